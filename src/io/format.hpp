@@ -1,0 +1,89 @@
+// Fortran-style format templates, e.g. "(5X,I6,6X,1P,6(G12.5,2X))".
+//
+// A Format is parsed once (keep it in a function-local static const) and then applied
+// to any number of item lists. A template stands for one record; it is reused from its
+// start when items remain, and output stops at the first data descriptor that has no
+// item left. A trailing backslash leaves the line open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelk::io {
+
+class Units;
+
+// One output item: an integer, a real or a text.
+struct Item {
+  enum Kind : std::uint8_t { Int, Real, Text } kind;
+  long long i = 0;
+  double d = 0.0;
+  std::string_view s;
+  Item(int v) : kind(Int), i(v) {}
+  Item(long v) : kind(Int), i(v) {}
+  Item(long long v) : kind(Int), i(v) {}
+  Item(double v) : kind(Real), d(v) {}
+  Item(std::string_view v) : kind(Text), s(v) {}
+  Item(const std::string& v) : kind(Text), s(v) {}
+  Item(const char* v) : kind(Text), s(v) {}
+};
+
+class Format {
+ public:
+  explicit Format(std::string_view tmpl);
+  ~Format();
+  Format(const Format&);
+  Format& operator=(const Format&);
+
+  // Formats the items into lines. `open_line` is the text of the unfinished line to
+  // continue (may be empty); on return `lines` holds the completed lines and `open_line`
+  // the unfinished one (empty and `leaves_open` false when the template ended the line).
+  void apply(const Item* items, std::size_t n, std::string& open_line, std::vector<std::string>& lines,
+             bool& leaves_open) const;
+
+  struct Impl;
+
+ private:
+  Impl* impl_;
+};
+
+// Write one record through a template to a channel (continuing its unfinished line).
+void write(Units& u, int ch, const Format& f, const Item* items, std::size_t n);
+
+template <typename... A>
+void write(Units& u, int ch, const Format& f, const A&... a) {
+  if constexpr (sizeof...(A) == 0) {
+    write(u, ch, f, static_cast<const Item*>(nullptr), 0);
+  } else {
+    const Item items[] = {Item(a)...};
+    write(u, ch, f, items, sizeof...(A));
+  }
+}
+
+// Format to a string (lines joined by '\n', no final line end); for tests and buffers.
+std::string format_to_string(const Format& f, const Item* items, std::size_t n);
+template <typename... A>
+std::string format_to_string(const Format& f, const A&... a) {
+  if constexpr (sizeof...(A) == 0) {
+    return format_to_string(f, static_cast<const Item*>(nullptr), 0);
+  } else {
+    const Item items[] = {Item(a)...};
+    return format_to_string(f, items, sizeof...(A));
+  }
+}
+
+// Free-format (list-directed) write: one leading blank, items separated by blanks.
+void write_list(Units& u, int ch, const Item* items, std::size_t n);
+template <typename... A>
+void write_list(Units& u, int ch, const A&... a) {
+  if constexpr (sizeof...(A) == 0) {
+    write_list(u, ch, static_cast<const Item*>(nullptr), 0);
+  } else {
+    const Item items[] = {Item(a)...};
+    write_list(u, ch, items, sizeof...(A));
+  }
+}
+
+}  // namespace trelk::io

@@ -1,0 +1,75 @@
+// Units: the files of one run, each addressed by a fixed channel number.
+//
+// A run context owns one Units table. A unit is opened by file name for writing
+// (created, starts empty), reading (must exist) or read-or-create (created empty when
+// missing, never truncated), formatted or unformatted. A write to a channel that is not
+// open writes nothing. Every formatted unit has at most one unfinished line: the
+// column-print helpers append to it and an ordinary formatted write continues it.
+//
+// Thread safety: a whole record (one call of write / end_line) reaches the file whole.
+// A caller that builds one line out of several appends from inside a parallel loop
+// holds the channel's lock (lock()) for the duration of the line.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelk::io {
+
+enum class Access { Write, Read, ReadOrCreate };
+enum class Form { Formatted, Unformatted };
+
+class Unit;  // defined in units.cpp
+
+class Units {
+ public:
+  static constexpr int kMaxChannel = 99;
+
+  Units();
+  ~Units();
+  Units(const Units&) = delete;
+  Units& operator=(const Units&) = delete;
+
+  // Open a channel on a file. Returns 0 on success, otherwise an errno-like positive
+  // code (the channel is then not open). Opening an open channel closes it first.
+  // big_buffer asks for a large output buffer (the two big reports).
+  int open(int ch, const std::string& path, Access access, Form form = Form::Formatted,
+           bool big_buffer = false);
+  void close(int ch);  // closing a channel that is not open does nothing
+  void close_all();
+  void flush(int ch);
+  bool is_open(int ch) const;
+  bool is_formatted(int ch) const;
+  const std::string& path(int ch) const;  // empty when not open
+
+  // Reopen a channel that this run wrote, to read it back from its start.
+  int reopen_read(int ch);
+
+  // Formatted output primitives.
+  void append(int ch, std::string_view text);    // to the unfinished line
+  void end_line(int ch);                          // ends the unfinished line (or writes an empty line)
+  void write_line(int ch, std::string_view text); // append + end_line as one record
+  bool has_open_line(int ch) const;
+  std::mutex& lock(int ch);                      // held by callers that build a line in pieces
+
+  // Formatted input: next line without its line end (CR stripped). False at end of file.
+  bool read_line(int ch, std::string& line);
+  long line_number(int ch) const;  // number of the line last read (1-based)
+
+  // Unformatted sequential records: 4-byte little-endian length before and after.
+  bool write_record(int ch, const void* data, std::uint32_t bytes);
+  bool read_record(int ch, std::vector<unsigned char>& out);  // false at end or on a bad frame
+  bool rewind(int ch);
+  bool backspace(int ch);  // step back exactly one record
+
+  Unit* unit(int ch);
+
+ private:
+  std::vector<std::unique_ptr<Unit>> units_;
+};
+
+}  // namespace trelk::io

@@ -1,0 +1,181 @@
+// Fixed-extent, 1-based arrays of the model.
+//
+// Indices are written in the order the model defines them, e.g. NODERES(pile, slot, qty),
+// and every index starts at 1 (an array may also declare a different lower bound per
+// dimension, for the few tables indexed from 0). Storage is row-major: the FIRST index
+// varies slowest. Per-pile arrays put the pile first, so one pile's data is contiguous
+// and threads working on different piles never share more than a boundary cache line.
+//
+// Memory comes from calloc: for the large arrays the C library maps fresh zero pages,
+// which cost nothing until written, so a run on one pile pays only for what it touches.
+// Allocation goes through an Allocator so that tests can inject a failure.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace trelk::model {
+
+// Allocation hook. fail_at > 0 makes the fail_at-th allocation (counting from 1 over the
+// allocator's lifetime) return null, which is how tests reach the allocation-failure path.
+struct Allocator {
+  long count = 0;
+  long fail_at = 0;
+  void* allocate(std::size_t bytes) {
+    ++count;
+    if (fail_at > 0 && count == fail_at) return nullptr;
+    return std::calloc(bytes ? bytes : 1, 1);
+  }
+};
+
+template <typename T, int N>
+class Array {
+  static_assert(N >= 1 && N <= 4, "arrays of 1 to 4 dimensions");
+
+ public:
+  Array() = default;
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+  Array(Array&& o) noexcept { swap(o); }
+  Array& operator=(Array&& o) noexcept {
+    if (this != &o) {
+      release();
+      swap(o);
+    }
+    return *this;
+  }
+  ~Array() { release(); }
+
+  // Allocate with the given extents (every lower bound 1). Returns false when the
+  // memory cannot be had; the array is then unallocated.
+  template <typename... E>
+  bool allocate(Allocator& a, E... extents) {
+    static_assert(sizeof...(E) == N, "one extent per dimension");
+    std::array<long, N> ext{static_cast<long>(extents)...};
+    std::array<long, N> lo;
+    lo.fill(1);
+    return allocate_bounds(a, lo, ext);
+  }
+
+  // Allocate with explicit lower bounds: dimension d runs lo[d] .. lo[d] + ext[d] - 1.
+  bool allocate_bounds(Allocator& a, const std::array<long, N>& lo, const std::array<long, N>& ext) {
+    release();
+    std::size_t n = 1;
+    for (int d = 0; d < N; ++d) n *= static_cast<std::size_t>(ext[d]);
+    void* p = a.allocate(n * sizeof(T));
+    if (!p) return false;
+    data_ = static_cast<T*>(p);
+    size_ = n;
+    lo_ = lo;
+    ext_ = ext;
+    long s = 1;
+    for (int d = N - 1; d >= 0; --d) {
+      stride_[d] = s;
+      s *= ext[d];
+    }
+    offset_ = 0;
+    for (int d = 0; d < N; ++d) offset_ += lo[d] * stride_[d];
+    return true;
+  }
+
+  void release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+  }
+
+  bool allocated() const { return data_ != nullptr; }
+  std::size_t size() const { return size_; }
+  std::size_t bytes() const { return size_ * sizeof(T); }
+  long extent(int d) const { return ext_[d - 1]; }
+  long lower(int d) const { return lo_[d - 1]; }
+  long upper(int d) const { return lo_[d - 1] + ext_[d - 1] - 1; }
+
+  template <typename... I>
+  T& operator()(I... idx) {
+    return data_[index(idx...)];
+  }
+  template <typename... I>
+  const T& operator()(I... idx) const {
+    return data_[index(idx...)];
+  }
+
+  void fill(const T& v) {
+    for (std::size_t i = 0; i < size_; ++i) data_[i] = v;
+  }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+
+ private:
+  template <typename... I>
+  std::ptrdiff_t index(I... idx) const {
+    static_assert(sizeof...(I) == N, "one index per dimension");
+    std::array<long, N> ix{static_cast<long>(idx)...};
+    std::ptrdiff_t k = -offset_;
+    for (int d = 0; d < N; ++d) {
+      assert(ix[d] >= lo_[d] && ix[d] < lo_[d] + ext_[d]);
+      k += ix[d] * stride_[d];
+    }
+    return k;
+  }
+
+  void swap(Array& o) noexcept {
+    std::swap(data_, o.data_);
+    std::swap(size_, o.size_);
+    std::swap(lo_, o.lo_);
+    std::swap(ext_, o.ext_);
+    std::swap(stride_, o.stride_);
+    std::swap(offset_, o.offset_);
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::array<long, N> lo_{};
+  std::array<long, N> ext_{};
+  std::array<long, N> stride_{};
+  std::ptrdiff_t offset_ = 0;
+};
+
+// Small fixed arrays inside the records (control values, per-layer tables...), 1-based
+// like the model arrays. Value semantics, so a record can be reset by assignment.
+template <typename T, int Lo, int Hi>
+struct FixedArray {
+  static_assert(Hi >= Lo);
+  T v[Hi - Lo + 1]{};
+  T& operator()(int i) {
+    assert(i >= Lo && i <= Hi);
+    return v[i - Lo];
+  }
+  const T& operator()(int i) const {
+    assert(i >= Lo && i <= Hi);
+    return v[i - Lo];
+  }
+  static constexpr int lower() { return Lo; }
+  static constexpr int upper() { return Hi; }
+  void fill(const T& x) {
+    for (auto& e : v) e = x;
+  }
+};
+
+template <typename T, int H1, int H2>
+struct FixedArray2 {
+  T v[H1 * H2]{};
+  T& operator()(int i, int j) {
+    assert(i >= 1 && i <= H1 && j >= 1 && j <= H2);
+    return v[(i - 1) * H2 + (j - 1)];
+  }
+  const T& operator()(int i, int j) const {
+    assert(i >= 1 && i <= H1 && j >= 1 && j <= H2);
+    return v[(i - 1) * H2 + (j - 1)];
+  }
+  void fill(const T& x) {
+    for (auto& e : v) e = x;
+  }
+};
+
+}  // namespace trelk::model
