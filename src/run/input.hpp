@@ -1,0 +1,57 @@
+// Reading the input data file: the state shared by the frame and the section readers.
+#pragma once
+
+#include <string>
+
+#include "io/listread.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::run {
+
+// Where the reader stands: the free-format reader of the input file and the header line
+// (80 characters) of the section being read, which error messages name.
+struct InputCursor {
+  io::ListReader& in;
+  std::string header;
+};
+
+// Report an input error: a message naming the section header (the last "READING" line)
+// and the offending line goes to the runtime file, and the status becomes the
+// input-error status. The section reader then returns at once.
+void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status);
+void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status);
+
+// The readers of the records of sections 2 to 22. The frame has read and echoed the
+// section's header line into cur.header before it calls them, and calls each only when
+// its section is present. Each leaves status 0 or sets the input-error status.
+void READSEC2(RunContext& ctx, InputCursor& cur, int& status);   // pile cap
+void READSEC3(RunContext& ctx, InputCursor& cur, int& status);   // load cases
+void READSEC4(RunContext& ctx, InputCursor& cur, int& status);   // load combinations
+void READSEC5(RunContext& ctx, InputCursor& cur, int& status);   // distributed-load sets
+void READSEC6(RunContext& ctx, InputCursor& cur, int& status);   // soil-movement sets
+void READSEC7(RunContext& ctx, InputCursor& cur, int& status);   // pile rows
+void READSEC8(RunContext& ctx, InputCursor& cur, int& status);   // pile properties
+void READSEC9(RunContext& ctx, InputCursor& cur, int& status);   // cross sections
+void READSEC10(RunContext& ctx, InputCursor& cur, int& status);  // soil layers
+void READSEC11(RunContext& ctx, InputCursor& cur, int& status);  // p-y print requests
+void READSEC12(RunContext& ctx, InputCursor& cur, int& status);  // user p-y curves
+void READSEC13(RunContext& ctx, InputCursor& cur, int& status);  // generated load-settlement curves
+void READSEC14(RunContext& ctx, InputCursor& cur, int& status);  // generated torque-rotation curves
+void READSEC15(RunContext& ctx, InputCursor& cur, int& status);  // user load-displacement curves
+void READSEC16(RunContext& ctx, InputCursor& cur, int& status);  // user torque-rotation curves
+void READSEC17(RunContext& ctx, InputCursor& cur, int& status);  // user moment-curvature sets
+void READSEC18(RunContext& ctx, InputCursor& cur, int& status);  // moment-curvature curves of the sections
+void READSEC19(RunContext& ctx, InputCursor& cur, int& status);  // further curves of the nonlinear sections
+void READSEC20(RunContext& ctx, InputCursor& cur, int& status);  // reduction factors along depth
+void READSEC21(RunContext& ctx, InputCursor& cur, int& status);  // soil-movement profile
+void READSEC22(RunContext& ctx, InputCursor& cur, int& status);  // curve-file selections
+
+// Checks made once the whole file is read, before any conversion (references between
+// sections, values that later stages cannot work with). Sets the input-error status.
+void check_sections_2_9(RunContext& ctx, int& status);
+void check_sections_10_22(RunContext& ctx, int& status);
+
+}  // namespace trelk::run
