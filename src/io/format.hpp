@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace trelk::io {
@@ -24,6 +25,8 @@ struct Item {
   Item(int v) : kind(Int), i(v) {}
   Item(long v) : kind(Int), i(v) {}
   Item(long long v) : kind(Int), i(v) {}
+  Item(unsigned v) : kind(Int), i(static_cast<long long>(v)) {}
+  Item(unsigned long v) : kind(Int), i(static_cast<long long>(v)) {}
   Item(double v) : kind(Real), d(v) {}
   Item(std::string_view v) : kind(Text), s(v) {}
   Item(const std::string& v) : kind(Text), s(v) {}
@@ -44,6 +47,7 @@ class Format {
              bool& leaves_open) const;
 
   struct Impl;
+  const Impl* impl() const { return impl_; }
 
  private:
   Impl* impl_;
@@ -53,9 +57,10 @@ class Format {
 void write(Units& u, int ch, const Format& f, const Item* items, std::size_t n);
 
 template <typename... A>
+  requires(std::is_constructible_v<Item, const A&> && ...)
 void write(Units& u, int ch, const Format& f, const A&... a) {
   if constexpr (sizeof...(A) == 0) {
-    write(u, ch, f, static_cast<const Item*>(nullptr), 0);
+    write(u, ch, f, static_cast<const Item*>(nullptr), std::size_t{0});
   } else {
     const Item items[] = {Item(a)...};
     write(u, ch, f, items, sizeof...(A));
@@ -65,9 +70,10 @@ void write(Units& u, int ch, const Format& f, const A&... a) {
 // Format to a string (lines joined by '\n', no final line end); for tests and buffers.
 std::string format_to_string(const Format& f, const Item* items, std::size_t n);
 template <typename... A>
+  requires(std::is_constructible_v<Item, const A&> && ...)
 std::string format_to_string(const Format& f, const A&... a) {
   if constexpr (sizeof...(A) == 0) {
-    return format_to_string(f, static_cast<const Item*>(nullptr), 0);
+    return format_to_string(f, static_cast<const Item*>(nullptr), std::size_t{0});
   } else {
     const Item items[] = {Item(a)...};
     return format_to_string(f, items, sizeof...(A));
@@ -77,9 +83,10 @@ std::string format_to_string(const Format& f, const A&... a) {
 // Free-format (list-directed) write: one leading blank, items separated by blanks.
 void write_list(Units& u, int ch, const Item* items, std::size_t n);
 template <typename... A>
+  requires(std::is_constructible_v<Item, const A&> && ...)
 void write_list(Units& u, int ch, const A&... a) {
   if constexpr (sizeof...(A) == 0) {
-    write_list(u, ch, static_cast<const Item*>(nullptr), 0);
+    write_list(u, ch, static_cast<const Item*>(nullptr), std::size_t{0});
   } else {
     const Item items[] = {Item(a)...};
     write_list(u, ch, items, sizeof...(A));

@@ -1,1 +1,297 @@
 #include "io/units.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "io/unit_impl.hpp"
+
+namespace trelk::io {
+
+namespace {
+constexpr std::size_t kSmallBuffer = 64 * 1024;
+constexpr std::size_t kBigBuffer = 4 * 1024 * 1024;
+const std::string kEmpty;
+
+void put_le32(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+  p[2] = static_cast<unsigned char>(v >> 16);
+  p[3] = static_cast<unsigned char>(v >> 24);
+}
+std::uint32_t get_le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+}  // namespace
+
+void Unit::drain() {
+  if (!out.empty() && f) {
+    std::fwrite(out.data(), 1, out.size(), f);
+    out.clear();
+  }
+}
+
+void Unit::to_read() {
+  if (last == Wr) {
+    drain();
+    std::fflush(f);
+    std::fseek(f, 0, SEEK_CUR);
+  }
+  last = Rd;
+}
+
+void Unit::to_write() {
+  if (last != Wr) {
+    // A sequential write after reads, a rewind or a backspace starts at the current
+    // position, and the file ends after it: what followed is cut off, as in any
+    // sequential file.
+    long pos = std::ftell(f);
+    std::fseek(f, pos < 0 ? 0 : pos, SEEK_SET);
+    if (pos >= 0) {
+      std::fflush(f);
+      if (ftruncate(fileno(f), pos) != 0) { /* keep going: the write still lands */ }
+    }
+  }
+  last = Wr;
+}
+
+Units::Units() {
+  units_.reserve(kMaxChannel + 1);
+  for (int i = 0; i <= kMaxChannel; ++i) units_.push_back(std::make_unique<Unit>());
+}
+
+Units::~Units() { close_all(); }
+
+static bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
+
+int Units::open(int ch, const std::string& path, Access access, Form form, bool big_buffer) {
+  if (!valid(ch)) return EINVAL;
+  close(ch);
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  const char* mode = "w+b";  // written, and read back after a rewind
+  if (access == Access::Read) {
+    mode = "rb";
+  } else if (access == Access::ReadOrCreate) {
+    struct stat st;
+    mode = (::stat(path.c_str(), &st) == 0) ? "r+b" : "w+b";
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f) return errno ? errno : EIO;
+  u.f = f;
+  u.path = path;
+  u.access = access;
+  u.form = form;
+  u.big = big_buffer;
+  u.out_limit = big_buffer ? kBigBuffer : kSmallBuffer;
+  if (u.out.capacity() < u.out_limit + 4096) u.out.reserve(u.out_limit + 4096);
+  u.out.clear();
+  u.line.clear();
+  u.pending = 0;
+  u.line_open = false;
+  u.line_no = 0;
+  u.last = Unit::None;
+  return 0;
+}
+
+void Units::close(int ch) {
+  if (!valid(ch)) return;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (!u.f) return;
+  // An unfinished line is ended when its file is closed.
+  if (u.form == Form::Formatted && u.line_open) u.finish_line();
+  u.drain();
+  std::fclose(u.f);
+  u.f = nullptr;
+  u.path.clear();
+  u.line.clear();
+  u.pending = 0;
+  u.line_open = false;
+  u.line_no = 0;
+  u.last = Unit::None;
+  // Give back a big buffer; keep a small one for the next open.
+  if (u.out.capacity() > kSmallBuffer * 2) std::string().swap(u.out);
+}
+
+void Units::close_all() {
+  for (int ch = 0; ch <= kMaxChannel; ++ch) close(ch);
+}
+
+void Units::flush(int ch) {
+  if (!valid(ch)) return;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (!u.f) return;
+  u.drain();
+  std::fflush(u.f);
+}
+
+bool Units::is_open(int ch) const { return valid(ch) && units_[ch]->f != nullptr; }
+
+bool Units::is_formatted(int ch) const { return is_open(ch) && units_[ch]->form == Form::Formatted; }
+
+const std::string& Units::path(int ch) const { return is_open(ch) ? units_[ch]->path : kEmpty; }
+
+int Units::reopen_read(int ch) {
+  if (!is_open(ch)) return EBADF;
+  std::string p = units_[ch]->path;
+  Form form = units_[ch]->form;
+  bool big = units_[ch]->big;
+  close(ch);
+  return open(ch, p, Access::Read, form, big);
+}
+
+void Units::append(int ch, std::string_view text) {
+  if (!is_open(ch)) return;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.put(text);
+}
+
+void Units::end_line(int ch) {
+  if (!is_open(ch)) return;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.finish_line();
+}
+
+void Units::write_line(int ch, std::string_view text) {
+  if (!is_open(ch)) return;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.put(text);
+  u.finish_line();
+}
+
+bool Units::has_open_line(int ch) const { return is_open(ch) && units_[ch]->line_open; }
+
+std::mutex& Units::lock(int ch) {
+  if (!valid(ch)) ch = 0;
+  return units_[ch]->line_mtx;
+}
+
+bool Units::read_line(int ch, std::string& line) {
+  line.clear();
+  if (!is_open(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.to_read();
+  int c;
+  bool any = false;
+  while ((c = getc_unlocked(u.f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!any) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  ++u.line_no;
+  return true;
+}
+
+long Units::line_number(int ch) const { return valid(ch) ? units_[ch]->line_no : 0; }
+
+bool Units::write_record(int ch, const void* data, std::uint32_t bytes) {
+  if (!is_open(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.to_write();
+  unsigned char len[4];
+  put_le32(len, bytes);
+  u.out.append(reinterpret_cast<const char*>(len), 4);
+  if (bytes) u.out.append(static_cast<const char*>(data), bytes);
+  u.out.append(reinterpret_cast<const char*>(len), 4);
+  if (u.out.size() >= u.out_limit) u.drain();
+  return true;
+}
+
+bool Units::read_record(int ch, std::vector<unsigned char>& out) {
+  out.clear();
+  if (!is_open(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.to_read();
+  unsigned char len[4];
+  long start = std::ftell(u.f);
+  if (std::fread(len, 1, 4, u.f) != 4) {
+    std::fseek(u.f, start, SEEK_SET);
+    return false;
+  }
+  std::uint32_t n = get_le32(len);
+  // Refuse a length beyond the end of the file before allocating for it.
+  long here = std::ftell(u.f);
+  std::fseek(u.f, 0, SEEK_END);
+  long end = std::ftell(u.f);
+  std::fseek(u.f, here, SEEK_SET);
+  if (here < 0 || end < 0 || static_cast<unsigned long long>(n) + 4 > static_cast<unsigned long long>(end - here)) {
+    std::fseek(u.f, start, SEEK_SET);
+    return false;
+  }
+  out.resize(n);
+  unsigned char tail[4];
+  if ((n && std::fread(out.data(), 1, n, u.f) != n) || std::fread(tail, 1, 4, u.f) != 4 ||
+      get_le32(tail) != n) {
+    out.clear();
+    std::fseek(u.f, start, SEEK_SET);
+    return false;
+  }
+  return true;
+}
+
+bool Units::rewind(int ch) {
+  if (!is_open(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (u.form == Form::Formatted && u.line_open) u.finish_line();
+  u.drain();
+  std::fflush(u.f);
+  std::fseek(u.f, 0, SEEK_SET);
+  u.last = Unit::None;
+  u.line_no = 0;
+  return true;
+}
+
+bool Units::backspace(int ch) {
+  if (!is_open(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (u.form == Form::Formatted && u.line_open) u.finish_line();
+  u.drain();
+  std::fflush(u.f);
+  long pos = std::ftell(u.f);
+  if (pos <= 0) return pos == 0;  // at the start: nothing to step over
+  if (u.form == Form::Unformatted) {
+    if (pos < 8) return false;
+    unsigned char tail[4];
+    std::fseek(u.f, pos - 4, SEEK_SET);
+    if (std::fread(tail, 1, 4, u.f) != 4) return false;
+    long n = static_cast<long>(get_le32(tail));
+    long back = pos - 8 - n;
+    if (back < 0) {
+      std::fseek(u.f, pos, SEEK_SET);
+      return false;
+    }
+    std::fseek(u.f, back, SEEK_SET);
+  } else {
+    // Step back over the line that ends just before pos.
+    long p = pos - 1;  // the '\n' of the previous line (or its last character)
+    while (p > 0) {
+      std::fseek(u.f, p - 1, SEEK_SET);
+      int c = std::fgetc(u.f);
+      if (c == '\n') break;
+      --p;
+    }
+    std::fseek(u.f, p, SEEK_SET);
+    if (u.line_no > 0) --u.line_no;
+  }
+  u.last = Unit::None;
+  return true;
+}
+
+Unit* Units::unit(int ch) { return is_open(ch) ? units_[ch].get() : nullptr; }
+
+}  // namespace trelk::io

@@ -6,9 +6,13 @@
 // open writes nothing. Every formatted unit has at most one unfinished line: the
 // column-print helpers append to it and an ordinary formatted write continues it.
 //
-// Thread safety: a whole record (one call of write / end_line) reaches the file whole.
-// A caller that builds one line out of several appends from inside a parallel loop
-// holds the channel's lock (lock()) for the duration of the line.
+// Thread safety: a whole record (one call of write_line, end_line, io::write or
+// io::write_list) reaches the file whole. A caller that builds one line out of several
+// appends, or keeps several records together, from inside a parallel loop holds the
+// channel's line lock (lock()) meanwhile; the other writers of that channel inside the
+// loop take it too, as an unlocked record of another thread would otherwise land inside
+// the unfinished line. The record primitives never take the line lock themselves, so
+// they may be called while holding it.
 #pragma once
 
 #include <cstdint>

@@ -17,11 +17,14 @@ struct Anlctl {
   std::string title1, title2;    // 80 characters each
   int model = 0;                 // 2 planar, 3 spatial (control value 2)
   int pyprint = 0;               // p-y print word (0 in the analysis, the request in the report, 1 for the curve file)
+  int curveout = 0;              // curve-output flag: 1 while the p-y report and the curve-file writer run
   int storemode = 0;             // result-storing mode of the solvers
   int solvstat = 0;              // solver status of the current pile solution
   int loadkind = 1;              // loading kind of the current case: 1 static, 0 cyclic
   double ncycles = 0.0;          // number of load cycles of the current case
   double capdefl = 0.0;          // cap-deflection word used at cap level
+  int PYUSETS = 0;               // number of user p-y curve sets, copied for the echo
+  int RFLSETS = 0;               // number of sets of reduction factors along depth, copied for the echo
 };
 
 // Numeric constants and model scalars.

@@ -5,13 +5,20 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "io/units.hpp"
 #include "model/array.hpp"
+#include "model/input_records.hpp"
+#include "model/input_records2.hpp"
 #include "model/modelarrays.hpp"
 #include "model/records.hpp"
+#include "model/tables.hpp"
+#include "report/common/labels.hpp"
+#include "run/files.hpp"
 
 namespace trelk {
 
@@ -20,6 +27,11 @@ struct RunContext {
   std::string workdir = ".";
   // When set, the report banner uses this local date and time instead of the clock.
   std::optional<std::tm> fixed_time;
+  // When set, the run's wall clock (seconds) reads this instead of the threading run
+  // time's timer, so that tests get fixed timing reports.
+  std::function<double()> clock;
+
+  run::Filenames filenames;  // FILENAMES: the 28 records of Names.dat
 
   io::Units units;
   model::Allocator alloc;
@@ -28,6 +40,38 @@ struct RunContext {
   model::Anlctl anlctl;
   model::Numconst numconst;
   model::Ompctl ompctl;
+
+  // Input sections 2 to 9, as read.
+  model::Caprec caprec;            // cap dimensions
+  model::Cappassin cappassin;      // CAPPASSIN: passive resistance of an embedded cap
+  model::Capmode capmode;          // CAPMODE: cap-slab option and slab values
+  model::Runcount runcount;        // RUNCOUNT: case and combination counts, envelopes
+  model::Caseset caseset;          // CASESET: settings of the cases and combinations
+  model::Loadinput loadinput;      // LOADINPUT: names, tolerances, loads, combination terms
+  model::Loadsets loadsets;        // numbers of distributed-load and soil-movement sets
+  model::Arrangeinput arrangeinput;  // ARRANGEINPUT: pile properties and their sections
+  model::Psectinput psectinput;    // PSECTINPUT: cross sections
+
+  // Input sections 10 to 22, as read.
+  model::Soilinput soilinput;      // SOILINPUT: soil layers
+  model::Pyrequests pyrequests;    // PYREQUESTS: p-y print requests
+  model::Usercurves usercurves;    // USERCURVES: user p-y curves
+  model::Axtqcurves axtqcurves;    // AXTQCURVES: user load-displacement and torque-rotation curves
+  model::Mcurves mcurves;          // MCURVES: moment-curvature input
+  model::Redfactors redfactors;    // REDFACTORS: reduction factors along depth
+  model::Soilmove soilmove;        // SOILMOVE: soil-movement profile
+  model::Pileglobals pileglobals;  // PILEGLOBALS: profile point count and factor
+  model::Curvefile curvefile;      // CURVEFILE: curve-file switches and selections
+
+  report::Unitnames unitnames;  // UNITNAMES: unit texts of the reports
+  report::Colheads colheads;    // COLHEADS: headings of the pile result tables
+
+  // Soil profile and pile-type tables, filled by the input echo (the section tables are
+  // large, so they live on the heap).
+  model::Soillayers soillayers;  // SOILLAYERS
+  model::Soilcurves soilcurves;  // SOILCURVES
+  model::Piletypes piletypes;    // PILETYPES
+  std::unique_ptr<model::Psecttables> psecttables = std::make_unique<model::Psecttables>();  // PSECTTABLES
 };
 
 }  // namespace trelk

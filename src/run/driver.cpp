@@ -1,8 +1,20 @@
 #include "run/driver.hpp"
 
-#include <memory>
+#include <omp.h>
 
+#include <memory>
+#include <new>
+
+#include "analysis/loadrun.hpp"
+#include "echo/echo.hpp"
+#include "model/modelarrays.hpp"
 #include "run/context.hpp"
+#include "run/convunits.hpp"
+#include "run/endrun.hpp"
+#include "run/files.hpp"
+#include "run/readinput.hpp"
+#include "run/status.hpp"
+#include "run/timing.hpp"
 #include "trelk.h"
 
 namespace trelk::run {
@@ -10,12 +22,58 @@ namespace trelk::run {
 int itrelk(int first, int second) {
   if (first != TRELK_HOST_KEY1) return 2;
   if (second != TRELK_HOST_KEY2) return 1;
-  auto ctx = std::make_unique<RunContext>();
-  int status = 0;
-  RUNANALYSIS(*ctx, status);
-  return status;
+  // Nothing may cross the C boundary: the only exception the engine's code can meet is
+  // the C++ library running out of memory, which is an allocation failure. The context
+  // closes whatever is still open when it goes.
+  try {
+    auto ctx = std::make_unique<RunContext>();
+    int status = 0;
+    RUNANALYSIS(*ctx, status);
+    return status;
+  } catch (...) {
+    return kStatusAllocFail;
+  }
 }
 
-void RUNANALYSIS(RunContext& ctx, int& status) { status = 0; }
+void RUNANALYSIS(RunContext& ctx, int& status) {
+  status = 0;
+
+  model::Ompctl& o = ctx.ompctl;
+  o.ELAPSED = wall_clock(ctx);
+  o.CASEMARK = 0.0;
+  o.PARTIME = 0.0;
+  o.SERTIME = 0.0;
+  o.PRTTIME = 0.0;
+
+  // An allocation failure returns at once: no file has been touched.
+  model::ALLOCMODEL(ctx, status);
+  if (status > 0) return;
+
+  OPENFILES(ctx, status);
+
+  if (status == 0) READINPUT(ctx, status);
+
+  o.NPROCS = omp_get_num_procs();
+  o.NTHREADS = 1;
+  o.NTHREADSMAX = 1;
+
+  if (status == 0) CONVUNITS(ctx);
+
+  if (status == 0) echo::ECHOINPUT(ctx, status);
+
+  if (status == 0) {
+    int request = ctx.anlctl.pyprint;
+    ctx.anlctl.pyprint = 0;
+    ctx.anlctl.storemode = 0;
+    analysis::LOADRUN(ctx, request, status);
+  }
+
+  // Whatever the status: elapsed time, end message and closing, freeing.
+  o.ELAPSED = wall_clock(ctx) - o.ELAPSED;
+  ENDMSG(ctx, status);
+  // A stage that returned early on a failure may have left a file of its own open.
+  ctx.units.close_all();
+  model::FREEMODEL(ctx, status);
+}
 
 }  // namespace trelk::run

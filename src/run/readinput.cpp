@@ -1,9 +1,241 @@
 #include "run/readinput.hpp"
 
+#include <string>
+#include <vector>
+
+#include "io/listread.hpp"
+#include "io/single.hpp"
+#include "report/common/labels.hpp"
+#include "run/banner.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
+#include "run/input.hpp"
+#include "run/status.hpp"
 
 namespace trelk::run {
 
-void READINPUT(RunContext&, int& status) { status = 0; }
+namespace {
+
+// Channels of the files this reader uses.
+constexpr int kRuntime = fch::RUNTIMEFILE;
+constexpr int kResultTables = fch::RESULTTABLES;
+constexpr int kInputData = fch::INPUTDATA;
+constexpr int kCurveData = fch::CURVEDATA;
+
+constexpr std::size_t kLineWidth = 80;  // titles and section headers
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// All slots of the six per-pile factor arrays to 1.0 (when the arrays are there).
+void set_pfactor_defaults(RunContext& ctx) {
+  model::ModelArrays& m = ctx.arrays;
+  for (auto* a : {&m.PFACTP0, &m.PFACTY0, &m.PFACTP1, &m.PFACTY1, &m.PFACTP2, &m.PFACTY2})
+    if (a->allocated()) a->fill(1.0);
+}
+
+// The defaults that hold whenever the input does not set a value: set before anything
+// is read, in every run.
+void set_defaults(RunContext& ctx) {
+  // The records of the reader start from nothing in every run, whatever a previous
+  // reading into the same context left in them.
+  ctx.anlctl = model::Anlctl{};
+  ctx.unitnames = report::Unitnames{};
+  ctx.colheads = report::Colheads{};
+
+  ctx.anlctl.endword = "END ";
+  model::Numconst& nc = ctx.numconst;
+  nc.tol14 = 1e-14;
+  nc.tol6 = 1e-6;
+  nc.tol5 = 1e-5;
+  nc.pi = sp(3.14159);  // the echo puts the exact value once it builds the pile model
+  nc.grpfac1 = 1.0;
+  nc.grpfac2 = 1.0;
+  nc.grpopt = 0;
+  nc.unitsys = 0;
+
+  set_pfactor_defaults(ctx);
+
+  // No soil-movement profile unless section 21 gives one.
+  ctx.pileglobals.nsmv = 0;
+}
+
+// Read a section's header line and echo it to the runtime file. At the end of the file
+// the section is missing: an input error naming the header read last.
+bool read_header(RunContext& ctx, InputCursor& cur, int section, int& status) {
+  std::string hdr;
+  io::ReadError err;
+  if (!cur.in.read_text(hdr, kLineWidth, err)) {
+    err.what = "SECTION " + std::to_string(section) + " IS MISSING (END OF THE INPUT DATA FILE)";
+    input_error(ctx, cur, err, status);
+    return false;
+  }
+  cur.header = hdr;
+  ctx.units.write_line(kRuntime, "     READING " + hdr);
+  return true;
+}
+
+// Section 1: the control record, the optional second control record, the curve file,
+// the unit names and the column headings.
+void read_control(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Anlctl& a = ctx.anlctl;
+  std::vector<io::Target> t;
+  t.reserve(24);
+  for (int i = 1; i <= 24; ++i) t.emplace_back(&a.ctl(i));
+  io::ReadError err;
+  if (!cur.in.read(t, err)) {
+    input_error(ctx, cur, err, status);
+    return;
+  }
+
+  ctx.numconst.unitsys = a.ctl(1);
+  a.model = a.ctl(2);
+  ctx.numconst.grpopt = a.ctl(8);
+  a.pyprint = a.ctl(12);
+  ctx.curvefile.sw = a.ctl(23);
+  ctx.curvefile.form = a.ctl(24);
+
+  ctx.numconst.grpfac1 = 1.0;
+  ctx.numconst.grpfac2 = 1.0;
+  if (a.ctl(8) == 3 || a.ctl(8) == 4) {
+    if (!cur.in.read({&ctx.numconst.grpfac1, &ctx.numconst.grpfac2}, err)) {
+      input_error(ctx, cur, err, status);
+      return;
+    }
+  }
+
+  // The curve file is opened in every run, whether or not the run writes it, and starts
+  // empty: formatted text, or unformatted records when value 24 asks for them.
+  const io::Form form = a.ctl(24) != 0 ? io::Form::Unformatted : io::Form::Formatted;
+  if (open_file(ctx, kCurveData, frec::CURVEDATA, io::Access::Write, form) != 0) {
+    const std::string name = file_path(ctx, frec::CURVEDATA);
+    ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name);
+    ctx.units.flush(kRuntime);
+    status = kStatusFileError;
+    return;
+  }
+  ctx.curvefile.npts = 19;  // points of an axial or torsional spring of the curve file
+
+  const int system = a.ctl(1) == 1 ? 1 : (a.ctl(1) == 2 ? -1 : 0);
+  report::UNITLABELS(ctx, system, a.ctl(20));
+  report::COLLABELS(ctx, a.ctl(2));
+}
+
+using SectionReader = void (*)(RunContext&, InputCursor&, int&);
+
+struct Section {
+  int number;
+  SectionReader read;
+};
+
+constexpr Section kSections[] = {
+    {2, READSEC2},   {3, READSEC3},   {4, READSEC4},   {5, READSEC5},   {6, READSEC6},   {7, READSEC7},
+    {8, READSEC8},   {9, READSEC9},   {10, READSEC10}, {11, READSEC11}, {12, READSEC12}, {13, READSEC13},
+    {14, READSEC14}, {15, READSEC15}, {16, READSEC16}, {17, READSEC17}, {18, READSEC18}, {19, READSEC19},
+    {20, READSEC20}, {21, READSEC21}, {22, READSEC22},
+};
+
+// Whether a section is in the file, by the control record and the sections read before.
+bool section_present(const RunContext& ctx, int section) {
+  const auto& c = ctx.anlctl.ctl;
+  switch (section) {
+    case 11: return c(12) == 1;
+    case 12: return c(5) == 1;
+    case 14: return c(2) == 3;
+    case 15: return c(6) == 1;
+    case 16: return c(7) == 1;
+    case 18:
+    case 19: return ctx.psectinput.nxsect > 0;
+    case 20: return c(21) == 1;
+    case 21: return c(22) == 1;
+    case 22: return c(23) == 1;
+    default: return true;  // 1 to 10, 13 and 17
+  }
+}
+
+std::string error_header_line(const InputCursor& cur) {
+  return "     READING " + rtrim(cur.header);
+}
+
+void write_error(RunContext& ctx, const InputCursor& cur, const std::vector<std::string>& tail, int& status) {
+  ctx.units.write_line(kRuntime, "");
+  ctx.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+  ctx.units.write_line(kRuntime, "     IN THE SECTION READ LAST:");
+  ctx.units.write_line(kRuntime, error_header_line(cur));
+  for (const auto& l : tail) ctx.units.write_line(kRuntime, l);
+  ctx.units.flush(kRuntime);
+  status = kStatusInputError;
+}
+
+}  // namespace
+
+void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status) {
+  std::vector<std::string> tail;
+  if (err.line > 0) {
+    tail.push_back("     LINE " + std::to_string(err.line) + " OF THE INPUT DATA FILE:");
+    tail.push_back("     " + err.text);
+  } else {
+    tail.push_back("     AT THE END OF THE INPUT DATA FILE (AFTER LINE " + std::to_string(cur.in.line_number()) +
+                   ")");
+  }
+  if (!err.what.empty()) tail.push_back("     " + err.what);
+  write_error(ctx, cur, tail, status);
+}
+
+void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status) {
+  std::vector<std::string> tail;
+  tail.push_back("     LINE " + std::to_string(cur.in.line_number()) + " OF THE INPUT DATA FILE");
+  if (!what.empty()) tail.push_back("     " + what);
+  write_error(ctx, cur, tail, status);
+}
+
+void READINPUT(RunContext& ctx, int& status) {
+  status = 0;  // the stages below report through it; it stays 0 on success
+  BANNER(ctx);
+  RUNDATE(ctx);
+  ctx.units.end_line(kResultTables);
+
+  set_defaults(ctx);
+
+  io::ListReader reader(ctx.units, kInputData);
+  InputCursor cur{reader, "* TITLE AND VERSION"};
+
+  // Titles.
+  io::ReadError err;
+  if (!reader.read_text(ctx.anlctl.title1, kLineWidth, err) || !reader.read_text(ctx.anlctl.title2, kLineWidth, err)) {
+    if (err.what.empty()) err.what = "THE TWO TITLE LINES ARE MISSING";
+    input_error(ctx, cur, err, status);
+    return;
+  }
+  ctx.units.write_line(kRuntime, "");
+  ctx.units.write_line(kRuntime, std::string(12, ' ') + ctx.anlctl.title1);
+  ctx.units.write_line(kRuntime, "");
+  ctx.units.write_line(kRuntime, "");
+  ctx.units.write_line(kRuntime, "     READING * TITLE AND VERSION");
+
+  // Section 1.
+  if (!read_header(ctx, cur, 1, status)) return;
+  read_control(ctx, cur, status);
+  if (status != 0) return;
+
+  // Sections 2 to 22, each under its condition.
+  for (const Section& s : kSections) {
+    if (!section_present(ctx, s.number)) continue;
+    if (!read_header(ctx, cur, s.number, status)) return;
+    s.read(ctx, cur, status);
+    if (status != 0) return;
+  }
+
+  // Checks across sections, once everything is read.
+  check_sections_2_9(ctx, status);
+  if (status != 0) return;
+  check_sections_10_22(ctx, status);
+  if (status != 0) return;
+
+  status = 0;
+}
 
 }  // namespace trelk::run

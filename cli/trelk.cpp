@@ -1,0 +1,409 @@
+// trelk: the host program of the engine.
+//
+//   trelk [-d DIR] INPUT
+//
+// prepares a run folder (by default beside INPUT, named after it), writes Names.dat
+// there with the names of every file of the run derived from INPUT's name, runs ITRELK
+// in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
+// request, and at the end prints the end message and the report files written. The
+// exit status is the run's status.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../src/run/status.hpp"
+#include "trelk.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The files of a run, by record of Names.dat (5 to 28): one fixed extension per kind.
+struct FileKind {
+  int record;
+  const char* ext;   // appended to the input's name without its extension
+  const char* what;
+  bool report;       // a file for the user to read after the run
+};
+
+constexpr FileKind kKinds[] = {
+    {6, ".ech", "input echo", true},
+    {7, ".res", "results", true},
+    {8, ".sum", "summary", true},
+    {9, ".plt", "curves for plotting", true},
+    {10, ".log", "runtime log", true},
+    {11, ".sta", "status of every analysis", true},
+    {12, ".tab", "compact result tables", true},
+    {13, ".prg", "progress (latest record)", false},
+    {14, ".ltr", "load-transfer tables", true},
+    {15, ".kpt", "scratch: stiffness points", false},
+    {16, ".ppt", "scratch: pushover points", false},
+    {17, ".pls", "scratch: pile result rows", false},
+    {18, ".stop", "stop request", false},
+    {19, ".eqk", "scratch: equivalent pile springs", false},
+    {20, ".eqm", "equivalent stiffness matrices", true},
+    {21, ".wrn", "scratch: warnings of the pile loop", false},
+    {22, ".itr", "trace of the cap iteration", true},
+    {23, ".tzd", "t-z tables along depth", true},
+    {24, ".crv", "curve file", true},
+    {25, ".kdp", "pile-head stiffness dump", true},
+    {26, ".sms", "scratch: summary tables", false},
+    {27, ".mcv", "moment-curvature data (read)", false},
+    {28, ".tzl", "generated axial curve tables", true},
+};
+
+constexpr const char* kVersion = "TRELK 1.0";
+constexpr std::size_t kNameLength = 256;  // characters of a file name in Names.dat
+
+// Exit codes of the host itself (the engine's statuses are 0 to 36 and 101 and up).
+constexpr int kExitUsage = 64;
+constexpr int kExitNoInput = 66;
+constexpr int kExitCantCreate = 73;
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int) { g_interrupted = 1; }
+
+void usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: trelk [-d DIR] INPUT\n"
+               "\n"
+               "Runs the pile-group analysis of the input data file INPUT.\n"
+               "\n"
+               "The run folder (by default beside INPUT, named after it without its\n"
+               "extension; NAME.run when INPUT has none) receives Names.dat and every\n"
+               "file of the run, named after INPUT with one extension per kind\n"
+               "(.ech echo, .res results, .sum summary, .log runtime log, ...).\n"
+               "A moment-curvature file NAME.mcv beside INPUT is copied in.\n"
+               "\n"
+               "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
+               "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
+               "At the end the end message and the report files written are printed.\n"
+               "\n"
+               "options:\n"
+               "  -d DIR   use DIR as the run folder\n"
+               "  -h       show this help\n"
+               "\n"
+               "exit status: the status of the run (0 completed, 4 stopped, other values\n"
+               "an analysis error, 101 and up the engine's own failures); 64 wrong usage,\n"
+               "66 INPUT missing, 73 the run folder cannot be prepared.\n");
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool write_all(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+std::vector<std::string> split_lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (char c : s) {
+    if (c == '\n') {
+      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  return lines;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  const auto e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// The progress record as one line: its non-empty lines, trimmed, joined.
+std::string progress_text(const std::string& content) {
+  std::string out;
+  for (const std::string& l : split_lines(content)) {
+    const std::string t = trim(l);
+    if (t.empty()) continue;
+    if (!out.empty()) out += " | ";
+    out += t;
+  }
+  return out;
+}
+
+int terminal_width() {
+  winsize w{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10) return w.ws_col;
+  return 80;
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
+  if (!ea && !eb && ca == cb) return true;
+  std::error_code ee;
+  return fs::equivalent(a, b, ee) && !ee;
+}
+
+// The lines of the end message in the runtime log: everything after its last line of
+// five blanks.
+std::vector<std::string> end_message(const fs::path& log) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t from = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      from = i + 1;
+      break;
+    }
+  }
+  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
+}
+
+struct Run {
+  fs::path input;   // as given
+  fs::path folder;  // run folder
+  std::string stem;
+  fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
+  fs::path file_of(int record) const {
+    for (const FileKind& k : kKinds)
+      if (k.record == record) return file(k);
+    return fs::path();
+  }
+};
+
+// The name of the input data file as Names.dat gives it: absolute when that fits the
+// record, else relative to the run folder.
+bool input_record(const Run& r, std::string& name) {
+  std::error_code ec;
+  const fs::path abs = fs::absolute(r.input, ec);
+  name = abs.lexically_normal().string();
+  if (name.size() <= kNameLength) return true;
+  name = fs::relative(abs, fs::absolute(r.folder), ec).string();
+  return !ec && !name.empty() && name.size() <= kNameLength;
+}
+
+bool bad_name(const std::string& s) {
+  return s.empty() || s.find('\n') != std::string::npos || s.find('\r') != std::string::npos ||
+         s.back() == ' ' || s.size() > kNameLength;
+}
+
+// Why the engine gave the file-error status, when the host can tell.
+std::string file_error_reason(const Run& r) {
+  for (const FileKind& k : kKinds) {
+    if (k.record == 18 || k.record == 27) continue;  // only read
+    if (same_file(r.input, r.file(k))) {
+      return "the input file " + r.input.string() + " has the name of the " + k.what + " file (" + k.ext +
+             ") of its run folder; rename it or choose another run folder with -d";
+    }
+  }
+  return "a file of the run could not be opened or read (see " + r.file_of(10).string() + " if it exists)";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Run run;
+  std::string dir_opt;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-h" || a == "--help") {
+      usage(stdout);
+      return 0;
+    } else if (a == "-d") {
+      if (i + 1 >= args.size()) {
+        std::fprintf(stderr, "trelk: -d needs a folder\n");
+        usage(stderr);
+        return kExitUsage;
+      }
+      dir_opt = args[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "trelk: unknown option %s\n", a.c_str());
+      usage(stderr);
+      return kExitUsage;
+    } else if (run.input.empty()) {
+      run.input = a;
+    } else {
+      std::fprintf(stderr, "trelk: one input file only\n");
+      usage(stderr);
+      return kExitUsage;
+    }
+  }
+  if (run.input.empty()) {
+    usage(stderr);
+    return kExitUsage;
+  }
+
+  // Ctrl-C asks the engine to stop; SA_RESETHAND makes a second one end the program.
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+
+  std::error_code ec;
+  if (!fs::exists(run.input, ec) || fs::is_directory(run.input, ec)) {
+    std::fprintf(stderr, "trelk: no input data file %s\n", run.input.string().c_str());
+    return kExitNoInput;
+  }
+  const fs::path in_dir = run.input.has_parent_path() ? run.input.parent_path() : fs::path(".");
+  run.stem = run.input.stem().string();
+  const bool has_ext = run.input.has_extension() && !run.stem.empty();
+  if (run.stem.empty()) run.stem = run.input.filename().string();
+  run.folder = dir_opt.empty() ? in_dir / (has_ext ? run.stem : run.stem + ".run") : fs::path(dir_opt);
+
+  if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
+    std::fprintf(stderr, "trelk: %s exists and is not a folder\n", run.folder.string().c_str());
+    return kExitCantCreate;
+  }
+  fs::create_directories(run.folder, ec);
+  if (!fs::is_directory(run.folder, ec)) {
+    std::fprintf(stderr, "trelk: cannot create the run folder %s\n", run.folder.string().c_str());
+    return kExitCantCreate;
+  }
+
+  // Names.dat: version, three reserved records, the input and the 23 derived names.
+  std::string input_name;
+  if (!input_record(run, input_name) || bad_name(input_name)) {
+    std::fprintf(stderr, "trelk: the input's path cannot be named in Names.dat (at most %zu characters)\n",
+                 kNameLength);
+    return kExitCantCreate;
+  }
+  std::string names = std::string(kVersion) + "\n\n\n\n" + input_name + "\n";
+  for (const FileKind& k : kKinds) {
+    const std::string n = run.stem + k.ext;
+    if (bad_name(n)) {
+      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat\n", n.c_str());
+      return kExitCantCreate;
+    }
+    names += n + "\n";
+  }
+
+  // Outputs of an earlier run in this folder go, so that what is listed at the end is
+  // this run's (never the input itself, whatever its name).
+  for (const FileKind& k : kKinds) {
+    if (k.record == 27) continue;
+    const fs::path f = run.file(k);
+    if (fs::is_regular_file(f, ec) && !same_file(f, run.input)) fs::remove(f, ec);
+  }
+  // The moment-curvature data beside the input, when there is some.
+  const fs::path mcv_src = in_dir / (run.stem + ".mcv");
+  const fs::path mcv_dst = run.file_of(27);
+  if (fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst)) {
+    fs::copy_file(mcv_src, mcv_dst, fs::copy_options::overwrite_existing, ec);
+  }
+  const fs::path stop_file = run.file_of(18);
+  const fs::path progress_file = run.file_of(13);
+  if (!write_all(stop_file, "0\n") || !write_all(run.folder / "Names.dat", names)) {
+    std::fprintf(stderr, "trelk: cannot write into the run folder %s\n", run.folder.string().c_str());
+    return kExitCantCreate;
+  }
+
+  // The engine works in the run folder; it runs on its own thread, which never takes
+  // the interrupt, while this one watches the progress and the keyboard.
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(run.folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", run.folder.string().c_str());
+    return kExitCantCreate;
+  }
+  const fs::path progress_here = progress_file.filename();
+  const fs::path stop_here = stop_file.filename();
+
+  std::atomic<bool> done{false};
+  int status = 0;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  std::thread engine([&] {
+    status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    done = true;
+  });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+
+  const bool live = isatty(STDERR_FILENO);
+  const auto start = std::chrono::steady_clock::now();
+  std::string shown;
+  bool stop_sent = false;
+  bool line_open = false;
+  for (;;) {
+    const bool finished = done.load();
+    if (g_interrupted && !stop_sent) {
+      stop_sent = write_all(stop_here, "1\n");
+      if (line_open) std::fputc('\n', stderr);
+      line_open = false;
+      std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
+    }
+    const std::string text = progress_text(read_all(progress_here));
+    if (!text.empty() && text != shown) {
+      shown = text;
+      if (live) {
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        char head[32];
+        std::snprintf(head, sizeof head, "[%7.1f s] ", secs);
+        std::string line = head + text;
+        const std::size_t width = static_cast<std::size_t>(terminal_width() - 1);
+        if (line.size() > width) line.resize(width);
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        line_open = true;
+      } else {
+        std::fprintf(stderr, "progress: %s\n", text.c_str());
+      }
+      std::fflush(stderr);
+    }
+    if (finished) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  engine.join();
+  if (line_open) std::fputc('\n', stderr);
+  fs::current_path(here, ec);
+
+  // The end message of the status, as the runtime log holds it.
+  const fs::path log = run.file_of(10);
+  const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
+  for (const std::string& l : msg) std::printf("%s\n", l.c_str());
+  if (status == trelk::kStatusAllocFail) {
+    std::printf("trelk: the engine could not allocate its model arrays (status %d)\n", status);
+  } else if (status == trelk::kStatusFileError) {
+    std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
+  } else if (msg.empty()) {
+    std::printf("trelk: the run ended with status %d\n", status);
+  }
+
+  std::printf("\nrun folder: %s\n", run.folder.string().c_str());
+  bool any = false;
+  for (const FileKind& k : kKinds) {
+    if (!k.report) continue;
+    const fs::path f = run.file(k);
+    if (!fs::is_regular_file(f, ec) || same_file(f, run.input)) continue;
+    const auto size = fs::file_size(f, ec);
+    if (ec || size == 0) continue;
+    if (!any) std::printf("report files written:\n");
+    any = true;
+    std::printf("  %-40s %10ju bytes  %s\n", f.string().c_str(), static_cast<std::uintmax_t>(size), k.what);
+  }
+  if (!any) std::printf("no report files written\n");
+  std::fflush(stdout);
+
+  return (status >= 0 && status <= 255) ? status : 255;
+}

@@ -1,0 +1,176 @@
+#include "io/listread.hpp"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "io/units.hpp"
+
+namespace trelk::io {
+
+namespace {
+
+inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Kind of a numeric text: 0 not a number, 1 integer, 2 real.
+int classify(std::string_view t) {
+  std::size_t i = 0, n = t.size();
+  if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t d0 = i;
+  while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+  std::size_t nd = i - d0;
+  bool real = false;
+  if (i < n && t[i] == '.') {
+    real = true;
+    ++i;
+    std::size_t f0 = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+    nd += i - f0;
+  }
+  if (nd == 0) return 0;
+  if (i < n && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    real = true;
+    ++i;
+    if (i < n && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t e0 = i;
+    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) ++i;
+    if (i == e0) return 0;
+  }
+  if (i != n) return 0;
+  return real ? 2 : 1;
+}
+
+bool parse_int(std::string_view t, int& v) {
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  long long x = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), x);
+  if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
+  if (x < -2147483648LL || x > 2147483647LL) return false;
+  v = static_cast<int>(x);
+  return true;
+}
+
+bool parse_real(std::string_view t, double& v) {
+  char buf[128];
+  if (t.size() >= sizeof buf) return false;
+  std::size_t n = 0;
+  for (char c : t) {
+    if (c == 'd' || c == 'D') c = 'e';
+    if (n == 0 && c == '+') continue;
+    buf[n++] = c;
+  }
+  auto r = std::from_chars(buf, buf + n, v, std::chars_format::general);
+  if (r.ptr != buf + n) return false;
+  if (r.ec == std::errc::result_out_of_range) return false;
+  if (r.ec != std::errc()) return false;
+  return std::isfinite(v);
+}
+
+}  // namespace
+
+std::string fixed_width(std::string_view line, std::size_t width) {
+  std::string s(line.substr(0, width));
+  s.resize(width, ' ');
+  return s;
+}
+
+ListReader::ListReader(Units& u, int ch) : u_(u), ch_(ch) {}
+
+long ListReader::line_number() const { return u_.line_number(ch_); }
+
+bool ListReader::read(std::initializer_list<Target> targets, ReadError& err) {
+  scratch_.assign(targets.begin(), targets.end());
+  return read(scratch_, err);
+}
+
+bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
+  const std::size_t want = targets.size();
+  std::size_t next = 0;  // next target to fill
+  std::string line;
+  // What came last: the start of the record, a value, or a comma (a comma right after
+  // the start or after another comma is a null value).
+  enum { Start, Value, Comma } prev = Start;
+
+  auto fail = [&](const std::string& what) {
+    err.line = u_.line_number(ch_);
+    err.text = line;
+    err.what = what;
+    return false;
+  };
+
+  do {
+    if (!u_.read_line(ch_, line)) {
+      err.line = 0;
+      err.text.clear();
+      err.what = next == 0 ? "end of file where a record was expected" : "end of file inside a record";
+      return false;
+    }
+    std::size_t i = 0, n = line.size();
+    while (next < want) {
+      while (i < n && blank(line[i])) ++i;
+      if (i >= n) break;  // the record continues on the next line
+      char c = line[i];
+      if (c == ',') {
+        ++i;
+        if (prev != Value) ++next;  // null value: the target keeps its value
+        prev = Comma;
+        continue;
+      }
+      if (c == '/') return true;  // the record ends here; the rest keep their values
+      std::size_t j = i;
+      while (j < n && !blank(line[j]) && line[j] != ',' && line[j] != '/') ++j;
+      std::string_view tok(line.data() + i, j - i);
+      i = j;
+      // A value right after a value needs a separator between them: blanks did it.
+      long rep = 1;
+      std::string_view val = tok;
+      std::size_t star = tok.find('*');
+      if (star != std::string_view::npos) {
+        std::string_view cnt = tok.substr(0, star);
+        int r = 0;
+        if (cnt.empty() || classify(cnt) != 1 || cnt[0] == '+' || cnt[0] == '-' || !parse_int(cnt, r) || r < 1)
+          return fail("malformed repeat count \"" + std::string(tok) + "\"");
+        rep = r;
+        val = tok.substr(star + 1);
+        if (val.empty()) {  // r* : r null values
+          next += static_cast<std::size_t>(rep) < want - next ? static_cast<std::size_t>(rep) : want - next;
+          prev = Value;
+          continue;
+        }
+      }
+      const int kind = classify(val);
+      if (kind == 0) return fail("malformed value \"" + std::string(tok) + "\"");
+      for (long r = 0; r < rep && next < want; ++r, ++next) {
+        const Target& t = targets[next];
+        if (std::holds_alternative<int*>(t)) {
+          int v = 0;
+          if (kind != 1) return fail("a whole number was expected, not \"" + std::string(val) + "\"");
+          if (!parse_int(val, v)) return fail("whole number out of range \"" + std::string(val) + "\"");
+          if (int* p = std::get<int*>(t)) *p = v;
+        } else {
+          double v = 0;
+          if (!parse_real(val, v)) return fail("number out of range \"" + std::string(val) + "\"");
+          if (double* p = std::get<double*>(t)) *p = v;
+        }
+      }
+      prev = Value;
+    }
+  } while (next < want);
+  return true;
+}
+
+bool ListReader::read_text(std::string& out, std::size_t width, ReadError& err) {
+  std::string line;
+  if (!u_.read_line(ch_, line)) {
+    err.line = 0;
+    err.text.clear();
+    err.what = "end of file where a line of text was expected";
+    out.assign(width, ' ');
+    return false;
+  }
+  out = fixed_width(line, width);
+  return true;
+}
+
+}  // namespace trelk::io

@@ -1,0 +1,147 @@
+#include "run/endrun.hpp"
+
+#include "io/listread.hpp"
+#include "run/context.hpp"
+#include "run/files.hpp"
+#include "run/status.hpp"
+#include "run/timing.hpp"
+
+namespace trelk::run {
+
+namespace {
+
+constexpr const char* kErrorHead = "    * ERROR IN ANALYSIS *";
+constexpr const char* kStopped = "     *** ANALYSIS STOPPED BY USER ***";
+
+// The message lines of a status, without the writer's blank.
+std::vector<std::string> message_lines(int status) {
+  const auto beyond = [](const char* what) {
+    return std::vector<std::string>{kErrorHead, "    CURRENT DEPTH IS BEYOND THE EXTENT", what};
+  };
+  switch (status) {
+    case 0:
+      return {"    ANALYSIS COMPLETED"};
+    case 1:
+      return {kErrorHead, "    1, UNKNOWN CODE"};
+    case 2:
+      return {kErrorHead, "    2, UNKNOWN CODE"};
+    case 3:
+      return {kErrorHead, "    PILE LENGTH EXTENDS BELOW THE BOTTOM", "    OF THE DEEPEST LAYER, NODE"};
+    case 4:
+      return {kStopped};
+    case 12:
+      return {kErrorHead, "    12, UNKNOWN CODE"};
+    case 13:
+      return {kErrorHead, "    PILE LENGTH EXTENDS BELOW THE BOTTOM", "    OF THE DEEPEST LAYER, NODE2D"};
+    case 14:
+      return {kErrorHead, "    DETERMINANT OF STIFFNESS MATRIX IS ZERO"};
+    case 21:
+      return {kErrorHead, "    WEAK ROCK, THE COHESIVE STRENGTH IS ZERO"};
+    case 22:
+      return beyond("    OF INPUT CURVE FOR UNIT WEIGHT");
+    case 23:
+      return beyond("    OF INPUT CURVE FOR COHESION");
+    case 24:
+      return beyond("    OF INPUT CURVE FOR FRICTION ANGLE");
+    case 25:
+      return beyond("    OF INPUT CURVE FOR SIDE FRICTION");
+    case 26:
+      return beyond("    OF INPUT CURVE FOR SIDE RESISTANCE");
+    case 27:
+      return beyond("    OF INPUT CURVE FOR FRICTION ANGLE");
+    case 28:
+      return {kErrorHead, "    SILT, THE FRICTION ANGLE IS ZERO"};
+    case 29:
+      return {kErrorHead, "    SILT, SLOPE ANGLE GREATER THAN FRICTION ANGLE"};
+    case 30:
+      return {kErrorHead, "    SAND, THE FRICTION ANGLE IS ZERO"};
+    case 31:
+      return {kErrorHead, "    SAND, SLOPE ANGLE GREATER THAN FRICTION ANGLE"};
+    case 32:
+      return {kErrorHead, "     LS CURVE, E50 VALUE IS ZERO"};
+    case 33:
+      return {kErrorHead, "      LS CURVE, COHESION VALUE IS ZERO"};
+    case 34:
+      return {kErrorHead, "     TORQUE CURVE, E50 VALUE IS ZERO"};
+    case 35:
+      return {kErrorHead, "     TORQUE CURVE, COHESION VALUE IS ZERO"};
+    case 36:
+      return {kErrorHead, "     CONVERGENCE ERROR, ", "     WHILE COMPUTING AXIAL FORCES ALONG PILE"};
+    // The engine's own failures (outside the table) get texts of their own.
+    case kStatusFileError:
+      return {kErrorHead, "    A FILE OF THE RUN CANNOT BE OPENED OR READ"};
+    case kStatusInputError:
+      return {kErrorHead, "    ERROR IN THE INPUT DATA FILE"};
+    case kStatusNoSettle:
+      return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
+    default:
+      return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
+  }
+}
+
+// Append the summary collected during the run to the summary file: each scratch line
+// taken as 120 characters, written up to its last non-blank character and ended with
+// one blank more.
+void copy_summary(RunContext& ctx, bool scratch_written) {
+  io::Units& u = ctx.units;
+  for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
+  u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
+                                    "SUMMARY FOR LOAD CASES AND COMBINATIONS " + std::string(5, ' ') + "*****");
+  // Only a scratch file that this run opened (and so emptied) is copied: a run that
+  // failed before opening it must not copy what an earlier run left on disk.
+  if (!scratch_written) return;
+  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Read) != 0) return;
+  std::string line;
+  while (u.read_line(fch::SUMMARYSCR, line)) {
+    const std::string text = io::fixed_width(line, 120);
+    u.append(fch::SUMMARYFILE, std::string_view(text).substr(0, static_cast<std::size_t>(TRIMLEN120(text))));
+    // End of line as the column-print helpers end it: one blank, then the line end.
+    u.append(fch::SUMMARYFILE, " ");
+    u.end_line(fch::SUMMARYFILE);
+  }
+  u.close(fch::SUMMARYSCR);
+}
+
+}  // namespace
+
+std::vector<std::string> end_message(int status) {
+  std::vector<std::string> out;
+  for (std::string& l : message_lines(status)) out.push_back(" " + l);
+  return out;
+}
+
+int TRIMLEN120(std::string_view line) {
+  if (line.size() > 120) line = line.substr(0, 120);
+  std::size_t n = line.size();
+  while (n > 0 && line[n - 1] == ' ') --n;
+  return n == 0 ? 1 : static_cast<int>(n);
+}
+
+void ENDMSG(RunContext& ctx, int& status) {
+  io::Units& u = ctx.units;
+
+  u.write_line(fch::RUNTIMEFILE, "     ");
+  for (const std::string& l : end_message(status)) u.write_line(fch::RUNTIMEFILE, l);
+  u.flush(fch::RUNTIMEFILE);
+
+  TIMEREPORT(ctx);
+
+  if (status == 4) {
+    for (int c : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
+      u.write_line(c, "      ");
+      u.write_line(c, std::string(" ") + kStopped);
+    }
+  }
+
+  const bool scratch_written = u.is_open(fch::SUMMARYSCR);
+  u.close(fch::SUMMARYSCR);
+  copy_summary(ctx, scratch_written);
+
+  for (int c : {fch::INPUTDATA, fch::RESULTSFILE, fch::ECHOFILE, fch::SUMMARYFILE, fch::PLOTFILE, fch::RUNTIMEFILE,
+                fch::STATUSFILE, fch::RESULTTABLES, fch::STIFFPOINTS, fch::LOADXFERFILE, fch::ITERTRACE,
+                fch::TZDEPTHFILE, fch::CURVEDATA, fch::STIFFDUMP, fch::SUMMARYSCR, fch::MOMCURVFILE}) {
+    u.close(c);
+  }
+}
+
+}  // namespace trelk::run

@@ -1,0 +1,29 @@
+// End of a run: the end message of the run status, the timing report, the stop notice,
+// the summary copy and the closing of every file that stays open during a run.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::run {
+
+// The message lines of a run status, as written into the runtime file (each begins
+// with the blank of a free-format line). Values outside the table get the error heading
+// and a line with the value and ", UNKNOWN CODE".
+std::vector<std::string> end_message(int status);
+
+// Length of a line taken as 120 characters, without its trailing blanks; 1 when all
+// 120 are blank.
+int TRIMLEN120(std::string_view line);
+
+// Close the run: end message into the runtime file, TIMEREPORT, the stop notice into
+// the results and summary files (status 4), the summary scratch appended to the summary
+// file, every file of the run closed. Reads the status and never changes it.
+void ENDMSG(RunContext& ctx, int& status);
+
+}  // namespace trelk::run

@@ -1,0 +1,187 @@
+#include "run/files.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "io/listread.hpp"
+#include "run/context.hpp"
+#include "run/status.hpp"
+
+namespace trelk::run {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string names_dat_path(const RunContext& ctx) {
+  if (ctx.workdir.empty()) return "Names.dat";
+  return (fs::path(ctx.workdir) / "Names.dat").string();
+}
+
+// Read the 28 records of Names.dat into FILENAMES. False when the file cannot be opened
+// or ends before the 28th record; FILENAMES is then left empty.
+bool read_names(RunContext& ctx) {
+  ctx.filenames = Filenames{};
+  io::Units& u = ctx.units;
+  if (u.open(fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
+  Filenames fn;
+  bool ok = true;
+  std::string line;
+  for (int r = 1; r <= Filenames::kRecords; ++r) {
+    if (!u.read_line(fch::NAMESFILE, line)) {
+      ok = false;
+      break;
+    }
+    fn.records(r) = io::fixed_width(line, static_cast<std::size_t>(Filenames::length(r)));
+  }
+  u.close(fch::NAMESFILE);
+  if (!ok) return false;
+  fn.loaded = true;
+  ctx.filenames = std::move(fn);
+  return true;
+}
+
+// Records of the files the run writes (everything but the input data file, the stop
+// file and the moment-curvature file, which it only reads).
+constexpr int kOutputRecords[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                  19, 20, 21, 22, 23, 24, 25, 26, 28};
+
+// An output named like the input data file would truncate the input before it is read.
+bool output_hides_input(const RunContext& ctx) {
+  const std::string input = file_path(ctx, frec::INPUTDATA);
+  if (input.empty()) return false;
+  for (int r : kOutputRecords) {
+    const std::string out = file_path(ctx, r);
+    if (!out.empty() && same_file(input, out)) return true;
+  }
+  return false;
+}
+
+struct Opening {
+  int channel;
+  int record;
+  io::Access access;
+  bool big;
+};
+
+// The files that stay open for the whole run, in their opening order: before the first
+// progress record, and after it.
+constexpr Opening kFirstOpenings[] = {
+    {fch::INPUTDATA, frec::INPUTDATA, io::Access::Read, false},
+    {fch::ECHOFILE, frec::ECHOFILE, io::Access::Write, false},
+    {fch::RESULTSFILE, frec::RESULTSFILE, io::Access::Write, true},
+    {fch::SUMMARYFILE, frec::SUMMARYFILE, io::Access::Write, false},
+    {fch::PLOTFILE, frec::PLOTFILE, io::Access::Write, false},
+    {fch::RUNTIMEFILE, frec::RUNTIMEFILE, io::Access::Write, false},
+    {fch::STATUSFILE, frec::STATUSFILE, io::Access::Write, false},
+    {fch::RESULTTABLES, frec::RESULTTABLES, io::Access::Write, true},
+    {fch::LOADXFERFILE, frec::LOADXFERFILE, io::Access::Write, false},
+    // Written by the host when it wants one; an empty one is created when missing.
+    {fch::MOMCURVFILE, frec::MOMCURVFILE, io::Access::ReadOrCreate, false},
+};
+constexpr Opening kSecondOpenings[] = {
+    {fch::ITERTRACE, frec::ITERTRACE, io::Access::Write, false},
+    {fch::TZDEPTHFILE, frec::TZDEPTHFILE, io::Access::Write, false},
+    {fch::STIFFDUMP, frec::STIFFDUMP, io::Access::Write, false},
+    {fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Write, false},
+};
+
+template <std::size_t N>
+bool open_all(RunContext& ctx, const Opening (&list)[N]) {
+  for (const Opening& o : list) {
+    if (open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big) != 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Filenames::name(int r) const {
+  if (r < 1 || r > kRecords) return std::string();
+  return rtrim(records(r));
+}
+
+std::string file_path(const RunContext& ctx, int r) {
+  const std::string name = ctx.filenames.name(r);
+  if (name.empty()) return name;
+  const fs::path p(name);
+  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
+  return (fs::path(ctx.workdir) / p).string();
+}
+
+int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
+  const std::string path = file_path(ctx, r);
+  if (path.empty()) return ENOENT;
+  return ctx.units.open(c, path, access, form, big_buffer);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
+  const fs::path cb = fs::weakly_canonical(fs::path(b), eb);
+  if (!ea && !eb && ca == cb) return true;
+  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+  std::error_code ee;
+  return fs::equivalent(fs::path(a), fs::path(b), ee) && !ee;  // hard links, other spellings
+}
+
+void OPENFILES(RunContext& ctx, int& status) {
+  ctx.numconst.transmode = 1;
+
+  // A missing or short Names.dat: nothing is opened, nothing written.
+  if (!read_names(ctx)) {
+    status = kStatusFileError;
+    return;
+  }
+  // Refuse an output named like the input data file before any file is opened.
+  if (output_hides_input(ctx)) {
+    status = kStatusFileError;
+    return;
+  }
+
+  if (!open_all(ctx, kFirstOpenings)) {
+    status = kStatusFileError;
+    return;
+  }
+
+  PROGWRITE(ctx, {" - ANALYSIS STARTED", ""});
+
+  if (!open_all(ctx, kSecondOpenings)) {
+    status = kStatusFileError;
+    return;
+  }
+
+  // A stop request before the run: every file stays open, so the end of run can write
+  // the stop message and the stop notice into them.
+  if (STOPPOLL(ctx) == 1) status = 4;
+}
+
+bool PROGOPEN(RunContext& ctx) {
+  return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) == 0;
+}
+
+void PROGCLOSE(RunContext& ctx) { ctx.units.close(fch::PROGRESSFILE); }
+
+void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
+  if (!PROGOPEN(ctx)) return;
+  for (std::string_view l : lines) ctx.units.write_line(fch::PROGRESSFILE, l);
+  PROGCLOSE(ctx);
+}
+
+int STOPPOLL(RunContext& ctx) {
+  int value = 0;
+  if (open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return 0;
+  io::ListReader in(ctx.units, fch::STOPFILE);
+  io::ReadError err;
+  if (!in.read({&value}, err)) value = 0;
+  ctx.units.close(fch::STOPFILE);
+  return value;
+}
+
+}  // namespace trelk::run

@@ -1,0 +1,697 @@
+// Readers of the input sections 2 to 9: the pile cap, the load cases, the load
+// combinations, the distributed-load and soil-movement sets, the pile rows, the pile
+// properties and the cross sections; and the checks across them once the file is read.
+//
+// Every count is checked against the extent of the table it fills before anything is
+// stored under it: a count above its extent ends the reading with the input-error status
+// and a message that names the section (the header read last) and the count. A count of
+// 0 or less reads nothing and is stored as 0.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "io/listread.hpp"
+#include "model/input_records.hpp"
+#include "run/context.hpp"
+#include "run/input.hpp"
+#include "run/status.hpp"
+
+namespace trelk::run {
+
+namespace {
+
+using model::InputLimits;
+
+constexpr int kRuntime = 10;
+constexpr std::size_t kNameWidth = 80;
+
+// One free-format record into the targets; a record cut short or a value of the wrong
+// kind is an input error.
+bool rd(RunContext& ctx, InputCursor& cur, std::initializer_list<io::Target> t, int& status) {
+  io::ReadError err;
+  if (cur.in.read(t, err)) return true;
+  input_error(ctx, cur, err, status);
+  return false;
+}
+
+bool rd(RunContext& ctx, InputCursor& cur, const std::vector<io::Target>& t, int& status) {
+  io::ReadError err;
+  if (cur.in.read(t, err)) return true;
+  input_error(ctx, cur, err, status);
+  return false;
+}
+
+// A name line of 80 characters.
+bool rd_name(RunContext& ctx, InputCursor& cur, std::string& out, const std::string& what, int& status) {
+  io::ReadError err;
+  if (cur.in.read_text(out, kNameWidth, err)) return true;
+  if (err.what.empty()) err.what = what + " IS MISSING (END OF THE INPUT DATA FILE)";
+  input_error(ctx, cur, err, status);
+  return false;
+}
+
+// Targets for every entry of a small 1-based array.
+template <typename T, int Lo, int Hi>
+std::vector<io::Target> all_of(model::FixedArray<T, Lo, Hi>& a) {
+  std::vector<io::Target> t;
+  t.reserve(Hi - Lo + 1);
+  for (int i = Lo; i <= Hi; ++i) t.emplace_back(&a(i));
+  return t;
+}
+
+// A count just read: above its limit it is an input error naming it; 0 or less counts
+// nothing and becomes 0.
+bool count_ok(RunContext& ctx, InputCursor& cur, int& n, int limit, const std::string& what, int& status) {
+  if (n > limit) {
+    input_error(ctx, cur, what + " = " + std::to_string(n) + " EXCEEDS THE LIMIT OF " + std::to_string(limit),
+                status);
+    return false;
+  }
+  if (n < 0) n = 0;
+  return true;
+}
+
+std::string case_label(int k) { return "LOAD CASE " + std::to_string(k) + ": "; }
+std::string comb_label(int k) { return "LOAD COMBINATION " + std::to_string(k) + ": "; }
+std::string prop_label(int k) { return "PILE PROPERTY " + std::to_string(k) + ": "; }
+std::string xsect_label(int k) { return "CROSS SECTION " + std::to_string(k) + ": "; }
+
+bool planar(const RunContext& ctx) { return ctx.anlctl.ctl(2) == 2; }
+
+// A head record of five integers (count, envelope switch, print option, node interval,
+// a fifth value) and, when the envelope is wanted, its 25-integer selection.
+bool read_head(RunContext& ctx, InputCursor& cur, int& n, int limit, const std::string& what, int& envsw,
+               int& envprint, int& envstep, int& env5, model::FixedArray<int, 1, InputLimits::kSelections>& sel,
+               int& status) {
+  int count = 0;
+  if (!rd(ctx, cur, {&count, &envsw, &envprint, &envstep, &env5}, status)) return false;
+  if (!count_ok(ctx, cur, count, limit, what, status)) return false;
+  n = count;
+  if (envsw > 0 && !rd(ctx, cur, all_of(sel), status)) return false;
+  return true;
+}
+
+// Records 1 to 3 of a case or a combination: seven integers, four reals and the name.
+template <typename Settings, typename Loads>
+bool read_settings_ab(RunContext& ctx, InputCursor& cur, Settings& s, Loads& l, const std::string& what,
+                      int& status) {
+  int ncycles = 0;
+  if (!rd(ctx, cur, {&s.set1a, &s.set1b, &s.thrlimit, &s.loadkind, &ncycles, &s.capitmax, &s.pitermax}, status))
+    return false;
+  s.ncycles = ncycles;
+  if (!rd(ctx, cur, {&l.captol, &l.piletol, &l.stepfirst, &l.stepmin}, status)) return false;
+  return rd_name(ctx, cur, l.name, what, status);
+}
+
+// A counted block of distributed-load or soil-movement entries.
+template <int N>
+bool read_dloads(RunContext& ctx, InputCursor& cur, model::FixedArray<model::Dload, 1, N>& tab, int& count,
+                 const std::string& what, int& status) {
+  int m = 0;
+  if (!rd(ctx, cur, {&m}, status)) return false;
+  if (!count_ok(ctx, cur, m, N, what, status)) return false;
+  count = m;
+  for (int j = 1; j <= m; ++j) {
+    model::Dload& d = tab(j);
+    if (!rd(ctx, cur,
+            {&d.unused1, &d.AXIS, &d.INI_PILE, &d.END_PILE, &d.INC_PILE, &d.SET_Y, &d.FACTOR_Y, &d.SET_Z,
+             &d.FACTOR_Z},
+            status))
+      return false;
+  }
+  return true;
+}
+
+// The records 1 to 13 of load case k.
+bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
+  model::CaseSettings& s = ctx.caseset.lcase(k);
+  model::CaseLoads& l = ctx.loadinput.lcase(k);
+  const std::string lab = case_label(k);
+
+  if (!read_settings_ab(ctx, cur, s, l, lab + "CASE NAME", status)) return false;
+
+  // Record 4: settings C.
+  if (!rd(ctx, cur,
+          {&s.loadtype, &s.anlkind, &s.repopt1, &s.repopt2, &s.set4e, &s.set4f, &s.axglobal, &l.CASEPTDEF},
+          status))
+    return false;
+
+  // The later stages take the specified displacements as present when this switch is 1
+  // (the loads at the origin), or 1 or more (the echo and the prescribed cap degrees of
+  // freedom); a larger value would read as both and fix the cap with zero displacements.
+  if (l.CASEPTDEF > 1) {
+    input_error(ctx, cur,
+                lab + "SWITCH OF SPECIFIED DISPLACEMENTS OR LOADS = " + std::to_string(l.CASEPTDEF) +
+                    " IS NEITHER 0 NOR 1",
+                status);
+    return false;
+  }
+
+  // Record 5: settings D; its pushover count is replaced by the count of record 12.
+  int npush5 = 0;
+  if (!rd(ctx, cur,
+          {&s.printopt, &s.printstep, &l.scale, &s.alttolsw, &l.captoldsp, &l.captolrot, &s.axvarflag,
+           &s.notanalysed, &s.eiprevit, &s.pushsw, &npush5},
+          status))
+    return false;
+  s.npush = std::max(npush5, 0);
+
+  // Records 6 and 7.
+  if (!rd(ctx, cur, {&s.unused6}, status)) return false;
+  if (!rd(ctx, cur, all_of(s.resultsel), status)) return false;
+
+  // Record 8: concentrated loads.
+  int m = 0;
+  if (!rd(ctx, cur, {&m}, status)) return false;
+  if (!count_ok(ctx, cur, m, InputLimits::kConLoads, lab + "NUMBER OF CONCENTRATED LOADS", status)) return false;
+  s.nconc = m;
+  for (int j = 1; j <= m; ++j) {
+    model::Conload& c = l.conload(j);
+    if (!rd(ctx, cur, {&c.fx, &c.fy, &c.mz, &c.fz, &c.my, &c.mx, &c.x, &c.y, &c.z}, status)) return false;
+  }
+
+  // Record 9: distributed loads.
+  if (!read_dloads(ctx, cur, l.dload, s.ndload, lab + "NUMBER OF DISTRIBUTED LOADS", status)) return false;
+
+  // Record 10: the level list of a stiffness estimation.
+  int p = 0;
+  if (!rd(ctx, cur, {&p}, status)) return false;
+  if (!count_ok(ctx, cur, p, InputLimits::kLevels, lab + "NUMBER OF STIFFNESS LEVELS", status)) return false;
+  s.nlevels = p;
+  for (int j = 1; j <= p; ++j)
+    if (!rd(ctx, cur, {&s.levels(j)}, status)) return false;
+
+  // Record 11: specified displacements or loads.
+  if (l.CASEPTDEF == 1) {
+    model::Ptdef& d = l.ptdef;
+    if (!rd(ctx, cur, all_of(d.flag), status)) return false;
+    // A switch is 0 (the displacement is given) or 1 (the load is given); the later
+    // stages would read any other value one way here and the other way there.
+    const int ndof = planar(ctx) ? 3 : 6;
+    for (int i = 1; i <= ndof; ++i) {
+      if (d.flag(i) != 0 && d.flag(i) != 1) {
+        input_error(ctx, cur,
+                    lab + "SWITCH OF DEGREE OF FREEDOM " + std::to_string(i) + " = " + std::to_string(d.flag(i)) +
+                        " IS NEITHER 0 (DISPLACEMENT) NOR 1 (LOAD)",
+                    status);
+        return false;
+      }
+    }
+    if (!rd(ctx, cur, {&d.disp(1), &d.load(1), &d.disp(2), &d.load(2), &d.disp(3), &d.load(3)}, status))
+      return false;
+    if (!rd(ctx, cur, {&d.disp(4), &d.load(4), &d.disp(5), &d.load(5), &d.disp(6), &d.load(6)}, status))
+      return false;
+    if (!rd(ctx, cur, {&d.x, &d.y, &d.z}, status)) return false;
+  }
+
+  // Record 12: pushover load factors and, when there are any, the pushover control.
+  int q = 0;
+  if (!rd(ctx, cur, {&q}, status)) return false;
+  if (!count_ok(ctx, cur, q, InputLimits::kPushFactors, lab + "NUMBER OF PUSHOVER LOAD FACTORS", status))
+    return false;
+  s.npush = q;
+  for (int j = 1; j <= q; ++j)
+    if (!rd(ctx, cur, {&s.pushfactors(j)}, status)) return false;
+  if (q > 0 && !rd(ctx, cur, all_of(s.keepflags), status)) return false;
+
+  // Record 13: soil movement.
+  return read_dloads(ctx, cur, l.smove, s.nsmove, lab + "NUMBER OF SOIL MOVEMENTS", status);
+}
+
+// The records 1 to 8 of load combination k.
+bool read_comb(RunContext& ctx, InputCursor& cur, int k, int& status) {
+  model::CombSettings& s = ctx.caseset.lcomb(k);
+  model::CombLoads& l = ctx.loadinput.lcomb(k);
+  const std::string lab = comb_label(k);
+
+  if (!read_settings_ab(ctx, cur, s, l, lab + "COMB. NAME", status)) return false;
+
+  // Record 4: the reduction factors and a term count that record 8 replaces.
+  int m4 = 0;
+  if (!rd(ctx, cur, {&l.bendrf, &l.shearrf, &m4}, status)) return false;
+  s.nterms = std::max(m4, 0);
+
+  if (!rd(ctx, cur,
+          {&s.printopt, &s.printstep, &s.alttolsw, &l.captoldsp, &l.captolrot, &s.axvarflag, &s.notanalysed,
+           &s.eiprevit},
+          status))
+    return false;
+  if (!rd(ctx, cur, {&s.unused6}, status)) return false;
+  if (!rd(ctx, cur, all_of(s.resultsel), status)) return false;
+
+  int m = 0;
+  if (!rd(ctx, cur, {&m}, status)) return false;
+  if (!count_ok(ctx, cur, m, InputLimits::kCombTerms, lab + "NUMBER OF LOAD CASES IN THE COMBINATION", status))
+    return false;
+  s.nterms = m;
+  for (int j = 1; j <= m; ++j) {
+    model::CombTerm& t = l.term(j);
+    if (!rd(ctx, cur, {&t.caseno, &t.factor}, status)) return false;
+  }
+  return true;
+}
+
+// Sections 5 and 6: a number of sets, each a count and that many (depth, value) points.
+bool read_sets(RunContext& ctx, InputCursor& cur, model::Array<model::I32, 1>& npts,
+               model::Array<double, 3>& pts, int& nsets, const std::string& kind, int& status) {
+  int s = 0;
+  if (!rd(ctx, cur, {&s}, status)) return false;
+  if (!count_ok(ctx, cur, s, InputLimits::kSets, "NUMBER OF " + kind + " SETS", status)) return false;
+  nsets = s;
+  for (int i = 1; i <= s; ++i) {
+    int p = 0;
+    if (!rd(ctx, cur, {&p}, status)) return false;
+    if (!count_ok(ctx, cur, p, InputLimits::kSetPoints,
+                  kind + " SET " + std::to_string(i) + ": NUMBER OF POINTS", status))
+      return false;
+    npts(i) = p;
+    for (int j = 1; j <= p; ++j)
+      if (!rd(ctx, cur, {&pts(i, j, 1), &pts(i, j, 2)}, status)) return false;
+  }
+  return true;
+}
+
+// Records 3 to 8 of an elastic cross section.
+bool read_elastic(RunContext& ctx, InputCursor& cur, model::CrossSection& x, const std::string& lab, int& status) {
+  if (!rd(ctx, cur, all_of(x.dimtop), status)) return false;
+  {
+    std::vector<io::Target> t = all_of(x.proptop);
+    t.emplace_back(&x.perimtop);
+    t.emplace_back(&x.specmcap);
+    t.emplace_back(&x.mn2top);
+    t.emplace_back(&x.vn2top);
+    t.emplace_back(&x.tapered);
+    if (!rd(ctx, cur, t, status)) return false;
+  }
+  if (x.tapered != 0) {
+    if (!rd(ctx, cur, all_of(x.dimbot), status)) return false;
+    std::vector<io::Target> t = all_of(x.propbot);
+    t.emplace_back(&x.perimbot);
+    t.emplace_back(&x.mn2bot);
+    t.emplace_back(&x.vn2bot);
+    if (!rd(ctx, cur, t, status)) return false;
+  } else {
+    x.dimbot = x.dimtop;
+    x.propbot = x.proptop;
+    x.perimbot = x.perimtop;
+    x.mn2bot = x.mn2top;
+    x.vn2bot = x.vn2top;
+  }
+  if (!rd(ctx, cur, {&x.aiscfam, &x.opt7b, &x.aiscwall, &x.aiscdflag, &x.opt7e, &x.opt7f}, status)) return false;
+  return rd_name(ctx, cur, x.name2, lab + "SECOND NAME LINE", status);
+}
+
+// A counted list of individually placed rebars or strands.
+bool read_bars(RunContext& ctx, InputCursor& cur, model::FixedArray<model::Bar, 1, InputLimits::kRebars>& bars,
+               int n, int& status) {
+  for (int j = 1; j <= n; ++j) {
+    model::Bar& b = bars(j);
+    if (!rd(ctx, cur, {&b.id, &b.area, &b.c1, &b.c2, &b.diam}, status)) return false;
+  }
+  return true;
+}
+
+// Records 3 to 12 of a nonlinear cross section.
+bool read_nonlinear(RunContext& ctx, InputCursor& cur, model::CrossSection& x, const std::string& lab,
+                    int& status) {
+  // Record 3 goes into the fields an elastic section keeps its properties in.
+  if (!rd(ctx, cur,
+          {&x.dimtop(1), &x.proptop(2), &x.proptop(3), &x.proptop(4), &x.proptop(6), &x.proptop(7),
+           &x.proptop(8), &x.proptop(9), &x.perimtop},
+          status))
+    return false;
+  x.dimbot = x.dimtop;
+  x.propbot = x.proptop;
+  x.perimbot = x.perimtop;
+  x.mn2bot = x.mn2top;
+  x.vn2bot = x.vn2top;
+
+  {
+    std::vector<io::Target> t{&x.nltype};
+    for (int i = 1; i <= 10; ++i) t.emplace_back(&x.nldim(i));
+    if (!rd(ctx, cur, t, status)) return false;
+  }
+  {
+    std::vector<io::Target> t = all_of(x.nlmat);
+    for (int i = 1; i <= 4; ++i) t.emplace_back(&x.nlopt(i));
+    if (!rd(ctx, cur, t, status)) return false;
+  }
+  if (!rd_name(ctx, cur, x.nlname, lab + "NAME LINE", status)) return false;
+
+  // Record 7: reinforcement; its fifth integer counts the rebars of record 9.
+  {
+    std::vector<io::Target> t = all_of(x.reinfi);
+    for (int i = 1; i <= 5; ++i) t.emplace_back(&x.reinfr(i));
+    t.emplace_back(&x.reinfi6);
+    if (!rd(ctx, cur, t, status)) return false;
+    int r = x.reinfi(5);
+    if (!count_ok(ctx, cur, r, InputLimits::kRebars, lab + "NUMBER OF INDIVIDUAL REBARS", status)) return false;
+    x.nrebars = r;
+  }
+  // Record 8: transverse reinforcement.
+  {
+    std::vector<io::Target> t = all_of(x.confi);
+    for (int i = 1; i <= 4; ++i) t.emplace_back(&x.confr(i));
+    if (!rd(ctx, cur, t, status)) return false;
+  }
+  if (!read_bars(ctx, cur, x.rebar, x.nrebars, status)) return false;
+
+  // Record 10: strands; its fifth integer counts the strands of record 11.
+  {
+    std::vector<io::Target> t = all_of(x.strandi);
+    for (int i = 1; i <= 5; ++i) t.emplace_back(&x.strandr(i));
+    if (!rd(ctx, cur, t, status)) return false;
+    int p = x.strandi(5);
+    if (!count_ok(ctx, cur, p, InputLimits::kStrands, lab + "NUMBER OF INDIVIDUAL STRANDS", status)) return false;
+    x.nstrands = p;
+  }
+  if (!read_bars(ctx, cur, x.strand, x.nstrands, status)) return false;
+
+  // Record 12: steel and prestress data with a counted list, then the closing record.
+  if (!rd(ctx, cur, {&x.steeli(1), &x.steeli(2), &x.steeli(3), &x.steelr(1), &x.steelr(2)}, status)) return false;
+  int q = x.steeli(1);
+  if (!count_ok(ctx, cur, q, InputLimits::kSteelValues, lab + "NUMBER OF VALUES OF THE STEEL DATA LIST", status))
+    return false;
+  x.nsteelv = q;
+  for (int j = 1; j <= q; ++j)
+    if (!rd(ctx, cur, {&x.steelv(j)}, status)) return false;
+  std::vector<io::Target> t = all_of(x.lasti);
+  for (int i = 1; i <= 3; ++i) t.emplace_back(&x.lastr1(i));
+  t.emplace_back(&x.lasti9);
+  for (int i = 1; i <= 3; ++i) t.emplace_back(&x.lastr2(i));
+  t.emplace_back(&x.lasti10);
+  return rd(ctx, cur, t, status);
+}
+
+}  // namespace
+
+// Section 2: cap record, ignored data, embedded-cap record, slab record.
+void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Caprec& c = ctx.caprec;
+  int ignored = 0;
+  if (!rd(ctx, cur, {&c.capleny, &c.capwidz, &c.capthkx, &c.capeqdiam, &c.capreal5, &ignored}, status)) return;
+
+  // Blocks of data that this engine does not use: read and discarded.
+  if (ignored == 1) {
+    int n = 0;
+    if (!rd(ctx, cur, {&n}, status)) return;
+    for (int i = 1; i <= n; ++i) {
+      int m = 0;
+      if (!rd(ctx, cur, {&m}, status)) return;
+      for (int j = 1; j <= m; ++j) {
+        double v = 0.0;
+        if (!rd(ctx, cur, {&v}, status)) return;
+      }
+    }
+  }
+
+  model::Cappassin& p = ctx.cappassin;
+  p.springs = 0;
+  p.nincr = 2;
+  const int embedded = ctx.anlctl.ctl(3);
+  if (embedded == 2) {
+    if (!rd(ctx, cur, {&p.springs, &p.nincr}, status)) return;
+  } else if (embedded > 2) {
+    if (!rd(ctx, cur, {&p.springs, &p.soilmodel, &p.nincr, &p.k50, &p.fult, &p.ymax}, status)) return;
+  }
+  // The embedded-cap member is divided into this many increments: it needs at least one
+  // and its nodes must fit the node tables.
+  if (embedded >= 2 && (p.nincr < 1 || p.nincr > InputLimits::kIncrements)) {
+    input_error(ctx, cur,
+                "EMBEDDED CAP: NUMBER OF INCREMENTS = " + std::to_string(p.nincr) + " IS OUTSIDE 1 TO " +
+                    std::to_string(InputLimits::kIncrements),
+                status);
+    return;
+  }
+
+  model::Capmode& s = ctx.capmode;
+  s.slabopt = ctx.anlctl.ctl(4);
+  if (s.slabopt > 0) {
+    if (!rd(ctx, cur, {&s.slabgeom1, &s.slabgeom2, &s.slabdiv1, &s.slabdiv2, &s.slabfile1, &s.slabfile2}, status))
+      return;
+  }
+}
+
+// Section 3: head record, envelope selection, then every load case.
+void READSEC3(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Runcount& rc = ctx.runcount;
+  if (!read_head(ctx, cur, rc.ncases, InputLimits::kCases, "NUMBER OF LOAD CASES", rc.ENVCASESW, rc.envcaseprint,
+                 rc.envcasestep, rc.envcase5, rc.envcasesel, status))
+    return;
+  for (int k = 1; k <= rc.ncases; ++k)
+    if (!read_case(ctx, cur, k, status)) return;
+}
+
+// Section 4: head record, envelope selection, then every load combination.
+void READSEC4(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Runcount& rc = ctx.runcount;
+  if (!read_head(ctx, cur, rc.ncombs, InputLimits::kCombs, "NUMBER OF LOAD COMBINATIONS", rc.ENVCOMBSW,
+                 rc.envcombprint, rc.envcombstep, rc.envcomb5, rc.envcombsel, status))
+    return;
+  for (int k = 1; k <= rc.ncombs; ++k)
+    if (!read_comb(ctx, cur, k, status)) return;
+}
+
+// Section 5: distributed-load sets.
+void READSEC5(RunContext& ctx, InputCursor& cur, int& status) {
+  read_sets(ctx, cur, ctx.arrays.DLDSETN, ctx.arrays.DLDSET, ctx.loadsets.ndldsets, "DISTRIBUTED-LOAD", status);
+}
+
+// Section 6: soil-movement sets.
+void READSEC6(RunContext& ctx, InputCursor& cur, int& status) {
+  read_sets(ctx, cur, ctx.arrays.SMVSETN, ctx.arrays.SMVSET, ctx.loadsets.nsmvsets, "SOIL-MOVEMENT", status);
+}
+
+// Section 7: the pile rows, in the form of the model.
+void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
+  const int model = ctx.anlctl.ctl(2);
+  if (model != 2 && model != 3) return;
+
+  // The embedded-cap member takes the slot after the last pile.
+  const bool embedded = ctx.anlctl.ctl(3) > 0;
+  const int limit = embedded ? InputLimits::kPileRows - 1 : InputLimits::kPileRows;
+  int r = 0;
+  if (!rd(ctx, cur, {&r}, status)) return;
+  if (!count_ok(ctx, cur, r, limit,
+                embedded ? "NUMBER OF PILE ROWS (WITH AN EMBEDDED CAP)" : "NUMBER OF PILE ROWS", status))
+    return;
+
+  model::ModelArrays& a = ctx.arrays;
+  if (model == 2) {
+    ctx.numconst.nrow2d = r;
+    for (int i = 1; i <= r; ++i) {
+      std::vector<io::Target> t;
+      for (int j = 1; j <= 7; ++j) t.emplace_back(&a.PILEINP2D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+      t.clear();
+      for (int j = 1; j <= 5; ++j) t.emplace_back(&a.PILEINPR2D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+      t.clear();
+      for (int j = 6; j <= 9; ++j) t.emplace_back(&a.PILEINPR2D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+    }
+  } else {
+    ctx.numconst.nrow3d = r;
+    for (int i = 1; i <= r; ++i) {
+      std::vector<io::Target> t;
+      for (int j = 1; j <= 10; ++j) t.emplace_back(&a.PILEINP3D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+      t.clear();
+      for (int j = 1; j <= 7; ++j) t.emplace_back(&a.PILEINPR3D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+      t.clear();
+      for (int j = 8; j <= 14; ++j) t.emplace_back(&a.PILEINPR3D(i, j));
+      if (!rd(ctx, cur, t, status)) return;
+    }
+  }
+}
+
+// Section 8: pile properties and their sections.
+void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Arrangeinput& ai = ctx.arrangeinput;
+  int t = 0;
+  if (!rd(ctx, cur, {&t}, status)) return;
+  if (!count_ok(ctx, cur, t, InputLimits::kPileTypes, "NUMBER OF PILE PROPERTIES", status)) return;
+  ai.ntypes = t;
+  for (int i = 1; i <= t; ++i) {
+    model::PileType& p = ai.type(i);
+    const std::string lab = prop_label(i);
+    int s = 0;
+    if (!rd(ctx, cur, {&p.propno, &s}, status)) return;
+    if (!count_ok(ctx, cur, s, InputLimits::kSections, lab + "NUMBER OF SECTIONS", status)) return;
+    p.nsect = s;
+    if (!rd(ctx, cur, {&p.ninc, &p.length, &p.kind}, status)) return;
+    if (p.ninc > InputLimits::kIncrements) {
+      input_error(ctx, cur,
+                  lab + "NUMBER OF INCREMENTS = " + std::to_string(p.ninc) + " EXCEEDS THE LIMIT OF " +
+                      std::to_string(InputLimits::kIncrements),
+                  status);
+      return;
+    }
+    p.secto(0) = 0.0;
+    for (int j = 1; j <= s; ++j)
+      if (!rd(ctx, cur, {&p.secfrom(j), &p.secto(j), &p.secxsec(j)}, status)) return;
+  }
+}
+
+// Section 9: cross sections, elastic or nonlinear.
+void READSEC9(RunContext& ctx, InputCursor& cur, int& status) {
+  model::Psectinput& ps = ctx.psectinput;
+  int c = 0;
+  if (!rd(ctx, cur, {&c}, status)) return;
+  if (!count_ok(ctx, cur, c, InputLimits::kCrossSections, "NUMBER OF CROSS SECTIONS", status)) return;
+  ps.nxsect = c;
+  ctx.arrangeinput.nxsect = c;
+
+  // The reinforcement and strand tables of the sections start empty.
+  for (int i = 1; i <= c; ++i) {
+    model::CrossSection& x = ps.xsect(i);
+    x.reinfi.fill(0);
+    x.reinfr.fill(0.0);
+    x.reinfi6 = 0;
+    x.confi.fill(0);
+    x.confr.fill(0.0);
+    x.nrebars = 0;
+    x.rebar.fill(model::Bar{});
+    x.strandi.fill(0);
+    x.strandr.fill(0.0);
+    x.nstrands = 0;
+    x.strand.fill(model::Bar{});
+  }
+
+  for (int i = 1; i <= c; ++i) {
+    model::CrossSection& x = ps.xsect(i);
+    const std::string lab = xsect_label(i);
+    if (!rd(ctx, cur, {&x.unused1, &x.unused2, &x.shape, &x.nonlin}, status)) return;
+    if (!rd_name(ctx, cur, x.name, lab + "SECTION NAME", status)) return;
+    const bool ok = x.nonlin == 0 ? read_elastic(ctx, cur, x, lab, status) : read_nonlinear(ctx, cur, x, lab, status);
+    if (!ok) return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks across the sections.
+
+namespace {
+
+// Collects the faults found and writes them to the runtime file, at most a screenful.
+class FaultList {
+ public:
+  void add(std::string s) {
+    ++count_;
+    if (lines_.size() < kMaxShown) lines_.push_back(std::move(s));
+  }
+  bool empty() const { return count_ == 0; }
+  void write(RunContext& ctx) const {
+    ctx.units.write_line(kRuntime, "");
+    ctx.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+    for (const auto& l : lines_) ctx.units.write_line(kRuntime, "     " + l);
+    if (count_ > lines_.size())
+      ctx.units.write_line(kRuntime, "     AND " + std::to_string(count_ - lines_.size()) + " MORE INPUT ERRORS");
+    ctx.units.flush(kRuntime);
+  }
+
+ private:
+  static constexpr std::size_t kMaxShown = 20;
+  std::vector<std::string> lines_;
+  std::size_t count_ = 0;
+};
+
+std::string str(int v) { return std::to_string(v); }
+
+// Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
+void check_entries(const model::Dload& d, const std::string& where, int nsets, const std::string& setkind,
+                   bool spatial, int npiles, FaultList& f) {
+  // A set number of 0 or less names no set.
+  if (d.SET_Y > nsets)
+    f.add(where + "SET_Y = " + str(d.SET_Y) + " IS NOT DEFINED (" + str(nsets) + " " + setkind + " SETS)");
+  if (spatial && d.SET_Z > nsets)
+    f.add(where + "SET_Z = " + str(d.SET_Z) + " IS NOT DEFINED (" + str(nsets) + " " + setkind + " SETS)");
+  // The piles run from the smaller to the larger of the first and the last pile; a range
+  // that starts below pile 1 loads nothing.
+  const int last = d.END_PILE == 0 ? d.INI_PILE : d.END_PILE;
+  const int lo = std::min(d.INI_PILE, last);
+  const int hi = std::max(d.INI_PILE, last);
+  if (lo >= 1 && hi > npiles)
+    f.add(where + "PILE " + str(hi) + " IS NOT DEFINED (" + str(npiles) + " PILES)");
+}
+
+}  // namespace
+
+void check_sections_2_9(RunContext& ctx, int& status) {
+  FaultList f;
+  const int model = ctx.anlctl.ctl(2);
+  const bool spatial = model != 2;
+  const int npiles = model == 2 ? ctx.numconst.nrow2d : (model == 3 ? ctx.numconst.nrow3d : 0);
+  const model::Runcount& rc = ctx.runcount;
+
+  // Load cases: the sets and piles their distributed loads and soil movements name.
+  for (int k = 1; k <= rc.ncases; ++k) {
+    const model::CaseSettings& s = ctx.caseset.lcase(k);
+    const model::CaseLoads& l = ctx.loadinput.lcase(k);
+    for (int j = 1; j <= s.ndload; ++j)
+      check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
+                    "DISTRIBUTED-LOAD", spatial, npiles, f);
+    for (int j = 1; j <= s.nsmove; ++j)
+      check_entries(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", ctx.loadsets.nsmvsets,
+                    "SOIL-MOVEMENT", spatial, npiles, f);
+  }
+
+  // Load combinations: the cases they combine.
+  for (int k = 1; k <= rc.ncombs; ++k) {
+    const model::CombSettings& s = ctx.caseset.lcomb(k);
+    const model::CombLoads& l = ctx.loadinput.lcomb(k);
+    for (int j = 1; j <= s.nterms; ++j) {
+      const int c = l.term(j).caseno;
+      if (c < 1 || c > rc.ncases)
+        f.add(comb_label(k) + "LOAD NUMBER " + str(c) + " IS NOT DEFINED (" + str(rc.ncases) + " LOAD CASES)");
+    }
+  }
+
+  // Pile rows: the pile property of every row; which properties the piles use.
+  const model::Arrangeinput& ai = ctx.arrangeinput;
+  std::vector<int> first_row(InputLimits::kPileTypes + 1, 0);
+  for (int i = 1; i <= npiles; ++i) {
+    const int p = model == 2 ? ctx.arrays.PILEINP2D(i, 3) : ctx.arrays.PILEINP3D(i, 3);
+    if (p < 1 || p > ai.ntypes)
+      f.add("PILE ROW " + str(i) + ": PILE PROPERTY " + str(p) + " IS NOT DEFINED (" + str(ai.ntypes) +
+            " PILE PROPERTIES)");
+    else if (first_row[p] == 0)
+      first_row[p] = i;
+  }
+
+  // Pile properties: every section names a cross section of the file; a property that a
+  // pile uses needs increments, a length, sections of non-zero length and a positive
+  // width (diameter) at both ends of each section.
+  const model::Psectinput& ps = ctx.psectinput;
+  for (int t = 1; t <= ai.ntypes; ++t) {
+    const model::PileType& p = ai.type(t);
+    const bool used = first_row[t] != 0;
+    const std::string lab = prop_label(t);
+    const std::string usedby = " (USED BY PILE ROW " + str(first_row[t]) + ")";
+    if (used && p.nsect < 1) f.add(lab + "HAS NO SECTIONS" + usedby);
+    if (used && p.ninc < 1) f.add(lab + "NUMBER OF INCREMENTS = " + str(p.ninc) + " IS LESS THAN 1" + usedby);
+    if (used && !(p.length > 0.0)) f.add(lab + "PILE LENGTH IS 0 OR LESS" + usedby);
+    for (int j = 1; j <= p.nsect; ++j) {
+      const std::string sec = lab + "SECTION " + str(j) + ": ";
+      const int c = p.secxsec(j);
+      const bool known = c >= 1 && c <= ps.nxsect;
+      if (!known)
+        f.add(sec + "CROSS SECTION " + str(c) + " IS NOT DEFINED (" + str(ps.nxsect) + " CROSS SECTIONS)");
+      if (!used) continue;
+      if (p.secto(j) == p.secfrom(j)) f.add(sec + "THE SECTION HAS ZERO LENGTH" + usedby);
+      if (known) {
+        const model::CrossSection& x = ps.xsect(c);
+        if (!(x.dimtop(1) > 0.0) || !(x.dimbot(1) > 0.0))
+          f.add(sec + "WIDTH (DIAMETER) OF CROSS SECTION " + str(c) + " IS 0 OR LESS" + usedby);
+      }
+    }
+  }
+
+  if (!f.empty()) {
+    f.write(ctx);
+    status = kStatusInputError;
+  }
+}
+
+}  // namespace trelk::run

@@ -1,0 +1,470 @@
+// The p-y curve frame: dispatch over the soil layers, the shared builder loop, the
+// multipliers by depth and the equivalent depth of layered soil.
+#include "soil/pycurve.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "io/format.hpp"
+#include "io/single.hpp"
+#include "report/common/print.hpp"
+#include "run/context.hpp"
+#include "run/converters.hpp"
+#include "run/files.hpp"
+#include "run/status.hpp"
+#include "soil/pysoftclay.hpp"
+#include "soil/sectprops.hpp"
+#include "soil/soilprops.hpp"
+
+namespace trelk::soil {
+
+namespace {
+
+using run::fch::ECHOFILE;
+using run::fch::PLOTFILE;
+
+// A node less than this below the ground line has no soil (1e-6 as a single).
+constexpr double kInSoil = 9.999999974752427e-7;
+
+// Report mode: the curve-output flag is set (the p-y report and the curve-file writer).
+bool report_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1; }
+
+// Curve-file mode: report mode while the curve-file writer runs.
+bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.curvefile.flag == 1; }
+
+// The p-y print request as the frame reads it: 0 during the analysis, 1 while curves are
+// printed or written to the curve file. Any other value of the word (a report asked for
+// with another request value) is taken as 1.
+int print_request(const RunContext& ctx) { return ctx.anlctl.pyprint != 0 ? 1 : 0; }
+
+// The embedded-cap-member flag of CAPPASSIN: 1 while the curves of the embedded-cap
+// member are built (the curve width is then the cap width). Read as 0 until the record
+// carries the flag.
+template <class C>
+int cap_member_flag(const C& cp) {
+  if constexpr (requires { cp.member; }) {
+    return cp.member;
+  } else {
+    return 0;
+  }
+}
+
+// Builders of the soil models that are not available yet: the layer ends the pile's
+// curves with a status of ours, so the run stops in order instead of using wrong curves.
+void PYNOTBUILT(int& status) {
+  if (status == 0) status = kStatusNotBuilt;
+}
+
+// One layer: the builder of the layer's soil-model code (any code outside 1 to 14 is
+// soft clay). The builder gets its own copy of type.
+void dispatch_builder(RunContext& ctx, int code, int type, int layer, int& status, int pile, int mpile,
+                      NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
+                      NodeOut PREAC) {
+  switch (code) {
+    case 2:   // PYSTIFFWATER: stiff clay with free water
+    case 3:   // PYSTIFFCLAY: stiff clay without free water
+    case 4:   // PYSAND: sand
+    case 5:   // PYUSER: user-defined p-y curves
+    case 6:   // PYLIMESTONE: vuggy limestone
+    case 7:   // PYSILT: silt
+    case 9:   // PYWEAKROCK: weak rock
+    case 10:  // PYSTIFFCLAYK: stiff clay without free water, with initial k
+    case 11:  // PYLIQSAND: liquefied sand
+    case 12:  // PYELASTIC: elastic subgrade
+      PYNOTBUILT(status);
+      break;
+    case 8:  // PYAPISAND: API sand
+      PYNOTBUILT(status);
+      // The API sand model leaves the PI word at 3.141592653589793 after every call. During
+      // the analysis (parallel pile loops) the word already holds that value, set by the
+      // input echo before any analysis, so it is not written there: only the serial report
+      // and curve-file writers, which may have changed the word, get it back here.
+      if (report_mode(ctx)) ctx.numconst.pi = 3.141592653589793;
+      break;
+    case 13:
+      PYSOFTCLAYJ(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 14:
+      PYSOFTCLAYK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    default:  // 1 and every code outside 1 to 14
+      PYSOFTCLAY(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+  }
+}
+
+// Positive root of a2 z^2 + a1 z = F.
+double wedge_root(double a1, double a2, double F) {
+  if (a2 == 0.0) return F / a1;
+  return (-a1 + std::sqrt(a1 * a1 + 4.0 * a2 * F)) / (2.0 * a2);
+}
+
+// Clay families: wedge integral a1 z + a2 z^2 up to the transition depth xr, then the
+// flow resistance. f is the cyclic factor (1 static). The factor scales the whole
+// resistance, the wedge included, so that the equivalent depth is continuous at xr and
+// equals the true depth of the layer top when the layers above have the same soil.
+double clay_family(double F, double xr, double a1, double a2, double flow, double f) {
+  const double Fxr = f * (a1 * xr + a2 * (xr * xr));
+  if (Fxr < F) return xr + (F - Fxr) / (f * flow);
+  return wedge_root(f * a1, f * a2, F);
+}
+
+double cyclic_factor(int loadkind) { return loadkind == 1 ? 1.0 : sp(0.72); }
+
+// Stiff clay with free water (code 2): 40 steps down to zc.
+double eqdepth_stiffwater(RunContext& ctx, int pile, int type, double F, const EqDepthTerms& t,
+                          int loadkind) {
+  const double b = t.b, c = t.c, ca = t.ca, g = t.gamma;
+  const double zc = (sp(11.0) * c - sp(2.0) * ca) * b / (g * b + sp(2.83) * ca);
+  const double h = zc / 40.0;
+  const double grd = ctx.arrays.PILEGRDX(pile);
+  double sum = 0.0, factor = 0.0;
+  for (int i = 1; i <= 40; ++i) {
+    const double depth = i * h;
+    const double As = DEPTHFACA(ctx, pile, type, grd + depth);
+    const double Ac = DEPTHFACB(ctx, pile, type, grd + depth);
+    factor = (loadkind == 1) ? sp(1.225) * std::sqrt(As) - sp(0.411) - sp(0.75) * As
+                             : sp(0.936) * Ac - sp(0.418) * As;
+    const double prev = sum;
+    sum += h * factor * ((g * b + sp(2.83) * ca) * depth + sp(2.0) * ca * b);
+    if (sum > F) return depth - h * (sum - F) / (sum - prev);
+  }
+  return zc + (F - sum) / (sp(11.0) * c * b * factor);
+}
+
+// Sand (4), silt (7) and API sand (8): 50 steps down to the transition depth zt.
+double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double F, const EqDepthTerms& t,
+                          int loadkind) {
+  const double b = t.b, g = t.gamma, c = t.c;
+  const double tb = std::tan(t.beta), ta = std::tan(t.alpha), tp = std::tan(t.phi);
+  const double t2 = t.tan2beta;
+  const double C1 = tb * (t2 * ta + t.K0 * (tp * std::sin(t.beta) * (1.0 + 1.0 / std::cos(t.alpha)) - ta));
+  const double C2 = t2 - t.Ka;
+  const double C3 = (t2 * t2) * (t2 + t.K0 * tp) - t.Ka;
+  const double zt = (C3 - C2) * b / C1;
+  const double h = zt / 50.0;
+  const double grd = ctx.arrays.PILEGRDX(pile);
+  double sum = 0.0;
+  for (int k = 1; k <= 50; ++k) {
+    const double H = k * h;
+    double A;
+    if (code == 8) {
+      A = (loadkind == 1) ? std::max(sp(0.9), sp(3.0) - sp(0.8) * H / b) : sp(0.9);
+    } else {
+      A = USERZDTAB(ctx, pile, type, grd + H, t.avals, t.azd);
+    }
+    double term = A * g * H * (C1 * H + C2 * b);
+    if (code == 7) term = c * (sp(3.0) * b + sp(0.5) * H) + g * b * H + term;
+    const double prev = sum;
+    sum += h * term;
+    if (sum > F) return H - h * (sum - F) / (sum - prev);
+  }
+  double r = sp(0.88) * C3 * g * b * t.z;
+  if (code == 7) r += sp(9.0) * c * b;
+  return zt + (F - sum) / r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The builder's defaults for report mode.
+
+void PyBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
+  static const io::Format fmt("(/,37X,'Y,',A2,13X,'P,',A3,A1,A2)");
+  const auto& u = ctx.unitnames;
+  io::write(ctx.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+}
+
+void PyBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
+  static const io::Format plot("(1P,2(1X,G15.8))");
+  report::PRTBLANK(ctx, ECHOFILE, 21);
+  report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
+  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
+  report::PRTEOL(ctx, ECHOFILE);
+  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+}
+
+void PyBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
+                              double& pr) const {
+  const double pf = ctx.arrays.PFACTP1(nd.mpile), yf = ctx.arrays.PFACTY1(nd.mpile);
+  yr = y * yf;
+  pr = p * pf;
+  if (nd.rflset) {
+    yr = yr * nd.ym;
+    pr = pr * nd.pm;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+void PMULTDEPTH(const RunContext& ctx, int pile, int& set, double depth, double& pfac, double& yfac) {
+  set = ctx.arrays.PILERFLSET(pile);
+  pfac = 1.0;
+  yfac = 1.0;
+  const auto& rf = ctx.redfactors;
+  if (set < 1 || set > rf.nsets) return;
+  const auto& s = rf.set(set);
+  const int n = std::clamp(s.npts, 0, model::kInRflPoints);
+  struct Row {
+    double depth, p, y;
+  };
+  pmult_rows(n, depth, [&s](int k) { return Row{s.depth(k), s.pfac(k), s.yfac(k)}; }, pfac, yfac);
+}
+
+double eqdepth_clay(double F, double b, double c, double gamma, int loadkind) {
+  const double xr = sp(6.0) * c * b / (sp(0.5) * c + gamma * b);
+  return clay_family(F, xr, sp(3.0) * c * b, sp(0.25) * c + sp(0.5) * gamma * b, sp(9.0) * c * b,
+                     cyclic_factor(loadkind));
+}
+
+double eqdepth_clayj(double F, double b, double c, double gamma, double J, int loadkind) {
+  const double xr = sp(6.0) * c * b / (J * c + gamma * b);
+  return clay_family(F, xr, sp(3.0) * c * b, sp(0.5) * gamma * b + sp(0.5) * J * c, sp(9.0) * c * b,
+                     cyclic_factor(loadkind));
+}
+
+double eqdepth_stiffclay(double F, double b, double c, double ca, double gamma) {
+  const double xr = (sp(9.0) * c - sp(3.0) * ca) * b / (sp(0.5) * c + gamma * b);
+  return clay_family(F, xr, sp(3.0) * c * b, sp(0.25) * c + sp(0.5) * gamma * b, sp(9.0) * c * b, 1.0);
+}
+
+void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms& t) {
+  auto& A = ctx.arrays;
+  double F = 0.0;
+  for (int i = 1; i <= layer - 1; ++i) F += A.LAYEQD1(pile, i);
+  const int code = ctx.soillayers.KSOIL(layer);
+  const int lk = ctx.anlctl.loadkind;
+  double zeq;
+  switch (code) {
+    case 13:
+    case 14:
+      zeq = eqdepth_clayj(F, t.b, t.c, t.gamma, t.J, lk);
+      break;
+    case 3:
+    case 10:
+      zeq = eqdepth_stiffclay(F, t.b, t.c, t.ca, t.gamma);
+      break;
+    case 2:
+      zeq = eqdepth_stiffwater(ctx, pile, type, F, t, lk);
+      break;
+    case 4:
+    case 7:
+    case 8:
+      zeq = eqdepth_sandfamily(ctx, pile, type, code, F, t, lk);
+      break;
+    default:
+      zeq = eqdepth_clay(F, t.b, t.c, t.gamma, lk);
+      break;
+  }
+  // A layer whose own resistance cannot reach the sum above (no strength, a zero width)
+  // has no equivalent depth: it takes the true depth of its top.
+  if (!std::isfinite(zeq) || zeq < 0.0) {
+    zeq = ctx.soillayers.XTOP(layer) - A.PILEGROUND(pile) - A.PILEHEADX(pile);
+  }
+  A.LAYEQD2(pile, layer) = zeq;
+}
+
+// ---------------------------------------------------------------------------------------
+
+void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& status, int pile,
+                 int mpile, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
+                 NodeOut PREAC) {
+  auto& A = ctx.arrays;
+  const int first = A.LAYNODE2(pile, layer);
+  const int last = A.LAYNODE1(pile, layer);
+  if (last < first) return;
+
+  const bool report = report_mode(ctx);
+  const bool cfile = curvefile_mode(ctx);
+  const int rq = print_request(ctx);
+  const int capopt = ctx.anlctl.ctl(3);
+  const bool member = cap_member_flag(ctx.cappassin) == 1;
+  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const double headx = A.PILEHEADX(pile);
+  const double ground = A.PILEGROUND(pile);
+  const double top = ctx.soillayers.XTOP(layer);
+  const double bot = ctx.soillayers.XBOT(layer);
+  const double capwid = ctx.caprec.capwidz;
+  const double capthk = ctx.caprec.capthkx;
+  const double pf = A.PFACTP1(mpile);
+  const double yf = A.PFACTY1(mpile);
+  const bool moving = ctx.pileglobals.nsmv > 0 || A.PILESMVFLG(pile) > 0;
+  const double tol14 = ctx.numconst.tol14;
+  // Spacing of the layer's first node and the next one; a layer whose first node is the
+  // tip has no next node and takes the spacing above the tip.
+  const int ntip = ctx.piletypes.PTNINC(type) + 1;
+  const double dx = (first < ntip) ? run::NODEDEPTHV(ctx, pile, first + 1) - run::NODEDEPTHV(ctx, pile, first)
+                                   : run::NODEDEPTHV(ctx, pile, first) - run::NODEDEPTHV(ctx, pile, first - 1);
+  // Node outputs only for nodes that the caller's arrays hold.
+  const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
+                                              FSMOV.size(), PREAC.size()})) - 1;
+
+  PyNode nd;
+  nd.pile = pile;
+  nd.mpile = mpile;
+  nd.type = type;
+  nd.layer = layer;
+  nd.loadkind = ctx.anlctl.loadkind;
+
+  double sum = 0.0;
+  for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
+    for (int j = first; j <= last; ++j) {
+      if (pass == 1 && j > 1) break;
+      const double x = run::NODEDEPTHV(ctx, pile, j);
+      if (report && capopt > 0) {
+        // In report mode the cap pass takes the nodes within the cap thickness above the
+        // head, and the ordinary pass leaves exactly those.
+        const bool incap = headx - capthk <= x && x <= headx;
+        if (incap != (pass == 1)) continue;
+      }
+      if (j == first) {
+        sum = 0.0;
+        A.LAYEQD1(pile, layer) = 0.0;
+      }
+      nd.j = j;
+      nd.pass = pass;
+      nd.first = (j == first);
+      nd.x = x;
+      nd.xp = run::NODEXPV(ctx, pile, j);
+      nd.b = (pass == 1 || member) ? capwid : PSECTDIAM(ctx, pile, type, nd.xp);
+
+      // Multipliers by depth.
+      nd.pm = 1.0;
+      nd.ym = 1.0;
+      nd.rflset = false;
+      if (rflsw) {
+        int set = 0;
+        PMULTDEPTH(ctx, pile, set, x, nd.pm, nd.ym);
+        nd.rflset = set >= 1;
+      }
+
+      if (!model.lookup(ctx, nd, status)) return;
+
+      const double z = x - ground - headx;
+      nd.z = z;
+      if (cfile) {
+        ctx.curvefile.ptkind = model.curve_kind();
+        ctx.curvefile.ptinsoil = (z >= kInSoil) ? 1 : 0;
+        ctx.curvefile.ptdepth = z;
+      }
+      if (z < kInSoil) continue;
+      A.PILEGRDX(pile) = ground + headx;
+
+      // Equivalent depth.
+      if (layer == 1) {
+        nd.zeq = z;
+      } else {
+        if (j == first && rq == 0 && A.LAYEQD2(pile, layer) < ctx.numconst.tol6) {
+          const int c16 = ctx.anlctl.ctl(16), c17 = ctx.anlctl.ctl(17);
+          if (c16 == 0 || (c17 == 1 && ctx.soillayers.KSOIL(layer - 1) == ctx.soillayers.KSOIL(layer))) {
+            A.LAYEQD2(pile, layer) = top - ground - headx;
+          } else {
+            EqDepthTerms t;
+            t.b = nd.b;
+            model.eqdepth_terms(nd, t);
+            EQDEPTH(ctx, pile, layer, type, t);
+          }
+        }
+        nd.zeq = x - top + A.LAYEQD2(pile, layer);
+      }
+      nd.zdpos = nd.zeq + A.PILEGRDX(pile);
+
+      if (!model.curve(ctx, nd, status)) return;
+
+      // Layer sum over the node slices.
+      sum += model.layer_sum_term(layer_slice(x, dx, top, bot), nd.loadkind);
+      A.LAYEQD1(pile, layer) = sum;
+
+      if (j < 1 || j > jmax) continue;
+
+      const double smv = moving ? std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]) : 0.0;
+      if (!report) {
+        double y = std::fabs(DEFL[j]);
+        if (rq == 0 && moving) y = std::fabs(DEFL[j] - smv);
+        ESEC[j] = 0.0;
+        double p;
+        if (y < tol14) {
+          ESEC[j] = model.small_modulus();
+          p = ESEC[j] * y;
+        } else {
+          p = model.p(y);
+          double e = pf * p / y / yf;
+          if (nd.rflset) e = e * nd.pm / nd.ym;
+          ESEC[j] = e;
+        }
+        if (pass == 1 && capopt == 1) A.PILEGRDX1(pile) = p;
+        if (rq == 0 && moving) FSMOV[j] = ESEC[j] * smv;
+        double P = p * pf;
+        if (nd.rflset) P = P * nd.pm;
+        PREAC[j] = (DEFL[j] > smv) ? -P : P;
+        continue;
+      }
+
+      // Report mode: the requested deflections, or the model's 17-point ladder.
+      const auto& rqs = ctx.pyrequests;
+      int npts = rqs.npts;
+      const bool ladder = npts <= 0;
+      if (ladder) npts = 17;
+      const int maxpts = cfile ? std::min(model::kInCurveFilePoints, model::kInCurveFileDefl) : model::kInPyReqDefl;
+      npts = std::min(npts, maxpts);
+      const model::PyRequest* req = nullptr;
+      if (!ladder && !cfile) {
+        if (rqs.current < 1 || rqs.current > model::kInPyRequests) continue;
+        req = &rqs.req(rqs.current);
+      }
+      for (int k = 1; k <= npts; ++k) {
+        double y;
+        if (ladder) {
+          y = model.ladder(k);
+        } else if (cfile) {
+          y = ctx.curvefile.defl(k);
+        } else {
+          y = req->defl(k);
+        }
+        const double p = (y < tol14) ? model.small_modulus() * y : model.p(y);
+        double yr, pr;
+        model.printed_point(ctx, nd, y, p, yr, pr);
+        if (cfile) {
+          ctx.curvefile.ptdefl(k) = yr;
+          ctx.curvefile.ptres(k) = pr;
+          continue;
+        }
+        if (k == 1) {
+          model.report_header(ctx, nd);
+          io::write_list(ctx.units, PLOTFILE, x);
+          model.report_heading(ctx, nd);
+        }
+        model.report_row(ctx, nd, k, yr, pr);
+      }
+    }
+  }
+}
+
+void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
+             NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
+  auto& A = ctx.arrays;
+  const int rq = print_request(ctx);
+  A.PILEGRDX(pile) = A.PILEGROUND(pile) + A.PILEHEADX(pile);
+
+  const int nl = std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers);
+  for (int L = 1; L <= nl; ++L) {
+    // Every layer is visited, also after a builder has set the status: its builder then
+    // returns at its first status test.
+    if (A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0)) continue;
+    dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
+                     FSMOV, PREAC);
+  }
+  if (status != 0) return;
+
+  // Ground-line pass: no soil above the ground line.
+  const double g = A.PILEGROUND(pile) + A.PILEHEADX(pile);
+  const int n = std::clamp(ctx.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
+  const int jend = std::min(n + 1, static_cast<int>(ESEC.size()) - 1);
+  for (int j = 1; j <= jend; ++j) {
+    if (g > A.NODEDEPTH(pile, j)) ESEC[j] = 0.0;
+  }
+  A.PILEGRDX(pile) = g - A.NODEDEPTH(pile, 1);
+}
+
+}  // namespace trelk::soil

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/listread.hpp"
+#include "io/units.hpp"
+#include "tmpdir.hpp"
+
+using namespace trelk::io;
+using trelk::testing_io::spit;
+using trelk::testing_io::TempDir;
+
+namespace {
+
+// A record to read: 'i' for an integer target, 'r' for a real one; all start at -1.
+struct Rec {
+  std::string kinds;
+  std::vector<double> want;  // expected values after the read (-1: left unchanged)
+};
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::vector<Rec> recs;
+};
+
+void run_case(const ReadCase& c) {
+  TempDir t;
+  const std::string p = t.path("in.dat");
+  spit(p, c.text);
+  Units u;
+  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ListReader r(u, 15);
+  for (std::size_t k = 0; k < c.recs.size(); ++k) {
+    const Rec& rec = c.recs[k];
+    std::vector<int> iv(rec.kinds.size(), -1);
+    std::vector<double> dv(rec.kinds.size(), -1.0);
+    std::vector<Target> tg;
+    for (std::size_t j = 0; j < rec.kinds.size(); ++j) {
+      if (rec.kinds[j] == 'i') {
+        tg.emplace_back(&iv[j]);
+      } else {
+        tg.emplace_back(&dv[j]);
+      }
+    }
+    ReadError err;
+    ASSERT_TRUE(r.read(tg, err)) << c.name << " record " << k << ": line " << err.line << " " << err.what;
+    for (std::size_t j = 0; j < rec.kinds.size(); ++j) {
+      const double got = rec.kinds[j] == 'i' ? iv[j] : dv[j];
+      EXPECT_EQ(got, rec.want[j]) << c.name << " record " << k << " value " << j;
+    }
+  }
+}
+
+}  // namespace
+
+TEST(ListReader, FreeFormatRules) {
+  const std::vector<ReadCase> cases = {
+      {"blanks and commas", "1 2,3 , 4\n", {{"iiii", {1, 2, 3, 4}}}},
+      {"tabs and CRLF", "1\t2.5\r\n7\r\n", {{"ir", {1, 2.5}}, {"i", {7}}}},
+      {"continues over lines", "1 2\n\n3\n4 5\n", {{"iii", {1, 2, 3}}, {"ii", {4, 5}}}},
+      {"surplus values ignored", "1 2 3 4\n5\n", {{"ii", {1, 2}}, {"i", {5}}}},
+      {"slash ends early", "1 / 9 9\n2 3\n", {{"iii", {1, -1, -1}}, {"ii", {2, 3}}}},
+      {"slash glued to a value", "1,2/\n3\n", {{"iii", {1, 2, -1}}, {"i", {3}}}},
+      {"slash on a later line", "1\n/\n3\n", {{"iii", {1, -1, -1}}, {"i", {3}}}},
+      {"repeat count", "3*2.5 1\n", {{"rrri", {2.5, 2.5, 2.5, 1}}}},
+      {"repeat over kinds", "2*4\n", {{"ir", {4, 4}}}},
+      {"repeat beyond the record", "5*1\n2\n", {{"ii", {1, 1}}, {"i", {2}}}},
+      {"null values", "1,,3\n,5\n", {{"iii", {1, -1, 3}}, {"ii", {-1, 5}}}},
+      {"null repeat", "2* 7\n", {{"iii", {-1, -1, 7}}}},
+      {"comma at line end then more", "1,\n,3\n", {{"iii", {1, -1, 3}}}},
+      {"reals", "1 -2. .5 +3.25E2 1e-3 2.5D+1 -4d0 6E0\n",
+       {{"rrrrrrrr", {1, -2, 0.5, 325, 0.001, 25, -4, 6}}}},
+      {"signed integers", "+12 -7 0\n", {{"iii", {12, -7, 0}}}},
+      {"empty record skips a line", "9 9\n1\n", {{"", {}}, {"i", {1}}}},
+  };
+  for (const ReadCase& c : cases) run_case(c);
+}
+
+TEST(ListReader, ErrorsNameTheLine) {
+  struct Bad {
+    const char* name;
+    std::string text;
+    std::string kinds;
+    long line;
+    std::string text_of_line;
+  };
+  const std::vector<Bad> cases = {
+      {"real for an integer", "1 2\n3.0\n", "iii", 2, "3.0"},
+      {"exponent for an integer", "1E2\n", "i", 1, "1E2"},
+      {"not a number", "1 2\n\n  ab 4\n", "iii", 3, "  ab 4"},
+      {"two points", "1.2.3\n", "r", 1, "1.2.3"},
+      {"bare sign", "- 1\n", "r", 1, "- 1"},
+      {"exponent without digits", "1.0E\n", "r", 1, "1.0E"},
+      {"integer too large", "3000000000\n", "i", 1, "3000000000"},
+      {"real out of range", "1E999\n", "r", 1, "1E999"},
+      {"zero repeat", "0*5\n", "i", 1, "0*5"},
+      {"bad repeat", "x*5\n", "i", 1, "x*5"},
+      {"missing value after count", "*5\n", "i", 1, "*5"},
+      {"quoted text", "'abc'\n", "i", 1, "'abc'"},
+      {"end of file inside a record", "1 2\n", "iii", 0, ""},
+      {"end of file before a record", "", "i", 0, ""},
+  };
+  for (const Bad& c : cases) {
+    TempDir t;
+    const std::string p = t.path("in.dat");
+    spit(p, c.text);
+    Units u;
+    ASSERT_EQ(u.open(15, p, Access::Read), 0);
+    ListReader r(u, 15);
+    std::vector<int> iv(c.kinds.size(), -1);
+    std::vector<double> dv(c.kinds.size(), -1.0);
+    std::vector<Target> tg;
+    for (std::size_t j = 0; j < c.kinds.size(); ++j) {
+      if (c.kinds[j] == 'i') {
+        tg.emplace_back(&iv[j]);
+      } else {
+        tg.emplace_back(&dv[j]);
+      }
+    }
+    ReadError err;
+    EXPECT_FALSE(r.read(tg, err)) << c.name;
+    EXPECT_EQ(err.line, c.line) << c.name;
+    EXPECT_EQ(err.text, c.text_of_line) << c.name;
+    EXPECT_FALSE(err.what.empty()) << c.name;
+  }
+}
+
+TEST(ListReader, InitializerListAndLineNumbers) {
+  TempDir t;
+  const std::string p = t.path("in.dat");
+  spit(p, "TITLE\n  1, 2.5\n");
+  Units u;
+  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ListReader r(u, 15);
+  std::string title;
+  ReadError err;
+  ASSERT_TRUE(r.read_text(title, 8, err));
+  EXPECT_EQ(title, "TITLE   ");
+  int a = 0;
+  double b = 0;
+  ASSERT_TRUE(r.read({&a, &b}, err));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2.5);
+  EXPECT_EQ(r.line_number(), 2);
+  EXPECT_FALSE(r.read_text(title, 4, err));
+  EXPECT_EQ(title, "    ");
+}
+
+TEST(ListReader, FixedWidthText) {
+  EXPECT_EQ(fixed_width("abc", 5), "abc  ");
+  EXPECT_EQ(fixed_width("abcdef", 3), "abc");
+  EXPECT_EQ(fixed_width("", 2), "  ");
+  EXPECT_EQ(fixed_width(std::string(300, 'x'), 256), std::string(256, 'x'));
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "io/format.hpp"
+#include "io/units.hpp"
+#include "tmpdir.hpp"
+
+using namespace trelk::io;
+using trelk::testing_io::slurp;
+using trelk::testing_io::spit;
+using trelk::testing_io::TempDir;
+
+TEST(Units, WriteStartsEmptyAndKeepsTextByteForByte) {
+  TempDir t;
+  const std::string p = t.path("out.txt");
+  spit(p, "left over from an earlier run\n");
+  Units u;
+  ASSERT_EQ(u.open(16, p, Access::Write), 0);
+  u.write_line(16, " A");
+  u.append(16, "B");
+  u.append(16, "C");
+  u.end_line(16);
+  u.end_line(16);  // no unfinished line: an empty line
+  u.close(16);
+  EXPECT_EQ(slurp(p), " A\nBC\n\n");
+}
+
+TEST(Units, UnopenedChannelsWriteNothingAndCloseIsHarmless) {
+  Units u;
+  u.write_line(20, "lost");
+  u.append(20, "x");
+  u.end_line(20);
+  u.close(20);
+  u.close(20);
+  u.flush(20);
+  static const Format f("(I5)");
+  write(u, 20, f, 3);
+  write_list(u, 20, 1, 2.5);
+  EXPECT_FALSE(u.is_open(20));
+  EXPECT_FALSE(u.has_open_line(20));
+  // Channels out of range are refused, not a crash.
+  EXPECT_NE(u.open(-1, "x", Access::Write), 0);
+  EXPECT_NE(u.open(Units::kMaxChannel + 1, "x", Access::Write), 0);
+  u.write_line(1000, "x");
+}
+
+TEST(Units, ReadMustExistReadOrCreateNeverTruncates) {
+  TempDir t;
+  Units u;
+  EXPECT_NE(u.open(15, t.path("missing.dat"), Access::Read), 0);
+  EXPECT_FALSE(u.is_open(15));
+  // A directory cannot be opened for writing.
+  EXPECT_NE(u.open(15, t.path(""), Access::Write), 0);
+
+  const std::string mc = t.path("mc.txt");
+  ASSERT_EQ(u.open(33, mc, Access::ReadOrCreate), 0);
+  std::string line;
+  EXPECT_FALSE(u.read_line(33, line));
+  u.close(33);
+  EXPECT_EQ(slurp(mc), "");
+
+  spit(mc, "one\r\ntwo\nthree");
+  ASSERT_EQ(u.open(33, mc, Access::ReadOrCreate), 0);
+  u.close(33);
+  EXPECT_EQ(slurp(mc), "one\r\ntwo\nthree");
+  ASSERT_EQ(u.open(33, mc, Access::Read), 0);
+  std::vector<std::string> got;
+  std::vector<long> nums;
+  while (u.read_line(33, line)) {
+    got.push_back(line);
+    nums.push_back(u.line_number(33));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_EQ(nums, (std::vector<long>{1, 2, 3}));
+}
+
+TEST(Units, ReopenReadsBackWhatTheRunWroteIncludingAnOpenLine) {
+  TempDir t;
+  Units u;
+  ASSERT_EQ(u.open(30, t.path("scr.txt"), Access::Write, Form::Formatted, true), 0);
+  for (int i = 0; i < 50000; ++i) u.write_line(30, "row " + std::to_string(i));
+  u.append(30, "unfinished");
+  ASSERT_EQ(u.reopen_read(30), 0);
+  std::string line;
+  long n = 0;
+  std::string last;
+  while (u.read_line(30, line)) {
+    ++n;
+    last = line;
+  }
+  EXPECT_EQ(n, 50001);
+  EXPECT_EQ(last, "unfinished");
+}
+
+TEST(Units, FormattedWriteContinuesTheUnfinishedLine) {
+  TempDir t;
+  const std::string p = t.path("o.txt");
+  Units u;
+  ASSERT_EQ(u.open(32, p, Access::Write), 0);
+  static const Format open_f("(5X,'SCALE FACTOR : ',\\)");
+  static const Format val("(F8.3,3X)");
+  write(u, 32, open_f);
+  EXPECT_TRUE(u.has_open_line(32));
+  write(u, 32, val, 1.5);
+  // Pending blanks of X are dropped at the end of a line, kept when text follows.
+  static const Format skip_open("(I3,4X,\\)");
+  write(u, 32, skip_open, 7);
+  u.append(32, "|");
+  u.end_line(32);
+  write(u, 32, skip_open, 8);
+  u.end_line(32);
+  u.close(32);
+  EXPECT_EQ(slurp(p), "     SCALE FACTOR :    1.500\n  7    |\n  8\n");
+}
+
+TEST(Units, CloseEndsAnUnfinishedLine) {
+  TempDir t;
+  const std::string p = t.path("o.txt");
+  Units u;
+  ASSERT_EQ(u.open(10, p, Access::Write), 0);
+  u.append(10, "tail");
+  u.close_all();
+  EXPECT_EQ(slurp(p), "tail\n");
+}
+
+// Whole records (one write call each) from many threads, unlocked, on one channel; lines
+// built in pieces under the channel's line lock on another. Every line comes out whole.
+TEST(Units, RecordsFromManyThreadsComeOutWhole) {
+  TempDir t;
+  const std::string p = t.path("mt.txt"), q = t.path("pieces.txt");
+  Units u;
+  ASSERT_EQ(u.open(14, p, Access::Write, Form::Formatted, true), 0);
+  ASSERT_EQ(u.open(13, q, Access::Write), 0);
+  static const Format f("(5X,I6,6X,1P,6(G12.5,2X))");
+  constexpr int kThreads = 8, kRows = 4000;
+  std::vector<std::thread> th;
+  for (int k = 0; k < kThreads; ++k) {
+    th.emplace_back([&, k] {
+      for (int i = 0; i < kRows; ++i) {
+        const int id = k * kRows + i;
+        const double v = k * 1000.0 + i;
+        if (i % 2 == 0) {
+          write(u, 14, f, id, v, v, v, v, v, v);
+        } else {
+          u.write_line(14, "     " + std::to_string(id));
+        }
+        std::lock_guard<std::mutex> g(u.lock(13));
+        u.append(13, "     ");
+        u.append(13, std::to_string(id));
+        write(u, 13, f, 1.0);  // continues the line, then ends it
+      }
+    });
+  }
+  for (auto& x : th) x.join();
+  u.close_all();
+  auto check = [&](const std::string& all, bool pieces) {
+    std::set<int> seen;
+    std::size_t pos = 0;
+    int lines = 0;
+    while (pos < all.size()) {
+      std::size_t e = all.find('\n', pos);
+      ASSERT_NE(e, std::string::npos);
+      std::string line = all.substr(pos, e - pos);
+      pos = e + 1;
+      ++lines;
+      const int id = std::stoi(line.substr(5, 6));
+      seen.insert(id);
+      const double v = (id / kRows) * 1000.0 + id % kRows;
+      if (pieces) {
+        ASSERT_EQ(line, "     " + std::to_string(id) + format_to_string(f, 1.0)) << line;
+      } else if (line.size() > 11) {
+        // The last 2X writes nothing: blanks of X appear only before more text.
+        ASSERT_EQ(line.size(), 5u + 6 + 6 + 6 * 14 - 2) << line;
+        ASSERT_EQ(line, format_to_string(f, id, v, v, v, v, v, v));
+      } else {
+        ASSERT_EQ(line, "     " + std::to_string(id));
+      }
+    }
+    EXPECT_EQ(lines, kThreads * kRows);
+    EXPECT_EQ(static_cast<int>(seen.size()), kThreads * kRows);
+  };
+  check(slurp(p), false);
+  check(slurp(q), true);
+}
+
+TEST(Units, UnformattedRecordsRoundTripWithFramesAndBackspace) {
+  TempDir t;
+  const std::string p = t.path("bin.dat");
+  Units u;
+  ASSERT_EQ(u.open(28, p, Access::Write, Form::Unformatted), 0);
+  const double a[3] = {1.5, -2.0, 3.25};
+  const int b[2] = {7, 300};
+  ASSERT_TRUE(u.write_record(28, a, sizeof a));
+  ASSERT_TRUE(u.write_record(28, b, sizeof b));
+  ASSERT_TRUE(u.write_record(28, nullptr, 0));
+  u.flush(28);
+  // Layout: 4-byte little-endian length before and after each record.
+  std::string raw = slurp(p);
+  ASSERT_EQ(raw.size(), (4 + 24 + 4) + (4 + 8 + 4) + (4 + 0 + 4));
+  const unsigned char* r = reinterpret_cast<const unsigned char*>(raw.data());
+  EXPECT_EQ(r[0], 24);
+  EXPECT_EQ(r[1] | r[2] | r[3], 0);
+  EXPECT_EQ(r[28], 24);
+  EXPECT_EQ(r[32], 8);
+
+  ASSERT_TRUE(u.rewind(28));
+  std::vector<unsigned char> rec;
+  ASSERT_TRUE(u.read_record(28, rec));
+  ASSERT_EQ(rec.size(), sizeof a);
+  EXPECT_EQ(std::memcmp(rec.data(), a, sizeof a), 0);
+  ASSERT_TRUE(u.read_record(28, rec));
+  ASSERT_EQ(rec.size(), sizeof b);
+  EXPECT_EQ(std::memcmp(rec.data(), b, sizeof b), 0);
+  // Backspace steps back exactly one record: the same record reads again.
+  ASSERT_TRUE(u.backspace(28));
+  ASSERT_TRUE(u.read_record(28, rec));
+  ASSERT_EQ(rec.size(), sizeof b);
+  EXPECT_EQ(std::memcmp(rec.data(), b, sizeof b), 0);
+  ASSERT_TRUE(u.read_record(28, rec));
+  EXPECT_EQ(rec.size(), 0u);
+  EXPECT_FALSE(u.read_record(28, rec));  // end of file
+  // Backspace twice then overwrite: the file ends after the new record.
+  ASSERT_TRUE(u.backspace(28));
+  ASSERT_TRUE(u.backspace(28));
+  const int c[1] = {42};
+  ASSERT_TRUE(u.write_record(28, c, sizeof c));
+  ASSERT_TRUE(u.rewind(28));
+  ASSERT_TRUE(u.read_record(28, rec));
+  ASSERT_TRUE(u.read_record(28, rec));
+  ASSERT_EQ(rec.size(), sizeof c);
+  EXPECT_EQ(std::memcmp(rec.data(), c, sizeof c), 0);
+  EXPECT_FALSE(u.read_record(28, rec));
+  // Backspace at the start does nothing.
+  ASSERT_TRUE(u.rewind(28));
+  EXPECT_TRUE(u.backspace(28));
+  ASSERT_TRUE(u.read_record(28, rec));
+  EXPECT_EQ(rec.size(), sizeof a);
+}
+
+TEST(Units, CorruptFramesAreRefusedNotTrusted) {
+  TempDir t;
+  const std::string p = t.path("bad.dat");
+  // A length far beyond the file, and a trailing length that does not match.
+  spit(p, std::string("\xff\xff\xff\x7f", 4) + "abcd");
+  Units u;
+  ASSERT_EQ(u.open(28, p, Access::Read, Form::Unformatted), 0);
+  std::vector<unsigned char> rec;
+  EXPECT_FALSE(u.read_record(28, rec));
+  u.close(28);
+  spit(p, std::string("\x02\x00\x00\x00", 4) + "ab" + std::string("\x03\x00\x00\x00", 4));
+  ASSERT_EQ(u.open(28, p, Access::Read, Form::Unformatted), 0);
+  EXPECT_FALSE(u.read_record(28, rec));
+  EXPECT_TRUE(rec.empty());
+}
+
+TEST(Units, FormattedBackspaceRereadsTheLine) {
+  TempDir t;
+  const std::string p = t.path("f.txt");
+  spit(p, "a\nbb\nccc\n");
+  Units u;
+  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  std::string line;
+  ASSERT_TRUE(u.read_line(15, line));
+  ASSERT_TRUE(u.read_line(15, line));
+  EXPECT_EQ(line, "bb");
+  ASSERT_TRUE(u.backspace(15));
+  ASSERT_TRUE(u.read_line(15, line));
+  EXPECT_EQ(line, "bb");
+  EXPECT_EQ(u.line_number(15), 2);
+}
+
+TEST(Units, ListDirectedWriteOneLeadingBlankItemsSeparated) {
+  TempDir t;
+  const std::string p = t.path("l.txt");
+  Units u;
+  ASSERT_EQ(u.open(10, p, Access::Write), 0);
+  write_list(u, 10, "- ANALYSIS STARTED");
+  write_list(u, 10);
+  write_list(u, 10, "CASE", 3, 2.5, 100.0, 1e-20, -0.0);
+  u.close(10);
+  EXPECT_EQ(slurp(p), " - ANALYSIS STARTED\n\n CASE 3 2.5 100.0 1E-20 0.0\n");
+}

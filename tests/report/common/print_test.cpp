@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/format.hpp"
+#include "report/common/print.hpp"
+#include "run/context.hpp"
+
+using namespace trelk;
+using namespace trelk::report;
+
+namespace {
+
+class PrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = ::testing::TempDir() + "trelk_print_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(ctx_.units.open(16, dir_ + "/out.txt", io::Access::Write), 0);
+  }
+  void TearDown() override {
+    ctx_.units.close_all();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string text() {
+    ctx_.units.close(16);
+    std::ifstream in(dir_ + "/out.txt", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  RunContext ctx_;
+  std::string dir_;
+};
+
+struct RealCase {
+  double x;
+  const char* want;
+};
+
+}  // namespace
+
+// w = 12, d = 4: 0 and tiny values as fixed zero, fixed form with d-h decimals between
+// the bounds, scientific form outside them.
+TEST_F(PrintTest, RealFormsByMagnitude) {
+  const std::vector<RealCase> cases = {
+      {0.0, "      0.0000"},
+      {-0.0, "      0.0000"},
+      {1e-60, "      0.0000"},
+      {-1e-51, "      0.0000"},
+      {123.456, "      123.46"},
+      {0.5, "      0.5000"},
+      {0.05, "    0.050000"},
+      {0.005, "  5.0000E-03"},
+      {12345.678, "  1.2346E+04"},
+      {-0.0005, " -5.0000E-04"},
+      {1e200, "  1.0000+200"},
+      {-1e-45, " -1.0000E-45"},
+      {1.0, "      1.0000"},
+      {9.99996, "     10.0000"},  // the form is chosen before rounding
+      {-9999.5, "     -9999.5"},
+      {0.1, "    0.100000"},
+      {1000.0, "      1000.0"},
+      {9999.0, "      9999.0"},
+      {10000.0, "  1.0000E+04"},
+      {0.001, "  1.0000E-03"},
+  };
+  for (const RealCase& c : cases) EXPECT_EQ(real_field(12, 4, c.x, 1 - 4), c.want) << c.x;
+  // The bounds are single-precision powers of ten: for d = 2, 10^-1 is 0.10000000149011612,
+  // so 0.1000000001 takes the scientific form, and 0.10000001 the fixed form
+  // (log10 truncated towards zero gives h = 0: d decimals).
+  EXPECT_EQ(real_field(10, 2, 0.1000000001, 1 - 2), "  1.00E-01");
+  EXPECT_EQ(real_field(10, 2, 0.10000001, 1 - 2), "      0.10");
+  // A value that fills its field, one too wide, and no room for the leading zero.
+  EXPECT_EQ(real_field(6, 4, 123.456, 1 - 4), "123.46");
+  EXPECT_EQ(real_field(5, 4, 123.456, 1 - 4), "*****");
+  EXPECT_EQ(real_field(5, 4, 0.5, 1 - 4), ".5000");
+}
+
+TEST_F(PrintTest, ChannelHelpersBuildOneLine) {
+  PRTREAL(ctx_, 16, 12, 4, 0.005);
+  PRTINT(ctx_, 16, 5, -42);
+  PRTBLANK(ctx_, 16, 3);
+  PRTBLANK(ctx_, 16, 0);
+  PRTBLANK(ctx_, 16, -2);
+  PRTSTR10(ctx_, 16, "ABC");
+  PRTSTR6(ctx_, 16, "ABCDEFGH");
+  PRTSTR1(ctx_, 16, "XY");
+  PRTSTR2(ctx_, 16, "Q");
+  PRTSTR3(ctx_, 16, "KIPS");
+  PRTCHARS(ctx_, 16, "  lead and trail   " + std::string(237, ' '));
+  PRTCHARS(ctx_, 16, std::string(256, ' '));
+  PRTEOL(ctx_, 16);
+  PRTEOL(ctx_, 16);  // no unfinished line: a line holding one blank
+  PRTINT(ctx_, 16, 2, 123);
+  PRTSTR256(ctx_, 16, "Z");
+  PRTEOL(ctx_, 16);
+  const std::string want = "  5.0000E-03  -42    ABC         ABCDEF XQ KIP  lead and trail \n \n** Z" +
+                           std::string(255, ' ') + "  \n";
+  EXPECT_EQ(text(), want);
+}
+
+TEST_F(PrintTest, HelpersAndFormattedWritesShareTheLine) {
+  static const io::Format head("(5X,'PILE',I3,\\)");
+  static const io::Format tail("(2X,'END')");
+  io::write(ctx_.units, 16, head, 7);
+  PRTREAL(ctx_, 16, 10, 3, 2.5);
+  io::write(ctx_.units, 16, tail);
+  PRTSTR3(ctx_, 16, "ABC");
+  PRTEOL(ctx_, 16);
+  EXPECT_EQ(text(), "     PILE  7     2.500  END\nABC \n");
+}
+
+TEST_F(PrintTest, UnopenedChannelWritesNothing) {
+  PRTREAL(ctx_, 40, 12, 4, 1.0);
+  PRTEOL(ctx_, 40);
+  EXPECT_FALSE(ctx_.units.is_open(40));
+  EXPECT_EQ(text(), "");
+}
+
+TEST(PrintBuffer, BufferFormsAdvanceThePosition) {
+  std::string buf(20, '.');
+  int p = 10;
+  FMTBLANK(buf, 3, p);
+  EXPECT_EQ(p, 13);
+  EXPECT_EQ(buf, "..........   .......");
+  FMTBLANK(buf, 0, p);
+  FMTBLANK(buf, -4, p);  // a negative count neither writes nor moves back
+  EXPECT_EQ(p, 13);
+  FMTSTR(buf, "AB", 4, p);
+  EXPECT_EQ(p, 17);
+  EXPECT_EQ(buf, "..........   AB  ...");
+  // FMTREAL's small-value bound is 10^(3-d): for d = 4, 0.05 is already scientific.
+  std::string b2;
+  int q = 0;
+  FMTREAL(b2, 12, 4, 0.05, q);
+  FMTREAL(b2, 12, 4, 0.5, q);
+  FMTREAL(b2, 12, 4, 123.456, q);
+  EXPECT_EQ(q, 36);
+  EXPECT_EQ(b2, "  5.0000E-02      0.5000      123.46");
+  FMTREAL(b2, 12, 4, 0.1, q);  // 0.1 <= 10^-1 (single precision 0.10000000149): scientific
+  EXPECT_EQ(b2.substr(36), "  1.0000E-01");
+}

@@ -1,0 +1,168 @@
+// The host program trelk, run as a separate process: usage, a run of the example,
+// the run folder and Names.dat it prepares, a refused input name, Ctrl-C while the
+// run goes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "run_fixture.hpp"
+
+using namespace trelk::testing_run;
+
+namespace {
+
+const fs::path kTrelk = fs::path(TRELK_BINARY_DIR) / "trelk";
+const fs::path kExample = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp";
+
+// The extensions of records 6 to 28, in record order.
+const std::vector<std::string> kExt = {".ech", ".res", ".sum", ".plt", ".log", ".sta", ".tab", ".prg",
+                                       ".ltr", ".kpt", ".ppt", ".pls", ".stop", ".eqk", ".eqm", ".wrn",
+                                       ".itr", ".tzd", ".crv", ".kdp", ".sms", ".mcv", ".tzl"};
+
+struct Proc {
+  pid_t pid = -1;
+  fs::path out, err;
+};
+
+Proc start(const fs::path& dir, const std::vector<std::string>& args) {
+  Proc p;
+  p.out = dir / "stdout.txt";
+  p.err = dir / "stderr.txt";
+  // Everything the child needs is made before the fork: after it, the child only calls
+  // open, dup2, chdir and execv.
+  std::string prog = kTrelk.string();
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{prog.data()};
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string out = p.out.string(), err = p.err.string(), where = dir.string();
+  p.pid = fork();
+  if (p.pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(where.c_str()) != 0) _exit(127);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  return p;
+}
+
+int finish(const Proc& p) {
+  int ws = 0;
+  waitpid(p.pid, &ws, 0);
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
+}
+
+int run_trelk(const fs::path& dir, const std::vector<std::string>& args) { return finish(start(dir, args)); }
+
+class Cli : public RunFolder {
+ protected:
+  void SetUp() override {
+    RunFolder::SetUp();
+    if (!fs::exists(kTrelk)) GTEST_SKIP() << "the host program is not built: " << kTrelk;
+  }
+  std::string out() const { return file("stdout.txt"); }
+};
+
+TEST_F(Cli, UsageAndWrongArguments) {
+  EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
+  EXPECT_EQ(out().rfind("usage: trelk [-d DIR] INPUT\n", 0), 0u);
+  EXPECT_EQ(run_trelk(dir_, {}), 64);
+  EXPECT_EQ(run_trelk(dir_, {"a.inp", "b.inp"}), 64);
+  EXPECT_EQ(run_trelk(dir_, {"-x", "a.inp"}), 64);
+  EXPECT_EQ(run_trelk(dir_, {"-d"}), 64);
+  EXPECT_EQ(run_trelk(dir_, {"missing.inp"}), 66);
+  EXPECT_FALSE(fs::exists(path("missing")));
+}
+
+TEST_F(Cli, RunsTheExampleInAFolderBesideIt) {
+  fs::copy_file(kExample, path("group4.inp"));
+  const int code = run_trelk(dir_, {"group4.inp"});
+  const fs::path folder = path("group4");
+  ASSERT_TRUE(fs::is_directory(folder));
+
+  // Names.dat: version, three reserved records, the input by its absolute path, and one
+  // name per file kind.
+  const std::string names = read_file(folder / "Names.dat");
+  std::string expected = "TRELK 1.0\n\n\n\n" + fs::absolute(path("group4.inp")).lexically_normal().string() + "\n";
+  for (const auto& e : kExt) expected += "group4" + e + "\n";
+  EXPECT_EQ(names, expected);
+
+  // The exit code is the run's status, and the end message of that status is printed
+  // as the runtime log ends with it.
+  const std::string log = read_file(folder / "group4.log");
+  ASSERT_FALSE(log.empty());
+  const std::size_t last = log.rfind("\n     \n");
+  ASSERT_NE(last, std::string::npos);
+  const std::string message = log.substr(last + 7);
+  EXPECT_EQ(out().substr(0, message.size()), message);
+  if (message.find("ANALYSIS COMPLETED") != std::string::npos) {
+    EXPECT_EQ(code, 0);
+  } else {
+    EXPECT_NE(code, 0);
+  }
+  EXPECT_NE(out().find("report files written:"), std::string::npos);
+  EXPECT_NE(out().find("group4.log"), std::string::npos);
+  EXPECT_EQ(read_file(folder / "group4.stop"), "0\n");
+  // Not a terminal: progress comes as plain lines.
+  EXPECT_NE(file("stderr.txt").find("progress: - ANALYSIS STARTED\n"), std::string::npos);
+}
+
+TEST_F(Cli, RunFolderOptionAndMomentCurvatureData) {
+  fs::copy_file(kExample, path("pile.inp"));
+  put("pile.mcv", "M-PHI\n");
+  fs::create_directory(path("elsewhere"));
+  put("elsewhere/pile.eqm", "LEFT OVER FROM AN EARLIER RUN\n");
+  run_trelk(dir_, {"-d", "elsewhere/run1", "pile.inp"});
+  EXPECT_TRUE(fs::exists(path("elsewhere/run1/Names.dat")));
+  EXPECT_EQ(file("elsewhere/run1/pile.mcv"), "M-PHI\n");
+  EXPECT_TRUE(fs::exists(path("elsewhere/run1/pile.log")));
+  EXPECT_FALSE(fs::exists(path("pile")));
+
+  // An earlier run's output in the run folder is gone before the new run.
+  put("elsewhere/run1/pile.eqm", "LEFT OVER FROM AN EARLIER RUN\n");
+  run_trelk(dir_, {"-d", "elsewhere/run1", "pile.inp"});
+  EXPECT_FALSE(fs::exists(path("elsewhere/run1/pile.eqm")));
+}
+
+TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {
+  const std::string input = read_file(kExample);
+  put("case.res", input);
+  EXPECT_EQ(run_trelk(dir_, {"-d", ".", "case.res"}), 102);
+  EXPECT_EQ(file("case.res"), input);
+  EXPECT_NE(out().find("has the name of the results file (.res)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(path("case.log")));
+}
+
+// Ctrl-C while the run goes: the run is held at the opening of its input (a pipe that
+// this test opens only after the stop file holds the request).
+TEST_F(Cli, CtrlCStopsTheRunInOrder) {
+  ASSERT_EQ(mkfifo(path("held.inp").c_str(), 0600), 0);
+  const Proc p = start(dir_, {"held.inp"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto wait_for = [&](auto cond) {
+    while (!cond() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return cond();
+  };
+  ASSERT_TRUE(wait_for([&] { return fs::exists(path("held/Names.dat")); }));
+  kill(p.pid, SIGINT);
+  ASSERT_TRUE(wait_for([&] { return read_file(path("held/held.stop")) == "1\n"; }));
+  int fd = -1;
+  ASSERT_TRUE(wait_for([&] {
+    if (fd < 0) fd = open(path("held.inp").c_str(), O_WRONLY | O_NONBLOCK);
+    return fd >= 0;
+  }));
+  close(fd);
+  EXPECT_EQ(finish(p), 4);
+  EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+  EXPECT_NE(file("held/held.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
+  EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
+}
+
+}  // namespace

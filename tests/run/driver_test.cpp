@@ -1,0 +1,244 @@
+// The entry point and the run driver: caller check, stage order under the status word,
+// allocation failure, stop requests before and during a run, repeatability.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "model/modelarrays.hpp"
+#include "run/context.hpp"
+#include "run/driver.hpp"
+#include "run/endrun.hpp"
+#include "run/files.hpp"
+#include "run/status.hpp"
+#include "run_fixture.hpp"
+#include "trelk.h"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace {
+
+const std::string kExample = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+
+// Runs the entry point with the current directory set to `dir`.
+int itrelk_in(const fs::path& dir, int a, int b) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  const int s = run::itrelk(a, b);
+  fs::current_path(here);
+  return s;
+}
+
+// A context working in `dir`, with a clock that stands still (timing reports read 0 ms)
+// and a fixed date and time for the report banner.
+std::unique_ptr<RunContext> context_in(const fs::path& dir) {
+  auto ctx = std::make_unique<RunContext>();
+  ctx->workdir = dir.string();
+  ctx->clock = [] { return 1000.0; };
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 9;
+  t.tm_min = 30;
+  ctx->fixed_time = t;
+  return ctx;
+}
+
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The runtime file's last lines for a status: the blank line, the message, the timing
+// report of a run that took no time.
+std::string runtime_tail(int status, int nprocs) {
+  std::string s = "     \n";
+  for (const auto& l : run::end_message(status)) s += l + "\n";
+  char proc[64];
+  std::snprintf(proc, sizeof proc, "     Number Processors :  1/%2d\n", nprocs);
+  return s + "     Execution Time    :    0 ms\n" + proc;
+}
+
+class Driver : public RunFolder {};
+
+// The shared library exports ITRELK and nothing of the engine's insides.
+TEST(SharedLibrary, ExportsOnlyTheEntryPoint) {
+  const std::string lib = std::string(TRELK_BINARY_DIR) + "/libtrelk.so";
+  if (!fs::exists(lib)) GTEST_SKIP() << "libtrelk.so not built in " << TRELK_BINARY_DIR;
+  void* h = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(h, nullptr) << dlerror();
+  auto* entry = reinterpret_cast<int (*)(int, int)>(dlsym(h, "ITRELK"));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(dlsym(h, "_ZN5trelk3run11RUNANALYSISERNS_10RunContextERi"), nullptr);
+  EXPECT_EQ(entry(TRELK_HOST_KEY1 + 1, TRELK_HOST_KEY2), 2);
+  EXPECT_EQ(entry(TRELK_HOST_KEY1, TRELK_HOST_KEY2 + 1), 1);
+  dlclose(h);
+}
+
+TEST_F(Driver, WrongCallerRunsNothing) {
+  put_names();
+  put("in.dat", kExample);
+  put("out.stop", "1\n");
+  const auto before = snapshot(dir_);
+  EXPECT_EQ(itrelk_in(dir_, TRELK_HOST_KEY1 + 1, TRELK_HOST_KEY2), 2);
+  EXPECT_EQ(itrelk_in(dir_, 0, 0), 2);  // the first argument is tested first
+  EXPECT_EQ(itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2 + 1), 1);
+  EXPECT_EQ(snapshot(dir_), before);
+
+  // In an empty folder not even Names.dat or a progress file appears.
+  const fs::path empty = dir_ / "empty";
+  fs::create_directory(empty);
+  EXPECT_EQ(itrelk_in(empty, -1, TRELK_HOST_KEY2), 2);
+  EXPECT_EQ(itrelk_in(empty, TRELK_HOST_KEY1, -1), 1);
+  EXPECT_TRUE(fs::is_empty(empty));
+}
+
+TEST_F(Driver, RightCallerRunsInTheCurrentDirectory) {
+  put_names();
+  put("in.dat", kExample);
+  const int s = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+  EXPECT_NE(s, kStatusAllocFail);
+  EXPECT_NE(s, kStatusFileError);
+  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+  const std::string rt = file("out.log");
+  ASSERT_FALSE(rt.empty());
+  // The end message of the returned status stands in the runtime file.
+  std::string msg;
+  for (const auto& l : run::end_message(s)) msg += l + "\n";
+  EXPECT_NE(rt.find("     \n" + msg + "     Execution Time    :"), std::string::npos);
+}
+
+TEST_F(Driver, RunEndsWithMessageAndTimingAndClosesEverything) {
+  put_names();
+  put("in.dat", kExample);
+  auto ctx = context_in(dir_);
+  int status = -99;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_EQ(ctx->ompctl.ELAPSED, 0.0);
+  EXPECT_EQ(ctx->numconst.transmode, 1);
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS))) << file("out.log");
+  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c)) << "channel " << c;
+  // Every array was allocated once and is released again.
+  EXPECT_EQ(ctx->alloc.count, 115);
+  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_TRUE(fs::exists(path("out.sms")));  // the summary scratch stays on disk
+}
+
+TEST_F(Driver, StopRequestBeforeTheRun) {
+  put_names();
+  put("in.dat", "THIS IS NOT AN INPUT DATA FILE\n");  // never read when the run is stopped
+  put("out.stop", "1\n");
+  auto ctx = context_in(dir_);
+  int status = 0;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(4, ctx->ompctl.NPROCS)));
+  EXPECT_EQ(file("out.log"), runtime_tail(4, ctx->ompctl.NPROCS));  // nothing before it: no input read
+  const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
+  EXPECT_EQ(file("out.res"), notice);
+  EXPECT_EQ(file("out.sum"), notice + "\n\n\n\n" + std::string(17, ' ') +
+                                 "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****\n");
+  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_EQ(ctx->alloc.count, 115);
+}
+
+// The host writes the stop request while the run goes: here the run is held at the
+// opening of the input data file (a pipe that the "host" opens only after writing the
+// stop file), then finds the request at its first poll.
+TEST_F(Driver, StopRequestWhileTheRunGoes) {
+  put_names();
+  put("out.stop", "0\n");
+  ASSERT_EQ(mkfifo(path("in.dat").c_str(), 0600), 0);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  std::thread engine([&] { run::RUNANALYSIS(*ctx, status); });
+
+  // The run has started (Names.dat is read, the model allocated) and waits on its input.
+  put("out.stop", "1\n");
+  int fd = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+    fd = open(path("in.dat").c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_GE(fd, 0) << "the engine never opened its input";
+  close(fd);
+  engine.join();
+  EXPECT_EQ(status, 4);
+  EXPECT_NE(file("out.log").find("     *** ANALYSIS STOPPED BY USER ***"), std::string::npos);
+  EXPECT_NE(file("out.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
+  EXPECT_NE(file("out.sum").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
+}
+
+// An allocation failure anywhere in the collection: a positive code, no file activity,
+// nothing left allocated; the next run starts from nothing and goes through.
+TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
+  put_names();
+  put("in.dat", kExample);
+  put("out.prg", "EARLIER PROGRESS\n");
+  put("out.log", "EARLIER LOG\n");
+  const auto before = snapshot(dir_);
+  for (long at : {1L, 25L, 26L, 93L, 94L, 115L}) {
+    auto ctx = context_in(dir_);
+    ctx->alloc.fail_at = at;
+    int status = 0;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, kStatusAllocFail) << "failing allocation " << at;
+    EXPECT_GT(status, 36);
+    EXPECT_EQ(ctx->alloc.count, at);  // stops at the first failure
+    EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+    EXPECT_EQ(snapshot(dir_), before);
+  }
+  auto ctx = context_in(dir_);
+  int status = 0;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_NE(status, kStatusAllocFail);
+  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+}
+
+TEST_F(Driver, FileErrorStillEndsInOrder) {
+  // ITERTRACE cannot be opened (its name is a folder): the runtime file, already open,
+  // gets the end message; everything is closed and freed.
+  auto names = default_names();
+  names[at(run::frec::ITERTRACE)] = "adir";
+  put_names(names);
+  put("in.dat", kExample);
+  fs::create_directory(path("adir"));
+  auto ctx = context_in(dir_);
+  int status = 0;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_EQ(status, kStatusFileError);
+  EXPECT_EQ(file("out.log"), runtime_tail(kStatusFileError, ctx->ompctl.NPROCS));
+  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c));
+  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
+}
+
+TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {
+  put_names();
+  put("in.dat", kExample);
+  for (const char* f : {"out.kdp", "out.itr", "out.tzd", "out.res", "out.sms", "out.sta"}) {
+    put(f, "LEFT OVER FROM AN EARLIER RUN\n");
+  }
+  auto first = context_in(dir_);
+  int s1 = 0;
+  run::RUNANALYSIS(*first, s1);
+  const auto after_first = snapshot(dir_);
+  for (const auto& [name, text] : after_first) {
+    EXPECT_EQ(text.find("LEFT OVER"), std::string::npos) << name;
+  }
+  EXPECT_EQ(file("out.kdp"), "");  // nothing of this run writes the stiffness dump
+
+  auto second = context_in(dir_);
+  int s2 = 0;
+  run::RUNANALYSIS(*second, s2);
+  EXPECT_EQ(s1, s2);
+  EXPECT_EQ(snapshot(dir_), after_first);
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+// End of run: end messages by status, the stop notice, the summary copy, the closing.
+#include "run/context.hpp"
+#include "run/endrun.hpp"
+#include "run/files.hpp"
+#include "run/status.hpp"
+#include "run_fixture.hpp"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace {
+
+const std::string kHeading =
+    "                 *****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****\n";
+
+class EndRun : public RunFolder {
+ protected:
+  // A context whose file set is open, as after OPENFILES, with fixed timing words.
+  std::unique_ptr<RunContext> opened() {
+    put_names();
+    put("in.dat", "INPUT\n");
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    int status = 0;
+    run::OPENFILES(*ctx, status);
+    EXPECT_EQ(status, 0);
+    ctx->ompctl.ELAPSED = 12.3;
+    ctx->ompctl.NTHREADSMAX = 6;
+    ctx->ompctl.NPROCS = 8;
+    return ctx;
+  }
+};
+
+TEST_F(EndRun, MessageOfEveryKindOfStatus) {
+  const std::string e = "     * ERROR IN ANALYSIS *\n";
+  const std::string beyond = e + "     CURRENT DEPTH IS BEYOND THE EXTENT\n";
+  const struct {
+    int status;
+    std::string lines;
+  } cases[] = {
+      {0, "     ANALYSIS COMPLETED\n"},
+      {4, "      *** ANALYSIS STOPPED BY USER ***\n"},
+      {1, e + "     1, UNKNOWN CODE\n"},
+      {2, e + "     2, UNKNOWN CODE\n"},
+      {3, e + "     PILE LENGTH EXTENDS BELOW THE BOTTOM\n     OF THE DEEPEST LAYER, NODE\n"},
+      {13, e + "     PILE LENGTH EXTENDS BELOW THE BOTTOM\n     OF THE DEEPEST LAYER, NODE2D\n"},
+      {12, e + "     12, UNKNOWN CODE\n"},
+      {14, e + "     DETERMINANT OF STIFFNESS MATRIX IS ZERO\n"},
+      {21, e + "     WEAK ROCK, THE COHESIVE STRENGTH IS ZERO\n"},
+      {22, beyond + "     OF INPUT CURVE FOR UNIT WEIGHT\n"},
+      {23, beyond + "     OF INPUT CURVE FOR COHESION\n"},
+      {24, beyond + "     OF INPUT CURVE FOR FRICTION ANGLE\n"},
+      {25, beyond + "     OF INPUT CURVE FOR SIDE FRICTION\n"},
+      {26, beyond + "     OF INPUT CURVE FOR SIDE RESISTANCE\n"},
+      {27, beyond + "     OF INPUT CURVE FOR FRICTION ANGLE\n"},
+      {28, e + "     SILT, THE FRICTION ANGLE IS ZERO\n"},
+      {29, e + "     SILT, SLOPE ANGLE GREATER THAN FRICTION ANGLE\n"},
+      {30, e + "     SAND, THE FRICTION ANGLE IS ZERO\n"},
+      {31, e + "     SAND, SLOPE ANGLE GREATER THAN FRICTION ANGLE\n"},
+      {32, e + "      LS CURVE, E50 VALUE IS ZERO\n"},
+      {33, e + "       LS CURVE, COHESION VALUE IS ZERO\n"},
+      {34, e + "      TORQUE CURVE, E50 VALUE IS ZERO\n"},
+      {35, e + "      TORQUE CURVE, COHESION VALUE IS ZERO\n"},
+      {36, e + "      CONVERGENCE ERROR, \n      WHILE COMPUTING AXIAL FORCES ALONG PILE\n"},
+      {5, e + "     5, UNKNOWN CODE\n"},
+      {7, e + "     7, UNKNOWN CODE\n"},
+      {11, e + "     11, UNKNOWN CODE\n"},
+      {15, e + "     15, UNKNOWN CODE\n"},
+      {20, e + "     20, UNKNOWN CODE\n"},
+      {37, e + "     37, UNKNOWN CODE\n"},
+      {-1, e + "     -1, UNKNOWN CODE\n"},
+      {kStatusFileError, e + "     A FILE OF THE RUN CANNOT BE OPENED OR READ\n"},
+      {kStatusInputError, e + "     ERROR IN THE INPUT DATA FILE\n"},
+  };
+  for (const auto& c : cases) {
+    auto ctx = opened();
+    int status = c.status;
+    run::ENDMSG(*ctx, status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(file("out.log"), "     \n" + c.lines +
+                                   "     Execution Time    :   12 sec  300 ms\n"
+                                   "     Number Processors :  6/ 8\n")
+        << "status " << c.status;
+    if (c.status != 4) {
+      EXPECT_EQ(file("out.res"), "");
+      EXPECT_EQ(file("out.sum"), "\n\n\n\n" + kHeading);
+    }
+  }
+}
+
+TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
+  auto ctx = opened();
+  ctx->units.write_line(run::fch::RESULTSFILE, " RESULTS SO FAR");
+  int status = 4;
+  run::ENDMSG(*ctx, status);
+  const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
+  EXPECT_EQ(file("out.res"), " RESULTS SO FAR\n" + notice);
+  EXPECT_EQ(file("out.sum"), notice + "\n\n\n\n" + kHeading);
+  EXPECT_EQ(file("out.ech"), "");
+}
+
+TEST_F(EndRun, SummaryScratchIsCopiedBy120ColumnRule) {
+  auto ctx = opened();
+  io::Units& u = ctx->units;
+  const int scr = run::fch::SUMMARYSCR;
+  const std::string first120 = "   CASE 1" + std::string(99, '.') + "  END";  // 113 characters
+  const std::string long_line = first120 + std::string(7, ' ') + std::string(30, 'Z');  // 150
+  ASSERT_EQ(long_line.size(), 150u);
+  const std::string full = std::string(119, 'a') + "b";  // exactly 120, last one non-blank
+  u.write_line(scr, long_line);
+  u.write_line(scr, "");
+  u.write_line(scr, "ABC   ");
+  u.write_line(scr, std::string(130, ' '));
+  u.write_line(scr, full + "cut");
+  u.append(scr, "UNFINISHED");  // a last line without its end is still a line
+  u.write_line(run::fch::SUMMARYFILE, " SUMMARY TABLE");
+  int status = 0;
+  run::ENDMSG(*ctx, status);
+  EXPECT_EQ(file("out.sum"), " SUMMARY TABLE\n\n\n\n\n" + kHeading + first120 + " \n" + "  \n" + "ABC \n" + "  \n" +
+                                 full + " \n" + "UNFINISHED \n");
+  EXPECT_TRUE(fs::exists(path("out.sms")));  // the scratch stays on disk
+}
+
+TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
+  // ITERTRACE cannot be opened: the run stops before it opens (and empties) its summary
+  // scratch, so what an earlier run left there is not this run's summary.
+  auto names = default_names();
+  names[at(run::frec::ITERTRACE)] = "adir";
+  put_names(names);
+  put("in.dat", "INPUT\n");
+  put("out.sms", " SUMMARY OF AN EARLIER RUN\n");
+  fs::create_directory(path("adir"));
+  RunContext ctx;
+  ctx.workdir = dir_.string();
+  int status = 0;
+  run::OPENFILES(ctx, status);
+  ASSERT_EQ(status, kStatusFileError);
+  run::ENDMSG(ctx, status);
+  EXPECT_EQ(file("out.sum"), "\n\n\n\n" + kHeading);
+}
+
+TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
+  auto ctx = opened();
+  io::Units& u = ctx->units;
+  // Files that later stages open: the end of run closes the curve file and the
+  // stiffness points; the others are closed by the stages that opened them.
+  ASSERT_EQ(u.open(run::fch::CURVEDATA, path("out.crv").string(), io::Access::Write), 0);
+  ASSERT_EQ(u.open(run::fch::STIFFPOINTS, path("out.kpt").string(), io::Access::Write), 0);
+  ASSERT_EQ(u.open(run::fch::EQMATRIXFILE, path("out.eqm").string(), io::Access::Write), 0);
+  int status = 0;
+  run::ENDMSG(*ctx, status);
+  for (int c : {15, 16, 32, 18, 17, 10, 19, 14, 11, 20, 26, 27, 28, 29, 30, 33}) EXPECT_FALSE(u.is_open(c)) << c;
+  EXPECT_TRUE(u.is_open(run::fch::EQMATRIXFILE));
+  u.close_all();
+}
+
+TEST_F(EndRun, NothingOpenWritesNothing) {
+  RunContext ctx;  // a run that failed before Names.dat was read
+  ctx.workdir = dir_.string();
+  int status = kStatusFileError;
+  run::ENDMSG(ctx, status);
+  EXPECT_EQ(status, kStatusFileError);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST(Trimlen120, Lengths) {
+  const struct {
+    std::string line;
+    int n;
+  } cases[] = {
+      {"", 1},
+      {std::string(120, ' '), 1},
+      {"A", 1},
+      {" A", 2},
+      {"AB   ", 2},
+      {std::string(120, 'x'), 120},
+      {std::string(119, ' ') + "x", 120},
+      {std::string(120, ' ') + "beyond", 1},
+      {"ab" + std::string(200, 'c'), 120},
+      {"a  b" + std::string(116, ' ') + "zzz", 4},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run::TRIMLEN120(c.line), c.n) << "[" << c.line << "]";
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Helpers of the run tests: a fresh folder per test with a Names.dat and files in it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trelk::testing_run {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Every regular file under a folder with its content, by relative path.
+inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file()) m[fs::relative(e.path(), dir).string()] = read_file(e.path());
+  }
+  return m;
+}
+
+// The file names of records 5 to 28, in record order.
+inline std::vector<std::string> default_names() {
+  return {"in.dat",  "out.ech", "out.res", "out.sum", "out.plt", "out.log", "out.sta", "out.tab",
+          "out.prg", "out.ltr", "out.kpt", "out.ppt", "out.pls", "out.stop", "out.eqk", "out.eqm",
+          "out.wrn", "out.itr", "out.tzd", "out.crv", "out.kdp", "out.sms", "out.mcv", "out.tzl"};
+}
+
+// Index into default_names() of a record number (5 to 28).
+inline std::size_t at(int record) { return static_cast<std::size_t>(record - 5); }
+
+// The text of a Names.dat: version, three reserved records and the names.
+inline std::string names_dat(const std::vector<std::string>& names, const std::string& version = "TEST 1.0") {
+  std::string s = version + "\n\n\nRESERVED\n";
+  for (const auto& n : names) s += n + "\n";
+  return s;
+}
+
+// A fresh, empty folder for one test.
+class RunFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : leaf) {
+      if (c == '/' || c == '<' || c == '>' || c == ' ') c = '_';
+    }
+    dir_ = fs::path(::testing::TempDir()) / "trelk_run" / leaf;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path path(const std::string& name) const { return dir_ / name; }
+  std::string file(const std::string& name) const { return read_file(dir_ / name); }
+  void put(const std::string& name, const std::string& text) const { write_file(dir_ / name, text); }
+  void put_names(const std::vector<std::string>& names = default_names()) const {
+    put("Names.dat", names_dat(names));
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace trelk::testing_run
