@@ -58,7 +58,7 @@ void BM_FormattedRowsToFile(benchmark::State& state) {
   std::remove(path.c_str());
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_FormattedRowsToFile)->MinTime(1.0);
+BENCHMARK(BM_FormattedRowsToFile)->MinTime(1.0)->UseRealTime();
 
 // The same rows formatted to a string only (no file): the formatter's own cost.
 void BM_FormattedRowsToString(benchmark::State& state) {
@@ -79,7 +79,7 @@ void BM_FormattedRowsToString(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_FormattedRowsToString)->MinTime(0.5);
+BENCHMARK(BM_FormattedRowsToString)->MinTime(0.5)->UseRealTime();
 
 // The same write compiled with gfortran -O2 on this machine, for comparison in the same
 // run: the program times its own loop and prints rows per second, reported here as the

@@ -3,7 +3,15 @@
 // A Format is parsed once (keep it in a function-local static const) and then applied
 // to any number of item lists. A template stands for one record; it is reused from its
 // start when items remain, and output stops at the first data descriptor that has no
-// item left. A trailing backslash leaves the line open.
+// item left. A trailing backslash (or dollar sign) leaves the line open.
+//
+// Supported: 'text' and "text" literals (a doubled quote is one quote), nX, Iw, Iw.m,
+// Fw.d, Ew.d, Ew.dEe, Dw.d, Gw.d, Gw.dEe, kP, Aw, A, '/', repeat counts on descriptors,
+// on '/' and on bracketed groups. Blanks between descriptors are ignored; a malformed
+// template throws std::invalid_argument when it is constructed. nX only moves the
+// position: its blanks appear when more characters follow on the same line (also when a
+// later write continues a line left open) and never at the end of a line. The digits,
+// negative zero and G of zero are decided in io/numfmt.hpp.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +51,8 @@ class Format {
   // Formats the items into lines. `open_line` is the text of the unfinished line to
   // continue (may be empty); on return `lines` holds the completed lines and `open_line`
   // the unfinished one (empty and `leaves_open` false when the template ended the line).
+  // Blanks of an X edit still pending at the end of an open line are not kept here; a
+  // unit keeps them (io::write).
   void apply(const Item* items, std::size_t n, std::string& open_line, std::vector<std::string>& lines,
              bool& leaves_open) const;
 

@@ -80,7 +80,16 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   }
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), mode);
+  if (!f && access == Access::ReadOrCreate && errno == EACCES) {
+    errno = 0;
+    f = std::fopen(path.c_str(), "rb");  // a file we may only read is still readable
+  }
   if (!f) return errno ? errno : EIO;
+  struct stat fst;
+  if (::fstat(fileno(f), &fst) == 0 && S_ISDIR(fst.st_mode)) {
+    std::fclose(f);
+    return EISDIR;
+  }
   u.f = f;
   u.path = path;
   u.access = access;
@@ -222,14 +231,15 @@ bool Units::read_record(int ch, std::vector<unsigned char>& out) {
     return false;
   }
   std::uint32_t n = get_le32(len);
-  // Refuse a length beyond the end of the file before allocating for it.
-  long here = std::ftell(u.f);
-  std::fseek(u.f, 0, SEEK_END);
-  long end = std::ftell(u.f);
-  std::fseek(u.f, here, SEEK_SET);
-  if (here < 0 || end < 0 || static_cast<unsigned long long>(n) + 4 > static_cast<unsigned long long>(end - here)) {
-    std::fseek(u.f, start, SEEK_SET);
-    return false;
+  // Refuse a length beyond the end of the file before allocating for a large record.
+  if (n > (1u << 20)) {
+    struct stat st;
+    long here = std::ftell(u.f);
+    if (here < 0 || ::fstat(fileno(u.f), &st) != 0 ||
+        static_cast<unsigned long long>(n) + 4 > static_cast<unsigned long long>(st.st_size - here)) {
+      std::fseek(u.f, start, SEEK_SET);
+      return false;
+    }
   }
   out.resize(n);
   unsigned char tail[4];

@@ -6,8 +6,9 @@
 // varies slowest. Per-pile arrays put the pile first, so one pile's data is contiguous
 // and threads working on different piles never share more than a boundary cache line.
 //
-// Memory comes from calloc: for the large arrays the C library maps fresh zero pages,
-// which cost nothing until written, so a run on one pile pays only for what it touches.
+// Large arrays are mapped straight from the system as fresh zero pages, which cost
+// nothing until written, so a run on one pile pays only for what it touches (small ones
+// come from calloc).
 // Allocation goes through an Allocator so that tests can inject a failure.
 #pragma once
 
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace trelk::model {
 
 // Allocation hook. fail_at > 0 makes the fail_at-th allocation (counting from 1 over the
@@ -25,10 +28,26 @@ namespace trelk::model {
 struct Allocator {
   long count = 0;
   long fail_at = 0;
+  // Blocks from this size on are mapped straight from the system: fresh zero pages that
+  // cost nothing until written, in every run of the process (the C library would
+  // recycle memory freed by an earlier run and clear it, touching every page).
+  static constexpr std::size_t kMapFrom = std::size_t{1} << 16;
   void* allocate(std::size_t bytes) {
     ++count;
     if (fail_at > 0 && count == fail_at) return nullptr;
+    if (bytes >= kMapFrom) {
+      void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      return p == MAP_FAILED ? nullptr : p;
+    }
     return std::calloc(bytes ? bytes : 1, 1);
+  }
+  static void release(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (bytes >= kMapFrom) {
+      munmap(p, bytes);
+    } else {
+      std::free(p);
+    }
   }
 };
 
@@ -83,7 +102,7 @@ class Array {
   }
 
   void release() {
-    std::free(data_);
+    Allocator::release(data_, size_ * sizeof(T));
     data_ = nullptr;
     size_ = 0;
   }

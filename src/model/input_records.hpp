@@ -78,6 +78,7 @@ struct Cappassin {
   double k50 = 0.0;     // initial stiffness K50 (internal units, never converted)
   double fult = 0.0;    // ultimate resistance F ULT
   double ymax = 0.0;    // deflection at the ultimate resistance Y MAX
+  int member = 0;       // 1 while the curves of the embedded-cap member are built
 };
 
 // CAPMODE: the cap-slab option (control value 4) and the slab values, as read.

@@ -1,6 +1,7 @@
 #include "run/endrun.hpp"
 
 #include "io/listread.hpp"
+#include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/status.hpp"
@@ -95,9 +96,7 @@ void copy_summary(RunContext& ctx, bool scratch_written) {
   while (u.read_line(fch::SUMMARYSCR, line)) {
     const std::string text = io::fixed_width(line, 120);
     u.append(fch::SUMMARYFILE, std::string_view(text).substr(0, static_cast<std::size_t>(TRIMLEN120(text))));
-    // End of line as the column-print helpers end it: one blank, then the line end.
-    u.append(fch::SUMMARYFILE, " ");
-    u.end_line(fch::SUMMARYFILE);
+    report::PRTEOL(ctx, fch::SUMMARYFILE);
   }
   u.close(fch::SUMMARYSCR);
 }

@@ -54,4 +54,7 @@ void READSEC22(RunContext& ctx, InputCursor& cur, int& status);  // curve-file s
 void check_sections_2_9(RunContext& ctx, int& status);
 void check_sections_10_22(RunContext& ctx, int& status);
 
+// Soil-model parameters that no curve can be built from (after the two checks above).
+void check_soil_models(RunContext& ctx, int& status);
+
 }  // namespace trelk::run

@@ -234,6 +234,8 @@ void READINPUT(RunContext& ctx, int& status) {
   if (status != 0) return;
   check_sections_10_22(ctx, status);
   if (status != 0) return;
+  check_soil_models(ctx, status);
+  if (status != 0) return;
 
   status = 0;
 }

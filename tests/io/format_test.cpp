@@ -9,6 +9,7 @@
 
 #include "io/format.hpp"
 #include "io/numfmt.hpp"
+#include "io/single.hpp"
 
 using namespace trelk::io;
 
@@ -211,4 +212,10 @@ TEST(Format, DigitsAgreeWithCorrectlyRoundedPrinting) {
     const int gexp = std::stoi(g.substr(gm.size() + (g[gm.size()] == 'E' ? 1 : 0)));
     ASSERT_EQ(gexp, std::stoi(w2.substr(w2.find('e') + 1))) << x;
   }
+}
+
+TEST(Single, ConstantsEnterAsTheirSinglePrecisionValue) {
+  EXPECT_EQ(trelk::sp(0.72), 0.7200000286102295);
+  EXPECT_EQ(trelk::sp(3.14159), 3.141590118408203);
+  EXPECT_EQ(trelk::sp(0.5), 0.5);
 }

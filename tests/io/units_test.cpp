@@ -54,8 +54,11 @@ TEST(Units, ReadMustExistReadOrCreateNeverTruncates) {
   Units u;
   EXPECT_NE(u.open(15, t.path("missing.dat"), Access::Read), 0);
   EXPECT_FALSE(u.is_open(15));
-  // A directory cannot be opened for writing.
+  // A directory cannot be opened, neither for writing nor for reading.
   EXPECT_NE(u.open(15, t.path(""), Access::Write), 0);
+  EXPECT_NE(u.open(15, t.path(""), Access::Read), 0);
+  EXPECT_NE(u.open(15, t.path(""), Access::ReadOrCreate), 0);
+  EXPECT_FALSE(u.is_open(15));
 
   const std::string mc = t.path("mc.txt");
   ASSERT_EQ(u.open(33, mc, Access::ReadOrCreate), 0);
