@@ -40,7 +40,7 @@ void section_at(const SectionList& sl, double s, double& perim, double& ae) {
 }
 
 bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeometry& g, double tipload,
-                 double tipmove, MarchResult& r) {
+                 double tipmove, MarchResult& r, bool keep_last_trial) {
   const int n = g.n;
   double P = tipload, w = tipmove;
   r.segments = 0;
@@ -66,8 +66,9 @@ bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeomet
       }
       if (std::abs(wnext - wm) <= kMarchTolerance) break;
       if (trial >= kMarchMaxTrials) {
-        r.failed_segment = seg;
-        return false;
+        if (r.failed_segment == 0) r.failed_segment = seg;
+        if (!keep_last_trial) return false;
+        break;  // the last trial stands
       }
       wm = wnext;
     }
@@ -80,7 +81,7 @@ bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeomet
     s -= g.dl;
     x -= g.dlv;
   }
-  return true;
+  return r.failed_segment == 0;
 }
 
 }  // namespace trelk::loadtransfer

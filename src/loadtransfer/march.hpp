@@ -86,7 +86,11 @@ void section_at(const SectionList& sl, double s, double& perim, double& ae);
 
 // Runs the march from the tip (load tipload, movement tipmove) to the head. Returns true
 // when every segment settled; the head load and movement are then r.load(1), r.move(1).
+// A segment that has not settled within kMarchMaxTrials trials ends the march, unless
+// keep_last_trial is set: then the segment takes its last trial and the march goes on
+// (r.failed_segment names the first such segment, and false is returned at the end with
+// r.segments = n). A movement that is not a finite number always ends the march.
 bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeometry& g, double tipload,
-                 double tipmove, MarchResult& r);
+                 double tipmove, MarchResult& r, bool keep_last_trial = false);
 
 }  // namespace trelk::loadtransfer

@@ -19,6 +19,7 @@
 #include "model/tables.hpp"
 #include "report/common/labels.hpp"
 #include "run/files.hpp"
+#include "soil/grpfactors.hpp"
 
 namespace trelk {
 
@@ -72,6 +73,10 @@ struct RunContext {
   model::Soilcurves soilcurves;  // SOILCURVES
   model::Piletypes piletypes;    // PILETYPES
   std::unique_ptr<model::Psecttables> psecttables = std::make_unique<model::Psecttables>();  // PSECTTABLES
+
+  // Group reduction factors of each direction and sign, kept with the model values they
+  // came from, so that the cap iterations do not recompute them.
+  soil::GrpFactorCache grpcache;
 };
 
 }  // namespace trelk

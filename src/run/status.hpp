@@ -8,6 +8,5 @@ inline constexpr int kStatusAllocFail = 101;   // the model arrays could not be 
 inline constexpr int kStatusFileError = 102;   // Names.dat or a file of the set cannot be read or opened
 inline constexpr int kStatusInputError = 103;  // the input data file cannot be parsed or breaks a limit
 inline constexpr int kStatusNoSettle = 104;    // an iterative march did not settle within its bound
-inline constexpr int kStatusNotBuilt = 105;    // a p-y builder of this soil-model code is not available yet
 
 }  // namespace trelk

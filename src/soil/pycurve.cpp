@@ -13,7 +13,16 @@
 #include "run/converters.hpp"
 #include "run/files.hpp"
 #include "run/status.hpp"
+#include "soil/pyapisand.hpp"
+#include "soil/pyelastic.hpp"
+#include "soil/pyliqsand.hpp"
+#include "soil/pyrock.hpp"
+#include "soil/pysand.hpp"
+#include "soil/pysilt.hpp"
 #include "soil/pysoftclay.hpp"
+#include "soil/pystiffclay.hpp"
+#include "soil/pystiffwater.hpp"
+#include "soil/pyuser.hpp"
 #include "soil/sectprops.hpp"
 #include "soil/soilprops.hpp"
 
@@ -50,37 +59,49 @@ int cap_member_flag(const C& cp) {
   }
 }
 
-// Builders of the soil models that are not available yet: the layer ends the pile's
-// curves with a status of ours, so the run stops in order instead of using wrong curves.
-void PYNOTBUILT(int& status) {
-  if (status == 0) status = kStatusNotBuilt;
-}
-
 // One layer: the builder of the layer's soil-model code (any code outside 1 to 14 is
 // soft clay). The builder gets its own copy of type.
 void dispatch_builder(RunContext& ctx, int code, int type, int layer, int& status, int pile, int mpile,
                       NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
                       NodeOut PREAC) {
   switch (code) {
-    case 2:   // PYSTIFFWATER: stiff clay with free water
-    case 3:   // PYSTIFFCLAY: stiff clay without free water
-    case 4:   // PYSAND: sand
-    case 5:   // PYUSER: user-defined p-y curves
-    case 6:   // PYLIMESTONE: vuggy limestone
-    case 7:   // PYSILT: silt
-    case 9:   // PYWEAKROCK: weak rock
-    case 10:  // PYSTIFFCLAYK: stiff clay without free water, with initial k
-    case 11:  // PYLIQSAND: liquefied sand
-    case 12:  // PYELASTIC: elastic subgrade
-      PYNOTBUILT(status);
+    case 4:  // sand
+      PYSAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 8:  // PYAPISAND: API sand
-      PYNOTBUILT(status);
+    case 7:  // silt
+      PYSILT(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 8:  // API sand
+      PYAPISAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       // The API sand model leaves the PI word at 3.141592653589793 after every call. During
       // the analysis (parallel pile loops) the word already holds that value, set by the
       // input echo before any analysis, so it is not written there: only the serial report
       // and curve-file writers, which may have changed the word, get it back here.
       if (report_mode(ctx)) ctx.numconst.pi = 3.141592653589793;
+      break;
+    case 6:  // vuggy limestone
+      PYLIMESTONE(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 9:  // weak rock
+      PYWEAKROCK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 11:  // liquefied sand
+      PYLIQSAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 5:  // PYUSER: user-defined p-y curves; it reports through the solver status
+      PYUSER(ctx, type, layer, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 2:  // stiff clay with free water
+      PYSTIFFWATER(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 3:  // stiff clay without free water
+      PYSTIFFCLAY(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 10:  // stiff clay without free water, with initial k
+      PYSTIFFCLAYK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+      break;
+    case 12:  // elastic subgrade
+      PYELASTIC(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
     case 13:
       PYSOFTCLAYJ(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
@@ -133,7 +154,13 @@ double eqdepth_stiffwater(RunContext& ctx, int pile, int type, double F, const E
   return zc + (F - sum) / (sp(11.0) * c * b * factor);
 }
 
-// Sand (4), silt (7) and API sand (8): 50 steps down to the transition depth zt.
+// Sand (4), silt (7) and API sand (8): 50 steps down to the transition depth zt, each
+// adding the step times the wedge resistance at the step's end, A gamma H (C1 H + C2 b),
+// for silt with its cohesive part c (3b + 0.5 H) + gamma b H; below zt the deep
+// resistance at the node's depth (silt adds 9 c b). The step-end sum runs ahead of the
+// integral by half a step, so for two layers of the same sand the lower layer's top lies
+// up to zt / 100 above its true depth; silt's layer sums count only its frictional part,
+// so a silt layer under the same silt is placed shallower still.
 double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double F, const EqDepthTerms& t,
                           int loadkind) {
   const double b = t.b, g = t.gamma, c = t.c;
@@ -145,19 +172,22 @@ double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double 
   const double zt = (C3 - C2) * b / C1;
   const double h = zt / 50.0;
   const double grd = ctx.arrays.PILEGRDX(pile);
-  double sum = 0.0;
-  for (int k = 1; k <= 50; ++k) {
-    const double H = k * h;
+  auto wedge = [&](double H) {
     double A;
     if (code == 8) {
       A = (loadkind == 1) ? std::max(sp(0.9), sp(3.0) - sp(0.8) * H / b) : sp(0.9);
     } else {
       A = USERZDTAB(ctx, pile, type, grd + H, t.avals, t.azd);
     }
-    double term = A * g * H * (C1 * H + C2 * b);
-    if (code == 7) term = c * (sp(3.0) * b + sp(0.5) * H) + g * b * H + term;
+    double w = A * g * H * (C1 * H + C2 * b);
+    if (code == 7) w += c * (sp(3.0) * b + sp(0.5) * H) + g * b * H;
+    return w;
+  };
+  double sum = 0.0;
+  for (int k = 1; k <= 50; ++k) {
+    const double H = k * h;
     const double prev = sum;
-    sum += h * term;
+    sum += h * wedge(H);
     if (sum > F) return H - h * (sum - F) / (sum - prev);
   }
   double r = sp(0.88) * C3 * g * b * t.z;
@@ -278,8 +308,9 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const bool report = report_mode(ctx);
   const bool cfile = curvefile_mode(ctx);
   const int rq = print_request(ctx);
-  const int capopt = ctx.anlctl.ctl(3);
-  const bool member = cap_member_flag(ctx.cappassin) == 1;
+  const bool cappass = model.cap_pass();
+  const int capopt = cappass ? ctx.anlctl.ctl(3) : 0;
+  const bool member = cappass && cap_member_flag(ctx.cappassin) == 1;
   const bool rflsw = ctx.anlctl.ctl(21) == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);
@@ -352,7 +383,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       A.PILEGRDX(pile) = ground + headx;
 
       // Equivalent depth.
-      if (layer == 1) {
+      if (layer == 1 || !model.uses_eqdepth()) {
         nd.zeq = z;
       } else {
         if (j == first && rq == 0 && A.LAYEQD2(pile, layer) < ctx.numconst.tol6) {
@@ -381,12 +412,16 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       const double smv = moving ? std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]) : 0.0;
       if (!report) {
         double y = std::fabs(DEFL[j]);
-        if (rq == 0 && moving) y = std::fabs(DEFL[j] - smv);
+        if (rq == 0 && moving) {
+          y = std::fabs(DEFL[j] - smv);
+        } else if (model.scales_deflection()) {
+          y = y / yf;
+        }
         ESEC[j] = 0.0;
         double p;
-        if (y < tol14) {
+        if (model.small_deflection(y, tol14)) {
           ESEC[j] = model.small_modulus();
-          p = ESEC[j] * y;
+          p = model.small_p(y);
         } else {
           p = model.p(y);
           double e = pf * p / y / yf;
@@ -422,7 +457,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
         } else {
           y = req->defl(k);
         }
-        const double p = (y < tol14) ? model.small_modulus() * y : model.p(y);
+        const double p = model.small_deflection(y, tol14) ? model.small_p(y) : model.p(y);
         double yr, pr;
         model.printed_point(ctx, nd, y, p, yr, pr);
         if (cfile) {

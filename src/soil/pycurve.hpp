@@ -33,8 +33,7 @@
 //              NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC)
 // that makes a model object deriving from PyBuilder on its own stack and runs the shared
 // builder loop with it:  MyModel m(...); PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, ...);
-// Then add the builder's call for its code to the dispatch in pycurve.cpp (where the code
-// now reaches the "not built" path).
+// The dispatch in pycurve.cpp calls the builder of each layer's code.
 //
 // The loop calls the model, per node of the layer, in this order:
 //   1. lookup(nd)          soil parameters at nd.x (soilprops.hpp lookups). Return false
@@ -130,6 +129,23 @@ class PyBuilder {
   // The printed point of a deflection y and its resistance p (before multipliers).
   virtual void printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
                              double& pr) const;
+
+  // How the model departs from the general loop (the defaults are the general loop).
+  // cap_pass: false for models that never take the cap width (no embedded-cap pass, the
+  // pile width at every node, also for the embedded-cap member; in report mode every
+  // node is handled in the ordinary pass).
+  virtual bool cap_pass() const { return true; }
+  // uses_eqdepth: false for models without an equivalent depth (zeq = z, LAYEQD2 untouched).
+  virtual bool uses_eqdepth() const { return true; }
+  // small_deflection: whether a deflection y takes small_modulus() (ESEC = the modulus
+  // without multipliers, p = modulus * y) instead of p(y) and the secant rule.
+  virtual bool small_deflection(double y, double tol14) const { return y < tol14; }
+  // small_p: the resistance at such a small deflection (before multipliers); by default
+  // the small-deflection modulus times y, a model may keep its curve value instead.
+  virtual double small_p(double y) const { return small_modulus() * y; }
+  // scales_deflection: true for models that read their curve at |DEFL| / PFACTY1 in the
+  // analysis without soil movement.
+  virtual bool scales_deflection() const { return false; }
 };
 
 // The frame.

@@ -153,16 +153,6 @@ TEST_F(Frame, BuilderStatusStillVisitsEveryLayerAndSkipsTheGroundLinePass) {
   EXPECT_EQ(ESEC[12], 99.0);
 }
 
-TEST_F(Frame, ModelWithoutBuilderEndsWithNotBuiltStatus) {
-  pile(20, 12.0);
-  soil({{0.0, 60.0, 1}, {60.0, 120.0, 4}, {120.0, 480.0, 1}});
-  ctx.arrays.LAYEQD1(1, 3) = 777.0;
-  int status = 0;
-  run(status);
-  EXPECT_EQ(status, trelk::kStatusNotBuilt);
-  EXPECT_EQ(ctx.arrays.LAYEQD1(1, 3), 0.0);  // the layer below was still visited
-}
-
 // Two identical soft-clay layers with the layered-soil method on: the equivalent depth of
 // the lower layer's top tends to its true depth, 120 in, as the node spacing h shrinks.
 // The layer sum is a node-slice sum (each node stands for the slice above it), which for

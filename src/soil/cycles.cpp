@@ -1,0 +1,27 @@
+// The number of load cycles as the weak-rock and liquefied-sand builders leave it.
+#include "soil/cycles.hpp"
+
+#include <algorithm>
+
+#include "run/context.hpp"
+
+namespace trelk::soil {
+
+double cycles_rule(double n, bool weakrock, bool liqsand) {
+  if (weakrock && n == 0.0) n = 1.0;
+  if (liqsand && n <= 0.0) n = 1.0;
+  return n;
+}
+
+void PYCYCLES(RunContext& ctx) {
+  const auto& sl = ctx.soillayers;
+  const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
+  bool weakrock = false, liqsand = false;
+  for (int L = 1; L <= nl; ++L) {
+    weakrock = weakrock || sl.KSOIL(L) == 9;
+    liqsand = liqsand || sl.KSOIL(L) == 11;
+  }
+  ctx.anlctl.ncycles = cycles_rule(ctx.anlctl.ncycles, weakrock, liqsand);
+}
+
+}  // namespace trelk::soil

@@ -1,0 +1,299 @@
+// User-defined p-y curves: SOILMOD (the whole reaction of a pile from its set) and PYUSER
+// (the builder of soil-model code 5).
+#include "soil/pyuser.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "io/format.hpp"
+#include "io/single.hpp"
+#include "run/context.hpp"
+#include "run/converters.hpp"
+#include "run/files.hpp"
+
+namespace trelk::soil {
+
+namespace {
+
+using model::UserPyCurve;
+using model::UserPySet;
+
+// The solver status that stops the pile's solution when the curves do not reach a node.
+constexpr int kSolvShortCurves = 5;
+
+// The set of a number, or null when the input has no such set.
+const UserPySet* find_set(const RunContext& ctx, int s) {
+  const auto& uc = ctx.usercurves;
+  if (s < 1 || s > uc.nsets || s > uc.set.size()) return nullptr;
+  return &uc.set(s);
+}
+
+// Curves of a set that can be read.
+int curve_count(const UserPySet& S) { return std::clamp(std::min(S.ncurves, S.curve.size()), 0, model::kInPyCurves); }
+
+// Depth of curve k.
+double CD(const UserPySet& S, int k) { return S.curve(k).x; }
+
+// The running curve bracket of one call: the index c starts at 2 and never moves back,
+// as the nodes come down the pile.
+struct Bracket {
+  int c = 2;
+
+  // Brackets depth X between curves c1 (upper) and c2 (lower); c1 = c2 when X lies on
+  // curve c2. False when X is deeper than the deepest curve. A set of a single curve
+  // serves every depth at or above its curve.
+  bool place(const UserPySet& S, double X, int& c1, int& c2) {
+    const int nc = curve_count(S);
+    if (nc < 1) return false;
+    if (nc == 1) {
+      if (!(X <= CD(S, 1))) return false;
+      c1 = c2 = 1;
+      return true;
+    }
+    while (c <= nc && CD(S, c) < X) ++c;
+    if (c > nc) return false;
+    c2 = c;
+    c1 = (CD(S, c) == X) ? c : c - 1;
+    return true;
+  }
+};
+
+// The curves of one node, evaluated at the deflection y.
+struct NodeValue {
+  double modulus = 0.0;  // secant modulus, interpolated in depth between the two curves
+  double pint = 0.0;     // resistance interpolated in depth, without multipliers
+  double pdeep = 0.0;    // resistance of the deeper curve, without multipliers
+};
+
+// pf, yf: the p- and y-multipliers for closely spaced piles; pm, ym the multipliers by
+// depth, applied when rfl is set.
+NodeValue evaluate(const UserPySet& S, int c1, int c2, double X, double y, double pf, double yf, bool rfl,
+                   double pm, double ym) {
+  auto modulus = [&](double p) {
+    double e = pf * p / (y * yf);
+    if (rfl) e = e * pm / ym;
+    return e;
+  };
+  NodeValue v;
+  const double pc = PYUSERVAL(S.curve(c2), y);
+  const double ec = modulus(pc);
+  v.pdeep = pc;
+  const double span = CD(S, c2) - CD(S, c1);
+  if (c1 == c2 || !(span > 0.0)) {
+    v.modulus = ec;
+    v.pint = pc;
+    return v;
+  }
+  const double pc1 = PYUSERVAL(S.curve(c1), y);
+  const double ec1 = modulus(pc1);
+  const double t = (CD(S, c2) - X) / span;
+  v.modulus = ec - (ec - ec1) * t;
+  v.pint = pc - (pc - pc1) * t;
+  return v;
+}
+
+// Soil movement applies to the pile: a movement profile for every pile, or the pile's own
+// switch of the load case.
+bool movement_active(const RunContext& ctx, int pile) {
+  return ctx.pileglobals.nsmv > 0 || ctx.arrays.PILESMVFLG(pile) > 0;
+}
+
+// Increments of a pile type (0 for a type outside the tables).
+int increments(const RunContext& ctx, int type) {
+  if (type < 1 || type > model::kMaxPileTypes) return -1;
+  return std::clamp(ctx.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
+}
+
+}  // namespace
+
+double PYUSERVAL(const UserPyCurve& cv, double y) {
+  const int np = std::min({cv.npts, cv.y.size(), cv.p.size()});
+  if (np < 1) return 0.0;
+  if (np == 1) return cv.p(1);
+  for (int i = 2; i <= np; ++i) {
+    const double yi = cv.y(i);
+    if (yi >= y) {
+      if (yi == y) return cv.p(i);
+      const double y0 = cv.y(i - 1), p0 = cv.p(i - 1);
+      const double dy = yi - y0;
+      // Two points at one deflection below y: the first segment is vertical.
+      if (!(dy > 0.0)) return p0;
+      return p0 + (cv.p(i) - p0) * (y - y0) / dy;
+    }
+  }
+  return cv.p(np);
+}
+
+void PYUSERSHORT(RunContext& ctx, int pile) {
+  static const io::Format fmt("(/,/,'  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE',', PILE GROUP = ',I5)");
+  for (int ch : {run::fch::RESULTSFILE, run::fch::RUNTIMEFILE}) {
+    // The line lock keeps the record clear of a line another thread is building.
+    std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+    io::write(ctx.units, ch, fmt, pile);
+  }
+  // Several piles may fail at once in the parallel pile loop.
+  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolvShortCurves, std::memory_order_relaxed);
+}
+
+void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
+             std::span<const double> SMOV1, std::span<const double> SMOV2, std::span<double> FSMOV,
+             std::span<double> PREAC) {
+  auto& A = ctx.arrays;
+  const int rq = ctx.anlctl.pyprint;
+  const double headx = A.PILEHEADX(pile);
+  if (rq == 0 || rq == 1) A.PILEGRDX(pile) = A.PILEGROUND(pile) + headx;
+
+  const int type = A.PILEPROP(pile);
+  const int n = increments(ctx, type);
+  if (n < 0) return;
+  const double h = ctx.piletypes.PTINCLEN(type);
+  const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
+
+  const int capopt = ctx.anlctl.ctl(3);
+  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const double pf = A.PFACTP1(pile), yf = A.PFACTY1(pile);
+  const bool moving = movement_active(ctx, pile);
+  const double tol14 = ctx.numconst.tol14;
+  const std::size_t nslot = std::min(DEFLS.size(), ESECS.size());
+  const std::size_t nnum = std::min({SMOV1.size(), SMOV2.size(), FSMOV.size(), PREAC.size()});
+
+  Bracket br;
+  for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
+    const int kmax = (pass == 1) ? std::min(1, n) : n;
+    const bool capdefl = pass == 1 && capopt == 1;
+    for (int k = 0; k <= kmax; ++k) {
+      const std::size_t slot = static_cast<std::size_t>(k) + 4;
+      const std::size_t num = static_cast<std::size_t>(k) + 1;
+      if (slot >= nslot || num >= nnum) break;
+      const double d = k * h;
+      double X = d + headx;
+      double pm = 1.0, ym = 1.0;
+      bool rfl = false;
+      if (rflsw) {
+        int set = 0;
+        PMULTDEPTH(ctx, pile, set, d, pm, ym);
+        rfl = set >= 1;
+      }
+      if (X < 0.0) {
+        ESECS[slot] = 0.0;
+        continue;
+      }
+      if (capdefl) X = sp(0.99) * headx;
+
+      int c1 = 0, c2 = 0;
+      if (S == nullptr || !br.place(*S, X, c1, c2)) {
+        PYUSERSHORT(ctx, pile);
+        return;
+      }
+
+      const double dfl = DEFLS[slot];
+      double smv = 0.0;
+      double y = std::fabs(dfl);
+      if (moving) {
+        smv = std::sqrt(SMOV1[num] * SMOV1[num] + SMOV2[num] * SMOV2[num]);
+        y = std::fabs(dfl - smv);
+      }
+      if (capdefl) y = ctx.anlctl.capdefl;
+      y = std::max(y, tol14);
+
+      const NodeValue v = evaluate(*S, c1, c2, X, y, pf, yf, rfl, pm, ym);
+      ESECS[slot] = v.modulus;
+      if (capdefl) A.PILEGRDX1(pile) = v.pint;
+      if (rq == 0 && moving) FSMOV[num] = v.modulus * smv;
+      double P = v.pdeep * pf;
+      if (rfl) P = P * pm;
+      PREAC[num] = (dfl <= smv) ? P : -P;
+    }
+  }
+}
+
+void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
+            NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
+  auto& A = ctx.arrays;
+  const int first = A.LAYNODE2(pile, layer);
+  const int last = A.LAYNODE1(pile, layer);
+  if (last < first) return;
+  if (increments(ctx, type) < 0) return;
+  const double h = ctx.piletypes.PTINCLEN(type);
+  const UserPySet* S = find_set(ctx, A.PILEPYSET(pile));
+
+  const bool report = ctx.anlctl.curveout == 1;
+  const int rq = ctx.anlctl.pyprint;
+  const int capopt = ctx.anlctl.ctl(3);
+  const double capthk = ctx.caprec.capthkx;
+  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const double headx = A.PILEHEADX(pile);
+  const double pf = A.PFACTP1(mpile), yf = A.PFACTY1(mpile);
+  const bool moving = movement_active(ctx, pile);
+  const double tol14 = ctx.numconst.tol14;
+  // Node outputs only for the nodes that the caller's arrays hold.
+  const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
+                                              FSMOV.size(), PREAC.size()})) - 1;
+
+  Bracket br;
+  double sum = 0.0;
+  for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
+    const bool capdefl = pass == 1 && capopt == 1;
+    for (int j = first; j <= last; ++j) {
+      if (pass == 1 && j > 1) break;
+      double x = run::NODEDEPTHV(ctx, pile, j);
+      if (report && capopt > 0) {
+        // In report mode the cap pass takes the nodes within the cap thickness above the
+        // head, and the ordinary pass leaves exactly those.
+        const bool incap = headx - capthk <= x && x <= headx;
+        if (incap != (pass == 1)) continue;
+      }
+      if (j == first) {
+        sum = 0.0;
+        A.LAYEQD1(pile, layer) = 0.0;
+      }
+      if (capdefl) x = sp(0.99) * headx;
+      // A node above the head (number 0 or below) has no deflection of its own: outside the
+      // cap pass, which takes the cap's deflection, it is left out.
+      const bool hasnode = j >= 1 && j <= jmax;
+      if (!hasnode && !capdefl) continue;
+
+      double pm = 1.0, ym = 1.0;
+      bool rfl = false;
+      if (rflsw) {
+        int set = 0;
+        PMULTDEPTH(ctx, pile, set, x, pm, ym);
+        rfl = set >= 1;
+      }
+
+      int c1 = 0, c2 = 0;
+      if (S == nullptr || !br.place(*S, x, c1, c2)) {
+        A.LAYEQD1(pile, layer) = sum;
+        PYUSERSHORT(ctx, pile);
+        return;
+      }
+
+      const double dfl = hasnode ? DEFL[j] : 0.0;
+      double smv = 0.0;
+      double y = std::fabs(dfl);
+      if (hasnode && moving) {
+        smv = std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]);
+        y = std::fabs(dfl - smv);
+      }
+      if (capdefl) y = ctx.anlctl.capdefl;
+      y = std::max(y, tol14);
+
+      const NodeValue v = evaluate(*S, c1, c2, x, y, pf, yf, rfl, pm, ym);
+      sum += h * v.pint;
+      A.LAYEQD1(pile, layer) = sum;
+      if (capdefl) A.PILEGRDX1(pile) = v.pint;
+      if (!hasnode) continue;
+
+      ESEC[j] = v.modulus;
+      if (rq == 0 && moving) FSMOV[j] = v.modulus * smv;
+      double P = v.pdeep * pf;
+      if (rfl) P = P * pm;
+      PREAC[j] = (dfl <= smv) ? P : -P;
+    }
+  }
+}
+
+}  // namespace trelk::soil

@@ -1,0 +1,205 @@
+// The end of the load-case run: the printed p-y curves and the curve file, driven through
+// LOADRUN on a model built in the context, and a whole run through RUNANALYSIS whose input
+// asks for both.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/loadrun.hpp"
+#include "run/context.hpp"
+#include "run/driver.hpp"
+#include "run_fixture.hpp"
+#include "soil/curve_reader.hpp"
+#include "soil/py_fixture.hpp"
+
+using namespace trelk;
+using curvetest::CurveReader;
+
+namespace {
+
+constexpr int kCurve = 28;
+
+class LoadRunEnd : public pytest::PyFixture {
+ protected:
+  void SetUp() override {
+    PyFixture::SetUp();
+    ASSERT_EQ(ctx.units.open(kCurve, file(kCurve), io::Access::Write), 0);
+    ctx.numconst.pi = 3.141592653589793;
+    ctx.anlctl.model = 2;
+    ctx.curvefile.sw = 1;
+    ctx.curvefile.ncf = 2;
+    ctx.curvefile.npts = 19;
+  }
+  // Two vertical piles of type 1 in soft clay, heads at the ground line.
+  void two_piles() {
+    pile(10, 60.0);
+    soil({{0.0, 1200.0, 1}});
+    auto& A = ctx.arrays;
+    A.PILEPROP(2) = 1;
+    A.PILEX(2) = 0.0;
+    A.PFACTP1(2) = A.PFACTY1(2) = 1.0;
+    for (int j = 1; j <= 11; ++j) A.NODEDEPTH(2, j) = A.NODEXP(2, j) = (j - 1) * 60.0;
+    ctx.numconst.npiles = 2;
+    for (int k = 1; k <= 2; ++k) {
+      ctx.soilcurves.SCFMAX(k) = 2.0;
+      ctx.soilcurves.SCQMAX(k) = 50.0;
+    }
+    ctx.psecttables->SECAREA.top(1, 1) = ctx.psecttables->SECAREA.bot(1, 1) = 100.0;
+    ctx.piletypes.PTKIND(1) = 1;
+  }
+  void request(int g, double depth) {
+    auto& r = ctx.pyrequests.req(++ctx.pyrequests.nreq);
+    r.pile = g;
+    r.depth = depth;
+  }
+};
+
+TEST_F(LoadRunEnd, ReportThenCurveFileInOrder) {
+  two_piles();
+  request(1, 300.0);
+  int req = 1, status = 0;
+  analysis::LOADRUN(ctx, req, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx.anlctl.pyprint, 0);
+  EXPECT_EQ(ctx.anlctl.curveout, 1);
+  EXPECT_EQ(ctx.curvefile.flag, 1);
+  EXPECT_EQ(ctx.numconst.pi, 3.1415927410125732);
+
+  const std::string echo = contents(pytest::kEcho);
+  EXPECT_EQ(echo.rfind("\n\n\n\n\n     * TABLE N *   PRINTED P-Y CURVES\n"
+                       "\n\n     * GENERATED P-Y CURVES *\n\n     NUMBER OF CURVES  :    1\n",
+                       0),
+            0u)
+      << echo;
+  EXPECT_NE(echo.find("P-Y CURVE COMPUTED USING SOFT CLAY CRITERIA"), std::string::npos);
+
+  CurveReader r(contents(kCurve), false);
+  EXPECT_EQ(r.line(0), "         2         2         1");
+  r.next("iii");
+  for (int i = 1; i <= 2; ++i) {
+    const auto g = curvetest::read_geometry(r, false);
+    EXPECT_EQ(g.pile, i);
+    const auto lat = curvetest::read_springs(r, true);
+    const auto ax = curvetest::read_springs(r, false);
+    EXPECT_EQ(lat.kind, 1);
+    EXPECT_EQ(ax.kind, 2);
+    EXPECT_EQ(ax.pile, i);
+    for (const auto& nd : lat.node) EXPECT_EQ(nd.npts, 33);
+  }
+  EXPECT_TRUE(r.done());
+  // The axial springs of pile 1 leave the single-precision pi in the PI word, which the
+  // geometry of pile 2 then reads.
+  EXPECT_EQ(r.line(4), "            6.12323400E-17   1.0000000    ");
+  std::size_t second = 0;
+  for (std::size_t k = 1; k < r.count(); ++k)
+    if (r.line(k) == "         2         2         0") second = k;
+  ASSERT_GT(second, 0u);
+  EXPECT_EQ(r.line(second + 3), "           -4.37113900E-08   1.0000000    ");
+}
+
+TEST_F(LoadRunEnd, SpatialModelAddsTorsionalSpringsAndAFailureDoesNotStopTheFile) {
+  two_piles();
+  ctx.anlctl.model = 3;
+  // The request falls in a silt layer without friction: its builder fails (29).
+  soil({{0.0, 200.0, 7}, {200.0, 1200.0, 1}});
+  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = 0.0;
+  for (int k = 1; k <= 4; ++k) ctx.soilcurves.SCFMAX(k) = 2.0;
+  request(2, 100.0);
+  int req = 1, status = 0;
+  analysis::LOADRUN(ctx, req, status);
+  EXPECT_EQ(status, 29);
+  CurveReader r(contents(kCurve), false);
+  EXPECT_EQ(r.next("iii")[1], 3.0);
+  for (int i = 1; i <= 2; ++i) {
+    curvetest::read_geometry(r, true);
+    EXPECT_EQ(curvetest::read_springs(r, true).kind, 1);
+    const auto ax = curvetest::read_springs(r, false);
+    const auto tq = curvetest::read_springs(r, false);
+    EXPECT_EQ(ax.kind, 2);
+    EXPECT_EQ(tq.kind, 3);
+    for (const auto& nd : tq.node) EXPECT_EQ(nd.pts.size(), 19u);
+  }
+  EXPECT_TRUE(r.done());
+}
+
+TEST_F(LoadRunEnd, NothingAskedNothingWritten) {
+  two_piles();
+  ctx.curvefile.sw = 0;
+  int req = 0, status = 0;
+  analysis::LOADRUN(ctx, req, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(contents(pytest::kEcho), "");
+  EXPECT_EQ(contents(pytest::kPlot), "");
+  EXPECT_EQ(contents(kCurve), "");
+}
+
+// ---------------------------------------------------------------------------------------
+// A whole run. The input echo does not yet build the per-pile model and the soil tables,
+// so the notes, flags and points depend on it; the run checks what stands without it:
+// the report's heading and blocks, and the layout of the curve file in both forms.
+
+class PyReportRun : public testing_run::RunFolder {};
+
+TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
+  const std::string input =
+      testing_run::read_file(testing_run::fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "pyreport_group4.dat");
+  std::vector<std::vector<double>> items[2];
+  for (int form = 0; form <= 1; ++form) {
+    std::string text = input;
+    if (form == 1) {
+      const std::string f = "0 1 0 0 1 0\n";
+      const auto at = text.find("0 1 0 0 1 0\n");
+      ASSERT_NE(at, std::string::npos);
+      text.replace(at, f.size(), "0 1 0 0 1 1\n");
+    }
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    ctx->clock = [] { return 1000.0; };
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, 0) << file("out.log");
+
+    const std::string echo = file("out.ech");
+    const auto at = echo.find("\n\n\n\n\n     * TABLE N *   PRINTED P-Y CURVES\n\n\n     * GENERATED P-Y CURVES *\n\n"
+                              "     NUMBER OF CURVES  :    2\n");
+    ASSERT_NE(at, std::string::npos) << echo;
+    EXPECT_NE(echo.find("         CURVE NUMBER              =    1\n", at), std::string::npos);
+    EXPECT_NE(echo.find("         CURVE NUMBER              =    2\n", at), std::string::npos);
+    const std::string plot = file("out.plt");
+    EXPECT_NE(plot.find("     * GENERATED P-Y CURVES *\n         2\n    1    1"), std::string::npos) << plot;
+    EXPECT_NE(plot.find("\n    2    3"), std::string::npos) << plot;
+
+    // The curve file: header (4 piles, spatial, US customary), then per pile its
+    // geometry, lateral, axial and torsional blocks.
+    CurveReader r(file("out.crv"), form == 1);
+    const auto h = r.next("iii");
+    EXPECT_EQ(h[0], 4.0);
+    EXPECT_EQ(h[1], 3.0);
+    EXPECT_EQ(h[2], 1.0);
+    items[form].push_back(h);
+    for (int i = 1; i <= 4; ++i) {
+      const auto g = curvetest::read_geometry(r, true);
+      EXPECT_EQ(g.pile, i);
+      EXPECT_EQ(g.ncf, 2);
+      items[form].push_back(g.values[0]);
+      const auto lat = curvetest::read_springs(r, true);
+      const auto ax = curvetest::read_springs(r, false);
+      const auto tq = curvetest::read_springs(r, false);
+      EXPECT_EQ(lat.nodes, 3);
+      EXPECT_EQ(ax.kind, 2);
+      EXPECT_EQ(tq.kind, 3);
+      for (const auto& nd : lat.node) {
+        if (nd.insoil == 1) {
+          EXPECT_EQ(nd.npts, 9);  // the 5-deflection list
+        }
+      }
+    }
+    EXPECT_TRUE(r.done());
+  }
+  EXPECT_EQ(items[0], items[1]);
+}
+
+}  // namespace
