@@ -76,7 +76,9 @@ TEST_F(Torsiontr, PlateauOfSideResistance) {
   for (int k = 1; k <= 9; ++k) {
     EXPECT_EQ(a.torque(k), b.torque(k)) << k;
     EXPECT_EQ(a.twist(k), b.twist(k)) << k;
-    if (k > 1) EXPECT_GT(a.twist(k), a.twist(k - 1));  // the torque softens past the peak
+    if (k > 1) {
+      EXPECT_GT(a.twist(k), a.twist(k - 1));  // the torque softens past the peak
+    }
   }
   const double t = sp(0.835) * 2.0;
   const double torque = t * kP * kR * (kL - kH / 2.0);

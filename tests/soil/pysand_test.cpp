@@ -320,9 +320,13 @@ double Sand::check_eqdepth(const EqCase& p) {
     run(status);
     EXPECT_EQ(status, 0);
     zeq = ctx.arrays.LAYEQD2(1, 2);
-    if (p.code != 7) EXPECT_LT(std::fabs(zeq - 60.0), 0.5 * h + zt / 100.0 + 0.2) << "h = " << h;
+    if (p.code != 7) {
+      EXPECT_LT(std::fabs(zeq - 60.0), 0.5 * h + zt / 100.0 + 0.2) << "h = " << h;
+    }
   }
-  if (p.code != 7) EXPECT_LT(std::fabs(zeq - 60.0), zt / 100.0 + 0.6);
+  if (p.code != 7) {
+    EXPECT_LT(std::fabs(zeq - 60.0), zt / 100.0 + 0.6);
+  }
   // with control value 17 = 1 and the same code above: the true depth exactly
   pile(20, 12.0, 24.0);
   soil({{0.0, 60.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}, {60.0, 480.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}});
