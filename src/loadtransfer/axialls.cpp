@@ -114,7 +114,7 @@ void build_section_list(const RunContext& ctx, int property, const PileGeometry&
 }
 
 void curve_point(RunContext& ctx, const PileGeometry& pg, double x, int code, double refdist, bool tiny_tmax,
-                 CurveSet& cs, int idx, int& status) {
+                 CurveSet& cs, int idx, int& status, bool angle_first) {
   const double z = x - pg.h - pg.g0;  // depth below the ground line
   const double fmax = soil::FMAXAT(ctx, x, status);
   if (status != 0) return;
@@ -125,8 +125,9 @@ void curve_point(RunContext& ctx, const PileGeometry& pg, double x, int code, do
     tmax = curve_point_tmax(ctx, pg.kind, code, x, z, refdist, pg.theta, fmax, status);
     if (status != 0) return;
     if (tiny_tmax) tmax = sp(1e-6);
-    phi = 180.0 / sp(3.1416) * soil::BPHIAT(ctx, x, status);
+    const double bphi = soil::BPHIAT(ctx, x, status);
     if (status != 0) return;
+    phi = angle_first ? bphi * 180.0 / sp(3.1416) : 180.0 / sp(3.1416) * bphi;
   }
   cs.x(idx) = x;
   cs.code(idx) = code;

@@ -54,9 +54,11 @@ void build_section_list(const RunContext& ctx, int property, const PileGeometry&
 // side friction (0 above the ground line or outside the layers, else the soil value or
 // its estimate), friction angle and curve. refdist is the distance of the point from the
 // reference depth of the drilled-shaft beta; tiny_tmax sets tmax to 1e-6 (points at the
-// ground line) unless the point has no friction.
+// ground line) unless the point has no friction. The friction angle in degrees is
+// 180 / 3.1416 x phi for the axial curves; the torsional curves form it as
+// phi x 180 / 3.1416 (angle_first), which rounds differently in the last bit.
 void curve_point(RunContext& ctx, const PileGeometry& pg, double x, int code, double refdist, bool tiny_tmax,
-                 CurveSet& cs, int idx, int& status);
+                 CurveSet& cs, int idx, int& status, bool angle_first = false);
 
 // The node curves: node 1 at the head, node j + 1 dlv below node j, the code of the layer
 // holding each node; beta measured from the head. tiny_top gives nodes 1 and 2 the

@@ -143,7 +143,7 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
       const double xs[3] = {a + e, (a + e + b) / 2.0, b - e};
       for (double x : xs) {
         ++np;
-        curve_point(ctx, pg, x, lay.KSOIL(i), x - first, np == 1, points, np, status);
+        curve_point(ctx, pg, x, lay.KSOIL(i), x - first, np == 1, points, np, status, true);
         if (status != 0) return;
       }
     }
@@ -157,7 +157,7 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
     double x = pg.h;
     for (int j = 1; j <= pg.n + 1; ++j) {
       if (j > 1) x += pg.dlv;
-      curve_point(ctx, pg, x, soil::LAYERTYPEAT(ctx, x), x - pg.h, j == 1, nodes, j, status);
+      curve_point(ctx, pg, x, soil::LAYERTYPEAT(ctx, x), x - pg.h, j == 1, nodes, j, status, true);
       if (status != 0) return;
     }
   }

@@ -2,6 +2,7 @@
 #include "soil/pysand.hpp"
 
 #include <cmath>
+#include <mutex>
 #include <string_view>
 
 #include "io/format.hpp"
@@ -178,6 +179,9 @@ SandNode sand_node(double gamma, double phi, double k, double b, double z, doubl
 }
 
 void write_zero_phi_block(RunContext& ctx, int channel, const char* soil) {
+  // Written from inside the parallel pile loops: under the channel's line lock, so that it
+  // never lands inside a group of records that another thread keeps together there.
+  std::lock_guard<std::mutex> g(ctx.units.lock(channel));
   static const io::Format fmt(
       "(/,7X,'--------------------WARNING----------------------',/,"
       "7X,'THE FRICTION ANGLE IS 0 FOR ',A4,' ACCORING TO THE INPUT',/,"

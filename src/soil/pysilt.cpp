@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "io/format.hpp"
@@ -155,6 +156,8 @@ double SiltCurve::ladder(int k) const {
 }
 
 void write_silt_slope_block(RunContext& ctx, int channel) {
+  // Written from inside the parallel pile loops: under the channel's line lock.
+  std::lock_guard<std::mutex> g(ctx.units.lock(channel));
   static const io::Format fmt(
       "(/,/,7X,'WARNING-------The Angle of the slope can not',/,"
       "7X,'              be greater than the internal  ',/,"

@@ -53,9 +53,9 @@ struct StiffClayCurve {
   double p(double y) const;
   // The secant modulus used for deflections below 1e-14: Kmax (code 3) or Ki (code 10).
   double small_modulus() const { return code == 10 ? Ki : Kmax; }
-  // The resistance at a deflection below 1e-14: code 3 keeps its curve value, code 10 is
-  // on its initial line.
-  double small_p(double y) const { return code == 10 ? Ki * y : p(y); }
+  // The resistance at a deflection below 1e-14: the curve value (code 10 with its Ki y cut,
+  // which there is the initial line unless the curve itself is lower, as with pu = 0).
+  double small_p(double y) const { return p(y); }
 };
 
 // Build the curve of one node: loadkind 0 cyclic (any other value static), N the number

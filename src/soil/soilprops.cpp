@@ -71,9 +71,16 @@ const io::Format& fmt_avg_cohesion() {
   return f;
 }
 
+// Each record under its channel's line lock, so that it never lands inside a line that
+// another thread of a parallel loop is building on the same channel.
+void warn_record(RunContext& ctx, int ch, const io::Format& f, double x) {
+  std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+  io::write(ctx.units, ch, f, x);
+}
+
 void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
-  io::write(ctx.units, RESULTSFILE, f, x);
-  io::write(ctx.units, RUNTIMEFILE, f, x);
+  warn_record(ctx, RESULTSFILE, f, x);
+  warn_record(ctx, RUNTIMEFILE, f, x);
 }
 
 // The cohesion warning; in the runtime file it is framed by two free-format lines: x with
@@ -86,7 +93,7 @@ void warn_cohesion(RunContext& ctx, double x) {
   const model::Soilcurves& sc = ctx.soilcurves;
   const int ns = clamp_points(sc.SCNPTS);
   const double zlast = sc.SCDEPTH(ns);
-  io::write(ctx.units, RESULTSFILE, fmt_cohesion(), x);
+  warn_record(ctx, RESULTSFILE, fmt_cohesion(), x);
   std::lock_guard<std::mutex> g(ctx.units.lock(RUNTIMEFILE));
   io::write_list(ctx.units, RUNTIMEFILE, x, zlast + kBeyondTol);
   io::write(ctx.units, RUNTIMEFILE, fmt_cohesion(), x);
@@ -333,7 +340,7 @@ double AVGCOHESION(RunContext& ctx, double x, int& status) {
   double sum = 0.0;
   if (average_to(sc.SCDEPTH, sc.SCCOHES, n, top, x, ctx.numconst.tol6, sum)) return sum;
   // Below the deepest point: extend the last segment's variation down to x.
-  io::write(ctx.units, RESULTSFILE, fmt_avg_cohesion(), x);
+  warn_record(ctx, RESULTSFILE, fmt_avg_cohesion(), x);
   const double zl = sc.SCDEPTH(n), vl = sc.SCCOHES(n);
   double slope = 0.0;
   if (n >= 2) {

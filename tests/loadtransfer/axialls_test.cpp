@@ -539,3 +539,34 @@ TEST_F(Axialls, BatterPileUsesVerticalSpacingForCurves) {
   // Shortening still over the full length L.
   EXPECT_NEAR(r.moves(9), ax(2, 1, 19) + ax(1, 1, 19) * 600.0 / 3e8, 1e-12);
 }
+
+TEST_F(Axialls, FrictionAngleInDegreesAsFactorTimesAngle) {
+  // The friction angle of an axial curve point is 180 / 3.1416 x phi. For this phi that
+  // product is exactly 38 degrees (phi x 180 / 3.1416 would give 38.00000000000001), so
+  // the hyperbola of a driven pile in sand takes k0 = 14000 + 1333.3 x 3 = 17999.9, not
+  // the 18000 of the plateau above 38 degrees.
+  const double phi = 0.6632266441980998;
+  ASSERT_EQ(180.0 / sp(3.1416) * phi, 38.0);
+  ASSERT_GT(phi * 180.0 / sp(3.1416), 38.0);
+  Layer l{0.0, 2000.0, 4};
+  l.gamma = 0.03;
+  l.fmax = 100.0;
+  l.qmax = 100.0;
+  lttest::set_soil(ctx, {l});
+  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = phi;
+  // A practically rigid pile: every segment moves with the tip.
+  const double L = 600.0, p = 40.0, dl = 20.0;
+  lttest::set_piletype(ctx, 1, 1, L, 30, {{L, 12.0, p, 50.0, 1e30}});
+  set_pile(1, 0.0, 0.0);
+  Run r = run(1, 2, 1, 1);
+  ASSERT_EQ(r.status, 0);
+  // First assumed tip movement 0.0001 in, below point 2 of the hyperbola (0.01 in).
+  const double u = sp(0.0001), z2 = sp(0.01);
+  auto side = [&](double k0) {
+    const double t2 = z2 / (z2 / 100.0 + 144.0 / k0);
+    return 30.0 * p * dl * (u * t2 / z2);
+  };
+  const double expect = side(14000.0 + sp(1333.3) * 3.0);
+  EXPECT_NEAR(r.loads(1) - ax(1, 1, 11), expect, 1e-10 * expect);
+  EXPECT_GT(std::abs(side(18000.0) - expect), 1e-6 * expect);  // the test tells the two apart
+}

@@ -304,3 +304,30 @@ TEST_F(Torsiontr, BadInputIsRefused) {
   ctx.piletypes.PTNINC(1) = kN;
   EXPECT_EQ(run(1, 1, 1, 1).status, 0);
 }
+
+TEST_F(Torsiontr, FrictionAngleInDegreesAsAngleTimesFactor) {
+  // The friction angle of a torque-curve point is phi x 180 / 3.1416. For this phi that
+  // product is 38.00000000000001 (180 / 3.1416 x phi would give exactly 38), so the
+  // hyperbola of a driven pile in sand takes the plateau k0 = 18000, not 17999.9.
+  const double phi = 0.6632266441980998;
+  ASSERT_GT(phi * 180.0 / sp(3.1416), 38.0);
+  ASSERT_EQ(180.0 / sp(3.1416) * phi, 38.0);
+  one_layer(4, 100.0, 0.0, 0.0, 100.0);
+  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = phi;
+  piletype(1, 1e26, 1e26);  // practically rigid in torsion: the twist is the tip's everywhere
+  set_pile(1, 0.0, 0.0);
+  Curve a = run(1, 2, 1, 1);
+  ASSERT_EQ(a.status, 0);
+  // First tip twist: surface displacement R x 0.0001 / R, below point 2 of the hyperbola
+  // (0.01 in). Every segment reads the full curve except the top one, which takes the
+  // mean of node 2's curve and node 1's (maximum 1e-6).
+  const double u = kR * (sp(0.0001) / kR), z2 = sp(0.01);
+  auto t_at = [&](double tmax, double k0) { return u * (z2 / (z2 / tmax + 144.0 / k0)) / z2; };
+  auto torque = [&](double k0) {
+    const double full = t_at(100.0, k0), top = t_at(sp(1e-6), k0);
+    return kP * kH * kR * ((kN - 1) * full + (full + top) / 2.0);
+  };
+  const double expect = torque(18000.0);
+  EXPECT_NEAR(a.torque(1), expect, 1e-10 * expect);
+  EXPECT_GT(std::abs(torque(14000.0 + sp(1333.3) * 3.0) - expect), 1e-6 * expect);
+}

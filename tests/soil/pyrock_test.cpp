@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/single.hpp"
@@ -324,6 +327,32 @@ TEST_F(Rock, WeakRockZeroStrengthBelowTheFirstNodeStops) {
                           "PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.\n";
   EXPECT_EQ(contents(pytest::kEcho), rec);
   EXPECT_EQ(contents(pytest::kRuntime), rec);
+}
+
+// The zero-strength record is written from inside the parallel pile loops: under each
+// channel's line lock, so the builder waits while another thread holds it.
+TEST_F(Rock, WeakRockZeroStrengthWaitsForTheLineLock) {
+  for (const int ch : {pytest::kEcho, pytest::kRuntime}) {
+    pile(20, 12.0);
+    soil({{0.0, 120.0, 1}, {120.0, 480.0, 9, 0.0, 0.05, 0.0005, 50.0}});
+    em(2, 1e5);
+    for (int j = 1; j <= 21; ++j) DEFL[j] = 0.05;
+    int status = 0;
+    std::atomic<bool> done{false};
+    std::thread t;
+    {
+      std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+      t = std::thread([&] {
+        run(status);
+        done = true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      EXPECT_FALSE(done) << "channel " << ch;
+    }
+    t.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(status, 21);
+  }
 }
 
 TEST_F(Rock, LimestoneThroughTheFrame) {

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +64,23 @@ TEST(SandNode, CyclicExampleByHand) {
   expect_rel(n.cv.p(0.5), 156.784, 1e-5, "p(0.5)");
   EXPECT_DOUBLE_EQ(n.cv.p(0.675), n.cv.pu);  // y = yu is on the plateau
   EXPECT_DOUBLE_EQ(n.cv.p(5.0), n.cv.pu);
+}
+
+// A node of a lower layer: the wedge (leading factor and bracket) at zeq, the flow at the
+// true depth z, Ki = k zeq. Hand values for 35 degrees, gamma' 0.0361, b 24, k 60.
+TEST(SandNode, LowerLayerWedgeAtZeqFlowAtZ) {
+  // z = 120, zeq = 60: the wedge is the first-layer value at 60, the flow twice it.
+  const SandNode a = sand_node(0.0361, rad(35.0), 60.0, 24.0, 120.0, 60.0, sp(1.23), sp(0.86), 1, kPi);
+  expect_rel(a.pst, 563.782, 1e-5, "pst at zeq");
+  expect_rel(a.psd, 5592.80, 1e-5, "psd at z");
+  expect_rel(a.cv.pu, 1.23 * 563.782, 1e-5, "pu");
+  expect_rel(a.cv.Ki, 3600.0, 1e-12, "Ki = k zeq");
+  // z = 60, zeq = 200: the flow at the shallow true depth governs.
+  const SandNode b = sand_node(0.0361, rad(35.0), 60.0, 24.0, 60.0, 200.0, sp(0.88), sp(0.50), 1, kPi);
+  expect_rel(b.pst, 4881.80, 1e-5, "pst at zeq");
+  expect_rel(b.psd, 2796.40, 1e-5, "psd at z");
+  expect_rel(b.cv.pu, 0.88 * 2796.40, 1e-5, "pu from the flow");
+  expect_rel(b.cv.pm, 0.50 * 2796.40, 1e-5, "pm from the flow");
 }
 
 TEST(SandNode, SegmentsAndTheirBoundaries) {
@@ -244,6 +264,38 @@ TEST_F(Sand, ZeroFrictionAngleAtTheFirstNodeOfALowerLayer) {
   EXPECT_EQ(status, 30);
   EXPECT_GT(ESEC[6], 0.0);
   EXPECT_EQ(ESEC[7], 99.0);
+}
+
+// The zero-friction warnings are written from inside the parallel pile loops, so each
+// goes to its channel under the channel's line lock: while another thread holds that lock
+// (keeping a group of records together), the builder waits for it.
+TEST_F(Sand, ZeroFrictionWarningWaitsForTheLineLock) {
+  struct Case {
+    int code, status;
+    double ground;  // of the pile below its head; above it, node 1 (the layer's first) is in soil
+  };
+  for (const Case c : {Case{4, 30, 0.0}, Case{8, 30, 0.0}, Case{7, 28, 0.0}, Case{7, 29, -12.0}}) {
+    for (const int ch : {pytest::kEcho, pytest::kRuntime}) {
+      pile(20, 12.0, 24.0, 0.0, c.ground);
+      soil({{0.0, 480.0, c.code, 0.0, 0.0361, 0.0, 0.0, 60.0}});  // phi 0
+      for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
+      int status = 0;
+      std::atomic<bool> done{false};
+      std::thread t;
+      {
+        std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+        t = std::thread([&] {
+          run(status);
+          done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done) << "code " << c.code << ", channel " << ch;
+      }
+      t.join();
+      EXPECT_TRUE(done);
+      EXPECT_EQ(status, c.status) << c.code;
+    }
+  }
 }
 
 TEST_F(Sand, ReportHeaderAndHeading) {

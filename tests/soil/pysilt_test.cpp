@@ -104,6 +104,19 @@ TEST(SiltCurve, LaddersOfShapesOneAndThree) {
   for (int k = 1; k <= 17; ++k) EXPECT_NEAR(c.ladder(k), w3[k - 1], 1e-7 * (1 + w3[k - 1])) << k;
 }
 
+// A node of a lower layer (z = 96, zeq = 48): the frictional part takes its leading factor
+// gamma z at the true depth and its bracket at zeq; Np, pc and Ki take zeq.
+TEST(SiltCurve, LowerLayerLeadingFactorAtZBracketAtZeq) {
+  const SiltCurve cv = silt_curve(0.04, 2.0, rad(30.0), 100.0, 24.0, 96.0, 48.0, sp(1.48), sp(1.05), kPi);
+  expect_rel(cv.pst, 598.125, 1e-5, "pst");
+  expect_rel(cv.psd, 2649.15, 1e-5, "psd");
+  expect_rel(cv.Np, 4.96, 1e-7, "Np");
+  expect_rel(cv.pc, 238.08, 1e-7, "pc");
+  expect_rel(cv.pu, 885.226, 1e-5, "pu");
+  expect_rel(cv.pm, 1135.27, 1e-5, "pm");
+  EXPECT_EQ(cv.Ki, 4800.0);
+}
+
 TEST(SiltCurve, NoCohesionNoModulusNoWidth) {
   // c = 0: Np takes the cap and pc = 0
   const SiltCurve a = silt_curve(0.04, 0.0, rad(30.0), 100.0, 24.0, 48.0, 48.0, sp(1.48), sp(1.05), kPi);

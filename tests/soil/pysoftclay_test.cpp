@@ -172,6 +172,30 @@ TEST(SoftClayCurve, ConstantsActAsSinglePrecision) {
 namespace trelk::soil {
 namespace {
 
+// Code 14 below 1e-14: the secant modulus is Ki, the resistance min(soft-clay p, Ki y).
+// With c = 0 the soft-clay curve is 0 (pu = 0), so the node has no resistance.
+class SoftClayFrame : public pytest::PyFixture {};
+
+TEST_F(SoftClayFrame, Code14BelowTheToleranceKeepsTheCutCurveValue) {
+  pile(10, 12.0);
+  soil({{0.0, 480.0, 14, 0.0, 0.0347, 0.01, 0.5, 30.0}});
+  DEFL[6] = 5e-15;  // 60 in: Ki = 30 * 60 = 1800
+  DEFL[7] = 5e-15;
+  ctx.soilcurves.SCCOHES(2) = 10.0;  // c rises to 10 psi at 480 in: 0.125 psi at 72 in
+  int status = 0;
+  PYCURVE(ctx, 1, status, 1, 1, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  ASSERT_EQ(status, 0);
+  // node 6 at 60 in: c = 1.25 psi, the soft-clay p at 5e-15 (about 3e-4) is far above Ki y
+  EXPECT_EQ(ESEC[6], 1800.0);
+  EXPECT_DOUBLE_EQ(PREAC[6], -1800.0 * 5e-15);
+  // a layer without cohesion: p = 0 at every deflection, also below 1e-14
+  ctx.soilcurves.SCCOHES(2) = 0.0;
+  PYCURVE(ctx, 1, status, 1, 1, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ESEC[6], 1800.0);
+  EXPECT_EQ(PREAC[6], 0.0);
+}
+
 class SoftClayReport : public pytest::PyFixture {
  protected:
   // Node 1 of the pile placed at 120 in (10 ft) below the ground line in one layer of

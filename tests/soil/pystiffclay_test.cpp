@@ -204,6 +204,19 @@ TEST_F(StiffClayFrame, Code10NodeByHand) {
   EXPECT_EQ(PREAC[5], 0.0);
 }
 
+// Code 10 below 1e-14 with no resistance (c = 0: pd = 9 c b = 0, so pu = 0): the secant
+// modulus is Ki = k zeq, and the resistance is the curve value min(0, Ki y) = 0, not Ki y.
+TEST_F(StiffClayFrame, Code10BelowTheToleranceKeepsTheCutCurveValue) {
+  pile(10, 12.0);
+  soil({{0.0, 480.0, 10, 0.0, 0.04, 0.005, 0.0, 100.0}});
+  DEFL[6] = 5e-15;  // 60 in: Ki = 6000
+  int status = 0;
+  run(status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ESEC[6], 6000.0);
+  EXPECT_EQ(PREAC[6], 0.0);
+}
+
 TEST_F(StiffClayFrame, E50DefaultByCohesionClass) {
   // e50 = 0 takes the stiff-clay default: c = 10 psi lies in s..2s (s = 1000 lb/ft2): 0.007
   pile(10, 12.0);
