@@ -39,6 +39,7 @@ inline constexpr int kInRflPoints = 50;        // rows per set of reduction fact
 inline constexpr int kInSoilMovePoints = 25;   // points of the soil-movement profile (section 21)
 inline constexpr int kInSoilMoveSlots = 28;       // slots of the profile columns (25 used at most)
 inline constexpr int kInCurveFileDefl = 50;    // deflections of the curve-file list (section 22)
+inline constexpr int kInCurveFileSegs = 200;   // NCF: curve-file segments per pile (section 22)
 inline constexpr int kInCurveFilePoints = 50;     // point rows of one half-segment curve of the curve file
 
 // A 1-based list whose size is a count read from the input.

@@ -351,6 +351,9 @@ void READSEC22(RunContext& ctx, InputCursor& cur, int& status) {
                 status);
     return;
   }
+  // As many segments as a pile has increments at most: a larger count describes nothing
+  // finer and would keep the writers busy for as long as it asks.
+  if (!count_ok(ctx, cur, status, 22, "NUMBER OF CURVE-FILE SEGMENTS", cf.ncf, model::kInCurveFileSegs)) return;
   if (cf.dlsw == 1) {
     int nd = 0;
     if (!read_rec(ctx, cur, status, {&nd})) return;

@@ -264,6 +264,8 @@ TEST(Section10To22, CurveFileSelectionsNeedSegmentsAndTwoDeflections) {
       {"-2 1 0\n2\n0.1\n0.2\n", false, "NUMBER OF CURVE-FILE SEGMENTS -2 IS LESS THAN 1"},
       {"4 1 0\n1\n0.1\n", false, "A CURVE-FILE DEFLECTION LIST NEEDS AT LEAST 2 VALUES"},
       {"1 1 0\n2\n0.1\n0.2\n", true, ""},
+      {"200 0 0\n", true, ""},
+      {"2147483647 0 0\n", false, "NUMBER OF CURVE-FILE SEGMENTS"},
       {"3 2 0\n", true, ""},  // only the switch 1 announces a list
       {"3 0 1\n1\n5.0\n", true, ""},  // the second list may hold one value: it is not used
   };

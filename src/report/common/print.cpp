@@ -79,7 +79,12 @@ void PRTREAL(RunContext& ctx, int ch, int w, int d, double x) {
 void PRTINT(RunContext& ctx, int ch, int w, int v) {
   if (w <= 0) return;
   char buf[256];
-  if (w > static_cast<int>(sizeof buf)) w = sizeof buf;
+  if (w > static_cast<int>(sizeof buf)) {  // a field wider than the stack buffer
+    std::string s(static_cast<std::size_t>(w), ' ');
+    io::num::put_int(s.data(), w, -1, v);
+    ctx.units.append(ch, s);
+    return;
+  }
   io::num::put_int(buf, w, -1, v);
   ctx.units.append(ch, std::string_view(buf, static_cast<std::size_t>(w)));
 }

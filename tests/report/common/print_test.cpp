@@ -107,6 +107,14 @@ TEST_F(PrintTest, ChannelHelpersBuildOneLine) {
   EXPECT_EQ(text(), want);
 }
 
+// Fields wider than any report uses still take exactly w columns.
+TEST_F(PrintTest, WideFieldsKeepTheirWidth) {
+  PRTINT(ctx_, 16, 300, -7);
+  PRTREAL(ctx_, 16, 300, 4, 0.5);
+  PRTEOL(ctx_, 16);
+  EXPECT_EQ(text(), std::string(298, ' ') + "-7" + std::string(294, ' ') + "0.5000 \n");
+}
+
 TEST_F(PrintTest, HelpersAndFormattedWritesShareTheLine) {
   static const io::Format head("(5X,'PILE',I3,\\)");
   static const io::Format tail("(2X,'END')");
