@@ -21,7 +21,6 @@ namespace {
 constexpr double kZeroPhi = 1e-10;   // no friction angle
 constexpr double kNoDepth = 1e-10;   // an equivalent depth below this has no curve
 
-bool curvefile_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1 && ctx.curvefile.flag == 1; }
 
 }  // namespace
 
@@ -124,33 +123,6 @@ void ApiSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
             run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)), cv_.A, 0.0, run::KIPFROMLB(ctx, cv_.pshallow),
             run::KIPFROMLB(ctx, cv_.pdeep));
   io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
-}
-
-void ApiSandBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
-  static const io::Format fmt("(/,37X,'Y',19X,'P',/,37X,A2,16X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, run::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
-}
-
-void ApiSandBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
-  using run::fch::ECHOFILE;
-  static const io::Format plot("(1P,2(2X,G15.8))");
-  report::PRTBLANK(ctx, ECHOFILE, 21);
-  report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
-  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
-  report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, run::fch::PLOTFILE, plot, yr, pr);
-}
-
-void ApiSandBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
-                                   double& pr) const {
-  if (curvefile_mode(ctx)) {
-    // The curve file takes the curve itself, without the group and depth multipliers.
-    yr = y;
-    pr = p;
-    return;
-  }
-  PyBuilder::printed_point(ctx, nd, y, p, yr, pr);
 }
 
 void PYAPISAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

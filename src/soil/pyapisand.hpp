@@ -41,7 +41,7 @@ ApiSandCurve apisand_curve(double gamma, double phi, double k, double b, double 
 
 // The API sand builder loop model (see PyBuilder in pycurve.hpp). Report mode prints the
 // points with the frame's multipliers; the curve file takes them without.
-class ApiSandBuilder final : public PyBuilder {
+class ApiSandBuilder final : public PyBuilderUnmultiplied {
  public:
   bool lookup(RunContext& ctx, const PyNode& nd, int& status) override;
   void eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const override;
@@ -53,10 +53,6 @@ class ApiSandBuilder final : public PyBuilder {
   double ladder(int k) const override { return cv_.ladder(k); }
   int curve_kind() const override { return 8; }
   void report_header(RunContext& ctx, const PyNode& nd) override;
-  void report_heading(RunContext& ctx, const PyNode& nd) override;
-  void report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) override;
-  void printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
-                     double& pr) const override;
 
   const ApiSandCurve& curve_values() const { return cv_; }
 

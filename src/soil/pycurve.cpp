@@ -226,6 +226,31 @@ void PyBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, doubl
   }
 }
 
+void PyBuilderUnmultiplied::report_heading(RunContext& ctx, const PyNode& nd) {
+  static const io::Format fmt("(/,37X,'Y',19X,'P',/,37X,A2,16X,A3,A1,A2)");
+  const auto& u = ctx.unitnames;
+  io::write(ctx.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+}
+
+void PyBuilderUnmultiplied::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
+  static const io::Format plot("(1P,2(2X,G15.8))");
+  report::PRTBLANK(ctx, ECHOFILE, 21);
+  report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
+  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
+  report::PRTEOL(ctx, ECHOFILE);
+  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+}
+
+void PyBuilderUnmultiplied::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
+                                          double& pr) const {
+  if (curvefile_mode(ctx)) {
+    yr = y;
+    pr = p;
+    return;
+  }
+  PyBuilder::printed_point(ctx, nd, y, p, yr, pr);
+}
+
 // ---------------------------------------------------------------------------------------
 
 void PMULTDEPTH(const RunContext& ctx, int pile, int& set, double depth, double& pfac, double& yfac) {

@@ -148,6 +148,18 @@ class PyBuilder {
   virtual bool scales_deflection() const { return false; }
 };
 
+// Builders whose report prints the point heading on two lines ("Y", "P", then the units),
+// whose PLOTFILE points are 1P,2(2X,G15.8), and whose curve-file points are the curve
+// itself, without the group and depth multipliers that the printed rows carry (API sand
+// and silt).
+class PyBuilderUnmultiplied : public PyBuilder {
+ public:
+  void report_heading(RunContext& ctx, const PyNode& nd) override;
+  void report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) override;
+  void printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
+                     double& pr) const override;
+};
+
 // The frame.
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);

@@ -22,7 +22,6 @@ namespace {
 constexpr double kZeroPhi = 1e-10;                  // zero-friction test (a full double)
 constexpr double kSlopeTol = 1.000000013351432e-10; // slope test (1e-10 as a single)
 
-bool curvefile_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1 && ctx.curvefile.flag == 1; }
 
 }  // namespace
 
@@ -226,33 +225,6 @@ void SiltBuilder::report_header(RunContext& ctx, const PyNode& nd) {
             run::CNVMUL1E3(ctx, nd.b), phi_ * 180.0 / pi_, run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)),
             cv_.A, cv_.B, run::KIPFROMLB(ctx, cv_.pc), run::KIPFROMLB(ctx, cv_.pphi));
   io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
-}
-
-void SiltBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
-  static const io::Format fmt("(/,37X,'Y',19X,'P',/,37X,A2,16X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, run::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
-}
-
-void SiltBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
-  using run::fch::ECHOFILE;
-  static const io::Format plot("(1P,2(2X,G15.8))");
-  report::PRTBLANK(ctx, ECHOFILE, 21);
-  report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
-  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
-  report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, run::fch::PLOTFILE, plot, yr, pr);
-}
-
-void SiltBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
-                                double& pr) const {
-  if (curvefile_mode(ctx)) {
-    // The curve file takes the curve itself, without the group and depth multipliers.
-    yr = y;
-    pr = p;
-    return;
-  }
-  PyBuilder::printed_point(ctx, nd, y, p, yr, pr);
 }
 
 void PYSILT(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

@@ -52,7 +52,7 @@ SiltCurve silt_curve(double gamma, double c, double phi, double k, double b, dou
 // The two silt warnings to one channel.
 void write_silt_slope_block(RunContext& ctx, int channel);
 
-class SiltBuilder final : public PyBuilder {
+class SiltBuilder final : public PyBuilderUnmultiplied {
  public:
   bool lookup(RunContext& ctx, const PyNode& nd, int& status) override;
   void eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const override;
@@ -63,10 +63,6 @@ class SiltBuilder final : public PyBuilder {
   double ladder(int k) const override { return cv_.ladder(k); }
   int curve_kind() const override { return 7; }
   void report_header(RunContext& ctx, const PyNode& nd) override;
-  void report_heading(RunContext& ctx, const PyNode& nd) override;
-  void report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) override;
-  void printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
-                     double& pr) const override;
 
   const SiltCurve& curve_values() const { return cv_; }
 
