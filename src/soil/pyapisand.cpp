@@ -21,7 +21,6 @@ namespace {
 constexpr double kZeroPhi = 1e-10;   // no friction angle
 constexpr double kNoDepth = 1e-10;   // an equivalent depth below this has no curve
 
-
 }  // namespace
 
 ApiCoefs api_coefs(double phi) {

@@ -22,7 +22,6 @@ namespace {
 constexpr double kZeroPhi = 1e-10;                  // zero-friction test (a full double)
 constexpr double kSlopeTol = 1.000000013351432e-10; // slope test (1e-10 as a single)
 
-
 }  // namespace
 
 SiltCurve silt_curve(double gamma, double c, double phi, double k, double b, double z, double zeq, double A,
