@@ -3,41 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "common/fixture_util.hpp"
 
 namespace trelk::testing_io {
 
 class TempDir {
  public:
   TempDir() {
-    std::string tmpl = ::testing::TempDir() + "trelk_io_XXXXXX";
-    char* p = ::mkdtemp(tmpl.data());
-    if (p) dir_ = p;
+    dir_ = testutil::make_temp_dir("trelk_io_");
   }
-  ~TempDir() {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
+  ~TempDir() { testutil::remove_dir(dir_); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
  private:
   std::string dir_;
 };
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
+inline std::string slurp(const std::string& path) { return testutil::read_file(path); }
+inline void spit(const std::string& path, const std::string& text) { testutil::write_file(path, text); }
 
 }  // namespace trelk::testing_io

@@ -11,6 +11,7 @@
 #include "lt_fixture.hpp"
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
 #include "soil/curve_reader.hpp"
 
 using namespace trelk;
@@ -20,7 +21,7 @@ using loadtransfer::kCurveFilePi;
 
 namespace {
 
-constexpr int kCurve = 28;
+constexpr int kCurve = run::fch::CURVEDATA;
 constexpr double kRefPi = 3.1415927410125732;
 
 class CurveSprings : public ::testing::Test {
@@ -29,11 +30,9 @@ class CurveSprings : public ::testing::Test {
     int status = 0;
     model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    std::string tmpl = ::testing::TempDir() + "curvefileXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    for (int ch : {lttest::kRuntime, lttest::kResults})
-      ASSERT_EQ(ctx.units.open(ch, dir_ + "/ch" + std::to_string(ch), io::Access::Write), 0);
+    dir_ = testutil::make_temp_dir("curvefile");
+    ASSERT_FALSE(dir_.empty());
+    ASSERT_TRUE(testutil::open_channels(ctx, dir_, {lttest::kRuntime, lttest::kResults}, ""));
     open_curve(true);
     ctx.numconst.unitsys = 1;
     ctx.numconst.pi = 3.141592653589793;

@@ -5,23 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/fixture_util.hpp"
 #include "model/tables.hpp"
 #include "report/common/labels.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
 
 namespace lttest {
 
-inline constexpr int kRuntime = 10;
-inline constexpr int kResults = 16;
-inline constexpr int kLoadXfer = 20;
-inline constexpr int kTzDepth = 27;
-inline constexpr int kTzList = 34;
+inline constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
+inline constexpr int kResults = trelk::run::fch::RESULTSFILE;
+inline constexpr int kLoadXfer = trelk::run::fch::LOADXFERFILE;
+inline constexpr int kTzDepth = trelk::run::fch::TZDEPTHFILE;
+inline constexpr int kTzList = trelk::run::fch::TZLISTFILE;
 
 // A layer with uniform properties (friction angle in degrees).
 struct Layer {
@@ -31,27 +30,17 @@ struct Layer {
 };
 
 inline void set_soil(trelk::RunContext& ctx, const std::vector<Layer>& layers) {
-  auto& sl = ctx.soillayers;
   auto& sc = ctx.soilcurves;
-  const int n = static_cast<int>(layers.size());
-  sl.NLAYER = n;
-  ctx.numconst.nlayers = n;
-  sc.SCNPTS = sc.SCWNPTS = 2 * n;
-  for (int i = 1; i <= n; ++i) {
-    const Layer& l = layers[i - 1];
-    sl.XTOP(i) = l.top;
-    sl.XBOT(i) = l.bot;
-    sl.KSOIL(i) = l.code;
-    for (int k : {2 * i - 1, 2 * i}) {
-      sc.SCDEPTH(k) = sc.SCWDEPTH(k) = (k == 2 * i - 1) ? l.top : l.bot;
-      sc.SCGAMMA(k) = l.gamma;
-      sc.SCCOHES(k) = l.c;
-      sc.SCPHI(k) = l.phi_deg * 3.141592653589793 / 180.0;
-      sc.SCE50(k) = l.e50;
-      sc.SCFMAX(k) = l.fmax;
-      sc.SCQMAX(k) = l.qmax;
-    }
-  }
+  trelk::testutil::set_layer_depths(ctx, layers);
+  ctx.numconst.nlayers = static_cast<int>(layers.size());
+  trelk::testutil::for_each_soil_point(layers, [&](int k, const Layer& l) {
+    sc.SCGAMMA(k) = l.gamma;
+    sc.SCCOHES(k) = l.c;
+    sc.SCPHI(k) = l.phi_deg * 3.141592653589793 / 180.0;
+    sc.SCE50(k) = l.e50;
+    sc.SCFMAX(k) = l.fmax;
+    sc.SCQMAX(k) = l.qmax;
+  });
 }
 
 // A uniform section of a pile type.
@@ -83,33 +72,17 @@ inline void set_piletype(trelk::RunContext& ctx, int p, int kind, double L, int 
   st.SECFROM(p, static_cast<int>(secs.size()) + 1) = 1.2 * L;
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string line;
-  std::istringstream is(text);
-  while (std::getline(is, line)) out.push_back(line);
-  return out;
-}
+using trelk::testutil::lines_of;
+using trelk::testutil::read_file;
 
 // A run context in US customary units with the pile and curve arrays allocated and the
 // files of the load-transfer routines open in a fresh folder.
 class LtFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "ltXXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    ASSERT_NE(mkdtemp(buf.data()), nullptr);
-    dir_ = buf.data();
-    for (int ch : {kRuntime, kResults, kLoadXfer, kTzDepth, kTzList})
-      ASSERT_EQ(ctx.units.open(ch, path(ch), trelk::io::Access::Write), 0);
+    dir_ = trelk::testutil::make_temp_dir("lt");
+    ASSERT_FALSE(dir_.empty());
+    ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kLoadXfer, kTzDepth, kTzList}, ".out"));
     set_units(1);
     ctx.numconst.pi = 3.141592653589793;
     auto& a = ctx.arrays;
@@ -134,7 +107,7 @@ class LtFiles : public ::testing::Test {
     ctx.arrays.PILEANGLE(pile) = angle;
   }
 
-  std::string path(int ch) const { return dir_ + "/ch" + std::to_string(ch) + ".out"; }
+  std::string path(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".out"); }
 
   // Closes the channel and returns the file's content.
   std::string text(int ch) {

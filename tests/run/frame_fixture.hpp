@@ -4,54 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/fixture_util.hpp"
 #include "run/context.hpp"
 #include "run/files.hpp"
 
 namespace trelk::run::testing {
 
 inline std::string make_temp_dir() {
-  std::string tmpl = ::testing::TempDir() + "trelk_frame_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const char* d = mkdtemp(buf.data());
-  EXPECT_NE(d, nullptr);
-  return d ? std::string(d) : std::string();
+  std::string d = testutil::make_temp_dir("trelk_frame_");
+  EXPECT_FALSE(d.empty());
+  return d;
 }
 
-inline void write_text(const std::string& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
-
-inline std::string read_text(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
+inline void write_text(const std::string& path, const std::string& text) { testutil::write_file(path, text); }
+inline std::string read_text(const std::string& path) { return testutil::read_file(path); }
+using testutil::lines_of;
 
 // The file names of the run, relative to the run folder (records 5 to 28 of Names.dat).
 inline const char* default_name(int rec) {

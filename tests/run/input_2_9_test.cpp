@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/fixture_util.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
 #include "run/input.hpp"
 #include "run/status.hpp"
 
@@ -19,25 +21,14 @@ namespace {
 
 using model::InputLimits;
 
-constexpr int kRuntime = 10;
-constexpr int kInput = 15;
+constexpr int kRuntime = fch::RUNTIMEFILE;
+constexpr int kInput = fch::INPUTDATA;
 
-std::string fresh_dir() {
-  std::string tmpl = ::testing::TempDir() + "sec29_XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const char* d = mkdtemp(buf.data());
-  return d ? std::string(d) : std::string();
-}
+std::string fresh_dir() { return testutil::make_temp_dir("sec29_"); }
 
 std::string fixture(const std::string& name) { return std::string(TRELK_SOURCE_DIR) + "/tests/run/fixtures/" + name; }
 
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testutil::read_file;
 
 using Reader = void (*)(RunContext&, InputCursor&, int&);
 const Reader kReaders[] = {nullptr,  nullptr,  READSEC2, READSEC3, READSEC4,
@@ -93,7 +84,7 @@ class Bench {
 
   std::string runtime() {
     ctx->units.flush(kRuntime);
-    return slurp(dir + "/runtime.txt");
+    return read_file(dir + "/runtime.txt");
   }
 
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();

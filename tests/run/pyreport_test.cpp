@@ -9,6 +9,7 @@
 #include "analysis/loadrun.hpp"
 #include "run/context.hpp"
 #include "run/driver.hpp"
+#include "run/files.hpp"
 #include "run_fixture.hpp"
 #include "soil/curve_reader.hpp"
 #include "soil/py_fixture.hpp"
@@ -18,7 +19,7 @@ using curvetest::CurveReader;
 
 namespace {
 
-constexpr int kCurve = 28;
+constexpr int kCurve = run::fch::CURVEDATA;
 
 class LoadRunEnd : public pytest::PyFixture {
  protected:

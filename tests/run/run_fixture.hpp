@@ -4,27 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/fixture_util.hpp"
 
 namespace trelk::testing_run {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using trelk::testutil::read_file;
+using trelk::testutil::write_file;
 
 // Every regular file under a folder with its content, by relative path.
 inline std::map<std::string, std::string> snapshot(const fs::path& dir) {

@@ -5,24 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/fixture_util.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
 #include "soil/pycurve.hpp"
 
 namespace pytest {
 
-inline constexpr int kRuntime = 10;
-inline constexpr int kResults = 16;
-inline constexpr int kPlot = 17;
-inline constexpr int kEcho = 32;
+inline constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
+inline constexpr int kResults = trelk::run::fch::RESULTSFILE;
+inline constexpr int kPlot = trelk::run::fch::PLOTFILE;
+inline constexpr int kEcho = trelk::run::fch::ECHOFILE;
 
 // A layer with constant soil values (the soil curves get the layer's top and bottom).
 struct SoilLayer {
@@ -31,12 +29,7 @@ struct SoilLayer {
   double c = 5.0, gamma = 0.0347, e50 = 0.01, J = 0.0, k = 0.0;
 };
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
+inline std::string slurp(const std::string& path) { return trelk::testutil::read_file(path); }
 
 class PyFixture : public ::testing::Test {
  protected:
@@ -46,22 +39,18 @@ class PyFixture : public ::testing::Test {
     ASSERT_EQ(status, 0);
     ctx.numconst.unitsys = 1;
     trelk::report::UNITLABELS(ctx, 1, 0);
-    std::string tmpl = ::testing::TempDir() + "pycurveXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    for (int ch : {kRuntime, kResults, kPlot, kEcho}) {
-      ASSERT_EQ(ctx.units.open(ch, file(ch), trelk::io::Access::Write), 0);
-    }
+    dir_ = trelk::testutil::make_temp_dir("pycurve");
+    ASSERT_FALSE(dir_.empty());
+    ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kPlot, kEcho}, ".txt"));
   }
   void TearDown() override {
     ctx.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(ctx, status);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    trelk::testutil::remove_dir(dir_);
   }
 
-  std::string file(int ch) const { return dir_ + "/ch" + std::to_string(ch) + ".txt"; }
+  std::string file(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".txt"); }
   // Closes the channel and returns what was written to it.
   std::string contents(int ch) {
     ctx.units.close(ch);
@@ -102,26 +91,20 @@ class PyFixture : public ::testing::Test {
   // top < x <= bottom (the first layer also takes a node on its top), so that a node on a
   // boundary closes the slices of the layer above.
   void soil(const std::vector<SoilLayer>& layers) {
-    auto& sl = ctx.soillayers;
     auto& sc = ctx.soilcurves;
     auto& A = ctx.arrays;
     const int nl = static_cast<int>(layers.size());
-    sl.NLAYER = nl;
+    trelk::testutil::set_layer_depths(ctx, layers);
     ctx.numconst.nlayers = nl;
-    sc.SCNPTS = sc.SCWNPTS = 2 * nl;
+    trelk::testutil::for_each_soil_point(layers, [&](int k, const SoilLayer& l) {
+      sc.SCGAMMA(k) = l.gamma;
+      sc.SCCOHES(k) = l.c;
+      sc.SCE50(k) = l.e50;
+      sc.SCJRQD(k) = l.J;
+      sc.SCKPY(k) = l.k;
+    });
     for (int i = 1; i <= nl; ++i) {
       const SoilLayer& l = layers[i - 1];
-      sl.XTOP(i) = l.top;
-      sl.XBOT(i) = l.bot;
-      sl.KSOIL(i) = l.code;
-      for (int k : {2 * i - 1, 2 * i}) {
-        sc.SCDEPTH(k) = sc.SCWDEPTH(k) = (k == 2 * i - 1) ? l.top : l.bot;
-        sc.SCGAMMA(k) = l.gamma;
-        sc.SCCOHES(k) = l.c;
-        sc.SCE50(k) = l.e50;
-        sc.SCJRQD(k) = l.J;
-        sc.SCKPY(k) = l.k;
-      }
       int first = 0, last = -1;
       for (int j = 1; j <= n_ + 1; ++j) {
         const double x = A.NODEDEPTH(1, j);

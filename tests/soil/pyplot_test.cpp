@@ -17,7 +17,7 @@ using curvetest::CurveReader;
 
 namespace {
 
-constexpr int kCurve = 28;
+constexpr int kCurve = run::fch::CURVEDATA;
 
 class PyPlot : public pytest::PyFixture {
  protected:

@@ -16,20 +16,7 @@ using pytest::kPlot;
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
-  }
-  if (!cur.empty()) out.push_back(cur);
-  return out;
-}
+using trelk::testutil::lines_of;
 
 const std::string kEchoHead1 = "\n\n     * GENERATED P-Y CURVES *\n\n     NUMBER OF CURVES  :    ";
 

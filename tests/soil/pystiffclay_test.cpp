@@ -386,15 +386,8 @@ TEST_F(StiffClayFrame, EquivalentDepthOnceAndKept) {
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-std::vector<std::string> lines_of(const std::string& t) {
-  std::vector<std::string> v;
-  std::size_t a = 0, b;
-  while ((b = t.find('\n', a)) != std::string::npos) {
-    v.push_back(t.substr(a, b - a));
-    a = b + 1;
-  }
-  return v;
-}
+// Only the lines closed by a line end: a report line left open does not count.
+std::vector<std::string> lines_of(const std::string& t) { return trelk::testutil::ended_lines(t); }
 
 class StiffClayReport : public PyFixture {
  protected:
@@ -484,15 +477,13 @@ TEST_F(StiffClayReport, CurveKindsOfTheCurveFile) {
 class ClayInputCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "claychkXXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = trelk::testutil::make_temp_dir("claychk");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_EQ(ctx.units.open(pytest::kRuntime, dir_ + "/runtime.txt", io::Access::Write), 0);
   }
   void TearDown() override {
     ctx.units.close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    trelk::testutil::remove_dir(dir_);
   }
   // One layer of the code with e50 and k at both points (9 values per point).
   void layer(int i, int code, double e50_top, double e50_bot, double k_top, double k_bot) {

@@ -284,15 +284,8 @@ TEST_F(StiffWaterFrame, AverageCohesionInTheAnalysisAndInReportMode) {
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-std::vector<std::string> lines_of(const std::string& t) {
-  std::vector<std::string> v;
-  std::size_t a = 0, b;
-  while ((b = t.find('\n', a)) != std::string::npos) {
-    v.push_back(t.substr(a, b - a));
-    a = b + 1;
-  }
-  return v;
-}
+// Only the lines closed by a line end: a report line left open does not count.
+std::vector<std::string> lines_of(const std::string& t) { return trelk::testutil::ended_lines(t); }
 
 class StiffWaterReport : public PyFixture {
  protected:

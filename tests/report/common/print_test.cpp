@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fixture_util.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"
@@ -19,22 +20,17 @@ namespace {
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = ::testing::TempDir() + "trelk_print_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = testutil::make_temp_dir("trelk_print_");
+    ASSERT_FALSE(dir_.empty());
     ASSERT_EQ(ctx_.units.open(16, dir_ + "/out.txt", io::Access::Write), 0);
   }
   void TearDown() override {
     ctx_.units.close_all();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    testutil::remove_dir(dir_);
   }
   std::string text() {
     ctx_.units.close(16);
-    std::ifstream in(dir_ + "/out.txt", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return testutil::read_file(dir_ + "/out.txt");
   }
   RunContext ctx_;
   std::string dir_;
