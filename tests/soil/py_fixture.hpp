@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@
 #include "soil/pycurve.hpp"
 
 namespace pytest {
+
+inline constexpr double kPi = 3.141592653589793;
+inline double rad(double deg) { return deg * kPi / 180.0; }
+
+// got within rel (relative) of want.
+inline void expect_rel(double got, double want, double rel, const char* what) {
+  EXPECT_NEAR(got, want, rel * std::fabs(want)) << what;
+}
 
 inline constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
 inline constexpr int kResults = trelk::run::fch::RESULTSFILE;

@@ -27,12 +27,9 @@ using pytest::SoilLayer;
 using namespace trelk::soil;
 using trelk::sp;
 
-constexpr double kPi = 3.141592653589793;
-double rad(double deg) { return deg * kPi / 180.0; }
-
-void expect_rel(double got, double want, double rel, const char* what) {
-  EXPECT_NEAR(got, want, rel * std::fabs(want)) << what;
-}
+using pytest::expect_rel;
+using pytest::kPi;
+using pytest::rad;
 
 // The worked examples: first layer (zeq = z), US customary units.
 SandNode static_example(double k = 60.0) {

@@ -20,12 +20,9 @@ using pytest::SoilLayer;
 using namespace trelk::soil;
 using trelk::sp;
 
-constexpr double kPi = 3.141592653589793;
-double rad(double deg) { return deg * kPi / 180.0; }
-
-void expect_rel(double got, double want, double rel, const char* what) {
-  EXPECT_NEAR(got, want, rel * std::fabs(want)) << what;
-}
+using pytest::expect_rel;
+using pytest::kPi;
+using pytest::rad;
 
 // The worked example: 30 degrees, gamma 0.04, c 2, b 24, z 48 (zeq/b = 2: A = 1.48, B = 1.05).
 SiltCurve example(double k) { return silt_curve(0.04, 2.0, rad(30.0), k, 24.0, 48.0, 48.0, sp(1.48), sp(1.05), kPi); }
