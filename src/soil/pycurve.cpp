@@ -36,28 +36,10 @@ using run::fch::PLOTFILE;
 // A node less than this below the ground line has no soil (1e-6 as a single).
 constexpr double kInSoil = 9.999999974752427e-7;
 
-// Report mode: the curve-output flag is set (the p-y report and the curve-file writer).
-bool report_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1; }
-
-// Curve-file mode: report mode while the curve-file writer runs.
-bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.curvefile.flag == 1; }
-
 // The p-y print request as the frame reads it: 0 during the analysis, 1 while curves are
 // printed or written to the curve file. Any other value of the word (a report asked for
 // with another request value) is taken as 1.
 int print_request(const RunContext& ctx) { return ctx.anlctl.pyprint != 0 ? 1 : 0; }
-
-// The embedded-cap-member flag of CAPPASSIN: 1 while the curves of the embedded-cap
-// member are built (the curve width is then the cap width). Read as 0 until the record
-// carries the flag.
-template <class C>
-int cap_member_flag(const C& cp) {
-  if constexpr (requires { cp.member; }) {
-    return cp.member;
-  } else {
-    return 0;
-  }
-}
 
 // One layer: the builder of the layer's soil-model code (any code outside 1 to 14 is
 // soft clay). The builder gets its own copy of type.
@@ -253,6 +235,10 @@ void PyBuilderUnmultiplied::printed_point(RunContext& ctx, const PyNode& nd, dou
 
 // ---------------------------------------------------------------------------------------
 
+bool report_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1; }
+
+bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.curvefile.flag == 1; }
+
 void PMULTDEPTH(const RunContext& ctx, int pile, int& set, double depth, double& pfac, double& yfac) {
   set = ctx.arrays.PILERFLSET(pile);
   pfac = 1.0;
@@ -335,7 +321,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const int rq = print_request(ctx);
   const bool cappass = model.cap_pass();
   const int capopt = cappass ? ctx.anlctl.ctl(3) : 0;
-  const bool member = cappass && cap_member_flag(ctx.cappassin) == 1;
+  const bool member = cappass && ctx.cappassin.member == 1;
   const bool rflsw = ctx.anlctl.ctl(21) == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);

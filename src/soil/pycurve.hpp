@@ -160,6 +160,12 @@ class PyBuilderUnmultiplied : public PyBuilder {
                      double& pr) const override;
 };
 
+// Report mode: the curve-output flag is set (the p-y report and the curve-file writer).
+bool report_mode(const RunContext& ctx);
+
+// Curve-file mode: report mode while the curve-file writer runs.
+bool curvefile_mode(const RunContext& ctx);
+
 // The frame.
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);

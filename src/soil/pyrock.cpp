@@ -27,8 +27,6 @@ constexpr double kZeroStrength = 1e-10;
 // The exponent of the end of the initial line (exact).
 constexpr double kFourThirds = 4.0 / 3.0;
 
-bool report_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1; }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------

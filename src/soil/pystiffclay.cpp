@@ -33,7 +33,7 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
     ca = span > 0.0 ? trap / span : c;
   }
   cprev = c;
-  if (ctx.anlctl.curveout == 1) {
+  if (report_mode(ctx)) {
     const double ctop = COHESIONAT(ctx, ctx.soillayers.XTOP(nd.layer), status);
     if (status != 0) return false;
     ca = 0.5 * (c + ctop);

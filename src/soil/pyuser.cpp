@@ -220,7 +220,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
   const double h = ctx.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, A.PILEPYSET(pile));
 
-  const bool report = ctx.anlctl.curveout == 1;
+  const bool report = report_mode(ctx);
   const int rq = ctx.anlctl.pyprint;
   const int capopt = ctx.anlctl.ctl(3);
   const double capthk = ctx.caprec.capthkx;

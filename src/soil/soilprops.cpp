@@ -7,6 +7,7 @@
 #include "io/single.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
+#include "run/files.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::soil {
@@ -15,8 +16,8 @@ namespace {
 
 using Column = model::FixedArray<double, 1, model::kMaxSoilPoints>;
 
-constexpr int RUNTIMEFILE = 10;
-constexpr int RESULTSFILE = 16;
+using run::fch::RESULTSFILE;
+using run::fch::RUNTIMEFILE;
 
 // How far a depth may lie below the deepest point of a curve before it is beyond it.
 constexpr double kBeyondTol = sp(1e-8);
