@@ -1,0 +1,206 @@
+#include "analysis/matkernels.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <utility>
+
+#include "run/context.hpp"
+
+namespace trelk::analysis {
+
+namespace {
+
+// True when the two stretches of storage share an element.
+bool overlap(std::span<const double> a, std::span<const double> b) {
+  const std::less<const double*> lt;
+  return lt(a.data(), b.data() + b.size()) && lt(b.data(), a.data() + a.size());
+}
+
+}  // namespace
+
+void MATINV(std::span<double> storage, int n, int L, int& flag) {
+  flag = 0;
+  if (n <= 0) return;
+
+  // A block that the bookkeeping arrays or the storage cannot hold is not inverted.
+  if (n > kMatInvMaxOrder || L < n ||
+      storage.size() < static_cast<std::size_t>(L) * static_cast<std::size_t>(n - 1) + static_cast<std::size_t>(n)) {
+    flag = 1;
+    return;
+  }
+  const Mat1<double> A{storage, L};
+
+  // An entry that is not a number can never be chosen as a pivot: such a block is
+  // singular for every caller, and is reported before anything is changed.
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i)
+      if (std::isnan(A(i, j))) {
+        flag = 1;
+        return;
+      }
+
+  // Per column the number of times it was the pivot column; per step the pivot's row
+  // and column (index 0 unused).
+  int used[kMatInvMaxOrder + 1] = {};
+  int prow[kMatInvMaxOrder + 1] = {};
+  int pcol[kMatInvMaxOrder + 1] = {};
+
+  for (int s = 1; s <= n; ++s) {
+    // Pivot search over the rows and columns not yet pivotal; the comparison admits
+    // equality, so the last entry of largest magnitude wins.
+    double big = 0.0;
+    int r = 0, c = 0;
+    for (int i = 1; i <= n; ++i) {
+      if (used[i] == 1) continue;
+      for (int j = 1; j <= n; ++j) {
+        if (used[j] == 0) {
+          const double a = std::abs(A(i, j));
+          if (a >= big) {
+            big = a;
+            r = i;
+            c = j;
+          }
+        } else if (used[j] > 1) {
+          flag = 1;
+          return;
+        }
+      }
+    }
+    // Every candidate not a number (the elimination may make such values out of
+    // infinite entries): there is no pivot to take.
+    if (c == 0) {
+      flag = 1;
+      return;
+    }
+
+    ++used[c];
+    if (r != c)
+      for (int j = 1; j <= n; ++j) std::swap(A(r, j), A(c, j));
+    prow[s] = r;
+    pcol[s] = c;
+
+    if (A(c, c) == 0.0) {
+      flag = 1;
+      return;
+    }
+    const double p = 1.0 / A(c, c);
+    A(c, c) = 1.0;
+    for (int j = 1; j <= n; ++j) A(c, j) *= p;
+
+    for (int k = 1; k <= n; ++k) {
+      if (k == c) continue;
+      const double d = A(k, c);
+      A(k, c) = 0.0;
+      for (int j = 1; j <= n; ++j) A(k, j) = A(k, j) - A(c, j) * d;
+    }
+  }
+
+  // Undo the row exchanges by exchanging the columns back, last step first.
+  for (int s = n; s >= 1; --s) {
+    if (prow[s] == pcol[s]) continue;
+    for (int k = 1; k <= n; ++k) std::swap(A(k, prow[s]), A(k, pcol[s]));
+  }
+}
+
+void MATVEC6(CapVec Yv, CapMatIn Av, CapVecIn Xv) {
+  assert(!overlap(Yv, Xv) && "MATVEC6: the result must not share storage with the vector");
+  const Vec1<double, 6> Y{Yv};
+  const Vec1<const double, 6> X{Xv};
+  const Mat1<const double> A{Av, 6};
+  for (int i = 1; i <= 6; ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= 6; ++j) sum += A(i, j) * X(j);
+    Y(i) = sum;
+  }
+}
+
+void UVMAXABS(CapVecIn Vv, double& t, double& r) {
+  const Vec1<const double, 6> V{Vv};
+  t = std::max({std::abs(V(1)), std::abs(V(2)), std::abs(V(3))});
+  r = std::max({std::abs(V(4)), std::abs(V(5)), std::abs(V(6))});
+}
+
+void DOFFLAGS(const RunContext& ctx, CapFlagsIn PFv, std::span<char, 6> M1v, std::span<char, 6> M2v) {
+  const char blank = ctx.unitnames.UBLANK.empty() ? ' ' : ctx.unitnames.UBLANK[0];
+  const char star = ctx.unitnames.USTAR.empty() ? '*' : ctx.unitnames.USTAR[0];
+  const Vec1<const int, 6> PF{PFv};
+  const Vec1<char, 6> M1{M1v};
+  const Vec1<char, 6> M2{M2v};
+  for (int i = 1; i <= 6; ++i) {
+    const bool load_given = PF(i) != 0;
+    M1(i) = load_given ? star : blank;
+    M2(i) = load_given ? blank : star;
+  }
+}
+
+void PNTTOORIG(CapVecIn Uv, CapVec Fv, Coord3In PCv, CapVec Dv, CapVec Gv, CapVecIn PLv, CapFlagsIn PFv,
+               int& found) {
+  const double x = PCv[0], y = PCv[1], z = PCv[2];
+  if (x == 0.0 && y == 0.0 && z == 0.0) {
+    found = 0;
+    return;
+  }
+  const Vec1<const double, 6> U{Uv};
+  const Vec1<double, 6> F{Fv};
+  const Vec1<double, 6> D{Dv};
+  const Vec1<double, 6> G{Gv};
+  const Vec1<const double, 6> PL{PLv};
+  const Vec1<const int, 6> PF{PFv};
+
+  // Displacement at the point: D = U + theta x r.
+  D(1) = U(1) - y * U(6) + z * U(5);
+  D(2) = U(2) - z * U(4) + x * U(6);
+  D(3) = U(3) - x * U(5) + y * U(4);
+  D(4) = U(4);
+  D(5) = U(5);
+  D(6) = U(6);
+  found = 1;
+
+  // Loads at the point, all from F as it is on entry: the same forces, the moments
+  // taken about the point (M_point = M_origin - r x F).
+  double at_point[6] = {
+      F(1),
+      F(2),
+      F(3),
+      F(4) - y * F(3) + z * F(2),
+      F(5) + x * F(3) - z * F(1),
+      F(6) - x * F(2) + y * F(1),
+  };
+
+  // Given loads take their slots; a given force is also the force at the origin, a given
+  // moment is not the moment at the origin.
+  for (int i = 1; i <= 6; ++i) {
+    if (PF(i) == 1) {
+      G(i) = PL(i);
+      if (i <= 3) F(i) = PL(i);
+    } else {
+      G(i) = at_point[i - 1];
+    }
+  }
+}
+
+void VECNEG6(CapVecIn S, CapVec D) {
+  for (std::size_t i = 0; i < 6; ++i) D[i] = -S[i];
+}
+
+void TRANSF6(std::span<double> Cv, CapMatIn Mv, std::span<const double> Bv, int N) {
+  if (N <= 0) return;
+  assert(Cv.size() >= 6 * static_cast<std::size_t>(N) && Bv.size() >= 6 * static_cast<std::size_t>(N));
+  const Mat1<double> C{Cv, 6};
+  const Mat1<const double> M{Mv, 6};
+  const Mat1<const double> B{Bv, 6};
+  for (int k = 1; k <= N; ++k) {
+    double b[7];
+    for (int c = 1; c <= 6; ++c) b[c] = B(c, k);
+    for (int r = 1; r <= 6; ++r) {
+      double sum = M(r, 1) * b[1];
+      for (int c = 2; c <= 6; ++c) sum += M(r, c) * b[c];
+      C(r, k) = sum;
+    }
+  }
+}
+
+}  // namespace trelk::analysis
