@@ -857,6 +857,30 @@ INSTANTIATE_TEST_SUITE_P(
                     c.loadinput.lcase(1).dload(1).INI_PILE = 0;
                     c.loadinput.lcase(1).dload(1).END_PILE = 9;
                   },
+                  ""},
+        // A negative pile increment would walk down from the first pile, below the range.
+        CheckCase{"NegativeLoadIncrement", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = -2; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: INC_PILE = -2 IS NEGATIVE"},
+        CheckCase{"NegativeSoilIncrement", 2, [](RunContext& c) { c.loadinput.lcase(1).smove(1).INC_PILE = -1; },
+                  "LOAD CASE 1: SOIL MOVEMENT 1: INC_PILE = -1 IS NEGATIVE"},
+        CheckCase{"IncrementAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = 1; }, ""},
+        // Distributed loads: 0 pile axes, 1 global; no other code.
+        CheckCase{"LoadAxisGlobal", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 1; }, ""},
+        CheckCase{"LoadAxisTwo", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 2; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = 2 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
+        CheckCase{"LoadAxisNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = -1; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = -1 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
+        // Soil movement: 1 pile axes, any other code global, in the analysis and the echo.
+        CheckCase{"SoilAxisTwoAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).smove(1).AXIS = 2; }, ""},
+        CheckCase{"CaseThreadLimitNegative", 3, [](RunContext& c) { c.caseset.lcase(1).thrlimit = -4; },
+                  "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
+        CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
+                  "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        CheckCase{"ThreadLimitsAccepted", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcase(1).thrlimit = 3;
+                    c.caseset.lcomb(1).thrlimit = 0;
+                  },
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
