@@ -884,6 +884,32 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// From the input text: a case with a thread limit of -1, a distributed load on piles 10
+// down to 5 by -2 (which would load piles 5, 3 and 1) with axes code 2, and a soil
+// movement with axes code 2 (global, accepted). The reader takes the values as they
+// stand; the checks across the sections refuse them.
+TEST(InputSections2to9, WalkAxesAndThreadLimitRefusedFromTheText) {
+  Bench b(3);
+  std::string text = case_text(0, 1, 0, 0, 1);
+  text.replace(text.find("0 0 0 1 0 100 100"), 17, "0 0 -1 1 0 100 100");
+  text.replace(text.find("0 0 0 0 0 0 1.0 0 1.0"), 21, "0 2 10 5 -2 1 1.0 0 1.0");
+  text.replace(text.rfind("0 0 0 0 0 0 1.0 0 1.0"), 21, "0 2 1 0 0 0 1.0 0 1.0");
+  b.open_text("CASES\n1 0 0 0 0\n" + text);
+  ASSERT_EQ(b.section(3), 0) << b.runtime();
+  b.ctx->numconst.nrow3d = 10;
+  b.ctx->loadsets.ndldsets = 1;
+  int status = 0;
+  check_sections_2_9(*b.ctx, status);
+  EXPECT_EQ(status, kStatusInputError);
+  const std::string rt = b.runtime();
+  EXPECT_NE(rt.find("     LOAD CASE 1: THREAD LIMIT = -1 IS NEGATIVE\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("     LOAD CASE 1: DISTRIBUTED LOAD 1: INC_PILE = -2 IS NEGATIVE\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("     LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = 2 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)\n"),
+            std::string::npos)
+      << rt;
+  EXPECT_EQ(rt.find("SOIL MOVEMENT 1: AXIS"), std::string::npos) << rt;
+}
+
 TEST(InputSections2to9, ManyFaultsAreListedUpToTwenty) {
   Bench b(3);
   valid_model(*b.ctx, 3);
