@@ -125,7 +125,7 @@ struct Conload {
 // One distributed-load or soil-movement entry, in record order.
 struct Dload {
   int unused1 = 0;
-  int AXIS = 0;      // distributed loads: 1 global, else pile axes; soil movement: 1 pile axes, else global
+  int AXIS = 0;      // distributed loads: 0 pile axes, 1 global; soil movement: 1 pile axes, else global
   int INI_PILE = 0;  // first pile
   int END_PILE = 0;  // last pile (0: the first pile only)
   int INC_PILE = 0;  // pile increment

@@ -15,8 +15,10 @@
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
 #include "model/modelarrays.hpp"
+#include "model/nodeloads.hpp"
 #include "model/records.hpp"
 #include "model/tables.hpp"
+#include "model/threadctl.hpp"
 #include "report/common/labels.hpp"
 #include "run/files.hpp"
 #include "soil/grpfactors.hpp"
@@ -77,6 +79,10 @@ struct RunContext {
   // Group reduction factors of each direction and sign, kept with the model values they
   // came from, so that the cap iterations do not recompute them.
   soil::GrpFactorCache grpcache;
+
+  // Loads along the piles and the threads of the parallel pile loops.
+  model::Nodeloadctl nodeloadctl;  // DLAXFLAG
+  model::Threadctl threadctl;      // processor-count hook and the team size chosen last
 };
 
 }  // namespace trelk

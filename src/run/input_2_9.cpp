@@ -616,6 +616,23 @@ void check_entries(const model::Dload& d, const std::string& where, int nsets, c
     f.add(where + "PILE " + str(hi) + " IS NOT DEFINED (" + str(npiles) + " PILES)");
 }
 
+// The pile increment and the axes code of an entry. A negative increment walks down
+// from the first pile of the range, below it, and loads piles outside the range. The
+// analysis takes a distributed load with a code other than 0 as given in global axes,
+// while the echo prints every code other than 1 as pile axes: only 0 and 1 mean one
+// thing to both. (Soil movement is in pile axes for 1 and global for every other code,
+// in the analysis and the echo alike.)
+void check_walk(const model::Dload& d, const std::string& where, bool distributed, FaultList& f) {
+  if (d.INC_PILE < 0) f.add(where + "INC_PILE = " + str(d.INC_PILE) + " IS NEGATIVE");
+  if (distributed && d.AXIS != 0 && d.AXIS != 1)
+    f.add(where + "AXIS = " + str(d.AXIS) + " IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)");
+}
+
+// A negative thread limit would ask for fewer than one thread; 0 means no limit.
+void check_thrlimit(int limit, const std::string& where, FaultList& f) {
+  if (limit < 0) f.add(where + "THREAD LIMIT = " + str(limit) + " IS NEGATIVE");
+}
+
 }  // namespace
 
 void check_sections_2_9(RunContext& ctx, int& status) {
@@ -625,22 +642,29 @@ void check_sections_2_9(RunContext& ctx, int& status) {
   const int npiles = model == 2 ? ctx.numconst.nrow2d : (model == 3 ? ctx.numconst.nrow3d : 0);
   const model::Runcount& rc = ctx.runcount;
 
-  // Load cases: the sets and piles their distributed loads and soil movements name.
+  // Load cases: the thread limit, and the sets, piles, pile increments and axes of their
+  // distributed loads and soil movements.
   for (int k = 1; k <= rc.ncases; ++k) {
     const model::CaseSettings& s = ctx.caseset.lcase(k);
     const model::CaseLoads& l = ctx.loadinput.lcase(k);
-    for (int j = 1; j <= s.ndload; ++j)
+    check_thrlimit(s.thrlimit, case_label(k), f);
+    for (int j = 1; j <= s.ndload; ++j) {
       check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
                     "DISTRIBUTED-LOAD", spatial, npiles, f);
-    for (int j = 1; j <= s.nsmove; ++j)
+      check_walk(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", true, f);
+    }
+    for (int j = 1; j <= s.nsmove; ++j) {
       check_entries(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", ctx.loadsets.nsmvsets,
                     "SOIL-MOVEMENT", spatial, npiles, f);
+      check_walk(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", false, f);
+    }
   }
 
-  // Load combinations: the cases they combine.
+  // Load combinations: the thread limit and the cases they combine.
   for (int k = 1; k <= rc.ncombs; ++k) {
     const model::CombSettings& s = ctx.caseset.lcomb(k);
     const model::CombLoads& l = ctx.loadinput.lcomb(k);
+    check_thrlimit(s.thrlimit, comb_label(k), f);
     for (int j = 1; j <= s.nterms; ++j) {
       const int c = l.term(j).caseno;
       if (c < 1 || c > rc.ncases)

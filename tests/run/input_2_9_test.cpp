@@ -857,8 +857,58 @@ INSTANTIATE_TEST_SUITE_P(
                     c.loadinput.lcase(1).dload(1).INI_PILE = 0;
                     c.loadinput.lcase(1).dload(1).END_PILE = 9;
                   },
+                  ""},
+        // A negative pile increment would walk down from the first pile, below the range.
+        CheckCase{"NegativeLoadIncrement", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = -2; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: INC_PILE = -2 IS NEGATIVE"},
+        CheckCase{"NegativeSoilIncrement", 2, [](RunContext& c) { c.loadinput.lcase(1).smove(1).INC_PILE = -1; },
+                  "LOAD CASE 1: SOIL MOVEMENT 1: INC_PILE = -1 IS NEGATIVE"},
+        CheckCase{"IncrementAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = 1; }, ""},
+        // Distributed loads: 0 pile axes, 1 global; no other code.
+        CheckCase{"LoadAxisGlobal", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 1; }, ""},
+        CheckCase{"LoadAxisTwo", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 2; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = 2 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
+        CheckCase{"LoadAxisNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = -1; },
+                  "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = -1 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
+        // Soil movement: 1 pile axes, any other code global, in the analysis and the echo.
+        CheckCase{"SoilAxisTwoAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).smove(1).AXIS = 2; }, ""},
+        CheckCase{"CaseThreadLimitNegative", 3, [](RunContext& c) { c.caseset.lcase(1).thrlimit = -4; },
+                  "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
+        CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
+                  "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        CheckCase{"ThreadLimitsAccepted", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcase(1).thrlimit = 3;
+                    c.caseset.lcomb(1).thrlimit = 0;
+                  },
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// From the input text: a case with a thread limit of -1, a distributed load on piles 10
+// down to 5 by -2 (which would load piles 5, 3 and 1) with axes code 2, and a soil
+// movement with axes code 2 (global, accepted). The reader takes the values as they
+// stand; the checks across the sections refuse them.
+TEST(InputSections2to9, WalkAxesAndThreadLimitRefusedFromTheText) {
+  Bench b(3);
+  std::string text = case_text(0, 1, 0, 0, 1);
+  text.replace(text.find("0 0 0 1 0 100 100"), 17, "0 0 -1 1 0 100 100");
+  text.replace(text.find("0 0 0 0 0 0 1.0 0 1.0"), 21, "0 2 10 5 -2 1 1.0 0 1.0");
+  text.replace(text.rfind("0 0 0 0 0 0 1.0 0 1.0"), 21, "0 2 1 0 0 0 1.0 0 1.0");
+  b.open_text("CASES\n1 0 0 0 0\n" + text);
+  ASSERT_EQ(b.section(3), 0) << b.runtime();
+  b.ctx->numconst.nrow3d = 10;
+  b.ctx->loadsets.ndldsets = 1;
+  int status = 0;
+  check_sections_2_9(*b.ctx, status);
+  EXPECT_EQ(status, kStatusInputError);
+  const std::string rt = b.runtime();
+  EXPECT_NE(rt.find("     LOAD CASE 1: THREAD LIMIT = -1 IS NEGATIVE\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("     LOAD CASE 1: DISTRIBUTED LOAD 1: INC_PILE = -2 IS NEGATIVE\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("     LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = 2 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)\n"),
+            std::string::npos)
+      << rt;
+  EXPECT_EQ(rt.find("SOIL MOVEMENT 1: AXIS"), std::string::npos) << rt;
+}
 
 TEST(InputSections2to9, ManyFaultsAreListedUpToTwenty) {
   Bench b(3);
