@@ -57,6 +57,19 @@ TEST_F(Frame, TableBFollowsUnitsWhenTheCapHasASize) {
   EXPECT_NE(echo().find("* TABLE B *"), std::string::npos);
 }
 
+// The size test compares with 1e-10 as a single (1.000000013351432e-10): a cap whose
+// dimensions add up to 1e-10 exactly has no TABLE B.
+TEST_F(Frame, CapSizeThresholdIsTheSinglePrecisionValue) {
+  for (double t : {1e-10, 1.00000001e-10, 1.00000002e-10}) {
+    EchoFixture::TearDown();
+    EchoFixture::SetUp();
+    ctx.caprec.capleny = 0.5 * t;
+    ctx.caprec.capthkx = 0.5 * t;
+    const bool written = echo().find("* TABLE B *") != std::string::npos;
+    EXPECT_EQ(written, t > 1.000000013351432e-10) << t;
+  }
+}
+
 struct TableBCase {
   const char* block;
   int sys;
