@@ -1,11 +1,187 @@
+// The frame of the input echo: heading, run-mode lines, TABLE B, the cap width of the
+// analysis and the order of the table steps with their status rule.
 #include "echo/echo.hpp"
 
+#include <cmath>
+#include <string>
+
+#include "echo/channels.hpp"
+#include "echo/steps.hpp"
+#include "io/format.hpp"
+#include "io/single.hpp"
 #include "run/context.hpp"
+#include "run/converters.hpp"
 
 namespace trelk::echo {
 
-// The report and the per-pile model are not built yet: the stage only keeps the status
-// and starts the thread count of the analysis afresh.
-void ECHOINPUT(RunContext& ctx, int& status) { ctx.ompctl.NTHREADS = 1; }
+namespace {
+
+// TABLE B is written for a cap whose dimensions add up to more than this (1e-10 as a
+// single).
+constexpr double kCapSizeTol = sp(1e-10);
+
+constexpr int kTitleWidth = 80;
+
+// The name of a unit system as the heading prints it; another code is shown as its
+// number.
+std::string unit_system_name(int sys) {
+  switch (sys) {
+    case 1: return "ENGL";
+    case 2: return "METR";
+    case 3: return "OPEN";
+    default: return std::to_string(sys);
+  }
+}
+
+struct Step {
+  int id;
+  void (*run)(RunContext&, int&);
+};
+
+// The table steps in the order of the report.
+constexpr Step kTableSteps[] = {
+    {kStepTableC, ECHOTABLEC},   {kStepTableD, ECHOARRANGE}, {kStepTableE, ECHOTYPES},
+    {kStepTableF, ECHOSOIL},     {kStepTablesGHI, ECHOCURVES}, {kStepTableJ, ECHOMCSETS},
+    {kStepTablesJ1K, ECHOREDFAC},
+};
+
+}  // namespace
+
+void ECHOINPUT(RunContext& ctx, int& status) {
+  ctx.ompctl.NTHREADS = 1;
+  if (status != 0) return;
+
+  ECHOHEAD(ctx);
+  ECHOTABLEB(ctx);
+  CAPWIDTH(ctx);
+
+  for (const Step& s : kTableSteps) {
+    s.run(ctx, status);
+    if (status == 0 && ctx.echoprobe) ctx.echoprobe(ctx, s.id, status);
+    if (status != 0) {
+      // The generated axial curves keep their table file open while they are built.
+      ctx.units.close(kTzListFile);
+      return;
+    }
+  }
+}
+
+void ECHOHEAD(RunContext& ctx) {
+  static const io::Format blank2("(/,/)");
+  static const io::Format heading("(/,/,/,16X,'*****',5X,'INPUT INFORMATION',5X,'*****')");
+  static const io::Format title("(/,/,5X,20A4)");
+  static const io::Format type("(/,5X,'ANALYSIS TYPE = ',I1,'D ANALYSIS',5X)");
+  static const io::Format batter("(/,5X,'ADJUST DEPTH FOR BATTER PILES')");
+  static const io::Format generate("(/,5X,'GENERATE LOAD-DISP (AND T-R) CURVES BASED ON',' SOIL PROFILE')");
+  static const io::Format extend("(/,5X,'EXTEND INTERPOLATION FOR L-DP (AND T-R) CURVES')");
+  static const io::Format nonsym("(/,5X,'CONSIDER NON SYMMETRIC SECTIONS FOR NONLINEAR EI')");
+  static const io::Format units("(/,5X,'UNITS SYSTEM  = ',A4)");
+
+  auto& u = ctx.units;
+  const auto& a = ctx.anlctl;
+  io::write(u, kEchoFile, blank2);
+  io::write(u, kEchoFile, heading);
+
+  // The title as twenty pieces of four characters: the 80 characters as they stand.
+  std::string t = a.title1;
+  t.resize(kTitleWidth, ' ');
+  std::string_view tv(t);
+  const io::Item items[kTitleWidth / 4] = {
+      tv.substr(0, 4),  tv.substr(4, 4),  tv.substr(8, 4),  tv.substr(12, 4), tv.substr(16, 4),
+      tv.substr(20, 4), tv.substr(24, 4), tv.substr(28, 4), tv.substr(32, 4), tv.substr(36, 4),
+      tv.substr(40, 4), tv.substr(44, 4), tv.substr(48, 4), tv.substr(52, 4), tv.substr(56, 4),
+      tv.substr(60, 4), tv.substr(64, 4), tv.substr(68, 4), tv.substr(72, 4), tv.substr(76, 4),
+  };
+  io::write(u, kEchoFile, title, items, kTitleWidth / 4);
+
+  io::write(u, kEchoFile, type, a.model);
+  if (a.ctl(15) == 1) io::write(u, kEchoFile, batter);
+  if (a.ctl(18) == 1) io::write(u, kEchoFile, generate);
+  if (a.ctl(19) == 1) io::write(u, kEchoFile, extend);
+  if (a.ctl(10) == 1) io::write(u, kEchoFile, nonsym);
+  io::write(u, kEchoFile, units, unit_system_name(ctx.numconst.unitsys));
+}
+
+void ECHOTABLEB(RunContext& ctx) {
+  static const io::Format heading("(/,/,/,5X,'* TABLE B *  PILE CAP OPTIONS')");
+  static const io::Format dims(
+      "(/,5X,'LENGTH,YY    ( ',A2,' ) = ',1P,G12.4,'   ',/,5X,'WIDTH, ZZ    ( ',A2,' ) = ',G12.4,'   ',/,5X,"
+      "'THICKNESS,XX ( ',A2,' ) = ',G12.4)");
+  static const io::Format eqdiam("(5X,'EQ. DIAMETER ( ',A2,' ) = ',1P,G12.4)");
+  static const io::Format notcons(
+      "(/,5X,'* PILE CAP DIMENSIONS ARE NOT CONSIDERED',/,5X,'  FOR THE PILE GROUP ANALYSIS ',/)");
+  static const io::Format embedded(
+      "(/,5X,'* PILE CAP IS EMBEDDED AND PASSIVE EARTH',/,5X,'  RESISTANCE IN FRONT OF PILE CAP WILL ',"
+      "'BE CONSIDERED',/)");
+  static const io::Format eqload("(5X,'- USING EQUIVALENT LATERAL LOAD')");
+  static const io::Format springs("(5X,'- USING EQUIVALENT LATERAL SPRINGS')");
+  static const io::Format spring("(5X,'- USING EQUIVALENT LATERAL SPRING')");
+  static const io::Format incr("(5X,'  INCREMENTS = ',I5)");
+  static const io::Format soildata("(5X,'- USE SOIL MODEL FROM SOIL DATA')");
+  static const io::Format fhdsoil("(5X,'- USE FHD MODEL BASED ON SOIL ','PARAMETERS')");
+  static const io::Format fhdgiven("(5X,'- USE FHD MODEL, PARAMETERS:    ')");
+  static const io::Format fhdvalues(
+      "(5X,'  K50    (',A3,'/',A2,'/',A2,') = ',1P,G12.4,'   ',/,5X,'  F ULT  (',A3,'/',A2,')    = ',G12.4,'   ',/,"
+      "5X,'  Y MAX  (',A2,')        = ',G12.4)");
+
+  auto& u = ctx.units;
+  const auto& c = ctx.caprec;
+  const auto& p = ctx.cappassin;
+  const auto& un = ctx.unitnames;
+  const int option = ctx.anlctl.ctl(3);
+  if (!(option >= 1 || c.capleny + c.capwidz + c.capthkx > kCapSizeTol)) return;
+
+  io::write(u, kEchoFile, heading);
+  const auto& L = un.ULARGE2;
+  io::write(u, kEchoFile, dims, L, run::CNVDIV12(ctx, c.capleny), L, run::CNVDIV12(ctx, c.capwidz), L,
+            run::CNVDIV12(ctx, c.capthkx));
+  if (c.capeqdiam > 0.0) io::write(u, kEchoFile, eqdiam, L, run::CNVDIV12(ctx, c.capeqdiam));
+
+  if (option <= 0) {
+    io::write(u, kEchoFile, notcons);
+    return;
+  }
+  io::write(u, kEchoFile, embedded);
+  if (option == 2) {
+    if (p.springs == 0) {
+      io::write(u, kEchoFile, eqload);
+    } else {
+      io::write(u, kEchoFile, springs);
+      io::write(u, kEchoFile, incr, p.nincr);
+    }
+  } else if (option == 3) {
+    if (p.springs == 0) {
+      io::write(u, kEchoFile, eqload);
+    } else {
+      io::write(u, kEchoFile, spring);
+      io::write(u, kEchoFile, incr, p.nincr);
+    }
+    if (p.soilmodel == 0) {
+      io::write(u, kEchoFile, soildata);
+    } else if (p.soilmodel == 1) {
+      io::write(u, kEchoFile, fhdsoil);
+    } else {
+      io::write(u, kEchoFile, fhdgiven);
+      const auto& S = un.ULEN2;
+      io::write(u, kEchoFile, fhdvalues, un.UFORCE3, S, S, p.k50, un.UFORCE3, S, p.fult, S, p.ymax);
+    }
+  }
+}
+
+void CAPWIDTH(RunContext& ctx) {
+  const auto& c = ctx.caprec;
+  double w = c.capwidz;
+  if (ctx.anlctl.model == 3) w = std::sqrt(c.capleny * c.capleny + c.capwidz * c.capwidz);
+  if (ctx.anlctl.ctl(3) >= 1 && c.capeqdiam > 0.0) w = c.capeqdiam;
+  ctx.capanl.capwid = w;
+}
+
+void ECHOKEEP(RunContext& ctx, int flag, std::string_view name) {
+  static const io::Format kept("('  -  ',A10,'WILL BE KEPT CONSTANT FOR THE ANALYSIS')");
+  static const io::Format change("('  -  ',A10,'WILL CHANGE FOR THE ANALYSIS')");
+  std::string n(name.substr(0, 10));
+  n.resize(10, ' ');
+  io::write(ctx.units, kEchoFile, flag != 0 ? kept : change, n);
+}
 
 }  // namespace trelk::echo

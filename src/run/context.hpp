@@ -12,6 +12,7 @@
 
 #include "io/units.hpp"
 #include "model/array.hpp"
+#include "model/capgeom.hpp"
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
 #include "model/modelarrays.hpp"
@@ -83,6 +84,13 @@ struct RunContext {
   // Loads along the piles and the threads of the parallel pile loops.
   model::Nodeloadctl nodeloadctl;  // DLAXFLAG
   model::Threadctl threadctl;      // processor-count hook and the team size chosen last
+
+  // Set by the input echo: the cap width of the analysis and the embedded-cap member's
+  // geometry. echoprobe, when set, is called after each table step of the echo with the
+  // step's number and the status word (tests make a step fail through it).
+  model::Capanl capanl;
+  model::Capmemgeom capmemgeom;
+  std::function<void(RunContext&, int, int&)> echoprobe;
 };
 
 }  // namespace trelk

@@ -327,7 +327,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const double ground = A.PILEGROUND(pile);
   const double top = ctx.soillayers.XTOP(layer);
   const double bot = ctx.soillayers.XBOT(layer);
-  const double capwid = ctx.caprec.capwidz;
+  const double capwid = ctx.capanl.capwid;  // the cap width of the analysis, set by the echo
   const double capthk = ctx.caprec.capthkx;
   const double pf = A.PFACTP1(mpile);
   const double yf = A.PFACTY1(mpile);

@@ -358,7 +358,7 @@ TEST_F(Frame, EmbeddedCapPassStoresTheResistanceAtCapLevel) {
   pile(20, 12.0, 24.0, 36.0, -36.0);
   soil({{0.0, 480.0, 1}});
   ctx.anlctl.ctl(3) = 1;
-  ctx.caprec.capwidz = 120.0;
+  ctx.capanl.capwid = 120.0;
   ctx.caprec.capthkx = 36.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
   int status = 0;

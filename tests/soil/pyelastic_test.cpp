@@ -78,7 +78,7 @@ TEST_F(ElasticFrame, PileWidthAlwaysAndNoCapPass) {
   auto& A = ctx.arrays;
   ASSERT_EQ(A.LAYNODE2(1, 1), 1);
   ctx.anlctl.ctl(3) = 1;
-  ctx.caprec.capwidz = 120.0;
+  ctx.capanl.capwid = 120.0;
   ctx.caprec.capthkx = 36.0;
   A.PILEGRDX1(1) = -7.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.25;

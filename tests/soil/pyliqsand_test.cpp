@@ -204,7 +204,7 @@ TEST_F(LiqSand, TakesPartInTheCapPass) {
   pile(20, 0.5, 0.6, 0.0, -1.0);  // ground line 1 m above the head
   soil({{-1.0, 12.0, 11, 0.0, 8.0}});
   ctx.anlctl.ctl(3) = 1;
-  ctx.caprec.capwidz = 3.0;
+  ctx.capanl.capwid = 3.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.02;
   int status = 0;
   run(status);

@@ -216,7 +216,7 @@ TEST_F(PyPrint, CapLevelCurveUsesTheLadder) {
   soil({{0.0, 1300.0, 1}});
   ctx.anlctl.ctl(3) = 2;
   ctx.caprec.capthkx = 36.0;
-  ctx.caprec.capwidz = 120.0;
+  ctx.capanl.capwid = 120.0;
   request(1, 30.0);
   int status = 0;
   print(status);

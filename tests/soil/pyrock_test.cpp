@@ -274,7 +274,7 @@ TEST_F(Rock, RockTakesNoCapPass) {
       soil({{-12.0, 480.0, code, 500.0, 0.05, 0.0005, 50.0}});
       em(1, 1e5);
       ctx.anlctl.ctl(3) = cap;
-      ctx.caprec.capwidz = 120.0;
+      ctx.capanl.capwid = 120.0;
       ctx.caprec.capthkx = 24.0;
       ctx.arrays.PILEGRDX1(1) = -7.0;
       for (int j = 1; j <= 21; ++j) DEFL[j] = 0.02 * j;

@@ -1,0 +1,69 @@
+// The cap width that the echo sets for the analysis reaches the p-y curves: after a
+// complete echo of a spatial model with an embedded cap 3 ft long and 4 ft wide, the
+// embedded-cap pass of the p-y frame builds its curve 5 ft wide, while the cap record
+// (which the slab model meshes) and TABLE B keep the width of 4 ft.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "echo/echo.hpp"
+#include "soil/py_fixture.hpp"
+
+using namespace trelk;
+
+namespace {
+
+class CapPass : public pytest::PyFixture {};
+
+// Soft clay p at deflection y for width b and depth z (static loading): pu the smaller of
+// (3 + gamma z / c + J z / b) c b and 9 c b, y50 = 2.5 e50 b, p = pu / 2 (y / y50)^(1/3).
+double soft_clay_p(double c, double gamma, double e50, double J, double b, double z, double y) {
+  const double pu = std::fmin((3.0 + gamma * z / c + J * z / b) * c * b, 9.0 * c * b);
+  const double y50 = 2.5 * e50 * b;
+  return 0.5 * pu * std::cbrt(y / y50);
+}
+
+TEST_F(CapPass, TakesTheAnalysisCapWidth) {
+  // Pile 1: head 36 in below the ground line, 24 in wide, in soft clay.
+  pile(20, 12.0, 24.0, 36.0, -36.0);
+  soil({{0.0, 480.0, 1}});
+  // The same pile as the echo's input row gives it.
+  auto& A = ctx.arrays;
+  ctx.anlctl.ctl(2) = 3;
+  ctx.anlctl.model = 3;
+  ctx.numconst.nrow3d = ctx.numconst.npiles = 1;
+  A.PILEINP3D(1, 1) = A.PILEINP3D(1, 2) = 2;
+  A.PILEINP3D(1, 3) = 1;
+  for (int j : {3, 4, 5, 6, 7}) A.PILEINPR3D(1, j) = 1.0;
+  A.PILEINPR3D(1, 8) = 36.0;
+  A.PILEINPR3D(1, 12) = 90.0;
+  A.PILEINPR3D(1, 14) = -36.0;
+  // An embedded cap 3 ft by 4 ft, 3 ft thick (inches inside).
+  ctx.anlctl.ctl(3) = 1;
+  ctx.caprec.capleny = 36.0;
+  ctx.caprec.capwidz = 48.0;
+  ctx.caprec.capthkx = 36.0;
+
+  int status = 0;
+  echo::ECHOINPUT(ctx, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ctx.capanl.capwid, 60.0);
+  EXPECT_EQ(ctx.caprec.capwidz, 48.0);
+  EXPECT_NE(contents(pytest::kEcho).find("     WIDTH, ZZ    ( FT ) =    4.000       \n"), std::string::npos);
+  ASSERT_EQ(A.PILEHEADX(1), 36.0);
+  ASSERT_EQ(A.PILEGROUND(1), -36.0);
+
+  for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
+  run(status);
+  ASSERT_EQ(status, 0);
+  const double at5ft = soft_clay_p(5.0, 0.0347, 0.01, 0.5, 60.0, 36.0, 0.5);
+  const double at4ft = soft_clay_p(5.0, 0.0347, 0.01, 0.5, 48.0, 36.0, 0.5);
+  EXPECT_NEAR(A.PILEGRDX1(1), at5ft, 1e-6 * at5ft);
+  EXPECT_GT(std::fabs(A.PILEGRDX1(1) - at4ft), 0.1 * at4ft);
+  // the ordinary pass keeps the pile's own width at node 1
+  const double pile2ft = soft_clay_p(5.0, 0.0347, 0.01, 0.5, 24.0, 36.0, 0.5);
+  EXPECT_NEAR(ESEC[1] * 0.5, pile2ft, 1e-6 * pile2ft);
+}
+
+}  // namespace
