@@ -313,3 +313,24 @@ TEST_F(StfReport, UnreadablePointsEndTheRun) {
     EXPECT_EQ(lines(kTables).size(), 1u) << c.what;  // the title only
   }
 }
+
+// Planar diagonal form: the diagonal header, the diagonal unit line and the values line
+// of a level, as their templates lay them out.
+TEST_F(StfReport, PlanarDiagonalLayout) {
+  write_points({{{0.5, 0.1, 0.1}}, {{0.1, 0.25, 0.1}}, {{0.1, 0.1, 0.125}}});
+  int status = 0;
+  const double X[] = {1.0};
+  CAPSTFREP(ctx, 1, 1, 1, 3, 6, X, status);
+  EXPECT_EQ(status, 0);
+  // (5X,'     ',3X,3(7X,'K',I1,I1,8X))
+  const std::string head = std::string(13, ' ') + std::string(7, ' ') + "K11" + std::string(15, ' ') + "K22" +
+                           std::string(15, ' ') + "K33";
+  const std::vector<std::string> want = {
+      "", "", kTitle, "", "    UNITS", head,
+      // (18X,A3,A1,A2,12X,A3,A1,A2,10X,A3,A1,A2,A1,A3)
+      std::string(18, ' ') + "LBS/IN" + std::string(12, ' ') + "LBS/IN" + std::string(10, ' ') + "LBS-IN/RAD", "",
+      "       N:    1  FACTOR :    1.0000", head,
+      // (5X,5X,2X,\), 12 blanks, then 14/5 values each followed by 4 blanks, and the closing blank
+      std::string(24, ' ') + "       2.00000    " + "       4.00000    " + "       8.00000    " + " "};
+  EXPECT_EQ(lines(kResults), want);
+}
