@@ -122,7 +122,7 @@ void value_cols(RunContext& ctx, int ch, bool planar, std::span<const double> va
 
 // Reads the two records per level of PUSHPOINTS into levels. False when the file cannot be
 // opened or read (the error is then reported).
-bool read_levels(RunContext& ctx, int ndof, std::vector<Level>& levels, int& open_flag, int& status) {
+bool read_levels(RunContext& ctx, int nlev, int ndof, std::vector<Level>& levels, int& open_flag, int& status) {
   io::Units& u = ctx.units;
   u.close(kPushPoints);
   open_flag = 0;
@@ -133,7 +133,10 @@ bool read_levels(RunContext& ctx, int ndof, std::vector<Level>& levels, int& ope
   open_flag = 1;
   const std::size_t nd = static_cast<std::size_t>(ndof);
   std::array<double, 7> rec1{};
-  for (Level& lv : levels) {
+  // The levels grow as their records are read, so a level count the file does not back
+  // never reserves more than the file holds.
+  for (int l = 1; l <= nlev; ++l) {
+    Level& lv = levels.emplace_back();
     if (!read_point(ctx, kPushPoints, lv.n1, std::span<double>(rec1.data(), nd + 1)) ||
         !read_point(ctx, kPushPoints, lv.n2, std::span<double>(lv.coef.data(), nd))) {
       point_file_error(ctx, kPushPoints, kPushPointsRecord, "READ", status);
@@ -165,8 +168,8 @@ void PUSHOVERTAB(RunContext& ctx, const int& mode, const int& d, const int& nlev
 
   // Every record is read and checked before the first line is written, so a damaged file
   // leaves no partial table.
-  std::vector<Level> levels(static_cast<std::size_t>(nlev > 0 ? nlev : 0));
-  if (!read_levels(ctx, ndof, levels, open_flag, status)) return;
+  std::vector<Level> levels;
+  if (!read_levels(ctx, nlev, ndof, levels, open_flag, status)) return;
 
   static const io::Format row14("(5X,I5,2X,\\)");
 

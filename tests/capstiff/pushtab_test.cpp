@@ -159,3 +159,13 @@ TEST_F(PushTab, UnreadablePointsEndTheRun) {
     EXPECT_EQ(contents(kTables), "") << c.what;
   }
 }
+
+// A level count far beyond the records of the file is a short file, not a huge table.
+TEST_F(PushTab, LevelCountBeyondTheFile) {
+  write_points(planar_d1_points());
+  int flag = 1, status = 0;
+  PUSHOVERTAB(ctx, 2, 1, 2147483647, 2, 3, flag, status);
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(contents(kResults), "");
+}
