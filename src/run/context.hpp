@@ -12,6 +12,7 @@
 
 #include "io/units.hpp"
 #include "model/array.hpp"
+#include "model/capenv.hpp"
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
 #include "model/modelarrays.hpp"
@@ -77,6 +78,9 @@ struct RunContext {
   // Group reduction factors of each direction and sign, kept with the model values they
   // came from, so that the cap iterations do not recompute them.
   soil::GrpFactorCache grpcache;
+
+  // Envelope of the cap loads and displacements over the current series of analyses.
+  model::Capenv capenv;  // CAPENV
 };
 
 }  // namespace trelk
