@@ -160,7 +160,10 @@ bool read_real_field(std::string_view line, int first, int last, double& value, 
   long e10 = scale + ex;  // value = digits * 10^e10
   // Beyond any double either way: decide here instead of asking the conversion.
   const long mag = e10 + nd;  // value lies in [10^(mag-1), 10^mag)
-  if (mag > 400) return false;
+  if (mag > 400) {
+    value = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return true;
+  }
   if (mag < -400) {
     value = neg ? -0.0 : 0.0;
     return true;
@@ -173,8 +176,9 @@ bool read_real_field(std::string_view line, int first, int last, double& value, 
   double x = 0.0;
   auto res = std::from_chars(buf, buf + k, x);
   if (res.ec == std::errc::result_out_of_range) {
-    if (mag > 0) return false;  // overflow
-    x = 0.0;                    // underflow
+    // Rounded to the nearest double: beyond the largest one is infinity, below the
+    // smallest one zero.
+    x = mag > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   } else if (res.ec != std::errc() || res.ptr != buf + k) {
     return false;
   }

@@ -10,10 +10,11 @@
 // an optional sign read as themselves, as they are printed. An integer is a sign and
 // digits.
 //
-// A field that does not parse, a real beyond the largest double, or an integer beyond 32
-// bits is an error: the function returns false and leaves the value unchanged, so that
-// the caller can report the line. A real too small for a double reads as zero with its
-// sign. Nothing is allocated.
+// A real reads as the nearest double: one beyond the largest double as infinity (the
+// largest double printed with 5 digits, 0.17977+309, is such a number), one too small
+// for a double as zero, with its sign. A field that does not parse, or an integer beyond
+// 32 bits, is an error: the function returns false and leaves the value unchanged, so
+// that the caller can report the line. Nothing is allocated.
 #pragma once
 
 #include <string_view>

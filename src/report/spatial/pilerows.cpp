@@ -60,6 +60,17 @@ void COPYNODES(const model::Array<double, 3>& src, int p, NodeTable& T) {
   std::memcpy(T.v, &src(p, 1, 1), sizeof T.v);
 }
 
+void HEADCOPY(const model::Array<double, 2>& global, const model::Array<double, 2>& local, int p,
+              HeadRowValues& v) {
+  for (int i = 1; i <= 6; ++i) {
+    v.gdisp(i) = global(p, i);
+    v.gforce(i) = global(p, 6 + i);
+    v.ldisp(i) = local(p, i);
+    v.lforce(i) = local(p, 6 + i);
+  }
+  v.stress = global(p, 13);
+}
+
 void PILEROWS(RunContext& ctx, int pile, int nval, const HeadRowValues& v) {
   const bool planar = nval == 3;
   const int n = planar ? 3 : 6;

@@ -44,6 +44,13 @@ struct HeadRowValues {
   double stress = 0.0;
 };
 
+// v := the head values of pile p from a pair of per-pile arrays of the PHEADVAL layout
+// (values 1-6 displacements and rotations, 7-12 forces and moments, 13 the stress): the
+// current values PHEADVAL2 and PHEADVAL1, or an envelope pair such as PHEADMAX2 and
+// PHEADMAX1. The stress is the global array's.
+void HEADCOPY(const model::Array<double, 2>& global, const model::Array<double, 2>& local, int p,
+              HeadRowValues& v);
+
 // Rows R1 to R4 of pile `pile` to PILESCRATCH, which the caller has open. nval: the values
 // of each group, 6 in the spatial model, 3 in the planar one (taken as 6 when not 3).
 void PILEROWS(RunContext& ctx, int pile, int nval, const HeadRowValues& v);
