@@ -245,3 +245,37 @@ TEST_F(AlongPile, CompactBlockColumns) {
     EXPECT_EQ(l[1].size(), 6u + 16u * static_cast<std::size_t>(kept + 1));
   }
 }
+
+// The two tasks of a pile run at the same time: the compact block on RESULTTABLES and the
+// heading and rows on RESULTSFILE. Both files come out as when the tasks run one after
+// the other.
+TEST_F(AlongPile, TwoTasksAtOnceWriteWhatOneWrites) {
+  units(1, 1);
+  for (int k = 0; k <= 200; ++k) {
+    for (int q = 1; q <= 29; ++q) T(k + 4, q) = (k + 1) * 1.37e3 * q - 5.0e4;
+  }
+  const ColFlags f = only({1, 2, 9, 12, 18, 19});
+  auto task_a = [&] {
+    for (int i = 0; i < 20; ++i) ENVCOLSEL(*ctx, 204, 0, 1, 1, 3, 6.0, T);
+  };
+  auto task_b = [&] {
+    for (int i = 0; i < 20; ++i) {
+      ENVHEADER(*ctx, 3, 0, f);
+      ENVDEPTHROW(*ctx, f, 204, 1, 3, 6.0, T);
+    }
+  };
+  task_a();
+  task_b();
+  const std::string serial14 = text(14), serial16 = text(16);
+  ctx->units.open(14, testutil::channel_path(dir_, 14, ".txt"), io::Access::Write);
+  ctx->units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
+#pragma omp parallel sections num_threads(2)
+  {
+#pragma omp section
+    task_a();
+#pragma omp section
+    task_b();
+  }
+  EXPECT_EQ(text(14), serial14);
+  EXPECT_EQ(text(16), serial16);
+}
