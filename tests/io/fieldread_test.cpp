@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <new>
 #include <cstdlib>
 #include <limits>
 #include <random>
@@ -11,6 +13,23 @@
 #include "io/numfmt.hpp"
 
 using namespace trelk::io;
+
+// The replacement operators below pair malloc with free; the compiler cannot see that
+// they replace the library's, and would warn at every inlined delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every allocation of the test program is counted, so that a test can tell whether a
+// stretch of code allocated.
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+  ++g_allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -166,4 +185,27 @@ TEST(FieldRead, ReadsBackEveryPrintedForm) {
       ASSERT_EQ(v, printed_value(field)) << "[" << field << "] of " << x;
     }
   }
+}
+
+// Reading fields allocates nothing.
+TEST(FieldRead, NoAllocation) {
+  const std::string line = "     12345-1.50000E+02 0.10000-202    25.000      NaN";
+  double sum = 0.0;
+  int pile = 0;
+  const long before = g_allocations.load();
+  for (int i = 0; i < 1000; ++i) {
+    double v = 0.0;
+    read_int_field(line, 6, 10, pile);
+    read_real_field(line, 11, 22, v);
+    sum += v;
+    read_real_field(line, 23, 34, v);
+    sum += v;
+    read_real_field(line, 35, 46, v);
+    sum += v;
+    read_real_field(line, 47, 56, v);
+    read_real_field(line, 1, 56, v);  // malformed
+  }
+  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(pile, 12345);
+  EXPECT_NEAR(sum, 1000 * (-150.0 + 25.0), 1e-6);
 }
