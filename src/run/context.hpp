@@ -13,6 +13,8 @@
 #include "io/units.hpp"
 #include "model/array.hpp"
 #include "model/capgeom.hpp"
+
+#include "model/capenv.hpp"
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
 #include "model/modelarrays.hpp"
@@ -91,6 +93,9 @@ struct RunContext {
   model::Capanl capanl;
   model::Capmemgeom capmemgeom;
   std::function<void(RunContext&, int, int&)> echoprobe;
+
+  // Envelope of the cap loads and displacements over the current series of analyses.
+  model::Capenv capenv;  // CAPENV
 };
 
 }  // namespace trelk

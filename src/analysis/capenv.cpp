@@ -1,0 +1,26 @@
+#include "analysis/capenv.hpp"
+
+#include "report/common/envelope.hpp"
+#include "run/context.hpp"
+
+namespace trelk::analysis {
+
+void CAPENVUPD(RunContext& ctx, const double (&P)[6], const double (&U)[6]) {
+  model::Capenv& c = ctx.capenv;
+  if (ctx.runcount.ENVCOUNT == 1) {
+    for (int i = 1; i <= 6; ++i) {
+      c.CAPPMAX(i) = P[i - 1];
+      c.CAPUMAX(i) = U[i - 1];
+      c.CAPPMIN(i) = P[i - 1];
+      c.CAPUMIN(i) = U[i - 1];
+    }
+  }
+  for (int i = 1; i <= 6; ++i) {
+    report::ENVMAX(c.CAPPMAX(i), P[i - 1]);
+    report::ENVMAX(c.CAPUMAX(i), U[i - 1]);
+    report::ENVMIN(c.CAPPMIN(i), P[i - 1]);
+    report::ENVMIN(c.CAPUMIN(i), U[i - 1]);
+  }
+}
+
+}  // namespace trelk::analysis

@@ -1,0 +1,38 @@
+#include "report/common/envelope.hpp"
+
+#include <algorithm>
+
+namespace trelk::report {
+
+namespace {
+
+// Zeroes piles 1 to n of a per-pile array. The pile index varies slowest, so these piles
+// are one contiguous block from the pile's first element on.
+template <int N>
+void clear_piles(model::Array<double, N>& a, int n) {
+  if (!a.allocated() || n < 1) return;
+  const long piles = std::min<long>(n, a.extent(1));
+  const std::size_t per_pile = a.size() / static_cast<std::size_t>(a.extent(1));
+  std::fill_n(a.data(), static_cast<std::size_t>(piles) * per_pile, 0.0);
+}
+
+}  // namespace
+
+void ZEROENV(RunContext& ctx) {
+  model::Capenv& c = ctx.capenv;
+  c.CAPPMAX.fill(0.0);
+  c.CAPUMAX.fill(0.0);
+  c.CAPPMIN.fill(0.0);
+  c.CAPUMIN.fill(0.0);
+
+  const int n = ctx.numconst.npiles;
+  model::ModelArrays& a = ctx.arrays;
+  clear_piles(a.PHEADMAX1, n);
+  clear_piles(a.PHEADMIN1, n);
+  clear_piles(a.PHEADMAX2, n);
+  clear_piles(a.PHEADMIN2, n);
+  clear_piles(a.NODERESA, n);
+  clear_piles(a.NODERESB, n);
+}
+
+}  // namespace trelk::report
