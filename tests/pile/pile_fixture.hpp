@@ -127,8 +127,7 @@ inline void add_user_tr_curve(RunContext& ctx, const std::vector<Pt>& pts) {
 inline void generate_ls_curve(RunContext& ctx, int property, int f, int pile) {
   using Branch = trelk::model::FixedArray<double, 1, trelk::loadtransfer::kBranchPoints>;
   auto& a = ctx.arrays;
-  a.AXTRCURV1(property, 10) = a.AXTRCURV2(property, 10) = a.AXTRCURV3(property, 10) = a.AXTRCURV4(property, 10) =
-      0.0;
+  a.AXTRCURV1(f, 10) = a.AXTRCURV2(f, 10) = a.AXTRCURV3(f, 10) = a.AXTRCURV4(f, 10) = 0.0;
   int st = 0, n1 = 0, n2 = 0;
   Branch l1, m1, l2, m2;
   trelk::loadtransfer::AXIALLS(ctx, property, 1, f, pile, st, n1, l1, m1);
