@@ -252,11 +252,21 @@ TEST_F(Profile, NoProfileTouchesNothing) {
   EXPECT_EQ(ctx.arrays.SMVPROFX(1, 1), 3.0);
 }
 
-TEST_F(Profile, MoreThanTwentyFivePointsIsRefusedBeforeAnyWrite) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+TEST_F(Profile, NeverWritesPastTwentyFivePoints) {
+  // The input refuses more than 25 profile points; a larger count is a broken invariant,
+  // caught by the assertion where assertions are on, and otherwise cut to the 25 slots of
+  // the pile's row (the next pile's row, which follows in memory, stays as it was).
   profile(25);
   ctx.pileglobals.nsmv = 26;
+  ctx.arrays.SMVPROFX(2, 1) = -3.0;
+#ifndef NDEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(LLPRESET(ctx, 1), "");
+#else
+  LLPRESET(ctx, 1);
+  EXPECT_EQ(ctx.arrays.SMVPROFX(1, 25), 250.0);
+#endif
+  EXPECT_EQ(ctx.arrays.SMVPROFX(2, 1), -3.0);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pile/axialresp.hpp"
@@ -95,6 +97,47 @@ TEST_F(Events, ResetForgetsAndKeepsTheBuffers) {
 
 constexpr int kGroup = 64;
 
+// How the pile loop is run: by OpenMP as the group loops run it, or by plain threads with
+// the same static partition. ThreadSanitizer sees the fork and join of plain threads but
+// not the barriers of an OpenMP run time that was not built with it, which it would
+// report as races; under ThreadSanitizer the loop therefore runs on plain threads.
+enum class Runner { OpenMP, Threads };
+
+// Runs chunk(first, last) for the contiguous blocks of piles 1 to n of a static schedule
+// on `threads` threads, each block on its own thread.
+template <class Chunk>
+void run_piles(int threads, Runner runner, int n, Chunk&& chunk) {
+  auto block = [&](int t, int& first, int& last) {
+    const int base = n / threads, extra = n % threads;
+    first = 1 + t * base + std::min(t, extra);
+    last = first + base + (t < extra ? 1 : 0) - 1;
+  };
+  if (runner == Runner::OpenMP) {
+#pragma omp parallel num_threads(threads)
+    {
+      int first, last;
+      block(omp_get_thread_num(), first, last);
+      chunk(first, last);
+    }
+    return;
+  }
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&, t] {
+      int first, last;
+      block(t, first, last);
+      chunk(first, last);
+    });
+  }
+  for (auto& th : pool) th.join();
+}
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderTsan = true;
+#else
+constexpr bool kUnderTsan = false;
+#endif
+
 // What one run of the group leaves: the files, the shared words and the pile arrays.
 struct GroupResult {
   std::string warn, results, runtime;
@@ -104,7 +147,7 @@ struct GroupResult {
   std::vector<double> forces;  // axial force and torque of every pile
 };
 
-GroupResult run_group(int threads) {
+GroupResult run_group(int threads, Runner runner) {
   GroupResult r;
   trelk::RunContext ctx;
   const std::string dir = trelk::testutil::make_temp_dir("group");
@@ -159,41 +202,47 @@ GroupResult run_group(int threads) {
   const double gen_last = a.LSCURVEY(1, gen_points);
 
   std::vector<PileEvents> ev(kGroup + 1);
-  omp_set_num_threads(threads);
-#pragma omp parallel
-  {
-    // Per-thread scratch, made once for the loop.
-    auto scratch = std::make_unique<trelk::loadtransfer::AxialScratch>();
-    auto rec = std::make_unique<NodeRecord>();
+  // The work of one pile, with the calling thread's scratch.
+  struct Scratch {
+    std::unique_ptr<trelk::loadtransfer::AxialScratch> axial = std::make_unique<trelk::loadtransfer::AxialScratch>();
+    std::unique_ptr<NodeRecord> rec = std::make_unique<NodeRecord>();
     NodeSlots mv, ld;
-#pragma omp for schedule(static)
-    for (int p = 1; p <= kGroup; ++p) {
-      PileEvents& e = ev[static_cast<std::size_t>(p)];
-      e.reset(p);
-      int status = 0;
-      // Head displacements: inside the curves, beyond them (warnings), in pull-out.
-      const bool gen = a.PILELSUSER(p) < 0;
-      const double d = gen ? gen_last * (p % 3 == 0 ? 1.5 : 0.4) : 0.15 * ((p % 7) - 3);
-      const std::array<double, 6> disp{d, 0.0, 0.0, 0.004 * ((p % 9) - 4), 0.0, 0.0};
-      double N = 0.0, T = 0.0;
-      AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch);
-      TORSRESP(ctx, p, T, disp, e);
-      int soil = 0;
-      PILESOIL(ctx, p, soil, e);
-      LLPRESET(ctx, p);
-      if (soil == 0) {
-        for (int sl = 1; sl <= trelk::model::kNodeSlots; ++sl)
-          for (int q = 1; q <= trelk::model::kNodeQuantities; ++q) (*rec)(sl, q) = q == 1 ? mv(sl) : ld(sl) * q;
-        SAVELLPNODE(ctx, p, ctx.piletypes.PTNINC(a.PILEPROP(p)) + 4, *rec);
-      }
-      const std::array<double, 6> loc{d, 0.0, 0.0, disp[3], 0.0, 0.0}, f{N, 0.0, 0.0, T, 0.0, 0.0};
-      std::array<double, 6> glob{};
-      PILEROT(ctx, p, d, 0.0, 0.0, glob[0], glob[1], glob[2]);
-      PHEADUPD(ctx, p, N * 0.01, glob, loc, glob, f);
-      a.EQKNODE(p, 1) = N;
-      a.EQKNODE(p, 2) = T;
+  };
+  auto work = [&](int p, Scratch& sc) {
+    NodeSlots& mv = sc.mv;
+    NodeSlots& ld = sc.ld;
+    auto& scratch = sc.axial;
+    auto& rec = sc.rec;
+
+    PileEvents& e = ev[static_cast<std::size_t>(p)];
+    e.reset(p);
+    int status = 0;
+    // Head displacements: inside the curves, beyond them (warnings), in pull-out.
+    const bool gen = a.PILELSUSER(p) < 0;
+    const double d = gen ? gen_last * (p % 3 == 0 ? 1.5 : 0.4) : 0.15 * ((p % 7) - 3);
+    const std::array<double, 6> disp{d, 0.0, 0.0, 0.004 * ((p % 9) - 4), 0.0, 0.0};
+    double N = 0.0, T = 0.0;
+    AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch);
+    TORSRESP(ctx, p, T, disp, e);
+    int soil = 0;
+    PILESOIL(ctx, p, soil, e);
+    LLPRESET(ctx, p);
+    if (soil == 0) {
+      for (int sl = 1; sl <= trelk::model::kNodeSlots; ++sl)
+        for (int q = 1; q <= trelk::model::kNodeQuantities; ++q) (*rec)(sl, q) = q == 1 ? mv(sl) : ld(sl) * q;
+      SAVELLPNODE(ctx, p, ctx.piletypes.PTNINC(a.PILEPROP(p)) + 4, *rec);
     }
-  }
+    const std::array<double, 6> loc{d, 0.0, 0.0, disp[3], 0.0, 0.0}, f{N, 0.0, 0.0, T, 0.0, 0.0};
+    std::array<double, 6> glob{};
+    PILEROT(ctx, p, d, 0.0, 0.0, glob[0], glob[1], glob[2]);
+    PHEADUPD(ctx, p, N * 0.01, glob, loc, glob, f);
+    a.EQKNODE(p, 1) = N;
+    a.EQKNODE(p, 2) = T;
+  };
+  run_piles(threads, runner, kGroup, [&](int first, int last) {
+    Scratch sc;
+    for (int p = first; p <= last; ++p) work(p, sc);
+  });
 
   // After the loop, in pile order.
   for (int p = 1; p <= kGroup; ++p) FLUSHPILE(ctx, ev[static_cast<std::size_t>(p)], r.status);
@@ -233,7 +282,7 @@ GroupResult run_group(int threads) {
 }
 
 TEST(EventsInAParallelLoop, SameFilesWordsAndArraysOnOneTwoFourAndEightThreads) {
-  const GroupResult one = run_group(1);
+  const GroupResult one = run_group(1, Runner::Threads);
   // What the group raises: piles 14 and 40 reach below the soil (the status is pile 14's,
   // 3); warnings of the piles beyond their curves; every pile's torque beyond 0.01 counts.
   EXPECT_EQ(one.status, kStatusBelowSoil);
@@ -244,16 +293,20 @@ TEST(EventsInAParallelLoop, SameFilesWordsAndArraysOnOneTwoFourAndEightThreads) 
   EXPECT_EQ(static_cast<int>(lines.size()), 3 * (one.fail[0] + one.fail[1] + one.fail[2]));
   EXPECT_EQ(one.results, one.runtime);
   EXPECT_EQ(trelk::testutil::lines_of(one.results).size(), 2u * 6u);
-  for (int threads : {2, 4, 8}) {
-    const GroupResult r = run_group(threads);
-    EXPECT_EQ(r.status, one.status) << threads;
-    EXPECT_EQ(r.solvstat, one.solvstat) << threads;
-    EXPECT_EQ(r.fail, one.fail) << threads;
-    EXPECT_EQ(r.warn, one.warn) << threads;
-    EXPECT_EQ(r.results, one.results) << threads;
-    EXPECT_EQ(r.runtime, one.runtime) << threads;
-    EXPECT_TRUE(r.forces == one.forces) << threads;
-    EXPECT_TRUE(r.values == one.values) << threads;
+  for (Runner runner : {Runner::Threads, Runner::OpenMP}) {
+    if (kUnderTsan && runner == Runner::OpenMP) continue;
+    for (int threads : {1, 2, 4, 8}) {
+      const GroupResult r = run_group(threads, runner);
+      SCOPED_TRACE(std::to_string(threads) + (runner == Runner::OpenMP ? " OpenMP threads" : " threads"));
+      EXPECT_EQ(r.status, one.status);
+      EXPECT_EQ(r.solvstat, one.solvstat);
+      EXPECT_EQ(r.fail, one.fail);
+      EXPECT_EQ(r.warn, one.warn);
+      EXPECT_EQ(r.results, one.results);
+      EXPECT_EQ(r.runtime, one.runtime);
+      EXPECT_TRUE(r.forces == one.forces);
+      EXPECT_TRUE(r.values == one.values);
+    }
   }
 }
 
