@@ -10,6 +10,8 @@ namespace trelk::pile {
 
 namespace {
 
+// The value the PI word holds during every analysis; a constant here, so that the pile
+// loops never write the shared word.
 constexpr double kPi = 3.141592653589793;
 constexpr int kPlanarModel = 2;
 
@@ -100,15 +102,15 @@ void LLPRESET(RunContext& ctx, int pile) {
   const auto& sm = ctx.soilmove;
   for (int j = 1; j <= np; ++j) A.SMVPROFX(pile, j) = A.SMVPROFV1(pile, j) = A.SMVPROFV2(pile, j) = 0.0;
   const bool planar = ctx.anlctl.model == kPlanarModel;
-  const double a = A.PILEALPHA(pile);
-  const double b = planar ? 0.0 : A.PILEBETA(pile);
-  const double t = planar ? 0.0 : A.PILETHETA(pile);
   for (int j = 1; j <= np; ++j) {
     A.SMVPROFX(pile, j) = sm.depth(j);
     const double Yj = sm.worky(j), Zj = sm.workz(j);
     if (planar) {
+      // Across the battered pile in the plane; there is no second component.
       A.SMVPROFV1(pile, j) = Yj * std::sin(kPi / 2.0 - A.PILEANGLE(pile));
     } else {
+      // The horizontal movement projected on the pile's local y and z axes.
+      const double a = A.PILEALPHA(pile), b = A.PILEBETA(pile), t = A.PILETHETA(pile);
       const double u = (Yj * std::cos(a) + Zj * std::sin(a)) * std::sin(b);
       const double w = Zj * std::cos(a) - Yj * std::sin(a);
       A.SMVPROFV1(pile, j) = u * std::cos(t) + w * std::sin(t);
