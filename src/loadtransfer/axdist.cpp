@@ -125,6 +125,7 @@ void AXSOLVE(RunContext& ctx, int pile, int property, double d, int& status, Axi
 
 void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, AxialScratch& s,
             NodeSlots& movement, NodeSlots& load) {
+  s.solvstat = 0;
   if (status != 0) return;
   s.passes = 0;
   const PileGeometry& pg = s.pg;
@@ -145,6 +146,7 @@ void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, Axia
   }
   if (!std::isfinite(d)) {
     raise_solver_status(ctx, kSolveStatusAxialNoConvergence);
+    s.solvstat = kSolveStatusAxialNoConvergence;
     return;
   }
   auto H = [&](int i) { return a.AXTRCURV4(row, i); };  // head movements
@@ -232,7 +234,10 @@ void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, Axia
       load(k) = -load(k);
     }
   }
-  if (!converged || unsettled) raise_solver_status(ctx, kSolveStatusAxialNoConvergence);
+  if (!converged || unsettled) {
+    raise_solver_status(ctx, kSolveStatusAxialNoConvergence);
+    s.solvstat = kSolveStatusAxialNoConvergence;
+  }
 }
 
 }  // namespace trelk::loadtransfer

@@ -51,6 +51,7 @@ struct AxialScratch {
   TipCurve tip;     // q-w curve of the tip
   MarchResult mr;   // the march's node values
   int passes = 0;   // passes of the last search (1 for a single pass)
+  int solvstat = 0; // solver status the last AXDIST raised (0 none), for its caller's records
 };
 
 // Builds the section lists and the node curves of `pile` (property `property`); nodes 1

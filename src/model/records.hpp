@@ -25,6 +25,13 @@ struct Anlctl {
   double capdefl = 0.0;          // cap-deflection word used at cap level
   int PYUSETS = 0;               // number of user p-y curve sets, copied for the echo
   int RFLSETS = 0;               // number of sets of reduction factors along depth, copied for the echo
+
+  // Words of the cap iteration that the single-pile responses read or that their pile
+  // events are combined into.
+  FixedArray<int, 1, 3> failcount;  // FAILCOUNT: piles failing in bearing, pull-out, torsion
+  int inforce = 0;                  // INFORCE: 1 while the iteration's own group-force evaluation runs
+  int firsteval = 0;                // FIRSTEVAL: 1 until the first group-force evaluation of an analysis returned
+  int axvarflag = 0;                // AXVARFLAG: 1 when the case includes the axial load along the piles
 };
 
 // Numeric constants and model scalars.
