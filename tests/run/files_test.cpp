@@ -235,7 +235,7 @@ TEST_F(Files, OutputNamedLikeTheInputIsRefused) {
 }
 
 TEST(SameFile, Spellings) {
-  const fs::path d = fs::path(::testing::TempDir()) / "trelk_same_file";
+  const fs::path d = fs::path(testutil::make_temp_dir("trelk_same_file_"));
   fs::create_directories(d / "a");
   write_file(d / "x", "x");
   EXPECT_TRUE(run::same_file((d / "x").string(), (d / "a" / ".." / "x").string()));

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "common/fixture_util.hpp"
 
 namespace trelk::testing_run {
@@ -52,13 +54,15 @@ class RunFolder : public ::testing::Test {
     for (char& c : leaf) {
       if (c == '/' || c == '<' || c == '>' || c == ' ') c = '_';
     }
-    dir_ = fs::path(::testing::TempDir()) / "trelk_run" / leaf;
+    // One folder per test and per process: suites of several checkouts may run at once.
+    dir_ = fs::path(::testing::TempDir()) / ("trelk_run_" + std::to_string(::getpid())) / leaf;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
   void TearDown() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    fs::remove(dir_.parent_path(), ec);  // the process's folder, once empty
   }
 
   fs::path path(const std::string& name) const { return dir_ / name; }
