@@ -103,4 +103,15 @@ void write_list(Units& u, int ch, const A&... a) {
   }
 }
 
+// The text of one free-format record (as write_list writes it: one leading blank, items
+// separated by blanks), for records built in a buffer and written later as a group.
+std::string list_to_string(const Item* items, std::size_t n);
+
+template <typename... A>
+  requires(std::is_constructible_v<Item, const A&> && ...)
+std::string list_to_string(const A&... a) {
+  const Item items[] = {Item(a)...};
+  return list_to_string(items, sizeof...(A));
+}
+
 }  // namespace trelk::io
