@@ -119,6 +119,26 @@ TEST_F(PheadK, ElementRigiditiesAreTheMeansOfTheNodesAbove) {
     for (int j = 2; j <= 3; ++j) EXPECT_NEAR(K(i, j), want(i, j), 1e-12 * std::fabs(want(2, 2))) << i << j;
 }
 
+// The planar model takes the rigidities at the vertical node positions: a battered pile
+// whose depths are shortened by c = cos(a) sees a rigidity growing by g per unit length
+// as one growing by g c along a vertical pile; the spatial model takes the positions
+// along the axis and is not affected.
+TEST_F(PheadK, PlanarRigiditiesAtTheVerticalNodePositions) {
+  const double c = std::cos(0.4), L = 12.0, E0 = 1.0e5, E1 = 9.0e5;
+  type(1, 6, L, E0, E1, E0, E1);
+  type(2, 6, L, E0, E0 + (E1 - E0) * c, E0, E0 + (E1 - E0) * c);
+  pile(1, 1);
+  pile(2, 2);
+  for (int p = 1; p <= 2; ++p) winkler(p, 30.0);
+  const M<6> axial = spatial(1);
+  for (int k = 0; k <= 6; ++k) A().NODEDEPTH(1, k + 1) = k * 2.0 * c;
+  const M<3> battered = planar(1), scaled = planar(2);
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(battered.v[i], scaled.v[i], 1e-12 * std::fabs(scaled(2, 2))) << i;
+  const M<6> axial2 = spatial(1);
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(axial2.v[i], axial.v[i]) << i;
+  EXPECT_LT(battered(2, 2), axial(2, 2));
+}
+
 // Structure and connections of the spatial head matrix, for every pair of connections.
 struct Conn {
   int zz, yy;
