@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ompthreads.hpp"
 #include "capstiff/pheadk.hpp"
 #include "common/fixture_util.hpp"
 #include "pheadk_fixture.hpp"
@@ -306,7 +307,8 @@ TEST_F(PheadK, DumpBlocksStayWholeOnEightThreads) {
     A().EQKTOP3(p) = -p;
   }
   std::vector<double> k22(npiles + 1);
-#pragma omp parallel for schedule(static) num_threads(8)
+  ctx->threadctl.nthreads = 8;  // as the thread-count rule would have left it
+#pragma omp parallel for schedule(static) num_threads(trelk::analysis::THREADCOUNT(*ctx))
   for (int p = 1; p <= npiles; ++p) {
     M<6> K;
     PHEADK(*ctx, p, 0, K.v);
