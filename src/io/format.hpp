@@ -110,8 +110,12 @@ std::string list_to_string(const Item* items, std::size_t n);
 template <typename... A>
   requires(std::is_constructible_v<Item, const A&> && ...)
 std::string list_to_string(const A&... a) {
-  const Item items[] = {Item(a)...};
-  return list_to_string(items, sizeof...(A));
+  if constexpr (sizeof...(A) == 0) {
+    return std::string();
+  } else {
+    const Item items[] = {Item(a)...};
+    return list_to_string(items, sizeof...(A));
+  }
 }
 
 }  // namespace trelk::io

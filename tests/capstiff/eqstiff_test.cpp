@@ -111,10 +111,10 @@ TEST_F(EqStiff, PlanarRoundTripLumpsTheSpringsByTributaryLength) {
   const double h = 1.5;
   type(1, 10, 15.0, 1.0e6);
   pile(1, 1);
-  A().EQKTOPC(1, 1) = -1234.5;
+  A().EQKTOPC(1, 1) = -1.25e200;  // a three-digit exponent: "-1.25000000+200"
   A().EQKTOPC(1, 2) = 2.5e9;
   A().EQKTOPC(1, 3) = h;
-  const double v[11] = {800.0, 1.5e-9, 0.0, 3.25e11, 104.0, 105.0, 106.0, 107.0, 108.0, 109.0, 620.0};
+  const double v[11] = {800.0, 1.5e-9, 0.0, 3.25e11, 2.5e-45, 1e-60, 106.0, 107.0, 108.0, 109.0, 620.0};
   for (int k = 0; k <= 10; ++k) {
     A().EQKALONG(1, k + 4, 1) = h * k;
     A().EQKALONG(1, k + 4, 2) = v[k];
@@ -126,13 +126,17 @@ TEST_F(EqStiff, PlanarRoundTripLumpsTheSpringsByTributaryLength) {
   EQSTIFFIN(*ctx, status);
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(ctx->units.is_open(kCh));
-  EXPECT_EQ(A().EQKTOP1(1), -1234.5);
+  EXPECT_EQ(A().EQKTOP1(1), -1.25e200);
   EXPECT_EQ(A().EQKTOP2(1), 2.5e9);
   EXPECT_EQ(A().EQKTOP3(1), 77.0);
   EXPECT_EQ(A().EQKNODE(1, 1), 800.0 * 0.75);
   EXPECT_EQ(A().EQKNODE(1, 11), 620.0 * 0.75);
-  for (int j = 2; j <= 10; ++j) EXPECT_DOUBLE_EQ(A().EQKNODE(1, j), v[j - 1] * h) << j;
+  for (int j = 2; j <= 10; ++j) {
+    if (j == 6) continue;
+    EXPECT_DOUBLE_EQ(A().EQKNODE(1, j), v[j - 1] * h) << j;
+  }
   EXPECT_EQ(A().EQKNODE(1, 3), 0.0);
+  EXPECT_EQ(A().EQKNODE(1, 6), 0.0);  // below 1e-50 the column writer prints 0
   EXPECT_EQ(A().EQKNODE(1, 12), 55.0);
 }
 
