@@ -82,16 +82,17 @@ void connect_head(Mat1<double> K, int n, int r, int conn, double s) {
 // The STIFFDUMP block of a pile: the header record, the head stiffnesses as one
 // free-format record, then one free-format record per node spring, head first. The block
 // is formatted into the caller's buffer and then written as one group of records.
-void write_dump_block(RunContext& ctx, int p, int n, const double* head, int nhead, const model::Array<double, 2>& ks) {
+void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::size_t nhead,
+                      const model::Array<double, 2>& ks) {
   static const io::Format kHeader("(5X,'PILE=',I5,5X,'NNODES=',I5)");
   std::string block;
   block.reserve(static_cast<std::size_t>(n + 3) * 28);
   block += io::format_to_string(kHeader, p, n + 1);
   block += '\n';
-  block += nhead == 2 ? io::list_to_string(head[0], head[1]) : io::list_to_string(head[0]);
+  io::list_append(block, head, nhead);
   block += '\n';
   for (int k = 0; k <= n; ++k) {
-    block += io::list_to_string(ks(p, k + 1));
+    io::list_append(block, ks(p, k + 1));
     block += '\n';
   }
   const int ch = run::fch::STIFFDUMP;
@@ -210,7 +211,7 @@ void PHEADK(RunContext& ctx, int p, int g, Mat6 Kh) {
   const double P = A.EQKTOP1(p);
   const double ka = A.EQKTOP2(p);
   const double kt = A.EQKTOP3(p);
-  const double head[2] = {ka, kt};
+  const io::Item head[2] = {ka, kt};
   write_dump_block(ctx, p, n, head, 2, A.EQKNODE);
 
   // Condensation from the tip: the carried matrix holds the stiffness of everything
@@ -261,7 +262,8 @@ void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh) {
 
   const double P = A.EQKTOP1(p);
   const double ka = A.EQKTOP2(p);
-  write_dump_block(ctx, p, n, &ka, 1, A.EQKNODE);
+  const io::Item head[1] = {ka};
+  write_dump_block(ctx, p, n, head, 1, A.EQKNODE);
 
   double ke[36];
   double kc[9] = {};

@@ -467,8 +467,7 @@ void write_list(Units& u, int ch, const Item* items, std::size_t n) {
   un->finish_line();
 }
 
-std::string list_to_string(const Item* items, std::size_t n) {
-  std::string s;
+void list_append(std::string& s, const Item* items, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     s.push_back(' ');
     const Item& it = items[i];
@@ -483,7 +482,6 @@ std::string list_to_string(const Item* items, std::size_t n) {
       case Item::Text: s.append(it.s); break;
     }
   }
-  return s;
 }
 
 }  // namespace trelk::io

@@ -103,18 +103,17 @@ void write_list(Units& u, int ch, const A&... a) {
   }
 }
 
-// The text of one free-format record (as write_list writes it: one leading blank, items
-// separated by blanks), for records built in a buffer and written later as a group.
-std::string list_to_string(const Item* items, std::size_t n);
+// Appends the text of one free-format record (as write_list writes it: one leading blank,
+// items separated by blanks; no line end) to out, for records built in a buffer and
+// written later as a group.
+void list_append(std::string& out, const Item* items, std::size_t n);
 
 template <typename... A>
   requires(std::is_constructible_v<Item, const A&> && ...)
-std::string list_to_string(const A&... a) {
-  if constexpr (sizeof...(A) == 0) {
-    return std::string();
-  } else {
+void list_append(std::string& out, const A&... a) {
+  if constexpr (sizeof...(A) > 0) {
     const Item items[] = {Item(a)...};
-    return list_to_string(items, sizeof...(A));
+    list_append(out, items, sizeof...(A));
   }
 }
 
