@@ -223,7 +223,9 @@ TEST_F(PheadK, ResWithoutSpringIsPinAndWithAHugeSpringApproachesFix) {
     A().PILESPRZ(1) = sp;
     return planar(1);
   };
+  A().EQKTOP2(1) = 4.75e3;
   const M<3> p0 = with2(kPin, 0.0), r0 = with2(kRes, 0.0), f2 = with2(kFix, 0.0), r2 = with2(kRes, s);
+  for (const M<3>* k : {&p0, &r0, &f2, &r2}) EXPECT_EQ((*k)(1, 1), 4.75e3);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(r0.v[i], p0.v[i]);
   for (int i = 1; i <= 3; ++i) {
         EXPECT_EQ(p0(i, 3), 0.0);
