@@ -467,4 +467,21 @@ void write_list(Units& u, int ch, const Item* items, std::size_t n) {
   un->finish_line();
 }
 
+void list_append(std::string& s, const Item* items, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    s.push_back(' ');
+    const Item& it = items[i];
+    switch (it.kind) {
+      case Item::Int: {
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, it.i);
+        s.append(buf, r.ptr);
+        break;
+      }
+      case Item::Real: list_real(s, it.d); break;
+      case Item::Text: s.append(it.s); break;
+    }
+  }
+}
+
 }  // namespace trelk::io

@@ -103,4 +103,18 @@ void write_list(Units& u, int ch, const A&... a) {
   }
 }
 
+// Appends the text of one free-format record (as write_list writes it: one leading blank,
+// items separated by blanks; no line end) to out, for records built in a buffer and
+// written later as a group.
+void list_append(std::string& out, const Item* items, std::size_t n);
+
+template <typename... A>
+  requires(std::is_constructible_v<Item, const A&> && ...)
+void list_append(std::string& out, const A&... a) {
+  if constexpr (sizeof...(A) > 0) {
+    const Item items[] = {Item(a)...};
+    list_append(out, items, sizeof...(A));
+  }
+}
+
 }  // namespace trelk::io

@@ -1,0 +1,150 @@
+#include "capstiff/eqstiff.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "io/fieldread.hpp"
+#include "io/format.hpp"
+#include "report/common/print.hpp"
+#include "run/context.hpp"
+#include "run/status.hpp"
+
+namespace trelk::capstiff {
+
+namespace {
+
+constexpr int kCh = run::fch::EQSTIFFFILE;
+
+// Pile blocks of either model: nval lateral values per node line (1 planar, 2 spatial),
+// nhead head values, the spacing in head slot hslot.
+void write_blocks(RunContext& ctx, int nhead, int hslot, int nval) {
+  static const io::Format kPileLine("('* PILE GROUP *',I6)");
+  static const io::Format kHeadTitle("(7X,'* PILE TOP EQUIVALENT STIFFNESSES')");
+  static const io::Format kAlongTitle("(7X,'* EQUIVALENT STIFFNESSES ALONG PILE')");
+  auto& A = ctx.arrays;
+  auto& u = ctx.units;
+  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
+    const int n = ctx.piletypes.PTNINC(A.PILEPROP(p));
+    io::write(u, kCh, kPileLine, p);
+    io::write(u, kCh, kHeadTitle);
+    for (int i = 1; i <= nhead; ++i) report::PRTREAL(ctx, kCh, 17, 8, A.EQKTOPC(p, i));
+    u.end_line(kCh);
+    io::write(u, kCh, kAlongTitle);
+    report::PRTBLANK(ctx, kCh, 6);
+    report::PRTREAL(ctx, kCh, 16, 8, A.EQKTOPC(p, hslot));
+    u.end_line(kCh);
+    for (int k = 0; k <= n; ++k) {
+      report::PRTBLANK(ctx, kCh, 6);
+      report::PRTREAL(ctx, kCh, 16, 8, A.EQKALONG(p, k + 4, 1));
+      for (int c = 2; c <= nval + 1; ++c) report::PRTREAL(ctx, kCh, 17, 8, A.EQKALONG(p, k + 4, c));
+      u.end_line(kCh);
+    }
+  }
+}
+
+// The path of record r of Names.dat: relative names are taken in the run's working
+// folder.
+std::string named_path(const RunContext& ctx, int r) {
+  const std::string name = ctx.filenames.name(r);
+  if (name.empty()) return name;
+  const std::filesystem::path p(name);
+  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
+  return (std::filesystem::path(ctx.workdir) / p).string();
+}
+
+// Ends the read in order: the message on RUNTIMEFILE, the file closed, the status set.
+void fail(RunContext& ctx, int& status, const std::string& what) {
+  const int rt = run::fch::RUNTIMEFILE;
+  ctx.units.write_line(rt, "");
+  ctx.units.write_line(rt, "     **** ERROR IN THE EQUIVALENT-STIFFNESS FILE ****");
+  ctx.units.write_line(rt, "     " + what);
+  ctx.units.flush(rt);
+  ctx.units.close(kCh);
+  status = kStatusFileError;
+}
+
+// Line-by-line reader of the open file that reports where it stopped.
+struct Reader {
+  RunContext& ctx;
+  std::string path;
+  std::string line;
+  long lineno = 0;
+  std::string error;
+
+  bool next() {
+    if (!ctx.units.read_line(kCh, line)) {
+      error = "THE FILE ENDS BEFORE LINE " + std::to_string(lineno + 1) + ": " + path;
+      return false;
+    }
+    ++lineno;
+    return true;
+  }
+  bool skip(int count) {
+    for (int i = 0; i < count; ++i) {
+      if (!next()) return false;
+    }
+    return true;
+  }
+  bool real(int first, int last, double& v) {
+    if (io::read_real_field(line, first, last, v)) return true;
+    error = "NO NUMBER IN COLUMNS " + std::to_string(first) + "-" + std::to_string(last) + " OF LINE " +
+            std::to_string(lineno) + ": " + path;
+    return false;
+  }
+};
+
+}  // namespace
+
+void EQSTIFFOUT(RunContext& ctx) { write_blocks(ctx, 3, 4, 2); }
+
+void EQSTIFFOUT2D(RunContext& ctx) { write_blocks(ctx, 2, 3, 1); }
+
+void EQSTIFFIN(RunContext& ctx, int& status) {
+  const bool planar = ctx.anlctl.model == 2;
+  const std::string path = named_path(ctx, run::frec::EQSTIFFFILE);
+  if (path.empty() || ctx.units.open(kCh, path, io::Access::Read) != 0) {
+    fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path);
+    return;
+  }
+  auto& A = ctx.arrays;
+  Reader r{ctx, path, {}, 0, {}};
+  // Case line, matrix title and the matrix rows.
+  if (!r.skip(planar ? 5 : 8)) {
+    fail(ctx, status, r.error);
+    return;
+  }
+  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
+    const int n = ctx.piletypes.PTNINC(A.PILEPROP(p));
+    double v1 = 0.0, v2 = 0.0, v3 = 0.0, h = 0.0;
+    // 4a, 4b, then the head values.
+    if (!r.skip(2) || !r.next() || !r.real(1, 17, v1) || !r.real(18, 34, v2) ||
+        (!planar && !r.real(35, 51, v3))) {
+      fail(ctx, status, r.error);
+      return;
+    }
+    A.EQKTOP1(p) = v1;
+    A.EQKTOP2(p) = v2;
+    if (!planar) A.EQKTOP3(p) = v3;
+    // 4d, then the spacing.
+    if (!r.skip(1) || !r.next() || !r.real(7, 22, h)) {
+      fail(ctx, status, r.error);
+      return;
+    }
+    for (int k = 0; k <= n; ++k) {
+      double a = 0.0, b = 0.0;
+      if (!r.next() || !r.real(23, 39, a) || (!planar && !r.real(40, 56, b))) {
+        fail(ctx, status, r.error);
+        return;
+      }
+      A.EQKNODE(p, k + 1) = planar ? a : std::max(a, b);
+    }
+    // Tributary lengths by the trapezoidal rule.
+    A.EQKNODE(p, 1) *= 0.5 * h;
+    for (int j = 2; j <= n; ++j) A.EQKNODE(p, j) *= h;
+    A.EQKNODE(p, n + 1) *= 0.5 * h;
+  }
+  ctx.units.close(kCh);
+}
+
+}  // namespace trelk::capstiff

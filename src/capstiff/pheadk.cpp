@@ -1,0 +1,328 @@
+#include "capstiff/pheadk.hpp"
+
+#include <cmath>
+#include <mutex>
+#include <string>
+
+#include "analysis/capvec.hpp"
+#include "io/format.hpp"
+#include "model/array.hpp"
+#include "run/context.hpp"
+#include "soil/sectprops.hpp"
+
+namespace trelk::capstiff {
+
+namespace {
+
+using analysis::Mat1;
+
+constexpr int kMaxIncrements = 200;  // increments of a pile type
+
+// Connection codes of the pile head.
+constexpr int kConnPin = 1;
+constexpr int kConnRes = 3;
+
+// Releases rotation r of the n x n head matrix K: the rotation becomes free of the cap,
+// K := K - K(:, r) K(r, :) / K(r, r), then row and column r are cleared. A rotation with
+// no stiffness at all (a pile of zero rigidity without springs) is cleared without the
+// division: it carries nothing either way.
+void release_rotation(Mat1<double> K, int n, int r) {
+  const double d = K(r, r);
+  if (d != 0.0) {
+    double col[6], row[6];
+    for (int i = 1; i <= n; ++i) {
+      col[i - 1] = K(i, r);
+      row[i - 1] = K(r, i);
+    }
+    for (int j = 1; j <= n; ++j) {
+      for (int i = 1; i <= n; ++i) K(i, j) -= col[i - 1] * row[j - 1] / d;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    K(i, r) = 0.0;
+    K(r, i) = 0.0;
+  }
+}
+
+// A rotational spring s (not 0) in series between the pile head and the cap on rotation
+// r of the spatial head matrix.
+void spring_in_series(Mat1<double> K, int n, int r, double s) {
+  const double f = 1.0 + K(r, r) / s;
+  double col[6], row[6];
+  for (int i = 1; i <= n; ++i) {
+    col[i - 1] = K(i, r);
+    row[i - 1] = K(r, i);
+  }
+  for (int j = 1; j <= n; ++j) {
+    if (j == r) continue;
+    for (int i = 1; i <= n; ++i) {
+      if (i == r) continue;
+      K(i, j) -= col[i - 1] * row[j - 1] / (f * s);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    if (i == r) continue;
+    K(i, r) = col[i - 1] / f;
+    K(r, i) = row[i - 1] / f;
+  }
+  K(r, r) = K(r, r) / f;
+}
+
+// One head connection on rotation r with spring s: PIN, or RES with a spring of exactly
+// 0, releases the rotation; RES with a spring puts it in series; FIX and any other code
+// leave the matrix as it is.
+void connect_head(Mat1<double> K, int n, int r, int conn, double s) {
+  if (conn == kConnPin || (conn == kConnRes && s == 0.0)) {
+    release_rotation(K, n, r);
+  } else if (conn == kConnRes) {
+    spring_in_series(K, n, r, s);
+  }
+}
+
+// The STIFFDUMP block of a pile: the header record, the head stiffnesses as one
+// free-format record, then one free-format record per node spring, head first. The block
+// is formatted into the caller's buffer and then written as one group of records.
+void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::size_t nhead,
+                      const model::Array<double, 2>& ks) {
+  static const io::Format kHeader("(5X,'PILE=',I5,5X,'NNODES=',I5)");
+  std::string block;
+  block.reserve(static_cast<std::size_t>(n + 3) * 28);
+  block += io::format_to_string(kHeader, p, n + 1);
+  block += '\n';
+  io::list_append(block, head, nhead);
+  block += '\n';
+  for (int k = 0; k <= n; ++k) {
+    io::list_append(block, ks(p, k + 1));
+    block += '\n';
+  }
+  const int ch = run::fch::STIFFDUMP;
+  std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+  std::size_t a = 0, b;
+  while ((b = block.find('\n', a)) != std::string::npos) {
+    ctx.units.write_line(ch, std::string_view(block).substr(a, b - a));
+    a = b + 1;
+  }
+}
+
+}  // namespace
+
+void BEAMSTIFF(double EI1, double EI2, double EA, double GJ, double h, double P, int g, Mat12 Ke) {
+  for (double& v : Ke) v = 0.0;
+  Mat1<double> K{Ke, 12};
+  const double gam = g == 1 ? 1.0 : 0.0;
+  const double h2 = h * h, h3 = h2 * h;
+  auto put = [&](int i, int j, double v) {
+    K(i, j) = v;
+    K(j, i) = v;
+  };
+  put(1, 1, EA / h);
+  put(7, 7, EA / h);
+  put(1, 7, -EA / h);
+  put(4, 4, GJ / h);
+  put(10, 10, GJ / h);
+  put(4, 10, -GJ / h);
+  // Bending with the local y displacement (rotation about z).
+  put(2, 2, 12.0 * EI1 / h3 - gam * P / h);
+  put(8, 8, 12.0 * EI1 / h3 - gam * P / h);
+  put(2, 8, -12.0 * EI1 / h3 + gam * P / h);
+  put(2, 6, -6.0 * EI1 / h2 + gam * P / 10.0);
+  put(2, 12, -6.0 * EI1 / h2 + gam * P / 10.0);
+  put(6, 8, 6.0 * EI1 / h2 - gam * P / 10.0);
+  put(8, 12, 6.0 * EI1 / h2 - gam * P / 10.0);
+  put(6, 6, 4.0 * EI1 / h - gam * 2.0 * P * h / 15.0);
+  put(12, 12, 4.0 * EI1 / h - gam * 2.0 * P * h / 15.0);
+  put(6, 12, 2.0 * EI1 / h + gam * P * h / 30.0);
+  // Bending with the local z displacement (rotation about y).
+  put(3, 3, 12.0 * EI2 / h3 - gam * P / h);
+  put(9, 9, 12.0 * EI2 / h3 - gam * P / h);
+  put(3, 9, -12.0 * EI2 / h3 + gam * P / h);
+  put(3, 5, 6.0 * EI2 / h2 - gam * P / 10.0);
+  put(3, 11, 6.0 * EI2 / h2 - gam * P / 10.0);
+  put(5, 9, -6.0 * EI2 / h2 + gam * P / 10.0);
+  put(9, 11, -6.0 * EI2 / h2 + gam * P / 10.0);
+  put(5, 5, 4.0 * EI2 / h - gam * 2.0 * P * h / 15.0);
+  put(11, 11, 4.0 * EI2 / h - gam * 2.0 * P * h / 15.0);
+  put(5, 11, 2.0 * EI2 / h + gam * P * h / 30.0);
+}
+
+void BEAMSTIFF2D(double EI, double EA, double h, double P, int g, Mat6 Ke) {
+  for (double& v : Ke) v = 0.0;
+  Mat1<double> K{Ke, 6};
+  const double gam = g == 1 ? 1.0 : 0.0;
+  const double h2 = h * h, h3 = h2 * h;
+  auto put = [&](int i, int j, double v) {
+    K(i, j) = v;
+    K(j, i) = v;
+  };
+  put(1, 1, EA / h);
+  put(4, 4, EA / h);
+  put(1, 4, -EA / h);
+  put(2, 2, 12.0 * EI / h3 - gam * P / h);
+  put(5, 5, 12.0 * EI / h3 - gam * P / h);
+  put(2, 5, -12.0 * EI / h3 + gam * P / h);
+  put(2, 3, -6.0 * EI / h2 + gam * P / 10.0);
+  put(2, 6, -6.0 * EI / h2 + gam * P / 10.0);
+  put(3, 5, 6.0 * EI / h2 - gam * P / 10.0);
+  put(5, 6, 6.0 * EI / h2 - gam * P / 10.0);
+  put(3, 3, 4.0 * EI / h - gam * 2.0 * P * h / 15.0);
+  put(6, 6, 4.0 * EI / h - gam * 2.0 * P * h / 15.0);
+  put(3, 6, 2.0 * EI / h + gam * P * h / 30.0);
+}
+
+void CONDENSE(std::span<double> Kspan, std::span<double> Kcspan, int a, int m, int& status) {
+  Mat1<double> K{Kspan, a};
+  Mat1<double> Kc{Kcspan, m};
+  status = 0;
+  for (int j = 1; j <= m; ++j) {
+    for (int i = 1; i <= m; ++i) Kc(i, j) = 0.0;
+  }
+  for (int i = 1; i <= a - m; ++i) {
+    const double d = K(i, i);
+    if (d == 0.0) {
+      status = 1;
+      return;
+    }
+    for (int j = i + 1; j <= a; ++j) {
+      const double f = K(i, j) / d;
+      for (int k = i + 1; k <= a; ++k) K(k, j) -= f * K(k, i);
+    }
+  }
+  const int o = a - m;
+  for (int j = 1; j <= m; ++j) {
+    for (int i = 1; i <= m; ++i) Kc(i, j) = K(o + i, o + j);
+  }
+}
+
+void PHEADK(RunContext& ctx, int p, int g, Mat6 Kh) {
+  auto& A = ctx.arrays;
+  const int t = A.PILEPROP(p);
+  const int n = ctx.piletypes.PTNINC(t);
+  const double h = ctx.piletypes.PTINCLEN(t);
+
+  // Rigidities at nodes 0, 0, 1, ..., n-1 (entry j at node max(j-2, 0)), along the axis.
+  model::FixedArray<double, 1, kMaxIncrements + 1> E1, E2;
+  for (int j = 1; j <= n + 1; ++j) {
+    const int node = j - 2 > 0 ? j - 2 : 0;
+    const double x = A.NODEXP(p, node + 1);
+    E1(j) = soil::PSECTEI1(ctx, p, t, x);
+    E2(j) = soil::PSECTEI2(ctx, p, t, x);
+  }
+
+  const double P = A.EQKTOP1(p);
+  const double ka = A.EQKTOP2(p);
+  const double kt = A.EQKTOP3(p);
+  const io::Item head[2] = {ka, kt};
+  write_dump_block(ctx, p, n, head, 2, A.EQKNODE);
+
+  // Condensation from the tip: the carried matrix holds the stiffness of everything
+  // below the current element's lower node.
+  double ke[144];
+  double kc[36] = {};
+  for (int e = n; e >= 1; --e) {
+    const double EI1e = 0.5 * (E1(e) + E1(e + 1));
+    const double EI2e = 0.5 * (E2(e) + E2(e + 1));
+    BEAMSTIFF(EI1e, EI2e, 1.0, 1.0, h, P, g, ke);
+    Mat1<double> Ke{ke, 12};
+    Mat1<double> Kc{kc, 6};
+    for (int j = 1; j <= 6; ++j) {
+      for (int i = 1; i <= 6; ++i) Ke(i, j) += Kc(i, j);
+    }
+    if (e == n) {
+      const double tip = A.EQKNODE(p, n + 1);
+      Ke(2, 2) += tip;
+      Ke(3, 3) += tip;
+    }
+    const double upper = A.EQKNODE(p, e);  // spring of node e-1
+    Ke(8, 8) += upper;
+    Ke(9, 9) += upper;
+    int status = 0;
+    CONDENSE(ke, kc, 12, 6, status);  // a zero pivot carries a zero matrix on
+  }
+
+  for (int i = 0; i < 36; ++i) Kh[static_cast<std::size_t>(i)] = kc[i];
+  Mat1<double> K{Kh, 6};
+  connect_head(K, 6, 6, A.PILECONN(p), A.PILESPRZ(p));   // CONN.Z-Z: plane of 2 and 6
+  connect_head(K, 6, 5, A.PILECONNY(p), A.PILESPRY(p));  // CONN.Y-Y: plane of 3 and 5
+  K(1, 1) = ka;
+  K(4, 4) = kt;
+}
+
+void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh) {
+  auto& A = ctx.arrays;
+  const int t = A.PILEPROP(p);
+  const int n = ctx.piletypes.PTNINC(t);
+  const double h = ctx.piletypes.PTINCLEN(t);
+
+  // Rigidities at nodes 0, 0, 1, ..., n-1, at their vertical positions.
+  model::FixedArray<double, 1, kMaxIncrements + 1> E;
+  for (int j = 1; j <= n + 1; ++j) {
+    const int node = j - 2 > 0 ? j - 2 : 0;
+    E(j) = soil::PSECTEI1(ctx, p, t, A.NODEDEPTH(p, node + 1));
+  }
+
+  const double P = A.EQKTOP1(p);
+  const double ka = A.EQKTOP2(p);
+  const io::Item head[1] = {ka};
+  write_dump_block(ctx, p, n, head, 1, A.EQKNODE);
+
+  double ke[36];
+  double kc[9] = {};
+  for (int e = n; e >= 1; --e) {
+    BEAMSTIFF2D(0.5 * (E(e) + E(e + 1)), 1.0, h, P, g, ke);
+    Mat1<double> Ke{ke, 6};
+    Mat1<double> Kc{kc, 3};
+    for (int j = 1; j <= 3; ++j) {
+      for (int i = 1; i <= 3; ++i) Ke(i, j) += Kc(i, j);
+    }
+    if (e == n) Ke(2, 2) += A.EQKNODE(p, n + 1);
+    Ke(5, 5) += A.EQKNODE(p, e);  // spring of node e-1
+    int status = 0;
+    CONDENSE(ke, kc, 6, 3, status);  // a zero pivot carries a zero matrix on
+  }
+
+  for (int i = 0; i < 9; ++i) Kh[static_cast<std::size_t>(i)] = kc[i];
+  Mat1<double> K{Kh, 3};
+  const int conn = A.PILECONN(p);
+  const double s = A.PILESPRZ(p);
+  if (conn == kConnPin || (conn == kConnRes && s == 0.0)) {
+    release_rotation(K, 3, 3);
+  } else if (conn == kConnRes) {
+    // Rotational spring in series; row and column 1 (axial) carry nothing here.
+    const double f = 1.0 + K(3, 3) / s;
+    K(2, 2) = K(2, 2) - K(2, 3) * K(3, 2) / (f * s);
+    K(2, 3) = K(2, 3) / f;
+    K(3, 2) = K(3, 2) / f;
+    K(3, 3) = K(3, 3) / f;
+  }
+  K(1, 1) = ka;
+}
+
+void PILETRANS2D(const RunContext& ctx, int p, Mat3 HT, Mat3 R, Mat3 H, Mat3 RT) {
+  const auto& A = ctx.arrays;
+  const double y = A.PILEHORZ(p);
+  const double x = A.PILEHEADX(p);
+  const double a = A.PILEANGLE(p);
+  const double c = std::cos(a), s = std::sin(a);
+  // Rows as written: H = [[1, 0, -y], [0, 1, x], [0, 0, 1]], R = [[c, -s, 0], [s, c, 0], [0, 0, 1]].
+  const double hrows[3][3] = {{1.0, 0.0, -y}, {0.0, 1.0, x}, {0.0, 0.0, 1.0}};
+  const double rrows[3][3] = {{c, -s, 0.0}, {s, c, 0.0}, {0.0, 0.0, 1.0}};
+  Mat1<double> mHT{HT, 3}, mR{R, 3}, mH{H, 3}, mRT{RT, 3};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) {
+      mH(i, j) = hrows[i - 1][j - 1];
+      mHT(j, i) = hrows[i - 1][j - 1];
+      mR(i, j) = rrows[i - 1][j - 1];
+      mRT(j, i) = rrows[i - 1][j - 1];
+    }
+  }
+}
+
+void MATVEC3N(std::span<double> out, Mat3In M, std::span<const double> V, int n) {
+  for (int k = 0; k < n; ++k) {
+    const std::size_t o = static_cast<std::size_t>(3 * k);
+    const double v1 = V[o], v2 = V[o + 1], v3 = V[o + 2];
+    for (std::size_t i = 0; i < 3; ++i) out[o + i] = M[i] * v1 + M[3 + i] * v2 + M[6 + i] * v3;
+  }
+}
+
+}  // namespace trelk::capstiff
