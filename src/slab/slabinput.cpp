@@ -511,10 +511,15 @@ void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Ar
         const double ds = (yt * rx - xt * ry) / det;
         const double dt = (xs * ry - ys * rx) / det;
         const double sn = sv + ds, tn = t + dt;
+        // From the second step on: converged when both changes, relative to the values
+        // before the step, are below the tolerance. A value within the tolerance of zero
+        // counts as zero and its change is taken as it is: a point on an element's centre
+        // line would otherwise have its rounding noise measured against itself and cycle
+        // without end.
         bool converged = false;
         if (step >= 2) {
-          const double ms = sv != 0.0 ? ds / sv : ds;
-          const double mt = t != 0.0 ? dt / t : dt;
+          const double ms = std::fabs(sv) >= kTol ? ds / sv : ds;
+          const double mt = std::fabs(t) >= kTol ? dt / t : dt;
           converged = std::fabs(ms) < kTol && std::fabs(mt) < kTol;
         }
         sv = sn;
