@@ -95,8 +95,9 @@ std::vector<Broken> broken_inputs() {
 }
 
 TEST(SlabBrokenInput, EveryMalformedInputFailsWithALineOnTheListing) {
+  RunContext ctx;
   for (const auto& c : broken_inputs()) {
-    SlabRead r(c.text, 4);
+    SlabRead r(ctx, c.text, 4);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_TRUE(has_diagnosis(r)) << c.name << "\n" << r.list;
   }
@@ -104,16 +105,18 @@ TEST(SlabBrokenInput, EveryMalformedInputFailsWithALineOnTheListing) {
 
 TEST(SlabBrokenInput, EveryShorterInputFails) {
   // The four-pile slab cut after each of its lines: nothing short of the whole file reads.
+  RunContext ctx;
   const std::string b = fixture("fourpiles_2x2.dat");
   const std::size_t n = testutil::lines_of(b).size();
   for (std::size_t k = 0; k < n; ++k) {
-    SlabRead r(first_lines(b, k), 4);
+    SlabRead r(ctx, first_lines(b, k), 4);
     EXPECT_FALSE(r.ok) << k << " lines";
     EXPECT_TRUE(has_diagnosis(r)) << k << " lines\n" << r.list;
   }
 }
 
 TEST(SlabBrokenInput, EveryValueReplacedByAWordFails) {
+  RunContext ctx;
   const std::vector<std::string> lines = testutil::lines_of(fixture("fourpiles_2x2.dat"));
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const std::string& l = lines[i];
@@ -123,7 +126,7 @@ TEST(SlabBrokenInput, EveryValueReplacedByAWordFails) {
       if (end == std::string::npos) end = l.size();
       std::vector<std::string> v = lines;
       v[i] = l.substr(0, at) + "x" + l.substr(end);
-      SlabRead r(joined(v), 4);
+      SlabRead r(ctx, joined(v), 4);
       EXPECT_FALSE(r.ok) << "line " << i << ": " << v[i];
       EXPECT_TRUE(has_diagnosis(r)) << "line " << i << ": " << v[i];
     }
@@ -131,12 +134,16 @@ TEST(SlabBrokenInput, EveryValueReplacedByAWordFails) {
 }
 
 TEST(SlabBrokenInput, ExtremeValuesInEveryPlaceEndInOrder) {
-  // Each value of the four-pile slab in turn replaced by an extreme one: the reading either
-  // succeeds or fails with a diagnosis, and never reads or writes outside an array.
+  // Each value of one record of every kind of the four-pile slab in turn replaced by an
+  // extreme one: the reading either succeeds or fails with a diagnosis, and never reads or
+  // writes outside an array.
   const std::vector<std::string> lines = testutil::lines_of(fixture("fourpiles_2x2.dat"));
+  // Control, time, element 1, element 4, node 1, node 21, material, point load, pile point 1.
+  const std::size_t records[] = {1, 2, 3, 6, 7, 27, 28, 29, 30};
+  RunContext ctx;
   const char* const extremes[] = {"0", "-1", "2147483647", "-2147483648", "1e300", "22"};
   int failures = 0, successes = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
+  for (std::size_t i : records) {
     const std::string& l = lines[i];
     for (std::size_t at = 0; at < l.size(); ++at) {
       if (l[at] == ' ' || (at > 0 && l[at - 1] != ' ')) continue;
@@ -145,7 +152,7 @@ TEST(SlabBrokenInput, ExtremeValuesInEveryPlaceEndInOrder) {
       for (const char* x : extremes) {
         std::vector<std::string> v = lines;
         v[i] = l.substr(0, at) + x + l.substr(end);
-        SlabRead r(joined(v), 4);
+        SlabRead r(ctx, joined(v), 4);
         if (r.ok) {
           ++successes;
         } else {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -59,15 +60,29 @@ inline std::string first_lines(const std::string& text, std::size_t n) {
 
 struct SlabRead {
   std::string dir;
-  RunContext ctx;
+  std::unique_ptr<RunContext> owned;
+  RunContext& ctx;
   slab::Slabsolution sol;
   std::ostringstream console;
   bool head_ok = false;  // title, control and time records read, arrays allocated
   bool ok = false;       // and the input reader succeeded
   std::string list, log;
 
-  // Reads the input text; npiles is the pile count of the run's pile-group model.
-  explicit SlabRead(const std::string& input, int npiles = 10) {
+  // Reads the input text in a run context of its own; npiles is the pile count of the
+  // run's pile-group model.
+  explicit SlabRead(const std::string& input, int npiles = 10) : SlabRead(nullptr, input, npiles) {}
+  // The same in a run context shared by many readings (a new context costs tens of
+  // milliseconds, which the long tables of broken inputs would pay a thousand times).
+  SlabRead(RunContext& shared, const std::string& input, int npiles = 10) : SlabRead(&shared, input, npiles) {}
+  ~SlabRead() { testutil::remove_dir(dir); }
+
+  std::vector<std::string> list_lines() const { return testutil::lines_of(list); }
+  long long diag(int k) const { return sol.DIAGCOUNT(k); }
+  bool list_has(const std::string& text) const { return list.find(text) != std::string::npos; }
+
+ private:
+  SlabRead(RunContext* shared, const std::string& input, int npiles)
+      : owned(shared ? nullptr : std::make_unique<RunContext>()), ctx(shared ? *shared : *owned) {
     dir = testutil::make_temp_dir("trelk_slab_");
     const std::string in = dir + "/slab.inp";
     testutil::write_file(in, input);
@@ -84,11 +99,6 @@ struct SlabRead {
     list = testutil::read_file(dir + "/slab.lst");
     log = testutil::read_file(dir + "/slab.log");
   }
-  ~SlabRead() { testutil::remove_dir(dir); }
-
-  std::vector<std::string> list_lines() const { return testutil::lines_of(list); }
-  long long diag(int k) const { return sol.DIAGCOUNT(k); }
-  bool list_has(const std::string& text) const { return list.find(text) != std::string::npos; }
 };
 
 // A mesh of 8-node elements laid out as the slab model writer lays out the cap: ny by nz
