@@ -447,9 +447,9 @@ TEST(SlabInput, MorePilePointsThanPilesAreRefused) {
 TEST(SlabInput, NumbersOutsideTheirRangesAreRefusedWhileReading) {
   // The four-pile slab with one section of each kind before its point load.
   const std::string base = with_lines_at(
-      with_line(fixture("fourpiles_2x2.dat"), 1, "21 4 1 8 2 0 1 1 1 1 1 0 1 1 4 1"), 29,
+      with_line(fixture("fourpiles_2x2.dat"), 1, "21 4 1 8 2 0 1 1 1 1 1 1 1 1 4 1"), 29,
       {"5 1 2 3 4 5 6", "6 1 2 3 4 5 6", "2 1 2 3 4 5 6", "3 1 2 3 4 5 6"});
-  const std::string good = with_lines_at(base, 34, {"1 1 3 10 20 30", "4 4 6 1 2 3"});
+  const std::string good = with_lines_at(base, 34, {"0.5 -1.5 1 2 3 4 5 6", "1 1 3 10 20 30", "4 4 6 1 2 3"});
   {
     SlabRead r(good, 4);
     ASSERT_TRUE(r.ok) << r.list;
@@ -459,6 +459,21 @@ TEST(SlabInput, NumbersOutsideTheirRangesAreRefusedWhileReading) {
                            "    0.10000E+02  0.20000E+02  0.30000E+02\n"));
     EXPECT_TRUE(r.list_has("\n EDGE STIFFNESS\n"));
     EXPECT_EQ(r.sol.a.ESTIROW(2, 1), 4);
+    // The point spring lies in element 2 (x from 0 to 2, y from -2 to 0).
+    EXPECT_TRUE(r.list_has("\n CONCENTRATED STIFFNESSES\n     X        Y            VALUES\n"
+                           "     0.5000   -1.5000    0.10000E+01  0.20000E+01"));
+    EXPECT_EQ(r.sol.a.CSTIELEM(1), 2);
+    EXPECT_NEAR(r.sol.a.CSTIXY(1, 1), -0.5, 1e-14);
+    EXPECT_NEAR(r.sol.a.CSTIXY(2, 1), -0.5, 1e-14);
+    EXPECT_EQ(r.sol.a.CSTIVAL(6, 1), 6.0);
+  }
+  {
+    SlabRead r(with_line(good, 34, "9 -1.5 1 2 3 4 5 6"), 4);
+    EXPECT_FALSE(r.ok);
+    const std::string line =
+        "\n *** CONCENTRATED STIFFNESS RECORD    1: NO ELEMENT CONTAINS THE POINT  X =  9.00000E+00  Y = -1.50000E+00\n";
+    EXPECT_TRUE(r.list_has(line)) << r.list;
+    EXPECT_EQ(r.log, line);
   }
   struct Case {
     std::size_t line;
@@ -475,11 +490,11 @@ TEST(SlabInput, NumbersOutsideTheirRangesAreRefusedWhileReading) {
       {30, "22 1 2 3 4 5 6", "NODAL STIFFNESS RECORD 1: NODE NUMBER 22 OUTSIDE 1 TO 21"},
       {31, "5 1 2 3 4 5 6", "DISTRIBUTED LOAD RECORD 1: ELEMENT NUMBER 5 OUTSIDE 1 TO 4"},
       {32, "-1 1 2 3 4 5 6", "DISTRIBUTED STIFFNESS RECORD 1: ELEMENT NUMBER -1 OUTSIDE 1 TO 4"},
-      {34, "9 1 3 10 20 30", "EDGE LOAD RECORD 1: ELEMENT NUMBER 9 OUTSIDE 1 TO 4"},
-      {34, "1 5 3 10 20 30", "EDGE LOAD RECORD 1: SIDE 5 OUTSIDE 1 TO 4"},
-      {34, "1 0 3 10 20 30", "EDGE LOAD RECORD 1: SIDE 0 OUTSIDE 1 TO 4"},
-      {35, "4 4 7 1 2 3", "EDGE STIFFNESS RECORD 1: DEGREE OF FREEDOM 7 OUTSIDE 1 TO 6"},
-      {35, "4 4 0 1 2 3", "EDGE STIFFNESS RECORD 1: DEGREE OF FREEDOM 0 OUTSIDE 1 TO 6"},
+      {35, "9 1 3 10 20 30", "EDGE LOAD RECORD 1: ELEMENT NUMBER 9 OUTSIDE 1 TO 4"},
+      {35, "1 5 3 10 20 30", "EDGE LOAD RECORD 1: SIDE 5 OUTSIDE 1 TO 4"},
+      {35, "1 0 3 10 20 30", "EDGE LOAD RECORD 1: SIDE 0 OUTSIDE 1 TO 4"},
+      {36, "4 4 7 1 2 3", "EDGE STIFFNESS RECORD 1: DEGREE OF FREEDOM 7 OUTSIDE 1 TO 6"},
+      {36, "4 4 0 1 2 3", "EDGE STIFFNESS RECORD 1: DEGREE OF FREEDOM 0 OUTSIDE 1 TO 6"},
   };
   for (const auto& c : cases) {
     SlabRead r(with_line(good, c.line, c.record), 4);
