@@ -1,0 +1,59 @@
+// Input reader of the slab solution: reads, echoes and checks everything after the time
+// record, locates the point loads, point springs and pile points in their elements, sets
+// up the Gauss rule and fixes the front capacity of the frontal solver.
+//
+// Sections after the time record, in order (counts from the control record):
+//   NELEM element records: element number, label, material number, NNODE node numbers;
+//   node records up to the one whose number is NPOIN: node number, label, x, y;
+//   NVFIX restraint records: node, 6 codes (0 free, positive restrained), 6 values;
+//   NMATS material records: material number, Young modulus, Poisson ratio, thickness;
+//   NNLOD nodal loads and NNSTI nodal springs: node, 6 values;
+//   NDLOD distributed loads and NDSTI distributed springs: element, 6 values;
+//   NCLOD point loads and NCSTI point springs: x, y, 6 values;
+//   NELOD edge loads and NESTI edge springs: element, side, degree of freedom, 3 values;
+//   NCTSTI pile points: x, y.
+// A section whose count is 0 or less is absent.
+//
+// Everything is read from the input channel and echoed on SLABLIST. Every failure (an
+// input check, a record that cannot be read, a number outside its range, a point that
+// no element holds) writes its diagnosis and makes the reader return false; nothing ends
+// the process.
+#pragma once
+
+#include "model/array.hpp"
+#include "slab/records.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::slab {
+
+// Reads the rest of the input into the arrays of the solution (allocated beforehand from
+// the control values), echoing it on SLABLIST. True when the input is complete and passes
+// every check.
+bool SLABINPUT(RunContext& ctx, Slabsolution& s);
+
+// Control checks 1 to 12. Clears every check counter; for every failed check, in
+// ascending order, writes its diagnosis to SLABLOG, SLABLIST and the console error
+// stream; then lists the rest of the input and returns false. Only elements of 4, 8 and
+// 9 nodes pass (check 6).
+bool CHECK1(RunContext& ctx, Slabsolution& s);
+
+// Mesh, material and restraint checks 13 to 25, counting on from CHECK1's cleared
+// counters; writes the largest frontwidth and sets FRONTCAP (60, or the largest
+// frontwidth + 1 when that exceeds 60). On any non-zero count writes the diagnoses to
+// SLABLIST, lists the rest of the input and returns false.
+bool CHECK2(RunContext& ctx, Slabsolution& s);
+
+// Locates npts points (pts(1, i) = x, pts(2, i) = y) in the elements, the lower-numbered
+// element first. A located point gets its element number in elems(i) and its natural
+// coordinates s, t in place of x, y; any other keeps element 0 and its x, y. Elements with
+// a node number outside 1 .. NPOIN are passed over.
+void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Array<int, 1>& elems);
+
+// Writes the heading of the listing and then every line of the input not yet read, as 80
+// characters each, to SLABLIST.
+void list_rest_of_input(RunContext& ctx);
+
+}  // namespace trelk::slab
