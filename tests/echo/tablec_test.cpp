@@ -5,6 +5,7 @@
 // out by hand from r x F.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -257,7 +258,7 @@ TEST_F(TableC, EmptyInputWritesTheHeadingOnly) {
 
 // A case of kind 1 without values: the heading for levels of the equivalent load at the
 // origin, ten levels 0.1 and log10 2 .. log10 10, and the case keeps them (value 1 the
-// single-precision 0.1) for the load-case run. A second echo finds them in place.
+// single-precision 0.1) for the load-case run; a second echo keeps the values it finds.
 TEST_F(TableC, DefaultStiffnessLevelsAreWrittenBack) {
   plain_case(1, "K");
   cs(1).anlkind = 1;
@@ -275,6 +276,15 @@ TEST_F(TableC, DefaultStiffnessLevelsAreWrittenBack) {
   EXPECT_DOUBLE_EQ(cs(1).levels(2), 0.30102999566398120);
   EXPECT_DOUBLE_EQ(cs(1).levels(9), 0.95424250943932487);
   EXPECT_EQ(cs(1).levels(10), 1.0);
+  // A second echo finds the ten values in place and prints them the same way.
+  cs(1).levels(2) = 0.5;
+  int status = 0;
+  ctx.units.close(kEcho);
+  ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kEcho}, ".txt"));
+  echo::ECHOTABLEC(ctx, status);
+  EXPECT_EQ(cs(1).nlevels, 10);
+  EXPECT_EQ(cs(1).levels(2), 0.5);
+  EXPECT_TRUE(has(contents(kEcho), "        2          0.50000 \n        3          0.47712 \n"));
   // An ordinary case gets none.
   EXPECT_EQ(cs(2).nlevels, 0);
 }
