@@ -23,7 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include "../src/run/status.hpp"
 #include "trelk.h"
 
 namespace fs = std::filesystem;
@@ -382,9 +381,9 @@ int main(int argc, char** argv) {
   const fs::path log = run.file_of(10);
   const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
   for (const std::string& l : msg) std::printf("%s\n", l.c_str());
-  if (status == trelk::kStatusAllocFail) {
+  if (status == TRELK_STATUS_ALLOC_FAIL) {
     std::printf("trelk: the engine could not allocate its model arrays (status %d)\n", status);
-  } else if (status == trelk::kStatusFileError) {
+  } else if (status == TRELK_STATUS_FILE_ERROR) {
     std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);

@@ -7,7 +7,7 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
@@ -138,7 +138,7 @@ void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, Axia
       row > a.AXTRCURV4.upper(1) || a.AXTRCURV2.upper(2) < kAxTablePoints ||
       a.AXTRCURV4.upper(2) < kAxTablePoints) {
     static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
-    io::write(ctx.units, kRuntimeFile, fmt,
+    io::write(ctx.units, model::fch::RUNTIMEFILE, fmt,
               "AXIAL LOAD DISTRIBUTION: PILE " + std::to_string(pile) + " HAS NO GENERATED LOAD-SETTLEMENT CURVE");
     status = kStatusInputError;
     return;

@@ -81,29 +81,4 @@ double KIPFROMLB(const RunContext& ctx, const double& x) { return in_kips(ctx) ?
 
 double LBFROMKIP(const RunContext& ctx, const double& x) { return in_kips(ctx) ? x * 1000.0 : x; }
 
-int TORSIONONLY(const RunContext&, const double* f) {
-  // The threshold is the exact double 1e-14.
-  constexpr double tol = 1e-14;
-  if (!(std::fabs(f[3]) > tol)) return 0;
-  for (int k : {0, 1, 2, 4, 5}) {
-    if (!(std::fabs(f[k]) <= tol)) return 0;
-  }
-  return 1;
-}
-
-namespace {
-
-double node_value(const model::Array<double, 2>& a, int p, int n) {
-  if (n >= 1) return a(p, n);
-  const double v1 = a(p, 1);
-  const double v2 = a(p, 2);
-  return v1 + static_cast<double>(n - 1) * (v2 - v1);
-}
-
-}  // namespace
-
-double NODEDEPTHV(const RunContext& ctx, int p, int n) { return node_value(ctx.arrays.NODEDEPTH, p, n); }
-
-double NODEXPV(const RunContext& ctx, int p, int n) { return node_value(ctx.arrays.NODEXP, p, n); }
-
 }  // namespace trelk::run

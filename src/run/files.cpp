@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string names_dat_path(const RunContext& ctx) {
   if (ctx.workdir.empty()) return "Names.dat";
   return (fs::path(ctx.workdir) / "Names.dat").string();
@@ -101,11 +96,6 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 }
 
 }  // namespace
-
-std::string Filenames::name(int r) const {
-  if (r < 1 || r > kRecords) return std::string();
-  return rtrim(records(r));
-}
 
 std::string file_path(const RunContext& ctx, int r) {
   const std::string name = ctx.filenames.name(r);

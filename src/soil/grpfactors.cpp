@@ -11,7 +11,7 @@
 
 #include "io/single.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "run/status.hpp"
 
 namespace trelk::soil {
@@ -253,7 +253,7 @@ void GRPROWCHECK(RunContext& ctx, int& status) {
   long total = 0;
   for (int i = 1; i <= n; ++i) total += std::max(0, static_cast<int>(ctx.arrays.PILEINP2D(i, 2)));
   if (total <= kMaxGroupSegments) return;
-  const int ch = run::fch::RUNTIMEFILE;
+  const int ch = model::fch::RUNTIMEFILE;
   ctx.units.write_line(ch, "");
   ctx.units.write_line(ch, "     **** INPUT ERROR ****");
   ctx.units.write_line(ch, "     SECTION 7 (PILE ROWS): THE ROWS STAND FOR " + std::to_string(total) +

@@ -9,9 +9,10 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "report/common/print.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "run/status.hpp"
 #include "soil/pyapisand.hpp"
 #include "soil/pyelastic.hpp"
@@ -30,8 +31,8 @@ namespace trelk::soil {
 
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // A node less than this below the ground line has no soil (1e-6 as a single).
 constexpr double kInSoil = 9.999999974752427e-7;
@@ -336,8 +337,8 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   // Spacing of the layer's first node and the next one; a layer whose first node is the
   // tip has no next node and takes the spacing above the tip.
   const int ntip = ctx.piletypes.PTNINC(type) + 1;
-  const double dx = (first < ntip) ? run::NODEDEPTHV(ctx, pile, first + 1) - run::NODEDEPTHV(ctx, pile, first)
-                                   : run::NODEDEPTHV(ctx, pile, first) - run::NODEDEPTHV(ctx, pile, first - 1);
+  const double dx = (first < ntip) ? model::NODEDEPTHV(ctx.arrays, pile, first + 1) - model::NODEDEPTHV(ctx.arrays, pile, first)
+                                   : model::NODEDEPTHV(ctx.arrays, pile, first) - model::NODEDEPTHV(ctx.arrays, pile, first - 1);
   // Node outputs only for nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
@@ -353,7 +354,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      const double x = run::NODEDEPTHV(ctx, pile, j);
+      const double x = model::NODEDEPTHV(ctx.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.
@@ -368,7 +369,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       nd.pass = pass;
       nd.first = (j == first);
       nd.x = x;
-      nd.xp = run::NODEXPV(ctx, pile, j);
+      nd.xp = model::NODEXPV(ctx.arrays, pile, j);
       nd.b = (pass == 1 || member) ? capwid : PSECTDIAM(ctx, pile, type, nd.xp);
 
       // Multipliers by depth.

@@ -8,17 +8,18 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "report/common/print.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
 
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // kN/m to lb/in.
 double kn_per_m_to_lb_per_in() { return sp(5.7143); }
@@ -86,7 +87,7 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // last node.
   sumterm_ = 0.0;
   if (!nd.first) {
-    const double d1 = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+    const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
     sumterm_ = 0.5 * d1 * (pmaxprev_ + cv_.pmax);
   }
   if (nd.j == ctx.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.soillayers.XBOT(nd.layer) - nd.x) * cv_.pmax;

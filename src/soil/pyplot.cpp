@@ -9,7 +9,7 @@
 
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/sectprops.hpp"
 
@@ -17,7 +17,7 @@ namespace trelk::soil {
 
 namespace {
 
-using run::fch::CURVEDATA;
+using model::fch::CURVEDATA;
 
 // 1e-6 as a single: the in-soil test.
 constexpr double kInSoilTol = 9.999999974752427e-7;

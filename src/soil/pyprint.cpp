@@ -8,15 +8,15 @@
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
 
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // 1e-6 as a single: the ground-line test.
 constexpr double kGroundTol = 9.999999974752427e-7;

@@ -8,7 +8,7 @@
 #include "io/single.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
@@ -160,7 +160,7 @@ double SoftClayBuilder::ladder(int k) const {
 }
 
 void SoftClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head1(
       "(/,9X,'DEPTH BELOW GS',6X,'DIAM',9X,'C',9X,'GAMMA',9X,'E50',/,"
       "15X,A2,13X,A2,7X,A3,A1,A2,A2,A1,4X,A3,A1,A2,A2,A1)");
@@ -193,7 +193,7 @@ void SoftClayBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, doubl
     static const io::Format warn(
         "(/,29X,'**** WARNING ****',/,5X,'DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM',/,5X,"
         "'USED A SOIL MODULUS OF ',E12.4)");
-    io::write(ctx.units, run::fch::ECHOFILE, warn, cv_.small_modulus());
+    io::write(ctx.units, model::fch::ECHOFILE, warn, cv_.small_modulus());
   }
 }
 

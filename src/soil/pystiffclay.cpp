@@ -7,9 +7,10 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pysoftclay.hpp"
 #include "soil/soilprops.hpp"
 
@@ -27,7 +28,7 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
     xfirst = nd.x;
     ca = c;
   } else {
-    trap += 0.5 * (cprev + c) * (nd.x - run::NODEDEPTHV(ctx, nd.pile, nd.j - 1));
+    trap += 0.5 * (cprev + c) * (nd.x - model::NODEDEPTHV(ctx.arrays, nd.pile, nd.j - 1));
     const double span = nd.x - xfirst;
     // Nodes that coincide with the first node have no span to average over.
     ca = span > 0.0 ? trap / span : c;
@@ -136,14 +137,14 @@ bool StiffClayBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   cv_ = stiffclay_curve(code_, nd.loadkind, ctx.anlctl.ncycles, c_, ca_, gamma_, e50_, k_, nd.b, nd.zeq);
   // The layer-sum slice of these models is measured with the spacing of the pile's first
   // two nodes.
-  const double dx = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+  const double dx = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
   const double d = layer_slice(nd.x, dx, ctx.soillayers.XTOP(nd.layer), ctx.soillayers.XBOT(nd.layer));
   sumterm_ = d * cv_.pu;
   return true;
 }
 
 void StiffClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,10X,'DEPTH BELOW GS',5X,'DIAM',8X,'C',7X,'CAVG',6X,'GAMMA',7X,'E50',/,"
       "16X,A2,12X,A2,5X,3(A3,A1,A2,A2,A1,1X),/,"
@@ -163,7 +164,7 @@ void StiffClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void StiffClayBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
   const auto& u = ctx.unitnames;
-  io::write(ctx.units, run::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  io::write(ctx.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 // ---------------------------------------------------------------------------------------

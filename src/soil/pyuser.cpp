@@ -10,9 +10,10 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 
 namespace trelk::soil {
 
@@ -129,7 +130,7 @@ double PYUSERVAL(const UserPyCurve& cv, double y) {
 
 void PYUSERSHORT(RunContext& ctx, int pile) {
   static const io::Format fmt("(/,/,'  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE',', PILE GROUP = ',I5)");
-  for (int ch : {run::fch::RESULTSFILE, run::fch::RUNTIMEFILE}) {
+  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) {
     // The line lock keeps the record clear of a line another thread is building.
     std::lock_guard<std::mutex> g(ctx.units.lock(ch));
     io::write(ctx.units, ch, fmt, pile);
@@ -239,7 +240,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
     const bool capdefl = pass == 1 && capopt == 1;
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      double x = run::NODEDEPTHV(ctx, pile, j);
+      double x = model::NODEDEPTHV(ctx.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.

@@ -7,7 +7,7 @@
 #include "io/single.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::soil {
@@ -16,8 +16,8 @@ namespace {
 
 using Column = model::FixedArray<double, 1, model::kMaxSoilPoints>;
 
-using run::fch::RESULTSFILE;
-using run::fch::RUNTIMEFILE;
+using model::fch::RESULTSFILE;
+using model::fch::RUNTIMEFILE;
 
 // How far a depth may lie below the deepest point of a curve before it is beyond it.
 constexpr double kBeyondTol = sp(1e-8);
