@@ -1,4 +1,5 @@
 #include "loadtransfer/axdist.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -15,6 +16,8 @@
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -37,7 +40,7 @@ void store_march(const MarchResult& r, int n, NodeSlots& movement, NodeSlots& lo
   }
 }
 
-bool clay_tip(int code) { return code <= 3 || code == 10 || code == 13 || code == 14; }
+bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcode::kStiffClayK || code == soilcode::kSoftClayJ || code == soilcode::kSoftClayK; }
 
 }  // namespace
 
@@ -80,7 +83,7 @@ double axdist_tip_capacity(RunContext& ctx, int kind, int& code, double xt, doub
       q = gamma * z * nq * area;
     }
   }
-  if (code == 5 || code == 6 || code == 9 || code == 11) {
+  if (code == soilcode::kUserCurves || code == soilcode::kVuggyLimestone || code == soilcode::kWeakRock || code == soilcode::kLiquefiedSand) {
     q = given;
     if (q < 1e-10) q = 9.0 * c * area;
   }

@@ -85,7 +85,7 @@ bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, in
   pg.g0 = a.PILEGROUND(pile);
   pg.g = pg.h + pg.g0;
   pg.theta = a.PILEANGLE(pile);
-  pg.Lv = ctx.anlctl.ctl(15) == 1 ? pg.L * std::cos(pg.theta) : pg.L;
+  pg.Lv = ctx.anlctl.batter_ctl() == 1 ? pg.L * std::cos(pg.theta) : pg.L;
   pg.dl = pg.L / pg.n;
   pg.dlv = pg.Lv / pg.n;
   pg.D1 = st.SECDIAM.top(property, 1);

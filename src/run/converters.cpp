@@ -1,4 +1,5 @@
 #include "run/converters.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 
@@ -9,9 +10,9 @@ namespace trelk::run {
 namespace {
 
 // Unit systems 1 (US customary) and 3 (consistent units) scale by 12; 2 (SI) by 1000.
-bool not_si(const RunContext& ctx) { return ctx.numconst.unitsys == 1 || ctx.numconst.unitsys == 3; }
-bool is_si(const RunContext& ctx) { return ctx.numconst.unitsys == 2; }
-bool in_kips(const RunContext& ctx) { return ctx.numconst.unitsys == 1 && ctx.anlctl.ctl(20) == 1; }
+bool not_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS || ctx.numconst.unitsys == model::unitsys::kConsistent; }
+bool is_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kSI; }
+bool in_kips(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS && ctx.anlctl.kips_ctl() == 1; }
 
 }  // namespace
 

@@ -20,8 +20,8 @@
 namespace trelk::run {
 
 int itrelk(int first, int second) {
-  if (first != TRELK_HOST_KEY1) return 2;
-  if (second != TRELK_HOST_KEY2) return 1;
+  if (first != TRELK_HOST_KEY1) return kStatusBadFirstArg;
+  if (second != TRELK_HOST_KEY2) return kStatusBadSecondArg;
   // Nothing may cross the C boundary: the only exception the engine's code can meet is
   // the C++ library running out of memory, which is an allocation failure. The context
   // closes whatever is still open when it goes.

@@ -149,7 +149,7 @@ void OPENFILES(RunContext& ctx, int& status) {
 
   // A stop request before the run: every file stays open, so the end of run can write
   // the stop message and the stop notice into them.
-  if (STOPPOLL(ctx) == 1) status = 4;
+  if (STOPPOLL(ctx) == 1) status = kStatusStopped;
 }
 
 bool PROGOPEN(RunContext& ctx) {

@@ -26,7 +26,7 @@ void refuse_soil(RunContext& ctx, const std::string& what, int& status) {
 // Sand (4), silt (7) and API sand (8) in consistent units: there is no default k, and a
 // zero or negative k gives no initial modulus (API sand: no reference deflection).
 void check_sand_family_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.ctl(1) != 3) return;
+  if (ctx.anlctl.unit_system_ctl() != 3) return;
   const auto& si = ctx.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
@@ -79,7 +79,7 @@ void check_weakrock_krm(RunContext& ctx, int& status) {
 // k <= 0 (no initial modulus). Every property point of the layer is checked, the top and
 // the bottom at least (a value not given is 0).
 void check_clay_e50_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.ctl(1) != 3) return;
+  if (ctx.anlctl.unit_system_ctl() != 3) return;
   const auto& si = ctx.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {

@@ -1,5 +1,6 @@
 // Liquefied sand p-y curves (code 11).
 #include "soil/pyliqsand.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
 
-  const bool us = ctx.numconst.unitsys == 1;
+  const bool us = ctx.numconst.unitsys == model::unitsys::kUS;
   cv_ = liqsand_curve(us, liqsand_zd(us, nd.layer == 1, nd.z, gamma_), nd.b);
 
   // Layer sum: the mean pmax of the node and the one before it over the pile's node

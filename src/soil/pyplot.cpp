@@ -1,5 +1,6 @@
 // The curve file: pile geometry and lateral springs.
 #include "soil/pyplot.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@
 #include "soil/sectprops.hpp"
 
 namespace trelk::soil {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -223,7 +226,7 @@ void PYPLOT(RunContext& ctx, int pile, int& status) {
       }
       SpringCurve below;
       bool below_in = false;
-      if (k >= 1 && typed && ctx.soillayers.KSOIL(k) != 5) {
+      if (k >= 1 && typed && ctx.soillayers.KSOIL(k) != soilcode::kUserCurves) {
         for (int L2 = 1; L2 <= model::kSoilLayers; ++L2) A.LAYNODE2(pile, L2) = 0;
         A.LAYNODE2(pile, k) = 1;
         A.LAYNODE1(pile, k) = 1;

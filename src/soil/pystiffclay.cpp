@@ -1,5 +1,6 @@
 // Stiff clay p-y curves without free water (codes 3 and 10).
 #include "soil/pystiffclay.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -44,9 +47,9 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
 
 double stiffclay_e50_default(double c, double e50, int unitsys) {
   double s;
-  if (unitsys == 1) {
+  if (unitsys == model::unitsys::kUS) {
     s = sp(6.944444);  // 1000 lb/ft2 in lb/in2
-  } else if (unitsys == 2) {
+  } else if (unitsys == model::unitsys::kSI) {
     s = sp(47.88026);  // 1000 lb/ft2 in kPa
   } else {
     return e50;
@@ -78,7 +81,7 @@ StiffClayCurve stiffclay_curve(int code, int loadkind, double N, double c, doubl
     cv.yult = sp(16.0) * cv.y50;
   }
 
-  if (code == 10) {
+  if (code == soilcode::kStiffClayK) {
     cv.Ki = k * zeq;
   } else {
     cv.Kmax = (sp(0.5) * cv.pu / cv.y50) * std::pow(cv.y50 / kTol14, sp(0.75));
@@ -93,7 +96,7 @@ double StiffClayCurve::p(double y) const {
   } else {
     pv = (y <= yult) ? sp(0.5) * pu * std::pow(y / y50, sp(0.25)) : pu;
   }
-  if (code == 10) pv = std::min(pv, Ki * y);
+  if (code == soilcode::kStiffClayK) pv = std::min(pv, Ki * y);
   return pv;
 }
 
@@ -117,7 +120,7 @@ bool StiffClayBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   e50_ = E50AT(ctx, nd.x);
   if (e50_ <= 0.0) e50_ = stiffclay_e50_default(c_, e50_, units);
   k_ = 0.0;
-  if (code_ == 10) {
+  if (code_ == soilcode::kStiffClayK) {
     k_ = SUBGRADEKAT(ctx, nd.x);
     if (k_ <= 0.0) k_ = softclay_k_default(c_, k_, units, nd.loadkind);
   }

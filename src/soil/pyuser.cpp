@@ -12,6 +12,7 @@
 #include "io/single.hpp"
 #include "model/nodegeom.hpp"
 #include "run/context.hpp"
+#include "run/status.hpp"
 #include "run/converters.hpp"
 #include "model/channels.hpp"
 
@@ -21,9 +22,6 @@ namespace {
 
 using model::UserPyCurve;
 using model::UserPySet;
-
-// The solver status that stops the pile's solution when the curves do not reach a node.
-constexpr int kSolvShortCurves = 5;
 
 // The set of a number, or null when the input has no such set.
 const UserPySet* find_set(const RunContext& ctx, int s) {
@@ -136,7 +134,7 @@ void PYUSERSHORT(RunContext& ctx, int pile) {
     io::write(ctx.units, ch, fmt, pile);
   }
   // Several piles may fail at once in the parallel pile loop.
-  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolvShortCurves, std::memory_order_relaxed);
+  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolveStatusShortUserCurves, std::memory_order_relaxed);
 }
 
 void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
@@ -153,8 +151,8 @@ void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span
   const double h = ctx.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
 
-  const int capopt = ctx.anlctl.ctl(3);
-  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double pf = A.PFACTP1(pile), yf = A.PFACTY1(pile);
   const bool moving = movement_active(ctx, pile);
   const double tol14 = ctx.numconst.tol14;
@@ -223,9 +221,9 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
 
   const bool report = report_mode(ctx);
   const int rq = ctx.anlctl.pyprint;
-  const int capopt = ctx.anlctl.ctl(3);
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
   const double capthk = ctx.caprec.capthkx;
-  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double pf = A.PFACTP1(mpile), yf = A.PFACTY1(mpile);
   const bool moving = movement_active(ctx, pile);

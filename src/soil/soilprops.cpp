@@ -1,4 +1,5 @@
 #include "soil/soilprops.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -313,7 +314,7 @@ double COHESIONAT2(RunContext& ctx, double x) {
     warn_cohesion(ctx, x);
     c = 0.0;
   }
-  const bool si = ctx.numconst.unitsys == 2;
+  const bool si = ctx.numconst.unitsys == model::unitsys::kSI;
   if (si) c = c / sp(6.895);  // kPa to psi
   double kc;
   if (c <= sp(3.47))
