@@ -20,6 +20,7 @@ extern "C" {
 #define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read or opened */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
+#define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
 
 /* One complete run in the working directory, driven by Names.dat there.
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a

@@ -79,7 +79,7 @@ class Parser {
   std::size_t i_ = 0;
 
   [[noreturn]] void fail(const char* what) {
-    throw std::invalid_argument(std::string("format template ") + std::string(s_) + ": " + what + " at " +
+    throw FormatError(std::string("format template ") + std::string(s_) + ": " + what + " at " +
                                 std::to_string(i_ + 1));
   }
   char peek() {

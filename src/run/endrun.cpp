@@ -75,6 +75,8 @@ std::vector<std::string> message_lines(int status) {
       return {kErrorHead, "    ERROR IN THE INPUT DATA FILE"};
     case kStatusNoSettle:
       return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
+    case kStatusInternalError:
+      return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE (FORMAT TEMPLATE)"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }
