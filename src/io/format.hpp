@@ -6,7 +6,7 @@
 // item left. A trailing backslash (or dollar sign) leaves the line open.
 //
 // Supported: 'text' and "text" literals (a doubled quote is one quote), nX, Iw, Iw.m,
-// Fw.d, Ew.d, Ew.dEe, Dw.d, Gw.d, Gw.dEe, kP, Aw, A, '/', repeat counts on descriptors,
+// Fw.d, Ew.d, Ew.dEe, Dw.d (Ew.d with the exponent letter D), Gw.d, Gw.dEe, kP, Aw, A, '/', repeat counts on descriptors,
 // on '/' and on bracketed groups. Blanks between descriptors are ignored; a malformed
 // template throws FormatError (a std::invalid_argument) when it is constructed; the
 // driver ends the run with the internal-error status and its end message. nX only moves the
