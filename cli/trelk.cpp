@@ -14,10 +14,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -328,7 +330,11 @@ int main(int argc, char** argv) {
   const fs::path progress_here = progress_file.filename();
   const fs::path stop_here = stop_file.filename();
 
+  // The engine thread says when it is done, so that the display loop, which looks at the
+  // progress file at its own pace, returns as soon as the engine does.
   std::atomic<bool> done{false};
+  std::mutex done_mutex;
+  std::condition_variable done_cv;
   int status = 0;
   sigset_t block, old;
   sigemptyset(&block);
@@ -336,7 +342,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &block, &old);
   std::thread engine([&] {
     status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
-    done = true;
+    {
+      std::lock_guard<std::mutex> lock(done_mutex);
+      done = true;
+    }
+    done_cv.notify_all();
   });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
@@ -371,7 +381,8 @@ int main(int argc, char** argv) {
       std::fflush(stderr);
     }
     if (finished) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::unique_lock<std::mutex> lock(done_mutex);
+    done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
   if (line_open) std::fputc('\n', stderr);
