@@ -14,16 +14,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../src/run/status.hpp"
 #include "trelk.h"
 
 namespace fs = std::filesystem;
@@ -329,7 +330,11 @@ int main(int argc, char** argv) {
   const fs::path progress_here = progress_file.filename();
   const fs::path stop_here = stop_file.filename();
 
+  // The engine thread says when it is done, so that the display loop, which looks at the
+  // progress file at its own pace, returns as soon as the engine does.
   std::atomic<bool> done{false};
+  std::mutex done_mutex;
+  std::condition_variable done_cv;
   int status = 0;
   sigset_t block, old;
   sigemptyset(&block);
@@ -337,7 +342,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &block, &old);
   std::thread engine([&] {
     status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
-    done = true;
+    {
+      std::lock_guard<std::mutex> lock(done_mutex);
+      done = true;
+    }
+    done_cv.notify_all();
   });
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 
@@ -372,7 +381,8 @@ int main(int argc, char** argv) {
       std::fflush(stderr);
     }
     if (finished) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::unique_lock<std::mutex> lock(done_mutex);
+    done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
   if (line_open) std::fputc('\n', stderr);
@@ -382,9 +392,9 @@ int main(int argc, char** argv) {
   const fs::path log = run.file_of(10);
   const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
   for (const std::string& l : msg) std::printf("%s\n", l.c_str());
-  if (status == trelk::kStatusAllocFail) {
+  if (status == TRELK_STATUS_ALLOC_FAIL) {
     std::printf("trelk: the engine could not allocate its model arrays (status %d)\n", status);
-  } else if (status == trelk::kStatusFileError) {
+  } else if (status == TRELK_STATUS_FILE_ERROR) {
     std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);

@@ -10,6 +10,18 @@ extern "C" {
 #define TRELK_HOST_KEY1 20161
 #define TRELK_HOST_KEY2 7
 
+/* The statuses a host sees from ITRELK (the end message of every other status is in
+   the runtime file). */
+#define TRELK_STATUS_COMPLETED 0      /* the run completed */
+#define TRELK_STATUS_BAD_SECOND 1     /* wrong second argument: nothing runs */
+#define TRELK_STATUS_BAD_FIRST 2      /* wrong first argument: nothing runs */
+#define TRELK_STATUS_STOPPED 4        /* the host asked for a stop; the run ended in order */
+#define TRELK_STATUS_ALLOC_FAIL 101   /* the model arrays could not be allocated */
+#define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read or opened */
+#define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
+#define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
+#define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
+
 /* One complete run in the working directory, driven by Names.dat there.
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a
    wrong first or second argument (nothing runs), and otherwise the run status whose

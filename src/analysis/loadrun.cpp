@@ -6,7 +6,7 @@
 #include "loadtransfer/curvefile.hpp"
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pyplot.hpp"
 #include "soil/pyprint.hpp"
 
@@ -22,7 +22,7 @@ void curves_at_end(RunContext& ctx, int request, int& status) {
   if (request != 0) {
     ctx.curvefile.flag = 0;
     static const io::Format heading("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
-    io::write(ctx.units, run::fch::ECHOFILE, heading);
+    io::write(ctx.units, model::fch::ECHOFILE, heading);
     soil::PYPRINT(ctx, status);
   }
 

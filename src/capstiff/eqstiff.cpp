@@ -7,6 +7,7 @@
 #include "io/fieldread.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
+#include "model/channels.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
 
@@ -14,7 +15,7 @@ namespace trelk::capstiff {
 
 namespace {
 
-constexpr int kCh = run::fch::EQSTIFFFILE;
+constexpr int kCh = model::fch::EQSTIFFFILE;
 
 // Pile blocks of either model: nval lateral values per node line (1 planar, 2 spatial),
 // nhead head values, the spacing in head slot hslot.
@@ -55,7 +56,7 @@ std::string named_path(const RunContext& ctx, int r) {
 
 // Ends the read in order: the message on RUNTIMEFILE, the file closed, the status set.
 void fail(RunContext& ctx, int& status, const std::string& what) {
-  const int rt = run::fch::RUNTIMEFILE;
+  const int rt = model::fch::RUNTIMEFILE;
   ctx.units.write_line(rt, "");
   ctx.units.write_line(rt, "     **** ERROR IN THE EQUIVALENT-STIFFNESS FILE ****");
   ctx.units.write_line(rt, "     " + what);
@@ -102,7 +103,7 @@ void EQSTIFFOUT2D(RunContext& ctx) { write_blocks(ctx, 2, 3, 1); }
 
 void EQSTIFFIN(RunContext& ctx, int& status) {
   const bool planar = ctx.anlctl.model == 2;
-  const std::string path = named_path(ctx, run::frec::EQSTIFFFILE);
+  const std::string path = named_path(ctx, model::frec::EQSTIFFFILE);
   if (path.empty() || ctx.units.open(kCh, path, io::Access::Read) != 0) {
     fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path);
     return;

@@ -7,6 +7,7 @@
 #include "analysis/capvec.hpp"
 #include "io/format.hpp"
 #include "model/array.hpp"
+#include "model/channels.hpp"
 #include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
@@ -95,7 +96,7 @@ void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::
     io::list_append(block, ks(p, k + 1));
     block += '\n';
   }
-  const int ch = run::fch::STIFFDUMP;
+  const int ch = model::fch::STIFFDUMP;
   std::lock_guard<std::mutex> g(ctx.units.lock(ch));
   std::size_t a = 0, b;
   while ((b = block.find('\n', a)) != std::string::npos) {

@@ -6,6 +6,7 @@
 #include "capstiff/channels.hpp"
 #include "io/listread.hpp"
 #include "run/context.hpp"
+#include "run/fileopen.hpp"
 #include "run/status.hpp"
 
 namespace trelk::capstiff {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "capstiff/channels.hpp"
 #include "io/format.hpp"
@@ -146,7 +147,9 @@ void CAPSTFDOF(RunContext& ctx, const int& mode, const int& d, const int& model,
     u.write_line(kStatusFile, "    5 ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO");
   }
 
-  static const io::Format record(model::kPointRecFormat);
+  // The point-file record template, written out so that every template stays a literal.
+  static_assert(std::string_view(model::kPointRecFormat) == "(5X,I5,2X,1P,7(G18.8,3X))");
+  static const io::Format record("(5X,I5,2X,1P,7(G18.8,3X))");
   static const io::Format row_start("(5X,I5,2X,\\)");
   std::array<io::Item, 7> items{0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   for (int i = 1; i <= npts; ++i) {

@@ -2,13 +2,13 @@
 // the echo uses.
 #pragma once
 
-#include "run/files.hpp"
+#include "model/channels.hpp"
 
 namespace trelk::echo {
 
-inline constexpr int kEchoFile = run::fch::ECHOFILE;      // the input-information report
-inline constexpr int kPlotFile = run::fch::PLOTFILE;      // curves for plotting
-inline constexpr int kTzListFile = run::fch::TZLISTFILE;  // tables of the generated axial curves
-inline constexpr int kMomCurvFile = run::fch::MOMCURVFILE;  // the host's moment-curvature account
+inline constexpr int kEchoFile = model::fch::ECHOFILE;      // the input-information report
+inline constexpr int kPlotFile = model::fch::PLOTFILE;      // curves for plotting
+inline constexpr int kTzListFile = model::fch::TZLISTFILE;  // tables of the generated axial curves
+inline constexpr int kMomCurvFile = model::fch::MOMCURVFILE;  // the host's moment-curvature account
 
 }  // namespace trelk::echo

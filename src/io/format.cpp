@@ -21,6 +21,7 @@ struct Op {
   int w = 0;   // width (A: -1 for plain A); kSkip: count; kScale: factor
   int d = 0;   // decimals (I: minimum digits, -1 for plain Iw)
   int e = 0;   // exponent digits (0: default)
+  char exp_letter = 'E';  // letter of the exponent: D for the D descriptor
   std::uint32_t lit = 0, len = 0;  // literal text in the pool
   bool data() const { return kind >= kInt; }
 };
@@ -79,7 +80,7 @@ class Parser {
   std::size_t i_ = 0;
 
   [[noreturn]] void fail(const char* what) {
-    throw std::invalid_argument(std::string("format template ") + std::string(s_) + ": " + what + " at " +
+    throw FormatError(std::string("format template ") + std::string(s_) + ": " + what + " at " +
                                 std::to_string(i_ + 1));
   }
   char peek() {
@@ -238,6 +239,7 @@ class Parser {
       case 'D':
       case 'G':
         op.kind = (c == 'G') ? kGen : kExp;
+        if (c == 'D') op.exp_letter = 'D';
         op.w = number();
         if (peek() != '.') fail("E, D and G need w.d");
         ++i_;
@@ -321,7 +323,7 @@ void put_item(LineState& st, const Op& op, const Item& it, int scale) {
   switch (op.kind) {
     case kInt: num::put_int(p, op.w, op.d, as_int(it)); break;
     case kFix: num::put_f(p, op.w, op.d, as_real(it)); break;
-    case kExp: num::put_e(p, op.w, op.d, op.e, scale, as_real(it)); break;
+    case kExp: num::put_e(p, op.w, op.d, op.e, scale, as_real(it), op.exp_letter); break;
     case kGen: num::put_g(p, op.w, op.d, op.e, scale, as_real(it)); break;
     default: break;
   }

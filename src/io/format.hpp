@@ -6,15 +6,17 @@
 // item left. A trailing backslash (or dollar sign) leaves the line open.
 //
 // Supported: 'text' and "text" literals (a doubled quote is one quote), nX, Iw, Iw.m,
-// Fw.d, Ew.d, Ew.dEe, Dw.d, Gw.d, Gw.dEe, kP, Aw, A, '/', repeat counts on descriptors,
+// Fw.d, Ew.d, Ew.dEe, Dw.d (Ew.d with the exponent letter D), Gw.d, Gw.dEe, kP, Aw, A, '/', repeat counts on descriptors,
 // on '/' and on bracketed groups. Blanks between descriptors are ignored; a malformed
-// template throws std::invalid_argument when it is constructed. nX only moves the
+// template throws FormatError (a std::invalid_argument) when it is constructed; the
+// driver ends the run with the internal-error status and its end message. nX only moves the
 // position: its blanks appear when more characters follow on the same line (also when a
 // later write continues a line left open) and never at the end of a line. The digits,
 // negative zero and G of zero are decided in io/numfmt.hpp.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,6 +25,11 @@
 namespace trelk::io {
 
 class Units;
+
+// A malformed format template: a fault of the engine's code, never of the input.
+struct FormatError : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
 
 // One output item: an integer, a real or a text.
 struct Item {

@@ -329,7 +329,7 @@ void put_f(char* out, int w, int d, double x) {
   layout_f(out, w, d, is_negative(x), D);
 }
 
-void put_e(char* out, int w, int d, int e, int k, double x) {
+void put_e(char* out, int w, int d, int e, int k, double x, char letter) {
   if (w <= 0) return;
   if (d < 0) d = 0;
   if (!std::isfinite(x)) {
@@ -364,12 +364,12 @@ void put_e(char* out, int w, int d, int e, int k, double x) {
       fill_stars(out, w);
       return;
     }
-    ebuf[elen++] = 'E';
+    ebuf[elen++] = letter;
     ebuf[elen++] = pexp < 0 ? '-' : '+';
     for (int i = e - 1, v = apexp; i >= 0; --i, v /= 10) ebuf[elen + i] = static_cast<char>('0' + v % 10);
     elen += e;
   } else if (apexp <= 99) {
-    ebuf[elen++] = 'E';
+    ebuf[elen++] = letter;
     ebuf[elen++] = pexp < 0 ? '-' : '+';
     ebuf[elen++] = static_cast<char>('0' + apexp / 10);
     ebuf[elen++] = static_cast<char>('0' + apexp % 10);

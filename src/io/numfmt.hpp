@@ -13,6 +13,13 @@
 // - G of zero prints in the fixed form with d-1 decimals followed by the four blanks of
 //   the exponent (G12.5 of 0 is "  0.0000    "), as the current Fortran standard and
 //   its runtimes do, so that zeros line up with their neighbours in the fixed form.
+// - G chooses between the fixed and the exponent form by the exact decimal value rounded
+//   to d significant digits: the fixed form when the rounded value lies in
+//   0.1 <= |r| < 10**d. A value whose double lies just below the rounding point of a
+//   decade stays in the lower decade (G12.5 of 0.999995, whose double is
+//   0.99999499999999996..., is " 0.99999    "). gfortran decides the same bound in
+//   floating point and there takes the next decade ("  1.0000    "); the exact rule is
+//   kept, as it is the one that agrees with the digits printed.
 #pragma once
 
 namespace trelk::io::num {
@@ -22,7 +29,9 @@ void put_int(char* out, int w, int m, long long v);
 // Fw.d
 void put_f(char* out, int w, int d, double x);
 // Ew.d with scale factor k (kP); e > 0 is the Ee exponent width, 0 the default form.
-void put_e(char* out, int w, int d, int e, int k, double x);
+// letter is the exponent letter: 'E', or 'D' for Dw.d (which is Ew.d otherwise); a
+// three-digit exponent of the default form has no letter either way.
+void put_e(char* out, int w, int d, int e, int k, double x, char letter = 'E');
 // Gw.d with scale factor k (kP applies to the exponent form only).
 void put_g(char* out, int w, int d, int e, int k, double x);
 

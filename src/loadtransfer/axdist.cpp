@@ -1,4 +1,5 @@
 #include "loadtransfer/axdist.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +8,7 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
@@ -15,6 +16,8 @@
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -37,7 +40,7 @@ void store_march(const MarchResult& r, int n, NodeSlots& movement, NodeSlots& lo
   }
 }
 
-bool clay_tip(int code) { return code <= 3 || code == 10 || code == 13 || code == 14; }
+bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcode::kStiffClayK || code == soilcode::kSoftClayJ || code == soilcode::kSoftClayK; }
 
 }  // namespace
 
@@ -80,7 +83,7 @@ double axdist_tip_capacity(RunContext& ctx, int kind, int& code, double xt, doub
       q = gamma * z * nq * area;
     }
   }
-  if (code == 5 || code == 6 || code == 9 || code == 11) {
+  if (code == soilcode::kUserCurves || code == soilcode::kVuggyLimestone || code == soilcode::kWeakRock || code == soilcode::kLiquefiedSand) {
     q = given;
     if (q < 1e-10) q = 9.0 * c * area;
   }
@@ -139,7 +142,7 @@ void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, Axia
       row > a.AXTRCURV4.upper(1) || a.AXTRCURV2.upper(2) < kAxTablePoints ||
       a.AXTRCURV4.upper(2) < kAxTablePoints) {
     static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
-    io::write(ctx.units, kRuntimeFile, fmt,
+    io::write(ctx.units, model::fch::RUNTIMEFILE, fmt,
               "AXIAL LOAD DISTRIBUTION: PILE " + std::to_string(pile) + " HAS NO GENERATED LOAD-SETTLEMENT CURVE");
     status = kStatusInputError;
     return;

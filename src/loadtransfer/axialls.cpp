@@ -6,7 +6,7 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
@@ -20,7 +20,7 @@ namespace {
 // A warning record of the runtime file: a blank line, the banner, the text.
 void warn_runtime(RunContext& ctx, const std::string& text) {
   static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
-  io::write(ctx.units, kRuntimeFile, fmt, text);
+  io::write(ctx.units, model::fch::RUNTIMEFILE, fmt, text);
 }
 
 void refuse(RunContext& ctx, const std::string& text, int& status) {
@@ -85,7 +85,7 @@ bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, in
   pg.g0 = a.PILEGROUND(pile);
   pg.g = pg.h + pg.g0;
   pg.theta = a.PILEANGLE(pile);
-  pg.Lv = ctx.anlctl.ctl(15) == 1 ? pg.L * std::cos(pg.theta) : pg.L;
+  pg.Lv = ctx.anlctl.batter_ctl() == 1 ? pg.L * std::cos(pg.theta) : pg.L;
   pg.dl = pg.L / pg.n;
   pg.dlv = pg.Lv / pg.n;
   pg.D1 = st.SECDIAM.top(property, 1);
@@ -233,8 +233,8 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
   // Layer points: two at the ground line, then the top, middle and bottom of each layer
   // (kept 0.1 in or 0.00254 m inside the layer).
   if (pullout) {
-    io::write(u, kLoadXferFile, f_tzhead3, k);
-    write_tz_heading(ctx, kLoadXferFile);
+    io::write(u, model::fch::LOADXFERFILE, f_tzhead3, k);
+    write_tz_heading(ctx, model::fch::LOADXFERFILE);
   }
   {
     const auto& lay = ctx.soillayers;
@@ -243,7 +243,7 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
     auto add = [&](double x, int code, bool at_ground) {
       ++np;
       curve_point(ctx, pg, x, code, x - pg.g, at_ground, points, np, status);
-      if (status == 0 && pullout) write_tz_curve(ctx, kLoadXferFile, np, x, points.curve(np));
+      if (status == 0 && pullout) write_tz_curve(ctx, model::fch::LOADXFERFILE, np, x, points.curve(np));
       return status == 0;
     };
     if (!add(pg.g, lay.KSOIL(1), true) || !add(pg.g, lay.KSOIL(1), true)) return;
@@ -259,29 +259,29 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
 
   // Node curves.
   if (pullout) {
-    io::write(u, kTzListFile, f_tzhead3, k);
-    io::write_list(u, kTzListFile, print_depth(units, pg.L), print_depth(units, pg.h), print_depth(units, pg.g0));
-    io::write_list(u, kTzListFile);
-    write_tz_heading(ctx, kTzListFile);
+    io::write(u, model::fch::TZLISTFILE, f_tzhead3, k);
+    io::write_list(u, model::fch::TZLISTFILE, print_depth(units, pg.L), print_depth(units, pg.h), print_depth(units, pg.g0));
+    io::write_list(u, model::fch::TZLISTFILE);
+    write_tz_heading(ctx, model::fch::TZLISTFILE);
   }
   build_node_curves(ctx, pg, false, nodes, status);
   if (status != 0) return;
   if (pullout)
-    for (int j = 1; j <= nodes.count; ++j) write_tz_curve(ctx, kTzListFile, j, nodes.x(j), nodes.curve(j));
+    for (int j = 1; j <= nodes.count; ++j) write_tz_curve(ctx, model::fch::TZLISTFILE, j, nodes.x(j), nodes.curve(j));
 
   // Tip curve: the pull-out branch carries practically no tip resistance.
   build_tip_curve(ctx, pg, pullout ? sp(1e-4) : pg.Atip, nodes.phi(nodes.count), tip, status);
   if (status != 0) return;
   if (!pullout) {
-    io::write(u, kLoadXferFile, f_qwhead, k);
-    io::write(u, kLoadXferFile, f_qwcols);
-    io::write(u, kLoadXferFile, f_qwunits, un.UFORCE3, un.ULEN3);
-    for (int i = 1; i <= kCurvePoints; ++i) io::write(u, kLoadXferFile, f_qwline, tip.q(i), tip.w(i));
+    io::write(u, model::fch::LOADXFERFILE, f_qwhead, k);
+    io::write(u, model::fch::LOADXFERFILE, f_qwcols);
+    io::write(u, model::fch::LOADXFERFILE, f_qwunits, un.UFORCE3, un.ULEN3);
+    for (int i = 1; i <= kCurvePoints; ++i) io::write(u, model::fch::LOADXFERFILE, f_qwline, tip.q(i), tip.w(i));
   }
 
   if (pullout) {
-    io::write(u, kTzDepthFile, f_tzhead5, k);
-    io::write_list(u, kTzDepthFile, 9, 1, 9, pg.n, pg.dl);
+    io::write(u, model::fch::TZDEPTHFILE, f_tzhead5, k);
+    io::write_list(u, model::fch::TZDEPTHFILE, 9, 1, 9, pg.n, pg.dl);
   }
 
   model::FixedArray<double, 1, kBranchPoints> tipmove, tipload;
@@ -289,12 +289,12 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
   const MarchGeometry mg{pg.n, pg.L, pg.Lv, pg.dl, pg.dlv, pg.h};
   for (int j = 1; j <= kBranchPoints; ++j) {
     tipload(j) = tip_load_at(tip, tipmove(j));
-    io::write(u, kTzDepthFile, f_dphead);
-    io::write(u, kTzDepthFile, f_dpunits, un.ULEN3, un.UFORCE3, un.ULEN3);
+    io::write(u, model::fch::TZDEPTHFILE, f_dphead);
+    io::write(u, model::fch::TZDEPTHFILE, f_dpunits, un.ULEN3, un.UFORCE3, un.ULEN3);
     const bool settled = axial_march(nodes, sl, mg, tipload(j), tipmove(j), mr);
     for (int seg = 1; seg <= mr.segments; ++seg) {
       const int node = pg.n + 2 - seg;  // the segment's lower node
-      io::write(u, kTzDepthFile, f_dpline, seg, mr.lower_dist(seg), sign * mr.load(node), sign * mr.move(node));
+      io::write(u, model::fch::TZDEPTHFILE, f_dpline, seg, mr.lower_dist(seg), sign * mr.load(node), sign * mr.move(node));
     }
     if (!settled) {
       status = kStatusNoSettle;
@@ -304,17 +304,17 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
                             ", SEGMENT " + std::to_string(mr.failed_segment) + " FROM THE TIP");
       return;
     }
-    io::write(u, kTzDepthFile, f_dpline, pg.n + 1, 0.0, sign * mr.load(1), sign * mr.move(1));
+    io::write(u, model::fch::TZDEPTHFILE, f_dpline, pg.n + 1, 0.0, sign * mr.load(1), sign * mr.move(1));
     loads(j) = mr.load(1);
     movements(j) = mr.move(1);
   }
   npoints = kBranchPoints;
 
   // The branch.
-  io::write(u, kLoadXferFile, f_brhead);
-  io::write(u, kLoadXferFile, f_brunits, un.UFORCE3, un.ULEN3, un.ULEN3, un.UFORCE3);
+  io::write(u, model::fch::LOADXFERFILE, f_brhead);
+  io::write(u, model::fch::LOADXFERFILE, f_brunits, un.UFORCE3, un.ULEN3, un.ULEN3, un.UFORCE3);
   for (int j = 1; j <= kBranchPoints; ++j)
-    io::write(u, kLoadXferFile, f_brline, sign * loads(j), sign * movements(j), sign * tipmove(j),
+    io::write(u, model::fch::LOADXFERFILE, f_brline, sign * loads(j), sign * movements(j), sign * tipmove(j),
               sign * tipload(j));
 
   // The tables of the axial distribution: pull-out in columns 9 down to 1, negated;

@@ -4,7 +4,7 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 #include "run/context.hpp"
 
 namespace trelk::loadtransfer {
@@ -209,8 +209,8 @@ void QWCURVE(RunContext& ctx, int kind, int code, double qtip, double d1, double
   status = st;
   static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
   const char* text = qw_failure_text(st);
-  io::write(ctx.units, kResultsFile, fmt, text);
-  io::write(ctx.units, kRuntimeFile, fmt, text);
+  io::write(ctx.units, model::fch::RESULTSFILE, fmt, text);
+  io::write(ctx.units, model::fch::RUNTIMEFILE, fmt, text);
 }
 
 double tz_at(const TzCurve& c, double w) {

@@ -15,7 +15,10 @@
 // arithmetic as their single-precision values widened to double.
 #pragma once
 
+#include "run/status.hpp"
+
 #include "model/array.hpp"
+#include "model/codes.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -30,14 +33,14 @@ inline constexpr int kDrivenPile = 1;
 inline constexpr int kDrilledShaft = 2;
 
 // Unit systems of the model (the unit-system word).
-inline constexpr int kUnitsUS = 1;
-inline constexpr int kUnitsSI = 2;
-inline constexpr int kUnitsConsistent = 3;
+inline constexpr int kUnitsUS = model::unitsys::kUS;
+inline constexpr int kUnitsSI = model::unitsys::kSI;
+inline constexpr int kUnitsConsistent = model::unitsys::kConsistent;
 
 // Run statuses of the tip curve: a clay-like driven tip with zero strain at 50 % stress,
 // or with zero tip capacity (zero cohesion).
-inline constexpr int kStatusLsE50Zero = 32;
-inline constexpr int kStatusLsCohesionZero = 33;
+using trelk::kStatusLsE50Zero;  // run/status.hpp
+using trelk::kStatusLsCohesionZero;  // run/status.hpp
 
 // One side curve: t(i) against z(i), points 1..10.
 struct TzCurve {

@@ -7,7 +7,7 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "loadtransfer/axialls.hpp"
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 #include "loadtransfer/march.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "model/tables.hpp"
@@ -38,14 +38,14 @@ const io::Format& warning_format() {
 }
 
 void refuse(RunContext& ctx, const std::string& text, int& status) {
-  io::write(ctx.units, kRuntimeFile, warning_format(), text);
+  io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(), text);
   status = kStatusInputError;
 }
 
 // A warning record to the results file and then the runtime file.
 void warn_both(RunContext& ctx, const char* text) {
-  io::write(ctx.units, kResultsFile, warning_format(), text);
-  io::write(ctx.units, kRuntimeFile, warning_format(), text);
+  io::write(ctx.units, model::fch::RESULTSFILE, warning_format(), text);
+  io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(), text);
 }
 
 // The property and the pile must describe a pile that can be marched; the checks that
@@ -172,8 +172,8 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
       sl.ae(2 * k - 1) = st.SECGJ.top(property, k);
       sl.ae(2 * k) = st.SECGJ.bot(property, k);
       if (!(sl.ae(2 * k - 1) > kGjThreshold) || !(sl.ae(2 * k) > kGjThreshold)) {
-        io::write(ctx.units, kResultsFile, f_gj);
-        io::write(ctx.units, kRuntimeFile, f_gj);
+        io::write(ctx.units, model::fch::RESULTSFILE, f_gj);
+        io::write(ctx.units, model::fch::RUNTIMEFILE, f_gj);
         zero_gj = true;
       }
     }
@@ -251,7 +251,7 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
         if (finite && !(std::abs(next - thm) > kTwistTolerance)) break;
         if (!finite || trial >= kMarchMaxTrials) {
           status = kStatusNoSettle;
-          io::write(ctx.units, kRuntimeFile, warning_format(),
+          io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(),
                     "THE TORSIONAL LOAD TRANSFER DID NOT SETTLE: TR CURVE " + std::to_string(curve) +
                         ", PILE PROPERTY " + std::to_string(property) + ", CALL " + std::to_string(call) +
                         ", ASSUMED TIP TWIST " + std::to_string(k) + ", SEGMENT " + std::to_string(m) +
@@ -274,20 +274,20 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
   auto& u = ctx.units;
   const auto& un = ctx.unitnames;
   if (call == 1) {
-    io::write(u, kLoadXferFile, f_head, curve);
-    io::write(u, kLoadXferFile, f_cols);
-    io::write(u, kLoadXferFile, f_units, un.ULARGE3, un.UFORCE3, un.ULEN3);
+    io::write(u, model::fch::LOADXFERFILE, f_head, curve);
+    io::write(u, model::fch::LOADXFERFILE, f_cols);
+    io::write(u, model::fch::LOADXFERFILE, f_units, un.ULARGE3, un.UFORCE3, un.ULEN3);
     for (int p = 1; p <= points.count; ++p) {
-      io::write(u, kLoadXferFile, f_point, p, kCurvePoints, run::CNVDIV12(ctx, points.x(p)));
+      io::write(u, model::fch::LOADXFERFILE, f_point, p, kCurvePoints, run::CNVDIV12(ctx, points.x(p)));
       const TzCurve& c = points.curve(p);
-      for (int i = 1; i <= kCurvePoints; ++i) io::write(u, kLoadXferFile, f_curve, c.t(i) * R, c.z(i) / R);
+      for (int i = 1; i <= kCurvePoints; ++i) io::write(u, model::fch::LOADXFERFILE, f_curve, c.t(i) * R, c.z(i) / R);
     }
   }
   const double sign = call == 1 ? -1.0 : 1.0;
-  io::write(u, kLoadXferFile, f_trhead);
-  io::write(u, kLoadXferFile, f_trunits, un.UFORCE3, un.ULEN3, un.ULEN3, un.UFORCE3);
+  io::write(u, model::fch::LOADXFERFILE, f_trhead);
+  io::write(u, model::fch::LOADXFERFILE, f_trunits, un.UFORCE3, un.ULEN3, un.ULEN3, un.UFORCE3);
   for (int k = 1; k <= kTorquePoints; ++k)
-    io::write(u, kLoadXferFile, f_trline, sign * torque(k), sign * twist(k), sign * tiptwist(k), sign * 0.0);
+    io::write(u, model::fch::LOADXFERFILE, f_trline, sign * torque(k), sign * twist(k), sign * tiptwist(k), sign * 0.0);
 }
 
 }  // namespace trelk::loadtransfer

@@ -14,6 +14,8 @@
 // area of the clay-tip check differs between the calls (1e-4, then the pile's).
 #pragma once
 
+#include "run/status.hpp"
+
 #include "model/array.hpp"
 
 namespace trelk {
@@ -26,8 +28,8 @@ inline constexpr int kTorquePoints = 9;  // assumed tip twists of a curve
 
 // Run statuses of the torque-rotation curve: a driven pile with a clay-like tip whose
 // strain at 50 % stress, or whose tip capacity (cohesion), is zero.
-inline constexpr int kStatusTrE50Zero = 34;
-inline constexpr int kStatusTrCohesionZero = 35;
+using trelk::kStatusTrE50Zero;  // run/status.hpp
+using trelk::kStatusTrCohesionZero;  // run/status.hpp
 
 // A section whose torsional rigidity is this or less cannot carry the march.
 inline constexpr double kGjThreshold = 1e-6;

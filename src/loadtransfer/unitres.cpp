@@ -1,4 +1,5 @@
 #include "loadtransfer/unitres.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +10,8 @@
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -31,7 +34,7 @@ bool strength_at(RunContext& ctx, double x, Strength& s, int& status) {
 // Codes whose side friction and tip follow the clay rules.
 bool clay_side(int code) {
   switch (code) {
-    case 1: case 2: case 3: case 10: case 11: case 13: case 14: return true;
+    case soilcode::kSoftClay: case soilcode::kStiffClayWater: case soilcode::kStiffClay: case soilcode::kStiffClayK: case soilcode::kLiquefiedSand: case soilcode::kSoftClayJ: case soilcode::kSoftClayK: return true;
     default: return false;
   }
 }
@@ -39,8 +42,8 @@ bool clay_side(int code) {
 // Tip codes estimated as 9 c.
 bool tip_nine_c(int code) {
   switch (code) {
-    case 1: case 2: case 3: case 10: case 13: case 14:
-    case 5: case 6: case 9: case 11: return true;
+    case soilcode::kSoftClay: case soilcode::kStiffClayWater: case soilcode::kStiffClay: case soilcode::kStiffClayK: case soilcode::kSoftClayJ: case soilcode::kSoftClayK:
+    case soilcode::kUserCurves: case soilcode::kVuggyLimestone: case soilcode::kWeakRock: case soilcode::kLiquefiedSand: return true;
     default: return false;
   }
 }
@@ -95,16 +98,16 @@ double driven_side_friction(int unitsys, int code, double c, double phi, double 
                             double fmax) {
   if (clay_side(code)) return alpha_factor(unitsys, c, z, gamma) * c;
   switch (code) {
-    case 6:
-    case 9:
+    case soilcode::kVuggyLimestone:
+    case soilcode::kWeakRock:
       return sp(0.1) * c;
-    case 4:
-    case 8:
+    case soilcode::kSand:
+    case soilcode::kApiSand:
       return batter * gamma * z * std::tan(phi - sp(0.087));
-    case 7:
+    case soilcode::kSilt:
       return sp(0.8) * gamma * z * std::tan(phi - sp(0.087)) + alpha_factor(unitsys, c, z, gamma) * c;
-    case 5:
-    case 12:
+    case soilcode::kUserCurves:
+    case soilcode::kElastic:
       return fmax;
     default:
       return 0.0;
@@ -114,16 +117,16 @@ double driven_side_friction(int unitsys, int code, double c, double phi, double 
 double drilled_side_friction(int code, double c, double gamma, double z, double zft, double fmax) {
   if (clay_side(code)) return sp(0.55) * c;
   switch (code) {
-    case 6:
-    case 9:
+    case soilcode::kVuggyLimestone:
+    case soilcode::kWeakRock:
       return sp(0.1) * c;
-    case 4:
-    case 8:
+    case soilcode::kSand:
+    case soilcode::kApiSand:
       return beta_factor(zft) * gamma * z;
-    case 7:
+    case soilcode::kSilt:
       return sp(0.55) * c + beta_factor(zft) * gamma * z;
-    case 5:
-    case 12:
+    case soilcode::kUserCurves:
+    case soilcode::kElastic:
       return fmax;
     default:
       return 0.0;
@@ -160,15 +163,15 @@ void AXUNITRES(RunContext& ctx, int code, double x, int& fflag, double& fdriven,
   const double qmax = soil::TIPMAXAT(ctx, x, status);
   if (status != 0 || qmax >= 1e-10) return;
   if (!have && !strength_at(ctx, x, s, status)) return;
-  const int wcode = cohesive_tip(s.c, s.phi) ? 3 : code;
+  const int wcode = cohesive_tip(s.c, s.phi) ? soilcode::kStiffClay : code;
   if (tip_nine_c(wcode)) {
     qdriven = qdrilled = 9.0 * s.c;
-  } else if (wcode == 4 || wcode == 7 || wcode == 8) {
+  } else if (wcode == soilcode::kSand || wcode == soilcode::kSilt || wcode == soilcode::kApiSand) {
     const double nq = bearing_nq(s.phi);
     bool sand_value;
     qdriven = s.gamma * z * nq;
     qdrilled = drilled_sand_tip(units, s.phi, s.gamma, z, nq, sand_value);
-    if (wcode == 7) {
+    if (wcode == soilcode::kSilt) {
       qdriven += 9.0 * s.c;
       qdrilled += 9.0 * s.c;
     }
@@ -185,7 +188,7 @@ double curve_point_tmax(RunContext& ctx, int kind, int code, double x, double z,
     if (!strength_at(ctx, x, s, status)) return 0.0;
     const double zd = z < 1e-10 ? 1.0 : z;
     double batter = sp(0.8);
-    if (ctx.anlctl.ctl(15) == 1 && (code == 4 || code == 8))
+    if (ctx.anlctl.batter_ctl() == 1 && (code == soilcode::kSand || code == soilcode::kApiSand))
       batter = sp(0.8) * std::cos(theta) + std::sin(theta);
     tmax = driven_side_friction(units, code, s.c, s.phi, s.gamma, zd, batter, tmax);
   }
@@ -205,7 +208,7 @@ double curve_tip_capacity(RunContext& ctx, int kind, int& code, double xt, doubl
   if (cohesive_tip(c, phi)) code = 3;
   if (given >= 1e-10) return given;
   if (tip_nine_c(code)) return 9.0 * c * area;
-  if (code != 4 && code != 7 && code != 8) return given;  // code 12 and codes without a rule
+  if (code != soilcode::kSand && code != soilcode::kSilt && code != soilcode::kApiSand) return given;  // code 12 and codes without a rule
 
   const double gamma = soil::AVGUNITWT(ctx, xt, status);
   if (status != 0) return 0.0;
@@ -222,7 +225,7 @@ double curve_tip_capacity(RunContext& ctx, int kind, int& code, double xt, doubl
     else if (sand_value)
       q = qs * area;
   }
-  if (code == 7) q += 9.0 * c * area;
+  if (code == soilcode::kSilt) q += 9.0 * c * area;
   return q;
 }
 

@@ -1,8 +1,5 @@
 #include "model/modelarrays.hpp"
 
-#include "run/context.hpp"
-#include "run/status.hpp"
-
 namespace trelk::model {
 
 std::size_t ModelArrays::bytes_allocated() {
@@ -11,26 +8,26 @@ std::size_t ModelArrays::bytes_allocated() {
   return n;
 }
 
-void ALLOCMODEL(RunContext& ctx, int& status) {
+bool ALLOCMODEL(Allocator& alloc, ModelArrays& arrays) {
   bool ok = true;
   for (int set = 1; set <= 3 && ok; ++set) {
-    ctx.arrays.visit_set(set, [&](const char*, auto& a, const auto& ext) {
+    arrays.visit_set(set, [&](const char*, auto& a, const auto& ext) {
       if (!ok) return;
       auto lo = ext;
       lo.fill(1);
-      ok = a.allocate_bounds(ctx.alloc, lo, ext);
+      ok = a.allocate_bounds(alloc, lo, ext);
     });
   }
   if (!ok) {
     // Nothing stays allocated after a failure: the next run starts from nothing.
-    ctx.arrays.visit_all([](const char*, auto& a, const auto&) { a.release(); });
-    status = kStatusAllocFail;
+    arrays.visit_all([](const char*, auto& a, const auto&) { a.release(); });
   }
+  return ok;
 }
 
-void FREEMODEL(RunContext& ctx, int&) {
+void FREEMODEL(ModelArrays& arrays) {
   for (int set = 3; set >= 1; --set) {
-    ctx.arrays.visit_set(set, [](const char*, auto& a, const auto&) { a.release(); });
+    arrays.visit_set(set, [](const char*, auto& a, const auto&) { a.release(); });
   }
 }
 

@@ -132,12 +132,17 @@ struct ModelArrays {
   std::size_t bytes_allocated();
 };
 
-// Allocate every array of the collection. Leaves the status 0, or stores the
-// allocation-failure status and returns with nothing allocated.
-void ALLOCMODEL(RunContext& ctx, int& status);
+// Allocate every array of the collection from alloc. True on success; on a failure
+// nothing stays allocated and the result is false.
+bool ALLOCMODEL(Allocator& alloc, ModelArrays& arrays);
 
-// Release every array of the collection (third set, second, first). Never changes the
-// status.
+// Release every array of the collection (third set, second, first).
+void FREEMODEL(ModelArrays& arrays);
+
+// The run's form (defined with the driver, which owns the status): allocate from the
+// context's allocator; leaves the status 0, or stores the allocation-failure status and
+// returns with nothing allocated. FREEMODEL never changes the status.
+void ALLOCMODEL(RunContext& ctx, int& status);
 void FREEMODEL(RunContext& ctx, int& status);
 
 // ---------------------------------------------------------------------------------------

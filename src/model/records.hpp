@@ -32,6 +32,31 @@ struct Anlctl {
   int inforce = 0;                  // INFORCE: 1 while the iteration's own group-force evaluation runs
   int firsteval = 0;                // FIRSTEVAL: 1 until the first group-force evaluation of an analysis returned
   int axvarflag = 0;                // AXVARFLAG: 1 when the case includes the axial load along the piles
+
+  // The control values by name (control record, 1 to 24); ctl(N) stays for the reader.
+  int unit_system_ctl() const { return ctl(1); }      // 1 unit system (model/codes.hpp unitsys)
+  int model_ctl() const { return ctl(2); }            // 2 model: 2 planar, 3 spatial
+  int embedded_cap_ctl() const { return ctl(3); }     // 3 embedded cap: > 0 embedded, 2 / 3+ record forms
+  int cap_slab_ctl() const { return ctl(4); }         // 4 cap slab option
+  int user_py_ctl() const { return ctl(5); }          // 5 lateral curves: 1 the user curves
+  int user_axial_ctl() const { return ctl(6); }       // 6 axial curves: 1 user load-displacement curves
+  int user_torque_ctl() const { return ctl(7); }      // 7 torque curves: 1 user torque-rotation curves
+  int group_factor_ctl() const { return ctl(8); }     // 8 group reduction factors, 0 to 4
+  int nonlinear_ei_ctl() const { return ctl(9); }     // 9 nonlinear flexural rigidity when > 0
+  int nonsymmetric_ctl() const { return ctl(10); }    // 10 non-symmetric nonlinear sections: 1
+  int axial_factor_col_ctl() const { return ctl(11); }  // 11 axial-load factor column of the echo
+  int py_print_ctl() const { return ctl(12); }        // 12 p-y print requests: 1
+  int mean_diameter_ctl() const { return ctl(14); }   // 14 diameter for group factors: 1 the mean
+  int batter_ctl() const { return ctl(15); }          // 15 depths adjusted for batter piles: 1
+  int eqdepth_ctl() const { return ctl(16); }         // 16 equivalent depth of layered soil: not 0
+  int eqdepth_same_ctl() const { return ctl(17); }    // 17 no equivalent depth below the same model: 1
+  int gen_curves_note_ctl() const { return ctl(18); }  // 18 note of generated curves in the echo
+  int beyond_curve_rule_ctl() const { return ctl(19); }  // 19 rule past the last curve point: 1 the second
+  int kips_ctl() const { return ctl(20); }            // 20 forces reported in kips: 1 (US units)
+  int reduction_ctl() const { return ctl(21); }       // 21 reduction factors along depth: 1
+  int soil_movement_ctl() const { return ctl(22); }   // 22 soil-movement profile: 1
+  int curve_file_ctl() const { return ctl(23); }      // 23 curve file: 1
+  int curve_form_ctl() const { return ctl(24); }      // 24 curve-file form: 0 text, otherwise unformatted
 };
 
 // Numeric constants and model scalars.

@@ -2,12 +2,12 @@
 // use: the file set's own numbers.
 #pragma once
 
-#include "loadtransfer/channels.hpp"
+#include "model/channels.hpp"
 
 namespace trelk::pile {
 
-inline constexpr int kRuntimeFile = loadtransfer::kRuntimeFile;  // running log
-inline constexpr int kResultsFile = loadtransfer::kResultsFile;  // results report
-inline constexpr int kWarnScratch = run::fch::WARNSCRATCH;       // warnings of the parallel pile loops
+inline constexpr int kRuntimeFile = model::fch::RUNTIMEFILE;  // running log
+inline constexpr int kResultsFile = model::fch::RESULTSFILE;  // results report
+inline constexpr int kWarnScratch = model::fch::WARNSCRATCH;       // warnings of the parallel pile loops
 
 }  // namespace trelk::pile

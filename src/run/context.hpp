@@ -12,19 +12,18 @@
 
 #include "io/units.hpp"
 #include "model/array.hpp"
-#include "model/capgeom.hpp"
-
 #include "model/capenv.hpp"
+#include "model/capgeom.hpp"
+#include "model/filenames.hpp"
+#include "model/grpcache.hpp"
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
+#include "model/labels.hpp"
 #include "model/modelarrays.hpp"
 #include "model/nodeloads.hpp"
 #include "model/records.hpp"
 #include "model/tables.hpp"
 #include "model/threadctl.hpp"
-#include "report/common/labels.hpp"
-#include "run/files.hpp"
-#include "soil/grpfactors.hpp"
 
 namespace trelk {
 
@@ -37,7 +36,7 @@ struct RunContext {
   // time's timer, so that tests get fixed timing reports.
   std::function<double()> clock;
 
-  run::Filenames filenames;  // FILENAMES: the 28 records of Names.dat
+  model::Filenames filenames;  // FILENAMES: the 28 records of Names.dat
 
   io::Units units;
   model::Allocator alloc;
@@ -69,8 +68,8 @@ struct RunContext {
   model::Pileglobals pileglobals;  // PILEGLOBALS: profile point count and factor
   model::Curvefile curvefile;      // CURVEFILE: curve-file switches and selections
 
-  report::Unitnames unitnames;  // UNITNAMES: unit texts of the reports
-  report::Colheads colheads;    // COLHEADS: headings of the pile result tables
+  model::Unitnames unitnames;  // UNITNAMES: unit texts of the reports
+  model::Colheads colheads;    // COLHEADS: headings of the pile result tables
 
   // Soil profile and pile-type tables, filled by the input echo (the section tables are
   // large, so they live on the heap).
@@ -81,7 +80,7 @@ struct RunContext {
 
   // Group reduction factors of each direction and sign, kept with the model values they
   // came from, so that the cap iterations do not recompute them.
-  soil::GrpFactorCache grpcache;
+  model::GrpFactorCache grpcache;
 
   // Loads along the piles and the threads of the parallel pile loops.
   model::Nodeloadctl nodeloadctl;  // DLAXFLAG

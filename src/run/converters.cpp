@@ -1,4 +1,5 @@
 #include "run/converters.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 
@@ -9,9 +10,9 @@ namespace trelk::run {
 namespace {
 
 // Unit systems 1 (US customary) and 3 (consistent units) scale by 12; 2 (SI) by 1000.
-bool not_si(const RunContext& ctx) { return ctx.numconst.unitsys == 1 || ctx.numconst.unitsys == 3; }
-bool is_si(const RunContext& ctx) { return ctx.numconst.unitsys == 2; }
-bool in_kips(const RunContext& ctx) { return ctx.numconst.unitsys == 1 && ctx.anlctl.ctl(20) == 1; }
+bool not_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS || ctx.numconst.unitsys == model::unitsys::kConsistent; }
+bool is_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kSI; }
+bool in_kips(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS && ctx.anlctl.kips_ctl() == 1; }
 
 }  // namespace
 
@@ -80,30 +81,5 @@ double CNVMUL1E12(const RunContext& ctx, const double& x) {
 double KIPFROMLB(const RunContext& ctx, const double& x) { return in_kips(ctx) ? x / 1000.0 : x; }
 
 double LBFROMKIP(const RunContext& ctx, const double& x) { return in_kips(ctx) ? x * 1000.0 : x; }
-
-int TORSIONONLY(const RunContext&, const double* f) {
-  // The threshold is the exact double 1e-14.
-  constexpr double tol = 1e-14;
-  if (!(std::fabs(f[3]) > tol)) return 0;
-  for (int k : {0, 1, 2, 4, 5}) {
-    if (!(std::fabs(f[k]) <= tol)) return 0;
-  }
-  return 1;
-}
-
-namespace {
-
-double node_value(const model::Array<double, 2>& a, int p, int n) {
-  if (n >= 1) return a(p, n);
-  const double v1 = a(p, 1);
-  const double v2 = a(p, 2);
-  return v1 + static_cast<double>(n - 1) * (v2 - v1);
-}
-
-}  // namespace
-
-double NODEDEPTHV(const RunContext& ctx, int p, int n) { return node_value(ctx.arrays.NODEDEPTH, p, n); }
-
-double NODEXPV(const RunContext& ctx, int p, int n) { return node_value(ctx.arrays.NODEXP, p, n); }
 
 }  // namespace trelk::run

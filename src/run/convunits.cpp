@@ -23,7 +23,7 @@ void div1e6(const RunContext& ctx, double& x) { x = CNVDIV1E6(ctx, x); }
 void div1e12(const RunContext& ctx, double& x) { x = CNVDIV1E12(ctx, x); }
 
 // Spatial model for every model word other than 2.
-bool spatial(const RunContext& ctx) { return ctx.anlctl.ctl(2) != 2; }
+bool spatial(const RunContext& ctx) { return ctx.anlctl.model_ctl() != 2; }
 
 // 1. Cap dimensions.
 void conv_cap(RunContext& ctx) {

@@ -7,6 +7,7 @@
 
 #include "analysis/loadrun.hpp"
 #include "echo/echo.hpp"
+#include "io/format.hpp"
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
 #include "run/convunits.hpp"
@@ -20,8 +21,8 @@
 namespace trelk::run {
 
 int itrelk(int first, int second) {
-  if (first != TRELK_HOST_KEY1) return 2;
-  if (second != TRELK_HOST_KEY2) return 1;
+  if (first != TRELK_HOST_KEY1) return kStatusBadFirstArg;
+  if (second != TRELK_HOST_KEY2) return kStatusBadSecondArg;
   // Nothing may cross the C boundary: the only exception the engine's code can meet is
   // the C++ library running out of memory, which is an allocation failure. The context
   // closes whatever is still open when it goes.
@@ -30,6 +31,8 @@ int itrelk(int first, int second) {
     int status = 0;
     RUNANALYSIS(*ctx, status);
     return status;
+  } catch (const io::FormatError&) {
+    return kStatusInternalError;
   } catch (...) {
     return kStatusAllocFail;
   }
@@ -49,23 +52,29 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   model::ALLOCMODEL(ctx, status);
   if (status > 0) return;
 
-  OPENFILES(ctx, status);
+  // A malformed format template is a fault of the engine: the run ends in order with
+  // the internal-error status and its end message.
+  try {
+    OPENFILES(ctx, status);
 
-  if (status == 0) READINPUT(ctx, status);
+    if (status == 0) READINPUT(ctx, status);
 
-  o.NPROCS = omp_get_num_procs();
-  o.NTHREADS = 1;
-  o.NTHREADSMAX = 1;
+    o.NPROCS = omp_get_num_procs();
+    o.NTHREADS = 1;
+    o.NTHREADSMAX = 1;
 
-  if (status == 0) CONVUNITS(ctx);
+    if (status == 0) CONVUNITS(ctx);
 
-  if (status == 0) echo::ECHOINPUT(ctx, status);
+    if (status == 0) echo::ECHOINPUT(ctx, status);
 
-  if (status == 0) {
-    int request = ctx.anlctl.pyprint;
-    ctx.anlctl.pyprint = 0;
-    ctx.anlctl.storemode = 0;
-    analysis::LOADRUN(ctx, request, status);
+    if (status == 0) {
+      int request = ctx.anlctl.pyprint;
+      ctx.anlctl.pyprint = 0;
+      ctx.anlctl.storemode = 0;
+      analysis::LOADRUN(ctx, request, status);
+    }
+  } catch (const io::FormatError&) {
+    status = kStatusInternalError;
   }
 
   // Whatever the status: elapsed time, end message and closing, freeing.

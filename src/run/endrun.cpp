@@ -20,53 +20,53 @@ std::vector<std::string> message_lines(int status) {
     return std::vector<std::string>{kErrorHead, "    CURRENT DEPTH IS BEYOND THE EXTENT", what};
   };
   switch (status) {
-    case 0:
+    case kStatusOk:
       return {"    ANALYSIS COMPLETED"};
-    case 1:
+    case kStatusBadSecondArg:
       return {kErrorHead, "    1, UNKNOWN CODE"};
-    case 2:
+    case kStatusBadFirstArg:
       return {kErrorHead, "    2, UNKNOWN CODE"};
-    case 3:
+    case kStatusPileBelowLayers:
       return {kErrorHead, "    PILE LENGTH EXTENDS BELOW THE BOTTOM", "    OF THE DEEPEST LAYER, NODE"};
-    case 4:
+    case kStatusStopped:
       return {kStopped};
-    case 12:
+    case kStatusReserved12:
       return {kErrorHead, "    12, UNKNOWN CODE"};
-    case 13:
+    case kStatusPileBelowLayers2D:
       return {kErrorHead, "    PILE LENGTH EXTENDS BELOW THE BOTTOM", "    OF THE DEEPEST LAYER, NODE2D"};
-    case 14:
+    case kStatusZeroDeterminant:
       return {kErrorHead, "    DETERMINANT OF STIFFNESS MATRIX IS ZERO"};
-    case 21:
+    case kStatusWeakRockZeroStrength:
       return {kErrorHead, "    WEAK ROCK, THE COHESIVE STRENGTH IS ZERO"};
-    case 22:
+    case kStatusBeyondUnitWeight:
       return beyond("    OF INPUT CURVE FOR UNIT WEIGHT");
-    case 23:
+    case kStatusBeyondCohesion:
       return beyond("    OF INPUT CURVE FOR COHESION");
-    case 24:
+    case kStatusBeyondPhi:
       return beyond("    OF INPUT CURVE FOR FRICTION ANGLE");
-    case 25:
+    case kStatusBeyondSideFriction:
       return beyond("    OF INPUT CURVE FOR SIDE FRICTION");
-    case 26:
+    case kStatusBeyondTipResistance:
       return beyond("    OF INPUT CURVE FOR SIDE RESISTANCE");
-    case 27:
+    case kStatusBeyondBphi:
       return beyond("    OF INPUT CURVE FOR FRICTION ANGLE");
-    case 28:
+    case kStatusSiltZeroPhi:
       return {kErrorHead, "    SILT, THE FRICTION ANGLE IS ZERO"};
-    case 29:
+    case kStatusSiltSlope:
       return {kErrorHead, "    SILT, SLOPE ANGLE GREATER THAN FRICTION ANGLE"};
-    case 30:
+    case kStatusSandZeroPhi:
       return {kErrorHead, "    SAND, THE FRICTION ANGLE IS ZERO"};
-    case 31:
+    case kStatusSandSlope:
       return {kErrorHead, "    SAND, SLOPE ANGLE GREATER THAN FRICTION ANGLE"};
-    case 32:
+    case kStatusLsE50Zero:
       return {kErrorHead, "     LS CURVE, E50 VALUE IS ZERO"};
-    case 33:
+    case kStatusLsCohesionZero:
       return {kErrorHead, "      LS CURVE, COHESION VALUE IS ZERO"};
-    case 34:
+    case kStatusTrE50Zero:
       return {kErrorHead, "     TORQUE CURVE, E50 VALUE IS ZERO"};
-    case 35:
+    case kStatusTrCohesionZero:
       return {kErrorHead, "     TORQUE CURVE, COHESION VALUE IS ZERO"};
-    case 36:
+    case kStatusAxialForceConvergence:
       return {kErrorHead, "     CONVERGENCE ERROR, ", "     WHILE COMPUTING AXIAL FORCES ALONG PILE"};
     // The engine's own failures (outside the table) get texts of their own.
     case kStatusFileError:
@@ -75,6 +75,8 @@ std::vector<std::string> message_lines(int status) {
       return {kErrorHead, "    ERROR IN THE INPUT DATA FILE"};
     case kStatusNoSettle:
       return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
+    case kStatusInternalError:
+      return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE (FORMAT TEMPLATE)"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }
@@ -125,7 +127,7 @@ void ENDMSG(RunContext& ctx, int& status) {
 
   TIMEREPORT(ctx);
 
-  if (status == 4) {
+  if (status == kStatusStopped) {
     for (int c : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
       u.write_line(c, "      ");
       u.write_line(c, std::string(" ") + kStopped);

@@ -14,11 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string names_dat_path(const RunContext& ctx) {
   if (ctx.workdir.empty()) return "Names.dat";
   return (fs::path(ctx.workdir) / "Names.dat").string();
@@ -102,11 +97,6 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 
 }  // namespace
 
-std::string Filenames::name(int r) const {
-  if (r < 1 || r > kRecords) return std::string();
-  return rtrim(records(r));
-}
-
 std::string file_path(const RunContext& ctx, int r) {
   const std::string name = ctx.filenames.name(r);
   if (name.empty()) return name;
@@ -159,7 +149,7 @@ void OPENFILES(RunContext& ctx, int& status) {
 
   // A stop request before the run: every file stays open, so the end of run can write
   // the stop message and the stop notice into them.
-  if (STOPPOLL(ctx) == 1) status = 4;
+  if (STOPPOLL(ctx) == 1) status = kStatusStopped;
 }
 
 bool PROGOPEN(RunContext& ctx) {

@@ -17,6 +17,9 @@
 
 #include "io/units.hpp"
 #include "model/array.hpp"
+#include "model/channels.hpp"
+#include "model/filenames.hpp"
+#include "run/fileopen.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -24,86 +27,11 @@ struct RunContext;
 
 namespace trelk::run {
 
-// Channel numbers of the files of the set (Names.dat itself is read on channel 31).
-namespace fch {
-inline constexpr int RUNTIMEFILE = 10;
-inline constexpr int STIFFPOINTS = 11;
-inline constexpr int PUSHPOINTS = 12;
-inline constexpr int PILESCRATCH = 13;
-inline constexpr int RESULTTABLES = 14;
-inline constexpr int INPUTDATA = 15;
-inline constexpr int RESULTSFILE = 16;
-inline constexpr int PLOTFILE = 17;
-inline constexpr int SUMMARYFILE = 18;
-inline constexpr int STATUSFILE = 19;
-inline constexpr int LOADXFERFILE = 20;
-inline constexpr int PROGRESSFILE = 21;
-inline constexpr int STOPFILE = 22;
-inline constexpr int EQSTIFFFILE = 23;
-inline constexpr int EQMATRIXFILE = 24;
-inline constexpr int WARNSCRATCH = 25;
-inline constexpr int ITERTRACE = 26;
-inline constexpr int TZDEPTHFILE = 27;
-inline constexpr int CURVEDATA = 28;
-inline constexpr int STIFFDUMP = 29;
-inline constexpr int SUMMARYSCR = 30;
-inline constexpr int NAMESFILE = 31;
-inline constexpr int ECHOFILE = 32;
-inline constexpr int MOMCURVFILE = 33;
-inline constexpr int TZLISTFILE = 34;
-}  // namespace fch
-
-// Record numbers of Names.dat.
-namespace frec {
-inline constexpr int VERSION = 1;
-inline constexpr int INPUTDATA = 5;
-inline constexpr int ECHOFILE = 6;
-inline constexpr int RESULTSFILE = 7;
-inline constexpr int SUMMARYFILE = 8;
-inline constexpr int PLOTFILE = 9;
-inline constexpr int RUNTIMEFILE = 10;
-inline constexpr int STATUSFILE = 11;
-inline constexpr int RESULTTABLES = 12;
-inline constexpr int PROGRESSFILE = 13;
-inline constexpr int LOADXFERFILE = 14;
-inline constexpr int STIFFPOINTS = 15;
-inline constexpr int PUSHPOINTS = 16;
-inline constexpr int PILESCRATCH = 17;
-inline constexpr int STOPFILE = 18;
-inline constexpr int EQSTIFFFILE = 19;
-inline constexpr int EQMATRIXFILE = 20;
-inline constexpr int WARNSCRATCH = 21;
-inline constexpr int ITERTRACE = 22;
-inline constexpr int TZDEPTHFILE = 23;
-inline constexpr int CURVEDATA = 24;
-inline constexpr int STIFFDUMP = 25;
-inline constexpr int SUMMARYSCR = 26;
-inline constexpr int MOMCURVFILE = 27;
-inline constexpr int TZLISTFILE = 28;
-}  // namespace frec
-
-// FILENAMES: the 28 records of Names.dat as read, each at its fixed length (12 for
-// records 1 and 4, 256 for the others; cut when longer, padded with blanks).
-struct Filenames {
-  static constexpr int kRecords = 28;
-  static constexpr int kNameLength = 256;
-  static constexpr int kShortLength = 12;
-  model::FixedArray<std::string, 1, kRecords> records;
-  bool loaded = false;  // all 28 records were read
-
-  static int length(int r) { return (r == 1 || r == 4) ? kShortLength : kNameLength; }
-  // Record r without its trailing blanks (empty before Names.dat has been read).
-  std::string name(int r) const;
-};
-
-// The path by which record r's file is opened: its name without trailing blanks,
-// relative names taken relative to the run's working folder. Empty when the name is.
-std::string file_path(const RunContext& ctx, int r);
-
-// Open channel c on the file named by record r. Returns 0 or a positive error code
-// (also for an empty name).
-int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
-              bool big_buffer = false);
+// Channel numbers (fch), Names.dat record numbers (frec) and FILENAMES live in the
+// floor (model/channels.hpp, model/filenames.hpp); the names stay reachable from here.
+namespace fch = model::fch;
+namespace frec = model::frec;
+using model::Filenames;
 
 // True when the two paths name the same file (the same resolved path, or the same file
 // on disk).

@@ -241,7 +241,7 @@ namespace {
 // One set of section 18 or 19: the set record, then per curve its real records, in
 // section 19 its integer records, its point count and its points.
 bool read_mc_section_set(RunContext& ctx, InputCursor& cur, int& status, int section, model::McSectionSet& S) {
-  const bool nonsym = ctx.anlctl.ctl(10) == 1;
+  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() == 1;
   int nc = 0;
   if (!read_rec(ctx, cur, status, {&S.number, &nc})) return false;
   if (!count_ok(ctx, cur, status, section, "NUMBER OF CURVES OF A MOMENT-CURVATURE SET", nc, model::kInMcCurves))
@@ -278,7 +278,7 @@ void read_mc_sections(RunContext& ctx, InputCursor& cur, int& status, int sectio
     if (!read_mc_section_set(ctx, cur, status, section, D.dir1(s))) return;
   }
   // The sets of the second bending direction follow in the spatial model only.
-  if (ctx.anlctl.ctl(2) != 3) return;
+  if (ctx.anlctl.model_ctl() != 3) return;
   D.dir2.resize(n);
   for (int s = 1; s <= n; ++s) {
     if (!read_mc_section_set(ctx, cur, status, section, D.dir2(s))) return;
@@ -399,7 +399,7 @@ void check_error(RunContext& ctx, const std::string& what, int& status) {
 // The pile rows of the model in use: the planar rows in the planar model, the spatial
 // rows in the spatial model, none for any other model value.
 int pile_rows(const RunContext& ctx) {
-  const int m = ctx.anlctl.ctl(2);
+  const int m = ctx.anlctl.model_ctl();
   if (m == 2) return ctx.numconst.nrow2d;
   if (m == 3) return ctx.numconst.nrow3d;
   return 0;
@@ -414,7 +414,7 @@ struct RowRefs {
 RowRefs row_refs(const RunContext& ctx, int i) {
   const auto& a = ctx.arrays;
   RowRefs r{};
-  if (ctx.anlctl.ctl(2) == 2) {
+  if (ctx.anlctl.model_ctl() == 2) {
     r.prop = a.PILEINP2D(i, 3);
     r.pyset = a.PILEINP2D(i, 4);
     r.lsuser = a.PILEINP2D(i, 5);
@@ -448,7 +448,7 @@ bool pile_meets_layer(const RunContext& ctx, const RowRefs& r, const model::Soil
   const auto& ar = ctx.arrangeinput;
   if (r.prop < 1 || r.prop > ar.ntypes) return true;
   double reach = ar.type(r.prop).length;
-  if (ctx.anlctl.ctl(15) == 1) reach *= std::cos(r.angle_deg * 3.141592653589793 / 180.0);
+  if (ctx.anlctl.batter_ctl() == 1) reach *= std::cos(r.angle_deg * 3.141592653589793 / 180.0);
   const double tip = r.headx + reach;
   // A small allowance keeps a layer whose top lies on the tip among those met after the
   // conversion to internal units.

@@ -76,7 +76,7 @@ std::string comb_label(int k) { return "LOAD COMBINATION " + std::to_string(k) +
 std::string prop_label(int k) { return "PILE PROPERTY " + std::to_string(k) + ": "; }
 std::string xsect_label(int k) { return "CROSS SECTION " + std::to_string(k) + ": "; }
 
-bool planar(const RunContext& ctx) { return ctx.anlctl.ctl(2) == 2; }
+bool planar(const RunContext& ctx) { return ctx.anlctl.model_ctl() == 2; }
 
 // A head record of five integers (count, envelope switch, print option, node interval,
 // a fifth value) and, when the envelope is wanted, its 25-integer selection.
@@ -408,7 +408,7 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
   model::Cappassin& p = ctx.cappassin;
   p.springs = 0;
   p.nincr = 2;
-  const int embedded = ctx.anlctl.ctl(3);
+  const int embedded = ctx.anlctl.embedded_cap_ctl();
   if (embedded == 2) {
     if (!rd(ctx, cur, {&p.springs, &p.nincr}, status)) return;
   } else if (embedded > 2) {
@@ -425,7 +425,7 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
   }
 
   model::Capmode& s = ctx.capmode;
-  s.slabopt = ctx.anlctl.ctl(4);
+  s.slabopt = ctx.anlctl.cap_slab_ctl();
   if (s.slabopt > 0) {
     if (!rd(ctx, cur, {&s.slabgeom1, &s.slabgeom2, &s.slabdiv1, &s.slabdiv2, &s.slabfile1, &s.slabfile2}, status))
       return;
@@ -464,11 +464,11 @@ void READSEC6(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 7: the pile rows, in the form of the model.
 void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
-  const int model = ctx.anlctl.ctl(2);
+  const int model = ctx.anlctl.model_ctl();
   if (model != 2 && model != 3) return;
 
   // The embedded-cap member takes the slot after the last pile.
-  const bool embedded = ctx.anlctl.ctl(3) > 0;
+  const bool embedded = ctx.anlctl.embedded_cap_ctl() > 0;
   const int limit = embedded ? InputLimits::kPileRows - 1 : InputLimits::kPileRows;
   int r = 0;
   if (!rd(ctx, cur, {&r}, status)) return;
@@ -637,7 +637,7 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
 
 void check_sections_2_9(RunContext& ctx, int& status) {
   FaultList f;
-  const int model = ctx.anlctl.ctl(2);
+  const int model = ctx.anlctl.model_ctl();
   const bool spatial = model != 2;
   const int npiles = model == 2 ? ctx.numconst.nrow2d : (model == 3 ? ctx.numconst.nrow3d : 0);
   const model::Runcount& rc = ctx.runcount;

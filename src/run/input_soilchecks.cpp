@@ -1,9 +1,10 @@
 // Soil parameters that no curve can be built from, refused once the input is read and
 // before any curve is built. Each soil model adds the values it cannot work with.
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
+#include "io/format.hpp"
+#include "model/codes.hpp"
 #include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
@@ -13,6 +14,17 @@
 namespace trelk::run {
 
 namespace {
+
+namespace soilcode = model::soilcode;
+
+// A value in the messages: one digit, four decimals and the exponent (-5.0000E+00), by
+// the engine's own formatter, so that the host's locale never changes a byte.
+std::string sci4(double x) {
+  static const io::Format f("(1PE12.4)");
+  std::string s = io::format_to_string(f, x);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
 
 // A refused soil value: the same record as the other input checks, in the runtime file.
 void refuse_soil(RunContext& ctx, const std::string& what, int& status) {
@@ -26,18 +38,17 @@ void refuse_soil(RunContext& ctx, const std::string& what, int& status) {
 // Sand (4), silt (7) and API sand (8) in consistent units: there is no default k, and a
 // zero or negative k gives no initial modulus (API sand: no reference deflection).
 void check_sand_family_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.ctl(1) != 3) return;
+  if (ctx.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
   const auto& si = ctx.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);
-    if (L.code != 4 && L.code != 7 && L.code != 8) continue;
+    if (L.code != soilcode::kSand && L.code != soilcode::kSilt && L.code != soilcode::kApiSand) continue;
     const int np = std::clamp(L.npts, 0, model::kInSoilPoints);
     for (int k = 1; k <= np; ++k) {
       const double kv = L.nvals >= 4 ? L.val(k, 4) : 0.0;
       if (kv > 0.0) continue;
-      char num[32];
-      std::snprintf(num, sizeof num, "%.4E", kv);
+      const std::string num = sci4(kv);
       refuse_soil(ctx,
                   "SECTION 10 (SOIL LAYERS): LAYER " + std::to_string(i) + " (SOIL MODEL " +
                       std::to_string(L.code) + ") HAS K = " + num + " AT POINT " + std::to_string(k) +
@@ -55,7 +66,7 @@ void check_weakrock_krm(RunContext& ctx, int& status) {
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);
-    if (L.code != 9) continue;
+    if (L.code != soilcode::kWeakRock) continue;
     const int np = std::clamp(L.npts, 0, model::kInSoilPoints);
     const std::string layer = "SECTION 10 (SOIL LAYERS): LAYER " + std::to_string(i) + " (WEAK ROCK, SOIL MODEL 9)";
     if (np < 1) {
@@ -65,8 +76,7 @@ void check_weakrock_krm(RunContext& ctx, int& status) {
     for (int k = 1; k <= np; ++k) {
       const double krm = L.nvals >= 6 ? L.val(k, 6) : 0.0;
       if (krm > 0.0) continue;
-      char num[32];
-      std::snprintf(num, sizeof num, "%.4E", krm);
+      const std::string num = sci4(krm);
       refuse_soil(ctx, layer + " HAS KRM = " + num + " AT POINT " + std::to_string(k) + "; KRM MUST BE GREATER THAN 0",
                   status);
       return;
@@ -79,13 +89,13 @@ void check_weakrock_krm(RunContext& ctx, int& status) {
 // k <= 0 (no initial modulus). Every property point of the layer is checked, the top and
 // the bottom at least (a value not given is 0).
 void check_clay_e50_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.ctl(1) != 3) return;
+  if (ctx.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
   const auto& si = ctx.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);
-    const bool need_e50 = L.code == 2 || L.code == 3 || L.code == 10;
-    const bool need_k = L.code == 2 || L.code == 10 || L.code == 14;
+    const bool need_e50 = L.code == soilcode::kStiffClayWater || L.code == soilcode::kStiffClay || L.code == soilcode::kStiffClayK;
+    const bool need_k = L.code == soilcode::kStiffClayWater || L.code == soilcode::kStiffClayK || L.code == soilcode::kSoftClayK;
     if (!need_e50 && !need_k) continue;
     const int np = std::clamp(std::max(L.npts, 2), 1, model::kInSoilPoints);
     for (int k = 1; k <= np; ++k) {
@@ -99,8 +109,7 @@ void check_clay_e50_k(RunContext& ctx, int& status) {
         if (!v.need) continue;
         const double x = (given && L.nvals >= v.col) ? L.val(k, v.col) : 0.0;
         if (x > 0.0) continue;
-        char num[32];
-        std::snprintf(num, sizeof num, "%.4E", x);
+        const std::string num = sci4(x);
         refuse_soil(ctx,
                     "SECTION 10 (SOIL LAYERS): LAYER " + std::to_string(i) + " (SOIL MODEL " +
                         std::to_string(L.code) + ") HAS " + v.name + " = " + num + " AT POINT " + std::to_string(k) +

@@ -7,6 +7,7 @@
 #include "io/single.hpp"
 #include "report/common/labels.hpp"
 #include "run/banner.hpp"
+#include "model/codes.hpp"
 #include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
@@ -90,16 +91,16 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
     return;
   }
 
-  ctx.numconst.unitsys = a.ctl(1);
-  a.model = a.ctl(2);
-  ctx.numconst.grpopt = a.ctl(8);
-  a.pyprint = a.ctl(12);
-  ctx.curvefile.sw = a.ctl(23);
-  ctx.curvefile.form = a.ctl(24);
+  ctx.numconst.unitsys = a.unit_system_ctl();
+  a.model = a.model_ctl();
+  ctx.numconst.grpopt = a.group_factor_ctl();
+  a.pyprint = a.py_print_ctl();
+  ctx.curvefile.sw = a.curve_file_ctl();
+  ctx.curvefile.form = a.curve_form_ctl();
 
   ctx.numconst.grpfac1 = 1.0;
   ctx.numconst.grpfac2 = 1.0;
-  if (a.ctl(8) == 3 || a.ctl(8) == 4) {
+  if (a.group_factor_ctl() == 3 || a.group_factor_ctl() == 4) {
     if (!cur.in.read({&ctx.numconst.grpfac1, &ctx.numconst.grpfac2}, err)) {
       input_error(ctx, cur, err, status);
       return;
@@ -108,7 +109,7 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
 
   // The curve file is opened in every run, whether or not the run writes it, and starts
   // empty: formatted text, or unformatted records when value 24 asks for them.
-  const io::Form form = a.ctl(24) != 0 ? io::Form::Unformatted : io::Form::Formatted;
+  const io::Form form = a.curve_form_ctl() != 0 ? io::Form::Unformatted : io::Form::Formatted;
   if (open_file(ctx, kCurveData, frec::CURVEDATA, io::Access::Write, form) != 0) {
     const std::string name = file_path(ctx, frec::CURVEDATA);
     ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
@@ -119,9 +120,9 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   }
   ctx.curvefile.npts = 19;  // points of an axial or torsional spring of the curve file
 
-  const int system = a.ctl(1) == 1 ? 1 : (a.ctl(1) == 2 ? -1 : 0);
-  report::UNITLABELS(ctx, system, a.ctl(20));
-  report::COLLABELS(ctx, a.ctl(2));
+  const int system = a.unit_system_ctl() == model::unitsys::kUS ? 1 : (a.unit_system_ctl() == model::unitsys::kSI ? -1 : 0);
+  report::UNITLABELS(ctx, system, a.kips_ctl());
+  report::COLLABELS(ctx, a.model_ctl());
 }
 
 using SectionReader = void (*)(RunContext&, InputCursor&, int&);

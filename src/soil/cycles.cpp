@@ -1,11 +1,14 @@
 // The number of load cycles as the weak-rock and liquefied-sand builders leave it.
 #include "soil/cycles.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 
 #include "run/context.hpp"
 
 namespace trelk::soil {
+
+namespace soilcode = model::soilcode;
 
 double cycles_rule(double n, bool weakrock, bool liqsand) {
   if (weakrock && n == 0.0) n = 1.0;
@@ -18,8 +21,8 @@ void PYCYCLES(RunContext& ctx) {
   const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
   bool weakrock = false, liqsand = false;
   for (int L = 1; L <= nl; ++L) {
-    weakrock = weakrock || sl.KSOIL(L) == 9;
-    liqsand = liqsand || sl.KSOIL(L) == 11;
+    weakrock = weakrock || sl.KSOIL(L) == soilcode::kWeakRock;
+    liqsand = liqsand || sl.KSOIL(L) == soilcode::kLiquefiedSand;
   }
   ctx.anlctl.ncycles = cycles_rule(ctx.anlctl.ncycles, weakrock, liqsand);
 }

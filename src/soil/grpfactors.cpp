@@ -11,7 +11,7 @@
 
 #include "io/single.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "run/status.hpp"
 
 namespace trelk::soil {
@@ -58,7 +58,7 @@ void build_key(const RunContext& ctx, int n, std::vector<double>& key) {
   key.reserve(4 + 5 * static_cast<std::size_t>(n));
   key.push_back(ctx.anlctl.model);
   key.push_back(n);
-  key.push_back(ctx.anlctl.ctl(14));
+  key.push_back(ctx.anlctl.mean_diameter_ctl());
   key.push_back(n >= 1 ? type_diameter(ctx, 1) : 0.0);
   for (int i = 1; i <= n; ++i) {
     key.push_back(static_cast<double>(pile_count(ctx, i)));
@@ -201,7 +201,7 @@ void grppmult(RunContext& ctx, double sign, bool alongz) {
       segs.reserve(static_cast<std::size_t>(total));
       build_segments(ctx, n, alongz, segs);
       std::vector<double> f;
-      segment_factors(segs, ctx.anlctl.ctl(14), type_diameter(ctx, 1), sign, f);
+      segment_factors(segs, ctx.anlctl.mean_diameter_ctl(), type_diameter(ctx, 1), sign, f);
       // Each pile's factor: the mean over its segments (consecutive in the list).
       std::size_t a = 0;
       while (a < segs.size()) {
@@ -248,12 +248,12 @@ void GRPPMULT1(RunContext& ctx, const double& sign) { grppmult(ctx, sign, false)
 void GRPPMULT2(RunContext& ctx, const double& sign) { grppmult(ctx, sign, true); }
 
 void GRPROWCHECK(RunContext& ctx, int& status) {
-  if (ctx.anlctl.ctl(8) != 1 || ctx.anlctl.ctl(2) != 2) return;
+  if (ctx.anlctl.group_factor_ctl() != 1 || ctx.anlctl.model_ctl() != 2) return;
   const int n = std::clamp(ctx.numconst.nrow2d, 0, model::kMaxPiles);
   long total = 0;
   for (int i = 1; i <= n; ++i) total += std::max(0, static_cast<int>(ctx.arrays.PILEINP2D(i, 2)));
   if (total <= kMaxGroupSegments) return;
-  const int ch = run::fch::RUNTIMEFILE;
+  const int ch = model::fch::RUNTIMEFILE;
   ctx.units.write_line(ch, "");
   ctx.units.write_line(ch, "     **** INPUT ERROR ****");
   ctx.units.write_line(ch, "     SECTION 7 (PILE ROWS): THE ROWS STAND FOR " + std::to_string(total) +

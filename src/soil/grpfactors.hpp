@@ -22,6 +22,8 @@
 
 #include <vector>
 
+#include "model/grpcache.hpp"
+
 namespace trelk {
 struct RunContext;
 }
@@ -32,16 +34,8 @@ namespace trelk::soil {
 // input check refuses a model beyond it, and the routines keep the factors 1 beyond it.
 inline constexpr long kMaxGroupSegments = 25000;
 
-// The factors of each direction and sign, with the model values they were computed from.
-struct GrpFactorCache {
-  struct Direction {
-    std::vector<double> key;      // the model values the factors belong to
-    bool valid[3] = {false, false, false};  // by sign: positive, negative, other
-    std::vector<double> fac[3];   // PFACT of piles 1..n, by sign
-  };
-  Direction dir[2];               // load along Y (GRPPMULT1), along Z (GRPPMULT2)
-  std::vector<double> scratch;    // the key of the current call
-};
+// The cache of the factors lives in the run context (model/grpcache.hpp).
+using model::GrpFactorCache;
 
 void GRPPMULT1(RunContext& ctx, const double& sign);
 void GRPPMULT2(RunContext& ctx, const double& sign);

@@ -10,7 +10,7 @@
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -99,8 +99,8 @@ bool ApiSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // Below the layer's first node a zero friction angle is an input error. (At the first
   // node the curve is simply 0.)
   if (!nd.first && phi_ < kZeroPhi) {
-    write_zero_phi_block(ctx, run::fch::RUNTIMEFILE, "SAND");
-    write_zero_phi_block(ctx, run::fch::ECHOFILE, "SAND");
+    write_zero_phi_block(ctx, model::fch::RUNTIMEFILE, "SAND");
+    write_zero_phi_block(ctx, model::fch::ECHOFILE, "SAND");
     status = kStatusSandZeroPhi;
     return false;
   }
@@ -109,7 +109,7 @@ bool ApiSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
 }
 
 void ApiSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,/,5X,'DEPTH',6X,'DIAM',6X,'PHI',2X,'GAMMA AVG',8X,'A',9X,'B',5X,'PCT',7X,'PCD',/,"
       "7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,/,"

@@ -1,6 +1,7 @@
 // The p-y curve frame: dispatch over the soil layers, the shared builder loop, the
 // multipliers by depth and the equivalent depth of layered soil.
 #include "soil/pycurve.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,10 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "report/common/print.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "run/status.hpp"
 #include "soil/pyapisand.hpp"
 #include "soil/pyelastic.hpp"
@@ -28,10 +30,12 @@
 
 namespace trelk::soil {
 
+namespace soilcode = model::soilcode;
+
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // A node less than this below the ground line has no soil (1e-6 as a single).
 constexpr double kInSoil = 9.999999974752427e-7;
@@ -47,13 +51,13 @@ void dispatch_builder(RunContext& ctx, int code, int type, int layer, int& statu
                       NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
                       NodeOut PREAC) {
   switch (code) {
-    case 4:  // sand
+    case soilcode::kSand:  // sand
       PYSAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 7:  // silt
+    case soilcode::kSilt:  // silt
       PYSILT(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 8:  // API sand
+    case soilcode::kApiSand:  // API sand
       PYAPISAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       // The API sand model leaves the PI word at 3.141592653589793 after every call. During
       // the analysis (parallel pile loops) the word already holds that value, set by the
@@ -61,34 +65,34 @@ void dispatch_builder(RunContext& ctx, int code, int type, int layer, int& statu
       // and curve-file writers, which may have changed the word, get it back here.
       if (report_mode(ctx)) ctx.numconst.pi = 3.141592653589793;
       break;
-    case 6:  // vuggy limestone
+    case soilcode::kVuggyLimestone:  // vuggy limestone
       PYLIMESTONE(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 9:  // weak rock
+    case soilcode::kWeakRock:  // weak rock
       PYWEAKROCK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 11:  // liquefied sand
+    case soilcode::kLiquefiedSand:  // liquefied sand
       PYLIQSAND(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 5:  // PYUSER: user-defined p-y curves; it reports through the solver status
+    case soilcode::kUserCurves:  // PYUSER: user-defined p-y curves; it reports through the solver status
       PYUSER(ctx, type, layer, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 2:  // stiff clay with free water
+    case soilcode::kStiffClayWater:  // stiff clay with free water
       PYSTIFFWATER(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 3:  // stiff clay without free water
+    case soilcode::kStiffClay:  // stiff clay without free water
       PYSTIFFCLAY(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 10:  // stiff clay without free water, with initial k
+    case soilcode::kStiffClayK:  // stiff clay without free water, with initial k
       PYSTIFFCLAYK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 12:  // elastic subgrade
+    case soilcode::kElastic:  // elastic subgrade
       PYELASTIC(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 13:
+    case soilcode::kSoftClayJ:
       PYSOFTCLAYJ(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
-    case 14:
+    case soilcode::kSoftClayK:
       PYSOFTCLAYK(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
       break;
     default:  // 1 and every code outside 1 to 14
@@ -156,13 +160,13 @@ double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double 
   const double grd = ctx.arrays.PILEGRDX(pile);
   auto wedge = [&](double H) {
     double A;
-    if (code == 8) {
+    if (code == soilcode::kApiSand) {
       A = (loadkind == 1) ? std::max(sp(0.9), sp(3.0) - sp(0.8) * H / b) : sp(0.9);
     } else {
       A = USERZDTAB(ctx, pile, type, grd + H, t.avals, t.azd);
     }
     double w = A * g * H * (C1 * H + C2 * b);
-    if (code == 7) w += c * (sp(3.0) * b + sp(0.5) * H) + g * b * H;
+    if (code == soilcode::kSilt) w += c * (sp(3.0) * b + sp(0.5) * H) + g * b * H;
     return w;
   };
   double sum = 0.0;
@@ -173,7 +177,7 @@ double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double 
     if (sum > F) return H - h * (sum - F) / (sum - prev);
   }
   double r = sp(0.88) * C3 * g * b * t.z;
-  if (code == 7) r += sp(9.0) * c * b;
+  if (code == soilcode::kSilt) r += sp(9.0) * c * b;
   return zt + (F - sum) / r;
 }
 
@@ -278,20 +282,20 @@ void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms&
   const int lk = ctx.anlctl.loadkind;
   double zeq;
   switch (code) {
-    case 13:
-    case 14:
+    case soilcode::kSoftClayJ:
+    case soilcode::kSoftClayK:
       zeq = eqdepth_clayj(F, t.b, t.c, t.gamma, t.J, lk);
       break;
-    case 3:
-    case 10:
+    case soilcode::kStiffClay:
+    case soilcode::kStiffClayK:
       zeq = eqdepth_stiffclay(F, t.b, t.c, t.ca, t.gamma);
       break;
-    case 2:
+    case soilcode::kStiffClayWater:
       zeq = eqdepth_stiffwater(ctx, pile, type, F, t, lk);
       break;
-    case 4:
-    case 7:
-    case 8:
+    case soilcode::kSand:
+    case soilcode::kSilt:
+    case soilcode::kApiSand:
       zeq = eqdepth_sandfamily(ctx, pile, type, code, F, t, lk);
       break;
     default:
@@ -320,9 +324,9 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const bool cfile = curvefile_mode(ctx);
   const int rq = print_request(ctx);
   const bool cappass = model.cap_pass();
-  const int capopt = cappass ? ctx.anlctl.ctl(3) : 0;
+  const int capopt = cappass ? ctx.anlctl.embedded_cap_ctl() : 0;
   const bool member = cappass && ctx.cappassin.member == 1;
-  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);
   const double top = ctx.soillayers.XTOP(layer);
@@ -336,8 +340,8 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   // Spacing of the layer's first node and the next one; a layer whose first node is the
   // tip has no next node and takes the spacing above the tip.
   const int ntip = ctx.piletypes.PTNINC(type) + 1;
-  const double dx = (first < ntip) ? run::NODEDEPTHV(ctx, pile, first + 1) - run::NODEDEPTHV(ctx, pile, first)
-                                   : run::NODEDEPTHV(ctx, pile, first) - run::NODEDEPTHV(ctx, pile, first - 1);
+  const double dx = (first < ntip) ? model::NODEDEPTHV(ctx.arrays, pile, first + 1) - model::NODEDEPTHV(ctx.arrays, pile, first)
+                                   : model::NODEDEPTHV(ctx.arrays, pile, first) - model::NODEDEPTHV(ctx.arrays, pile, first - 1);
   // Node outputs only for nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
@@ -353,7 +357,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      const double x = run::NODEDEPTHV(ctx, pile, j);
+      const double x = model::NODEDEPTHV(ctx.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.
@@ -368,7 +372,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       nd.pass = pass;
       nd.first = (j == first);
       nd.x = x;
-      nd.xp = run::NODEXPV(ctx, pile, j);
+      nd.xp = model::NODEXPV(ctx.arrays, pile, j);
       nd.b = (pass == 1 || member) ? capwid : PSECTDIAM(ctx, pile, type, nd.xp);
 
       // Multipliers by depth.
@@ -398,7 +402,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
         nd.zeq = z;
       } else {
         if (j == first && rq == 0 && A.LAYEQD2(pile, layer) < ctx.numconst.tol6) {
-          const int c16 = ctx.anlctl.ctl(16), c17 = ctx.anlctl.ctl(17);
+          const int c16 = ctx.anlctl.eqdepth_ctl(), c17 = ctx.anlctl.eqdepth_same_ctl();
           if (c16 == 0 || (c17 == 1 && ctx.soillayers.KSOIL(layer - 1) == ctx.soillayers.KSOIL(layer))) {
             A.LAYEQD2(pile, layer) = top - ground - headx;
           } else {

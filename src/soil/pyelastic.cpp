@@ -8,7 +8,7 @@
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 #include "soil/soilprops.hpp"
 
@@ -65,20 +65,20 @@ void ElasticBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "10X,F10.2,5X,F10.3,E11.2,3X,E11.2,/,/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
   const auto& u = ctx.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, run::fch::ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW,
+  io::write(ctx.units, model::fch::ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW,
             u.USQ, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, cube, run::CNVDIV12(ctx, nd.z),
             run::CNVMUL1E3(ctx, cv_.b), run::KIPFROMLB(ctx, cv_.st), run::KIPFROMLB(ctx, cv_.k), u.ULEN2,
             u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 void ElasticBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format plot("(1P,1X,2(G15.8,2X))");
   report::PRTBLANK(ctx, ECHOFILE, 21);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, run::fch::PLOTFILE, plot, yr, pr);
+  io::write(ctx.units, model::fch::PLOTFILE, plot, yr, pr);
 }
 
 // ---------------------------------------------------------------------------------------

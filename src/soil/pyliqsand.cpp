@@ -1,5 +1,6 @@
 // Liquefied sand p-y curves (code 11).
 #include "soil/pyliqsand.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,17 +9,18 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "report/common/print.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
 
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // kN/m to lb/in.
 double kn_per_m_to_lb_per_in() { return sp(5.7143); }
@@ -78,7 +80,7 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
 
-  const bool us = ctx.numconst.unitsys == 1;
+  const bool us = ctx.numconst.unitsys == model::unitsys::kUS;
   cv_ = liqsand_curve(us, liqsand_zd(us, nd.layer == 1, nd.z, gamma_), nd.b);
 
   // Layer sum: the mean pmax of the node and the one before it over the pile's node
@@ -86,7 +88,7 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // last node.
   sumterm_ = 0.0;
   if (!nd.first) {
-    const double d1 = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+    const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
     sumterm_ = 0.5 * d1 * (pmaxprev_ + cv_.pmax);
   }
   if (nd.j == ctx.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.soillayers.XBOT(nd.layer) - nd.x) * cv_.pmax;

@@ -1,5 +1,6 @@
 // The curve file: pile geometry and lateral springs.
 #include "soil/pyplot.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +10,17 @@
 
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::soil {
 
+namespace soilcode = model::soilcode;
+
 namespace {
 
-using run::fch::CURVEDATA;
+using model::fch::CURVEDATA;
 
 // 1e-6 as a single: the in-soil test.
 constexpr double kInSoilTol = 9.999999974752427e-7;
@@ -223,7 +226,7 @@ void PYPLOT(RunContext& ctx, int pile, int& status) {
       }
       SpringCurve below;
       bool below_in = false;
-      if (k >= 1 && typed && ctx.soillayers.KSOIL(k) != 5) {
+      if (k >= 1 && typed && ctx.soillayers.KSOIL(k) != soilcode::kUserCurves) {
         for (int L2 = 1; L2 <= model::kSoilLayers; ++L2) A.LAYNODE2(pile, L2) = 0;
         A.LAYNODE2(pile, k) = 1;
         A.LAYNODE1(pile, k) = 1;

@@ -1,5 +1,6 @@
 // The printed p-y curve report.
 #include "soil/pyprint.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -8,15 +9,17 @@
 #include "model/modelarrays.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
 
+namespace soilcode = model::soilcode;
+
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
 
 // 1e-6 as a single: the ground-line test.
 constexpr double kGroundTol = 9.999999974752427e-7;
@@ -142,19 +145,19 @@ void plot_record(RunContext& ctx, int i, int g, int q) {
 
 const char* pycurve_title(int code) {
   switch (code) {
-    case 1: return "SOFT CLAY CRITERIA";
-    case 2: return "STIFF CLAY WITH FREE WATER CRITERIA";
-    case 3: return "STIFF CLAY WITHOUT FREE WATER CRITERIA";
-    case 4: return "SAND CRITERIA";
-    case 6: return "VUGGY LIMESTONE CRITERIA";
-    case 7: return "SILT CRITERIA";
-    case 8: return "API SAND CRITERIA";
-    case 9: return "WEAK ROCK CRITERIA";
-    case 10: return "STIFF CLAY W/O FREE WATER, WITH INITIAL K VALUE";
-    case 11: return "LIQUEFIED SAND CRITERIA";
-    case 12: return "ELASTIC SUBGRADE CRITERIA";
-    case 13: return "SOFT CLAY WITH USER DEFINED J CRITERIA";
-    case 14: return "MOD. SOFT CLAY WITH INITIAL K VALUE CRITERIA";
+    case soilcode::kSoftClay: return "SOFT CLAY CRITERIA";
+    case soilcode::kStiffClayWater: return "STIFF CLAY WITH FREE WATER CRITERIA";
+    case soilcode::kStiffClay: return "STIFF CLAY WITHOUT FREE WATER CRITERIA";
+    case soilcode::kSand: return "SAND CRITERIA";
+    case soilcode::kVuggyLimestone: return "VUGGY LIMESTONE CRITERIA";
+    case soilcode::kSilt: return "SILT CRITERIA";
+    case soilcode::kApiSand: return "API SAND CRITERIA";
+    case soilcode::kWeakRock: return "WEAK ROCK CRITERIA";
+    case soilcode::kStiffClayK: return "STIFF CLAY W/O FREE WATER, WITH INITIAL K VALUE";
+    case soilcode::kLiquefiedSand: return "LIQUEFIED SAND CRITERIA";
+    case soilcode::kElastic: return "ELASTIC SUBGRADE CRITERIA";
+    case soilcode::kSoftClayJ: return "SOFT CLAY WITH USER DEFINED J CRITERIA";
+    case soilcode::kSoftClayK: return "MOD. SOFT CLAY WITH INITIAL K VALUE CRITERIA";
     default: return "";
   }
 }
@@ -163,7 +166,7 @@ void pyprint_outcomes(RunContext& ctx) {
   auto& rq = ctx.pyrequests;
   const auto& A = ctx.arrays;
   const int n = std::clamp(rq.nreq, 0, model::kInPyRequests);
-  const int capopt = ctx.anlctl.ctl(3);
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
   const double t = ctx.caprec.capthkx;
 
   for (int i = 1; i <= n; ++i) {
@@ -274,7 +277,7 @@ void PYPRINT(RunContext& ctx, int& status) {
           note_depth(ctx, DepthNote::SoilTop, i, g, H, soil_top(ctx));
         } else if (H >= soil_bottom(ctx)) {
           note_depth(ctx, DepthNote::SoilBottom, i, g, H, soil_bottom(ctx));
-        } else if (U > 0 && ctx.anlctl.ctl(5) > 0) {
+        } else if (U > 0 && ctx.anlctl.user_py_ctl() > 0) {
           note_user_set(ctx, i, g, U);
         } else if (hcode == 5) {
           note_user_layer(ctx, i, g, H, h);

@@ -9,18 +9,19 @@
 #include "io/format.hpp"
 #include "io/single.hpp"
 #include "report/common/print.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
 
 namespace {
 
-using run::fch::ECHOFILE;
-using run::fch::PLOTFILE;
-using run::fch::RUNTIMEFILE;
+using model::fch::ECHOFILE;
+using model::fch::PLOTFILE;
+using model::fch::RUNTIMEFILE;
 
 // Strength below which a weak-rock node after the layer's first has no strength (exact).
 constexpr double kZeroStrength = 1e-10;
@@ -126,7 +127,7 @@ bool WeakRockBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // and the rest of the layer below the last node.
   sumterm_ = 0.0;
   if (!nd.first) {
-    const double h = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+    const double h = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
     sumterm_ = h * cv_.pur;
   }
   if (nd.j == ctx.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.soillayers.XBOT(nd.layer) - x) * cv_.pur;

@@ -18,12 +18,14 @@
 // be checked by hand; the builders plug it into the frame's builder loop (pycurve.hpp).
 #pragma once
 
+#include "run/status.hpp"
+
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
 
 // Run status of a weak-rock layer whose strength is zero below its first node.
-inline constexpr int kStatusWeakRockZeroStrength = 21;
+using trelk::kStatusWeakRockZeroStrength;  // run/status.hpp
 
 // ---------------------------------------------------------------------------------------
 // Weak rock.

@@ -9,7 +9,7 @@
 #include "io/single.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -210,8 +210,8 @@ void SandBuilder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 bool SandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // The curve needs a friction angle: without one the wedge has no shape.
   if (phi_ < kZeroPhi) {
-    write_zero_phi_block(ctx, run::fch::RUNTIMEFILE, "SAND");
-    write_zero_phi_block(ctx, run::fch::ECHOFILE, "SAND");
+    write_zero_phi_block(ctx, model::fch::RUNTIMEFILE, "SAND");
+    write_zero_phi_block(ctx, model::fch::ECHOFILE, "SAND");
     status = kStatusSandZeroPhi;
     return false;
   }
@@ -222,7 +222,7 @@ bool SandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
 }
 
 void SandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,11X,'DEPTH BELOW GS',6X,'DIAM',6X,'PHI',5X,'GAMMA',10X,'A',9X,'B',15X,'PCT',7X,'PCD',/,"
       "17X,A2,13X,A2,13X,A3,A1,A2,A2,A1,/,"
@@ -240,7 +240,7 @@ void SandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void SandBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
   const auto& u = ctx.unitnames;
-  io::write(ctx.units, run::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  io::write(ctx.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 void PYSAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

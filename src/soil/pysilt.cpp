@@ -11,7 +11,7 @@
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -186,8 +186,8 @@ void SiltBuilder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 }
 
 bool SiltBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
-  using run::fch::ECHOFILE;
-  using run::fch::RUNTIMEFILE;
+  using model::fch::ECHOFILE;
+  using model::fch::RUNTIMEFILE;
   if (!nd.first && phi_ < kZeroPhi) {
     write_zero_phi_block(ctx, ECHOFILE, "SILT");
     write_zero_phi_block(ctx, RUNTIMEFILE, "SILT");
@@ -211,7 +211,7 @@ bool SiltBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
 }
 
 void SiltBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,/,5X,'DEPTH',6X,'DIAM',6X,'PHI',2X,'GAMMA AVG',8X,'A',9X,'B',5X,'Puc',7X,'Puf',/,"
       "7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,22X,A3,A1,A2,4X,A3,A1,A2,/,"

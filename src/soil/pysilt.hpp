@@ -12,14 +12,16 @@
 // infinite at m = 0; the curve stays finite and continuous there (see SiltCurve).
 #pragma once
 
+#include "run/status.hpp"
+
 #include "soil/pycurve.hpp"
 #include "soil/pysand.hpp"
 
 namespace trelk::soil {
 
 // Run statuses of the silt checks.
-inline constexpr int kStatusSiltZeroPhi = 28;  // zero friction angle below the layer's first node
-inline constexpr int kStatusSiltSlope = 29;    // slope angle above the friction angle
+using trelk::kStatusSiltZeroPhi;  // run/status.hpp
+using trelk::kStatusSiltSlope;  // run/status.hpp
 
 struct SiltCurve {
   int shape = 1;     // 1, 2 or 3

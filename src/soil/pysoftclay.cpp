@@ -1,5 +1,6 @@
 // Soft clay p-y curves (codes 1, 13, 14).
 #include "soil/pysoftclay.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 #include <string_view>
@@ -8,10 +9,12 @@
 #include "io/single.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -22,9 +25,9 @@ constexpr double kTol6 = 1e-6;    // model tolerance of the numeric constants
 
 double softclay_e50_default(double c, int unitsys) {
   double s;
-  if (unitsys == 1) {
+  if (unitsys == model::unitsys::kUS) {
     s = sp(3.472222);  // 500 lb/ft2 in lb/in2
-  } else if (unitsys == 2) {
+  } else if (unitsys == model::unitsys::kSI) {
     s = sp(23.94013);  // 500 lb/ft2 in kPa
   } else {
     return sp(0.001);
@@ -40,9 +43,9 @@ double softclay_k_default(double c, double k, int unitsys, int loadkind) {
   if (loadkind != 0 && loadkind != 1) return k;
   double s;
   int cls;
-  if (unitsys == 1) {
+  if (unitsys == model::unitsys::kUS) {
     s = sp(6.944444);  // 1000 lb/ft2 in lb/in2
-  } else if (unitsys == 2) {
+  } else if (unitsys == model::unitsys::kSI) {
     s = sp(47.88026);  // 1000 lb/ft2 in kPa
   } else {
     return k;
@@ -60,7 +63,7 @@ double softclay_k_default(double c, double k, int unitsys, int loadkind) {
   static constexpr double kUsStatic[4] = {250.0, 500.0, 1000.0, 2000.0};
   static constexpr double kSiCyclic[4] = {27144.7109375, 54289.421875, 108578.84375, 217157.6875};
   static constexpr double kSiStatic[4] = {67861.78125, 135723.5625, 271447.125, 542894.25};
-  if (unitsys == 1) return loadkind == 1 ? kUsStatic[cls] : kUsCyclic[cls];
+  if (unitsys == model::unitsys::kUS) return loadkind == 1 ? kUsStatic[cls] : kUsCyclic[cls];
   return loadkind == 1 ? kSiStatic[cls] : kSiCyclic[cls];
 }
 
@@ -84,7 +87,7 @@ SoftClayCurve softclay_curve(int code, int loadkind, double c, double gamma, dou
   if (!(cv.xr >= kTol6)) cv.xr = b;
   cv.pr = sp(0.72) * cv.pu * zeq / cv.xr;
 
-  if (code == 14) {
+  if (code == soilcode::kSoftClayK) {
     cv.Ki = k * zeq;
   } else {
     cv.Kmax = (sp(0.5) * cv.pu / cv.y50) * std::pow(cv.y50 / kTol14, sp(2.0 / 3.0));
@@ -93,7 +96,7 @@ SoftClayCurve softclay_curve(int code, int loadkind, double c, double gamma, dou
 }
 
 double SoftClayCurve::p(double y) const {
-  if (code != 14 && y < kTol14) return Kmax * y;
+  if (code != soilcode::kSoftClayK && y < kTol14) return Kmax * y;
   double pv;
   const double third = sp(1.0 / 3.0);
   if (y <= sp(3.0) * y50) {
@@ -110,7 +113,7 @@ double SoftClayCurve::p(double y) const {
       pv = pc + (y - sp(3.0) * y50) * (pr - pc) / (sp(12.0) * y50);
     }
   }
-  if (code == 14) pv = std::fmin(pv, Ki * y);
+  if (code == soilcode::kSoftClayK) pv = std::fmin(pv, Ki * y);
   return pv;
 }
 
@@ -130,9 +133,9 @@ bool SoftClayBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   if (status != 0) return false;
   e50_ = E50AT(ctx, nd.x);
   if (e50_ <= 0.0) e50_ = softclay_e50_default(c_, ctx.numconst.unitsys);
-  J_ = (code_ == 13 || code_ == 14) ? JRQDAT(ctx, nd.x) : sp(0.5);
+  J_ = (code_ == soilcode::kSoftClayJ || code_ == soilcode::kSoftClayK) ? JRQDAT(ctx, nd.x) : sp(0.5);
   k_ = 0.0;
-  if (code_ == 14) {
+  if (code_ == soilcode::kSoftClayK) {
     k_ = SUBGRADEKAT(ctx, nd.x);
     if (k_ <= 0.0) k_ = softclay_k_default(c_, k_, ctx.numconst.unitsys, nd.loadkind);
   }
@@ -160,7 +163,7 @@ double SoftClayBuilder::ladder(int k) const {
 }
 
 void SoftClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head1(
       "(/,9X,'DEPTH BELOW GS',6X,'DIAM',9X,'C',9X,'GAMMA',9X,'E50',/,"
       "15X,A2,13X,A2,7X,A3,A1,A2,A2,A1,4X,A3,A1,A2,A2,A1)");
@@ -171,7 +174,7 @@ void SoftClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
   static const io::Format valsj("(8X,F10.2,6X,F10.3,3X,E11.4,2X,E11.4,1X,E12.4,E12.4)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
   const auto& u = ctx.unitnames;
-  const bool withj = code_ == 13 || code_ == 14;
+  const bool withj = code_ == soilcode::kSoftClayJ || code_ == soilcode::kSoftClayK;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
   io::write(ctx.units, ECHOFILE, withj ? headj : head1, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2,
             u.UPOW, u.USQ, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube);
@@ -193,7 +196,7 @@ void SoftClayBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, doubl
     static const io::Format warn(
         "(/,29X,'**** WARNING ****',/,5X,'DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM',/,5X,"
         "'USED A SOIL MODULUS OF ',E12.4)");
-    io::write(ctx.units, run::fch::ECHOFILE, warn, cv_.small_modulus());
+    io::write(ctx.units, model::fch::ECHOFILE, warn, cv_.small_modulus());
   }
 }
 

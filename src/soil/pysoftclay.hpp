@@ -11,6 +11,7 @@
 #pragma once
 
 #include "soil/pycurve.hpp"
+#include "model/codes.hpp"
 
 namespace trelk::soil {
 
@@ -39,7 +40,7 @@ struct SoftClayCurve {
   // p at a deflection y >= 0, before any multiplier.
   double p(double y) const;
   // The secant modulus used for deflections below 1e-14: Kmax, or Ki for code 14.
-  double small_modulus() const { return code == 14 ? Ki : Kmax; }
+  double small_modulus() const { return code == model::soilcode::kSoftClayK ? Ki : Kmax; }
   // The node's term of the layer sum for a slice of thickness d: d pu static,
   // d 0.72 pu cyclic, nothing for any other loading kind.
   double layer_sum_term(double d) const;

@@ -1,5 +1,6 @@
 // Stiff clay p-y curves without free water (codes 3 and 10).
 #include "soil/pystiffclay.hpp"
+#include "model/codes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,13 +8,16 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/pysoftclay.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::soil {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -27,7 +31,7 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
     xfirst = nd.x;
     ca = c;
   } else {
-    trap += 0.5 * (cprev + c) * (nd.x - run::NODEDEPTHV(ctx, nd.pile, nd.j - 1));
+    trap += 0.5 * (cprev + c) * (nd.x - model::NODEDEPTHV(ctx.arrays, nd.pile, nd.j - 1));
     const double span = nd.x - xfirst;
     // Nodes that coincide with the first node have no span to average over.
     ca = span > 0.0 ? trap / span : c;
@@ -43,9 +47,9 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
 
 double stiffclay_e50_default(double c, double e50, int unitsys) {
   double s;
-  if (unitsys == 1) {
+  if (unitsys == model::unitsys::kUS) {
     s = sp(6.944444);  // 1000 lb/ft2 in lb/in2
-  } else if (unitsys == 2) {
+  } else if (unitsys == model::unitsys::kSI) {
     s = sp(47.88026);  // 1000 lb/ft2 in kPa
   } else {
     return e50;
@@ -77,7 +81,7 @@ StiffClayCurve stiffclay_curve(int code, int loadkind, double N, double c, doubl
     cv.yult = sp(16.0) * cv.y50;
   }
 
-  if (code == 10) {
+  if (code == soilcode::kStiffClayK) {
     cv.Ki = k * zeq;
   } else {
     cv.Kmax = (sp(0.5) * cv.pu / cv.y50) * std::pow(cv.y50 / kTol14, sp(0.75));
@@ -92,7 +96,7 @@ double StiffClayCurve::p(double y) const {
   } else {
     pv = (y <= yult) ? sp(0.5) * pu * std::pow(y / y50, sp(0.25)) : pu;
   }
-  if (code == 10) pv = std::min(pv, Ki * y);
+  if (code == soilcode::kStiffClayK) pv = std::min(pv, Ki * y);
   return pv;
 }
 
@@ -116,7 +120,7 @@ bool StiffClayBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   e50_ = E50AT(ctx, nd.x);
   if (e50_ <= 0.0) e50_ = stiffclay_e50_default(c_, e50_, units);
   k_ = 0.0;
-  if (code_ == 10) {
+  if (code_ == soilcode::kStiffClayK) {
     k_ = SUBGRADEKAT(ctx, nd.x);
     if (k_ <= 0.0) k_ = softclay_k_default(c_, k_, units, nd.loadkind);
   }
@@ -136,14 +140,14 @@ bool StiffClayBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   cv_ = stiffclay_curve(code_, nd.loadkind, ctx.anlctl.ncycles, c_, ca_, gamma_, e50_, k_, nd.b, nd.zeq);
   // The layer-sum slice of these models is measured with the spacing of the pile's first
   // two nodes.
-  const double dx = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+  const double dx = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
   const double d = layer_slice(nd.x, dx, ctx.soillayers.XTOP(nd.layer), ctx.soillayers.XBOT(nd.layer));
   sumterm_ = d * cv_.pu;
   return true;
 }
 
 void StiffClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,10X,'DEPTH BELOW GS',5X,'DIAM',8X,'C',7X,'CAVG',6X,'GAMMA',7X,'E50',/,"
       "16X,A2,12X,A2,5X,3(A3,A1,A2,A2,A1,1X),/,"
@@ -163,7 +167,7 @@ void StiffClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void StiffClayBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
   const auto& u = ctx.unitnames;
-  io::write(ctx.units, run::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  io::write(ctx.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 // ---------------------------------------------------------------------------------------

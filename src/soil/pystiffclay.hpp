@@ -13,6 +13,7 @@
 #pragma once
 
 #include "soil/pycurve.hpp"
+#include "model/codes.hpp"
 
 namespace trelk::soil {
 
@@ -52,7 +53,7 @@ struct StiffClayCurve {
   // p at a deflection y >= 0, before any multiplier (the curve value also below 1e-14).
   double p(double y) const;
   // The secant modulus used for deflections below 1e-14: Kmax (code 3) or Ki (code 10).
-  double small_modulus() const { return code == 10 ? Ki : Kmax; }
+  double small_modulus() const { return code == model::soilcode::kStiffClayK ? Ki : Kmax; }
   // The resistance at a deflection below 1e-14: the curve value (code 10 with its Ki y cut,
   // which there is the initial line unless the curve itself is lower, as with pu = 0).
   double small_p(double y) const { return p(y); }

@@ -9,7 +9,7 @@
 #include "io/single.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -135,7 +135,7 @@ bool StiffWaterBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
 }
 
 void StiffWaterBuilder::report_header(RunContext& ctx, const PyNode& nd) {
-  using run::fch::ECHOFILE;
+  using model::fch::ECHOFILE;
   static const io::Format head(
       "(/,9X,'DEPTH BELOW GS',6X,'DIAM',8X,'C',9X,'CAVG',6X,'GAMMA',8X,'E50',/,"
       "15X,A2,13X,A2,5X,2(A3,A1,2A2,A1,2X),A3,A1,2A2,A1,/,"

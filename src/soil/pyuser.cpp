@@ -10,9 +10,11 @@
 
 #include "io/format.hpp"
 #include "io/single.hpp"
+#include "model/nodegeom.hpp"
 #include "run/context.hpp"
+#include "run/status.hpp"
 #include "run/converters.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 
 namespace trelk::soil {
 
@@ -20,9 +22,6 @@ namespace {
 
 using model::UserPyCurve;
 using model::UserPySet;
-
-// The solver status that stops the pile's solution when the curves do not reach a node.
-constexpr int kSolvShortCurves = 5;
 
 // The set of a number, or null when the input has no such set.
 const UserPySet* find_set(const RunContext& ctx, int s) {
@@ -129,13 +128,13 @@ double PYUSERVAL(const UserPyCurve& cv, double y) {
 
 void PYUSERSHORT(RunContext& ctx, int pile) {
   static const io::Format fmt("(/,/,'  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE',', PILE GROUP = ',I5)");
-  for (int ch : {run::fch::RESULTSFILE, run::fch::RUNTIMEFILE}) {
+  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) {
     // The line lock keeps the record clear of a line another thread is building.
     std::lock_guard<std::mutex> g(ctx.units.lock(ch));
     io::write(ctx.units, ch, fmt, pile);
   }
   // Several piles may fail at once in the parallel pile loop.
-  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolvShortCurves, std::memory_order_relaxed);
+  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolveStatusShortUserCurves, std::memory_order_relaxed);
 }
 
 void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
@@ -152,8 +151,8 @@ void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span
   const double h = ctx.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
 
-  const int capopt = ctx.anlctl.ctl(3);
-  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double pf = A.PFACTP1(pile), yf = A.PFACTY1(pile);
   const bool moving = movement_active(ctx, pile);
   const double tol14 = ctx.numconst.tol14;
@@ -222,9 +221,9 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
 
   const bool report = report_mode(ctx);
   const int rq = ctx.anlctl.pyprint;
-  const int capopt = ctx.anlctl.ctl(3);
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
   const double capthk = ctx.caprec.capthkx;
-  const bool rflsw = ctx.anlctl.ctl(21) == 1;
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double pf = A.PFACTP1(mpile), yf = A.PFACTY1(mpile);
   const bool moving = movement_active(ctx, pile);
@@ -239,7 +238,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
     const bool capdefl = pass == 1 && capopt == 1;
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      double x = run::NODEDEPTHV(ctx, pile, j);
+      double x = model::NODEDEPTHV(ctx.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.

@@ -1,26 +1,29 @@
 #include "soil/soildefaults.hpp"
+#include "model/codes.hpp"
 
 #include "io/single.hpp"
 
 namespace trelk::soil {
 
+namespace soilcode = model::soilcode;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-bool us_or_si(int units) { return units == 1 || units == 2; }
+bool us_or_si(int units) { return units == model::unitsys::kUS || units == model::unitsys::kSI; }
 
 // Class steps of the cohesion tables in the internal stress unit: 500 lb/ft2 (soft) and
 // 1000 lb/ft2 (stiff); 0 in the unit systems without a step, where every c >= 0 falls in
 // the last class.
 double soft_step(int units) {
-  if (units == 1) return sp(3.472222);
-  if (units == 2) return sp(23.94013);
+  if (units == model::unitsys::kUS) return sp(3.472222);
+  if (units == model::unitsys::kSI) return sp(23.94013);
   return 0.0;
 }
 double stiff_step(int units) {
-  if (units == 1) return sp(6.944445);
-  if (units == 2) return sp(47.88026);
+  if (units == model::unitsys::kUS) return sp(6.944445);
+  if (units == model::unitsys::kSI) return sp(47.88026);
   return 0.0;
 }
 
@@ -85,14 +88,14 @@ void KCLAYDEF(double gamma, double c, double phi, double& k, int units, int load
   if (!us_or_si(units)) return;
   const double deg = phi * 180.0 / kPi;
   const int cls = deg <= 30.0 ? 0 : (deg <= 36.0 ? 1 : 2);
-  const double limit = units == 1 ? sp(0.045) : sp(12.225);
+  const double limit = units == model::unitsys::kUS ? sp(0.045) : sp(12.225);
   k = k + kFrictionAdd[units - 1][gamma > limit ? 1 : 0][cls];
 }
 
 void KSANDFIT(double phi, double gamma, double& k, int units) {
   if (!us_or_si(units)) return;
   const double deg = phi * 180.0 / kPi;
-  const bool wet = units == 1 ? gamma <= sp(0.045) : gamma <= sp(12.225);
+  const bool wet = units == model::unitsys::kUS ? gamma <= sp(0.045) : gamma <= sp(12.225);
   const double lo = sp(27.6423);
   double v;
   if (wet) {
@@ -110,7 +113,7 @@ void KSANDFIT(double phi, double gamma, double& k, int units) {
     else
       v = sp(394.71298);
   }
-  if (units == 2) {
+  if (units == model::unitsys::kSI) {
     // The plateaus have SI values of their own; the formulas are scaled from lb/in3 to kN/m3.
     if (deg > 45.0)
       v = wet ? sp(62097.758) : sp(107143.71);
@@ -122,13 +125,13 @@ void KSANDFIT(double phi, double gamma, double& k, int units) {
 
 void E50SELECT(double c, double& e50, int code, int units) {
   switch (code) {
-    case 1:
-    case 7:
-    case 13:
-    case 14: E50CLAYDEF(c, e50, units); break;
-    case 2:
-    case 3:
-    case 10: E50STIFFDEF(c, e50, units); break;
+    case soilcode::kSoftClay:
+    case soilcode::kSilt:
+    case soilcode::kSoftClayJ:
+    case soilcode::kSoftClayK: E50CLAYDEF(c, e50, units); break;
+    case soilcode::kStiffClayWater:
+    case soilcode::kStiffClay:
+    case soilcode::kStiffClayK: E50STIFFDEF(c, e50, units); break;
     default: break;
   }
 }
@@ -155,20 +158,20 @@ void KDEFAULT(double c, double phi, double gamma, double k_in, double& k_out, do
   }
   is_default = 1;
   switch (code) {
-    case 2:
-    case 10:
-    case 14:
+    case soilcode::kStiffClayWater:
+    case soilcode::kStiffClayK:
+    case soilcode::kSoftClayK:
       KSTIFFDEF(c, k_out, units, 1);
       KSTIFFDEF(c, k_out2, units, 0);
       two_values = 1;
       break;
-    case 7:
+    case soilcode::kSilt:
       KCLAYDEF(gamma, c, phi, k_out, units, 1);
       KCLAYDEF(gamma, c, phi, k_out2, units, 0);
       two_values = 1;
       break;
-    case 4:
-    case 8:
+    case soilcode::kSand:
+    case soilcode::kApiSand:
       KSANDFIT(phi, gamma, k_out, units);
       two_values = 0;
       break;

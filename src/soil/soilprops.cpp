@@ -1,4 +1,5 @@
 #include "soil/soilprops.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -7,7 +8,7 @@
 #include "io/single.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::soil {
@@ -16,8 +17,8 @@ namespace {
 
 using Column = model::FixedArray<double, 1, model::kMaxSoilPoints>;
 
-using run::fch::RESULTSFILE;
-using run::fch::RUNTIMEFILE;
+using model::fch::RESULTSFILE;
+using model::fch::RUNTIMEFILE;
 
 // How far a depth may lie below the deepest point of a curve before it is beyond it.
 constexpr double kBeyondTol = sp(1e-8);
@@ -313,7 +314,7 @@ double COHESIONAT2(RunContext& ctx, double x) {
     warn_cohesion(ctx, x);
     c = 0.0;
   }
-  const bool si = ctx.numconst.unitsys == 2;
+  const bool si = ctx.numconst.unitsys == model::unitsys::kSI;
   if (si) c = c / sp(6.895);  // kPa to psi
   double kc;
   if (c <= sp(3.47))

@@ -15,6 +15,8 @@
 // reaches its file whole, so the lookups may run on any number of threads at once.
 #pragma once
 
+#include "run/status.hpp"
+
 #include <array>
 
 namespace trelk {
@@ -24,12 +26,12 @@ struct RunContext;
 namespace trelk::soil {
 
 // Run status values of a depth beyond an input curve.
-inline constexpr int kStatusBeyondUnitWeight = 22;
-inline constexpr int kStatusBeyondCohesion = 23;
-inline constexpr int kStatusBeyondPhi = 24;
-inline constexpr int kStatusBeyondSideFriction = 25;
-inline constexpr int kStatusBeyondTipResistance = 26;
-inline constexpr int kStatusBeyondBphi = 27;
+using trelk::kStatusBeyondUnitWeight;  // run/status.hpp
+using trelk::kStatusBeyondCohesion;  // run/status.hpp
+using trelk::kStatusBeyondPhi;  // run/status.hpp
+using trelk::kStatusBeyondSideFriction;  // run/status.hpp
+using trelk::kStatusBeyondTipResistance;  // run/status.hpp
+using trelk::kStatusBeyondBphi;  // run/status.hpp
 
 // Soil-model code of the layer holding x; 0 above the first layer, below the last, or in a
 // gap between two layers.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/channels.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "common/fixture_util.hpp"
 #include "io/format.hpp"
@@ -19,8 +20,8 @@ using trelk::testutil::write_file;
 
 namespace {
 
-constexpr int kCh = trelk::run::fch::EQSTIFFFILE;
-constexpr int kRt = trelk::run::fch::RUNTIMEFILE;
+constexpr int kCh = trelk::model::fch::EQSTIFFFILE;
+constexpr int kRt = trelk::model::fch::RUNTIMEFILE;
 
 class EqStiff : public pheadktest::PileModel {
  protected:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model/channels.hpp"
 #include "analysis/ompthreads.hpp"
 #include "capstiff/pheadk.hpp"
 #include "common/fixture_util.hpp"
@@ -269,7 +270,7 @@ TEST_F(PheadK, AxialForceTermsLowerTheLateralStiffness) {
 // The STIFFDUMP block: the header with n + 1 nodes, the head stiffnesses, and exactly
 // n + 1 spring records that read back to the values in full precision.
 TEST_F(PheadK, DumpBlockHoldsTheHeadValuesAndEverySpring) {
-  const int ch = trelk::run::fch::STIFFDUMP;
+  const int ch = trelk::model::fch::STIFFDUMP;
   ASSERT_EQ(ctx->units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
   type(1, 7, 10.0, 1.0e5);
   pile(1, 1);
@@ -296,7 +297,7 @@ TEST_F(PheadK, DumpBlockHoldsTheHeadValuesAndEverySpring) {
 
 // 200 piles on 8 threads: every block comes out whole.
 TEST_F(PheadK, DumpBlocksStayWholeOnEightThreads) {
-  const int ch = trelk::run::fch::STIFFDUMP;
+  const int ch = trelk::model::fch::STIFFDUMP;
   ASSERT_EQ(ctx->units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
   const int npiles = 200;
   type(1, 30, 30.0, 1.0e6);

@@ -85,7 +85,7 @@ TEST(Format, TemplatesPrintExactly) {
       {"(1PE12.4)", {9.99995}, "  1.0000E+01"},  // 9.99995000000000011653...
       {"(1PE12.4)", {5.00005}, "  5.0000E+00"},  // 5.00004999999999988347...
       {"(1PE12.4)", {9.99996}, "  1.0000E+01"},
-      {"(D12.4)", {1.0}, "  0.1000E+01"},
+      {"(D12.4)", {1.0}, "  0.1000D+01"},
       // A: short texts right-aligned, long ones cut; plain A takes the whole text.
       {"(A3,'|',A5,'|',A)", {"abcdef", "ab", " xy "}, "abc|   ab| xy "},
       // X: blanks only before more text on the line.

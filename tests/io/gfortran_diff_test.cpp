@@ -6,6 +6,10 @@
 // leaves the case out and says so:
 // - negative zero: we print it without a sign, gfortran (by default) with one; no exact
 //   -0.0 is drawn (format_test covers it);
+// - G at a decade bound: we choose the form by the exactly rounded value, gfortran by a
+//   floating-point comparison; they differ only for a double within rounding noise of
+//   the bound (G12.5 of 0.999995, see io/numfmt.hpp and the test below). The decade
+//   values drawn here lie a relative 1e-9 or more from the bound, on both sides;
 // - reuse of a template with more items than descriptors: we restart at the template's
 //   start, the Fortran rule restarts at its last top-level group; templates with groups are
 //   given exactly as many items as they have descriptors (format_test covers the reuse).
@@ -67,7 +71,26 @@ const Tmpl kTemplates[] = {
     {"(F12.4,/,1PE12.4,/)", "rr"},
     {"(2(I3,1X,E11.4),'|')", "irir"},
     {"(8X,'CURVE',I3,6X,'        AXIAL LOAD ',3X,E10.3,A4)", "irt"},
+    {"(D12.4)", "r"},
+    {"(1P,D13.5,D10.2)", "rr"},
+    {"(2(D11.3,1X))", "rr"},
+    {"(G9.2,G11.4,G13.6)", "rrr"},
 };
+
+// Values at the decade bounds of G with d significant digits: 10**k (1 - 5 * 10**-(d+1)),
+// moved a relative 1e-9 or 1e-7 below or above it, for d = 2 to 8 and k = -2 to 9, and
+// the powers of ten themselves.
+std::vector<double> decade_values() {
+  std::vector<double> v;
+  for (int d = 2; d <= 8; ++d) {
+    for (int k = -2; k <= 9; ++k) {
+      const double bound = std::pow(10.0, k) * (1.0 - 5.0 * std::pow(10.0, -(d + 1)));
+      for (double rel : {-1e-7, -1e-9, 1e-9, 1e-7}) v.push_back(bound * (1.0 + rel));
+      v.push_back(std::pow(10.0, k));
+    }
+  }
+  return v;
+}
 
 const char* const kTexts[] = {"AB      ", "IN      ", "LBS-IN  ", "METRES  ", "ABCDEFGH", "        "};
 
@@ -215,6 +238,26 @@ TEST(GfortranDiff, FormatterMatchesTheFortranRuntime) {
       expect << format_to_string(f, row.items.data(), row.items.size()) << "\n@@\n";
       rows.push_back(std::move(row));
     }
+    // Templates of reals only also get every decade value, in each of their fields.
+    if (kinds.find_first_not_of('r') == std::string::npos) {
+      for (double x : decade_values()) {
+        for (int sign : {1, -1}) {
+          Row row{t, {}, {}};
+          values << t << "\n";
+          std::ostringstream shown;
+          shown.precision(17);
+          for (std::size_t j = 0; j < kinds.size(); ++j) {
+            values << std::bit_cast<long long>(sign * x) << " ";
+            row.items.emplace_back(sign * x);
+            shown << sign * x << " ";
+          }
+          values << "\n";
+          row.shown = shown.str();
+          expect << format_to_string(f, row.items.data(), row.items.size()) << "\n@@\n";
+          rows.push_back(std::move(row));
+        }
+      }
+    }
   }
   {
     std::ofstream v(tmp.path("values.txt"));
@@ -248,4 +291,20 @@ TEST(GfortranDiff, FormatterMatchesTheFortranRuntime) {
   }
   EXPECT_EQ(bad, 0) << "cases differing from gfortran, of " << w.size();
   EXPECT_GT(nvalues, 3000);
+}
+
+// The one intended difference at a decade bound, and the D descriptor, by hand (these run
+// without gfortran).
+TEST(GfortranDiff, DecadeBoundKeepsTheExactRuleAndDWritesD) {
+  // 0.999995 is stored as 0.99999499999999996...: rounded to 5 digits it is 0.99999, so G
+  // keeps the decade of 0.1 (gfortran writes "  1.0000    ").
+  EXPECT_EQ(format_to_string(Format("(G12.5)"), 0.999995), " 0.99999    ");
+  // The next double above the bound rounds to 1.0000: the fixed form with 4 decimals.
+  EXPECT_EQ(format_to_string(Format("(G12.5)"), std::nextafter(0.999995, 2.0)), "  1.0000    ");
+  // 99999.5 is an exact tie: to even, 100000, beyond the fixed form.
+  EXPECT_EQ(format_to_string(Format("(G12.5)"), 99999.5), " 0.10000E+06");
+  EXPECT_EQ(format_to_string(Format("(D12.4)"), 1234.6), "  0.1235D+04");
+  EXPECT_EQ(format_to_string(Format("(1PD12.4)"), -1234.6), " -1.2346D+03");
+  EXPECT_EQ(format_to_string(Format("(D12.4)"), 1.0e200), "  0.1000+201");
+  EXPECT_EQ(format_to_string(Format("(2D11.3)"), 0.0, -0.5), "  0.000D+00 -0.500D+00");
 }

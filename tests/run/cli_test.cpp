@@ -7,10 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
+#include "run/driver.hpp"
 #include "run_fixture.hpp"
+#include "trelk.h"
 
 using namespace trelk::testing_run;
 
@@ -163,6 +167,43 @@ TEST_F(Cli, CtrlCStopsTheRunInOrder) {
   EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
   EXPECT_NE(file("held/held.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The host returns as soon as the engine does: it no longer waits out a fixed 100 ms
+// between looks at the progress file. Each try times the host program on the example
+// (R), the program's own start (-h, S) and the same run of the engine in this process
+// (E); the old loop made R - S - E at least 100 ms - E (some 80 ms for this example), the
+// new one leaves only the host's own work. A busy machine stretches single runs, so the
+// test looks for one quiet try of up to twenty.
+TEST_F(Cli, ReturnsAsSoonAsTheEngineDoes) {
+  fs::copy_file(kExample, dir_ / "case.inp");
+  const fs::path engine_dir = dir_ / "engine";
+  fs::create_directories(engine_dir);
+  write_file(engine_dir / "Names.dat", names_dat(default_names()));
+  fs::copy_file(kExample, engine_dir / "in.dat");
+  using clock = std::chrono::steady_clock;
+  auto secs = [](clock::time_point t0) { return std::chrono::duration<double>(clock::now() - t0).count(); };
+  double best = 1e9;
+  for (int i = 0; i < 20 && best >= 0.050; ++i) {
+    auto t0 = clock::now();
+    EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
+    const double S = secs(t0);
+    t0 = clock::now();
+    EXPECT_EQ(run_trelk(dir_, {"case.inp"}), 0) << out();
+    const double R = secs(t0);
+    const fs::path here = fs::current_path();
+    fs::current_path(engine_dir);
+    t0 = clock::now();
+    EXPECT_EQ(trelk::run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2), 0);
+    const double E = secs(t0);
+    fs::current_path(here);
+    best = std::min(best, R - S - E);
+  }
+  EXPECT_LT(best, 0.050) << "seconds of the host's own waiting, best of twenty tries";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "run/context.hpp"
 #include "run/converters.hpp"
+#include "model/caseload.hpp"
+#include "model/nodegeom.hpp"
 #include "run/convunits.hpp"
 
 namespace trelk::run {
@@ -112,7 +114,7 @@ TEST(Converters, TorsionOnly) {
       {{3, 0, 0, 5, 0, 0}, 0},
       {{0, 0, 0, 0, 0, 0}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(TORSIONONLY(*ctx, c.f), c.want) << c.f[0] << " " << c.f[1] << " " << c.f[5];
+  for (const Case& c : cases) EXPECT_EQ(model::TORSIONONLY(c.f), c.want) << c.f[0] << " " << c.f[1] << " " << c.f[5];
 }
 
 TEST(Converters, NodeValuesExtrapolateAboveTheHead) {
@@ -125,14 +127,14 @@ TEST(Converters, NodeValuesExtrapolateAboveTheHead) {
   ctx->arrays.NODEXP(2, 1) = 10.0;
   ctx->arrays.NODEXP(2, 2) = 12.5;
   ctx->arrays.NODEXP(2, 207) = 99.0;
-  EXPECT_EQ(NODEDEPTHV(*ctx, 2, 0), -1.0);
-  EXPECT_EQ(NODEDEPTHV(*ctx, 2, -1), -3.0);
-  EXPECT_EQ(NODEDEPTHV(*ctx, 2, -3), -7.0);
-  EXPECT_EQ(NODEDEPTHV(*ctx, 2, 1), 1.0);
-  EXPECT_EQ(NODEDEPTHV(*ctx, 2, 3), 4.5);  // stored values are not extrapolated
-  EXPECT_EQ(NODEXPV(*ctx, 2, 0), 7.5);
-  EXPECT_EQ(NODEXPV(*ctx, 2, -2), 2.5);
-  EXPECT_EQ(NODEXPV(*ctx, 2, 207), 99.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 0), -1.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, -1), -3.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, -3), -7.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 1), 1.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 3), 4.5);  // stored values are not extrapolated
+  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, 0), 7.5);
+  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, -2), 2.5);
+  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, 207), 99.0);
 }
 
 // ---- CONVUNITS ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/array.hpp"
+#include "model/labels.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -17,46 +18,10 @@ struct RunContext;
 
 namespace trelk::report {
 
-struct Unitnames {
-  std::string ULEN3;     // 3: length in internal units
-  std::string UFORCE4;   // 4: force in internal units
-  std::string ULEN2;     // 2: length in internal units (the most used unit text)
-  std::string UFORCE3;   // 3: force in internal units
-  std::string USLASH;    // 1: "/"
-  std::string UDASH;     // 1: "-"
-  std::string UPOW;      // 2: "**"
-  std::string USQ;       // 1: "2"
-  std::string UCUBE;     // 3: "3" and two blanks
-  std::string UFOUR;     // 1: "4"
-  std::string URAD;      // 3: "RAD"
-  std::string UDEG;      // 3: "DEG"
-  std::string UCARET;    // 1: "^"
-  std::string USTRESS;   // 5: stress
-  std::string UBLANK;    // 1: a blank
-  std::string USTAR;     // 1: "*"
-  std::string ULARGE3;   // 3: large lengths (depths, spacings)
-  std::string USMALL3;   // 3: small lengths
-  std::string ULARGE2;   // 2: large lengths
-  std::string USMALL2;   // 2: small lengths
-  std::string UFORCEK4;  // 4: force as reported (kips when the switch asks for them)
-  std::string UFORCEK3;  // 3: force as reported, used by the column headings
-};
-
-inline constexpr int kNumHeads = 29;  // one heading per node-result quantity
-
-struct Colheads {
-  model::FixedArray<std::string, 1, kNumHeads> COLHEAD1;  // first text line, 10 characters each
-  model::FixedArray<std::string, 1, kNumHeads> COLHEAD2;  // second text line
-  model::FixedArray<std::string, 1, kNumHeads> COLUNIT;   // unit line
-  std::string XHEAD;      // 10: "     x    "
-  std::string BLANKHEAD;  // 10 blanks
-  std::string LARGEHEAD;  // 10: four blanks, ULARGE2, four blanks
-  std::string STARS10;    // 10 asterisks
-  std::string PILEHEAD;   // 6: " PILE "
-  std::string BLANK6;     // 6 blanks
-  std::string XUNITHEAD;  // 6: " x(" ULEN2 ")"
-  std::string STARS6;     // 6 asterisks
-};
+// The records live in the floor (model/labels.hpp), as the run context owns them.
+using model::Unitnames;
+using model::Colheads;
+using model::kNumHeads;
 
 // Set every field of UNITNAMES. system: negative for SI units, positive for US
 // customary units, 0 for consistent units. kip_switch: 1 reports forces in kips (US

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "io/format.hpp"
+#include "report/common/labels.hpp"
 #include "report/common/print.hpp"
 #include "report/spatial/channels.hpp"
 #include "run/converters.hpp"

@@ -1,14 +1,15 @@
-// Channels of the files the result reports write. The numbers are fixed for the whole
-// engine (the file set opens every file on its channel); they are named here so that the
-// reports need no header of the run driver.
+// Channels of the files the result reports write: the file set's own numbers under the
+// names the reports use.
 #pragma once
+
+#include "model/channels.hpp"
 
 namespace trelk::report {
 
-inline constexpr int kPileScratch = 13;   // PILESCRATCH: per-pile result rows, read back by the tables
-inline constexpr int kResultTables = 14;  // RESULTTABLES: compact result tables
-inline constexpr int kResultsFile = 16;   // RESULTSFILE: results report
-inline constexpr int kSummaryFile = 18;   // SUMMARYFILE: summary report
-inline constexpr int kSummaryScr = 30;    // SUMMARYSCR: summary scratch, appended to the summary at the end
+inline constexpr int kPileScratch = model::fch::PILESCRATCH;    // per-pile result rows, read back by the tables
+inline constexpr int kResultTables = model::fch::RESULTTABLES;  // compact result tables
+inline constexpr int kResultsFile = model::fch::RESULTSFILE;    // results report
+inline constexpr int kSummaryFile = model::fch::SUMMARYFILE;    // summary report
+inline constexpr int kSummaryScr = model::fch::SUMMARYSCR;      // summary scratch, appended to the summary at the end
 
 }  // namespace trelk::report
