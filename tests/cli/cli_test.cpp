@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "run_fixture.hpp"
+#include "run/run_fixture.hpp"
 
 using namespace trelk::testing_run;
 
