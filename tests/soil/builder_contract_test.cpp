@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,7 +44,7 @@ struct BuilderCase {
   // so that two layers of one model can differ.
   std::function<void(RunContext&, int L, double f)> strong;
   // The strength column of layer L, set to top and bot (nullptr: the model has none).
-  Column trelk::model::Soilcurves::*strength;
+  Column trelk::model::Soilcurves::*strength;  // (nullptr: none; no zero-strength rows)
   double strength_value;  // the strength of strong() at f = 1, in the column's units
   int status_first;       // zero strength at the first node of a layer, strength below it
   int status_layer;       // zero strength throughout a lower layer
@@ -185,11 +186,30 @@ std::string case_name(const ::testing::TestParamInfo<BuilderCase>& info) {
   return "Code" + std::to_string(info.param.code) + info.param.name;
 }
 
+void PrintTo(const BuilderCase& c, std::ostream* os) { *os << "code " << c.code << " (" << c.name << ")"; }
+
+// The rows of the models that run the shared builder loop, and of those with a strength.
+std::vector<BuilderCase> builder_loop_cases() {
+  std::vector<BuilderCase> v;
+  for (const auto& c : cases())
+    if (!c.user_curves) v.push_back(c);
+  return v;
+}
+std::vector<BuilderCase> strength_cases() {
+  std::vector<BuilderCase> v;
+  for (const auto& c : cases())
+    if (c.strength) v.push_back(c);
+  return v;
+}
+
+// The same fixture, instantiated over a part of the table.
+class BuilderLoopContract : public BuilderContract {};
+class StrengthContract : public BuilderContract {};
+
 // Report mode (the curve-file writer's form, which keeps the points) with node 1 at the
 // first node of layer 2, then the analysis at that node for every point of the ladder:
 // the same resistance at the same deflection.
-TEST_P(BuilderContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) {
-  if (GetParam().user_curves) GTEST_SKIP() << "user curves are reported as given";
+TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) {
   profile();
   auto& A = ctx.arrays;
   const int j = A.LAYNODE2(1, 2);
@@ -235,9 +255,8 @@ TEST_P(BuilderContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) {
 }
 
 // Zero strength throughout the lower layers: the model's status, or no resistance there.
-TEST_P(BuilderContract, ZeroStrengthThroughoutALowerLayer) {
+TEST_P(StrengthContract, ZeroStrengthThroughoutALowerLayer) {
   const BuilderCase& c = GetParam();
-  if (!c.strength) GTEST_SKIP() << "the model has no strength value";
   profile();
   for (int L : {2, 3}) set_col(ctx.soilcurves.*c.strength, L, 0.0, 0.0);
   deflect(1.0);
@@ -252,9 +271,8 @@ TEST_P(BuilderContract, ZeroStrengthThroughoutALowerLayer) {
 
 // Zero strength at the first node of a first layer whose strength grows below it (the head
 // stands a half increment below the ground line, so node 1 is in the soil).
-TEST_P(BuilderContract, ZeroStrengthAtTheFirstNode) {
+TEST_P(StrengthContract, ZeroStrengthAtTheFirstNode) {
   const BuilderCase& c = GetParam();
-  if (!c.strength) GTEST_SKIP() << "the model has no strength value";
   pile(kN, kH, 24.0, 0.0, -0.5 * kH);
   soil({{0.0, kBottom, c.code}});
   c.strong(ctx, 1, 1.0);
@@ -377,5 +395,7 @@ TEST_P(BuilderContract, ParallelPilesMatchSerial) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderContract, ::testing::ValuesIn(cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderLoopContract, ::testing::ValuesIn(builder_loop_cases()), case_name);
+INSTANTIATE_TEST_SUITE_P(EveryBuilder, StrengthContract, ::testing::ValuesIn(strength_cases()), case_name);
 
 }  // namespace

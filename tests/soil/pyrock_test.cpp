@@ -1,6 +1,6 @@
 // Rock p-y curves: weak rock and vuggy limestone against the methods worked by hand, the
 // zero-strength stop, the layer sums, the report headers and rows byte for byte, the
-// number of load cycles, the krm input check, and piles built in parallel.
+// number of load cycles, the krm input check.
 #include "soil/pyrock.hpp"
 
 #include <gtest/gtest.h>

@@ -435,9 +435,6 @@ TEST_F(Sand, StrongerLayerAbovePushesTheEquivalentDepthDown) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Piles of the sand family built in parallel give what they give one by one.
-
-// ---------------------------------------------------------------------------------------
 // The input check: consistent units have no k default for codes 4, 7 and 8.
 
 class SandInputCheck : public PyFixture {
