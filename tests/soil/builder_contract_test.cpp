@@ -27,7 +27,6 @@ namespace {
 using pytest::kPi;
 using pytest::PyFixture;
 using pytest::rad;
-using pytest::SoilLayer;
 using trelk::RunContext;
 
 // Sets a soil column at both points of layer L: the top point 2L - 1, the bottom point 2L.
@@ -43,8 +42,9 @@ struct BuilderCase {
   // The soil values of layer L with its strength; f (0 < f <= 1) scales the strength,
   // so that two layers of one model can differ.
   std::function<void(RunContext&, int L, double f)> strong;
-  // The strength column of layer L, set to top and bot (nullptr: the model has none).
-  Column trelk::model::Soilcurves::*strength;  // (nullptr: none; no zero-strength rows)
+  // The soil column that holds the model's strength (nullptr: the model has none, and no
+  // zero-strength cases).
+  Column trelk::model::Soilcurves::*strength;
   double strength_value;  // the strength of strong() at f = 1, in the column's units
   int status_first;       // zero strength at the first node of a layer, strength below it
   int status_layer;       // zero strength throughout a lower layer
