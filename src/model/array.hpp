@@ -10,18 +10,42 @@
 // nothing until written, so a run on one pile pays only for what it touches (small ones
 // come from calloc).
 // Allocation goes through an Allocator so that tests can inject a failure.
+//
+// Every index is checked against its bounds (unless the build defines
+// TRELK_NO_BOUNDS_CHECK). An index outside them throws BoundsError, which the driver's
+// catch-all turns into a run that ends in order with an internal-error status, so a
+// fault in the engine never writes outside an array nor kills the host process.
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <sys/mman.h>
 
 namespace trelk::model {
+
+#ifdef TRELK_NO_BOUNDS_CHECK
+inline constexpr bool kBoundsChecked = false;
+#else
+inline constexpr bool kBoundsChecked = true;
+#endif
+
+// An index outside the bounds of a model array: a fault of the engine, never of the input.
+class BoundsError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
+// Kept out of line and cold, so that a checked access costs a compare and a branch.
+[[noreturn, gnu::cold, gnu::noinline]] inline void bounds_fail(int dim, long index, long lo, long hi) {
+  throw BoundsError("array index out of bounds: index " + std::to_string(index) + " of dimension " +
+                    std::to_string(dim) + " outside " + std::to_string(lo) + ".." + std::to_string(hi));
+}
 
 // Allocation hook. fail_at > 0 makes the fail_at-th allocation (counting from 1 over the
 // allocator's lifetime) return null, which is how tests reach the allocation-failure path.
@@ -137,7 +161,11 @@ class Array {
     std::array<long, N> ix{static_cast<long>(idx)...};
     std::ptrdiff_t k = -offset_;
     for (int d = 0; d < N; ++d) {
-      assert(ix[d] >= lo_[d] && ix[d] < lo_[d] + ext_[d]);
+      if constexpr (kBoundsChecked) {
+        // One unsigned compare: also catches an index below the lower bound.
+        if (static_cast<unsigned long>(ix[d] - lo_[d]) >= static_cast<unsigned long>(ext_[d]))
+          bounds_fail(d + 1, ix[d], lo_[d], lo_[d] + ext_[d] - 1);
+      }
       k += ix[d] * stride_[d];
     }
     return k;
@@ -167,11 +195,11 @@ struct FixedArray {
   static_assert(Hi >= Lo);
   T v[Hi - Lo + 1]{};
   T& operator()(int i) {
-    assert(i >= Lo && i <= Hi);
+    check(i);
     return v[i - Lo];
   }
   const T& operator()(int i) const {
-    assert(i >= Lo && i <= Hi);
+    check(i);
     return v[i - Lo];
   }
   static constexpr int lower() { return Lo; }
@@ -179,21 +207,36 @@ struct FixedArray {
   void fill(const T& x) {
     for (auto& e : v) e = x;
   }
+
+ private:
+  static void check(int i) {
+    if constexpr (kBoundsChecked) {
+      if (i < Lo || i > Hi) bounds_fail(1, i, Lo, Hi);
+    }
+  }
 };
 
 template <typename T, int H1, int H2>
 struct FixedArray2 {
   T v[H1 * H2]{};
   T& operator()(int i, int j) {
-    assert(i >= 1 && i <= H1 && j >= 1 && j <= H2);
+    check(i, j);
     return v[(i - 1) * H2 + (j - 1)];
   }
   const T& operator()(int i, int j) const {
-    assert(i >= 1 && i <= H1 && j >= 1 && j <= H2);
+    check(i, j);
     return v[(i - 1) * H2 + (j - 1)];
   }
   void fill(const T& x) {
     for (auto& e : v) e = x;
+  }
+
+ private:
+  static void check(int i, int j) {
+    if constexpr (kBoundsChecked) {
+      if (i < 1 || i > H1) bounds_fail(1, i, 1, H1);
+      if (j < 1 || j > H2) bounds_fail(2, j, 1, H2);
+    }
   }
 };
 

@@ -1,12 +1,15 @@
 // Load-settlement analysis of a pile property: branches, printed tables, stored tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/golden.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "lt_fixture.hpp"
 #include "run/status.hpp"
@@ -20,159 +23,23 @@ namespace {
 
 constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
 
-// The expected files of the small pile below (driven, L 100 in, two increments, D 20 in,
+// The printed tables of the small pile below (driven, L 100 in, two increments, D 20 in,
 // AE 1e7 lb, frictionless user-p-y soil with a tip resistance of 1000 psi), both
-// directions. The two list-directed records of the list file are marked "@LIST".
-const std::vector<std::string> kLoadXfer = {
-    "",
-    "",
-    "     T-Z CURVES, PILE PROPERTY:  1",
-    "",
-    "          CURVE   N. POINTS     DEPTH           T Value         Z Value",
-    "                                ( FT)           ( PSI )          ( IN)",
-    "            1         10      0.0000E+00",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.3000E-06      0.3200E-01",
-    "                                               0.5000E-06      0.6200E-01",
-    "                                               0.7500E-06      0.1140E+00",
-    "                                               0.9000E-06      0.1600E+00",
-    "                                               0.1000E-05      0.2000E+00",
-    "                                               0.8000E-06      0.4000E+00",
-    "                                               0.8000E-06      0.6000E+00",
-    "                                               0.8000E-06      0.1000E+01",
-    "                                               0.8000E-06      0.2000E+01",
-    "            2         10      0.0000E+00",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.3000E-06      0.3200E-01",
-    "                                               0.5000E-06      0.6200E-01",
-    "                                               0.7500E-06      0.1140E+00",
-    "                                               0.9000E-06      0.1600E+00",
-    "                                               0.1000E-05      0.2000E+00",
-    "                                               0.8000E-06      0.4000E+00",
-    "                                               0.8000E-06      0.6000E+00",
-    "                                               0.8000E-06      0.1000E+01",
-    "                                               0.8000E-06      0.2000E+01",
-    "            3         10      0.8333E-02",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-    "            4         10      0.8338E+01",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-    "            5         10      0.1666E+02",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-    "",
-    "",
-    "",
-    "        TOP  LOAD     TOP MOVEMENT     TIP MOVEMENT     TIP  LOAD",
-    "           LBS              IN               IN            LBS",
-    "      -0.6249999E-04 -0.1000006E-03 -0.1000000E-03 -0.6249999E-04",
-    "      -0.6250000E-03 -0.1000006E-02 -0.1000000E-02 -0.6250000E-03",
-    "      -0.3125000E-02 -0.5000031E-02 -0.5000000E-02 -0.3125000E-02",
-    "      -0.6249999E-02 -0.1000006E-01 -0.1000000E-01 -0.6249999E-02",
-    "      -0.2613636E-01 -0.5000026E-01 -0.5000000E-01 -0.2613636E-01",
-    "      -0.3181818E-01 -0.1000003E+00 -0.1000000E+00 -0.3181818E-01",
-    "      -0.6034483E-01 -0.5000006E+00 -0.5000000E+00 -0.6034483E-01",
-    "      -0.7887097E-01 -0.1000001E+01 -0.1000000E+01 -0.7887097E-01",
-    "      -0.1000000E+00 -0.2000001E+01 -0.2000000E+01 -0.1000000E+00",
-    "",
-    "     Q-W CURVE, PILE PROPERTY:  1",
-    "",
-    "         Q Value            W Value",
-    "          (LBS)              ( IN)",
-    "        0.0000E+00         0.0000E+00",
-    "        0.2500E+04         0.4000E-01",
-    "        0.5000E+04         0.2600E+00",
-    "        0.7500E+04         0.8400E+00",
-    "        0.9000E+04         0.1460E+01",
-    "        0.1000E+05         0.2000E+01",
-    "        0.1000E+05         0.2400E+01",
-    "        0.1000E+05         0.3000E+01",
-    "        0.1000E+05         0.3600E+01",
-    "        0.1000E+05         0.4000E+01",
-    "",
-    "",
-    "",
-    "        TOP  LOAD     TOP MOVEMENT     TIP MOVEMENT     TIP  LOAD",
-    "           LBS              IN               IN            LBS",
-    "       0.6250000E+01  0.1625000E-03  0.1000000E-03  0.6250000E+01",
-    "       0.6250000E+02  0.1625000E-02  0.1000000E-02  0.6250000E+02",
-    "       0.3125000E+03  0.8125000E-02  0.5000000E-02  0.3125000E+03",
-    "       0.6250000E+03  0.1625000E-01  0.1000000E-01  0.6250000E+03",
-    "       0.2613636E+04  0.7613636E-01  0.5000000E-01  0.2613636E+04",
-    "       0.3181818E+04  0.1318182E+00  0.1000000E+00  0.3181818E+04",
-    "       0.6034483E+04  0.5603448E+00  0.5000000E+00  0.6034483E+04",
-    "       0.7887097E+04  0.1078871E+01  0.1000000E+01  0.7887097E+04",
-    "       0.1000000E+05  0.2100000E+01  0.2000000E+01  0.1000000E+05",
-};
+// directions, are in fixtures/axialls_loadxfer.txt and fixtures/axialls_tzlist.txt. The
+// two list-directed records of the list file are checked by value, so the fixture holds
+// "@LIST" in their place.
+constexpr int kListRecords[] = {5, 6};
 
-const std::vector<std::string> kTzList = {
-    "",
-    "",
-    "     T-Z CURVES, PILE PROPERTY:  1",
-    "",
-    "@LIST",
-    "@LIST",
-    "          CURVE   N. POINTS     DEPTH           T Value         Z Value",
-    "                                ( FT)           ( PSI )          ( IN)",
-    "            1         10      0.0000E+00",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-    "            2         10      0.4167E+01",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-    "            3         10      0.8333E+01",
-    "                                               0.0000E+00      0.0000E+00",
-    "                                               0.0000E+00      0.3200E-01",
-    "                                               0.0000E+00      0.6200E-01",
-    "                                               0.0000E+00      0.1140E+00",
-    "                                               0.0000E+00      0.1600E+00",
-    "                                               0.0000E+00      0.2000E+00",
-    "                                               0.0000E+00      0.4000E+00",
-    "                                               0.0000E+00      0.6000E+00",
-    "                                               0.0000E+00      0.1000E+01",
-    "                                               0.0000E+00      0.2000E+01",
-};
+// The text with the given lines (from 1) replaced by a mark.
+std::string mask_lines(const std::string& text, const int* first, const int* last, const std::string& mark) {
+  std::string out;
+  int n = 0;
+  for (const auto& line : lttest::lines_of(text)) {
+    ++n;
+    out += (std::find(first, last, n) != last ? mark : line) + "\n";
+  }
+  return out;
+}
 
 class Axialls : public lttest::LtFiles {
  protected:
@@ -330,14 +197,13 @@ TEST_F(Axialls, PrintedTablesByteForByte) {
   ASSERT_EQ(run(1, 1, 1, 1).status, 0);
   ASSERT_EQ(run(1, 2, 1, 1).status, 0);
 
-  EXPECT_EQ(lttest::lines_of(text(lttest::kLoadXfer)), kLoadXfer);
+  EXPECT_TRUE(trelk::golden::matches("loadtransfer/fixtures/axialls_loadxfer.txt", text(lttest::kLoadXfer)));
 
-  const auto list = lttest::lines_of(text(lttest::kTzList));
-  ASSERT_EQ(list.size(), kTzList.size());
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    if (kTzList[i] == "@LIST") continue;
-    EXPECT_EQ(list[i], kTzList[i]) << "line " << i + 1;
-  }
+  const std::string list_text = text(lttest::kTzList);
+  EXPECT_TRUE(trelk::golden::matches("loadtransfer/fixtures/axialls_tzlist.txt",
+                              mask_lines(list_text, std::begin(kListRecords), std::end(kListRecords), "@LIST")));
+  const auto list = lttest::lines_of(list_text);
+  ASSERT_GE(list.size(), 5u);
   // L, h and g0 in feet.
   double l = 0, h = -1, g = -1;
   ASSERT_EQ(std::sscanf(list[4].c_str(), "%lf %lf %lf", &l, &h, &g), 3);

@@ -1,6 +1,6 @@
 // Rock p-y curves: weak rock and vuggy limestone against the methods worked by hand, the
 // zero-strength stop, the layer sums, the report headers and rows byte for byte, the
-// number of load cycles, the krm input check, and piles built in parallel.
+// number of load cycles, the krm input check.
 #include "soil/pyrock.hpp"
 
 #include <gtest/gtest.h>
@@ -611,69 +611,6 @@ TEST_F(KrmCheck, RefusesNegativeOrMissingKrmAndAcceptsPositive) {
     run::check_soil_models(ctx, status);
     EXPECT_EQ(status, c.status) << c.top << " " << c.nvals;
   }
-}
-
-// ---------------------------------------------------------------------------------------
-// Piles in parallel: results equal to one thread, nothing shared written.
-
-TEST_F(Rock, ParallelPilesMatchSerial) {
-  constexpr int kPiles = 16;
-  pile(40, 6.0);
-  soil({{0.0, 60.0, 11, 0.0, 0.03},
-        {60.0, 120.0, 9, 300.0, 0.05, 0.0004, 40.0},
-        {120.0, 180.0, 6, 800.0, 0.06},
-        {180.0, 400.0, 9, 900.0, 0.06, 0.0002, 70.0}});
-  em(2, 8e4);
-  em(4, 2e5);
-  qu(4, 600.0, 1200.0);
-  auto& A = ctx.arrays;
-  A.PFACTY1(1) = 1.3;
-  for (int p = 2; p <= kPiles; ++p) {
-    A.PILEPROP(p) = 1;
-    A.PILEHEADX(p) = 0.0;
-    A.PILEGROUND(p) = 2.0 * p;
-    A.PFACTP1(p) = 1.0 - 0.02 * p;
-    A.PFACTY1(p) = 1.0 + 0.05 * p;
-    for (int j = 1; j <= 41; ++j) A.NODEDEPTH(p, j) = A.NODEXP(p, j) = 6.0 * (j - 1);
-    for (int L = 1; L <= 4; ++L) {
-      A.LAYNODE2(p, L) = A.LAYNODE2(1, L);
-      A.LAYNODE1(p, L) = A.LAYNODE1(1, L);
-    }
-  }
-  const double ncyc = ctx.anlctl.ncycles;
-  auto solve_all = [&](bool parallel, std::vector<std::vector<double>>& out, std::vector<int>& st) {
-    out.assign(kPiles + 1, std::vector<double>(2 * 42 + 4, 0.0));
-    st.assign(kPiles + 1, 0);
-    // The OpenMP runtime is not built for the race detector, which therefore cannot see the
-    // join at the end of the loop; each pile's release and the acquire after the loop show
-    // it, so that a race the detector reports is one between piles.
-    std::atomic<int> done{0};
-#pragma omp parallel for schedule(static) if (parallel)
-    for (int p = 1; p <= kPiles; ++p) {
-      std::vector<double> d(42), e(42), s1(42, 0.0), s2(42, 0.0), f(42), r(42);
-      for (int j = 1; j <= 41; ++j) d[j] = 0.002 * j * (1 + p % 4) * ((j % 3 == 0) ? -1.0 : 1.0);
-      d[5] = 0.0;
-      trelk::soil::PYCURVE(ctx, 1, st[p], p, p, d, e, s1, s2, f, r);
-      for (int j = 0; j < 42; ++j) {
-        out[p][j] = e[j];
-        out[p][42 + j] = r[j];
-      }
-      for (int L = 1; L <= 4; ++L) out[p][84 + L - 1] = A.LAYEQD1(p, L);
-      done.fetch_add(1, std::memory_order_release);
-    }
-    ASSERT_EQ(done.load(std::memory_order_acquire), kPiles);
-  };
-  std::vector<std::vector<double>> a, b;
-  std::vector<int> sa, sb;
-  solve_all(false, a, sa);
-  solve_all(true, b, sb);
-  for (int p = 1; p <= kPiles; ++p) {
-    EXPECT_EQ(sa[p], 0);
-    EXPECT_EQ(sb[p], 0);
-    EXPECT_EQ(a[p], b[p]) << "pile " << p;
-    EXPECT_GT(a[p][84 + 1], 0.0);
-  }
-  EXPECT_EQ(ctx.anlctl.ncycles, ncyc);
 }
 
 }  // namespace

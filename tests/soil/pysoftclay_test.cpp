@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/golden.hpp"
 #include "io/single.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
@@ -231,21 +232,8 @@ TEST_F(SoftClayReport, UsCustomaryGolden) {
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  const std::string expect =
-      "\n"
-      "         DEPTH BELOW GS      DIAM         C         GAMMA         E50\n"
-      "               FT             IN       LBS/FT**2    LBS/FT**3\n"
-      "             10.00          24.000    0.7200E+03   0.5996E+02   0.1000E-01\n"
-      "             EQ. DEPTH =   10.00 FT\n"
-      "\n" +
-      spaces(37) + "Y,IN" + spaces(13) + "P,LBS/IN\n" +
-      row("0.00000", "0.00000") + "\n" + row("1.20000E-03", "47.8730") + "\n" + row("0.0120000", "103.139") +
-      "\n" + row("0.0360000", "148.752") + "\n" + row("0.0960000", "206.278") + "\n" +
-      row("0.19200", "259.894") + "\n" + row("0.28800", "297.505") + "\n" + row("0.48000", "352.731") + "\n" +
-      row("0.72000", "403.776") + "\n" + row("1.08000", "462.208") + "\n" + row("1.44000", "508.726") + "\n" +
-      row("1.92000", "559.926") + "\n" + row("2.40000", "603.162") + "\n" + row("3.12000", "658.286") + "\n" +
-      row("3.84000", "705.462") + "\n" + row("4.80000", "759.936") + "\n" + row("5.76000", "759.936") + "\n";
-  EXPECT_EQ(contents(pytest::kEcho), expect);
+  // The report block, checked by hand: fixtures/softclay_report_us.txt.
+  EXPECT_TRUE(trelk::golden::matches("soil/fixtures/softclay_report_us.txt", contents(pytest::kEcho)));
 
   // PLOTFILE: the node coordinate (list-directed), then the points as 1P,2(1X,G15.8)
   const std::string plot = contents(pytest::kPlot);

@@ -10,7 +10,7 @@
 #include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
-#include "run_fixture.hpp"
+#include "run/run_fixture.hpp"
 #include "soil/curve_reader.hpp"
 #include "soil/py_fixture.hpp"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "run/driver.hpp"
-#include "run_fixture.hpp"
+#include "run/run_fixture.hpp"
 #include "trelk.h"
 
 using namespace trelk::testing_run;
