@@ -225,10 +225,10 @@ void FILLSECTIONS(RunContext& ctx, int& status) {
 void ECHOTYPES(RunContext& ctx, int& status) {
   FILLPILETYPES(ctx);
   MEMBERTYPE(ctx);
-  // TABLE E: pile types and sections (written with TABLE E).
+  ECHOTYPETABLE(ctx);
   MCTABNUMBERS(ctx);
-  // TABLE E: cross-section descriptions and the table of their properties (written with
-  // TABLE E).
+  ECHOXSECTS(ctx);
+  ECHOXPROPS(ctx);
   FILLSECTIONS(ctx, status);
 }
 

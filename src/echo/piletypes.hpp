@@ -28,3 +28,17 @@ void MCTABNUMBERS(RunContext& ctx);
 void FILLSECTIONS(RunContext& ctx, int& status);
 
 }  // namespace trelk::echo
+
+namespace trelk::echo {
+
+// TABLE E: heading, the table of pile types and the table of pile sections (the member's
+// type is not listed).
+void ECHOTYPETABLE(RunContext& ctx);
+
+// TABLE E: "* PILE CROSS SECTIONS *", the description of every cross section.
+void ECHOXSECTS(RunContext& ctx);
+
+// TABLE E: the table of cross-section properties (elastic and nonlinear sections).
+void ECHOXPROPS(RunContext& ctx);
+
+}  // namespace trelk::echo
