@@ -309,3 +309,31 @@ TEST_F(TableE, SpatialKipsSteelAndAisc) {
 }
 
 }  // namespace
+
+namespace {
+
+// A nonlinear flag other than 1 makes the section nonlinear (description, nonlinear
+// heading) but only flag 1 gives a row of the nonlinear table; it takes no table number.
+TEST_F(TableE, NonlinearTableListsOnlyFlagOne) {
+  units(1, 2);
+  auto& a = xsect("FLAG TWO");
+  a.nonlin = 2;
+  a.nltype = 7;
+  a.dimtop(1) = 11.0;
+  auto& b = xsect("FLAG ONE");
+  b.nonlin = 1;
+  b.nltype = 7;
+  b.dimtop(1) = 22.0;
+  const std::string text = table_e();
+  const auto at = text.find("         NONLINEAR SECTIONS");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.find("         ELASTIC SECTIONS"), std::string::npos);
+  EXPECT_NE(text.find("SECTION NAME        : FLAG TWO"), std::string::npos);
+  const std::string table = text.substr(at);
+  EXPECT_EQ(table.find("\n         1      "), std::string::npos) << table;
+  EXPECT_NE(table.find("\n         2             22.0000"), std::string::npos) << table;
+  EXPECT_EQ(xs::mctab1(ctx.psectinput.xsect(1)), 0);
+  EXPECT_EQ(xs::mctab1(ctx.psectinput.xsect(2)), 1);
+}
+
+}  // namespace
