@@ -337,3 +337,26 @@ TEST_F(TableE, NonlinearTableListsOnlyFlagOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Consistent units: lengths of the sections carry a blank unit, stresses F/L**2, the long
+// length unit is L (values divided by 12 like every system but SI).
+TEST_F(TableE, ConsistentUnitTexts) {
+  units(3, 2);
+  auto& g = xsect("GENERAL");
+  g.dimtop(1) = g.dimbot(1) = 12.0;
+  xs::young(g, false) = xs::young(g, true) = 3000.0;
+  type(480.0, 40, 1, {{0.0, 480.0, 1}});
+  const std::string text = table_e();
+  EXPECT_NE(text.find("       PROP   SECTS   INC     PILE TYPE      LENGTH,  L\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("         1      1      40          1             40.000 \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("       PROP    SECT      FROM, L         TO, L    CROSS SECT\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      EQUIVALENT DIAMETER :       12.0000    \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("      YOUNG MODULUS       :       3000.00   F/ L**2 \n"), std::string::npos) << text;
+  EXPECT_NE(text.find("       SECT           DIAM,          PERIM,      AREA,  **2      I,  **4     Mn,  F- L      Vn,  F\n"),
+            std::string::npos)
+      << text;
+}
+
+}  // namespace
