@@ -106,6 +106,7 @@ void conv_xsects(RunContext& ctx) {
     for (int j = 1; j <= 8; ++j) div1e3(ctx, x.dimbot(j));
     div1e3(ctx, x.perimtop);
     div1e3(ctx, x.perimbot);
+    div1e3(ctx, x.aiscwall);  // wall thickness of an AISC pipe, a length like the others
     div1e6(ctx, x.proptop(2));  // area
     div1e6(ctx, x.propbot(2));
     div1e12(ctx, x.proptop(3));  // moment of inertia about z

@@ -44,6 +44,22 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   ctx.caprec.capleny = 36.0;
   ctx.caprec.capwidz = 48.0;
   ctx.caprec.capthkx = 36.0;
+  // The echo fills the pile-type tables from the input: the same type 1 (20 increments of
+  // 12 in, one section 24 in wide).
+  ctx.arrangeinput.ntypes = 1;
+  auto& pt = ctx.arrangeinput.type(1);
+  pt.nsect = 1;
+  pt.ninc = 20;
+  pt.length = 240.0;
+  pt.kind = 1;
+  pt.secfrom(1) = 0.0;
+  pt.secto(1) = 240.0;
+  pt.secxsec(1) = 1;
+  ctx.psectinput.nxsect = ctx.arrangeinput.nxsect = 1;
+  auto& xs = ctx.psectinput.xsect(1);
+  xs.dimtop(1) = xs.dimbot(1) = 24.0;
+  xs.proptop(3) = xs.propbot(3) = xs.proptop(4) = xs.propbot(4) = 1000.0;
+  xs.proptop(9) = xs.propbot(9) = 29.0e6;
 
   int status = 0;
   echo::ECHOINPUT(ctx, status);

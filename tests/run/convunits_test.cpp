@@ -169,6 +169,7 @@ TEST(Convunits, SiCrossSectionInMetres) {
     e.proptop(4) = 6.362e9;
     e.proptop(9) = 2.0e8;  // a modulus: not converted
     e.perimtop = 1884.96;
+    e.aiscwall = 9.5;
     auto& n = ps.xsect(2);  // nonlinear
     n.nonlin = 1;
     n.nldim(10) = 50.0;
@@ -192,6 +193,7 @@ TEST(Convunits, SiCrossSectionInMetres) {
     EXPECT_EQ(e.proptop(4), model == 3 ? seq_div(6.362e9, 1000.0, 4) : 6.362e9);
     EXPECT_EQ(e.proptop(9), 2.0e8);
     EXPECT_DOUBLE_EQ(e.perimtop, 1.88496);
+    EXPECT_DOUBLE_EQ(e.aiscwall, 0.0095);
     EXPECT_DOUBLE_EQ(n.nldim(10), 0.05);
     EXPECT_DOUBLE_EQ(n.nlmat(1), 1.0);
     EXPECT_EQ(n.nlmat(2), 30000.0);
