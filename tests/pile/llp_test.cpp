@@ -9,9 +9,15 @@
 #include <memory>
 
 #include "llp_fixture.hpp"
+#include "pile/pileevents.hpp"
+
+#include <string>
+#include <utility>
 
 namespace llptest {
 namespace {
+
+using trelk::pile::LlpSlots;
 
 // Beam on elastic foundation: EI = 1e10 lb-in^2, k b = 1000 lb/in^2, L = 1200 in
 // (beta L = 15, a long pile).
@@ -67,6 +73,157 @@ TEST_F(Bef, GroundAtTheHeadConvergesOnlyAsH) {
     err[i++] = std::fabs(o.V1 - V) / V;
   }
   EXPECT_NEAR(err[1] / err[0], 0.5, 0.1);
+}
+
+TEST_F(Bef, RestrainedHeadBetweenPinAndFix) {
+  build(100, -0.5, 1);
+  const double y0 = 0.1, th = 0.002;
+  const Out pin = run(1, y0, th, 0.0, 0.0);
+  const LlpSlots ypin = w.y1;
+  // a zero spring is a pin
+  ctx.arrays.PILECONN(1) = 3;
+  ctx.arrays.PILESPRZ(1) = 0.0;
+  const Out res0 = run(1, y0, th, 0.0, 0.0);
+  EXPECT_NEAR(res0.V1, pin.V1, 1e-9 * std::fabs(pin.V1));
+  EXPECT_NEAR(res0.M1, pin.M1, 1e-6);
+  for (int s = 3; s <= 104; ++s) EXPECT_NEAR(w.y1[s], ypin[s], 1e-12) << s;
+  // a spring of 1e6 times 2 EI beta is a fixed head
+  ctx.arrays.PILECONN(1) = 2;
+  const Out fix = run(1, y0, th, 0.0, 0.0);
+  ctx.arrays.PILECONN(1) = 3;
+  ctx.arrays.PILESPRZ(1) = 1e6 * 2.0 * kEI * kBeta;
+  const Out stiff = run(1, y0, th, 0.0, 0.0);
+  EXPECT_NEAR(stiff.V1, fix.V1, 1e-3 * std::fabs(fix.V1));
+  EXPECT_NEAR(stiff.M1, fix.M1, 1e-3 * std::fabs(fix.M1));
+  // the fixed head turns the pile by -theta
+  EXPECT_NEAR((w.y1[5] - w.y1[3]) / (2.0 * 12.0), -th, 1e-6 * th);
+  // any spring: head moment R0 y'' = k (theta + pile slope)
+  const double h = 12.0;
+  for (double f : {0.01, 0.3, 1.0, 10.0}) {
+    const double k = f * 2.0 * kEI * kBeta;
+    ctx.arrays.PILESPRZ(1) = k;
+    const Out o = run(1, y0, th, 0.0, 0.0);
+    ASSERT_EQ(ev.solver_status(), 0);
+    const double mom = w.R1[4] * (w.y1[3] - 2.0 * w.y1[4] + w.y1[5]) / (h * h);
+    const double slope = (w.y1[5] - w.y1[3]) / (2.0 * h);
+    EXPECT_NEAR(mom, k * (th + slope), 1e-9 * std::fabs(mom)) << f;
+    EXPECT_NEAR(o.M1, -mom, 1e-9 * std::fabs(mom)) << f;
+  }
+}
+
+TEST_F(Bef, FixedHeadAgainstTheClosedForm) {
+  // Fixed head, zero slope: V0 = 4 EI beta^3 y0, |M0| = 2 EI beta^2 y0.
+  build(200, -0.5, 2);
+  const double y0 = 0.1;
+  const Out o = run(1, y0, 0.0, 0.0, 0.0);
+  EXPECT_NEAR(o.V1, 4.0 * kEI * std::pow(kBeta, 3) * y0, 0.01 * o.V1);
+  EXPECT_NEAR(std::fabs(o.M1), 2.0 * kEI * kBeta * kBeta * y0, 0.01 * std::fabs(o.M1));
+}
+
+TEST_F(Bef, SecondPlaneAloneMirrorsTheFirst) {
+  // the planes are independent and alike: plane 2 alone gives plane 1's answer
+  build(100, -0.5, 1);
+  const Out a = run(1, 0.1, 0.0, 0.0, 0.0);
+  const Out b = run(1, 0.0, 0.0, 0.1, 0.0);
+  EXPECT_DOUBLE_EQ(b.V2, a.V1);
+  EXPECT_EQ(b.V1, 0.0);
+}
+
+TEST_F(Bef, SingularFirstSolutionOnlySeedsTheSecond) {
+  // One layer: the initial moduli are all 0 and the pinned head's first solution is a free
+  // beam turning about its head. Two identical layers split at mid-length give non-zero
+  // initial moduli; both end at the same head shear within the closure tolerance.
+  make_pile(1, kL, 100, kEI, 10.0, -0.5, 1);
+  soil({subgrade(-0.5, 2000.0, kKb)});
+  nodes(1);
+  const Out one = run(1, 0.1, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  for (int s = 4; s <= 104; ++s) ASSERT_TRUE(std::isfinite(w.defl[s])) << s;
+  const LlpSlots y = w.y1;
+  soil({subgrade(-0.5, 600.0, kKb), subgrade(600.0, 2000.0, kKb)});
+  nodes(1);
+  const Out two = run(1, 0.1, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  for (int s = 4; s <= 104; ++s) EXPECT_NEAR(w.y1[s], y[s], ctx.pilecase.piletol) << s;
+  EXPECT_NEAR(two.V1, one.V1, kKb * ctx.pilecase.piletol * kL);
+}
+
+TEST_F(Bef, SoftClayWithoutInitialModuliStaysFinite) {
+  // a nonlinear soil of one layer: the seed must not put anything but numbers into the curves
+  make_pile(1, kL, 100, kEI, 10.0, 0.0, 1);
+  soil({Layer{0.0, 2000.0, 1, 5.0, 0.0347, 0.01, 0.0}});
+  nodes(1);
+  const Out o = run(1, 0.5, 0.0, 0.2, 0.0);
+  ASSERT_EQ(o.status, 0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  EXPECT_TRUE(std::isfinite(o.V1) && std::isfinite(o.V2));
+  EXPECT_GT(o.V1, 0.0);
+  EXPECT_NEAR(o.V2 / o.V1, 0.4, 1e-6);  // one modulus for both planes: the same shape
+}
+
+class NoLoad : public LlpFixture {};
+
+TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
+  make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
+  soil({subgrade(0.0, 2000.0, 1000.0)});
+  nodes(1);
+  ctx.anlctl.storemode = 1;
+  const Out o = run(1, 0.0, 0.0, 0.0, 0.0);
+  EXPECT_EQ(w.iterations, 2);  // the first iteration never closes
+  EXPECT_EQ(ev.solver_status(), 0);
+  EXPECT_EQ(o.V1, 0.0);
+  EXPECT_EQ(o.M1, 0.0);
+  for (int s = 4; s <= 54; ++s)
+    for (int q : {2, 3, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(ctx.arrays.NODERES(1, s, q), 0.0) << s << " " << q;
+}
+
+TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
+  for (int p = 1; p <= 2; ++p) make_pile(p, 1200.0, 50, 1e10, 10.0, 0.0, 2);
+  soil({subgrade(0.0, 2000.0, 1000.0)});
+  nodes(1);
+  nodes(2);
+  ctx.pilecase.pitermax = 1;
+  auto& A = ctx.arrays;
+  for (int mode : {0, 2, 1}) {
+    ctx.anlctl.storemode = mode;
+    ctx.anlctl.solvstat = 0;
+    for (int p = 1; p <= 2; ++p) {
+      for (int s = 1; s <= 207; ++s) A.NODERES(p, s, 2) = 99.0;
+      A.EQKTOPC(p, 1) = 99.0;
+      const Out o = run(p, 0.0, 0.0, 0.0, 0.0);
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(ev.solver_status(), 1);
+      EXPECT_EQ(o.V1, 0.0);
+      int st = 0;
+      trelk::pile::FLUSHPILE(ctx, ev, st);
+      EXPECT_EQ(ctx.anlctl.solvstat, 1);
+      EXPECT_EQ(A.EQKTOPC(p, 1), 99.0) << mode;  // no equivalent stiffness without closure
+      // only the result pass stores, and then the last iteration's results
+      for (int s = 4; s <= 54; ++s) EXPECT_EQ(A.NODERES(p, s, 2), mode == 1 ? 0.0 : 99.0) << mode << " " << s;
+      EXPECT_EQ(A.NODERES(p, 3, 2), 99.0);
+    }
+  }
+  const std::string w1 =
+      "\n\n     ** WARNING **  NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1\n";
+  const std::string w2 =
+      "\n\n     ** WARNING **  NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    2\n";
+  const std::string all = w1 + w2 + w1 + w2 + w1 + w2;
+  EXPECT_EQ(text(kResults), all);
+  EXPECT_EQ(text(kRuntime), all);
+}
+
+TEST_F(NoLoad, NoClosureWarningLeavesTheResultsFileForLevelsAndEstimations) {
+  make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
+  soil({subgrade(0.0, 2000.0, 1000.0)});
+  nodes(1);
+  ctx.pilecase.pitermax = 1;
+  for (auto [kind, levels] : {std::pair{1, 0}, std::pair{0, 3}}) {
+    ctx.pilecase.anlkind = kind;
+    ctx.pilecase.levelpts = levels;
+    run(1, 0.0, 0.0, 0.0, 0.0);
+    ASSERT_EQ(ev.record_count(), 1);
+    EXPECT_EQ(ev.record_channel(1), kRuntime);
+  }
 }
 
 }  // namespace
