@@ -122,5 +122,30 @@ TEST_F(Store, ResultPassNodeRecord) {
   }
 }
 
+TEST_F(Store, AxialForceAlongThePile) {
+  // with the axial-load variation the node record takes the axial response's force and
+  // movement; a pile with a user load-settlement curve keeps N and no movement
+  auto& A = ctx.arrays;
+  ctx.anlctl.storemode = 1;
+  ctx.anlctl.axvarflag = 1;
+  for (int k = 0; k <= 100; ++k) {
+    axforce(k + 4) = 300.0 - 2.0 * k;
+    axmove(k + 4) = 0.01 - 1e-4 * k;
+  }
+  run(1, 0.1, 0.0, 0.0, 0.0, 300.0, 0.0);
+  EXPECT_EQ(w.Q[3], 300.0);    // above the head: the head's value
+  EXPECT_EQ(w.Q[106], 100.0);  // below the tip: the tip's value
+  for (int k : {0, 37, 100}) {
+    EXPECT_EQ(A.NODERES(1, k + 4, 18), 300.0 - 2.0 * k);
+    EXPECT_EQ(A.NODERES(1, k + 4, 1), 0.01 - 1e-4 * k);
+  }
+  A.PILELSUSER(1) = 1;
+  run(1, 0.1, 0.0, 0.0, 0.0, 300.0, 0.0);
+  for (int k : {0, 37, 100}) {
+    EXPECT_EQ(A.NODERES(1, k + 4, 18), 300.0);
+    EXPECT_EQ(A.NODERES(1, k + 4, 1), 0.0);
+  }
+}
+
 }  // namespace
 }  // namespace llptest

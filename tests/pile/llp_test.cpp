@@ -161,6 +161,41 @@ TEST_F(Bef, SoftClayWithoutInitialModuliStaysFinite) {
   EXPECT_NEAR(o.V2 / o.V1, 0.4, 1e-6);  // one modulus for both planes: the same shape
 }
 
+TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
+  // A uniform load q on a long pile held at y = 0 by a pinned head: y = (q / k b)(1 -
+  // exp(-bx) cos(bx)), and the head holds the pile back with V0 = -2 EI beta^3 q / k b.
+  // A uniform soil movement s loads the pile as q = k b s does.
+  build(200, -0.5, 1);
+  auto& A = ctx.arrays;
+  const double q = 10.0;
+  const double V = -2.0 * kEI * std::pow(kBeta, 3) * q / kKb;
+  A.PILEDLDFLG(1) = 2;
+  A.NDDLOAD3(1, 1) = 0.0;
+  A.NDDLOAD3(1, 2) = kL;
+  A.NDDLOAD2(1, 1) = A.NDDLOAD2(1, 2) = q;
+  const Out load = run(1, 0.0, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  EXPECT_NEAR(load.V1, V, 0.003 * std::fabs(V));
+  EXPECT_EQ(load.V2, 0.0);
+  EXPECT_NEAR(w.y1[204], q / kKb, 1e-6);  // the tip follows the load alone
+
+  A.PILEDLDFLG(1) = 0;
+  A.PILESMVFLG(1) = 2;
+  A.NDSMOV3(1, 1) = 0.0;
+  A.NDSMOV3(1, 2) = kL;
+  A.NDSMOV2(1, 1) = A.NDSMOV2(1, 2) = q / kKb;
+  ctx.anlctl.storemode = 1;
+  const Out mov = run(1, 0.0, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  EXPECT_NEAR(mov.V1, load.V1, 1e-6 * std::fabs(V));
+  // the stored soil reaction of a moving soil: -P s / |s|, P the resultant reaction
+  for (int s : {4, 20, 100}) {
+    EXPECT_DOUBLE_EQ(A.NODERES(1, s, 15), -w.preac[static_cast<std::size_t>(s)]);
+    EXPECT_EQ(A.NODERES(1, s, 16), 0.0);
+    EXPECT_EQ(A.NODERES(1, s, 17), w.preac[static_cast<std::size_t>(s)]);
+  }
+}
+
 class NoLoad : public LlpFixture {};
 
 TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
