@@ -196,6 +196,38 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
   }
 }
 
+TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
+  // nonlinear EI on: an elastic-plastic section whose M_p / phi_p is the elastic EI and
+  // whose phi_p is never reached answers as the linear pile, by either update order
+  build(100, -0.5, 2);
+  const Out lin = run(1, 0.1, 0.0, 0.0, 0.0);
+  auto& st = *ctx.psecttables;
+  st.SECEPFLAG(1, 1) = 1;
+  st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = 1e-2;
+  st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = kEI * 1e-2;
+  ctx.anlctl.ctl(9) = 1;
+  for (int prev : {0, 1}) {
+    ctx.pilecase.eiprevit = prev;
+    const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
+    ASSERT_EQ(ev.solver_status(), 0) << prev;
+    EXPECT_NEAR(o.V1, lin.V1, 1e-9 * lin.V1) << prev;
+    EXPECT_NEAR(o.M1, lin.M1, 1e-9 * std::fabs(lin.M1)) << prev;
+  }
+  // a plastic moment below the fixed head's elastic moment: a hinge at the head, where
+  // the secant rigidity holds the moment at M_p
+  const double Mp = 0.5 * std::fabs(lin.M1);
+  st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = Mp;
+  st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = Mp / kEI;
+  ctx.pilecase.eiprevit = 0;
+  ctx.anlctl.storemode = 1;
+  const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  EXPECT_EQ(ctx.arrays.NODERES(1, 4, 28), 1.0);
+  EXPECT_NEAR(std::fabs(o.M1), Mp, 1e-9 * Mp);
+  EXPECT_LT(std::fabs(o.V1), lin.V1);
+  for (int s = 4; s <= 104; ++s) EXPECT_LE(std::fabs(ctx.arrays.NODERES(1, s, 9)), Mp * (1.0 + 1e-9)) << s;
+}
+
 class NoLoad : public LlpFixture {};
 
 TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
