@@ -228,6 +228,39 @@ TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
   for (int s = 4; s <= 104; ++s) EXPECT_LE(std::fabs(ctx.arrays.NODERES(1, s, 9)), Mp * (1.0 + 1e-9)) << s;
 }
 
+TEST_F(Bef, UserCurvesOfTheSubgrade) {
+  // user p-y curves p = k b y (lateral-curve option 1) answer as the elastic subgrade
+  // whose top lies above the head
+  build(100, -0.5, 1);
+  const Out ref = run(1, 0.1, 0.0, 0.0, 0.0);
+  auto& uc = ctx.usercurves;
+  uc.nsets = 1;
+  uc.set.resize(1);
+  auto& set = uc.set(1);
+  set.ncurves = 2;
+  set.curve.resize(2);
+  for (int c = 1; c <= 2; ++c) {
+    auto& cv = set.curve(c);
+    cv.x = c == 1 ? -10.0 : 2000.0;
+    cv.npts = 3;
+    cv.y.resize(3);
+    cv.p.resize(3);
+    const double ys[] = {0.0, 1.0, 100.0};
+    for (int i = 1; i <= 3; ++i) {
+      cv.y(i) = ys[i - 1];
+      cv.p(i) = kKb * ys[i - 1];
+    }
+  }
+  ctx.anlctl.ctl(5) = 1;
+  ctx.arrays.PILEPYSET(1) = 1;
+  nodes(1);
+  const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  ASSERT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_NEAR(o.V1, ref.V1, 1e-6 * ref.V1);
+  EXPECT_NEAR(o.M1, 0.0, 1e-6);
+}
+
 class NoLoad : public LlpFixture {};
 
 TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
