@@ -194,6 +194,20 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
     EXPECT_EQ(A.NODERES(1, s, 16), 0.0);
     EXPECT_EQ(A.NODERES(1, s, 17), w.preac[static_cast<std::size_t>(s)]);
   }
+
+  // the same movement from the soil-movement profile (global Y is local y here)
+  A.PILESMVFLG(1) = 0;
+  auto& sm = ctx.soilmove;
+  ctx.pileglobals.nsmv = 2;
+  ctx.pileglobals.smvfac = 1.0;
+  sm.depth(1) = -1.0;
+  sm.depth(2) = 2000.0;
+  sm.worky(1) = sm.worky(2) = q / kKb;
+  sm.workz(1) = sm.workz(2) = 0.0;
+  const Out prof = run(1, 0.0, 0.0, 0.0, 0.0);
+  ASSERT_EQ(ev.solver_status(), 0);
+  EXPECT_NEAR(prof.V1, load.V1, 1e-6 * std::fabs(V));
+  EXPECT_EQ(prof.V2, 0.0);
 }
 
 TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
