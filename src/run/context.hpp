@@ -19,8 +19,10 @@
 #include "model/input_records.hpp"
 #include "model/input_records2.hpp"
 #include "model/labels.hpp"
+#include "model/mcsets.hpp"
 #include "model/modelarrays.hpp"
 #include "model/nodeloads.hpp"
+#include "model/pilecase.hpp"
 #include "model/records.hpp"
 #include "model/tables.hpp"
 #include "model/threadctl.hpp"
@@ -95,6 +97,11 @@ struct RunContext {
 
   // Envelope of the cap loads and displacements over the current series of analyses.
   model::Capenv capenv;  // CAPENV
+
+  // Read by the lateral pile solutions: the moment-curvature sets and the case's pile
+  // settings.
+  model::Mcsets mcsets;      // MCSETS
+  model::Pilecase pilecase;  // PILETOL, PITERMAX, EIPREVIT, BENDRF, SHEARRF, analysis kind, LEVELPTS
 };
 
 }  // namespace trelk

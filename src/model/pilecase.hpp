@@ -1,0 +1,17 @@
+// The settings of the current case that the lateral pile solutions read, copied per case
+// (or combination) by the load-case run.
+#pragma once
+
+namespace trelk::model {
+
+struct Pilecase {
+  double piletol = 0.0;  // PILETOL: tolerance on the pile deflections (a length)
+  int pitermax = 0;      // PITERMAX: iteration limit of the lateral pile solution
+  int eiprevit = 0;      // EIPREVIT: 1 updates the rigidities from the previous iteration's deflections
+  double bendrf = 1.0;   // BENDRF: bending reduction factor (1.0 for load cases)
+  double shearrf = 1.0;  // SHEARRF: shear reduction factor (1.0 for load cases)
+  int anlkind = 0;       // analysis kind of the case (0 ordinary)
+  int levelpts = 0;      // LEVELPTS of STEPCTL: points of the case's level list
+};
+
+}  // namespace trelk::model

@@ -1,0 +1,422 @@
+#include "pile/llp.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include "analysis/matkernels.hpp"
+#include "io/format.hpp"
+#include "io/single.hpp"
+#include "pile/axialresp.hpp"
+#include "pile/channels.hpp"
+#include "pile/eisecant.hpp"
+#include "run/context.hpp"
+#include "soil/pycurve.hpp"
+#include "soil/pyuser.hpp"
+#include "soil/sectprops.hpp"
+#include "soil/soilmove.hpp"
+#include "soil/soilprops.hpp"
+
+namespace trelk::pile {
+
+namespace {
+
+// Capacities and displacements at most this large count as 0.
+const double kTiny = sp(1e-14);
+
+constexpr std::size_t kSpanLen = model::kNodeSlots - 2;  // node numbers 0 .. 204 from slot 3
+
+// The p-y view of a slot array: element j is node number j (slot j + 3).
+std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3, kSpanLen); }
+
+// An unknown below the tip as an affine function of y(n+2) and y(n+3).
+struct Aff {
+  double c = 0.0, u = 0.0, v = 0.0;
+};
+Aff lin(double a, double b, const Aff& p, double cc, const Aff& q) {
+  return {a + b * p.c + cc * q.c, b * p.u + cc * q.u, b * p.v + cc * q.v};
+}
+
+// One bending plane: head deflection y0, the point above the head y(-1) = a + c y(1).
+void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots& Q, const LlpSlots& Es,
+                 const LlpSlots& wt, double y0, double a, double c, LlpScratch& w, LlpSlots& y) {
+  LlpSlots& A = w.A;
+  LlpSlots& B = w.B;
+  LlpSlots& C = w.C;
+  A[3] = a;
+  B[3] = 0.0;
+  C[3] = c;
+  A[4] = y0;
+  B[4] = 0.0;
+  C[4] = 0.0;
+  for (int i = 1; i <= n + 1; ++i) {
+    const std::size_t s = static_cast<std::size_t>(i + 4);
+    const double Rm = R[s - 1], R0 = R[s], Rp = R[s + 1];
+    const double qh2 = Q[s] * h2;
+    const double bp = (B[s - 2] - 2.0) * Rm - 2.0 * R0 + qh2;
+    const double D = Es[s] * h4 + Rp + 4.0 * R0 + Rm - 2.0 * qh2 + bp * B[s - 1] + C[s - 2] * Rm;
+    const double g = D == 0.0 ? 0.0 : -1.0 / D;
+    C[s] = g * Rp;
+    B[s] = g * (-2.0 * R0 - 2.0 * Rp + qh2 + bp * C[s - 1]);
+    A[s] = g * (Rm * A[s - 2] - wt[s] * h4 + bp * A[s - 1]);
+  }
+
+  // Tip: zero moment and zero shear at node n, for u = y(n+2) and v = y(n+3).
+  const std::size_t t = static_cast<std::size_t>(n + 4);  // slot of the tip
+  const Aff v3{0.0, 0.0, 1.0}, u2{0.0, 1.0, 0.0};
+  const Aff y1 = lin(A[t + 1], B[t + 1], u2, C[t + 1], v3);  // y(n+1)
+  const Aff y0n = lin(A[t], B[t], y1, C[t], u2);             // y(n)
+  const Aff ym1 = lin(A[t - 1], B[t - 1], y0n, C[t - 1], y1);  // y(n-1)
+  const Aff ym2 = lin(A[t - 2], B[t - 2], ym1, C[t - 2], y0n);  // y(n-2)
+  // moment: y(n-1) - 2 y(n) + y(n+1) = 0
+  const Aff e1{ym1.c - 2.0 * y0n.c + y1.c, ym1.u - 2.0 * y0n.u + y1.u, ym1.v - 2.0 * y0n.v + y1.v};
+  // shear, times the tip rigidity: R (y(n+2) - y(n-2)) + (Q h^2 - 2 R)(y(n+1) - y(n-1)) = 0
+  const double Rt = R[t], ft = Q[t] * h2 - 2.0 * Rt;
+  const Aff e2{Rt * (u2.c - ym2.c) + ft * (y1.c - ym1.c), Rt * (u2.u - ym2.u) + ft * (y1.u - ym1.u),
+               Rt * (u2.v - ym2.v) + ft * (y1.v - ym1.v)};
+  const double det = e1.u * e2.v - e1.v * e2.u;
+  double u = 0.0, v = 0.0;
+  if (det != 0.0) {
+    u = (-e1.c * e2.v + e1.v * e2.c) / det;
+    v = (-e2.c * e1.u + e2.u * e1.c) / det;
+  }
+  y[t + 3] = v;
+  y[t + 2] = u;
+  for (std::size_t s = t + 1; s >= 3; --s) y[s] = A[s] + B[s] * y[s + 1] + C[s] * y[s + 2];
+  y[1] = y[2] = 0.0;
+}
+
+// The point above the head, y(-1) = a + c y(1), of one plane.
+void head_condition(int code, double y0, double theta, double k, double R0, double h, double& a, double& c) {
+  if (code == 1) {
+    a = 2.0 * y0;
+    c = -1.0;
+  } else if (code == 2) {
+    a = 2.0 * h * theta;
+    c = 1.0;
+  } else {
+    const double d = 2.0 * R0 + k * h;
+    a = (2.0 * theta * k * h * h + 4.0 * y0 * R0) / d;
+    c = (k * h - 2.0 * R0) / d;
+  }
+}
+
+void no_closure(RunContext& ctx, int pile, int itmax, PileEvents& ev) {
+  static const io::Format fmt(
+      "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
+  const std::string text = io::format_to_string(fmt, itmax, pile);
+  if (ctx.pilecase.anlkind == 0 && ctx.pilecase.levelpts == 0) ev.add_record(kResultsFile, text);
+  ev.add_record(kRuntimeFile, text);
+  ev.raise_solver_status(kSolvPileOpen);
+}
+
+}  // namespace
+
+void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, double theta2, double N, double T,
+         double& V1, double& V2, double& M1, double& M2, int& status, std::span<const double, 6> ldisp,
+         std::span<const double, 36> rot, const NodeSlots& axmove, const NodeSlots& axforce, PileEvents& ev,
+         LlpScratch& w) {
+  auto& A = ctx.arrays;
+  V1 = V2 = M1 = M2 = 0.0;
+  w.iterations = 0;
+
+  // 1. Constants and cleared work arrays.
+  const int type = A.PILEPROP(pile);
+  const int n = ctx.piletypes.PTNINC(type);
+  const double h = ctx.piletypes.PTINCLEN(type);
+  if (n < 1 || n + 7 > model::kNodeSlots) return;
+  const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
+  const std::size_t top = static_cast<std::size_t>(n + 7);
+  for (LlpSlots* a : {&w.y1, &w.y2, &w.y1old, &w.y2old, &w.R1, &w.R2, &w.hinge1, &w.hinge2, &w.Q, &w.Es, &w.q1,
+                      &w.q2, &w.s1, &w.s2, &w.w1, &w.w2, &w.A, &w.B, &w.C, &w.defl, &w.fsmov, &w.preac, &w.th1,
+                      &w.th2, &w.M1, &w.M2, &w.V1, &w.V2, &w.p1, &w.p2, &w.stress, &w.rm, &w.rv})
+    std::fill(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(top + 1), 0.0);
+
+  const auto& pc = ctx.pilecase;
+  const bool userpy = ctx.anlctl.ctl(5) == 1 && A.PILEPYSET(pile) > 0;
+  const bool nonlinear_ei = ctx.anlctl.ctl(9) > 0;
+  const bool profile = ctx.pileglobals.nsmv > 0;
+  const bool moving = profile || A.PILESMVFLG(pile) > 0;
+
+  // 2. Soil movement from the profile.
+  if (profile) {
+    LLPRESET(ctx, pile);
+    soil::ZERONODES(ctx, pile, by_number(w.s1));
+    soil::ZERONODES(ctx, pile, by_number(w.s2));
+    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
+    soil::SOILMOVE1(ctx, pile, by_number(w.s1));
+    soil::SOILMOVE2(ctx, pile, by_number(w.s2));
+  }
+  // 3. Soil movement from the case's stations.
+  if (A.PILESMVFLG(pile) > 0) {
+    soil::ZERONODES(ctx, pile, by_number(w.s1));
+    soil::ZERONODES(ctx, pile, by_number(w.s2));
+    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
+    NODEINTERP3(ctx, pile, by_number(w.s1));
+    NODEINTERP4(ctx, pile, by_number(w.s2));
+  }
+  // 4. Distributed loads; the load term starts as the load.
+  if (A.PILEDLDFLG(pile) != 0) {
+    NODEINTERP(ctx, pile, by_number(w.q1));
+    NODEINTERP2(ctx, pile, by_number(w.q2));
+  }
+  w.w1 = w.q1;
+  w.w2 = w.q2;
+
+  // 5. Initial soil moduli.
+  if (userpy) {
+    soil::SOILMOD(ctx, pile, w.defl, w.Es, by_number(w.s1), by_number(w.s2), by_number(w.fsmov),
+                  by_number(w.preac));
+  } else {
+    const int L = ctx.soillayers.NLAYER;
+    int li = 1;
+    for (int k = 0; k <= n; ++k) {
+      const double d = A.NODEDEPTH(pile, k + 1);
+      if (L >= 1 && li < L && d >= ctx.soillayers.XTOP(li)) ++li;
+      w.Es[static_cast<std::size_t>(k + 4)] =
+          li == 1 ? 0.0 : soil::COHESIONAT2(ctx, d) * (d - A.PILEGROUND(pile) - A.PILEHEADX(pile));
+    }
+  }
+
+  // 6. Axial force.
+  const bool axvar = ctx.anlctl.axvarflag == 1 && A.PILELSUSER(pile) < 1;
+  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
+    if (axvar) {
+      const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
+      w.Q[s] = axforce(k + 4);
+    } else {
+      w.Q[s] = N;
+    }
+  }
+
+  // 7. Rigidities.
+  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
+    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
+    const double x = A.NODEXP(pile, k + 1);
+    w.R1[s] = soil::PSECTEI1(ctx, pile, type, x);
+    w.R2[s] = soil::PSECTEI2(ctx, pile, type, x);
+  }
+  if (nonlinear_ei) {
+    EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
+    EISECANT(ctx, pile, 1, N, w.R2, w.y2, w.hinge2);
+  }
+
+  // 8. Head conditions.
+  double a1 = 0.0, c1 = 0.0, a2 = 0.0, c2 = 0.0;
+  head_condition(A.PILECONN(pile), y01, theta1, A.PILESPRZ(pile), w.R1[4], h, a1, c1);
+  head_condition(A.PILECONNY(pile), y02, theta2, A.PILESPRY(pile), w.R2[4], h, a2, c2);
+
+  // Iteration.
+  bool closed = false;
+  int it = 1;
+  for (;;) {
+    w.iterations = it;
+    // 9. Rigidities from the previous deflections.
+    if (pc.eiprevit == 1 && nonlinear_ei) {
+      EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
+      EISECANT(ctx, pile, 1, N, w.R2, w.y2, w.hinge2);
+    }
+    // 10, 11. Both planes.
+    solve_plane(n, h2, h4, w.R1, w.Q, w.Es, w.w1, y01, a1, c1, w, w.y1);
+    solve_plane(n, h2, h4, w.R2, w.Q, w.Es, w.w2, y02, a2, c2, w, w.y2);
+    // 12. Rigidities from the new deflections.
+    if (pc.eiprevit == 0 && nonlinear_ei) {
+      EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
+      EISECANT(ctx, pile, 1, N, w.R2, w.y2, w.hinge2);
+    }
+    // 13. Closure, never in the first iteration.
+    if (it != 1) {
+      closed = true;
+      for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+        if (!(std::fabs(w.y1[s] - w.y1old[s]) < pc.piletol) || !(std::fabs(w.y2[s] - w.y2old[s]) < pc.piletol)) {
+          closed = false;
+          break;
+        }
+      }
+      if (closed) break;
+    }
+    // 14. Iteration limit.
+    ++it;
+    if (it > pc.pitermax) {
+      no_closure(ctx, pile, pc.pitermax, ev);
+      break;
+    }
+    // 15. New soil moduli at the resultant deflection. A deflection that is not a finite
+    // number (a first solution without any soil support) reaches the curves as 0.
+    for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+      const double r = std::sqrt(w.y1[s] * w.y1[s] + w.y2[s] * w.y2[s]);
+      w.defl[s] = std::isfinite(r) ? r : 0.0;
+    }
+    if (userpy) {
+      soil::SOILMOD(ctx, pile, w.defl, w.Es, by_number(w.s1), by_number(w.s2), by_number(w.fsmov),
+                    by_number(w.preac));
+    } else {
+      soil::PYCURVE(ctx, type, status, pile, pile, by_number(w.defl), by_number(w.Es), by_number(w.s1),
+                    by_number(w.s2), by_number(w.fsmov), by_number(w.preac));
+      if (status != 0) {
+        ev.raise_status(status);
+        return;
+      }
+    }
+    if (moving) {
+      for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+        w.w1[s] = w.Es[s] * w.s1[s] + w.q1[s];
+        w.w2[s] = w.Es[s] * w.s2[s] + w.q2[s];
+      }
+    }
+    w.y1old = w.y1;
+    w.y2old = w.y2;
+  }
+
+  const int mode = ctx.anlctl.storemode;
+  // Without closure only the result pass goes on, to store the last iteration's results.
+  if (!closed && mode != 1) return;
+
+  // 16. Slopes, moments, shears, soil reactions.
+  const auto plane_results = [&](const LlpSlots& y, const LlpSlots& R, LlpSlots& th, LlpSlots& M, LlpSlots& V,
+                                 LlpSlots& p) {
+    for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 5); ++s)
+      M[s] = -R[s] * (y[s - 1] - 2.0 * y[s] + y[s + 1]) / h2;
+    for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+      th[s] = (y[s + 1] - y[s - 1]) / h2x;
+      V[s] = s == 4 ? w.Q[s] * th[s] - (M[s + 1] - M[s]) / h : w.Q[s] * th[s] - (M[s + 1] - M[s - 1]) / h2x;
+      p[s] = w.Es[s] * y[s];
+    }
+  };
+  plane_results(w.y1, w.R1, w.th1, w.M1, w.V1, w.p1);
+  plane_results(w.y2, w.R2, w.th2, w.M2, w.V2, w.p2);
+
+  // 17. Head values: the trapezoidal sums of the net soil reaction.
+  double sum1 = 0.0, sum2 = 0.0;
+  for (int k = 0; k <= n; ++k) {
+    const std::size_t s = static_cast<std::size_t>(k + 4);
+    const double f = (k == 0 || k == n) ? 0.5 * h : h;
+    sum1 += (w.p1[s] - w.w1[s]) * f;
+    sum2 += (w.p2[s] - w.w2[s]) * f;
+  }
+  const double hm1 = w.M1[4], hm2 = w.M2[4];
+
+  // 18, 19. Stresses and capacity ratios.
+  const double brf = pc.bendrf, srf = pc.shearrf;
+  for (int k = 0; k <= n; ++k) {
+    const std::size_t s = static_cast<std::size_t>(k + 4);
+    const double x = A.NODEXP(pile, k + 1);
+    double bend = 0.0;
+    if (soil::PSECTNOSTR(ctx, pile, type, x) == 0) {
+      const double I1 = soil::PSECTMOI1(ctx, pile, type, x), I2 = soil::PSECTMOI2(ctx, pile, type, x);
+      if (soil::PSECTSHAPE(ctx, pile, type, x) > 1) {
+        const double d1 = soil::PSECTDEPTH1(ctx, pile, type, x), d2 = soil::PSECTDEPTH2(ctx, pile, type, x);
+        bend = std::fabs(w.M1[s] * d1 / (2.0 * I1)) + std::fabs(w.M2[s] * d2 / (2.0 * I2));
+      } else {
+        const double D = soil::PSECTDIAM(ctx, pile, type, x);
+        const double b1 = w.M1[s] * D / (2.0 * I1), b2 = w.M2[s] * D / (2.0 * I2);
+        bend = std::sqrt(b1 * b1 + b2 * b2);
+      }
+    }
+    w.stress[s] = std::fabs(w.Q[s]) / soil::PSECTAREA(ctx, pile, type, x) + bend;
+    const double mp1 = soil::PSECTMPL1(ctx, pile, type, x), mp2 = soil::PSECTMPL2(ctx, pile, type, x);
+    w.rm[s] = (mp1 > kTiny && mp2 > kTiny) ? std::sqrt(std::pow(w.M1[s] / mp1, 2) + std::pow(w.M2[s] / mp2, 2)) / brf
+                                           : 0.0;
+    const double vb1 = soil::PSECTLIMB1(ctx, pile, type, x), vb2 = soil::PSECTLIMB2(ctx, pile, type, x);
+    w.rv[s] = (vb1 > kTiny && vb2 > kTiny) ? std::sqrt(std::pow(w.V1[s] / vb1, 2) + std::pow(w.V2[s] / vb2, 2)) / srf
+                                           : 0.0;
+  }
+
+  // 20. Head force and displacement in pile and global axes.
+  const std::array<double, 6> fh{N, sum1, sum2, T, -hm2, hm1};
+  std::array<double, 6> fg{}, dg{};
+  analysis::MATVEC6(fg, rot, fh);
+  analysis::MATVEC6(dg, rot, ldisp);
+
+  if (closed) {
+    V1 = sum1;
+    V2 = sum2;
+    M1 = hm1;
+    M2 = hm2;
+  }
+
+  // 21. Storage by the write mode.
+  if (mode == 2) {
+    auto& K = A.EQKTOPC;
+    K(pile, 1) = N;
+    double k0 = 0.0;
+    if (std::fabs(ldisp[0]) <= kTiny) {
+      AXIALK0(ctx, pile, 1, k0);
+      K(pile, 2) = k0;
+    } else {
+      K(pile, 2) = N / ldisp[0];
+    }
+    if (std::fabs(ldisp[3]) <= kTiny) {
+      TORSK0(ctx, pile, 1, k0);
+      K(pile, 3) = k0;
+    } else {
+      K(pile, 3) = T / ldisp[3];
+    }
+    K(pile, 4) = h;
+    for (int k = 0; k <= n; ++k) {
+      const std::size_t s = static_cast<std::size_t>(k + 4);
+      A.EQKALONG(pile, k + 4, 1) = k * h;
+      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? 0.0 : w.p1[s] / w.y1[s];
+      A.EQKALONG(pile, k + 4, 3) = std::fabs(w.y2[s]) <= kTiny ? 0.0 : w.p2[s] / w.y2[s];
+    }
+    return;
+  }
+  if (mode != 1) return;
+
+  PHEADUPD(ctx, pile, w.stress[4], dg, ldisp, fg, fh);
+  NodeRecord& rec = w.rec;
+  rec.fill(0.0);
+  const bool combo = ctx.runcount.COMBNO != 0;
+  for (int k = 0; k <= n; ++k) {
+    const int s = k + 4;
+    const auto e = static_cast<std::size_t>(s);
+    const double y1 = w.y1[e], y2 = w.y2[e];
+    rec(s, 1) = axvar ? axmove(s) : 0.0;
+    rec(s, 2) = y1;
+    rec(s, 3) = y2;
+    rec(s, 4) = soil::RESULTANT(y1, y2);
+    double X = 0.0, Y = 0.0, Z = 0.0;
+    PILEROT(ctx, pile, rec(s, 1), y1, y2, X, Y, Z);
+    rec(s, 5) = X;
+    rec(s, 6) = Y;
+    rec(s, 7) = Z;
+    rec(s, 8) = soil::RESULTANT(Y, Z);
+    rec(s, 9) = -w.M1[e];
+    rec(s, 10) = -w.M2[e];
+    rec(s, 11) = soil::RESULTANT(rec(s, 9), rec(s, 10));
+    rec(s, 12) = w.V1[e];
+    rec(s, 13) = w.V2[e];
+    rec(s, 14) = soil::RESULTANT(w.V1[e], w.V2[e]);
+    double r1 = w.p1[e], r2 = w.p2[e];
+    double rr = soil::RESULTANT(r1, r2);
+    if (moving) {
+      const double P = w.preac[e];
+      const double sm1 = w.s1[e], sm2 = w.s2[e];
+      if (sm1 != 0.0 || sm2 != 0.0) {
+        const double sa = std::sqrt(sm1 * sm1 + sm2 * sm2);
+        r1 = -P * sm1 / sa;
+        r2 = -P * sm2 / sa;
+      }
+      rr = P;
+    }
+    rec(s, 15) = r1;
+    rec(s, 16) = r2;
+    rec(s, 17) = rr;
+    rec(s, 18) = w.Q[e];
+    rec(s, 19) = w.stress[e];
+    rec(s, 20) = w.R1[e];
+    rec(s, 21) = w.R2[e];
+    rec(s, 22) = w.q1[e];
+    rec(s, 23) = w.q2[e];
+    rec(s, 24) = combo ? w.rm[e] : 0.0;
+    rec(s, 25) = combo ? w.rv[e] : 0.0;
+    rec(s, 26) = w.th1[e];
+    rec(s, 27) = w.th2[e];
+    rec(s, 28) = w.hinge1[e];
+    rec(s, 29) = w.hinge2[e];
+  }
+  SAVELLPNODE(ctx, pile, n + 4, rec);
+}
+
+}  // namespace trelk::pile
