@@ -20,6 +20,7 @@
 #include "model/modelarrays.hpp"
 #include "model/nodeloads.hpp"
 #include "model/records.hpp"
+#include "model/reportwords.hpp"
 #include "model/tables.hpp"
 #include "model/threadctl.hpp"
 #include "report/common/labels.hpp"
@@ -96,6 +97,9 @@ struct RunContext {
 
   // Envelope of the cap loads and displacements over the current series of analyses.
   model::Capenv capenv;  // CAPENV
+
+  // Print option and node interval of the spatial result report, and its failure status.
+  model::Reportwords reportwords;
 };
 
 }  // namespace trelk
