@@ -328,24 +328,29 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
     return;
   }
 
-  // The working copy belongs to the call (a node table is some 48 kB).
-  auto copy = std::make_unique<PileCopy>();
-  for (int i = 1; i <= n; ++i) {
-    PileCopy& c = *copy;
-    take_copy(ctx, kind, i, c);
-    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
-    const int nt = analysis::THREADCOUNT(ctx);
-    const double t0 = wall(ctx);
+  // The two tasks of every pile, A (RESULTTABLES) and B (PILESCRATCH and RESULTSFILE),
+  // write different channels and only read the model, so each task runs through the
+  // piles in pile order on a thread of its own: every file still receives the piles in
+  // pile order and each scratch block whole, and no thread waits for the other between
+  // piles. With one thread task A runs before task B. Each task takes its own working
+  // copy of the pile (a node table is some 48 kB, so the copies belong to the call).
+  analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+  const int nt = analysis::THREADCOUNT(ctx);
+  auto copies = std::make_unique<PileCopy[]>(2);
+  const double t0 = wall(ctx);
 #pragma omp parallel for schedule(static) num_threads(nt)
-    for (int task = 0; task < 2; ++task) {
+  for (int task = 0; task < 2; ++task) {
+    PileCopy& c = copies[task];
+    for (int i = 1; i <= n; ++i) {
+      take_copy(ctx, kind, i, c);
       if (task == 0) {
         task_a(ctx, s, c);
       } else {
         task_b(ctx, s, c);
       }
     }
-    ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
+  ctx.ompctl.PRTTIME += wall(ctx) - t0;
 
   if (ctx.units.write_failed(kPileScratch)) {
     scratch_error(ctx, path, "WRITTEN");

@@ -8,12 +8,13 @@
 // the print option, its pile-head and along-pile tables in RESULTSFILE; then the summary
 // tables.
 //
-// Threads: the piles run one after another; each pile is one parallel region of at most
-// two threads (the thread rule with the report flag) with two tasks, A (RESULTTABLES) and
-// B (PILESCRATCH and RESULTSFILE). They share only the pile's working copy, which the
-// region reads, and write different channels; with one thread A runs before B. Every
-// file therefore receives the piles in pile order whatever the thread count, and each
-// PILESCRATCH block is whole. The wall time of the regions is added to PRTTIME.
+// Threads: the thread rule with the report flag gives at most two threads. The two tasks
+// of a pile, A (RESULTTABLES) and B (PILESCRATCH and RESULTSFILE), share only read-only
+// data and write different channels, so each task goes through the piles in pile order
+// on a thread of its own, with its own working copy of each pile; with one thread A runs
+// before B. Every file therefore receives the piles in pile order whatever the thread
+// count, and each PILESCRATCH block is whole. The wall time of the region is added to
+// PRTTIME.
 #pragma once
 
 #include "run/context.hpp"

@@ -349,7 +349,7 @@ TEST_F(Envewr, SameFilesWithAnyThreadCount) {
   EXPECT_GE(ctx->ompctl.NTHREADSMAX, 2);  // two threads did run
 }
 
-// The wall time of every pile's region goes to PRTTIME, added to what it held.
+// The wall time of the pile regions goes to PRTTIME, added to what it held.
 TEST_F(Envewr, RegionTimeAddedToPrintTime) {
   units(2, 0);
   build(5, 2, 0.5);
@@ -357,7 +357,7 @@ TEST_F(Envewr, RegionTimeAddedToPrintTime) {
   ctx->clock = [&now] { return now += 0.25; };  // each reading a quarter second later
   ctx->ompctl.PRTTIME = 10.0;
   ENVEWR(*ctx, 0, 0);
-  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 10.0 + 5 * 0.25);
+  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 10.0 + 0.25);
 }
 
 // A scratch file that cannot be opened, or that takes no byte: the file-error status for
