@@ -398,3 +398,40 @@ TEST_F(Envewr, ScratchWriteFailureIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// US customary units with the force-unit switch: the pile-head forces, moments and stress
+// of RESULTSFILE and PILESCRATCH are in kips, those of RESULTTABLES in pounds as stored;
+// displacements are never converted.
+TEST_F(Envewr, KipsInResultsAndScratchPoundsInTables) {
+  units(1, 1);
+  build(1, 4, 12.0);
+  ctx->reportwords.PRINTOPT = 1;
+  ENVEWR(*ctx, 0, 0);
+  const auto r16 = lines_of(text(16));
+  const auto r14 = lines_of(text(14));
+  const auto r13 = lines_of(scratch());
+  std::size_t j = 0;
+  while (j < r16.size() && r16[j].find(" FOR. X,KIP") == std::string::npos) ++j;
+  ASSERT_LT(j + 1, r16.size());
+  std::size_t d = 0;
+  while (d < r16.size() && r16[d].find(" DISP. X,IN") == std::string::npos) ++d;
+  ASSERT_LT(d + 1, r16.size());
+  ASSERT_GE(r14.size(), 4u);
+  const std::string& G = r14[3];  // TABLE M, PILE GROUP, GLOBAL heading, global record
+  for (int k = 0; k < 6; ++k) {
+    const double kip = printed_value(r16[j + 1].substr(static_cast<std::size_t>(3 + 13 * k), 13));
+    const double lb = printed_value(G.substr(static_cast<std::size_t>(112 + 17 * k), 15));
+    EXPECT_NEAR(kip * 1000.0, lb, 1e-3 * std::fabs(lb)) << k;
+    const double sk = printed_value(r13[1].substr(static_cast<std::size_t>(17 + 14 * k), 12));
+    EXPECT_NEAR(sk * 1000.0, lb, 1e-4 * std::fabs(lb)) << k;
+    const double din = printed_value(r16[d + 1].substr(static_cast<std::size_t>(3 + 13 * k), 13));
+    const double dtab = printed_value(G.substr(static_cast<std::size_t>(5 + 17 * k), 15));
+    EXPECT_NEAR(din, dtab, 1e-3 * std::fabs(dtab)) << k;
+  }
+  EXPECT_EQ(G.substr(214, 15), "     2501.00000");
+  EXPECT_NE(text(16).find("          2.5010 \n"), std::string::npos);  // the stress in kips
+}
+
+}  // namespace
