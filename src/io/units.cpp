@@ -139,6 +139,16 @@ void Units::flush(int ch) {
   std::fflush(u.f);
 }
 
+bool Units::write_failed(int ch) {
+  if (!valid(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (!u.f) return false;
+  u.drain();
+  const bool flushed = std::fflush(u.f) == 0;
+  return !flushed || std::ferror(u.f) != 0;
+}
+
 bool Units::is_open(int ch) const { return valid(ch) && units_[ch]->f != nullptr; }
 
 bool Units::is_formatted(int ch) const { return is_open(ch) && units_[ch]->form == Form::Formatted; }

@@ -46,6 +46,10 @@ class Units {
   void close(int ch);  // closing a channel that is not open does nothing
   void close_all();
   void flush(int ch);
+  // Hands every written record of the channel to the file and tells whether a write to
+  // it has failed since it was opened (a full disk, a device that takes nothing). False
+  // for a channel that is not open.
+  bool write_failed(int ch);
   bool is_open(int ch) const;
   bool is_formatted(int ch) const;
   const std::string& path(int ch) const;  // empty when not open

@@ -24,6 +24,7 @@
 #include "model/nodeloads.hpp"
 #include "model/pilecase.hpp"
 #include "model/records.hpp"
+#include "model/reportwords.hpp"
 #include "model/tables.hpp"
 #include "model/threadctl.hpp"
 
@@ -102,6 +103,9 @@ struct RunContext {
   // settings.
   model::Mcsets mcsets;      // MCSETS
   model::Pilecase pilecase;  // PILETOL, PITERMAX, EIPREVIT, BENDRF, SHEARRF, analysis kind, LEVELPTS
+
+  // Print option and node interval of the spatial result report, and its failure status.
+  model::Reportwords reportwords;
 };
 
 }  // namespace trelk

@@ -1,0 +1,366 @@
+#include "report/spatial/envewr.hpp"
+
+#include <omp.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "analysis/ompthreads.hpp"
+#include "io/format.hpp"
+#include "report/common/print.hpp"
+#include "report/spatial/alongpile.hpp"
+#include "report/spatial/channels.hpp"
+#include "report/spatial/pilerows.hpp"
+#include "report/spatial/sumtables.hpp"
+#include "run/converters.hpp"
+#include "run/status.hpp"
+
+namespace trelk::report {
+
+namespace {
+
+using Six = model::FixedArray<double, 1, 6>;
+
+// The working copy of one pile, taken before its two tasks start; both only read it.
+struct PileCopy {
+  int pile = 0;
+  HeadRowValues head;
+  int n = 0;        // increments of the pile's type
+  int L = 4;        // last node slot, n + 4
+  double h = 0.0;   // increment length
+  int lsuser = 0;   // number of the pile's user load-settlement curve, 0 when generated
+  NodeTable T;
+};
+
+// What the pile tasks read of the report as a whole.
+struct Settings {
+  int series = 0;
+  int printopt = 0;
+  int step = 0;
+  int axvar = 0;
+  int comb = 0;
+  int model = 3;
+};
+
+double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+
+// ---- the envelope heading ---------------------------------------------------------
+
+struct EnvTexts {
+  const char* marker;
+  const char* number;
+  const char* label;
+  const char* envelope;
+};
+
+EnvTexts env_texts(int series, int kind) {
+  const bool cases = series == 1;
+  return {cases ? "LOAD CASE ENV : " : "LOAD COMB. ENV : ", kind == 1 ? "1" : "2",
+          cases ? "CASE NAME     : " : "COMB. NAME     : ", kind == 1 ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
+}
+
+// TABLE L of the envelope in RESULTSFILE (lead 8, fields 18 with 5 digits) or SUMMARYFILE
+// (lead 5, fields 19 with 4 digits). Loads through KIPFROMLB, displacements as stored.
+void table_l(RunContext& ctx, int ch, int lead, int w, int d, const Six& P, const Six& U) {
+  static const io::Format title("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
+  static const io::Format load("(/,/,5X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
+  static const io::Format fhead(
+      "(/,/,11X,'VERT. LOAD,',A4,4X,'HOR. LOAD Y,',A4,3X,'HOR. LOAD Z,',A4)");
+  static const io::Format mhead(
+      "(/,10X,'MOMENT X ,',A3,A1,A2,4X,'MOMENT Y,',A3,A1,A2,4X,'MOMENT Z,',A3,A1,A2)");
+  static const io::Format disp(
+      "(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
+  static const io::Format dhead(
+      "(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
+  static const io::Format rhead(
+      "(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
+  const auto& u = ctx.unitnames;
+  auto values = [&](const Six& v, int from, bool force) {
+    PRTBLANK(ctx, ch, lead);
+    for (int k = from; k < from + 3; ++k) PRTREAL(ctx, ch, w, d, force ? run::KIPFROMLB(ctx, v(k)) : v(k));
+    PRTEOL(ctx, ch);
+  };
+  io::write(ctx.units, ch, title);
+  io::write(ctx.units, ch, load);
+  io::write(ctx.units, ch, fhead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK4);
+  values(P, 1, true);
+  io::write(ctx.units, ch, mhead, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+            u.UDASH, u.ULEN2);
+  values(P, 4, true);
+  io::write(ctx.units, ch, disp);
+  io::write(ctx.units, ch, dhead, u.ULEN2, u.ULEN2, u.ULEN2);
+  values(U, 1, false);
+  io::write(ctx.units, ch, rhead, u.URAD, u.URAD, u.URAD);
+  values(U, 4, false);
+}
+
+void envelope_heading(RunContext& ctx, int series, int kind) {
+  static const io::Format marker("(/,/,/,5X,A,A,/,5X,A,A)");
+  static const io::Format marker14("(A,A)");
+  static const io::Format envline("(6X,A)");
+  static const io::Format done("('    1 CALCULATED AND PRINTED')");
+  static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
+  static const io::Format tablem30("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
+  static const io::Format tablel14("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
+  static const io::Format load14("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
+  static const io::Format disp14("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
+
+  const EnvTexts t = env_texts(series, kind);
+  const Six& P = kind == 1 ? ctx.capenv.CAPPMIN : ctx.capenv.CAPPMAX;
+  const Six& U = kind == 1 ? ctx.capenv.CAPUMIN : ctx.capenv.CAPUMAX;
+
+  for (int ch : {kResultsFile, kSummaryFile}) io::write(ctx.units, ch, marker, t.marker, t.number, t.label, t.envelope);
+  io::write(ctx.units, kResultTables, marker14, t.marker, t.number);
+  io::write(ctx.units, kStatusFile, marker14, t.marker, t.number);
+  io::write(ctx.units, kStatusFile, envline, t.envelope);
+  io::write(ctx.units, kStatusFile, done);
+
+  table_l(ctx, kResultsFile, 8, 18, 5, P, U);
+  table_l(ctx, kSummaryFile, 5, 19, 4, P, U);
+
+  io::write(ctx.units, kResultsFile, tablem);
+  io::write(ctx.units, kSummaryFile, tablem);
+  io::write(ctx.units, kSummaryScr, tablem30);
+
+  // RESULTTABLES: the cap values as stored.
+  auto six = [&](const Six& v) {
+    for (int k = 1; k <= 6; ++k) {
+      PRTREAL(ctx, kResultTables, 18, 8, v(k));
+      PRTBLANK(ctx, kResultTables, 5);
+    }
+    PRTEOL(ctx, kResultTables);
+  };
+  io::write(ctx.units, kResultTables, tablel14);
+  io::write(ctx.units, kResultTables, load14);
+  six(P);
+  io::write(ctx.units, kResultTables, disp14);
+  six(U);
+}
+
+// ---- task A: the pile's block in RESULTTABLES (values as stored) -----------------------
+
+void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
+  static const io::Format group("('* PILE GROUP *',I6)");
+  static const io::Format global("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
+  static const io::Format local("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
+  static const io::Format effects("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
+  const int ch = kResultTables;
+  auto record = [&](const Six& disp, const Six& force) {
+    PRTBLANK(ctx, ch, 5);
+    for (int k = 1; k <= 6; ++k) {
+      PRTREAL(ctx, ch, 15, 8, disp(k));
+      PRTBLANK(ctx, ch, 2);
+    }
+    PRTBLANK(ctx, ch, 5);
+    for (int k = 1; k <= 6; ++k) {
+      PRTREAL(ctx, ch, 15, 8, force(k));
+      PRTBLANK(ctx, ch, 2);
+    }
+    PRTREAL(ctx, ch, 15, 8, c.head.stress);
+    PRTEOL(ctx, ch);
+  };
+  io::write(ctx.units, ch, group, c.pile);
+  io::write(ctx.units, ch, global);
+  record(c.head.gdisp, c.head.gforce);
+  io::write(ctx.units, ch, local);
+  record(c.head.ldisp, c.head.lforce);
+  io::write(ctx.units, ch, effects);
+  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
+}
+
+// ---- task B: PILESCRATCH rows and the RESULTSFILE tables -------------------------------
+
+void head_table(RunContext& ctx, const PileCopy& c) {
+  static const io::Format group("(/,/,7X,'* PILE GROUP *',I6)");
+  static const io::Format title("(/,/,8X,'* PILE TOP DISPLACEMENTS AND REACTIONS *',/)");
+  static const io::Format gsys(
+      "(/,7X,'THE GLOBAL STRUCTURAL COORDINATE SYSTEM',/,7X,'---------------------------------------',/)");
+  static const io::Format lsys(
+      "(/,/,7X,'THE PILE COORDINATE SYSTEM (LOCAL AXES)',/,7X,'---------------------------------------',/)");
+  static const io::Format gdisp(
+      "(/,5X,' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'DISP. Z,',A2,3X,'ROT. X,',A3,3X,'ROT. Y,',A3,3X,"
+      "'ROT. Z,',A3,2X)");
+  static const io::Format gforce(
+      "(/,5X,' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'FOR. Z,',A3,2X,'MOM X,',A3,A1,A2,1X,'MOM Y,',A3,A1,A2,1X,"
+      "'MOM Z,',A3,A1,A2)");
+  static const io::Format ldisp(
+      "(/,5X,' DISP. x,',A2,3X,'DISP. y,',A2,3X,'DISP. z,',A2,3X,'ROT. x,',A3,3X,'ROT. y,',A3,3X,"
+      "'ROT. z,',A3,2X)");
+  static const io::Format lforce(
+      "(/,5X,'  AXIAL,',A3,3X,'LAT. y,',A3,3X,'LAT. z,',A3,2X,'MOM x,',A3,A1,A2,1X,'MOM y,',A3,A1,A2,1X,"
+      "'MOM z,',A3,A1,A2)");
+  static const io::Format stress("(/,5X,'STR,',A3,A1,A2,A2,A1)");
+  const int ch = kResultsFile;
+  const auto& u = ctx.unitnames;
+  auto line = [&](const Six& v, bool force) {
+    PRTBLANK(ctx, ch, 3);
+    for (int k = 1; k <= 6; ++k) PRTREAL(ctx, ch, 13, 4, force ? run::KIPFROMLB(ctx, v(k)) : v(k));
+    PRTEOL(ctx, ch);
+  };
+  auto stress_lines = [&]() {
+    io::write(ctx.units, ch, stress, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ);
+    PRTBLANK(ctx, ch, 3);
+    PRTREAL(ctx, ch, 13, 4, run::KIPFROMLB(ctx, c.head.stress));
+    PRTEOL(ctx, ch);
+  };
+
+  io::write(ctx.units, ch, group, c.pile);
+  io::write(ctx.units, ch, title);
+  io::write(ctx.units, ch, gsys);
+  io::write(ctx.units, ch, gdisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+  line(c.head.gdisp, false);
+  io::write(ctx.units, ch, gforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+            u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2);
+  line(c.head.gforce, true);
+  stress_lines();
+  io::write(ctx.units, ch, lsys);
+  io::write(ctx.units, ch, ldisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+  line(c.head.ldisp, false);
+  io::write(ctx.units, ch, lforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+            u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2);
+  line(c.head.lforce, true);
+  stress_lines();
+}
+
+void task_b(RunContext& ctx, const Settings& s, const PileCopy& c) {
+  static const io::Format effects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
+  PILEROWS(ctx, c.pile, 6, c.head);
+  if (s.printopt >= 1) head_table(ctx, c);
+  const bool along = s.series == 2 ? s.printopt >= 2 : s.printopt >= 1;
+  if (along) {
+    io::write(ctx.units, kResultsFile, effects);
+    ColFlags flags;
+    ENVSELECT(ctx, s.series == 0 ? 0 : 1, c.lsuser, s.axvar, s.model, flags);
+    ENVHEADER(ctx, s.model, 0, flags);
+    ENVDEPTHROW(ctx, flags, c.L, s.step, s.model, c.h, c.T);
+  }
+  DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
+}
+
+// ---- the pile's working copy ------------------------------------------------------
+
+void take_copy(const RunContext& ctx, int kind, int i, PileCopy& c) {
+  const auto& a = ctx.arrays;
+  c.pile = i;
+  if (kind == 1) {
+    HEADCOPY(a.PHEADMIN2, a.PHEADMIN1, i, c.head);
+    COPYNODES(a.NODERESA, i, c.T);
+  } else if (kind == 2) {
+    HEADCOPY(a.PHEADMAX2, a.PHEADMAX1, i, c.head);
+    COPYNODES(a.NODERESB, i, c.T);
+  } else {
+    HEADCOPY(a.PHEADVAL2, a.PHEADVAL1, i, c.head);
+    COPYNODES(a.NODERES, i, c.T);
+  }
+  // A pile type outside the tables leaves the pile with its head node alone.
+  const int type = a.PILEPROP(i);
+  c.n = 0;
+  c.h = 0.0;
+  if (type >= 1 && type <= model::kMaxPileTypes) {
+    c.n = ctx.piletypes.PTNINC(type);
+    c.h = ctx.piletypes.PTINCLEN(type);
+  }
+  if (c.n < 0) c.n = 0;
+  if (c.n > model::kNodeSlots - 7) c.n = model::kNodeSlots - 7;
+  c.L = c.n + 4;
+  c.lsuser = a.PILELSUSER(i);
+}
+
+std::string scratch_path(const RunContext& ctx) {
+  const std::string name = ctx.filenames.name(kPileScratchRecord);
+  if (name.empty()) return name;
+  const std::filesystem::path p(name);
+  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
+  return (std::filesystem::path(ctx.workdir) / p).string();
+}
+
+// PILESCRATCH cannot be opened (what = "OPENED") or written ("WRITTEN"): the message in
+// RUNTIMEFILE and the file-error status for the caller.
+void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
+  ctx.units.close(kPileScratch);
+  ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
+  ctx.units.flush(kRuntimeFile);
+  ctx.reportwords.status = kStatusFileError;
+}
+
+}  // namespace
+
+void ENVEWR(RunContext& ctx, int series, int kind) {
+  static const io::Format tablem("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
+  const auto& a = ctx.arrays;
+  int n = ctx.numconst.npiles;
+  if (n < 0) n = 0;
+  if (n > model::kMaxPiles) n = model::kMaxPiles;
+
+  Settings s;
+  s.series = series;
+  s.axvar = ctx.anlctl.axvarflag;
+  s.comb = ctx.runcount.COMBNO;
+  s.model = ctx.anlctl.model;
+  if (series == 1) {
+    s.printopt = ctx.runcount.envcaseprint;
+    s.step = ctx.runcount.envcasestep;
+  } else if (series == 2) {
+    s.printopt = ctx.runcount.envcombprint;
+    s.step = ctx.runcount.envcombstep;
+  } else {
+    s.printopt = ctx.reportwords.PRINTOPT;
+    s.step = ctx.reportwords.PRINTSTEP;
+  }
+
+  // 1 when every pile has a user load-settlement curve (or there is none), -1 otherwise.
+  int allusers = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (a.PILELSUSER(i) < 1) {
+      allusers = -1;
+      break;
+    }
+  }
+
+  if ((series == 1 || series == 2) && (kind == 1 || kind == 2)) envelope_heading(ctx, series, kind);
+  io::write(ctx.units, kResultTables, tablem);
+
+  const std::string path = scratch_path(ctx);
+  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
+    scratch_error(ctx, path, "OPENED");
+    return;
+  }
+
+  // The two tasks of every pile, A (RESULTTABLES) and B (PILESCRATCH and RESULTSFILE),
+  // write different channels and only read the model, so each task runs through the
+  // piles in pile order on a thread of its own: every file still receives the piles in
+  // pile order and each scratch block whole, and no thread waits for the other between
+  // piles. With one thread task A runs before task B. Each task takes its own working
+  // copy of the pile (a node table is some 48 kB, so the copies belong to the call).
+  analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+  const int nt = analysis::THREADCOUNT(ctx);
+  auto copies = std::make_unique<PileCopy[]>(2);
+  const double t0 = wall(ctx);
+#pragma omp parallel for schedule(static) num_threads(nt)
+  for (int task = 0; task < 2; ++task) {
+    PileCopy& c = copies[task];
+    for (int i = 1; i <= n; ++i) {
+      take_copy(ctx, kind, i, c);
+      if (task == 0) {
+        task_a(ctx, s, c);
+      } else {
+        task_b(ctx, s, c);
+      }
+    }
+  }
+  ctx.ompctl.PRTTIME += wall(ctx) - t0;
+
+  if (ctx.units.write_failed(kPileScratch)) {
+    scratch_error(ctx, path, "WRITTEN");
+    return;
+  }
+  ctx.units.close(kPileScratch);
+
+  ColFlags flags;
+  ENVSELECT(ctx, series == 0 ? 0 : 1, allusers, s.axvar, s.model, flags);
+  SUMTABLES(ctx, n, flags);
+}
+
+}  // namespace trelk::report
