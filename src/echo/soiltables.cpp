@@ -122,6 +122,12 @@ struct TableF {
   void unit_none() { text("(8X,'    ',\\)"); }
 };
 
+// The pile type of pile i when it names one of the tables' types, else 0.
+int type_of(const RunContext& ctx, int i) {
+  const int t = ctx.arrays.PILEPROP(i);
+  return t >= 1 && t <= model::kMaxPileTypes ? t : 0;
+}
+
 }  // namespace
 
 void FILLSOIL(RunContext& ctx) {
@@ -213,7 +219,8 @@ void TABLEF(RunContext& ctx, int& status) {
   const int n = ctx.numconst.npiles;
   bool driven = false, shaft = false, generated = false;
   for (int i = 1; i <= n; ++i) {
-    const int kind = ctx.piletypes.PTKIND(A.PILEPROP(i));
+    const int type = type_of(ctx, i);
+    const int kind = type == 0 ? 0 : ctx.piletypes.PTKIND(type);
     driven = driven || kind == 1;
     shaft = shaft || kind == 2;
     generated = generated || A.PILELSUSER(i) == 0;
@@ -226,7 +233,9 @@ void TABLEF(RunContext& ctx, int& status) {
 
     bool tip = false;
     for (int i = 1; i <= n; ++i) {
-      const double xtip = A.PILEX(i) + ctx.piletypes.PTLENGTH(A.PILEPROP(i));
+      const int type = type_of(ctx, i);
+      if (type == 0) continue;
+      const double xtip = A.PILEX(i) + ctx.piletypes.PTLENGTH(type);
       tip = tip || (xt <= xtip && xtip <= xb);
     }
 

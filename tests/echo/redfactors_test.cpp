@@ -165,6 +165,35 @@ TEST_F(RedFactors, SpatialOption2ShowsThePairsAsGiven) {
   EXPECT_EQ(A.PFACTP0(2), 0.8);
 }
 
+// Option 4 shows the pairs as option 2 does; an option outside 0 to 4 writes nothing.
+TEST_F(RedFactors, SpatialOption4ShowsThePairsAsGiven) {
+  spatial(kLineY);
+  auto& A = ctx.arrays;
+  A.PFACTP0(2) = 0.8;
+  A.PFACTY0(2) = 1.5;
+  A.PFACTP2(3) = 0.65;
+  option(4, 0.3, 0.4);
+  EXPECT_EQ(run(), golden_block("redfactors.txt", "k_spatial_2"));
+  EXPECT_EQ(A.PFACTP1(2), 1.0);
+}
+
+TEST_F(RedFactors, SpatialOtherOptionWritesNothing) {
+  spatial(kLineY);
+  option(5);
+  EXPECT_EQ(run(), "");
+  EXPECT_EQ(ctx.arrays.PFACTP1(2), 1.0);
+}
+
+// Planar option 3 in SI units: the diameter line in millimetres.
+TEST_F(RedFactors, PlanarOption3DiameterLineSi) {
+  units(2, 2);
+  planar({0.0, 1.8});
+  ctx.psecttables->SECDIAM.top(1, 1) = 0.6;
+  option(3, -0.5);
+  const std::string got = run();
+  EXPECT_EQ(got, golden_block("redfactors.txt", "k_planar_3_si")) << got;
+}
+
 TEST_F(RedFactors, SpatialOption0) {
   spatial(kLineY);
   option(0);
