@@ -125,7 +125,9 @@ TEST_P(SoilFillCodes, KeepsOnlyTheColumnsOfTheCode) {
     const InLayer in = full(kc.code, 12.0, 48.0);
     EXPECT_EQ(sc.SCCOHES(p), kc.c ? in.v[j][1] : 0.0) << p;
     EXPECT_EQ(sc.SCPHI(p), kc.phi ? in.v[j][2] * kPi / 180.0 : 0.0) << p;
-    if (kc.code != 6) EXPECT_EQ(sc.SCE50(p), kc.e50 ? in.v[j][5] : 0.0) << p;
+    if (kc.code != 6) {
+      EXPECT_EQ(sc.SCE50(p), kc.e50 ? in.v[j][5] : 0.0) << p;
+    }
     EXPECT_EQ(sc.SCKPY(p), kc.k ? in.v[j][3] : 0.0) << p;
     EXPECT_EQ(sc.SCEROCK(p), kc.er ? in.v[j][4] : 0.0) << p;
     EXPECT_EQ(sc.SCJRQD(p), kc.j ? in.v[j][6] : 0.0) << p;
