@@ -30,8 +30,12 @@ void ECHOPILES2D(RunContext& ctx);
 // The pile-type and section tables and TABLE E.
 void ECHOTYPES(RunContext& ctx, int& status);
 
-// The soil tables and TABLE F (also the ground line of the embedded-cap member).
+// The soil tables and TABLE F (also the ground line of the embedded-cap member):
+// FILLSOIL fills the soil tables from the soil input, TABLEF writes TABLE F (a failing
+// lookup of the unit-resistance estimates sets status and ends it); ECHOSOIL does both.
 void ECHOSOIL(RunContext& ctx, int& status);
+void FILLSOIL(RunContext& ctx);
+void TABLEF(RunContext& ctx, int& status);
 
 // TABLE G, H and I: input p-y curves, input and generated load-settlement and
 // torque-rotation curves.

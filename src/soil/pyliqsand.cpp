@@ -25,6 +25,16 @@ using model::fch::PLOTFILE;
 // kN/m to lb/in.
 double kn_per_m_to_lb_per_in() { return sp(5.7143); }
 
+// A point row of both liquefied-sand builders.
+void liqsand_row(RunContext& ctx, double yr, double pr) {
+  static const io::Format plot("(7X,1P,2G20.8)");
+  report::PRTBLANK(ctx, ECHOFILE, 27);
+  report::PRTREAL(ctx, ECHOFILE, 14, 5, yr);
+  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
+  report::PRTEOL(ctx, ECHOFILE);
+  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+}
+
 }  // namespace
 
 double liqsand_zd(bool us, bool first_layer, double z, double gamma) {
@@ -32,14 +42,18 @@ double liqsand_zd(bool us, bool first_layer, double z, double gamma) {
   return us ? sp(0.6894) * gamma * z : gamma * z / sp(10.0);
 }
 
+void liqsand_abc(double zd, double& A, double& B, double& C) {
+  const double z1 = zd + 1.0;
+  A = sp(3e-7) * std::pow(z1, sp(6.05));
+  B = sp(2.8) * std::pow(z1, sp(0.11));
+  C = sp(2.85) * std::pow(z1, -sp(0.41));
+}
+
 LiqSandCurve liqsand_curve(bool us, double zd, double b) {
   LiqSandCurve cv;
   cv.us = us;
   cv.zd = zd;
-  const double z1 = zd + 1.0;
-  cv.A = sp(3e-7) * std::pow(z1, sp(6.05));
-  cv.B = sp(2.8) * std::pow(z1, sp(0.11));
-  cv.C = sp(2.85) * std::pow(z1, -sp(0.41));
+  liqsand_abc(zd, cv.A, cv.B, cv.C);
   cv.bm = us ? sp(0.0254) * b : b;
   cv.Pd = (cv.bm < sp(0.3)) ? cv.bm / sp(0.3) : sp(3.81) * std::log(cv.bm) + sp(5.6);
   cv.pa = cv.A * std::pow(sp(150.0) * cv.B, cv.C);
@@ -113,12 +127,7 @@ void LiqSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 }
 
 void LiqSandBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
-  static const io::Format plot("(7X,1P,2G20.8)");
-  report::PRTBLANK(ctx, ECHOFILE, 27);
-  report::PRTREAL(ctx, ECHOFILE, 14, 5, yr);
-  report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
-  report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  liqsand_row(ctx, yr, pr);
 }
 
 void PYLIQSAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
@@ -126,6 +135,95 @@ void PYLIQSAND(RunContext& ctx, int type, int layer, int& status, int pile, int 
   // The number of load cycles is only read here: its rule for liquefied sand (0 or less
   // becomes 1) is applied once per case before the pile loop (PYCYCLES).
   LiqSandBuilder m;
+  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+}
+
+// ---------------------------------------------------------------------------------------
+// The variant relation.
+
+double liqsand2_zd(bool us, double zeq, double gamma) {
+  return us ? sp(0.0254) * gamma * zeq / sp(0.036) : sp(0.1) * gamma * zeq;
+}
+
+LiqSand2Curve liqsand2_curve(bool us, double zd, double b) {
+  LiqSand2Curve cv;
+  cv.us = us;
+  cv.zd = zd;
+  cv.b = b;
+  liqsand_abc(zd, cv.A, cv.B, cv.C);
+  cv.bm = us ? sp(0.0254) * b : b;
+  cv.Pd = sp(3.81) * std::log(cv.bm) + sp(5.6);
+  const double half = us ? sp(12.7) * cv.B * b : sp(500.0) * cv.B * b;
+  cv.pb = cv.A * std::pow(half, cv.C);
+  cv.pmax = cv.Pd * cv.pb;
+  if (us) cv.pmax = cv.pmax * kn_per_m_to_lb_per_in();
+  return cv;
+}
+
+double LiqSand2Curve::p(double y) const {
+  const double ymm = us ? sp(25.4) * y : sp(1000.0) * y;
+  double pr = Pd * std::min(A * std::pow(B * ymm, C), pb);
+  if (us) pr = pr * kn_per_m_to_lb_per_in();
+  return pr;
+}
+
+double LiqSand2Curve::ladder(int k) const {
+  static constexpr double kFrac[17] = {0.0005, 0.001, 0.003, 0.006, 0.009, 0.02, 0.04, 0.06, 0.08,
+                                       0.1,    0.25,  0.5,   0.75,  1.0,   4.0,  8.0,  12.0};
+  const int i = std::clamp(k, 1, 17) - 1;
+  return b / sp(100.0) * sp(kFrac[i]);
+}
+
+bool LiqSand2Builder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
+  if (status != 0) return false;
+  // The cohesion enters the report header and the equivalent depth of a lower layer
+  // only: the curve has no cohesion.
+  c_ = COHESIONAT(ctx, nd.x, status);
+  if (status != 0) return false;
+  ca_ = AVGCOHESION(ctx, nd.x, status);
+  gamma_ = AVGUNITWT(ctx, nd.x, status);
+  return status == 0;
+}
+
+void LiqSand2Builder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
+  t.b = nd.b;
+  t.c = c_;
+  t.ca = ca_;
+  t.gamma = gamma_;
+}
+
+bool LiqSand2Builder::curve(RunContext& ctx, const PyNode& nd, int& status) {
+  if (status != 0) return false;
+  const bool us = ctx.numconst.unitsys == 1;
+  cv_ = liqsand2_curve(us, liqsand2_zd(us, nd.zeq, gamma_), nd.b);
+  // Layer sum: pmax over the pile's node spacing at every node of the layer.
+  const double d1 = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+  sumterm_ = d1 * cv_.pmax;
+  return true;
+}
+
+// The header has no template of its own: it is laid out as the soft-clay header (code 1)
+// without its strain column and without the equivalent-depth line; the frame's point
+// heading follows.
+void LiqSand2Builder::report_header(RunContext& ctx, const PyNode& nd) {
+  static const io::Format head(
+      "(/,9X,'DEPTH BELOW GS',6X,'DIAM',9X,'C',9X,'GAMMA',/,15X,A2,13X,A2,7X,A3,A1,A2,A2,A1,4X,A3,A1,A2,A2,A1)");
+  static const io::Format vals("(8X,F10.2,6X,F10.3,3X,E11.4,2X,E11.4)");
+  const auto& u = ctx.unitnames;
+  const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
+  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
+            u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube);
+  io::write(ctx.units, ECHOFILE, vals, run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b),
+            run::KIPFROMLB(ctx, run::CNVMUL144(ctx, c_)), run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)));
+}
+
+void LiqSand2Builder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
+  liqsand_row(ctx, yr, pr);
+}
+
+void PYLIQSAND2(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
+                NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
+  LiqSand2Builder m;
   PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 

@@ -35,6 +35,9 @@ struct LiqSandCurve {
   double ladder(int k) const;
 };
 
+// A, B and C of the relation at the depth parameter zd (metres).
+void liqsand_abc(double zd, double& A, double& B, double& C);
+
 // The depth parameter of a node at depth z (internal units) below the ground line with
 // the average effective unit weight gamma: first layer or lower layer.
 double liqsand_zd(bool us, bool first_layer, double z, double gamma);
@@ -71,5 +74,60 @@ class LiqSandBuilder final : public PyBuilder {
 
 void PYLIQSAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);
+
+// ---------------------------------------------------------------------------------------
+// The variant of the relation that no soil-model code selects (PYLIQSAND2): the same A, B,
+// C, with
+//   - the depth parameter zd = 0.1 gamma' zeq in every layer (US customary units:
+//     0.0254 gamma' zeq / 0.036), zeq the frame's equivalent depth;
+//   - Pd = 3.81 ln(bm) + 5.6 at every width (below zero for a narrow pile);
+//   - the relation at half the width (pb) as its only cap: p = Pd min(A (B y)^C, pb);
+//   - a layer sum of d1 pmax at every node of the layer (d1 the pile's node spacing);
+//   - a ladder of fixed fractions of the width: b / 100 times 0.0005 to 12;
+//   - a clay header (depth, width, cohesion, unit weight) and the frame's point heading;
+//     the point rows are those of PYLIQSAND.
+struct LiqSand2Curve {
+  bool us = false;
+  double zd = 0.0;    // depth parameter, metres
+  double A = 0.0, B = 0.0, C = 0.0;
+  double b = 0.0;     // width, internal units
+  double bm = 0.0;    // width in metres
+  double Pd = 0.0;    // diameter factor
+  double pb = 0.0;    // the relation at half the width
+  double pmax = 0.0;  // Pd pb, in internal units of force per length
+
+  double p(double y) const;
+  double ladder(int k) const;  // k = 1..17, internal units
+};
+
+// zd from the equivalent depth zeq (internal units) and the average effective unit weight.
+double liqsand2_zd(bool us, double zeq, double gamma);
+LiqSand2Curve liqsand2_curve(bool us, double zd, double b);
+
+class LiqSand2Builder final : public PyBuilder {
+ public:
+  bool lookup(RunContext& ctx, const PyNode& nd, int& status) override;
+  void eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const override;
+  bool curve(RunContext& ctx, const PyNode& nd, int& status) override;
+  double layer_sum_term(double d, int loadkind) const override { return sumterm_; }
+  double p(double y) const override { return cv_.p(y); }
+  double small_modulus() const override { return 0.0; }
+  double ladder(int k) const override { return cv_.ladder(k); }
+  int curve_kind() const override { return 11; }
+  void report_header(RunContext& ctx, const PyNode& nd) override;
+  void report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) override;
+  bool small_deflection(double y, double tol14) const override { return y == 0.0; }
+  bool scales_deflection() const override { return true; }
+
+  const LiqSand2Curve& curve_values() const { return cv_; }
+
+ private:
+  LiqSand2Curve cv_;
+  double c_ = 0.0, ca_ = 0.0, gamma_ = 0.0;
+  double sumterm_ = 0.0;
+};
+
+void PYLIQSAND2(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
+                NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);
 
 }  // namespace trelk::soil

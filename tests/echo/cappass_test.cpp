@@ -28,6 +28,17 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   // Pile 1: head 36 in below the ground line, 24 in wide, in soft clay.
   pile(20, 12.0, 24.0, 36.0, -36.0);
   soil({{0.0, 480.0, 1}});
+  // The same layer as the soil input gives it: the echo fills the soil tables from it.
+  auto& lay = ctx.soilinput.layer(1);
+  ctx.soilinput.nlayers = 1;
+  lay.code = 1;
+  lay.xtop = 0.0;
+  lay.xbot = 480.0;
+  for (int j = 1; j <= 2; ++j) {
+    lay.val(j, 1) = 0.0347;
+    lay.val(j, 2) = 5.0;
+    lay.val(j, 6) = 0.01;
+  }
   // The same pile as the echo's input row gives it.
   auto& A = ctx.arrays;
   ctx.anlctl.ctl(2) = 3;
