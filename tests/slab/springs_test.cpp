@@ -20,7 +20,7 @@ namespace {
 const int kPerm[6] = {2, 1, 0, 5, 4, 3};
 const double kSign[6] = {1, 1, -1, 1, 1, -1};
 
-struct Run {
+struct SRun {
   FeRun r;
   model::Array<double, 1> ASDIS, TSDIS;
   model::Array<double, 2> RHS;
@@ -45,7 +45,7 @@ struct Run {
 };
 
 // One 2 x 1 8-node element with a pile point, the displacement set on every node.
-struct PileRun : Run {
+struct PileRun : SRun {
   std::array<double, 36> M{};  // pile-head stiffness is -M (by columns)
   int calls = 0;
   SlabPileResponse resp;
@@ -168,7 +168,7 @@ TEST(PileSprings, StatusOfThePileEndsTheElementLoop) {
 }
 
 // The 2 x 2 mesh of 8-node elements over [0, 2] x [0, 2].
-struct MeshRun : Run {
+struct MeshRun : SRun {
   slabtest::Quad8Mesh m = slabtest::quad8_mesh(2, 2);
   MeshRun() {
     const int npoin = static_cast<int>(m.nodes.size());
@@ -270,6 +270,28 @@ TEST(Springs, ZeroThicknessIntegratesTheMembraneWithUnitThickness) {
       EXPECT_TRUE(std::isfinite(zero.KS(a, a, 1)));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The second element turned inside out (its nodes clockwise): the element loop ends at
+// it with failure, the first element stored; a distributed load on it fails too.
+TEST(ElemStiff, InvertedElementEndsTheLoopAfterTheElementsBefore) {
+  SRun r;
+  r.r.mesh(16, 2, 8);
+  slabtest::rect8(r.r, 1, 1, 0.0, 0.0, 2.0, 1.0);
+  slabtest::rect8(r.r, 2, 9, 2.0, 0.0, 2.0, 1.0);
+  const int cw[8] = {9, 12, 11, 10, 16, 15, 14, 13};
+  for (int k = 1; k <= 8; ++k) r.r.sol.a.ELEMNODES(k, 2) = cw[k - 1];
+  r.material(1000.0, 0.25, 0.1);
+  r.arrays();
+  r.KS.fill(-1.0);
+  EXPECT_FALSE(r.run(nullptr));
+  EXPECT_NEAR(r.KS(1, 1, 1), 74.0741, 5e-5);
+  EXPECT_EQ(r.KS(1, 1, 2), -1.0);
+  EXPECT_NE(r.r.text(sch::SLABLIST).find("ZERO OR NEGATIVE AREA"), std::string::npos);
 }
 
 }  // namespace
