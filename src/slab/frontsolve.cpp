@@ -39,6 +39,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
   static const io::Format fpivot(
       "(' ',3X,'NEGATIVE OR ZERO PIVOT ENCOUNTERED FOR VARIABLE NO. ',I4,' OF VALUE ',E17.6)");
   static const io::Format fslots("(' ',3X,'FRONT WIDTH EXCEEDS ',I6,' SLOTS AT ELEMENT ',I6)");
+  static const io::Format falloc("(' ',3X,'WORK ARRAYS OF THE FRONTAL SOLVER CANNOT BE ALLOCATED')");
   static const io::Format frecord("(' ',3X,'SCRATCH FILE OF THE FRONTAL SOLVER CANNOT BE WRITTEN OR READ')");
   const Slabctl& c = s.ctl;
   const int npoin = c.NPOIN, nelem = c.NELEM, nnode = c.NNODE, nevab = c.NEVAB;
@@ -66,6 +67,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
     elemdest.assign(nevab + 1, 0);
     rec.assign(recbytes, 0);
   } catch (const std::bad_alloc&) {
+    io::write(ctx.units, sch::SLABLIST, falloc);
     return false;
   }
   // Packed upper triangle by columns: entry (i, j), i <= j.

@@ -3,6 +3,9 @@
 // At each pile point the slab hands the pile its head displacement in pile-group axes
 // and takes back the 6 x 6 head stiffness and the head force. The response is a small
 // interface so that the pile-group model (or a stand-in in a test) plugs in here.
+// The pile-group side computes the stiffness by central differences with fixed steps,
+// the head displacement as the reference displacement, and starts every call from a
+// status of 0, so that a status left by an earlier pile never reaches the next one.
 #pragma once
 
 #include <functional>
