@@ -44,6 +44,7 @@ struct Slabctl {
   double DT = 0.0, TINI = 0.0, TEND = 0.0, DTMIN = 0.0;
   int MAXITER = 0;
   double SLABTOL = 0.0;
+  double TCUR = 0.0;  // current time of the time stepping (set by the driver)
   // Fixed values.
   int NCASE = 1, NTYPE = 0, NDIME = 2, NDOFN = 6, NSTRE = 8, NPROP = 3;
   int NEVAB = 0;

@@ -1,0 +1,34 @@
+// Element stiffness of the slab: flat-shell elements (plane-stress membrane, thick plate
+// with transverse shear, a stiffness for the in-plane rotation) with their nodal,
+// distributed, concentrated, edge and pile springs, and the element's share of the
+// out-of-balance force at the current displacement.
+#pragma once
+
+#include "model/array.hpp"
+#include "slab/pilesprings.hpp"
+#include "slab/records.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::slab {
+
+// SLABAXES: T(i, j) of the matrix that takes pile-group quantities to slab quantities
+// (slab x = group Z, y = Y, z = -X, rotations alike). T is orthogonal.
+double SLABAXES(int i, int j);
+
+// For every element: the tangent stiffness into ELEMKSTORE (NEVAB, NEVAB, NELEM); the
+// internal and spring forces at ASDIS + TSDIS (6 NPOIN) subtracted from ELEMRHS
+// (NEVAB, NELEM), the pile forces added; one stress-recovery record on fort3. The model
+// arrays are those of s.a. piles is the pile-head response (needed only when PILESW > 0
+// and NCTSTI > 0), iter the iteration count handed to it.
+// Failure: a Jacobian not above zero, a write error on fort3, an edge-spring row whose
+// side or degree of freedom lies outside 1..4 or 1..6, a missing pile response, or a
+// pile whose response reports a non-zero status (a line naming the pile on SLABLIST and
+// SLABLOG, and the status in pilestatus; 0 for every other outcome).
+bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS,
+               const model::Array<double, 1>& TSDIS, model::Array<double, 2>& ELEMRHS,
+               model::Array<double, 3>& ELEMKSTORE, const SlabPileResponse* piles, int iter, int& pilestatus);
+
+}  // namespace trelk::slab

@@ -1,0 +1,27 @@
+// The pile-head response that the slab element stiffness asks of the pile-group model.
+//
+// At each pile point the slab hands the pile its head displacement in pile-group axes
+// and takes back the 6 x 6 head stiffness and the head force. The response is a small
+// interface so that the pile-group model (or a stand-in in a test) plugs in here.
+// The pile-group side computes the stiffness by central differences with fixed steps,
+// the head displacement as the reference displacement, and starts every call from a
+// status of 0, so that a status left by an earlier pile never reaches the next one.
+#pragma once
+
+#include <functional>
+#include <span>
+
+namespace trelk::slab {
+
+struct SlabPileResponse {
+  // Head stiffness of pile `pile` at head displacement ug (three translations, three
+  // rotations, pile-group axes), by columns: column j is the derivative of the head
+  // force with respect to displacement j. `iter` is the iteration count of the attempt.
+  // Returns the pile's status, 0 when it reports nothing.
+  std::function<int(int pile, std::span<const double, 6> ug, int iter, std::span<double, 36> kg)> stiffness;
+  // Forces and moments that pile `pile` exerts on the slab at its head for head
+  // displacement ug, pile-group axes. Returns the pile's status, 0 when it reports nothing.
+  std::function<int(int pile, std::span<const double, 6> ug, std::span<double, 6> fg)> force;
+};
+
+}  // namespace trelk::slab

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fe_fixture.hpp"
+#include "slab/elemstiff.hpp"
+#include "slab_fixture.hpp"
+
+using namespace trelk;
+using namespace trelk::slab;
+using trelk::slabtest::FeRun;
+
+namespace {
+
+// Slab degree i is pile-group degree kPerm[i] with sign kSign[i] (x = Z, y = Y, z = -X).
+const int kPerm[6] = {2, 1, 0, 5, 4, 3};
+const double kSign[6] = {1, 1, -1, 1, 1, -1};
+
+struct SRun {
+  FeRun r;
+  model::Array<double, 1> ASDIS, TSDIS;
+  model::Array<double, 2> RHS;
+  model::Array<double, 3> KS;
+  void arrays() {
+    const Slabctl& c = r.sol.ctl;
+    ASSERT_TRUE(ASDIS.allocate(r.alloc, 6 * c.NPOIN) && TSDIS.allocate(r.alloc, 6 * c.NPOIN));
+    ASSERT_TRUE(RHS.allocate(r.alloc, c.NEVAB, c.NELEM) && KS.allocate(r.alloc, c.NEVAB, c.NEVAB, c.NELEM));
+  }
+  bool run(const SlabPileResponse* piles, int* status = nullptr) {
+    RHS.fill(0.0);
+    int st = 0;
+    const bool ok = ELEMSTIFF(r.ctx, r.sol, ASDIS, TSDIS, RHS, KS, piles, 3, st);
+    if (status) *status = st;
+    return ok;
+  }
+  void material(double e, double nu, double h) {
+    r.sol.a.MATPROPS(1, 1) = e;
+    r.sol.a.MATPROPS(2, 1) = nu;
+    r.sol.a.MATPROPS(3, 1) = h;
+  }
+};
+
+// One 2 x 1 8-node element with a pile point, the displacement set on every node.
+struct PileRun : SRun {
+  std::array<double, 36> M{};  // pile-head stiffness is -M (by columns)
+  int calls = 0;
+  SlabPileResponse resp;
+  PileRun(double s, double t) {
+    r.mesh(8, 1, 8);
+    slabtest::rect8(r, 1, 1, 0.0, 0.0, 2.0, 1.0);
+    material(1000.0, 0.25, 0.1);
+    arrays();
+    Slabarrays& a = r.sol.a;
+    r.sol.ctl.NCTSTI = 1;
+    r.sol.ctl.PILESW = 1;
+    EXPECT_TRUE(a.PILEELEM.allocate(r.alloc, 1) && a.PILEXY.allocate(r.alloc, 2, 1));
+    a.PILEELEM(1) = 1;
+    a.PILEXY(1, 1) = s;
+    a.PILEXY(2, 1) = t;
+    for (int v = 1; v <= 48; ++v) {
+      ASDIS(v) = 0.001 * v;
+      TSDIS(v) = 0.0005 * ((v * 7) % 11);
+    }
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) M[j * 6 + i] = (i == j ? 100.0 * (i + 1) : 0.0) + (i + 2 * j) % 5;
+    resp.stiffness = [this](int pile, std::span<const double, 6>, int iter, std::span<double, 36> kg) {
+      EXPECT_EQ(pile, 1);
+      EXPECT_EQ(iter, 3);
+      ++calls;
+      for (int i = 0; i < 36; ++i) kg[i] = -M[i];
+      return 0;
+    };
+    resp.force = [this](int, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      for (int i = 0; i < 6; ++i) {
+        fg[i] = 0.0;
+        for (int j = 0; j < 6; ++j) fg[i] -= M[j * 6 + i] * ug[j];
+      }
+      return 0;
+    };
+  }
+};
+
+// The numbers of the trace lines that start with the given tag.
+std::vector<std::vector<double>> trace(const std::string& text, const std::string& tag) {
+  std::vector<std::vector<double>> out;
+  for (const auto& line : testutil::lines_of(text)) {
+    if (line.rfind(tag, 0) != 0 || line.size() < 5) continue;
+    std::istringstream in(line.substr(5));
+    std::vector<double> v;
+    double x;
+    while (in >> x) v.push_back(x);
+    out.push_back(v);
+  }
+  return out;
+}
+
+TEST(PileSprings, PointAtTheFirstCornerActsOnNodeOneAlone) {
+  PileRun base(-1.0, -1.0), p(-1.0, -1.0);
+  base.r.sol.ctl.PILESW = 0;
+  ASSERT_TRUE(base.run(&base.resp));
+  EXPECT_EQ(base.calls, 0);
+  ASSERT_TRUE(p.run(&p.resp));
+  EXPECT_EQ(p.calls, 1);
+  // Slab displacement of the point = node 1; pile-head displacement in group axes.
+  double us[6], ug[6];
+  for (int i = 0; i < 6; ++i) us[i] = p.ASDIS(i + 1) + p.TSDIS(i + 1);
+  for (int i = 0; i < 6; ++i) ug[kPerm[i]] = kSign[i] * us[i];
+  for (int a = 1; a <= 48; ++a) {
+    for (int b = 1; b <= 48; ++b) {
+      double expect = 0.0;
+      if (a <= 6 && b <= 6) expect = kSign[a - 1] * kSign[b - 1] * p.M[kPerm[b - 1] * 6 + kPerm[a - 1]];
+      EXPECT_NEAR(p.KS(a, b, 1) - base.KS(a, b, 1), expect, 1e-9) << a << " " << b;
+    }
+    double fexp = 0.0;
+    if (a <= 6) {
+      const int g = kPerm[a - 1];
+      for (int j = 0; j < 6; ++j) fexp -= kSign[a - 1] * p.M[j * 6 + g] * ug[j];
+    }
+    EXPECT_NEAR(p.RHS(a, 1) - base.RHS(a, 1), fexp, 1e-9) << a;
+  }
+  // Traces: Us, Ug, the rows of T Kg and of Ks.
+  const std::string it = p.r.text(sch::SLABITER);
+  const auto ddd = trace(it, "DDD  "), dd2 = trace(it, "DD2  "), ss2 = trace(it, "SS2  "), ss = trace(it, "SS   ");
+  ASSERT_EQ(ddd.size(), 1u);
+  ASSERT_EQ(dd2.size(), 1u);
+  ASSERT_EQ(ss2.size(), 6u);
+  ASSERT_EQ(ss.size(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(ddd[0][i], us[i], 1e-5 * std::fabs(us[i]));
+    EXPECT_NEAR(dd2[0][i], ug[i], 1e-5 * std::fabs(ug[i]));
+    EXPECT_EQ(ss2[i][0], i + 1);
+    EXPECT_EQ(ss[i][0], i + 1);
+    for (int j = 0; j < 6; ++j) {
+      const double tk = -kSign[i] * p.M[j * 6 + kPerm[i]];
+      const double ks = -kSign[i] * kSign[j] * p.M[kPerm[j] * 6 + kPerm[i]];
+      EXPECT_NEAR(ss2[i][j + 1], tk, 1e-5 * std::fabs(tk));
+      EXPECT_NEAR(ss[i][j + 1], ks, 1e-5 * std::fabs(ks));
+    }
+  }
+}
+
+TEST(PileSprings, PointInNoElementAddsNothing) {
+  PileRun base(0.3, 0.2), p(0.3, 0.2);
+  base.r.sol.ctl.NCTSTI = 0;
+  p.r.sol.a.PILEELEM(1) = 0;
+  ASSERT_TRUE(base.run(&base.resp));
+  ASSERT_TRUE(p.run(&p.resp));
+  EXPECT_EQ(p.calls, 0);
+  for (int a = 1; a <= 48; ++a) {
+    EXPECT_EQ(p.RHS(a, 1), base.RHS(a, 1));
+    for (int b = 1; b <= 48; ++b) EXPECT_EQ(p.KS(a, b, 1), base.KS(a, b, 1));
+  }
+}
+
+TEST(PileSprings, StatusOfThePileEndsTheElementLoop) {
+  PileRun p(0.3, 0.2);
+  p.resp.force = [](int, std::span<const double, 6>, std::span<double, 6>) { return 7; };
+  int status = 0;
+  EXPECT_FALSE(p.run(&p.resp, &status));
+  EXPECT_EQ(status, 7);
+  const std::string want = "    PILE     1 AT SLAB ELEMENT     1: PILE ANALYSIS ERROR, STATUS     7";
+  EXPECT_NE(p.r.text(sch::SLABLIST).find(want), std::string::npos) << p.r.text(sch::SLABLIST);
+  EXPECT_NE(p.r.text(sch::SLABLOG).find(want), std::string::npos);
+}
+
+// The 2 x 2 mesh of 8-node elements over [0, 2] x [0, 2].
+struct MeshRun : SRun {
+  slabtest::Quad8Mesh m = slabtest::quad8_mesh(2, 2);
+  MeshRun() {
+    const int npoin = static_cast<int>(m.nodes.size());
+    r.mesh(npoin, 4, 8);
+    for (int n = 1; n <= npoin; ++n) {
+      r.sol.a.NODEXY(1, n) = m.nodes[n - 1].first;
+      r.sol.a.NODEXY(2, n) = m.nodes[n - 1].second;
+    }
+    for (int e = 1; e <= 4; ++e)
+      for (int k = 1; k <= 8; ++k) r.sol.a.ELEMNODES(k, e) = m.elems[e - 1][k - 1];
+    material(1000.0, 0.3, 0.2);
+    arrays();
+  }
+  // Sum over all elements of the diagonal of degree d.
+  double diag(int d) const {
+    double s = 0.0;
+    for (int e = 1; e <= 4; ++e)
+      for (int k = 1; k <= 8; ++k) s += KS(6 * (k - 1) + d, 6 * (k - 1) + d, e);
+    return s;
+  }
+};
+
+TEST(Springs, NodalSpringOnANodeOfFourElementsActsOnce) {
+  MeshRun base, s;
+  ASSERT_TRUE(base.run(nullptr));
+  Slabarrays& a = s.r.sol.a;
+  s.r.sol.ctl.NNSTI = 1;
+  ASSERT_TRUE(a.NSTINODE.allocate(s.r.alloc, 1) && a.NSTIVAL.allocate(s.r.alloc, 6, 1));
+  int centre = 0;
+  for (std::size_t n = 0; n < s.m.nodes.size(); ++n)
+    if (s.m.nodes[n] == std::make_pair(1.0, 1.0)) centre = static_cast<int>(n) + 1;
+  a.NSTINODE(1) = centre;
+  for (int d = 1; d <= 6; ++d) a.NSTIVAL(d, 1) = 50.0 * d;
+  s.ASDIS(6 * (centre - 1) + 3) = 0.01;
+  base.ASDIS(6 * (centre - 1) + 3) = 0.01;
+  ASSERT_TRUE(base.run(nullptr));
+  ASSERT_TRUE(s.run(nullptr));
+  EXPECT_EQ(a.NSTINODE(1), centre);
+  for (int d = 1; d <= 6; ++d) EXPECT_NEAR(s.diag(d) - base.diag(d), 50.0 * d, 1e-9);
+  // Its force acts once too: -k w in the first element holding the node.
+  double df = 0.0;
+  for (int e = 1; e <= 4; ++e)
+    for (int a2 = 1; a2 <= 48; ++a2) df += s.RHS(a2, e) - base.RHS(a2, e);
+  EXPECT_NEAR(df, -150.0 * 0.01, 1e-12);
+}
+
+TEST(Springs, DistributedConcentratedAndEdgeSpringTotals) {
+  MeshRun base, s;
+  ASSERT_TRUE(base.run(nullptr));
+  Slabarrays& a = s.r.sol.a;
+  Slabctl& c = s.r.sol.ctl;
+  c.NDSTI = c.NCSTI = c.NESTI = 1;
+  ASSERT_TRUE(a.DSTIELEM.allocate(s.r.alloc, 1) && a.DSTIVAL.allocate(s.r.alloc, 6, 1));
+  ASSERT_TRUE(a.CSTIELEM.allocate(s.r.alloc, 1) && a.CSTIVAL.allocate(s.r.alloc, 6, 1) && a.CSTIXY.allocate(s.r.alloc, 2, 1));
+  ASSERT_TRUE(a.ESTIROW.allocate(s.r.alloc, 3, 1) && a.ESTIVAL.allocate(s.r.alloc, 3, 1));
+  a.DSTIELEM(1) = 2;  // area 1
+  a.DSTIVAL(3, 1) = 30.0;
+  a.DSTIVAL(4, 1) = 1e-31;  // below the bound
+  a.CSTIELEM(1) = 3;
+  a.CSTIXY(1, 1) = 1.0;
+  a.CSTIXY(2, 1) = 1.0;
+  a.CSTIVAL(1, 1) = 20.0;
+  a.ESTIROW(1, 1) = 4;
+  a.ESTIROW(2, 1) = 2;  // a side of length 1
+  a.ESTIROW(3, 1) = 2;
+  a.ESTIVAL(1, 1) = a.ESTIVAL(2, 1) = a.ESTIVAL(3, 1) = 6.0;
+  ASSERT_TRUE(s.run(nullptr));
+  EXPECT_NEAR(s.diag(3) - base.diag(3), 30.0, 1e-6);
+  EXPECT_EQ(s.diag(4), base.diag(4));
+  EXPECT_NEAR(s.diag(1) - base.diag(1), 20.0, 1e-12);
+  EXPECT_NEAR(s.KS(13, 13, 3) - base.KS(13, 13, 3), 20.0, 1e-12);  // node 3 of element 3
+  EXPECT_NEAR(s.diag(2) - base.diag(2), 6.0, 1e-6);
+  // The edge spring sits on side 2 of element 4: positions 2, 3 and 6.
+  for (int k = 1; k <= 8; ++k) {
+    const double add = s.KS(6 * (k - 1) + 2, 6 * (k - 1) + 2, 4) - base.KS(6 * (k - 1) + 2, 6 * (k - 1) + 2, 4);
+    if (k == 2 || k == 3) {
+      EXPECT_NEAR(add, 1.0, 1e-6);
+    } else if (k == 6) {
+      EXPECT_NEAR(add, 4.0, 1e-6);
+    } else {
+      EXPECT_EQ(add, 0.0) << k;
+    }
+  }
+}
+
+TEST(Springs, ZeroThicknessIntegratesTheMembraneWithUnitThickness) {
+  MeshRun one, zero;
+  one.material(1000.0, 0.3, 1.0);
+  zero.material(1000.0, 0.3, 0.0);
+  ASSERT_TRUE(one.run(nullptr));
+  ASSERT_TRUE(zero.run(nullptr));
+  for (int a = 1; a <= 48; ++a) {
+    const int d = (a - 1) % 6 + 1;
+    if (d <= 2) {
+      EXPECT_EQ(zero.KS(a, a, 1), one.KS(a, a, 1));
+    } else if (d <= 5) {
+      EXPECT_EQ(zero.KS(a, a, 1), 0.0);
+    } else {
+      EXPECT_TRUE(std::isfinite(zero.KS(a, a, 1)));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The second element turned inside out (its nodes clockwise): the element loop ends at
+// it with failure, the first element stored; a distributed load on it fails too.
+TEST(ElemStiff, InvertedElementEndsTheLoopAfterTheElementsBefore) {
+  SRun r;
+  r.r.mesh(16, 2, 8);
+  slabtest::rect8(r.r, 1, 1, 0.0, 0.0, 2.0, 1.0);
+  slabtest::rect8(r.r, 2, 9, 2.0, 0.0, 2.0, 1.0);
+  const int cw[8] = {9, 12, 11, 10, 16, 15, 14, 13};
+  for (int k = 1; k <= 8; ++k) r.r.sol.a.ELEMNODES(k, 2) = cw[k - 1];
+  r.material(1000.0, 0.25, 0.1);
+  r.arrays();
+  r.KS.fill(-1.0);
+  EXPECT_FALSE(r.run(nullptr));
+  EXPECT_NEAR(r.KS(1, 1, 1), 74.0741, 5e-5);
+  EXPECT_EQ(r.KS(1, 1, 2), -1.0);
+  EXPECT_NE(r.r.text(sch::SLABLIST).find("ZERO OR NEGATIVE AREA"), std::string::npos);
+}
+
+}  // namespace
