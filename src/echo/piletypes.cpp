@@ -9,7 +9,7 @@
 #include "echo/xsect.hpp"
 #include "io/single.hpp"
 #include "run/context.hpp"
-#include "run/files.hpp"
+#include "model/channels.hpp"
 #include "run/status.hpp"
 
 namespace trelk::echo {
@@ -99,7 +99,7 @@ std::string rigidity_fault(const RunContext& ctx, int t, int s) {
 }
 
 void refuse(RunContext& ctx, int t, int s, const std::string& why, int& status) {
-  const int ch = run::fch::RUNTIMEFILE;
+  const int ch = model::fch::RUNTIMEFILE;
   const int c = ctx.psecttables->SECXSEC(t, s);
   std::string name = ctx.psectinput.xsect(c).name.substr(0, 32);
   while (!name.empty() && name.back() == ' ') name.pop_back();

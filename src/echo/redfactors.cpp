@@ -28,16 +28,13 @@ using report::PRTEOL;
 using report::PRTINT;
 using report::PRTREAL;
 
-void text(RunContext& ctx, const char* fmt) {
-  const io::Format f(fmt);
-  io::write(ctx.units, kEchoFile, f);
-}
+void text(RunContext& ctx, const io::Format& f) { io::write(ctx.units, kEchoFile, f); }
 
 void table_j1(RunContext& ctx) {
   static const io::Format nsets("(/,7X,'NUM OF SETS :',I3)");
   static const io::Format set("(/,8X,'  SET',I3,10X,'NUM OF POINTS',I3,/)");
   static const io::Format head("(12X,'     DEPTH,',A2,10X,'P-FACTOR   ',10X,'Y-FACTOR   ')");
-  text(ctx, "(/,/,/,5X,'* TABLE J1 *  REDUCTION FACTORS ALONG DEPTH  ')");
+  { static const io::Format f_("(/,/,/,5X,'* TABLE J1 *  REDUCTION FACTORS ALONG DEPTH  ')"); text(ctx, f_); }
   const auto& rf = ctx.redfactors;
   const int ns = std::min(rf.nsets, rf.set.size());
   if (ns < 1) return;
@@ -65,7 +62,7 @@ void table_j2(RunContext& ctx, bool spatial) {
   static const io::Format head2("(12X,'POINT',9X,'DEPTH',13X,'MOVE Y-DIR',/,12X,'     ',9X,2X,A2,18X,A2)");
   const auto& un = ctx.unitnames;
   const auto& sm = ctx.soilmove;
-  text(ctx, "(/,/,/,5X,'* TABLE J2 *  SOIL MOVEMENT DATA       ')");
+  { static const io::Format f_("(/,/,/,5X,'* TABLE J2 *  SOIL MOVEMENT DATA       ')"); text(ctx, f_); }
   if (spatial) {
     io::write(ctx.units, kEchoFile, head3, un.ULARGE2, un.USMALL2, un.USMALL2);
   } else {
@@ -153,9 +150,16 @@ void first_case(const RunContext& ctx, double (&r)[6]) {
   if (ctx.runcount.ncases >= 1) analysis::EQLOADORIG(ctx, 1, analysis::CapVec(r));
 }
 
-constexpr const char* kK0 = "(/,/,/,5X,'* TABLE K *   REDUCTION FACTORS        ')";
-constexpr const char* kNC =
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',/,7X,'ARE NOT CONSIDERED        ',/)";
+// The TABLE K heading and the line of a model without reduction factors.
+void k_heading(RunContext& ctx) {
+  static const io::Format f("(/,/,/,5X,'* TABLE K *   REDUCTION FACTORS        ')");
+  text(ctx, f);
+}
+void k_not_considered(RunContext& ctx) {
+  static const io::Format f(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',/,7X,'ARE NOT CONSIDERED        ',/)");
+  text(ctx, f);
+}
 
 void table_k_spatial(RunContext& ctx) {
   static const io::Format ky(
@@ -188,12 +192,12 @@ void table_k_spatial(RunContext& ctx) {
   const bool avgdiam = ctx.anlctl.ctl(14) != 0;
   switch (nc.grpopt) {
     case 0:
-      text(ctx, kK0);
-      text(ctx, kNC);
+      k_heading(ctx);
+      k_not_considered(ctx);
       return;
     case 2:
     case 4:
-      text(ctx, kK0);
+      k_heading(ctx);
       io::write(ctx.units, kEchoFile, ky);
       factor_rows(ctx, A.PFACTP0, A.PFACTY0);
       io::write(ctx.units, kEchoFile, kz);
@@ -204,7 +208,7 @@ void table_k_spatial(RunContext& ctx) {
       first_case(ctx, r);
       soil::GRPPMULT1(ctx, direction(r[1]));
       soil::GRPPMULT2(ctx, direction(r[2]));
-      text(ctx, kK0);
+      k_heading(ctx);
       if (avgdiam) {
         io::write(ctx.units, kEchoFile, avg);
       } else {
@@ -224,7 +228,7 @@ void table_k_spatial(RunContext& ctx) {
     case 3:
       soil::GRPPMULT1(ctx, direction(nc.grpfac1));
       soil::GRPPMULT2(ctx, direction(nc.grpfac2));
-      text(ctx, kK0);
+      k_heading(ctx);
       if (!avgdiam) io::write(ctx.units, kEchoFile, dstored, first_diameter(ctx), ctx.unitnames.ULEN3);
       signed_table(ctx, ky3, nc.grpfac1, A.PFACTP1, A.PFACTY1);
       signed_table(ctx, kz3, nc.grpfac2, A.PFACTP2, A.PFACTY2);
@@ -241,8 +245,8 @@ void table_k_planar(RunContext& ctx) {
       "GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
   const auto& nc = ctx.numconst;
   if (nc.grpopt == 0) {
-    text(ctx, kK0);
-    text(ctx, kNC);
+    k_heading(ctx);
+    k_not_considered(ctx);
     return;
   }
   if (nc.grpopt == 1) {
@@ -252,7 +256,7 @@ void table_k_planar(RunContext& ctx) {
   } else if (nc.grpopt == 3) {
     soil::GRPPMULT1(ctx, direction(nc.grpfac1));
   }
-  text(ctx, kK0);
+  k_heading(ctx);
   if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.anlctl.ctl(14) == 0) diameter_short(ctx);
   io::write(ctx.units, kEchoFile, kp);
   factor_rows(ctx, ctx.arrays.PFACTP1, ctx.arrays.PFACTY1);

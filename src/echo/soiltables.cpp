@@ -65,10 +65,7 @@ struct TableF {
   RunContext& ctx;
   bool used[kMarkers] = {};
 
-  void text(const char* fmt) const {
-    const io::Format f(fmt);
-    io::write(ctx.units, kEchoFile, f);
-  }
+  void text(const io::Format& f) const { io::write(ctx.units, kEchoFile, f); }
 
   void marker(Marker m) {
     static const io::Format fm[kMarkers] = {
@@ -119,7 +116,7 @@ struct TableF {
     const auto& un = ctx.unitnames;
     io::write(ctx.units, kEchoFile, f, un.UFORCEK3, un.USLASH, long_length ? un.ULARGE2 : un.ULEN2, un.UPOW, power);
   }
-  void unit_none() { text("(8X,'    ',\\)"); }
+  void unit_none() { { static const io::Format f_("(8X,'    ',\\)"); text(f_); } }
 };
 
 // The pile type of pile i when it names one of the tables' types, else 0.
@@ -203,14 +200,14 @@ void TABLEF(RunContext& ctx, int& status) {
   const double pi = ctx.numconst.pi;
   TableF t{ctx};
 
-  t.text("(/,/,/,5X,'* TABLE F *   SOIL DATA')");
+  { static const io::Format f_("(/,/,/,5X,'* TABLE F *   SOIL DATA')"); t.text(f_); }
   const int nl = sl.NLAYER;
   if (nl == 0) {
-    t.text("(/,5X,'  NO SOIL LAYERS DEFINED')");
+    { static const io::Format f_("(/,5X,'  NO SOIL LAYERS DEFINED')"); t.text(f_); }
     return;
   }
-  t.text("(/,/,5X,'SOILS INFORMATION')");
-  t.text("(/,8X,' GROUND SURFACE          =',\\)");
+  { static const io::Format f_("(/,/,5X,'SOILS INFORMATION')"); t.text(f_); }
+  { static const io::Format f_("(/,8X,' GROUND SURFACE          =',\\)"); t.text(f_); }
   PRTREAL(ctx, kEchoFile, 13, kValD, run::CNVDIV12(ctx, sl.XTOP(1)));
   io::write(u, kEchoFile, ground_val, un.ULARGE3);
   io::write(u, kEchoFile, count, nl);
@@ -246,7 +243,7 @@ void TABLEF(RunContext& ctx, int& status) {
     } else if (code >= 1 && code <= 14) {
       io::write(u, kEchoFile, title_of[code]);
     }
-    t.text("(9X,'                              ',15X,' TOP OF LAYER    BOTTOM OF LAYER ')");
+    { static const io::Format f_("(9X,'                              ',15X,' TOP OF LAYER    BOTTOM OF LAYER ')"); t.text(f_); }
 
     auto in_codes = [code](std::initializer_list<int> codes) {
       for (int c : codes)
@@ -259,28 +256,28 @@ void TABLEF(RunContext& ctx, int& status) {
       return run::KIPFROMLB(ctx, run::CNVMUL144(ctx, col(p)));
     };
 
-    t.text("(8X,' X COORDINATE                  ',\\)");
+    { static const io::Format f_("(8X,' X COORDINATE                  ',\\)"); t.text(f_); }
     t.unit_long();
     plain(run::CNVDIV12(ctx, xt), run::CNVDIV12(ctx, xb));
 
-    t.text("(8X,' EFFECTIVE UNIT WEIGHT         ',\\)");
+    { static const io::Format f_("(8X,' EFFECTIVE UNIT WEIGHT         ',\\)"); t.text(f_); }
     t.unit_per(true, "3");
     plain(run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, sc.SCGAMMA(pt))),
           run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, sc.SCGAMMA(pb))));
 
     if (in_codes({1, 2, 3, 7, 10, 13, 14})) {
-      t.text("(8X,' UNDRAINED COHESION, C         ',\\)");
+      { static const io::Format f_("(8X,' UNDRAINED COHESION, C         ',\\)"); t.text(f_); }
       t.unit_per(true, "2");
       plain(per_area_long(sc.SCCOHES, pt), per_area_long(sc.SCCOHES, pb));
     }
     if (in_codes({6, 9})) {
-      t.text("(8X,' UNIAXIAL COMPRESSIVE STRENGTH ',\\)");
+      { static const io::Format f_("(8X,' UNIAXIAL COMPRESSIVE STRENGTH ',\\)"); t.text(f_); }
       t.unit_per(false, "2");
       plain(run::KIPFROMLB(ctx, sc.SCCOHES(pt)), run::KIPFROMLB(ctx, sc.SCCOHES(pb)));
     }
     if (in_codes({4, 7, 8})) {
-      t.text("(8X,' FRICTION ANGLE                ',\\)");
-      t.text("(2X,'(DEGREES) ',\\)");
+      { static const io::Format f_("(8X,' FRICTION ANGLE                ',\\)"); t.text(f_); }
+      { static const io::Format f_("(2X,'(DEGREES) ',\\)"); t.text(f_); }
       plain(sc.SCPHI(pt) * 180.0 / pi, sc.SCPHI(pb) * 180.0 / pi);
     }
     if (in_codes({2, 4, 7, 8, 10, 14})) {
@@ -297,7 +294,7 @@ void TABLEF(RunContext& ctx, int& status) {
         ks[j] = run::KIPFROMLB(ctx, ks[j]);
         kc[j] = run::KIPFROMLB(ctx, kc[j]);
       }
-      t.text("(8X,' P-Y SUBGRADE MODULUS          ',\\)");
+      { static const io::Format f_("(8X,' P-Y SUBGRADE MODULUS          ',\\)"); t.text(f_); }
       t.unit_per(false, "3");
       t.values(ks[0], flag[0] ? kK : kNone, ks[1], flag[1] ? kK : kNone);
       if (!in_codes({4, 8}) && (flag[0] || flag[1])) t.second(flag[0], kc[0], kC, flag[1], kc[1], kC);
@@ -311,33 +308,33 @@ void TABLEF(RunContext& ctx, int& status) {
         flag[j] = 0;
         soil::E50INDEF(sc.SCCOHES(p), sc.SCE50(p), e50[j], unitsys, code, flag[j]);
       }
-      t.text("(8X,' STRAIN AT 50% STRESS          ',\\)");
+      { static const io::Format f_("(8X,' STRAIN AT 50% STRESS          ',\\)"); t.text(f_); }
       t.unit_none();
       t.values(e50[0], flag[0] ? kE : kNone, e50[1], flag[1] ? kE : kNone);
     }
     if (code == 9) {
-      t.text("(8X,' YOUNG MODULUS,ER              ',\\)");
+      { static const io::Format f_("(8X,' YOUNG MODULUS,ER              ',\\)"); t.text(f_); }
       t.unit_per(false, "2");
       plain(run::KIPFROMLB(ctx, sc.SCEROCK(pt)), run::KIPFROMLB(ctx, sc.SCEROCK(pb)));
-      t.text("(8X,' KRM                           ',\\)");
+      { static const io::Format f_("(8X,' KRM                           ',\\)"); t.text(f_); }
       t.unit_none();
       plain(sc.SCE50(pt), sc.SCE50(pb));
-      t.text("(8X,' RQD                           ',\\)");
-      t.text("(8X,'(%) ',\\)");
+      { static const io::Format f_("(8X,' RQD                           ',\\)"); t.text(f_); }
+      { static const io::Format f_("(8X,'(%) ',\\)"); t.text(f_); }
       plain(sc.SCJRQD(pt), sc.SCJRQD(pb));
     }
     if (maxstress) {
-      t.text("(8X,' MAXIMUM STRESS TRANSFER       ',\\)");
+      { static const io::Format f_("(8X,' MAXIMUM STRESS TRANSFER       ',\\)"); t.text(f_); }
       t.unit_per(true, "2");
       plain(per_area_long(sc.SCCOHES, pt), per_area_long(sc.SCCOHES, pb));
     }
     if (code == 12) {
-      t.text("(8X,' ELASTIC SUBGRADE MODULUS      ',\\)");
+      { static const io::Format f_("(8X,' ELASTIC SUBGRADE MODULUS      ',\\)"); t.text(f_); }
       t.unit_per(false, "3");
       plain(run::KIPFROMLB(ctx, sc.SCKPY(pt)), run::KIPFROMLB(ctx, sc.SCKPY(pb)));
     }
     if (in_codes({13, 14})) {
-      t.text("(8X,' J FACTOR                      ',\\)");
+      { static const io::Format f_("(8X,' J FACTOR                      ',\\)"); t.text(f_); }
       t.unit_none();
       plain(sc.SCJRQD(pt), sc.SCJRQD(pb));
     }
@@ -377,11 +374,11 @@ void TABLEF(RunContext& ctx, int& status) {
       }
     };
 
-    t.text("(8X,' ULTIMATE UNIT SIDE FRICTION   ',\\)");
+    { static const io::Format f_("(8X,' ULTIMATE UNIT SIDE FRICTION   ',\\)"); t.text(f_); }
     t.unit_per(true, "2");
     estimated(sc.SCFMAX, fflag, fdrv, fdrl, kP, kS);
 
-    t.text("(8X,' ULTIMATE UNIT TIP RESISTANCE  ',\\)");
+    { static const io::Format f_("(8X,' ULTIMATE UNIT TIP RESISTANCE  ',\\)"); t.text(f_); }
     t.unit_per(true, "2");
     if (tip) {
       estimated(sc.SCQMAX, qflag, qdrv, qdrl, kR, kT);
@@ -393,16 +390,16 @@ void TABLEF(RunContext& ctx, int& status) {
   bool any = false;
   for (bool b : t.used) any = any || b;
   if (!any) return;
-  t.text("(/,5X,'  Notes :  Program estimated values for listed parameters',/,5X,'           if zero input values were "
-         "entered:')");
-  static const char* const notes[kMarkers] = {
-      "(5X,'           (E) STRAIN AT 50% STRESS')",
-      "(5X,'           (K) P-Y SUBGRADE MODULUS for Static Loading')",
-      "(5X,'           (C) P-Y SUBGRADE MODULUS for Cyclic Loading')",
-      "(5X,'           (P) ULTIMATE UNIT SIDE FRICTION for ','Driven Piles')",
-      "(5X,'           (S) ULTIMATE UNIT SIDE FRICTION for ','Drilled Shafts')",
-      "(5X,'           (R) ULTIMATE UNIT TIP RESISTANCE for ','Driven Piles')",
-      "(5X,'           (T) ULTIMATE UNIT TIP RESISTANCE for ','Drilled Shafts')",
+  { static const io::Format f_("(/,5X,'  Notes :  Program estimated values for listed parameters',/,5X,'           if zero input values were "
+         "entered:')"); t.text(f_); }
+  static const io::Format notes[kMarkers] = {
+      io::Format("(5X,'           (E) STRAIN AT 50% STRESS')"),
+      io::Format("(5X,'           (K) P-Y SUBGRADE MODULUS for Static Loading')"),
+      io::Format("(5X,'           (C) P-Y SUBGRADE MODULUS for Cyclic Loading')"),
+      io::Format("(5X,'           (P) ULTIMATE UNIT SIDE FRICTION for ','Driven Piles')"),
+      io::Format("(5X,'           (S) ULTIMATE UNIT SIDE FRICTION for ','Drilled Shafts')"),
+      io::Format("(5X,'           (R) ULTIMATE UNIT TIP RESISTANCE for ','Driven Piles')"),
+      io::Format("(5X,'           (T) ULTIMATE UNIT TIP RESISTANCE for ','Drilled Shafts')"),
   };
   for (int m = 0; m < kMarkers; ++m)
     if (t.used[m]) t.text(notes[m]);

@@ -45,8 +45,8 @@ void label(RunContext& ctx, const std::string& text) {
     l.resize(19, ' ');
     l += " : ";
   }
-  const io::Format f("(5X,' " + l + "',\\)");
-  io::write(ctx.units, E, f);
+  static const io::Format f("(5X,' ',A,\\)");
+  io::write(ctx.units, E, f, l);
 }
 
 double convert(RunContext& ctx, Kind k, double v) {
@@ -117,8 +117,8 @@ void tapered_line(RunContext& ctx, const std::string& text, Kind k, double top, 
 }
 
 void type_line(RunContext& ctx, const std::string& name) {
-  const io::Format f("(5X,' CROSS SECTION TYPE  :','" + name + "')");
-  io::write(ctx.units, E, f);
+  static const io::Format f("(5X,' CROSS SECTION TYPE  :',A)");
+  io::write(ctx.units, E, f, name);
 }
 
 void aisc_family_line(RunContext& ctx, int fam) {
@@ -232,14 +232,15 @@ void elastic(RunContext& ctx, const model::CrossSection& c) {
 // ---- Nonlinear cross sections ---------------------------------------------------------------
 
 void word(RunContext& ctx, const char* text, bool open = false) {
-  const io::Format f(std::string("(5X,'") + text + (open ? "',\\)" : "')"));
-  io::write(ctx.units, E, f);
+  static const io::Format kept("(5X,A,\\)");
+  static const io::Format ended("(5X,A)");
+  io::write(ctx.units, E, open ? kept : ended, text);
 }
 
 // A word line after its label, on the same line.
 void worded(RunContext& ctx, const char* lbl, const char* text) {
-  const io::Format l(std::string("(5X,' ") + lbl + " : ',\\)");
-  io::write(ctx.units, E, l);
+  static const io::Format l("(5X,' ',A,' : ',\\)");
+  io::write(ctx.units, E, l, lbl);
   word(ctx, text);
 }
 

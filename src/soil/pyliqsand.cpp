@@ -197,7 +197,7 @@ bool LiqSand2Builder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   const bool us = ctx.numconst.unitsys == 1;
   cv_ = liqsand2_curve(us, liqsand2_zd(us, nd.zeq, gamma_), nd.b);
   // Layer sum: pmax over the pile's node spacing at every node of the layer.
-  const double d1 = run::NODEDEPTHV(ctx, nd.pile, 2) - run::NODEDEPTHV(ctx, nd.pile, 1);
+  const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
   sumterm_ = d1 * cv_.pmax;
   return true;
 }
