@@ -21,6 +21,7 @@
 #include "model/nodeloads.hpp"
 #include "model/records.hpp"
 #include "model/tables.hpp"
+#include "model/targethist.hpp"
 #include "model/threadctl.hpp"
 #include "report/common/labels.hpp"
 #include "run/files.hpp"
@@ -96,6 +97,9 @@ struct RunContext {
 
   // Envelope of the cap loads and displacements over the current series of analyses.
   model::Capenv capenv;  // CAPENV
+
+  // Target-deflection control of a stiffness estimation at points.
+  model::Targethist targethist;  // TARGETHIST
 };
 
 }  // namespace trelk
