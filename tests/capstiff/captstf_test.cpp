@@ -236,4 +236,32 @@ TEST_F(Captstf, SameMatrixOnOneAndEightThreads) {
   EXPECT_EQ(headers, 2 * n);
 }
 
+// The point record comes between the matrix file and the matrix reports; its FACTOR is the
+// point's level, not the load factor the target control ran the point at; the spatial
+// reports list degrees of freedom 1 to 6.
+TEST_F(Captstf, PointRecordOrderAndLevel) {
+  ctx->numconst.npiles = 0;
+  ctx->targethist.THLOADF = 0.37;
+  ctx->targethist.THACHIEVED = 0.2;
+  ctx->targethist.THTARGET = 0.25;
+  PointRow r;
+  r(1) = 0.5;
+  r(2) = 1.0;    // basis: target deflection
+  r(3) = 2.0;    // displacement Y
+  r(5) = 0.5;    // target per unit level of Y
+  M<6> K;
+  CAPTSTF(*ctx, 0, 1, 1, 0.5, r, kLoad, kDisp, K.v);
+  const auto s = lines(fch::SUMMARYFILE);
+  ASSERT_EQ(s.size(), 2u + 1u + 2u + 2u + 1u + 6u);
+  EXPECT_EQ(s[1], "       N:    1  FACTOR :    0.5000");
+  EXPECT_EQ(s[2].substr(0, 22), "       DISPLACEMENT Y,");
+  EXPECT_EQ(s[3].substr(0, 7), "   LOAD");
+  EXPECT_EQ(s[4].substr(0, 7), "   DISP");
+  EXPECT_EQ(s[6], "          * EQV. STIFFNESS MATRIX AT ORIGIN *");
+  EXPECT_EQ(s[7], "    DOF          1              2              3              4              5              6");
+  const auto t = lines(fch::RESULTTABLES);
+  ASSERT_GE(t.size(), 1u);
+  EXPECT_EQ(t[0], "        1   N:    1  FACTOR :    0.5000");
+}
+
 }  // namespace
