@@ -26,6 +26,7 @@
 #include "model/records.hpp"
 #include "model/reportwords.hpp"
 #include "model/tables.hpp"
+#include "model/targethist.hpp"
 #include "model/threadctl.hpp"
 
 namespace trelk {
@@ -106,6 +107,9 @@ struct RunContext {
 
   // Print option and node interval of the spatial result report, and its failure status.
   model::Reportwords reportwords;
+
+  // Target-deflection control of a stiffness estimation at points.
+  model::Targethist targethist;  // TARGETHIST
 };
 
 }  // namespace trelk

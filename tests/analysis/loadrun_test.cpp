@@ -20,7 +20,7 @@ using curvetest::CurveReader;
 
 namespace {
 
-constexpr int kCurve = run::fch::CURVEDATA;
+constexpr int kCurve = model::fch::CURVEDATA;
 
 class LoadRunEnd : public pytest::PyFixture {
  protected:

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/channels.hpp"
 #include "common/fixture_util.hpp"
 #include "report/common/labels.hpp"
 #include "run/context.hpp"
@@ -46,8 +47,8 @@ class CapFixture : public ::testing::Test {
     dir_ = trelk::testutil::make_temp_dir("capstiff");
     ASSERT_FALSE(dir_.empty());
     ctx.workdir = dir_;
-    ctx.filenames.records(trelk::run::frec::STIFFPOINTS) = "case.kpt";
-    ctx.filenames.records(trelk::run::frec::PUSHPOINTS) = "case.ppt";
+    ctx.filenames.records(trelk::model::frec::STIFFPOINTS) = "case.kpt";
+    ctx.filenames.records(trelk::model::frec::PUSHPOINTS) = "case.ppt";
     ctx.filenames.loaded = true;
     us_units(false);
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kTables, kResults, kSummary, kStatus},

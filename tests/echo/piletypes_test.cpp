@@ -22,7 +22,7 @@ using echotest::EchoFixture;
 using trelk::sp;
 namespace xs = trelk::echo::xs;
 
-constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
+constexpr int kRuntime = trelk::model::fch::RUNTIMEFILE;
 
 // A section of a pile type: FROM, TO, cross section.
 struct Sect {

@@ -21,7 +21,7 @@ using loadtransfer::kCurveFilePi;
 
 namespace {
 
-constexpr int kCurve = run::fch::CURVEDATA;
+constexpr int kCurve = model::fch::CURVEDATA;
 constexpr double kRefPi = 3.1415927410125732;
 
 class CurveSprings : public ::testing::Test {

@@ -16,11 +16,11 @@
 
 namespace lttest {
 
-inline constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
-inline constexpr int kResults = trelk::run::fch::RESULTSFILE;
-inline constexpr int kLoadXfer = trelk::run::fch::LOADXFERFILE;
-inline constexpr int kTzDepth = trelk::run::fch::TZDEPTHFILE;
-inline constexpr int kTzList = trelk::run::fch::TZLISTFILE;
+inline constexpr int kRuntime = trelk::model::fch::RUNTIMEFILE;
+inline constexpr int kResults = trelk::model::fch::RESULTSFILE;
+inline constexpr int kLoadXfer = trelk::model::fch::LOADXFERFILE;
+inline constexpr int kTzDepth = trelk::model::fch::TZDEPTHFILE;
+inline constexpr int kTzList = trelk::model::fch::TZLISTFILE;
 
 // A layer with uniform properties (friction angle in degrees).
 struct Layer {

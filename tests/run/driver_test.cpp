@@ -205,7 +205,7 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   // ITERTRACE cannot be opened (its name is a folder): the runtime file, already open,
   // gets the end message; everything is closed and freed.
   auto names = default_names();
-  names[at(run::frec::ITERTRACE)] = "adir";
+  names[at(model::frec::ITERTRACE)] = "adir";
   put_names(names);
   put("in.dat", kExample);
   fs::create_directory(path("adir"));

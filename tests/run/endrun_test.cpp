@@ -90,7 +90,7 @@ TEST_F(EndRun, MessageOfEveryKindOfStatus) {
 
 TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
   auto ctx = opened();
-  ctx->units.write_line(run::fch::RESULTSFILE, " RESULTS SO FAR");
+  ctx->units.write_line(model::fch::RESULTSFILE, " RESULTS SO FAR");
   int status = 4;
   run::ENDMSG(*ctx, status);
   const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
@@ -102,7 +102,7 @@ TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
 TEST_F(EndRun, SummaryScratchIsCopiedBy120ColumnRule) {
   auto ctx = opened();
   io::Units& u = ctx->units;
-  const int scr = run::fch::SUMMARYSCR;
+  const int scr = model::fch::SUMMARYSCR;
   const std::string first120 = "   CASE 1" + std::string(99, '.') + "  END";  // 113 characters
   const std::string long_line = first120 + std::string(7, ' ') + std::string(30, 'Z');  // 150
   ASSERT_EQ(long_line.size(), 150u);
@@ -113,7 +113,7 @@ TEST_F(EndRun, SummaryScratchIsCopiedBy120ColumnRule) {
   u.write_line(scr, std::string(130, ' '));
   u.write_line(scr, full + "cut");
   u.append(scr, "UNFINISHED");  // a last line without its end is still a line
-  u.write_line(run::fch::SUMMARYFILE, " SUMMARY TABLE");
+  u.write_line(model::fch::SUMMARYFILE, " SUMMARY TABLE");
   int status = 0;
   run::ENDMSG(*ctx, status);
   EXPECT_EQ(file("out.sum"), " SUMMARY TABLE\n\n\n\n\n" + kHeading + first120 + " \n" + "  \n" + "ABC \n" + "  \n" +
@@ -125,7 +125,7 @@ TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
   // ITERTRACE cannot be opened: the run stops before it opens (and empties) its summary
   // scratch, so what an earlier run left there is not this run's summary.
   auto names = default_names();
-  names[at(run::frec::ITERTRACE)] = "adir";
+  names[at(model::frec::ITERTRACE)] = "adir";
   put_names(names);
   put("in.dat", "INPUT\n");
   put("out.sms", " SUMMARY OF AN EARLIER RUN\n");
@@ -144,13 +144,13 @@ TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
   io::Units& u = ctx->units;
   // Files that later stages open: the end of run closes the curve file and the
   // stiffness points; the others are closed by the stages that opened them.
-  ASSERT_EQ(u.open(run::fch::CURVEDATA, path("out.crv").string(), io::Access::Write), 0);
-  ASSERT_EQ(u.open(run::fch::STIFFPOINTS, path("out.kpt").string(), io::Access::Write), 0);
-  ASSERT_EQ(u.open(run::fch::EQMATRIXFILE, path("out.eqm").string(), io::Access::Write), 0);
+  ASSERT_EQ(u.open(model::fch::CURVEDATA, path("out.crv").string(), io::Access::Write), 0);
+  ASSERT_EQ(u.open(model::fch::STIFFPOINTS, path("out.kpt").string(), io::Access::Write), 0);
+  ASSERT_EQ(u.open(model::fch::EQMATRIXFILE, path("out.eqm").string(), io::Access::Write), 0);
   int status = 0;
   run::ENDMSG(*ctx, status);
   for (int c : {15, 16, 32, 18, 17, 10, 19, 14, 11, 20, 26, 27, 28, 29, 30, 33}) EXPECT_FALSE(u.is_open(c)) << c;
-  EXPECT_TRUE(u.is_open(run::fch::EQMATRIXFILE));
+  EXPECT_TRUE(u.is_open(model::fch::EQMATRIXFILE));
   u.close_all();
 }
 

@@ -52,7 +52,7 @@ TEST_F(Files, RecordsAreCutToTheirLengthAndNamesLoseTrailingBlanks) {
   const std::string rec6 = "sub/" + leaf + std::string(12, ' ') + std::string(44, 'X');
   ASSERT_EQ(rec6.size(), 300u);
   auto names = default_names();
-  names[at(run::frec::ECHOFILE)] = rec6;
+  names[at(model::frec::ECHOFILE)] = rec6;
   std::string text = "VERSION-TEXT-TOO-LONG\nr2\nr3\nRESERVED-TOO-LONG\n";
   for (const auto& n : names) text += n + "\n";
   put("Names.dat", text);
@@ -72,7 +72,7 @@ TEST_F(Files, RecordsAreCutToTheirLengthAndNamesLoseTrailingBlanks) {
 
 TEST_F(Files, AbsoluteNamesAndCrLfRecords) {
   auto names = default_names();
-  names[at(run::frec::RUNTIMEFILE)] = path("abs.log").string();
+  names[at(model::frec::RUNTIMEFILE)] = path("abs.log").string();
   std::string text = "V\r\n\r\n\r\nR\r\n";
   for (const auto& n : names) text += n + "\r\n";
   put("Names.dat", text);
@@ -164,15 +164,15 @@ TEST_F(Files, AFileThatCannotBeOpenedStopsTheOpening) {
     const char* first_missing;  // a file of the set opened after it
   };
   const Case cases[] = {
-      {run::frec::INPUTDATA, "out.ech"}, {run::frec::ECHOFILE, "out.res"}, {run::frec::RUNTIMEFILE, "out.sta"},
-      {run::frec::LOADXFERFILE, "out.mcv"}, {run::frec::ITERTRACE, "out.tzd"}, {run::frec::SUMMARYSCR, nullptr},
+      {model::frec::INPUTDATA, "out.ech"}, {model::frec::ECHOFILE, "out.res"}, {model::frec::RUNTIMEFILE, "out.sta"},
+      {model::frec::LOADXFERFILE, "out.mcv"}, {model::frec::ITERTRACE, "out.tzd"}, {model::frec::SUMMARYSCR, nullptr},
   };
   for (const Case& c : cases) {
     for (const auto& [name, text] : snapshot(dir_)) {
       if (name != "in.dat") fs::remove(path(name));
     }
     auto names = default_names();
-    names[at(c.record)] = c.record == run::frec::INPUTDATA ? "missing.dat" : "adir";
+    names[at(c.record)] = c.record == model::frec::INPUTDATA ? "missing.dat" : "adir";
     put_names(names);
     EXPECT_EQ(open_files(), kStatusFileError) << "record " << c.record;
     if (c.first_missing) {
@@ -181,7 +181,7 @@ TEST_F(Files, AFileThatCannotBeOpenedStopsTheOpening) {
   }
   // An empty name cannot be opened either.
   auto names = default_names();
-  names[at(run::frec::STATUSFILE)] = "   ";
+  names[at(model::frec::STATUSFILE)] = "   ";
   put_names(names);
   EXPECT_EQ(open_files(), kStatusFileError);
 }
@@ -203,8 +203,8 @@ TEST_F(Files, OutputNamedLikeTheInputIsRefused) {
   put("in.dat", input);
   fs::create_directory(path("sub"));
   const std::string spellings[] = {"in.dat", "./in.dat", "sub/../in.dat", path("in.dat").string()};
-  const int records[] = {run::frec::ECHOFILE, run::frec::RESULTSFILE, run::frec::PROGRESSFILE,
-                         run::frec::STIFFPOINTS, run::frec::CURVEDATA, run::frec::SUMMARYSCR, run::frec::TZLISTFILE};
+  const int records[] = {model::frec::ECHOFILE, model::frec::RESULTSFILE, model::frec::PROGRESSFILE,
+                         model::frec::STIFFPOINTS, model::frec::CURVEDATA, model::frec::SUMMARYSCR, model::frec::TZLISTFILE};
   for (int r : records) {
     for (const std::string& s : spellings) {
       auto names = default_names();
@@ -219,7 +219,7 @@ TEST_F(Files, OutputNamedLikeTheInputIsRefused) {
   // A hard link to the input is the same file too.
   fs::create_hard_link(path("in.dat"), path("link.dat"));
   auto names = default_names();
-  names[at(run::frec::RESULTSFILE)] = "link.dat";
+  names[at(model::frec::RESULTSFILE)] = "link.dat";
   put_names(names);
   EXPECT_EQ(open_files(), kStatusFileError);
   EXPECT_EQ(file("in.dat"), input);
@@ -227,8 +227,8 @@ TEST_F(Files, OutputNamedLikeTheInputIsRefused) {
   // The stop file and the moment-curvature file are only read: naming the input there
   // is harmless (the input is no stop request).
   names = default_names();
-  names[at(run::frec::STOPFILE)] = "in.dat";
-  names[at(run::frec::MOMCURVFILE)] = "in.dat";
+  names[at(model::frec::STOPFILE)] = "in.dat";
+  names[at(model::frec::MOMCURVFILE)] = "in.dat";
   put_names(names);
   EXPECT_EQ(open_files(), 0);
   EXPECT_EQ(file("in.dat"), input);

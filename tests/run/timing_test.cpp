@@ -45,7 +45,7 @@ class Timing : public RunFolder {
  protected:
   std::unique_ptr<RunContext> with_runtime_file() {
     auto ctx = std::make_unique<RunContext>();
-    EXPECT_EQ(ctx->units.open(run::fch::RUNTIMEFILE, path("rt.log").string(), io::Access::Write), 0);
+    EXPECT_EQ(ctx->units.open(model::fch::RUNTIMEFILE, path("rt.log").string(), io::Access::Write), 0);
     return ctx;
   }
 };

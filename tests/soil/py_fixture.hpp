@@ -27,10 +27,10 @@ inline void expect_rel(double got, double want, double rel, const char* what) {
   EXPECT_NEAR(got, want, rel * std::fabs(want)) << what;
 }
 
-inline constexpr int kRuntime = trelk::run::fch::RUNTIMEFILE;
-inline constexpr int kResults = trelk::run::fch::RESULTSFILE;
-inline constexpr int kPlot = trelk::run::fch::PLOTFILE;
-inline constexpr int kEcho = trelk::run::fch::ECHOFILE;
+inline constexpr int kRuntime = trelk::model::fch::RUNTIMEFILE;
+inline constexpr int kResults = trelk::model::fch::RESULTSFILE;
+inline constexpr int kPlot = trelk::model::fch::PLOTFILE;
+inline constexpr int kEcho = trelk::model::fch::ECHOFILE;
 
 // A layer with constant soil values (the soil curves get the layer's top and bottom).
 struct SoilLayer {

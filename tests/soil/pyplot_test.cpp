@@ -17,7 +17,7 @@ using curvetest::CurveReader;
 
 namespace {
 
-constexpr int kCurve = run::fch::CURVEDATA;
+constexpr int kCurve = model::fch::CURVEDATA;
 
 class PyPlot : public pytest::PyFixture {
  protected:

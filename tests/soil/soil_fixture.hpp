@@ -14,8 +14,8 @@
 
 namespace soiltest {
 
-inline constexpr int kRuntimeFile = trelk::run::fch::RUNTIMEFILE;
-inline constexpr int kResultsFile = trelk::run::fch::RESULTSFILE;
+inline constexpr int kRuntimeFile = trelk::model::fch::RUNTIMEFILE;
+inline constexpr int kResultsFile = trelk::model::fch::RESULTSFILE;
 
 struct Layer {
   double top, bot;

@@ -108,11 +108,11 @@ class PileRows : public testreport::ReportFixture {
 }  // namespace
 
 TEST(PileRowChannels, SameAsTheFileSet) {
-  EXPECT_EQ(kPileScratch, run::fch::PILESCRATCH);
-  EXPECT_EQ(kResultTables, run::fch::RESULTTABLES);
-  EXPECT_EQ(kResultsFile, run::fch::RESULTSFILE);
-  EXPECT_EQ(kSummaryFile, run::fch::SUMMARYFILE);
-  EXPECT_EQ(kSummaryScr, run::fch::SUMMARYSCR);
+  EXPECT_EQ(kPileScratch, model::fch::PILESCRATCH);
+  EXPECT_EQ(kResultTables, model::fch::RESULTTABLES);
+  EXPECT_EQ(kResultsFile, model::fch::RESULTSFILE);
+  EXPECT_EQ(kSummaryFile, model::fch::SUMMARYFILE);
+  EXPECT_EQ(kSummaryScr, model::fch::SUMMARYSCR);
 }
 
 // Golden blocks, checked by hand against the row templates: US customary units with

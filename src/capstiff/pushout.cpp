@@ -1,0 +1,152 @@
+#include "capstiff/pushout.hpp"
+
+#include <string>
+
+#include "capstiff/channels.hpp"
+#include "io/format.hpp"
+#include "report/common/print.hpp"
+#include "run/context.hpp"
+#include "run/converters.hpp"
+
+namespace trelk::capstiff {
+
+namespace {
+
+int dofs_of(int model) { return model == 2 ? 3 : 6; }
+
+// 7 blanks, then each value in 18 columns with 8 digits followed by 5 blanks (RESULTTABLES).
+void table_values(RunContext& ctx, int n, analysis::CapVecIn v) {
+  report::PRTBLANK(ctx, kResultTables, 7);
+  for (int i = 0; i < n; ++i) {
+    report::PRTREAL(ctx, kResultTables, 18, 8, v[static_cast<std::size_t>(i)]);
+    report::PRTBLANK(ctx, kResultTables, 5);
+  }
+  report::PRTEOL(ctx, kResultTables);
+}
+
+// Each value in 15 columns with 5 digits, forces and moments in the reported unit.
+void report_values(RunContext& ctx, int ch, int n, analysis::CapVecIn v, bool forces) {
+  for (int i = 0; i < n; ++i) {
+    const double x = v[static_cast<std::size_t>(i)];
+    report::PRTREAL(ctx, ch, 15, 5, forces ? run::KIPFROMLB(ctx, x) : x);
+  }
+  report::PRTEOL(ctx, ch);
+}
+
+// Steps 5 and 6 of an incremental record on one report channel: load and displacement
+// with their unit headings.
+void push_report(RunContext& ctx, int ch, int model, analysis::CapVecIn load, analysis::CapVecIn disp) {
+  io::Units& u = ctx.units;
+  const auto& un = ctx.unitnames;
+  const std::string& F = un.UFORCEK3;
+  const std::string& L = un.ULEN2;
+  const std::string& R = un.URAD;
+  const std::string& D = un.UDASH;
+  const int n = dofs_of(model);
+
+  static const io::Format load_title("(/,6X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
+  static const io::Format load2d("(2X,'     ',5X,'   FX,',A3,6X,'   FY,',A3,2X,'   MZ,',A3,A1,A2,5X)");
+  static const io::Format load3d(
+      "(2X,'     ',5X,'   FX,',A3,6X,'   FY,',A3,6X,'   FZ,',A3,4X,'   MX,',A3,A1,A2,3X,'   MY,',A3,A1,A2,3X,"
+      "'   MZ,',A3,A1,A2,5X)");
+  static const io::Format disp_title("(/,6X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
+  static const io::Format disp2d("(2X,'     ',5X,'   UX,',A2,7X,'   UY,',A2,7X,'   RZ,',A3,6X)");
+  static const io::Format disp3d(
+      "(2X,'     ',5X,'   UX,',A2,7X,'   UY,',A2,7X,'   UZ,',A2,7X,'   RX,',A3,6X,'   RY,',A3,6X,'   RZ,',A3,"
+      "6X)");
+
+  io::write(u, ch, load_title);
+  if (model == 2) {
+    io::write(u, ch, load2d, F, F, F, D, L);
+  } else {
+    io::write(u, ch, load3d, F, F, F, F, D, L, F, D, L, F, D, L);
+  }
+  report::PRTBLANK(ctx, ch, 7);
+  report_values(ctx, ch, n, load, true);
+
+  io::write(u, ch, disp_title);
+  if (model == 2) {
+    io::write(u, ch, disp2d, L, L, R);
+  } else {
+    io::write(u, ch, disp3d, L, L, L, R, R, R);
+  }
+  report::PRTBLANK(ctx, ch, 7);
+  report_values(ctx, ch, n, disp, false);
+}
+
+// Step 5 of a point record on one report channel: the LOAD and DISP lines.
+void step_report(RunContext& ctx, int ch, int n, analysis::CapVecIn load, analysis::CapVecIn disp) {
+  static const io::Format load_head("(2X,' LOAD',\\)");
+  static const io::Format disp_head("(2X,' DISP',\\)");
+  io::write(ctx.units, ch, load_head);
+  report_values(ctx, ch, n, load, true);
+  io::write(ctx.units, ch, disp_head);
+  report_values(ctx, ch, n, disp, false);
+}
+
+const io::Format& step_line() {
+  static const io::Format f("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
+  return f;
+}
+
+const io::Format& table_step_line() {
+  static const io::Format f("(4X,'    1','   N:',I5,'  FACTOR :',F10.4)");
+  return f;
+}
+
+}  // namespace
+
+void PUSHBANNER(RunContext& ctx) {
+  io::Units& u = ctx.units;
+  static const io::Format report("(/,/,5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
+  static const io::Format table("(5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
+  static const io::Format runtime("(/,5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
+  io::write(u, kResultsFile, report);
+  io::write(u, kSummaryFile, report);
+  io::write(u, kResultTables, table);
+  io::write(u, kRuntimeFile, runtime);
+  u.flush(kRuntimeFile);
+}
+
+void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
+                 analysis::CapVecIn disp) {
+  io::Units& u = ctx.units;
+  const int n = dofs_of(model);
+  io::write(u, kSummaryFile, step_line(), step, factor);
+  io::write(u, kResultsFile, step_line(), step, factor);
+  io::write(u, kResultTables, table_step_line(), step, factor);
+
+  static const io::Format cap("(6X,'* COMPUTATION ON PILE CAP *')");
+  static const io::Format load_title("(6X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
+  static const io::Format disp_title("(6X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
+  io::write(u, kResultTables, cap);
+  io::write(u, kResultTables, load_title);
+  table_values(ctx, n, load);
+  io::write(u, kResultTables, disp_title);
+  table_values(ctx, n, disp);
+
+  push_report(ctx, kResultsFile, model, load, disp);
+  push_report(ctx, kSummaryFile, model, load, disp);
+}
+
+void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
+                const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp) {
+  io::Units& u = ctx.units;
+  const int n = dofs_of(model);
+  io::write(u, kSummaryFile, step_line(), point, level);
+  io::write(u, kResultTables, table_step_line(), point, level);
+  TARGETOUT(ctx, kResultsFile, np, model, achieved, target, row);
+  TARGETOUT(ctx, kSummaryFile, np, model, achieved, target, row);
+
+  static const io::Format load_title("(7X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
+  static const io::Format disp_title("(7X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
+  io::write(u, kResultTables, load_title);
+  table_values(ctx, n, load);
+  io::write(u, kResultTables, disp_title);
+  table_values(ctx, n, disp);
+
+  step_report(ctx, kResultsFile, n, load, disp);
+  step_report(ctx, kSummaryFile, n, load, disp);
+}
+
+}  // namespace trelk::capstiff

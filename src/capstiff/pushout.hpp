@@ -1,0 +1,35 @@
+// Step records of the analyses that run the cap once per point: the banner of an
+// incremental (pushover) case, the record of each converged incremental point, and the
+// record of each point of a stiffness estimation at points.
+//
+// All three write to RESULTSFILE, SUMMARYFILE and RESULTTABLES; RESULTTABLES gets the
+// values as computed, the two reports forces and moments through KIPFROMLB. Load and
+// displacement vectors hold six values (cap slot order); the first ndof are written, 3
+// for the planar model (model word 2), 6 otherwise.
+#pragma once
+
+#include "analysis/capvec.hpp"
+#include "capstiff/target.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::capstiff {
+
+// The heading of an incremental case, on the reports, RESULTTABLES and the runtime file
+// (flushed).
+void PUSHBANNER(RunContext& ctx);
+
+// The record of converged incremental point `step` run at load factor `factor`: the
+// equivalent concentrated load and the displacement of the cap at the origin.
+void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
+                 analysis::CapVecIn disp);
+
+// The record of point `point` of a stiffness estimation at points: its level (not the
+// iterated load factor), the target line of the target-deflection control, the load and
+// the displacement of its last analysis run. np is the number of point levels of `row`.
+void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
+                const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp);
+
+}  // namespace trelk::capstiff

@@ -1,0 +1,29 @@
+// TARGETHIST: the control of a stiffness estimation at points towards a target
+// deflection. The load-case run sets it up at every point and records the result of every
+// analysis run; the cap analyses check each run against the target; TARGETINTP chooses the
+// load factor of the next run from the recorded pairs.
+#pragma once
+
+#include "model/array.hpp"
+
+namespace trelk::model {
+
+struct Targethist {
+  static constexpr int kPairs = 20;  // capacity of the history
+
+  FixedArray<double, 1, kPairs> THDEFL;  // deflection of the controlled degree of freedom per run
+  FixedArray<double, 1, kPairs> THFACT;  // load factor per run, kept ascending by TARGETINTP
+  double THACHIEVED = 0.0;  // deflection achieved by the last analysis run
+  double THTARGET = 0.0;    // target deflection of the current point
+  double THLOADF = 0.0;     // load factor of the current run
+  double THDEFL0 = 0.0;     // deflection of the first pair recorded in the case (anchor)
+  double THFACT0 = 0.0;     // load factor of the anchor pair
+  double THTOLPCT = 0.0;    // tolerance of the target check, in percent
+  int THCOUNT = 0;          // pairs held
+  int THDOF = 0;            // controlled degree of freedom (model numbering)
+  int THSTATE = 0;          // 3 accept, 2 check, 1 last run, 0 no check / accepted, -1 failed
+  int THACTIVE = 0;         // 1 while the runs of a point are made
+  int THDOFONLY = 0;        // non-zero: the factor scales only the controlled component
+};
+
+}  // namespace trelk::model

@@ -1,0 +1,228 @@
+// Target-deflection control: the load factor of the next run from the recorded pairs and
+// the target line of the point reports.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cap_fixture.hpp"
+#include "capstiff/target.hpp"
+#include "report/common/print.hpp"
+
+using namespace captest;
+using trelk::capstiff::PointRow;
+using trelk::capstiff::TARGETINTP;
+using trelk::capstiff::TARGETOUT;
+
+namespace {
+
+struct Pair {
+  double defl, fact;
+};
+
+struct IntpCase {
+  const char* name;
+  std::vector<Pair> pairs;  // oldest first, the newest last
+  double target;
+  double factor;
+  std::vector<Pair> after;  // the pairs as TARGETINTP leaves them (empty: not checked)
+};
+
+class TargetIntp : public ::testing::TestWithParam<IntpCase> {};
+
+void load(trelk::RunContext& ctx, const std::vector<Pair>& pairs, double target) {
+  auto& t = ctx.targethist;
+  t.THCOUNT = static_cast<int>(pairs.size());
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    t.THDEFL(static_cast<int>(i) + 1) = pairs[i].defl;
+    t.THFACT(static_cast<int>(i) + 1) = pairs[i].fact;
+  }
+  t.THTARGET = target;
+}
+
+TEST_P(TargetIntp, FactorAndOrder) {
+  const IntpCase& c = GetParam();
+  trelk::RunContext ctx;
+  ctx.targethist.THLOADF = 123.0;
+  load(ctx, c.pairs, c.target);
+  TARGETINTP(ctx);
+  EXPECT_NEAR(ctx.targethist.THLOADF, c.factor, 1e-12) << c.name;
+  EXPECT_EQ(ctx.targethist.THCOUNT, static_cast<int>(c.pairs.size()));
+  for (std::size_t i = 0; i < c.after.size(); ++i) {
+    EXPECT_EQ(ctx.targethist.THDEFL(static_cast<int>(i) + 1), c.after[i].defl) << c.name << " pair " << i + 1;
+    EXPECT_EQ(ctx.targethist.THFACT(static_cast<int>(i) + 1), c.after[i].fact) << c.name << " pair " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TargetIntp,
+    ::testing::Values(
+        IntpCase{"empty", {}, 3.0, 0.0, {}},
+        IntpCase{"one pair, secant through the origin", {{2.0, 1.0}}, 3.0, 1.5, {}},
+        IntpCase{"one pair without response", {{5e-5, 0.7}}, 3.0, 1.0, {}},
+        IntpCase{"one pair just above the bound", {{-2e-4, 1.0}}, 1e-4, -0.5, {}},
+        IntpCase{"extrapolated along the last segment", {{0, 0}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}}},
+        IntpCase{"extrapolated along the first segment", {{0, 0}, {2, 1}}, -1.0, -0.5, {{0, 0}, {2, 1}}},
+        IntpCase{"newest inserted in the middle", {{0, 0}, {4, 1}, {2, 0.5}}, 3.0, 0.75, {{0, 0}, {2, 0.5}, {4, 1}}},
+        IntpCase{"newest inserted first",
+                 {{1, 0.5}, {2, 1}, {3, 1.5}, {0, 0}},
+                 2.5,
+                 1.25,
+                 {{0, 0}, {1, 0.5}, {2, 1}, {3, 1.5}}},
+        IntpCase{"equal factor goes after the older", {{0, 0}, {1, 1}, {3, 2}, {1.5, 1}}, 1.2, 1.0,
+                 {{0, 0}, {1, 1}, {1.5, 1}, {3, 2}}},
+        IntpCase{"target at the first deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 1.0, 0.2, {}},
+        IntpCase{"target at the last deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 5.0, 2.0, {}},
+        IntpCase{"interior segment", {{1, 0.2}, {3, 1}, {5, 2}}, 4.0, 1.5, {}},
+        // Equal deflections on the chosen segment: the newest pair's secant.
+        IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
+        IntpCase{"flat segment, newest without response", {{5e-5, 0}, {5e-5, 1}}, 2.0, 1.0, {}},
+        IntpCase{"flat segment after insertion", {{0, 0}, {2, 2}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}, {2, 2}}}),
+    [](const auto& info) {
+      std::string s = info.param.name;
+      for (char& ch : s) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return s;
+    });
+
+// The control as the load-case run drives it: an empty history gives factor 0, a single
+// pair is followed by a run at factor 1, later runs take TARGETINTP's factor; every pair is
+// recorded at the end. The recorded factors stay ascending and every factor is finite.
+struct Response {
+  const char* name;
+  std::function<double(double)> defl;
+  double target;
+  bool linear_through_origin;
+};
+
+class TargetRuns : public ::testing::TestWithParam<Response> {};
+
+TEST_P(TargetRuns, AscendingFiniteAndConverging) {
+  const Response& r = GetParam();
+  trelk::RunContext ctx;
+  auto& t = ctx.targethist;
+  t.THCOUNT = 0;
+  t.THTARGET = r.target;
+  double last = 0.0;
+  for (int run = 1; run <= 12; ++run) {
+    if (t.THCOUNT == 1) {
+      t.THLOADF = 1.0;
+    } else {
+      t.THLOADF = 1.0;
+      TARGETINTP(ctx);
+    }
+    const double f = t.THLOADF;
+    ASSERT_TRUE(std::isfinite(f)) << r.name << " run " << run;
+    for (int i = 2; i < t.THCOUNT; ++i) EXPECT_LE(t.THFACT(i - 1), t.THFACT(i)) << r.name << " run " << run;
+    if (run == 1) {
+      EXPECT_EQ(f, 0.0);
+    }
+    // Two pairs recorded: a linear response through the origin is hit exactly.
+    if (r.linear_through_origin && t.THCOUNT == 2) {
+      EXPECT_NEAR(r.defl(f), r.target, 1e-12 * std::fabs(r.target)) << r.name;
+    }
+    const double d = r.defl(f);
+    ++t.THCOUNT;
+    t.THDEFL(t.THCOUNT) = d;
+    t.THFACT(t.THCOUNT) = f;
+    last = d;
+  }
+  if (r.target != 0.0 && r.name != std::string("no response")) {
+    EXPECT_NEAR(last, r.target, 1e-6 * std::fabs(r.target)) << r.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, TargetRuns,
+    ::testing::Values(Response{"linear", [](double f) { return 2.0 * f; }, 3.0, true},
+                      Response{"linear_negative_target", [](double f) { return 0.02 * f; }, -0.01, true},
+                      Response{"linear_with_offset", [](double f) { return 0.3 + 2.0 * f; }, 1.0, false},
+                      Response{"softening", [](double f) { return f + 0.5 * f * f * f; }, 2.0, false},
+                      Response{"stiffening", [](double f) { return f / (1.0 + 0.2 * std::fabs(f)); }, 2.0, false},
+                      Response{"no response", [](double) { return 0.001; }, 0.5, false}),
+    [](const auto& info) {
+      std::string s = info.param.name;
+      for (char& ch : s) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return s;
+    });
+
+// A count above the capacity is taken as the capacity; nothing is read beyond it.
+TEST(TargetIntpLimits, CountAboveCapacity) {
+  trelk::RunContext ctx;
+  auto& t = ctx.targethist;
+  for (int i = 1; i <= 20; ++i) {
+    t.THDEFL(i) = 0.1 * i;
+    t.THFACT(i) = 0.05 * i;
+  }
+  t.THCOUNT = 25;
+  t.THTARGET = 1.05;
+  TARGETINTP(ctx);
+  EXPECT_NEAR(t.THLOADF, 0.525, 1e-12);
+}
+
+class TargetOut : public CapFixture {
+ protected:
+  // A point row of np = 2 levels with the given basis and degree of freedom.
+  PointRow row(double basis, double dof) {
+    PointRow r;
+    r(1) = 0.5;
+    r(2) = 1.0;
+    r(3) = basis;
+    r(4) = dof;
+    return r;
+  }
+  std::string field(double x) { return trelk::report::real_field(13, 5, x, 1 - 5); }
+};
+
+TEST_F(TargetOut, BasisZeroWritesNothing) {
+  TARGETOUT(ctx, kResults, 2, 3, 0.4, 0.5, row(0.0, 1.0));
+  EXPECT_EQ(contents(kResults), "");
+}
+
+TEST_F(TargetOut, DisplacementLineWithUnits) {
+  TARGETOUT(ctx, kResults, 2, 3, 0.49, 0.5, row(1.0, 1.0));
+  EXPECT_EQ(field(0.5), "      0.50000");
+  EXPECT_EQ(contents(kResults), "       DISPLACEMENT X,  TARGET =      0.50000 IN , COMPUTED =      0.49000 IN \n");
+}
+
+struct OutCase {
+  int model;
+  int dof;
+  std::string name;
+  bool units;
+};
+
+TEST_F(TargetOut, NamesAndUnitsByDegreeOfFreedom) {
+  const OutCase cases[] = {{3, 2, "  DISPLACEMENT Y,", true}, {3, 3, "  DISPLACEMENT Z,", true},
+                           {2, 3, "      ROTATION Z,", false}, {3, 4, "      ROTATION X,", false},
+                           {3, 5, "      ROTATION Y,", false}, {3, 6, "      ROTATION Z,", false},
+                           {2, 2, "  DISPLACEMENT Y,", true}};
+  for (const auto& c : cases) {
+    TARGETOUT(ctx, kResults, 2, c.model, 0.002, 0.0025, row(1.0, c.dof));
+  }
+  const auto got = lines(kResults);
+  ASSERT_EQ(got.size(), std::size(cases));
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const auto& c = cases[i];
+    const std::string u = c.units ? " IN" : "";
+    EXPECT_EQ(got[i], "     " + c.name + "  TARGET =" + field(0.0025) + u + " , COMPUTED =" + field(0.002) + u + " ")
+        << "model " << c.model << " dof " << c.dof;
+  }
+}
+
+// A degree of freedom outside 1..6: only the computed part, with the unit below 3.
+TEST_F(TargetOut, DegreeOfFreedomOutOfRange) {
+  TARGETOUT(ctx, kResults, 2, 3, 0.25, 0.5, row(1.0, 0.0));
+  TARGETOUT(ctx, kResults, 2, 3, 0.25, 0.5, row(1.0, 9.0));
+  const auto got = lines(kResults);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], " , COMPUTED =" + field(0.25) + " IN ");
+  EXPECT_EQ(got[1], " , COMPUTED =" + field(0.25) + " ");
+}
+
+}  // namespace
