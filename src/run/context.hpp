@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "io/pilesink.hpp"
 #include "io/units.hpp"
 #include "model/array.hpp"
 #include "model/filenames.hpp"
@@ -77,6 +78,10 @@ struct RunContext {
   // Group reduction factors of each direction and sign, kept with the model values they
   // came from, so that the cap iterations do not recompute them.
   model::GrpFactorCache grpcache;
+
+  // Warnings and statuses of a parallel pile loop, kept per pile and flushed in pile order
+  // (io/pilesink.hpp); writes go straight to the files when no loop runs.
+  io::PileSink sink;
 };
 
 }  // namespace trelk
