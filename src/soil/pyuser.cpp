@@ -136,9 +136,8 @@ void PYUSERSHORT(RunContext& ctx, int pile) {
   ctx.sink.pile_status(pile, kSolveStatusShortUserCurves);
 }
 
-void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
-             std::span<const double> SMOV1, std::span<const double> SMOV2, std::span<double> FSMOV,
-             std::span<double> PREAC) {
+void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
+             NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   auto& A = ctx.arrays;
   const int rq = ctx.anlctl.pyprint;
   const double headx = A.PILEHEADX(pile);
