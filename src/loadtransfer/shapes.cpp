@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "run/context.hpp"
 

@@ -16,7 +16,7 @@
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
 #include "model/input_records.hpp"
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "model/labels.hpp"
 #include "model/modelarrays.hpp"
 #include "model/records.hpp"

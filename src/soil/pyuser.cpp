@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"

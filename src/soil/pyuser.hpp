@@ -28,7 +28,7 @@
 
 #include <span>
 
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk {

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
 #include "model/channels.hpp"
