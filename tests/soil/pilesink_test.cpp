@@ -74,6 +74,7 @@ TEST(PileSink, SixtyFourPilesGiveTheSameFilesOnAnyThreadCount) {
   const Outcome serial = run_piles(1, false);
   ASSERT_NE(serial.results.find("PILE GROUP =    5"), std::string::npos) << serial.results;
   ASSERT_NE(serial.runtime.find("THE FRICTION ANGLE IS 0 FOR SAND"), std::string::npos);
+  ASSERT_NE(serial.results.find("THE INPUT FOR COHESION"), std::string::npos) << serial.results;
   for (int threads : {1, 2, 4, 8}) {
     const Outcome o = run_piles(threads, true);
     EXPECT_EQ(o.results, serial.results) << threads << " threads";
