@@ -443,15 +443,7 @@ static void list_real(std::string& s, double x) {
   }
 }
 
-void write_list(Units& u, int ch, const Item* items, std::size_t n) {
-  Unit* un = u.unit(ch);
-  if (!un || un->form != Form::Formatted) return;
-  std::lock_guard<std::mutex> g(un->mtx);
-  std::string& s = un->line;
-  if (un->pending > 0) {
-    s.append(static_cast<std::size_t>(un->pending), ' ');
-    un->pending = 0;
-  }
+static void append_list(std::string& s, const Item* items, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     s.push_back(' ');
     const Item& it = items[i];
@@ -466,6 +458,24 @@ void write_list(Units& u, int ch, const Item* items, std::size_t n) {
       case Item::Text: s.append(it.s); break;
     }
   }
+}
+
+std::string list_to_string(const Item* items, std::size_t n) {
+  std::string s;
+  append_list(s, items, n);
+  return s;
+}
+
+void write_list(Units& u, int ch, const Item* items, std::size_t n) {
+  Unit* un = u.unit(ch);
+  if (!un || un->form != Form::Formatted) return;
+  std::lock_guard<std::mutex> g(un->mtx);
+  std::string& s = un->line;
+  if (un->pending > 0) {
+    s.append(static_cast<std::size_t>(un->pending), ' ');
+    un->pending = 0;
+  }
+  append_list(s, items, n);
   un->finish_line();
 }
 

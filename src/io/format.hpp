@@ -99,6 +99,8 @@ std::string format_to_string(const Format& f, const A&... a) {
 
 // Free-format (list-directed) write: one leading blank, items separated by blanks.
 void write_list(Units& u, int ch, const Item* items, std::size_t n);
+// The text of one free-format record (as write_list writes it on a fresh line).
+std::string list_to_string(const Item* items, std::size_t n);
 template <typename... A>
   requires(std::is_constructible_v<Item, const A&> && ...)
 void write_list(Units& u, int ch, const A&... a) {

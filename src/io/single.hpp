@@ -1,10 +1,3 @@
-// Constants of the algorithms enter the double-precision arithmetic as their nearest
-// single-precision value: sp(0.72) == 0.7200000286102295. Tolerances and a few exact
-// constants (PI where stated) are written as plain doubles instead.
+// Old name of io/single_precision.hpp, kept for code written against it.
 #pragma once
-
-namespace trelk {
-
-constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
-
-}  // namespace trelk
+#include "io/single_precision.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "run/context.hpp"
@@ -44,16 +44,7 @@ bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcod
 
 }  // namespace
 
-void raise_solver_status(RunContext& ctx, int value) {
-  std::atomic_ref<int> word(ctx.anlctl.solvstat);
-  int cur = word.load();
-  for (;;) {
-    // A failed pile (1, 5) also replaces the milder 4; anything else replaces only 0.
-    const bool replace = (value == 1 || value == 5) ? (cur == 0 || cur == 4) : cur == 0;
-    if (!replace || cur == value) return;
-    if (word.compare_exchange_weak(cur, value)) return;
-  }
-}
+void raise_solver_status(RunContext& ctx, int value) { io::combine_solver_status(ctx.anlctl.solvstat, value); }
 
 double axdist_tip_capacity(RunContext& ctx, int kind, int& code, double xt, double zt, double area, double c,
                            double phi, int& status) {

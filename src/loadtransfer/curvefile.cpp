@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "loadtransfer/unitres.hpp"

@@ -1,13 +1,16 @@
 #include "loadtransfer/shapes.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "run/context.hpp"
 
 namespace trelk::loadtransfer {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -174,7 +177,7 @@ int qw_shape(int unitsys, int kind, int code, double qtip, double d1, double dti
     }
   } else if (drilled) {
     fill(kDsTipW, d1, kClayDsQ);
-  } else if (code == 5) {
+  } else if (code == soilcode::kUserCurves) {
     fill(kUserClayW, d1, kUserClayQ);
   } else {
     if (std::abs(e50) < 1e-14) return kStatusLsE50Zero;

@@ -1,11 +1,12 @@
 #include "loadtransfer/torsiontr.hpp"
+#include "model/codes.hpp"
 
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "model/channels.hpp"
 #include "loadtransfer/march.hpp"
@@ -18,6 +19,8 @@
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {
+
+namespace soilcode = model::soilcode;
 
 namespace {
 
@@ -85,11 +88,11 @@ bool check_inputs(RunContext& ctx, int property, int call, int curve, int pile, 
 
 // Tip codes that the clay-tip checks of a driven pile look at.
 bool clay_checked_tip(int code) {
-  return code <= 3 || code == 6 || code == 10 || code == 13 || code == 14;
+  return code <= soilcode::kStiffClay || code == soilcode::kVuggyLimestone || code == soilcode::kStiffClayK || code == soilcode::kSoftClayJ || code == soilcode::kSoftClayK;
 }
 
 // Tip codes whose friction angle and unit weight are not looked up.
-bool clay_tip(int code) { return code <= 3 || code == 10 || code == 13 || code == 14; }
+bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcode::kStiffClayK || code == soilcode::kSoftClayJ || code == soilcode::kSoftClayK; }
 
 }  // namespace
 
@@ -198,14 +201,14 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
       if (status != 0) return;
     }
     double qmax = 0.0;
-    if (code == 6 || code == 9) {
+    if (code == soilcode::kVuggyLimestone || code == soilcode::kWeakRock) {
       qmax = soil::TIPMAXAT(ctx, xt, status);
       if (status != 0) return;
     }
     if (pg.kind != kDrilledShaft && clay_checked_tip(code)) {
       const double At = call == 1 ? sp(1e-4) : pg.Atip;
       double qt = 9.0 * c * At;
-      if (code == 6 && !(qmax * At < 1e-10)) qt = qmax * At;
+      if (code == soilcode::kVuggyLimestone && !(qmax * At < 1e-10)) qt = qmax * At;
       if (std::abs(e50) < 1e-14) {
         status = kStatusTrE50Zero;
         warn_both(ctx, kE50Text);

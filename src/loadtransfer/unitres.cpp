@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "run/context.hpp"
 #include "soil/soilprops.hpp"

@@ -29,6 +29,8 @@ constexpr std::size_t kSpanLen = model::kNodeSlots - 2;  // node numbers 0 .. 20
 
 // The p-y view of a slot array: element j is node number j (slot j + 3).
 std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3, kSpanLen); }
+// The same, as the typed node-number view the p-y routines take.
+model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
 
 // An unknown below the tip as an affine function of y(n+2) and y(n+3).
 struct Aff {
@@ -166,8 +168,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
 
   // 5. Initial soil moduli.
   if (userpy) {
-    soil::SOILMOD(ctx, pile, w.defl, w.Es, by_number(w.s1), by_number(w.s2), by_number(w.fsmov),
-                  by_number(w.preac));
+    soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(w.s1), nv(w.s2), nv(w.fsmov),
+                  nv(w.preac));
   } else {
     const int L = ctx.soillayers.NLAYER;
     int li = 1;
@@ -249,11 +251,11 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
       w.defl[s] = std::isfinite(r) ? r : 0.0;
     }
     if (userpy) {
-      soil::SOILMOD(ctx, pile, w.defl, w.Es, by_number(w.s1), by_number(w.s2), by_number(w.fsmov),
-                    by_number(w.preac));
+      soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(w.s1), nv(w.s2), nv(w.fsmov),
+                    nv(w.preac));
     } else {
-      soil::PYCURVE(ctx, type, status, pile, pile, by_number(w.defl), by_number(w.Es), by_number(w.s1),
-                    by_number(w.s2), by_number(w.fsmov), by_number(w.preac));
+      soil::PYCURVE(ctx, type, status, pile, pile, nv(w.defl), nv(w.Es), nv(w.s1),
+                    nv(w.s2), nv(w.fsmov), nv(w.preac));
       if (status != 0) {
         ev.raise_status(status);
         return;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "io/pilesink.hpp"
 #include "io/units.hpp"
 #include "model/array.hpp"
 #include "model/capenv.hpp"
@@ -17,7 +18,7 @@
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
 #include "model/input_records.hpp"
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "model/labels.hpp"
 #include "model/mcsets.hpp"
 #include "model/modelarrays.hpp"
@@ -110,6 +111,10 @@ struct RunContext {
 
   // Target-deflection control of a stiffness estimation at points.
   model::Targethist targethist;  // TARGETHIST
+
+  // Warnings and statuses of a parallel pile loop, kept per pile and flushed in pile order
+  // (io/pilesink.hpp); writes go straight to the files when no loop runs.
+  io::PileSink sink;
 };
 
 }  // namespace trelk

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "run/context.hpp"
 #include "run/input.hpp"
 #include "run/status.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "io/listread.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "report/common/labels.hpp"
 #include "run/banner.hpp"
 #include "model/codes.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "model/channels.hpp"
 #include "run/status.hpp"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"

@@ -72,14 +72,16 @@
 #include <array>
 #include <span>
 
+#include "model/nodeview.hpp"
+
 namespace trelk {
 struct RunContext;
 }
 
 namespace trelk::soil {
 
-using NodeIn = std::span<const double>;  // a node array read by the frame, by node number
-using NodeOut = std::span<double>;       // a node array written by the frame, by node number
+using NodeIn = model::NodeView<const double>;  // a node array read by the frame, by node number
+using NodeOut = model::NodeView<double>;       // a node array written by the frame, by node number
 
 // What the frame knows of the node being built; filled step by step (see above).
 struct PyNode {

@@ -279,7 +279,7 @@ void PYPRINT(RunContext& ctx, int& status) {
           note_depth(ctx, DepthNote::SoilBottom, i, g, H, soil_bottom(ctx));
         } else if (U > 0 && ctx.anlctl.user_py_ctl() > 0) {
           note_user_set(ctx, i, g, U);
-        } else if (hcode == 5) {
+        } else if (hcode == soilcode::kUserCurves) {
           note_user_layer(ctx, i, g, H, h);
         } else {
           note = false;

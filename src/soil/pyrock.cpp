@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "model/nodegeom.hpp"
 #include "run/context.hpp"
@@ -80,12 +80,8 @@ bool WeakRockBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
         "(/,7X,'--------------------WARNING----------------------',/,7X,"
         "'THE UNIAXIAL COMPRESION STRENGTH IS 0 FOR WEAK ROCK ',/,7X,'ACCORDING TO THE INPUT DATA.',/,7X,"
         "'PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')");
-    // Written from inside the parallel pile loops: each record under its channel's line
-    // lock, so that it never lands inside a group of records another thread keeps together.
-    for (const int ch : {ECHOFILE, RUNTIMEFILE}) {
-      std::lock_guard<std::mutex> g(ctx.units.lock(ch));
-      io::write(ctx.units, ch, warn);
-    }
+    // Written from inside the parallel pile loops: through the run's warning sink.
+    for (const int ch : {ECHOFILE, RUNTIMEFILE}) ctx.sink.warn(ctx.units, ch, warn);
     status = kStatusWeakRockZeroStrength;
     return false;
   }

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 #include "model/channels.hpp"
@@ -179,14 +179,12 @@ SandNode sand_node(double gamma, double phi, double k, double b, double z, doubl
 }
 
 void write_zero_phi_block(RunContext& ctx, int channel, const char* soil) {
-  // Written from inside the parallel pile loops: under the channel's line lock, so that it
-  // never lands inside a group of records that another thread keeps together there.
-  std::lock_guard<std::mutex> g(ctx.units.lock(channel));
+  // Written from inside the parallel pile loops: through the run's warning sink.
   static const io::Format fmt(
       "(/,7X,'--------------------WARNING----------------------',/,"
       "7X,'THE FRICTION ANGLE IS 0 FOR ',A4,' ACCORING TO THE INPUT',/,"
       "7X,'DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')");
-  io::write(ctx.units, channel, fmt, std::string_view(soil));
+  ctx.sink.warn(ctx.units, channel, fmt, std::string_view(soil));
 }
 
 // ---------------------------------------------------------------------------------------

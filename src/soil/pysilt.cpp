@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
@@ -154,13 +154,12 @@ double SiltCurve::ladder(int k) const {
 }
 
 void write_silt_slope_block(RunContext& ctx, int channel) {
-  // Written from inside the parallel pile loops: under the channel's line lock.
-  std::lock_guard<std::mutex> g(ctx.units.lock(channel));
+  // Written from inside the parallel pile loops: through the run's warning sink.
   static const io::Format fmt(
       "(/,/,7X,'WARNING-------The Angle of the slope can not',/,"
       "7X,'              be greater than the internal  ',/,"
       "7X,'              friction angle of the silt.   ',/)");
-  io::write(ctx.units, channel, fmt);
+  ctx.sink.warn(ctx.units, channel, fmt);
 }
 
 // ---------------------------------------------------------------------------------------

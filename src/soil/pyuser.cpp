@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/nodegeom.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
@@ -128,18 +128,16 @@ double PYUSERVAL(const UserPyCurve& cv, double y) {
 
 void PYUSERSHORT(RunContext& ctx, int pile) {
   static const io::Format fmt("(/,/,'  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE',', PILE GROUP = ',I5)");
-  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) {
-    // The line lock keeps the record clear of a line another thread is building.
-    std::lock_guard<std::mutex> g(ctx.units.lock(ch));
-    io::write(ctx.units, ch, fmt, pile);
-  }
-  // Several piles may fail at once in the parallel pile loop.
-  std::atomic_ref<int>(ctx.anlctl.solvstat).store(kSolveStatusShortUserCurves, std::memory_order_relaxed);
+  // Through the run's warning sink: in pile order when a pile loop runs.
+  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) ctx.sink.warn(ctx.units, ch, fmt, pile);
+  // Several piles may fail at once in the parallel pile loop; a failure already in the
+  // word stands (5 never replaces a failed solution's 1).
+  io::combine_solver_status(ctx.anlctl.solvstat, kSolveStatusShortUserCurves);
+  ctx.sink.pile_status(pile, kSolveStatusShortUserCurves);
 }
 
-void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
-             std::span<const double> SMOV1, std::span<const double> SMOV2, std::span<double> FSMOV,
-             std::span<double> PREAC) {
+void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
+             NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   auto& A = ctx.arrays;
   const int rq = ctx.anlctl.pyprint;
   const double headx = A.PILEHEADX(pile);

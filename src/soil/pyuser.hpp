@@ -28,7 +28,7 @@
 
 #include <span>
 
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk {
@@ -45,9 +45,8 @@ double PYUSERVAL(const model::UserPyCurve& cv, double y);
 
 // The user-curve soil reaction of one pile (set |PILEPYSET(pile)|); see the node arrays
 // above.
-void SOILMOD(RunContext& ctx, int pile, std::span<const double> DEFLS, std::span<double> ESECS,
-             std::span<const double> SMOV1, std::span<const double> SMOV2, std::span<double> FSMOV,
-             std::span<double> PREAC);
+void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
+             NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);
 
 // The builder of soil-model code 5: the nodes of one layer from the pile's set
 // PILEPYSET(pile), with the multipliers of mpile. It has no status argument: it reports

@@ -1,6 +1,6 @@
 #include "soil/sectprops.hpp"
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
 

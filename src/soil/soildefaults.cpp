@@ -1,7 +1,7 @@
 #include "soil/soildefaults.hpp"
 #include "model/codes.hpp"
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 
 namespace trelk::soil {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/tables.hpp"
 #include "run/context.hpp"
 #include "model/channels.hpp"
@@ -73,11 +73,10 @@ const io::Format& fmt_avg_cohesion() {
   return f;
 }
 
-// Each record under its channel's line lock, so that it never lands inside a line that
-// another thread of a parallel loop is building on the same channel.
+// Through the run's warning sink: kept with the pile while a pile loop runs (flushed in
+// pile order), otherwise written at once under the channel's line lock.
 void warn_record(RunContext& ctx, int ch, const io::Format& f, double x) {
-  std::lock_guard<std::mutex> g(ctx.units.lock(ch));
-  io::write(ctx.units, ch, f, x);
+  ctx.sink.warn(ctx.units, ch, f, x);
 }
 
 void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
@@ -88,7 +87,7 @@ void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
 // The cohesion warning; in the runtime file it is framed by two free-format lines: x with
 // the deepest depth plus the tolerance before it, the point count and the deepest depth
 // after it. The frame is written under the channel's line lock so that the three records
-// stay together.
+// stay together (and with the pile, in a loop).
 int clamp_points(int n);
 
 void warn_cohesion(RunContext& ctx, double x) {
@@ -96,10 +95,10 @@ void warn_cohesion(RunContext& ctx, double x) {
   const int ns = clamp_points(sc.SCNPTS);
   const double zlast = sc.SCDEPTH(ns);
   warn_record(ctx, RESULTSFILE, fmt_cohesion(), x);
-  std::lock_guard<std::mutex> g(ctx.units.lock(RUNTIMEFILE));
-  io::write_list(ctx.units, RUNTIMEFILE, x, zlast + kBeyondTol);
-  io::write(ctx.units, RUNTIMEFILE, fmt_cohesion(), x);
-  io::write_list(ctx.units, RUNTIMEFILE, ns, zlast);
+  auto g = ctx.sink.guard(ctx.units, RUNTIMEFILE);
+  ctx.sink.write_list(ctx.units, RUNTIMEFILE, x, zlast + kBeyondTol);
+  ctx.sink.write(ctx.units, RUNTIMEFILE, fmt_cohesion(), x);
+  ctx.sink.write_list(ctx.units, RUNTIMEFILE, ns, zlast);
 }
 
 // Point count of a curve, kept inside the table.

@@ -9,7 +9,7 @@
 
 #include "io/format.hpp"
 #include "io/numfmt.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 
 using namespace trelk::io;
 

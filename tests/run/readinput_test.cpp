@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"

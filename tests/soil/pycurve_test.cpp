@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "run/status.hpp"
 #include "soil/pysoftclay.hpp"

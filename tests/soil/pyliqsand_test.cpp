@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "soil/soilprops.hpp"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"

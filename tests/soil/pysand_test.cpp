@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "run/input.hpp"
 #include "run/status.hpp"

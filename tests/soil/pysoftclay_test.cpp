@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/golden.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"

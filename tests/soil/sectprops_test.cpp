@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 
 using trelk::RunContext;

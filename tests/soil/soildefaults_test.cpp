@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 
 using trelk::sp;
 using namespace trelk::soil;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "soil_fixture.hpp"
 
 using trelk::RunContext;

@@ -1,0 +1,80 @@
+#include "io/pilesink.hpp"
+
+#include <omp.h>
+
+namespace trelk::io {
+
+void PileSink::begin_loop(int npiles) {
+  npiles_ = npiles < 0 ? 0 : npiles;
+  if (piles_.size() < static_cast<std::size_t>(npiles_)) piles_.resize(static_cast<std::size_t>(npiles_));
+  for (int p = 0; p < npiles_; ++p) {
+    piles_[static_cast<std::size_t>(p)].records.clear();
+    piles_[static_cast<std::size_t>(p)].status = 0;
+  }
+  thread_pile_.assign(static_cast<std::size_t>(omp_get_max_threads()), 0);
+  in_loop_ = true;
+}
+
+void PileSink::set_pile(int pile) {
+  const int t = omp_get_thread_num();
+  if (t >= 0 && static_cast<std::size_t>(t) < thread_pile_.size()) thread_pile_[static_cast<std::size_t>(t)] = pile;
+}
+
+std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
+  if (!in_loop_) return nullptr;
+  const int t = omp_get_thread_num();
+  if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return nullptr;
+  const int p = thread_pile_[static_cast<std::size_t>(t)];
+  if (p < 1 || p > npiles_) return nullptr;
+  return &piles_[static_cast<std::size_t>(p - 1)].records;
+}
+
+std::unique_lock<std::mutex> PileSink::guard(Units& u, int ch) {
+  if (buffer_of_thread() != nullptr) return std::unique_lock<std::mutex>();
+  return std::unique_lock<std::mutex>(u.lock(ch));
+}
+
+void PileSink::pile_status(int pile, int status) {
+  if (pile < 1 || pile > npiles_ || status == 0) return;
+  int& s = piles_[static_cast<std::size_t>(pile - 1)].status;
+  if (s == 0) s = status;
+}
+
+int PileSink::status_of(int pile) const {
+  if (pile < 1 || pile > npiles_) return 0;
+  return piles_[static_cast<std::size_t>(pile - 1)].status;
+}
+
+int PileSink::end_loop(Units& u) {
+  int first = 0;
+  for (int p = 0; p < npiles_; ++p) {
+    Pile& pl = piles_[static_cast<std::size_t>(p)];
+    for (const Record& r : pl.records) {
+      std::size_t pos = 0;
+      for (;;) {
+        const std::size_t e = r.text.find('\n', pos);
+        u.write_line(r.ch, std::string_view(r.text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
+        if (e == std::string::npos) break;
+        pos = e + 1;
+      }
+    }
+    pl.records.clear();
+    if (first == 0) first = pl.status;
+  }
+  in_loop_ = false;
+  std::fill(thread_pile_.begin(), thread_pile_.end(), 0);
+  return first;
+}
+
+void combine_solver_status(int& word, int value) {
+  std::atomic_ref<int> w(word);
+  int cur = w.load();
+  for (;;) {
+    // A failed pile (1, 5) also replaces the milder 4; anything else replaces only 0.
+    const bool replace = (value == 1 || value == 5) ? (cur == 0 || cur == 4) : cur == 0;
+    if (!replace || cur == value) return;
+    if (w.compare_exchange_weak(cur, value)) return;
+  }
+}
+
+}  // namespace trelk::io

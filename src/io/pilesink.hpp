@@ -1,0 +1,114 @@
+// PILESINK: warnings and statuses of a parallel pile loop, in pile order.
+//
+// Inside a parallel loop over piles the threads finish their piles in any order. Records
+// that a pile writes (the beyond-curve warnings of the soil lookups, the builders'
+// zero-strength and zero-friction blocks, the user-curve shortfall) and the status a pile
+// raises must not depend on that order: the files and the status word of a run are the
+// same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.sink) does that:
+//
+//   ctx.sink.begin_loop(npiles);            // serial, before the loop
+//   #pragma omp parallel for schedule(static)
+//   for (int p = 1; p <= npiles; ++p) {
+//     ctx.sink.set_pile(p);                 // first thing of every iteration
+//     ... solve pile p; every warning goes through ctx.sink (below) ...
+//     ctx.sink.pile_status(p, st);          // a pile's own status (0: none)
+//   }
+//   status = ctx.sink.end_loop(ctx.units);  // serial: records flushed in pile order,
+//                                           // the lowest failing pile's status returned
+//
+// Writers: one record through a template with write(u, ch, fmt, items...) while holding
+// guard(u, ch), or warn(u, ch, fmt, items...) for a single record (guard and write). While
+// a loop runs, write() keeps the record in the buffer of the pile that the calling thread
+// set with set_pile (only that thread touches it: no lock is needed and guard() returns
+// an empty guard). When no loop runs (the serial report and curve-file writers, tests),
+// write() writes at once and guard() holds the channel's line lock, as every writer from
+// a parallel region that builds lines must (io/units.hpp).
+//
+// Solver status words shared by piles (ANLCTL's SOLVSTAT) are combined with
+// combine_solver_status: a failed solution (1, 5) replaces 0 and the milder 4, any other
+// value replaces only 0; nothing else overwrites a failure already there.
+//
+// The buffers grow while the first loop runs and are reused by the next ones (cleared,
+// not freed); a pile that writes nothing allocates nothing.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "io/format.hpp"
+#include "io/units.hpp"
+
+namespace trelk::io {
+
+class PileSink {
+ public:
+  void begin_loop(int npiles);
+  // The pile that the calling thread works on now (0: none).
+  void set_pile(int pile);
+  // Flush every pile's records in pile order, then leave loop mode. Returns the status of
+  // the lowest-numbered pile whose status is not 0 (0 when none failed).
+  int end_loop(Units& u);
+  bool in_loop() const { return in_loop_; }
+
+  // A pile's own status: the first value other than 0 stands.
+  void pile_status(int pile, int status);
+  int status_of(int pile) const;
+
+  // Held by a writer around its records: the channel's line lock when no loop runs.
+  std::unique_lock<std::mutex> guard(Units& u, int ch);
+
+  template <typename... A>
+    requires(std::is_constructible_v<Item, const A&> && ...)
+  void write(Units& u, int ch, const Format& f, const A&... a) {
+    std::vector<Record>* buf = buffer_of_thread();
+    if (buf == nullptr) {
+      io::write(u, ch, f, a...);
+      return;
+    }
+    buf->push_back(Record{ch, format_to_string(f, a...)});
+  }
+
+  // One free-format record (io::write_list), kept or written as write() does.
+  template <typename... A>
+    requires(std::is_constructible_v<Item, const A&> && ...)
+  void write_list(Units& u, int ch, const A&... a) {
+    const Item items[] = {Item(a)...};
+    std::vector<Record>* buf = buffer_of_thread();
+    if (buf == nullptr) {
+      io::write_list(u, ch, items, sizeof...(A));
+      return;
+    }
+    buf->push_back(Record{ch, list_to_string(items, sizeof...(A))});
+  }
+
+  template <typename... A>
+    requires(std::is_constructible_v<Item, const A&> && ...)
+  void warn(Units& u, int ch, const Format& f, const A&... a) {
+    auto g = guard(u, ch);
+    write(u, ch, f, a...);
+  }
+
+ private:
+  struct Record {
+    int ch;
+    std::string text;  // the record's lines, joined by '\n'
+  };
+  struct Pile {
+    std::vector<Record> records;
+    int status = 0;
+  };
+  std::vector<Record>* buffer_of_thread();
+
+  bool in_loop_ = false;
+  int npiles_ = 0;
+  std::vector<Pile> piles_;          // by pile, 1..npiles in [0..npiles-1]
+  std::vector<int> thread_pile_;     // by OpenMP thread number
+};
+
+// Combine a solver status into a word that several piles may write at once.
+void combine_solver_status(int& word, int value);
+
+}  // namespace trelk::io
