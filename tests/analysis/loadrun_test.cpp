@@ -7,7 +7,6 @@
 #include <string>
 
 #include "analysis/loadrun.hpp"
-#include "common/soilstep_util.hpp"
 #include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
@@ -160,7 +159,6 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
     auto ctx = std::make_unique<RunContext>();
     ctx->workdir = dir_.string();
     ctx->clock = [] { return 1000.0; };
-    ctx->echoprobe = trelk::testutil::untyped_without_soil_tables;
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     EXPECT_EQ(status, 0) << file("out.log");

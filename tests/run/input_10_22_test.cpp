@@ -9,7 +9,6 @@
 #include "frame_fixture.hpp"
 #include "io/listread.hpp"
 #include "model/modelarrays.hpp"
-#include "common/soilstep_util.hpp"
 #include "run/context.hpp"
 #include "run/convunits.hpp"
 #include "run/driver.hpp"
@@ -641,7 +640,6 @@ TEST_F(Section10To22Run, FullFixtureRunsToTheEndMessage) {
   put("in.dat", fixture_text("sec10_22_full.dat"));
   auto ctx = std::make_unique<RunContext>();
   ctx->workdir = dir_.string();
-  ctx->echoprobe = trelk::testutil::untyped_without_soil_tables;
   int status = -1;
   RUNANALYSIS(*ctx, status);
   const std::string rt = file("out.log");
