@@ -12,6 +12,7 @@
 #include "report/spatial/alongpile.hpp"
 #include "report/spatial/channels.hpp"
 #include "report/spatial/pilerows.hpp"
+#include "report/spatial/scratchfile.hpp"
 #include "report/spatial/sumtables.hpp"
 #include "run/converters.hpp"
 #include "run/status.hpp"
@@ -265,24 +266,6 @@ void take_copy(const RunContext& ctx, int kind, int i, PileCopy& c) {
   if (c.n > model::kNodeSlots - 7) c.n = model::kNodeSlots - 7;
   c.L = c.n + 4;
   c.lsuser = a.PILELSUSER(i);
-}
-
-std::string scratch_path(const RunContext& ctx) {
-  const std::string name = ctx.filenames.name(kPileScratchRecord);
-  if (name.empty()) return name;
-  const std::filesystem::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (std::filesystem::path(ctx.workdir) / p).string();
-}
-
-// PILESCRATCH cannot be opened (what = "OPENED") or written ("WRITTEN"): the message in
-// RUNTIMEFILE and the file-error status for the caller.
-void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
-  ctx.units.close(kPileScratch);
-  ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
-  ctx.units.flush(kRuntimeFile);
-  ctx.reportwords.status = kStatusFileError;
 }
 
 }  // namespace
