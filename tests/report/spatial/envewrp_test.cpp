@@ -262,4 +262,56 @@ TEST_F(Envewrp, ScratchCannotBeOpened) {
   EXPECT_TRUE(contains(testutil::read_file(testutil::channel_path(dir_, 10, ".txt")), "FILE ERROR"));
 }
 
+// The along-pile tables drop quantities 1, 5 to 8 and 18 only when every pile has a user
+// load-settlement curve: 23 printed quantities (1 to 23) with one generated curve, 17
+// with none. A "Min." line is 14 characters, 12 per quantity and the end-of-line blank.
+TEST_F(Envewrp, AlongPileColumnsDropAxialOnlyWhenEveryPileHasUserCurve) {
+  units(2, 0);
+  for (int users : {1, 2}) {
+    ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {18}, ".u" + std::to_string(users)));
+    simple();
+    ctx->arrays.PILELSUSER(1) = 2;
+    if (users == 2) ctx->arrays.PILELSUSER(2) = 5;
+    ctx->reportwords.PRINTOPT = 0;
+    ENVEWRP(*ctx);
+    ctx->units.close(kSummaryFile);
+    const auto sum = lines_of(testutil::read_file(testutil::channel_path(dir_, 18, ".u" + std::to_string(users))));
+    const auto it = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.rfind("          Min.", 0) == 0; });
+    ASSERT_NE(it, sum.end());
+    EXPECT_EQ(it->size(), 14u + 12u * (users == 2 ? 17u : 23u) + 1u);
+  }
+}
+
+// The wall time of the pile regions is added to PRTTIME: one region per pile.
+TEST_F(Envewrp, RegionTimeAddedToPrintTime) {
+  units(2, 0);
+  simple(3, 2, 0.5);
+  double now = 0.0;
+  ctx->clock = [&now] { return now += 0.25; };  // each reading a quarter second later
+  ctx->ompctl.PRTTIME = 1.0;
+  ENVEWRP(*ctx);
+  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 1.0 + 3 * 0.25);
+}
+
+// A scratch file that cannot be read back (here: it holds fewer blocks than piles) ends the
+// tables with the file-error status; nothing after the failing table is written.
+TEST_F(Envewrp, ShortScratchStopsTheLaterTables) {
+  units(2, 0);
+  simple(2);
+  ctx->reportwords.PRINTOPT = 2;
+  ENVEWRP(*ctx);  // writes a scratch file of two piles
+  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16, 18}, ".again"));
+  ColFlags flags;
+  for (int q = 1; q <= 29; ++q) flags(q) = q <= 3 ? 1 : 0;
+  EXPECT_EQ(PRTLLPHEAD(*ctx, 3, 0, -1, 3, flags, 2), kStatusFileError);
+  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  ctx->units.close_all();
+  const std::string sum = testutil::read_file(testutil::channel_path(dir_, 18, ".again"));
+  EXPECT_TRUE(contains(sum, "* PILE TOP DISPLACEMENTS, LOCAL *"));
+  EXPECT_FALSE(contains(sum, "MINIMUM"));
+  EXPECT_FALSE(contains(sum, "REACTIONS"));
+  EXPECT_FALSE(contains(sum, "EFFECTS FOR LATERALLY"));
+}
+
 }  // namespace
