@@ -12,6 +12,8 @@
 #include "report/spatial/alongpile.hpp"
 #include "report/spatial/channels.hpp"
 #include "report/spatial/pilerows.hpp"
+#include "report/spatial/piletask.hpp"
+#include "report/spatial/scratchfile.hpp"
 #include "report/spatial/sumtables.hpp"
 #include "run/converters.hpp"
 #include "run/status.hpp"
@@ -21,17 +23,6 @@ namespace trelk::report {
 namespace {
 
 using Six = model::FixedArray<double, 1, 6>;
-
-// The working copy of one pile, taken before its two tasks start; both only read it.
-struct PileCopy {
-  int pile = 0;
-  HeadRowValues head;
-  int n = 0;        // increments of the pile's type
-  int L = 4;        // last node slot, n + 4
-  double h = 0.0;   // increment length
-  int lsuser = 0;   // number of the pile's user load-settlement curve, 0 when generated
-  NodeTable T;
-};
 
 // What the pile tasks read of the report as a whole.
 struct Settings {
@@ -146,25 +137,11 @@ void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
   static const io::Format local("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
   static const io::Format effects("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
   const int ch = kResultTables;
-  auto record = [&](const Six& disp, const Six& force) {
-    PRTBLANK(ctx, ch, 5);
-    for (int k = 1; k <= 6; ++k) {
-      PRTREAL(ctx, ch, 15, 8, disp(k));
-      PRTBLANK(ctx, ch, 2);
-    }
-    PRTBLANK(ctx, ch, 5);
-    for (int k = 1; k <= 6; ++k) {
-      PRTREAL(ctx, ch, 15, 8, force(k));
-      PRTBLANK(ctx, ch, 2);
-    }
-    PRTREAL(ctx, ch, 15, 8, c.head.stress);
-    PRTEOL(ctx, ch);
-  };
   io::write(ctx.units, ch, group, c.pile);
   io::write(ctx.units, ch, global);
-  record(c.head.gdisp, c.head.gforce);
+  head_record(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
   io::write(ctx.units, ch, local);
-  record(c.head.ldisp, c.head.lforce);
+  head_record(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
   io::write(ctx.units, ch, effects);
   ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
 }
@@ -236,53 +213,6 @@ void task_b(RunContext& ctx, const Settings& s, const PileCopy& c) {
     ENVDEPTHROW(ctx, flags, c.L, s.step, s.model, c.h, c.T);
   }
   DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
-}
-
-// ---- the pile's working copy ------------------------------------------------------
-
-void take_copy(const RunContext& ctx, int kind, int i, PileCopy& c) {
-  const auto& a = ctx.arrays;
-  c.pile = i;
-  if (kind == 1) {
-    HEADCOPY(a.PHEADMIN2, a.PHEADMIN1, i, c.head);
-    COPYNODES(a.NODERESA, i, c.T);
-  } else if (kind == 2) {
-    HEADCOPY(a.PHEADMAX2, a.PHEADMAX1, i, c.head);
-    COPYNODES(a.NODERESB, i, c.T);
-  } else {
-    HEADCOPY(a.PHEADVAL2, a.PHEADVAL1, i, c.head);
-    COPYNODES(a.NODERES, i, c.T);
-  }
-  // A pile type outside the tables leaves the pile with its head node alone.
-  const int type = a.PILEPROP(i);
-  c.n = 0;
-  c.h = 0.0;
-  if (type >= 1 && type <= model::kMaxPileTypes) {
-    c.n = ctx.piletypes.PTNINC(type);
-    c.h = ctx.piletypes.PTINCLEN(type);
-  }
-  if (c.n < 0) c.n = 0;
-  if (c.n > model::kNodeSlots - 7) c.n = model::kNodeSlots - 7;
-  c.L = c.n + 4;
-  c.lsuser = a.PILELSUSER(i);
-}
-
-std::string scratch_path(const RunContext& ctx) {
-  const std::string name = ctx.filenames.name(kPileScratchRecord);
-  if (name.empty()) return name;
-  const std::filesystem::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (std::filesystem::path(ctx.workdir) / p).string();
-}
-
-// PILESCRATCH cannot be opened (what = "OPENED") or written ("WRITTEN"): the message in
-// RUNTIMEFILE and the file-error status for the caller.
-void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
-  ctx.units.close(kPileScratch);
-  ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
-  ctx.units.flush(kRuntimeFile);
-  ctx.reportwords.status = kStatusFileError;
 }
 
 }  // namespace

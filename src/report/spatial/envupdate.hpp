@@ -19,4 +19,11 @@ using EnvVals = model::FixedArray<double, 1, kEnvQuantities>;
 void ENVUPDATEB(int k, int n, EnvLocs& locmin, EnvLocs& locmax, const EnvVals& value, EnvVals& vmin,
                 EnvVals& vmax);
 
+// ENVUPDATEB with a companion value per quantity (the depth along the pile): each
+// extreme keeps the depth of the item at which it occurs, depmin for the minimum and
+// depmax for the maximum, each replaced only with its own extreme. k = 1 takes the item's
+// depths as well.
+void ENVUPDATE(int k, int n, EnvLocs& locmin, EnvLocs& locmax, const EnvVals& value, EnvVals& vmin,
+               EnvVals& vmax, const EnvVals& depth, EnvVals& depmin, EnvVals& depmax);
+
 }  // namespace trelk::report

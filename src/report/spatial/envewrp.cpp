@@ -1,0 +1,150 @@
+#include "report/spatial/envewrp.hpp"
+
+#include <omp.h>
+
+#include <memory>
+#include <string>
+
+#include "analysis/ompthreads.hpp"
+#include "io/format.hpp"
+#include "model/codes.hpp"
+#include "report/spatial/channels.hpp"
+#include "report/spatial/hinges.hpp"
+#include "report/spatial/pilerows.hpp"
+#include "report/spatial/piletask.hpp"
+#include "report/spatial/piletop.hpp"
+#include "report/spatial/scratchfile.hpp"
+
+namespace trelk::report {
+
+namespace {
+
+struct Settings {
+  int axvar = 0;
+  int comb = 0;
+  int model = 3;
+};
+
+double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+
+// Task A: the pile's block in RESULTTABLES, values as stored.
+void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
+  static const io::Format group("(2X,'    * PILE GROUP *',I6)");
+  static const io::Format global("(2X,'    * PILE TOP DISP. AND REACT. GLOBAL')");
+  static const io::Format local("(2X,'    * PILE TOP DISP. AND REACT. LOCAL')");
+  static const io::Format effects("(2X,'    * EFFECTS FOR LATERALLY LOADED PILE *')");
+  const int ch = kResultTables;
+  io::write(ctx.units, ch, group, c.pile);
+  io::write(ctx.units, ch, global);
+  head_record(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
+  io::write(ctx.units, ch, local);
+  head_record(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
+  io::write(ctx.units, ch, effects);
+  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
+}
+
+// Task B: the pile's rows in PILESCRATCH and its hinge counts.
+void task_b(RunContext& ctx, const Settings& s, const PileCopy& c, int& hz, int& hy) {
+  PILEROWS(ctx, c.pile, 6, c.head);
+  DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
+  HINGECNT2D(ctx, c.pile, hz, c.L, c.T);
+  HINGECNT(ctx, c.pile, hy, c.L, c.T);
+}
+
+}  // namespace
+
+int PRTLLPHEAD(RunContext& ctx, int n, int /*comb*/, int /*allusers*/, int /*model*/, const ColFlags& flags,
+               int printopt) {
+  static const io::Format effects("(/,7X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
+  for (int q = 1; q <= 2; ++q) {
+    const int st = PILETOPTAB(ctx, 2, q, n, flags, printopt);
+    if (st != 0) return st;
+  }
+  io::write(ctx.units, kSummaryFile, effects);
+  if (printopt > 1) io::write(ctx.units, kResultsFile, effects);
+  for (int q = 1; q <= 2; ++q) {
+    const int st = PILETOPTAB(ctx, 3, q, n, flags, printopt);
+    if (st != 0) return st;
+  }
+  return 0;
+}
+
+void ENVEWRP(RunContext& ctx) {
+  static const io::Format tables("(2X,'    * COMPUTATION ON INDIVIDUAL PILE *')");
+  static const io::Format hinges("(/,7X,'* FORMATION OF PLASTIC HINGES IN PILES *   ')");
+  static const io::Format hingeft("(/,7X,' PILE     DIR          DEPTH  (FT)         ')");
+  static const io::Format hingem("(/,7X,' PILE     DIR          DEPTH  (M)          ')");
+  const auto& a = ctx.arrays;
+  int n = ctx.numconst.npiles;
+  if (n < 0) n = 0;
+  if (n > model::kMaxPiles) n = model::kMaxPiles;
+
+  Settings s;
+  s.axvar = ctx.anlctl.axvarflag;
+  s.comb = ctx.runcount.COMBNO;
+  s.model = ctx.anlctl.model;
+  const int printopt = ctx.reportwords.PRINTOPT;
+
+  // 1 when every pile has a user load-settlement curve, -1 otherwise.
+  int allusers = 1;
+  for (int i = 1; i <= n; ++i) {
+    if (a.PILELSUSER(i) < 1) {
+      allusers = -1;
+      break;
+    }
+  }
+
+  io::write(ctx.units, kResultTables, tables);
+
+  const std::string path = scratch_path(ctx);
+  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
+    scratch_error(ctx, path, "OPENED");
+    return;
+  }
+
+  // One region per pile: task A on the first thread, task B on the second (with one
+  // thread A, then B). Only task B touches the hinge counters and the pile's hinge rows.
+  int hz = 0, hy = 0;
+  auto c = std::make_unique<PileCopy>();
+  for (int i = 1; i <= n; ++i) {
+    take_copy(ctx, 0, i, *c);
+    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+    const int nt = analysis::THREADCOUNT(ctx);
+    const PileCopy& pc = *c;
+    const double t0 = wall(ctx);
+#pragma omp parallel for schedule(static) num_threads(nt)
+    for (int task = 0; task < 2; ++task) {
+      if (task == 0) {
+        task_a(ctx, s, pc);
+      } else {
+        task_b(ctx, s, pc, hz, hy);
+      }
+    }
+    ctx.ompctl.PRTTIME += wall(ctx) - t0;
+  }
+  const int lastL = c->L;
+  const double lasth = c->h;
+
+  if (ctx.units.write_failed(kPileScratch)) {
+    scratch_error(ctx, path, "WRITTEN");
+    return;
+  }
+  ctx.units.close(kPileScratch);
+
+  ColFlags flags;
+  ENVSELECT(ctx, 0, allusers, s.axvar, s.model, flags);
+  if (PRTLLPHEAD(ctx, n, s.comb, allusers, s.model, flags, printopt) != 0) return;
+
+  if (hz + hy < 1) return;
+  const io::Format& head = ctx.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
+  io::write(ctx.units, kSummaryFile, hinges);
+  io::write(ctx.units, kSummaryFile, head);
+  if (printopt > 1) {
+    io::write(ctx.units, kResultsFile, hinges);
+    io::write(ctx.units, kResultsFile, head);
+  }
+  HINGEROWS(ctx, lastL, 0, lasth);
+  PRTYDIR(ctx);
+}
+
+}  // namespace trelk::report

@@ -1,0 +1,26 @@
+#include "report/spatial/scratchfile.hpp"
+
+#include <filesystem>
+
+#include "report/spatial/channels.hpp"
+#include "run/status.hpp"
+
+namespace trelk::report {
+
+std::string scratch_path(const RunContext& ctx) {
+  const std::string name = ctx.filenames.name(kPileScratchRecord);
+  if (name.empty()) return name;
+  const std::filesystem::path p(name);
+  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
+  return (std::filesystem::path(ctx.workdir) / p).string();
+}
+
+void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
+  ctx.units.close(kPileScratch);
+  ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
+  ctx.units.flush(kRuntimeFile);
+  ctx.reportwords.status = kStatusFileError;
+}
+
+}  // namespace trelk::report
