@@ -5,9 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
-#include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp.hpp"
@@ -65,42 +64,13 @@ void FVEC2D(RunContext& ctx, std::span<double, 3> F, std::span<const double, 3> 
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= 3; ++k) A.PHEADFVEC(i, k, 1) = 0.0;
 
-  // 2. The team and the clock.
+  if (n < 1) return;
+
+  // 2, 3. The rows in the parallel pile loop, then what they raised, in pile order.
   auto& omp = ctx.ompctl;
-  OMPTHREADS(ctx, omp.THRLIMIT, omp.NTHREADS, omp.NTHREADSMAX, n, 0);
-  const int team = THREADCOUNT(ctx);
   const double t0 = wall(ctx);
-  if (n < 1) {
-    (ctx.anlctl.storemode != 0 ? omp.PRTTIME : omp.PARTIME) += wall(ctx) - t0;
-    return;
-  }
-
-  // 3. The rows, each with its own events and status; the threads' work data.
-  std::vector<RowScratch> scratch(static_cast<std::size_t>(team));
-  std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
-  std::vector<int> rowstat(static_cast<std::size_t>(n), 0);
-  const int entry = status;
-  ctx.sink.begin_loop(n);
-#pragma omp parallel for schedule(static) num_threads(team)
-  for (int i = 1; i <= n; ++i) {
-    ctx.sink.set_pile(i);
-    const auto e = static_cast<std::size_t>(i - 1);
-    RowScratch& w = scratch[static_cast<std::size_t>(omp_get_thread_num())];
-    events[e].reset(i);
-    int st = entry;
-    row_force(ctx, i, U, st, events[e], w);
-    rowstat[e] = st;
-    ctx.sink.set_pile(0);
-  }
-  ctx.sink.end_loop(ctx.units);
-
-  // After the loop, in pile order: records, counts, solver status, the first failure.
-  int loopstat = 0;
-  for (int i = 1; i <= n; ++i) {
-    const auto e = static_cast<std::size_t>(i - 1);
-    pile::FLUSHPILE(ctx, events[e], loopstat);
-    if (loopstat == 0 && rowstat[e] != entry) loopstat = rowstat[e];
-  }
+  const int loopstat = run_pile_loop<RowScratch>(
+      ctx, n, [&](int i, RowScratch& w, pile::PileEvents& ev, int& st) { row_force(ctx, i, U, st, ev, w); });
   if (status == 0) status = loopstat;
 
   // 4. The group force, in pile order.

@@ -9,16 +9,14 @@
 // T R, is stored in PHEADFVEC(i) when the row's routines left the status word 0. F is
 // the sum of PHEADFVEC over the rows in pile order, formed after the loop.
 //
-// The rows run in parallel (the thread rule of OMPTHREADS with the pile count, static
-// schedule). Each thread has its own work data, made once per call before the loop;
-// each row writes only its own slots. A row sees the status word as it was at the call
-// (a row that fails does not stop the others, and which rows work never depends on the
-// thread timing). After the loop, in pile order: the records of every row (warnings,
-// the no-closure warnings, the axial warnings to WARNSCRATCH), the FAILCOUNT counts,
-// SOLVSTAT by its priority, and the status of the lowest-numbered failing row when the
-// status word is still 0. So F, PHEADFVEC, the counters and every file are the same for
-// every thread count. The elapsed wall time goes to PRTTIME when WRITEMODE is not 0,
-// else to PARTIME.
+// The rows run in the parallel pile loop of the group loops (analysis/pileloop.hpp):
+// per-thread work data made once per call, each row writing only its own slots, each
+// row's status word starting at 0 (a row that fails does not stop the others), and after
+// the loop, in pile order, the records of every row (warnings, no-closure warnings, the
+// axial warnings to WARNSCRATCH), the FAILCOUNT counts, SOLVSTAT by its priority and the
+// status of the lowest-numbered failing row, taken when the status word is still 0. So F,
+// PHEADFVEC, the counters and every file are the same for every thread count. The
+// elapsed wall time goes to PRTTIME when WRITEMODE is not 0, else to PARTIME.
 //
 // F is meaningful only when the status word is 0 on return.
 #pragma once
