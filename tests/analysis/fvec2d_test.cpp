@@ -140,6 +140,19 @@ TEST_F(GroupForce, AFailingRowLeavesTheOthersRunning) {
   }
 }
 
+TEST_F(GroupForce, AStatusSetOnEntryStaysAndTheRowsStillRun) {
+  rows(2);
+  ctx.anlctl.storemode = 1;
+  for (int p = 1; p <= 2; ++p) ctx.arrays.NODERES(p, 4, 2) = 99.0;
+  int status = 7;
+  force({0.01, 0.1, 0.0}, status);
+  EXPECT_EQ(status, 7);
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_EQ(ctx.arrays.NODERES(p, 4, 2), 0.1) << p;
+    EXPECT_GT(ctx.arrays.PHEADFVEC(p, 2, 1), 0.0) << p;
+  }
+}
+
 // Everything one call leaves behind that a thread count could change.
 struct Snapshot {
   std::array<double, 3> F{};
