@@ -211,6 +211,34 @@ TEST_F(Group, EveryResultAndFileIsTheSameOnAnyThreadCount) {
   }
 }
 
+// A lateral solution that does not close (solver status 1) and user p-y curves that end
+// above a pile (5) rank alike: the lower-numbered pile's value stands, on every thread
+// count, although the shortfall of the curves is raised while the loop runs.
+TEST_F(Group, SolverStatusTieGoesToTheLowerPile) {
+  const struct {
+    int open, shortc, want;
+  } cases[] = {{3, 7, 1}, {7, 3, 5}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    group(10, false);
+    soil({subgrade(0.0, 1500.0, kKb), Layer{1500.0, 5000.0, trelk::model::soilcode::kSoftClay, 2.0, 0.035, 0.02}});
+    // Its head in the soft clay: the pile does not close in three iterations.
+    ctx.arrays.PILEX(c.open) = ctx.arrays.PILEHEADX(c.open) = 1600.0;
+    ctx.pilecase.pitermax = 3;
+    ctx.anlctl.ctl(5) = 1;
+    ctx.arrays.PILEPYSET(c.shortc) = 5;  // no such set of user curves
+    const std::array<double, 6> u{0.0, 0.5, 0.3, 0.0, 0.0, 0.0};
+    for (int threads : {1, 2, 4, 8}) {
+      const Outcome o = fvec(threads, u);
+      EXPECT_EQ(o.status, 0) << threads;
+      EXPECT_EQ(o.solvstat, c.want) << c.open << " " << threads;
+      EXPECT_NE(o.runtime.find("NO CLOSURE"), std::string::npos);
+      EXPECT_NE(o.runtime.find("DO NOT EXTEND"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(Group, StiffnessOfALinearGroupIsSymmetricAndThreadIndependent) {
   group(12, false);
   const std::array<double, 6> u{};
