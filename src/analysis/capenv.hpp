@@ -16,4 +16,9 @@ namespace trelk::analysis {
 // is read, not changed.
 void CAPENVUPD(RunContext& ctx, const double (&P)[6], const double (&U)[6]);
 
+// The planar model's update: L and D are the loads and displacements at the cap origin
+// (vertical, horizontal, moment or rotation); the same rule on the first three values of
+// each group, the others not touched.
+void CAPENVUPD2D(RunContext& ctx, const double (&L)[3], const double (&D)[3]);
+
 }  // namespace trelk::analysis

@@ -8,6 +8,7 @@
 
 #include "analysis/matkernels.hpp"
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "analysis/piletrans.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
@@ -24,43 +25,9 @@ struct ThreadScratch {
   std::array<double, 6> ucopy{}, head{}, reac{}, out{};
 };
 
-// Runs body(p, scratch, events, status) for the piles 1..n in a parallel loop and then
-// hands on, pile by pile, what each pile raised. Returns the status of the
-// lowest-numbered failing pile (0: none).
 template <typename Body>
 int pile_loop(RunContext& ctx, int n, Body body) {
-  OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 0);
-  const int nt = THREADCOUNT(ctx);
-  std::vector<std::unique_ptr<ThreadScratch>> scratch(static_cast<std::size_t>(nt));
-  for (auto& s : scratch) s = std::make_unique<ThreadScratch>();
-  std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
-
-  // SOLVSTAT may be raised directly while the loop runs (in an order that depends on the
-  // threads); it is rebuilt after the loop from what each pile kept, in pile order.
-  const int solvstat0 = ctx.anlctl.solvstat;
-  ctx.sink.begin_loop(n);
-#pragma omp parallel for schedule(static) num_threads(nt)
-  for (int p = 1; p <= n; ++p) {
-    ctx.sink.set_pile(p);
-    const int t = omp_get_thread_num();
-    pile::PileEvents& ev = events[static_cast<std::size_t>(p - 1)];
-    ev.reset(p);
-    int st = 0;
-    body(p, *scratch[static_cast<std::size_t>(t)], ev, st);
-    ev.raise_status(st);
-  }
-
-  ctx.anlctl.solvstat = solvstat0;
-  int status = 0;
-  for (int p = 1; p <= n; ++p) {
-    ctx.sink.flush_pile(ctx.units, p);
-    const int sv = ctx.sink.solver_status_of(p);
-    if (pile::solver_status_replaces(ctx.anlctl.solvstat, sv)) ctx.anlctl.solvstat = sv;
-    if (status == 0) status = ctx.sink.status_of(p);
-    pile::FLUSHPILE(ctx, events[static_cast<std::size_t>(p - 1)], status);
-  }
-  ctx.sink.end_loop(ctx.units);
-  return status;
+  return run_pile_loop<ThreadScratch>(ctx, n, body);
 }
 
 }  // namespace

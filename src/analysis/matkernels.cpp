@@ -1,6 +1,7 @@
 #include "analysis/matkernels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -200,6 +201,101 @@ void TRANSF6(std::span<double> Cv, CapMatIn Mv, std::span<const double> Bv, int 
       for (int c = 2; c <= 6; ++c) sum += M(r, c) * b[c];
       C(r, k) = sum;
     }
+  }
+}
+
+
+void UVNORMS2D(Vec3In x, double& t, double& r) {
+  t = std::sqrt(x[0] * x[0] + x[1] * x[1]);
+  r = std::fabs(x[2]);
+}
+
+void UVMAXABS2D(Vec3In x, double& t, double& r) {
+  t = std::max(std::fabs(x[0]), std::fabs(x[1]));
+  r = std::fabs(x[2]);
+}
+
+void MATVEC3(Vec3 a, Mat3In M, Vec3In b) {
+  for (std::size_t i = 0; i < 3; ++i) a[i] = M[i] * b[0] + M[3 + i] * b[1] + M[6 + i] * b[2];
+}
+
+void VECCOPY3(Vec3In a, Vec3 b) {
+  for (std::size_t i = 0; i < 3; ++i) b[i] = a[i];
+}
+
+namespace {
+// Constraint vector ck of component k (1 to 3) of the point (X, Y).
+std::array<double, 3> constraint2d(int k, Point2In P) {
+  const double X = P[0], Y = P[1];
+  if (k == 1) return {1.0, 0.0, -Y};
+  if (k == 2) return {0.0, 1.0, X};
+  return {0.0, 0.0, 1.0};
+}
+}  // namespace
+
+void PNTCONSTR2D(CapMat Av, Mat3In Kv, Point2In P, Flags3In flags) {
+  const Mat1<double> A{Av, 6};
+  const Mat1<const double> K{Kv, 3};
+  for (double& v : Av) v = 0.0;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) A(i, j) = K(i, j);
+  for (int k = 1; k <= 3; ++k) {
+    if (flags[static_cast<std::size_t>(k - 1)] == 0) {
+      const auto c = constraint2d(k, P);
+      for (int j = 1; j <= 3; ++j) {
+        A(3 + k, j) = c[static_cast<std::size_t>(j - 1)];
+        A(j, 3 + k) = c[static_cast<std::size_t>(j - 1)];
+      }
+    } else {
+      A(3 + k, 3 + k) = 1.0;
+    }
+  }
+}
+
+void PNTRESID2D(CapVec R, CapVec W, Vec3In r, Vec3In f, Vec3In D, Vec3In u, Point2In P, Flags3In flags) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    R[i] = r[i];
+    W[i] = f[i];
+    R[i + 3] = W[i + 3] = 0.0;
+  }
+  for (int k = 1; k <= 3; ++k) {
+    const auto i = static_cast<std::size_t>(k - 1);
+    if (flags[i] != 0) continue;
+    const auto c = constraint2d(k, P);
+    W[3 + i] = D[i];
+    R[3 + i] = D[i] - (c[0] * u[0] + c[1] * u[1] + c[2] * u[2]);
+  }
+}
+
+void PNTTOORIG2D(Vec3In u, Vec3 F, Point2In P, Vec3 up, Vec3 fp, Vec3In G, Flags3In flags, int& moved) {
+  const double X = P[0], Y = P[1];
+  if (X == 0.0 && Y == 0.0) {
+    moved = 0;
+    return;
+  }
+  up[0] = u[0] - Y * u[2];
+  up[1] = u[1] + X * u[2];
+  up[2] = u[2];
+  moved = 1;
+  const double mpoint = F[2] - X * F[1] + Y * F[0];
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (flags[k] == 1) {
+      fp[k] = G[k];
+      F[k] = G[k];
+    } else {
+      fp[k] = F[k];
+    }
+  }
+  fp[2] = flags[2] == 1 ? G[2] : mpoint;
+}
+
+void DOFFLAGS2D(const RunContext& ctx, Flags3In flags, std::span<char, 3> m, std::span<char, 3> n) {
+  const char blank = ctx.unitnames.UBLANK.empty() ? ' ' : ctx.unitnames.UBLANK[0];
+  const char star = ctx.unitnames.USTAR.empty() ? '*' : ctx.unitnames.USTAR[0];
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool load_given = flags[i] != 0;
+    m[i] = load_given ? star : blank;
+    n[i] = load_given ? blank : star;
   }
 }
 

@@ -68,4 +68,49 @@ void VECNEG6(CapVecIn S, CapVec D);
 // B and C must hold at least 6 N values.
 void TRANSF6(std::span<double> C, CapMatIn M, std::span<const double> B, int N);
 
+
+// ---- The planar model: cap vectors of three values (1 vertical, 2 horizontal, 3
+// rotation or moment), 3 x 3 matrices by columns, a point of definition (X, Y) and three
+// degree-of-freedom flags (0: the displacement of that component is prescribed at the
+// point; otherwise its load is given there).
+using Vec3 = std::span<double, 3>;
+using Vec3In = std::span<const double, 3>;
+using Mat3In = std::span<const double, 9>;
+using Flags3In = std::span<const int, 3>;
+using Point2In = std::span<const double, 2>;
+
+// t := sqrt(x1^2 + x2^2), r := |x3|.
+void UVNORMS2D(Vec3In x, double& t, double& r);
+
+// t := max(|x1|, |x2|), r := |x3|.
+void UVMAXABS2D(Vec3In x, double& t, double& r);
+
+// a := M b, a(i) = M(i,1) b1 + M(i,2) b2 + M(i,3) b3 in that order. a must not share
+// storage with b.
+void MATVEC3(Vec3 a, Mat3In M, Vec3In b);
+
+// b := a.
+void VECCOPY3(Vec3In a, Vec3 b);
+
+// The bordered matrix of the constrained cap equations: A (6 x 6 by columns) := K in rows
+// and columns 1 to 3; for a component k whose flag is 0 its constraint vector (c1 = (1, 0,
+// -Y), c2 = (0, 1, X), c3 = (0, 0, 1)) in row 3 + k and column 3 + k with A(3+k, 3+k) = 0,
+// for any other flag A(3+k, 3+k) = 1 and the border 0.
+void PNTCONSTR2D(CapMat A, Mat3In K, Point2In P, Flags3In flags);
+
+// R(1..3) := r, W(1..3) := f; for a component k whose flag is 0, W(3+k) := D(k) and
+// R(3+k) := D(k) - ck u; else both 0.
+void PNTRESID2D(CapVec R, CapVec W, Vec3In r, Vec3In f, Vec3In D, Vec3In u, Point2In P, Flags3In flags);
+
+// Rigid-cap transfer from the origin to the point (X, Y): up := (u1 - Y u3, u2 + X u3,
+// u3); fp := the loads at the point (moment F3 - X F2 + Y F1 from F as on entry), except
+// that a component whose flag is exactly 1 takes the given load G(k), which for the two
+// forces also replaces F(k). A point at the origin: moved := 0 and nothing else written;
+// otherwise moved := 1.
+void PNTTOORIG2D(Vec3In u, Vec3 F, Point2In P, Vec3 up, Vec3 fp, Vec3In G, Flags3In flags, int& moved);
+
+// Markers of the point tables: a non-zero flag (load given) gives m = the asterisk and n
+// = the blank of UNITNAMES, a zero flag the other way round.
+void DOFFLAGS2D(const RunContext& ctx, Flags3In flags, std::span<char, 3> m, std::span<char, 3> n);
+
 }  // namespace trelk::analysis

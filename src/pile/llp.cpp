@@ -1,4 +1,5 @@
 #include "pile/llp.hpp"
+#include "pile/llpsolve.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,12 @@ std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3
 // The same, as the typed node-number view the p-y routines take.
 model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
 
+}  // namespace
+
+namespace detail {
+
+namespace {
+
 // An unknown below the tip as an affine function of y(n+2) and y(n+3).
 struct Aff {
   double c = 0.0, u = 0.0, v = 0.0;
@@ -39,6 +46,8 @@ struct Aff {
 Aff lin(double a, double b, const Aff& p, double cc, const Aff& q) {
   return {a + b * p.c + cc * q.c, b * p.u + cc * q.u, b * p.v + cc * q.v};
 }
+
+}  // namespace
 
 // One bending plane: head deflection y0, the point above the head y(-1) = a + c y(1).
 void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots& Q, const LlpSlots& Es,
@@ -104,16 +113,20 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
   }
 }
 
-void no_closure(RunContext& ctx, int pile, int itmax, PileEvents& ev) {
+void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
   const std::string text = io::format_to_string(fmt, itmax, pile);
-  if (ctx.pilecase.anlkind == 0 && ctx.pilecase.levelpts == 0) ev.add_record(kResultsFile, text);
+  if (to_results) ev.add_record(kResultsFile, text);
   ev.add_record(kRuntimeFile, text);
   ev.raise_solver_status(kSolvPileOpen);
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::head_condition;
+using detail::no_closure;
+using detail::solve_plane;
 
 void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, double theta2, double N, double T,
          double& V1, double& V2, double& M1, double& M2, int& status, std::span<const double, 6> ldisp,
@@ -241,7 +254,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     // 14. Iteration limit.
     ++it;
     if (it > pc.pitermax) {
-      no_closure(ctx, pile, pc.pitermax, ev);
+      no_closure(pile, pc.pitermax, pc.anlkind == 0 && pc.levelpts == 0, ev);
       break;
     }
     // 15. New soil moduli at the resultant deflection. A deflection that is not a finite

@@ -61,6 +61,7 @@ struct LlpScratch {
   LlpSlots A, B, C;               // recursion coefficients (one plane at a time)
   LlpSlots defl, fsmov, preac;    // p-y service arrays
   LlpSlots th1, th2, M1, M2, V1, V2, p1, p2, stress, rm, rv;  // results
+  LlpSlots ax, axf, gx, gy;       // planar node columns: axial movement and force, global X, Y
   NodeRecord rec;                 // the 29 node quantities of the result pass
   int iterations = 0;             // iterations of the last call
 };

@@ -35,4 +35,18 @@ void ZEROENV(RunContext& ctx) {
   clear_piles(a.NODERESB, n);
 }
 
+void ZEROENV2D(RunContext& ctx) {
+  model::Capenv& c = ctx.capenv;
+  for (int i = 1; i <= 3; ++i) c.CAPPMAX(i) = c.CAPUMAX(i) = c.CAPPMIN(i) = c.CAPUMIN(i) = 0.0;
+  model::ModelArrays& a = ctx.arrays;
+  if (!a.PHEADMAX1.allocated() || !a.NODERESA.allocated()) return;
+  const int n = std::min<int>(ctx.numconst.npiles, static_cast<int>(a.PHEADMAX1.extent(1)));
+  if (n < 1) return;
+  for (int p = 1; p <= n; ++p) {
+    for (int i = 1; i <= 7; ++i) a.PHEADMAX2(p, i) = a.PHEADMIN2(p, i) = a.PHEADMAX1(p, i) = a.PHEADMIN1(p, i) = 0.0;
+    for (int s = 1; s <= model::kNodeSlots; ++s)
+      for (int q = 1; q <= 8; ++q) a.NODERESA(p, s, q) = a.NODERESB(p, s, q) = 0.0;
+  }
+}
+
 }  // namespace trelk::report

@@ -87,4 +87,10 @@ inline void ENVMINMAX(double& kmin, double& kmax, const double& cand, double& lo
 // values and the envelope counter are not touched.
 void ZEROENV(RunContext& ctx);
 
+// The same for the planar model: the first three values of the four CAPENV blocks; then,
+// with at least one pile, values 1 to 7 of PHEADMAX2, PHEADMIN2, PHEADMAX1 and PHEADMIN1
+// and quantities 1 to 8 of NODERESA and NODERESB at every node slot, piles 1 to n. All
+// other values are not touched.
+void ZEROENV2D(RunContext& ctx);
+
 }  // namespace trelk::report

@@ -203,3 +203,47 @@ TEST_F(ZeroEnv, PileCountBounds) {
   EXPECT_EQ(a.NODERESB(model::kMaxPiles, model::kNodeSlots, model::kNodeQuantities), 0.0);
   EXPECT_EQ(a.NODERESB(model::kPileSlots, 1, 1), 9.0);
 }
+
+// The planar reset: the first three cap values; with piles, head values 1 to 7 and node
+// quantities 1 to 8 of piles 1 to n; nothing else.
+TEST_F(ZeroEnv, PlanarResetClearsThePlanarValuesOnly) {
+  model::ModelArrays& a = ctx->arrays;
+  const int n = 2;
+  for (int p = 1; p <= n + 1; ++p) {
+    for (int s = 1; s <= model::kNodeSlots; ++s)
+      for (int q = 1; q <= model::kNodeQuantities; ++q) a.NODERESA(p, s, q) = a.NODERESB(p, s, q) = 3.0;
+    for (int i = 1; i <= model::kHeadValues; ++i)
+      a.PHEADMAX1(p, i) = a.PHEADMIN1(p, i) = a.PHEADMAX2(p, i) = a.PHEADMIN2(p, i) = 5.0;
+  }
+  for (int i = 1; i <= 6; ++i) ctx->capenv.CAPPMAX(i) = ctx->capenv.CAPUMAX(i) = ctx->capenv.CAPPMIN(i) =
+      ctx->capenv.CAPUMIN(i) = 1.0;
+  // no piles: the cap envelope only
+  ctx->numconst.npiles = 0;
+  ZEROENV2D(*ctx);
+  for (int i = 1; i <= 6; ++i) {
+    const double want = i <= 3 ? 0.0 : 1.0;
+    EXPECT_EQ(ctx->capenv.CAPPMAX(i), want);
+    EXPECT_EQ(ctx->capenv.CAPUMAX(i), want);
+    EXPECT_EQ(ctx->capenv.CAPPMIN(i), want);
+    EXPECT_EQ(ctx->capenv.CAPUMIN(i), want);
+  }
+  EXPECT_EQ(a.NODERESA(1, 4, 1), 3.0);
+  EXPECT_EQ(a.PHEADMAX1(1, 1), 5.0);
+  ctx->numconst.npiles = n;
+  ZEROENV2D(*ctx);
+  for (int p = 1; p <= n + 1; ++p) {
+    for (int s = 1; s <= model::kNodeSlots; ++s)
+      for (int q = 1; q <= model::kNodeQuantities; ++q) {
+        const double want = p <= n && q <= 8 ? 0.0 : 3.0;
+        ASSERT_EQ(a.NODERESA(p, s, q), want) << p << " " << s << " " << q;
+        ASSERT_EQ(a.NODERESB(p, s, q), want) << p << " " << s << " " << q;
+      }
+    for (int i = 1; i <= model::kHeadValues; ++i) {
+      const double want = p <= n && i <= 7 ? 0.0 : 5.0;
+      EXPECT_EQ(a.PHEADMAX1(p, i), want);
+      EXPECT_EQ(a.PHEADMIN1(p, i), want);
+      EXPECT_EQ(a.PHEADMAX2(p, i), want);
+      EXPECT_EQ(a.PHEADMIN2(p, i), want);
+    }
+  }
+}

@@ -1,0 +1,36 @@
+// The parts that the lateral pile solutions of both models share: one bending plane's
+// finite-difference solution, the head condition and the no-closure warning.
+#pragma once
+
+#include "pile/llp.hpp"
+#include "pile/pileevents.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::pile::detail {
+
+// Solves one bending plane of a pile of n increments (h2 = h^2, h4 = h^4) with the
+// rigidities R, axial forces Q, secant moduli Es and load term wt by slot: the head
+// deflection y0 is prescribed and the point above the head is y(-1) = a + c y(1). A
+// forward recursion y(i) = A + B y(i+1) + C y(i+2) over the node equations of nodes 1 to
+// n + 1 (coefficients in w.A, w.B, w.C), the tip's zero moment and zero shear (with the
+// axial-force term) for the two points below the tip, and back substitution into y over
+// the slots 3 to n + 7. A zero pivot or a zero tip determinant gives zeros, never a
+// division by zero.
+void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots& Q, const LlpSlots& Es,
+                 const LlpSlots& wt, double y0, double a, double c, LlpScratch& w, LlpSlots& y);
+
+// The point above the head, y(-1) = a + c y(1): code 1 ("PIN") zero moment; code 2
+// ("FIX") the pile slope (y(1) - y(-1)) / 2h equal to -theta; any other code ("RES") the
+// head moment R0 y'' equal to k (theta + pile slope), k the rotational head spring and R0
+// the head rigidity.
+void head_condition(int code, double y0, double theta, double k, double R0, double h, double& a, double& c);
+
+// The no-closure warning of pile `pile` after `itmax` iterations: to RESULTSFILE when
+// `to_results`, always to RUNTIMEFILE (RESULTSFILE first), and the solver status 1; all
+// raised into the pile's events.
+void no_closure(int pile, int itmax, bool to_results, PileEvents& ev);
+
+}  // namespace trelk::pile::detail
