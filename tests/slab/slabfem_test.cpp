@@ -117,7 +117,8 @@ TEST(SlabFem, PileReactionsBalanceTheLoad) {
   ASSERT_TRUE(r.ok) << r.list << r.console.str();
   EXPECT_EQ(r.res.converged, 4);
   EXPECT_EQ(r.res.solves, 8);  // a linear problem converges at the second solution
-  // Pile-group axes: X = -z, Y = y, Z = x.
+  // Pile-group axes: X = -z, Y = y, Z = x. The pile force on the slab is T fg with
+  // fg = -k ug; the sums below are its negatives, the load that the piles carry.
   double fx = 0.0, fy = 0.0, fz = 0.0;
   for (int p = 1; p <= 4; ++p) {
     fx += piles.k * piles.last_ug[p][2];
@@ -250,6 +251,39 @@ TEST(SlabFem, NoPilePassWhenPilesAreOff) {
   EXPECT_EQ(piles.calls, 0);
   EXPECT_EQ(piles.forces, 0);
   EXPECT_EQ(r.iter.find("DDD"), std::string::npos);
+}
+
+TEST(SlabFem, PrescribedDisplacementIsReachedAndNotAddedTwice) {
+  // Node 7 held at UZ = -0.01 (no load): each increment prescribes its share, so the
+  // total ends at -0.01 after two increments of two iterations each.
+  std::string in = pile_slab("0.5 0.0 1.0 0.01 10 0.0001", "0.0 0.0 0.0 0.0 0.0 0.0");
+  in.replace(in.find(" 1 8 2 0 1 "), 11, " 1 8 2 1 1 ");
+  in.replace(in.find("1 3.0E+06"), 0, "7 0 0 1 0 0 0 0 0 -0.01 0 0 0\n");
+  LinearPiles piles;
+  FemRun r(in, &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list;
+  EXPECT_EQ(r.res.converged, 2);
+  EXPECT_EQ(r.res.solves, 4);
+  // Last displacement table of the listing, node 7: UZ; last reaction table: Z-FORCE,
+  // which the four piles balance.
+  const std::vector<std::string> lines = testutil::lines_of(r.list);
+  double uz = 0.0, rz = 0.0;
+  int seen = 0;
+  for (const std::string& l : lines) {
+    if (l.find("DISPLACEMENTS") != std::string::npos) seen = 1;
+    if (l.find("REACTIONS") != std::string::npos) seen = 2;
+    std::istringstream s(l);
+    int n;
+    double v[6];
+    if (!(s >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) || n != 7) continue;
+    (seen == 1 ? uz : rz) = v[2];
+  }
+  EXPECT_NEAR(uz, -0.01, 1e-12);
+  // Slab z force of the piles: T fg with fg = -k ug, z = -X: k ug(X).
+  double pz = 0.0;
+  for (int p = 1; p <= 4; ++p) pz += piles.k * piles.last_ug[p][0];
+  EXPECT_NEAR(rz + pz, 0.0, 1e-4 * std::fabs(pz));
+  EXPECT_GT(std::fabs(pz), 0.0);
 }
 
 TEST(SlabFemVectors, DispnormsUsesWholeNodesOnly) {
