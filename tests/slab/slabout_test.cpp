@@ -256,3 +256,41 @@ TEST(SlabPiles, PilesOffOrUnlocatedGiveNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlabStress, NodeOnAGaussPointTakesThatPointsValues) {
+  // A 9-node element with one point: the point lies on the centre node, whose inverse
+  // squared distance would be infinite; the node takes the point's values instead.
+  FeRun r;
+  r.mesh(9, 1, 9, 1);
+  slabtest::rect8(r, 1, 1, 0.0, 0.0, 2.0, 1.0);
+  Slabarrays& a = r.sol.a;
+  a.ELEMNODES(9, 1) = 9;
+  a.NODEXY(1, 9) = 1.0;
+  a.NODEXY(2, 9) = 0.5;
+  a.MATPROPS(1, 1) = 1000.0;
+  a.MATPROPS(2, 1) = 0.25;
+  a.MATPROPS(3, 1) = 0.1;
+  ASSERT_TRUE(a.ELEMLABEL.allocate(r.alloc, 1) && a.NODELABEL.allocate(r.alloc, 9));
+  a.ELEMLABEL(1) = 1;
+  for (int n = 1; n <= 9; ++n) a.NODELABEL(n) = n;
+  model::Array<double, 1> ASDIS, TSDIS, NODEWT;
+  model::Array<double, 2> RHS, NODESTR;
+  model::Array<double, 3> KS;
+  ASSERT_TRUE(ASDIS.allocate(r.alloc, 54) && TSDIS.allocate(r.alloc, 54) && NODEWT.allocate(r.alloc, 9));
+  ASSERT_TRUE(RHS.allocate(r.alloc, 54, 1) && KS.allocate(r.alloc, 54, 54, 1) && NODESTR.allocate(r.alloc, 8, 9));
+  for (int i = 1; i <= 54; ++i) ASDIS(i) = TSDIS(i) = RHS(i, 1) = 0.0;
+  int st = 0;
+  ASSERT_TRUE(ELEMSTIFF(r.ctx, r.sol, ASDIS, TSDIS, RHS, KS, nullptr, 0, st));
+  ASSERT_EQ(r.ctx.units.open(sch::SLABSTEPS, r.dir + "/fort.7", io::Access::Write), 0);
+  for (int n = 1; n <= 9; ++n) ASDIS(6 * (n - 1) + 1) = 0.01 * a.NODEXY(1, n);  // UX = 0.01 x
+  ASSERT_TRUE(SLABSTRESS(r.ctx, r.sol, 1, ASDIS, NODESTR, NODEWT));
+  const double sxx = 1000.0 / (1.0 - 0.0625) * 0.01;
+  for (int n = 1; n <= 9; ++n) {
+    ASSERT_TRUE(std::isfinite(NODESTR(1, n))) << n;
+    EXPECT_NEAR(NODESTR(1, n), sxx, 1e-6 * sxx) << n;
+  }
+}
+
+}  // namespace
