@@ -2,6 +2,7 @@
 // halving, the final pile pass, and the equilibrium of a slab on linear pile springs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -284,6 +285,42 @@ TEST(SlabFem, PrescribedDisplacementIsReachedAndNotAddedTwice) {
   for (int p = 1; p <= 4; ++p) pz += piles.k * piles.last_ug[p][0];
   EXPECT_NEAR(rz + pz, 0.0, 1e-4 * std::fabs(pz));
   EXPECT_GT(std::fabs(pz), 0.0);
+}
+
+TEST(SlabFem, TraceAndLogFollowTheIterationOrder) {
+  LinearPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list;
+  const std::vector<std::string> tr = testutil::lines_of(r.iter);
+  // Step line (after an empty line), then per iteration: the pile lines of the element
+  // stiffness, "ITER = " with the count and step, DSDIS, TSDIS and ASDIS + TSDIS blocks
+  // of 13 node lines each, the two-line iteration record.
+  ASSERT_GE(tr.size(), 2u);
+  EXPECT_EQ(tr[0], "");
+  EXPECT_EQ(tr[1], "STEP     1   TCUR   =    1.0000  DT =     1.0000");
+  std::vector<std::string> marks;
+  for (const std::string& l : tr) {
+    if (l.rfind(" ITER = ", 0) == 0 || l == " DSDIS" || l == " TSDIS" || l == " ASDIS + TSDIS" ||
+        l.rfind("ITER =", 0) == 0 || l.rfind(std::string(12, ' ') + "ERR2 =", 0) == 0)
+      marks.push_back(l.substr(0, 8));
+  }
+  const std::vector<std::string> one = {" ITER = ", " DSDIS", " TSDIS", " ASDIS +", "ITER =  ", "        "};
+  std::vector<std::string> want;
+  for (int it = 0; it < 2; ++it) want.insert(want.end(), one.begin(), one.end());
+  want.push_back(" ITER = ");  // the final pile pass
+  EXPECT_EQ(marks, want) << r.iter;
+  // The DSDIS block: 13 node lines in (I5,7E13.5).
+  const auto ds = std::find(tr.begin(), tr.end(), " DSDIS");
+  ASSERT_NE(ds, tr.end());
+  EXPECT_EQ(ds[1].substr(0, 5), "    1");
+  EXPECT_EQ(ds[13].substr(0, 5), "   13");
+  EXPECT_EQ(ds[13].size(), 5u + 6u * 13u);
+  EXPECT_EQ(ds[14], " TSDIS");
+  // The log: step line, then two-line records; the console: the short records.
+  EXPECT_NE(r.log.find("ITER =    2 ERR1 ="), std::string::npos);
+  EXPECT_NE(r.log.find("\n" + std::string(12, ' ') + "ERR2 ="), std::string::npos);
+  EXPECT_NE(r.console.str().find("ITER =    1 ERR1 ="), std::string::npos);
+  EXPECT_NE(r.console.str().find("STEP     1   TCUR   =    1.0000"), std::string::npos);
 }
 
 TEST(SlabFemVectors, DispnormsUsesWholeNodesOnly) {
