@@ -124,9 +124,9 @@ void trace_block(RunContext& ctx, const Slabsolution& s, const char* name, const
 // carries the total prescribed at the current time less what the displacement already
 // holds, so that the first solve of an attempt applies the whole step and the later
 // ones none; the other codes keep their values.
-void prescribed_increments(const Slabsolution& s, const StepArrays& w, double lf) {
+void prescribed_increments(const Slabsolution& s, StepArrays& w, double lf) {
   const Slabctl& c = s.ctl;
-  auto& F = const_cast<model::Array<double, 2>&>(w.FIXSOLVE);
+  model::Array<double, 2>& F = w.FIXSOLVE;
   for (int r = 1; r <= c.NVFIX; ++r) {
     const int n = s.a.FIXNODE(r);
     for (int d = 1; d <= 6; ++d) {
