@@ -323,6 +323,19 @@ TEST(SlabFem, TraceAndLogFollowTheIterationOrder) {
   EXPECT_NE(r.console.str().find("STEP     1   TCUR   =    1.0000"), std::string::npos);
 }
 
+TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {
+  LinearPiles piles;
+  piles.resp.force = [](int, std::span<const double, 6>, std::span<double, 6>) { return 3; };
+  FemRun r(pile_slab("0.5 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.solves, 0);
+  EXPECT_NE(r.list.find("PILE ANALYSIS ERROR, STATUS     3"), std::string::npos) << r.list;
+  EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
+  for (int ch : {sch::INPUT, sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4,
+                 sch::SLABITER})
+    EXPECT_FALSE(r.ctx.units.is_open(ch)) << ch;
+}
+
 TEST(SlabFemVectors, DispnormsUsesWholeNodesOnly) {
   model::Allocator al;
   model::Array<double, 1> v;
