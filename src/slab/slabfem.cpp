@@ -1,0 +1,309 @@
+#include "slab/slabfem.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "io/format.hpp"
+#include "run/context.hpp"
+#include "slab/elemloads.hpp"
+#include "slab/elemstiff.hpp"
+#include "slab/frontsolve.hpp"
+#include "slab/slabctl.hpp"
+#include "slab/slabinput.hpp"
+#include "slab/slabout.hpp"
+
+namespace trelk::slab {
+
+void FILLVEC(model::Array<double, 1>& a, long n, double value) {
+  for (long i = 1; i <= n; ++i) a(i) = value;
+}
+
+void VECADD(model::Array<double, 1>& a, const model::Array<double, 1>& b, long n) {
+  for (long i = 1; i <= n; ++i) a(i) += b(i);
+}
+
+void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n) {
+  t = 0.0;
+  r = 0.0;
+  if (n < 1) return;
+  const long m = n / 6;
+  double st = 0.0, sr = 0.0;
+  for (long k = 1; k <= m; ++k) {
+    const long b = 6 * (k - 1);
+    for (int d = 1; d <= 3; ++d) st += v(b + d) * v(b + d);
+    for (int d = 4; d <= 6; ++d) sr += v(b + d) * v(b + d);
+  }
+  t = std::sqrt(st);
+  r = std::sqrt(sr);
+}
+
+namespace {
+
+// The bound below which a norm counts as zero: 1e-10 in single precision.
+constexpr double kNormFloor = 1.000000013351432e-10;
+
+// The solution's channels, closed on every return.
+struct ChannelGuard {
+  RunContext& ctx;
+  ~ChannelGuard() {
+    for (int ch : {sch::INPUT, sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4,
+                   sch::SLABITER}) {
+      ctx.units.close(ch);
+    }
+  }
+};
+
+std::string in_dir(const std::string& dir, const char* name) {
+  return dir.empty() ? std::string(name) : dir + "/" + name;
+}
+
+// Reads the five lines of gslab.dat; each is a field of 128 characters less its trailing
+// blanks.
+bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::ostream& console) {
+  if (ctx.units.open(sch::GSLAB, path, io::Access::Read) != 0) {
+    console << " *** SLAB SOLUTION: CANNOT OPEN " << path << '\n';
+    return false;
+  }
+  names.clear();
+  std::string line;
+  for (int i = 0; i < 5; ++i) {
+    if (!ctx.units.read_line(sch::GSLAB, line)) break;
+    if (line.size() > 128) line.resize(128);
+    const auto last = line.find_last_not_of(' ');
+    line.resize(last == std::string::npos ? 0 : last + 1);
+    names.push_back(line);
+  }
+  ctx.units.close(sch::GSLAB);
+  if (names.size() < 5 || names[1].empty() || names[2].empty() || names[3].empty() || names[4].empty()) {
+    console << " *** SLAB SOLUTION: " << path << " DOES NOT HOLD FIVE FILE NAMES\n";
+    return false;
+  }
+  return true;
+}
+
+// The work arrays of the time stepping, sized once per solution.
+struct StepArrays {
+  model::Array<double, 1> ASDIS, DSDIS, TSDIS, NODEREACT, NODEWT;
+  model::Array<double, 2> ELEMRHS, NODESTR, FIXSOLVE;
+  model::Array<double, 3> ELEMKSTORE;
+};
+
+bool allocate_step_arrays(RunContext& ctx, const Slabctl& c, StepArrays& w) {
+  auto n = [](int count) { return count > 0 ? count : 0; };
+  model::Allocator& al = ctx.alloc;
+  const long neq = 6L * n(c.NPOIN);
+  return w.ASDIS.allocate(al, neq) && w.DSDIS.allocate(al, neq) && w.TSDIS.allocate(al, neq) &&
+         w.ELEMRHS.allocate(al, n(c.NEVAB), n(c.NELEM)) && w.NODEREACT.allocate(al, neq) &&
+         w.NODESTR.allocate(al, n(c.NSTRE), n(c.NPOIN)) && w.NODEWT.allocate(al, n(c.NPOIN)) &&
+         w.ELEMKSTORE.allocate(al, n(c.NEVAB), n(c.NEVAB), n(c.NELEM)) && w.FIXSOLVE.allocate(al, 6, n(c.NVFIX));
+}
+
+template <typename A>
+void zero(A& a) {
+  double* p = a.data();
+  for (std::size_t i = 0; i < a.size(); ++i) p[i] = 0.0;
+}
+
+// One block of the iteration trace: its name, then one line per node.
+void trace_block(RunContext& ctx, const Slabsolution& s, const char* name, const model::Array<double, 1>& v,
+                 const model::Array<double, 1>* plus) {
+  static const io::Format fnode("(I5,7E13.5)");
+  io::write_list(ctx.units, sch::SLABITER, name);
+  for (int n = 1; n <= s.ctl.NPOIN; ++n) {
+    double x[6];
+    for (int d = 1; d <= 6; ++d) {
+      const long i = 6L * (n - 1) + d;
+      x[d - 1] = v(i) + (plus ? (*plus)(i) : 0.0);
+    }
+    io::write(ctx.units, sch::SLABITER, fnode, n, x[0], x[1], x[2], x[3], x[4], x[5]);
+  }
+}
+
+// The prescribed values handed to the solver: a restrained (code 1) degree of freedom
+// carries the total prescribed at the current time less what the displacement already
+// holds, so that the first solve of an attempt applies the whole step and the later
+// ones none; the other codes keep their values.
+void prescribed_increments(const Slabsolution& s, StepArrays& w, double lf) {
+  const Slabctl& c = s.ctl;
+  model::Array<double, 2>& F = w.FIXSOLVE;
+  for (int r = 1; r <= c.NVFIX; ++r) {
+    const int n = s.a.FIXNODE(r);
+    for (int d = 1; d <= 6; ++d) {
+      const double v = s.a.FIXVALUE(d, r);
+      if (s.a.FIXCODE(d, r) == 1 && n >= 1 && n <= c.NPOIN) {
+        const long i = 6L * (n - 1) + d;
+        F(d, r) = v * lf - (w.ASDIS(i) + w.TSDIS(i));
+      } else {
+        F(d, r) = v;
+      }
+    }
+  }
+}
+
+bool converged(double err, double d, double u, double rhs, double tol) {
+  return err <= tol || d <= kNormFloor || u <= kNormFloor || rhs <= kNormFloor;
+}
+
+}  // namespace
+
+bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) {
+  static const io::Format fstep("(/,'STEP ',I5,'   TCUR   =',F10.4,'  DT = ',F10.4)");
+  static const io::Format fiter_short("('ITER =',I5,' ERR1 =',E11.4,' ERR2 = ',E11.4)");
+  static const io::Format fiter(
+      "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,"
+      "'      ',5X,' ERR2 =',E11.4,' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
+  static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
+  static const io::Format fend("('END_STEP_DATA')");
+
+  SlabFemResult res;
+  if (result) *result = res;
+  std::ostream& console = setup.console ? *setup.console : std::cerr;
+  ChannelGuard guard{ctx};
+
+  // Hand-over file and the solution's files.
+  std::vector<std::string> names;
+  if (!read_gslab(ctx, in_dir(setup.dir, "gslab.dat"), names, console)) return false;
+  struct Open {
+    int ch;
+    std::string path;
+    io::Form form;
+  };
+  const Open files[] = {{sch::INPUT, names[1], io::Form::Formatted},      {sch::SLABLIST, names[2], io::Form::Formatted},
+                        {sch::SLABSTEPS, names[3], io::Form::Formatted},  {sch::SLABLOG, names[4], io::Form::Formatted},
+                        {sch::FORT3, in_dir(setup.dir, "fort3"), io::Form::Unformatted},
+                        {sch::FORT4, in_dir(setup.dir, "fort4"), io::Form::Unformatted},
+                        {sch::FORT2, in_dir(setup.dir, "fort2"), io::Form::Unformatted},
+                        {sch::SLABITER, in_dir(setup.dir, "fort.9"), io::Form::Formatted}};
+  for (const Open& f : files) {
+    const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
+    if (ctx.units.open(f.ch, f.path, acc, f.form) != 0) {
+      console << " *** SLAB SOLUTION: CANNOT OPEN " << f.path << '\n';
+      return false;
+    }
+  }
+
+  // Input.
+  Slabsolution s;
+  s.console = &console;
+  Slabctl& c = s.ctl;
+  if (!read_slab_head(ctx, s)) return false;
+  if (!(c.DT > 0.0) || !(c.DTMIN > 0.0)) {
+    slab_input_error(ctx, "TIME RECORD: THE INCREMENT DT AND THE MINIMUM INCREMENT DTMIN MUST BE ABOVE ZERO");
+    return false;
+  }
+  StepArrays w;
+  if (!allocate_slab_arrays(ctx, s)) return false;
+  if (!allocate_step_arrays(ctx, c, w)) {
+    slab_input_error(ctx, "THE ARRAYS OF THE SOLUTION CANNOT BE ALLOCATED");
+    return false;
+  }
+  if (!SLABINPUT(ctx, s)) return false;
+  ctx.units.close(sch::INPUT);
+
+  // Time stepping.
+  const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
+  const double span = c.TEND - c.TINI;
+  // A time that repeated addition leaves just short of TEND is TEND.
+  auto snap = [&](double t) { return (t < c.TEND && c.TEND - t <= 1e-9 * std::fabs(span)) ? c.TEND : t; };
+  double tlast = c.TINI;  // time of the last converged increment
+  double DTCUR = c.DT;
+  c.TCUR = c.TINI + c.DT;
+  if (c.TCUR > c.TEND && c.TINI < c.TEND) c.TCUR = c.TEND;
+  c.TCUR = snap(c.TCUR);
+  int step = 1;
+  c.SLABTOL = kSlabTol;
+  zero(w.DSDIS);
+  zero(w.ASDIS);
+  zero(w.TSDIS);
+  bool dtmin_stop = false;
+  int lastiter = 0;  // iterations of the last attempt
+
+  while (c.TCUR <= c.TEND) {
+    int ITER = 0;
+    const std::string sl = io::format_to_string(fstep, step, c.TCUR, DTCUR);
+    console << sl << '\n';
+    io::write(ctx.units, sch::SLABLOG, fstep, step, c.TCUR, DTCUR);
+    io::write(ctx.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
+    FILLVEC(w.TSDIS, neq, 0.0);
+    bool ok_attempt = false;
+    for (;;) {
+      zero(w.ELEMRHS);
+      FILLVEC(w.DSDIS, neq, 0.0);
+      int pilestatus = 0;
+      if (!ELEMSTIFF(ctx, s, w.ASDIS, w.TSDIS, w.ELEMRHS, w.ELEMKSTORE, setup.piles, ITER, pilestatus)) return false;
+      io::write_list(ctx.units, sch::SLABITER, "ITER = ", ITER, step);
+      if (!ELEMLOADS(ctx, s, w.ELEMRHS)) return false;
+      double RHS = 0.0, RRHS = 0.0;
+      FILLVEC(w.NODEREACT, neq, 0.0);
+      ASSEMBVEC(s, w.ELEMRHS, w.NODEREACT);
+      DISPNORMS(w.NODEREACT, RHS, RRHS, neq);
+      FILLVEC(w.NODEREACT, neq, 0.0);
+      prescribed_increments(s, w, LOADFACTOR(c));
+      if (!FRONTSOLVE(ctx, s, w.FIXSOLVE, w.DSDIS, w.ELEMRHS, s.a.FIXNODE, w.NODEREACT, w.ELEMKSTORE, s.a.FIXCODE,
+                      s.a.ELEMNODES)) {
+        return false;
+      }
+      ++res.solves;
+      trace_block(ctx, s, "DSDIS", w.DSDIS, nullptr);
+      VECADD(w.TSDIS, w.DSDIS, neq);
+      trace_block(ctx, s, "TSDIS", w.TSDIS, nullptr);
+      trace_block(ctx, s, "ASDIS + TSDIS", w.ASDIS, &w.TSDIS);
+      double D = 0.0, R = 0.0, U = 0.0, RU = 0.0;
+      DISPNORMS(w.DSDIS, D, R, neq);
+      DISPNORMS(w.TSDIS, U, RU, neq);
+      ++ITER;
+      const double ERR1 = U != 0.0 ? D / U : D;
+      const double ERR2 = RU != 0.0 ? R / RU : R;
+      console << io::format_to_string(fiter_short, ITER, ERR1, ERR2) << '\n';
+      io::write(ctx.units, sch::SLABLOG, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
+      io::write(ctx.units, sch::SLABITER, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
+      if (ITER == 1) continue;
+      if (converged(ERR1, D, U, RHS, c.SLABTOL) && converged(ERR2, R, RU, RRHS, c.SLABTOL)) {
+        ok_attempt = true;
+        break;
+      }
+      if (ITER > c.MAXITER) break;
+    }
+    lastiter = ITER;
+    if (ok_attempt) {
+      VECADD(w.ASDIS, w.TSDIS, neq);
+      ++res.converged;
+      tlast = c.TCUR;
+      if (!SLABNODES(ctx, s, step, c.TCUR, w.ASDIS, w.NODEREACT)) return false;
+      if (!SLABSTRESS(ctx, s, step, w.ASDIS, w.NODESTR, w.NODEWT)) return false;
+      double t = c.TCUR + DTCUR;
+      if (t > c.TEND && tlast < c.TEND) t = c.TEND;
+      c.TCUR = snap(t);
+      ++step;
+    } else {
+      // Half of the attempt's own length, from the last converged state.
+      DTCUR = 0.5 * (c.TCUR - tlast);
+      if (DTCUR < c.DTMIN) {
+        console << io::format_to_string(fdtmin) << '\n';
+        io::write(ctx.units, sch::SLABLOG, fdtmin);
+        dtmin_stop = true;
+        break;
+      }
+      c.TCUR = snap(tlast + DTCUR);
+    }
+  }
+  res.tlast = tlast;
+  if (result) *result = res;
+  // Stopped below the minimum increment before anything was solved: nothing to report.
+  if (dtmin_stop && res.converged == 0) return false;
+
+  if (step > 1) {
+    SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter);
+  }
+  io::write(ctx.units, sch::SLABSTEPS, fend);
+  for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {
+    if (ctx.units.write_failed(ch)) {
+      console << " *** SLAB SOLUTION: A WRITE TO " << ctx.units.path(ch) << " FAILED\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace trelk::slab

@@ -1,0 +1,52 @@
+// Finite-element driver of the cap slab: reads the hand-over file and the finite-element
+// input, and solves the slab incrementally in a pseudo-time from TINI to TEND with full
+// Newton iterations per increment, the external loads growing in proportion to the time.
+#pragma once
+
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "model/array.hpp"
+#include "slab/pilesprings.hpp"
+#include "slab/records.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::slab {
+
+// a(i) = value for i = 1 .. n; nothing when n < 1.
+void FILLVEC(model::Array<double, 1>& a, long n, double value);
+// a(i) += b(i) for i = 1 .. n; nothing when n < 1.
+void VECADD(model::Array<double, 1>& a, const model::Array<double, 1>& b, long n);
+// Translation norm t and rotation norm r of the first n / 6 nodes of a nodal vector
+// (squares added node by node in component order); t = r = 0 when there is no node.
+void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n);
+
+// Where the solution finds its files and who answers for the piles.
+struct SlabFemSetup {
+  // Folder of gslab.dat and of the scratch files fort2, fort3, fort4 and fort.9; empty
+  // for the current directory. The names inside gslab.dat are used as they stand.
+  std::string dir;
+  // Pile-head response of the pile-group model; needed only when the input has pile
+  // points and PILESW > 0.
+  const SlabPileResponse* piles = nullptr;
+  // Console error stream of the step and iteration lines.
+  std::ostream* console = &std::cerr;
+};
+
+// What a solution did, for the caller and for tests.
+struct SlabFemResult {
+  int converged = 0;  // increments that converged
+  int solves = 0;     // calls of the equation solver
+  double tlast = 0.0; // time of the last converged increment (TINI when none)
+};
+
+// SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
+// stops at once, writes nothing more to the solution's files, frees the arrays and closes
+// every file the solution opened.
+bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
+
+}  // namespace trelk::slab

@@ -1,0 +1,359 @@
+// The finite-element driver: time stepping, Newton iterations, the failed-attempt
+// halving, the final pile pass, and the equilibrium of a slab on linear pile springs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fixture_util.hpp"
+#include "run/context.hpp"
+#include "slab/slabfem.hpp"
+#include "slab_fixture.hpp"
+
+namespace trelk::slab {
+namespace {
+
+// Linear pile springs of stiffness k on every degree of freedom, in pile-group axes.
+// Tangents handed out between calls [bad_from, bad_to) of the stiffness are `badscale`
+// times too stiff, which keeps Newton iterations from converging there.
+struct LinearPiles {
+  double k = 1000.0;
+  long calls = 0, forces = 0;
+  long bad_from = 0, bad_to = 0;
+  double badscale = 10.0;
+  std::vector<std::array<double, 6>> last_ug = std::vector<std::array<double, 6>>(16);
+  SlabPileResponse resp;
+  LinearPiles() {
+    resp.stiffness = [this](int, std::span<const double, 6>, int, std::span<double, 36> kg) {
+      const bool bad = calls >= bad_from && calls < bad_to;
+      ++calls;
+      for (int i = 0; i < 36; ++i) kg[i] = 0.0;
+      for (int i = 0; i < 6; ++i) kg[i * 6 + i] = -k * (bad ? badscale : 1.0);
+      return 0;
+    };
+    resp.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      ++forces;
+      for (int i = 0; i < 6; ++i) {
+        fg[i] = -k * ug[i];
+        last_ug[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = ug[i];
+      }
+      return 0;
+    };
+  }
+};
+
+// A 2 x 1 mesh of 8-node elements (13 nodes, 2 by 1 units) on four piles at its
+// corners, loaded at its centre node 7 by the nodal load given.
+std::string pile_slab(const std::string& time, const std::string& load, int pilesw = 1) {
+  const slabtest::Quad8Mesh m = slabtest::quad8_mesh(2, 1);
+  std::ostringstream o;
+  o << " SLAB ON FOUR PILES\n";
+  o << m.nodes.size() << ' ' << m.elems.size() << " 1 8 2 0 1 0 0 0 0 0 0 0 4 " << pilesw << "\n";
+  o << time << "\n";
+  for (std::size_t e = 0; e < m.elems.size(); ++e) {
+    o << e + 1 << ' ' << e + 1 << " 1";
+    for (int n : m.elems[e]) o << ' ' << n;
+    o << '\n';
+  }
+  for (std::size_t n = 0; n < m.nodes.size(); ++n)
+    o << n + 1 << ' ' << n + 1 << ' ' << m.nodes[n].first << ' ' << m.nodes[n].second << '\n';
+  o << "1 3.0E+06 0.2 0.5\n";
+  o << "7 " << load << "\n";
+  o << "0 0\n2 0\n0 1\n2 1\n";
+  return o.str();
+}
+
+struct FemRun {
+  std::string dir;
+  RunContext ctx;
+  std::ostringstream console;
+  SlabFemResult res;
+  bool ok = false;
+  std::string list, steps, log, iter;
+
+  explicit FemRun(const std::string& input, const SlabPileResponse* piles = nullptr, bool write_input = true) {
+    dir = testutil::make_temp_dir("trelk_slabfem_");
+    if (write_input) testutil::write_file(dir + "/slab.inp", input);
+    testutil::write_file(dir + "/gslab.dat", "KEYWORDS\n" + dir + "/slab.inp\n" + dir + "/slab.lst   \n" + dir +
+                                                 "/slab.stp\n" + dir + "/slab.log\n");
+    ctx.numconst.npiles = 10;
+    SlabFemSetup setup;
+    setup.dir = dir;
+    setup.piles = piles;
+    setup.console = &console;
+    ok = SLABFEM(ctx, setup, &res);
+    list = testutil::read_file(dir + "/slab.lst");
+    steps = testutil::read_file(dir + "/slab.stp");
+    log = testutil::read_file(dir + "/slab.log");
+    iter = testutil::read_file(dir + "/fort.9");
+  }
+  ~FemRun() { testutil::remove_dir(dir); }
+
+  // (step, TCUR, DT) of every step line of the log.
+  std::vector<std::array<double, 3>> step_lines() const {
+    std::vector<std::array<double, 3>> v;
+    const std::regex re(R"(STEP +(\d+) +TCUR += +([-0-9.]+) +DT = +([-0-9.]+))");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+      v.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3])});
+    return v;
+  }
+  int count(const std::string& text, const std::string& what) const {
+    int n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+  }
+};
+
+TEST(SlabFem, PileReactionsBalanceTheLoad) {
+  // Four linear piles carry the slab; at convergence the pile forces, k times the
+  // displacement at each pile head, must balance the applied load in every direction.
+  LinearPiles piles;
+  FemRun r(pile_slab("0.25 0.0 1.0 0.01 10 0.5", "50.0 -20.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  EXPECT_EQ(r.res.converged, 4);
+  EXPECT_EQ(r.res.solves, 8);  // a linear problem converges at the second solution
+  // Pile-group axes: X = -z, Y = y, Z = x. The pile force on the slab is T fg with
+  // fg = -k ug; the sums below are its negatives, the load that the piles carry.
+  double fx = 0.0, fy = 0.0, fz = 0.0;
+  for (int p = 1; p <= 4; ++p) {
+    fx += piles.k * piles.last_ug[p][2];
+    fy += piles.k * piles.last_ug[p][1];
+    fz += -piles.k * piles.last_ug[p][0];
+  }
+  EXPECT_NEAR(fx, 50.0, 1e-6);
+  EXPECT_NEAR(fy, -20.0, 1e-6);
+  EXPECT_NEAR(fz, -100.0, 1e-6);
+  // By symmetry about y = 0.5 under the vertical load the piles at y = 0 and y = 1 sink alike.
+  EXPECT_NEAR(piles.last_ug[1][0] - piles.last_ug[3][0], piles.last_ug[2][0] - piles.last_ug[4][0], 1e-9);
+  EXPECT_EQ(r.count(r.steps, "END_STEP_DATA"), 1);
+  EXPECT_EQ(r.count(r.steps, "STEP_DATA\n14\n"), 1);
+  // The final pass: "ITER = " record, then per pile its number, DDD and DD2.
+  EXPECT_EQ(r.count(r.iter, "DDD  "), 8 * 4 + 4);
+  EXPECT_EQ(piles.forces, 8 * 4 + 4);
+}
+
+struct TimeCase {
+  const char* time;
+  std::vector<double> ends;  // TCUR of the converged increments
+};
+
+class SlabFemTime : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(SlabFemTime, IncrementsEndWhereTheyShould) {
+  LinearPiles piles;
+  FemRun r(pile_slab(GetParam().time, "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  const auto lines = r.step_lines();
+  const auto& ends = GetParam().ends;
+  ASSERT_EQ(lines.size(), ends.size()) << r.log;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    EXPECT_EQ(lines[i][0], static_cast<double>(i + 1));
+    EXPECT_NEAR(lines[i][1], ends[i], 1e-9);
+  }
+  EXPECT_EQ(r.res.converged, static_cast<int>(ends.size()));
+  EXPECT_EQ(r.res.solves, 2 * static_cast<int>(ends.size()));
+  EXPECT_EQ(r.res.tlast, 1.0);
+  EXPECT_EQ(r.count(r.steps, "\nSTEP "), static_cast<int>(ends.size()));
+  // The same total load whatever the increments: the piles take it all.
+  double fz = 0.0;
+  for (int p = 1; p <= 4; ++p) fz += -piles.k * piles.last_ug[p][0];
+  EXPECT_NEAR(fz, -100.0, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SlabFemTime,
+    ::testing::Values(TimeCase{"0.25 0.0 1.0 0.01 10 0.0001", {0.25, 0.5, 0.75, 1.0}},
+                      TimeCase{"0.3 0.0 1.0 0.01 10 0.0001", {0.3, 0.6, 0.9, 1.0}},
+                      // repeated addition of 0.1 stays short of 1.0: still ten increments
+                      TimeCase{"0.1 0.0 1.0 0.01 10 0.0001", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0}},
+                      // an increment longer than the span is shortened to end at TEND
+                      TimeCase{"5.0 0.0 1.0 0.01 10 0.0001", {1.0}},
+                      // the tolerance read is not used
+                      TimeCase{"0.5 0.0 1.0 0.01 0 77.0", {0.5, 1.0}}));
+
+TEST(SlabFem, FailedAttemptHalvesFromTheLastConvergedTime) {
+  // DT = 0.3: three increments converge (six solutions, 24 stiffness calls for the four
+  // piles); the fourth, shortened to end at 1.0, gets bad tangents for its four solutions
+  // (MAXITER = 3), then retries from 0.9 with half of its 0.1.
+  LinearPiles piles;
+  piles.bad_from = 24;
+  piles.bad_to = 24 + 16;
+  FemRun r(pile_slab("0.3 0.0 1.0 0.01 3 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.log;
+  const auto lines = r.step_lines();
+  const std::vector<std::array<double, 3>> want = {{1, 0.3, 0.3}, {2, 0.6, 0.3}, {3, 0.9, 0.3},
+                                                   {4, 1.0, 0.3}, {4, 0.95, 0.05}, {5, 1.0, 0.05}};
+  ASSERT_EQ(lines.size(), want.size()) << r.log;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(lines[i][0], want[i][0]) << i;
+    EXPECT_NEAR(lines[i][1], want[i][1], 1e-9) << i;
+    EXPECT_NEAR(lines[i][2], want[i][2], 1e-9) << i;
+  }
+  EXPECT_EQ(r.res.solves, 6 + 4 + 2 + 2);
+  EXPECT_EQ(r.res.converged, 5);
+}
+
+TEST(SlabFem, MinimumIncrementBeforeAnyConvergenceFails) {
+  // DTMIN above DT / 2: the first failed attempt ends the time stepping; nothing has
+  // been solved, so the solution fails, without the final pass or END_STEP_DATA.
+  LinearPiles piles;
+  piles.bad_to = 1000;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.6 3 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.solves, 4);
+  const std::string msg = "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED";
+  EXPECT_NE(r.log.find(msg), std::string::npos);
+  EXPECT_NE(r.console.str().find(msg), std::string::npos);
+  EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
+  EXPECT_EQ(piles.forces, 4 * 4);  // no final pass
+}
+
+TEST(SlabFem, MinimumIncrementAfterAConvergedOneSucceeds) {
+  LinearPiles piles;
+  piles.bad_from = 8;  // the second increment never converges
+  piles.bad_to = 100000;
+  FemRun r(pile_slab("0.5 0.0 1.0 0.2 0 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.log;
+  // MAXITER = 0: two solutions per attempt; 0.5 -> 1.0 fails, 0.5 -> 0.75 fails, 0.125 < 0.2.
+  EXPECT_EQ(r.res.solves, 2 + 2 + 2);
+  EXPECT_EQ(r.res.converged, 1);
+  EXPECT_NE(r.steps.find("END_STEP_DATA"), std::string::npos);
+  EXPECT_EQ(piles.forces, 6 * 4 + 4);  // the final pass ran
+}
+
+TEST(SlabFem, TimeRecordWithoutPositiveIncrementIsRefused) {
+  for (const char* t : {"0.0 0.0 1.0 0.01 10 0.0001", "0.25 0.0 1.0 0.0 10 0.0001", "-0.25 0.0 1.0 0.01 10 0.0001"}) {
+    LinearPiles piles;
+    FemRun r(pile_slab(t, "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+    EXPECT_FALSE(r.ok) << t;
+    EXPECT_NE(r.list.find("DTMIN MUST BE ABOVE ZERO"), std::string::npos) << t;
+    EXPECT_EQ(r.res.solves, 0);
+  }
+}
+
+TEST(SlabFem, MissingInputFails) {
+  FemRun r("", nullptr, false);
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.console.str().find("CANNOT OPEN"), std::string::npos);
+}
+
+TEST(SlabFem, NoPilePassWhenPilesAreOff) {
+  // PILESW = 0: the pile points do not act; a nodal spring-free slab would float, so
+  // check only that the final pass stays silent with the piles off and the solution
+  // fails on the singular system without asking the piles.
+  LinearPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0", 0), &piles.resp);
+  EXPECT_EQ(piles.calls, 0);
+  EXPECT_EQ(piles.forces, 0);
+  EXPECT_EQ(r.iter.find("DDD"), std::string::npos);
+}
+
+TEST(SlabFem, PrescribedDisplacementIsReachedAndNotAddedTwice) {
+  // Node 7 held at UZ = -0.01 (no load): each increment prescribes its share, so the
+  // total ends at -0.01 after two increments of two iterations each.
+  std::string in = pile_slab("0.5 0.0 1.0 0.01 10 0.0001", "0.0 0.0 0.0 0.0 0.0 0.0");
+  in.replace(in.find(" 1 8 2 0 1 "), 11, " 1 8 2 1 1 ");
+  in.replace(in.find("1 3.0E+06"), 0, "7 0 0 1 0 0 0 0 0 -0.01 0 0 0\n");
+  LinearPiles piles;
+  FemRun r(in, &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list;
+  EXPECT_EQ(r.res.converged, 2);
+  EXPECT_EQ(r.res.solves, 4);
+  // Last displacement table of the listing, node 7: UZ; last reaction table: Z-FORCE,
+  // which the four piles balance.
+  const std::vector<std::string> lines = testutil::lines_of(r.list);
+  double uz = 0.0, rz = 0.0;
+  int seen = 0;
+  for (const std::string& l : lines) {
+    if (l.find("DISPLACEMENTS") != std::string::npos) seen = 1;
+    if (l.find("REACTIONS") != std::string::npos) seen = 2;
+    std::istringstream s(l);
+    int n;
+    double v[6];
+    if (!(s >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5]) || n != 7) continue;
+    (seen == 1 ? uz : rz) = v[2];
+  }
+  EXPECT_NEAR(uz, -0.01, 1e-12);
+  // Slab z force of the piles: T fg with fg = -k ug, z = -X: k ug(X).
+  double pz = 0.0;
+  for (int p = 1; p <= 4; ++p) pz += piles.k * piles.last_ug[p][0];
+  EXPECT_NEAR(rz + pz, 0.0, 1e-4 * std::fabs(pz));
+  EXPECT_GT(std::fabs(pz), 0.0);
+}
+
+TEST(SlabFem, TraceAndLogFollowTheIterationOrder) {
+  LinearPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list;
+  const std::vector<std::string> tr = testutil::lines_of(r.iter);
+  // Step line (after an empty line), then per iteration: the pile lines of the element
+  // stiffness, "ITER = " with the count and step, DSDIS, TSDIS and ASDIS + TSDIS blocks
+  // of 13 node lines each, the two-line iteration record.
+  ASSERT_GE(tr.size(), 2u);
+  EXPECT_EQ(tr[0], "");
+  EXPECT_EQ(tr[1], "STEP     1   TCUR   =    1.0000  DT =     1.0000");
+  std::vector<std::string> marks;
+  for (const std::string& l : tr) {
+    if (l.rfind(" ITER = ", 0) == 0 || l == " DSDIS" || l == " TSDIS" || l == " ASDIS + TSDIS" ||
+        l.rfind("ITER =", 0) == 0 || l.rfind(std::string(12, ' ') + "ERR2 =", 0) == 0)
+      marks.push_back(l.substr(0, 8));
+  }
+  const std::vector<std::string> one = {" ITER = ", " DSDIS", " TSDIS", " ASDIS +", "ITER =  ", "        "};
+  std::vector<std::string> want;
+  for (int it = 0; it < 2; ++it) want.insert(want.end(), one.begin(), one.end());
+  want.push_back(" ITER = ");  // the final pile pass
+  EXPECT_EQ(marks, want) << r.iter;
+  // The DSDIS block: 13 node lines in (I5,7E13.5).
+  const auto ds = std::find(tr.begin(), tr.end(), " DSDIS");
+  ASSERT_NE(ds, tr.end());
+  EXPECT_EQ(ds[1].substr(0, 5), "    1");
+  EXPECT_EQ(ds[13].substr(0, 5), "   13");
+  EXPECT_EQ(ds[13].size(), 5u + 6u * 13u);
+  EXPECT_EQ(ds[14], " TSDIS");
+  // The log: step line, then two-line records; the console: the short records.
+  EXPECT_NE(r.log.find("ITER =    2 ERR1 ="), std::string::npos);
+  EXPECT_NE(r.log.find("\n" + std::string(12, ' ') + "ERR2 ="), std::string::npos);
+  EXPECT_NE(r.console.str().find("ITER =    1 ERR1 ="), std::string::npos);
+  EXPECT_NE(r.console.str().find("STEP     1   TCUR   =    1.0000"), std::string::npos);
+}
+
+TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {
+  LinearPiles piles;
+  piles.resp.force = [](int, std::span<const double, 6>, std::span<double, 6>) { return 3; };
+  FemRun r(pile_slab("0.5 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.solves, 0);
+  EXPECT_NE(r.list.find("PILE ANALYSIS ERROR, STATUS     3"), std::string::npos) << r.list;
+  EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
+  for (int ch : {sch::INPUT, sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4,
+                 sch::SLABITER})
+    EXPECT_FALSE(r.ctx.units.is_open(ch)) << ch;
+}
+
+TEST(SlabFemVectors, DispnormsUsesWholeNodesOnly) {
+  model::Allocator al;
+  model::Array<double, 1> v;
+  ASSERT_TRUE(v.allocate(al, 13));
+  for (int i = 1; i <= 13; ++i) v(i) = i;
+  double t = -1, r = -1;
+  DISPNORMS(v, t, r, 13);
+  EXPECT_DOUBLE_EQ(t, std::sqrt(1.0 + 4 + 9 + 49 + 64 + 81));
+  EXPECT_DOUBLE_EQ(r, std::sqrt(16.0 + 25 + 36 + 100 + 121 + 144));
+  DISPNORMS(v, t, r, 5);
+  EXPECT_EQ(t, 0.0);
+  EXPECT_EQ(r, 0.0);
+  FILLVEC(v, 13, 2.0);
+  VECADD(v, v, 0);
+  EXPECT_EQ(v(13), 2.0);
+  VECADD(v, v, 13);
+  EXPECT_EQ(v(1), 4.0);
+}
+
+}  // namespace
+}  // namespace trelk::slab
