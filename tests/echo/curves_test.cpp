@@ -278,6 +278,21 @@ TEST_F(Curves, GeneratedTorqueCurve) {
   EXPECT_FALSE(std::filesystem::exists(tzpath_));
 }
 
+// A torque curve whose section has no torsional rigidity: the generator's status ends
+// the step, and TABLE I has no echo of the generated curves.
+TEST_F(Curves, FailingTorqueCurveEndsTheStep) {
+  units(1, 3);
+  soil_and_type();
+  ctx.psecttables->SECGJ.top(1, 1) = ctx.psecttables->SECGJ.bot(1, 1) = 0.0;
+  piles({{1, 0, 0, 1}});
+  trlist({1});
+  EXPECT_EQ(run(), kStatusInputError);
+  const std::string e = contents(kEcho);
+  EXPECT_NE(e.find("* TABLE I *"), std::string::npos);
+  EXPECT_EQ(e.find("GENERATED INTERNALLY"), std::string::npos);
+  EXPECT_EQ(contents(kPlot), "");
+}
+
 // A model without soil layers: a pile without a user curve of a kind is refused, naming
 // the pile and the kind; with user curves the step passes.
 struct NoSoilCase {
