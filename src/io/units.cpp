@@ -149,6 +149,13 @@ bool Units::write_failed(int ch) {
   return !flushed || std::ferror(u.f) != 0;
 }
 
+bool Units::read_failed(int ch) {
+  if (!valid(ch)) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  return u.f != nullptr && std::ferror(u.f) != 0;
+}
+
 bool Units::is_open(int ch) const { return valid(ch) && units_[ch]->f != nullptr; }
 
 bool Units::is_formatted(int ch) const { return is_open(ch) && units_[ch]->form == Form::Formatted; }

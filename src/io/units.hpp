@@ -67,6 +67,9 @@ class Units {
   // Formatted input: next line without its line end (CR stripped). False at end of file.
   bool read_line(int ch, std::string& line);
   long line_number(int ch) const;  // number of the line last read (1-based)
+  // True when a read of the channel has failed (an error of the device, not the end of
+  // the file) since it was opened.
+  bool read_failed(int ch);
 
   // Unformatted sequential records: 4-byte little-endian length before and after.
   bool write_record(int ch, const void* data, std::uint32_t bytes);

@@ -46,6 +46,7 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   ctx.numconst.nrow3d = ctx.numconst.npiles = 1;
   A.PILEINP3D(1, 1) = A.PILEINP3D(1, 2) = 2;
   A.PILEINP3D(1, 3) = 1;
+  A.PILEINP3D(1, 5) = A.PILEINP3D(1, 6) = 1;  // user curves: no curve is generated
   for (int j : {3, 4, 5, 6, 7}) A.PILEINPR3D(1, j) = 1.0;
   A.PILEINPR3D(1, 8) = 36.0;
   A.PILEINPR3D(1, 12) = 90.0;

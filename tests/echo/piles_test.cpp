@@ -360,6 +360,7 @@ TEST_F(Piles, AnglesAfterACompleteEcho) {
   a.alpha = 30.0;
   a.beta = 60.0;
   a.theta = 90.0;
+  a.lsuser = a.truser = 1;  // user curves: a model without soil layers needs them
   rows3({a});
   int status = 0;
   echo::ECHOINPUT(ctx, status);
