@@ -68,4 +68,10 @@ void VECNEG6(CapVecIn S, CapVec D);
 // B and C must hold at least 6 N values.
 void TRANSF6(std::span<double> C, CapMatIn M, std::span<const double> B, int N);
 
+// For k = 1..n: column k of out := M times column k of V, the columns being 3-vectors
+// stored one after another and M a 3 x 3 matrix by columns. n <= 0 does nothing; with
+// n = 3 it is the product of two 3 x 3 matrices. out may be V itself (each column is
+// read before it is written) but must not be M. V and out must hold 3 n values.
+void MATVEC3N(std::span<double> out, std::span<const double, 9> M, std::span<const double> V, int n);
+
 }  // namespace trelk::analysis
