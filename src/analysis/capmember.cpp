@@ -362,6 +362,8 @@ void CAPJACOB(RunContext& ctx, CapMat K, CapVec u, CapVecIn r, int k, int noscal
 
 void CAPJACOB(RunContext& ctx, CapMat K, CapVec u, CapVecIn r, int k, int noscale, int& status,
               const CapForce& fvec, const CapForce& member) {
+  // The status on return is that of the evaluations, never the one received.
+  status = 0;
   double hT = ctx.numconst.unitsys == model::unitsys::kSI ? kDiffStepTransSI : kDiffStepTrans;
   double hR = kDiffStepRot;
   SCALETOL(r, hT, hR, noscale, k);
