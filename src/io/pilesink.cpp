@@ -10,6 +10,7 @@ void PileSink::begin_loop(int npiles) {
   for (int p = 0; p < npiles_; ++p) {
     piles_[static_cast<std::size_t>(p)].records.clear();
     piles_[static_cast<std::size_t>(p)].status = 0;
+    piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
   thread_pile_.assign(static_cast<std::size_t>(omp_get_max_threads()), 0);
   in_loop_ = true;
@@ -45,21 +46,36 @@ int PileSink::status_of(int pile) const {
   return piles_[static_cast<std::size_t>(pile - 1)].status;
 }
 
+void PileSink::pile_solver_status(int pile, int value) {
+  if (pile < 1 || pile > npiles_) return;
+  combine_solver_status(piles_[static_cast<std::size_t>(pile - 1)].solvstat, value);
+}
+
+int PileSink::solver_status_of(int pile) const {
+  if (pile < 1 || pile > npiles_) return 0;
+  return piles_[static_cast<std::size_t>(pile - 1)].solvstat;
+}
+
+void PileSink::flush_pile(Units& u, int pile) {
+  if (pile < 1 || pile > npiles_) return;
+  Pile& pl = piles_[static_cast<std::size_t>(pile - 1)];
+  for (const Record& r : pl.records) {
+    std::size_t pos = 0;
+    for (;;) {
+      const std::size_t e = r.text.find('\n', pos);
+      u.write_line(r.ch, std::string_view(r.text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
+      if (e == std::string::npos) break;
+      pos = e + 1;
+    }
+  }
+  pl.records.clear();
+}
+
 int PileSink::end_loop(Units& u) {
   int first = 0;
-  for (int p = 0; p < npiles_; ++p) {
-    Pile& pl = piles_[static_cast<std::size_t>(p)];
-    for (const Record& r : pl.records) {
-      std::size_t pos = 0;
-      for (;;) {
-        const std::size_t e = r.text.find('\n', pos);
-        u.write_line(r.ch, std::string_view(r.text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
-        if (e == std::string::npos) break;
-        pos = e + 1;
-      }
-    }
-    pl.records.clear();
-    if (first == 0) first = pl.status;
+  for (int p = 1; p <= npiles_; ++p) {
+    flush_pile(u, p);
+    if (first == 0) first = piles_[static_cast<std::size_t>(p - 1)].status;
   }
   in_loop_ = false;
   std::fill(thread_pile_.begin(), thread_pile_.end(), 0);

@@ -57,6 +57,16 @@ class PileSink {
   void pile_status(int pile, int status);
   int status_of(int pile) const;
 
+  // A pile's solver status (SOLVSTAT values), by the priority of combine_solver_status.
+  // The owner of a loop that rebuilds SOLVSTAT in pile order reads it back after the loop.
+  void pile_solver_status(int pile, int value);
+  int solver_status_of(int pile) const;
+
+  // Write the records pile `pile` has kept so far, in the order raised, and forget them.
+  // For a loop owner that interleaves the sink's records with records of its own, pile by
+  // pile, after the parallel loop and before end_loop.
+  void flush_pile(Units& u, int pile);
+
   // Held by a writer around its records: the channel's line lock when no loop runs.
   std::unique_lock<std::mutex> guard(Units& u, int ch);
 
@@ -99,6 +109,7 @@ class PileSink {
   struct Pile {
     std::vector<Record> records;
     int status = 0;
+    int solvstat = 0;
   };
   std::vector<Record>* buffer_of_thread();
 

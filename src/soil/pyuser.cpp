@@ -131,9 +131,12 @@ void PYUSERSHORT(RunContext& ctx, int pile) {
   // Through the run's warning sink: in pile order when a pile loop runs.
   for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) ctx.sink.warn(ctx.units, ch, fmt, pile);
   // Several piles may fail at once in the parallel pile loop; a failure already in the
-  // word stands (5 never replaces a failed solution's 1).
+  // word stands (5 never replaces a failed solution's 1). The pile's own record of it lets
+  // the group loops rebuild the word in pile order, so that a tie between a 1 and a 5 goes
+  // to the lower-numbered pile whatever the thread count. It is a solver status, not a
+  // run status.
   io::combine_solver_status(ctx.anlctl.solvstat, kSolveStatusShortUserCurves);
-  ctx.sink.pile_status(pile, kSolveStatusShortUserCurves);
+  ctx.sink.pile_solver_status(pile, kSolveStatusShortUserCurves);
 }
 
 void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
