@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/diffsteps.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/piletrans.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
 #include "model/tables.hpp"
+#include "pile/diffsteps.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
 #include "soil/pyuser.hpp"
@@ -345,13 +345,13 @@ void CAPMEMBER2D(RunContext& ctx, const MemberCurves& curves, std::span<double, 
 void SCALETOL(CapVecIn r, double& hT, double& hR, int noscale, int k) {
   if (noscale == 1) return;
   if (k <= 2) {
-    hT *= kDiffShrinkTrans;
+    hT *= pile::kSmallFactor;
     return;
   }
   const double t = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
   const double q = std::sqrt(r[3] * r[3] + r[4] * r[4] + r[5] * r[5]);
-  if (kDiffShrinkRatio * hT > t) hT *= kDiffShrinkTrans;
-  if (kDiffShrinkRatio * hR > q) hR *= kDiffShrinkRot;
+  if (100.0 * hT > t) hT *= pile::kSmallFactor;
+  if (100.0 * hR > q) hR *= pile::kRotSmallFactor;
 }
 
 void CAPJACOB(RunContext& ctx, CapMat K, CapVec u, CapVecIn r, int k, int noscale, int& status,
@@ -364,8 +364,8 @@ void CAPJACOB(RunContext& ctx, CapMat K, CapVec u, CapVecIn r, int k, int noscal
               const CapForce& fvec, const CapForce& member) {
   // The status on return is that of the evaluations, never the one received.
   status = 0;
-  double hT = ctx.numconst.unitsys == model::unitsys::kSI ? kDiffStepTransSI : kDiffStepTrans;
-  double hR = kDiffStepRot;
+  double hT = pile::base_step(ctx.numconst.unitsys);
+  double hR = pile::kRotStep;
   SCALETOL(r, hT, hR, noscale, k);
   const std::array<double, 6> step{hT, hT, hT, hR, hR, hR};
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis/capmember.hpp"
-#include "analysis/diffsteps.hpp"
+#include "pile/diffsteps.hpp"
 #include "model/codes.hpp"
 #include "run/context.hpp"
 
@@ -18,13 +18,35 @@ using Vec6 = std::array<double, 6>;
 
 namespace {
 
+// The member tangent takes the steps of every numerical tangent.
 TEST(DiffSteps, ValuesInUse) {
-  EXPECT_EQ(kDiffStepTrans, 1.0000000116860974e-07);
-  EXPECT_EQ(kDiffStepTransSI, 2.539999998986295e-09);
-  EXPECT_EQ(kDiffStepRot, 9.999999864239723e-12);
-  EXPECT_EQ(kDiffShrinkTrans, 9.999999747378752e-05);
-  EXPECT_EQ(kDiffShrinkRot, 0.009999999776482582);
-  EXPECT_EQ(kDiffShrinkRatio, 100.0);
+  using namespace trelk::pile;
+  EXPECT_EQ(kBaseStep, 1.0000000116860974e-07);
+  EXPECT_EQ(kBaseStepSI, 2.539999998986295e-09);
+  EXPECT_EQ(kRotStep, 9.999999864239723e-12);
+  EXPECT_EQ(kSmallFactor, 9.999999747378752e-05);
+  EXPECT_EQ(kRotSmallFactor, 0.009999999776482582);
+}
+
+// SCALETOL shrinks the base steps as the shared step rule does.
+TEST(DiffSteps, ScaleTolAgreesWithTheSharedRule) {
+  using namespace trelk::pile;
+  const std::array<Vec6, 4> rs{Vec6{}, Vec6{0, 6e-6, 8.1e-6, 0, 0, 1e-9}, Vec6{0, 6e-6, 7.9e-6, 0, 9.9e-10, 0},
+                               Vec6{1, 1, 1, 1, 1, 1}};
+  for (int unitsys : {1, 2, 3}) {
+    for (int noscale : {0, 1}) {
+      for (int k : {1, 2, 3, 9}) {
+        for (const Vec6& r : rs) {
+          double hT = base_step(unitsys), hR = kRotStep;
+          SCALETOL(r, hT, hR, noscale, k);
+          const DiffSteps s = difference_steps(unitsys, noscale, k, std::hypot(r[0], r[1], r[2]),
+                                               std::hypot(r[3], r[4], r[5]));
+          EXPECT_EQ(hT, s.t);
+          EXPECT_EQ(hR, s.r);
+        }
+      }
+    }
+  }
 }
 
 struct ScaleCase {
@@ -38,7 +60,7 @@ class ScaleTol : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScaleTol, Steps) {
   const ScaleCase& c = GetParam();
-  double hT = c.hT0, hR = kDiffStepRot;
+  double hT = c.hT0, hR = trelk::pile::kRotStep;
   SCALETOL(c.r, hT, hR, c.noscale, c.k);
   EXPECT_EQ(hT, c.hT);
   EXPECT_EQ(hR, c.hR);
@@ -50,6 +72,7 @@ constexpr double kSI = 2.539999998986295e-09;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScaleTol,
     ::testing::Values(
+        ScaleCase{"ConsistentUnitsAsUS", 1, 3, {}, trelk::pile::base_step(3), kT, kR},
         ScaleCase{"NoScaleKeepsBoth", 1, 7, {}, kT, kT, kR},
         ScaleCase{"NoScaleKeepsSI", 1, 1, {}, kSI, kSI, kR},
         ScaleCase{"FirstIteration", 0, 1, {1, 1, 1, 1, 1, 1}, kT, 9.999999864239723e-12, kR},
