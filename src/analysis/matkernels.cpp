@@ -299,4 +299,12 @@ void DOFFLAGS2D(const RunContext& ctx, Flags3In flags, std::span<char, 3> m, std
   }
 }
 
+void MATVEC3N(std::span<double> out, std::span<const double, 9> M, std::span<const double> V, int n) {
+  for (int k = 0; k < n; ++k) {
+    const std::size_t o = static_cast<std::size_t>(3 * k);
+    const double v1 = V[o], v2 = V[o + 1], v3 = V[o + 2];
+    for (std::size_t i = 0; i < 3; ++i) out[o + i] = M[i] * v1 + M[3 + i] * v2 + M[6 + i] * v3;
+  }
+}
+
 }  // namespace trelk::analysis

@@ -113,4 +113,10 @@ void PNTTOORIG2D(Vec3In u, Vec3 F, Point2In P, Vec3 up, Vec3 fp, Vec3In G, Flags
 // = the blank of UNITNAMES, a zero flag the other way round.
 void DOFFLAGS2D(const RunContext& ctx, Flags3In flags, std::span<char, 3> m, std::span<char, 3> n);
 
+// For k = 1..n: column k of out := M times column k of V, the columns being 3-vectors
+// stored one after another and M a 3 x 3 matrix by columns. n <= 0 does nothing; with
+// n = 3 it is the product of two 3 x 3 matrices. out may be V itself (each column is
+// read before it is written) but must not be M. V and out must hold 3 n values.
+void MATVEC3N(std::span<double> out, std::span<const double, 9> M, std::span<const double> V, int n);
+
 }  // namespace trelk::analysis

@@ -318,12 +318,4 @@ void PILETRANS2D(const RunContext& ctx, int p, Mat3 HT, Mat3 R, Mat3 H, Mat3 RT)
   }
 }
 
-void MATVEC3N(std::span<double> out, Mat3In M, std::span<const double> V, int n) {
-  for (int k = 0; k < n; ++k) {
-    const std::size_t o = static_cast<std::size_t>(3 * k);
-    const double v1 = V[o], v2 = V[o + 1], v3 = V[o + 2];
-    for (std::size_t i = 0; i < 3; ++i) out[o + i] = M[i] * v1 + M[3 + i] * v2 + M[6 + i] * v3;
-  }
-}
-
 }  // namespace trelk::capstiff

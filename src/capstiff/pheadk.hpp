@@ -24,6 +24,8 @@
 
 #include <span>
 
+#include "analysis/matkernels.hpp"
+
 namespace trelk {
 struct RunContext;
 }
@@ -70,10 +72,8 @@ void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh);
 // pile angle PILEANGLE.
 void PILETRANS2D(const RunContext& ctx, int p, Mat3 HT, Mat3 R, Mat3 H, Mat3 RT);
 
-// For k = 1..n: column k of out := M times column k of V, the columns being 3-vectors
-// stored one after another. n <= 0 does nothing; with n = 3 it is the product of two
-// 3 x 3 matrices. out may be V itself (each column is read before it is written) but
-// must not be M. V and out must hold 3 n values.
-void MATVEC3N(std::span<double> out, Mat3In M, std::span<const double> V, int n);
+// MATVEC3N, the product of a 3 x 3 matrix with columns of three values, is one of the
+// cap kernels (analysis/matkernels.hpp); the planar transfers here use it from there.
+using analysis::MATVEC3N;
 
 }  // namespace trelk::capstiff

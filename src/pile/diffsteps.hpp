@@ -31,6 +31,8 @@ inline constexpr double kSmallFactor = sp(1e-4);
 inline constexpr double kRotStep = sp(1e-4) * sp(1e-7);
 // Fine rotation step: 0.01 x the rotation step (9.999999640722308e-14).
 inline constexpr double kRotStepSmall = sp(0.01) * kRotStep;
+// Factor of the fine rotation step (the rotation step is shrunk in place by it).
+inline constexpr double kRotSmallFactor = sp(0.01);
 // Rotation increment below which the fine rotation step is taken: 100 x the rotation
 // step (9.999999864239723e-10).
 inline constexpr double kRotThreshold = 100.0 * kRotStep;

@@ -15,6 +15,7 @@
 #include "model/array.hpp"
 #include "model/capenv.hpp"
 #include "model/capgeom.hpp"
+#include "model/capmember.hpp"
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
 #include "model/input_records.hpp"
@@ -115,6 +116,9 @@ struct RunContext {
   // Warnings and statuses of a parallel pile loop, kept per pile and flushed in pile order
   // (io/pilesink.hpp); writes go straight to the files when no loop runs.
   io::PileSink sink;
+
+  // The embedded-cap member's discretisation, kept for the run, and its once-per-run notes.
+  model::Capmemstate capmemstate;
 };
 
 }  // namespace trelk
