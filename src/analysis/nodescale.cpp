@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "model/input_records.hpp"
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 #include "run/context.hpp"
 
 namespace trelk::analysis {

@@ -8,7 +8,7 @@
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 

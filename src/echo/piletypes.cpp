@@ -7,7 +7,7 @@
 
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "model/channels.hpp"
 #include "run/status.hpp"

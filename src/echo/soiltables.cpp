@@ -10,7 +10,7 @@
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"

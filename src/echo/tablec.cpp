@@ -17,7 +17,7 @@
 #include "echo/echo.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"

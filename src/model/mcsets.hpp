@@ -9,7 +9,7 @@
 // positive ultimate). Points are numbered from 1.
 #pragma once
 
-#include "model/input_records2.hpp"
+#include "model/input_soil_records.hpp"
 
 namespace trelk::model {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "pile/channels.hpp"
 #include "run/context.hpp"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "soil/sectprops.hpp"
 

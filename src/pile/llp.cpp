@@ -8,7 +8,7 @@
 
 #include "analysis/matkernels.hpp"
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/channels.hpp"
 #include "pile/eisecant.hpp"

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "analysis/matkernels.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/eisecant.hpp"
 #include "pile/llpsolve.hpp"

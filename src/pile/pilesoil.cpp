@@ -5,7 +5,7 @@
 #include <string>
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "pile/channels.hpp"
 #include "run/context.hpp"
 

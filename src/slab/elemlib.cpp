@@ -1,7 +1,7 @@
 #include "slab/elemlib.hpp"
 
 #include "io/format.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 
 namespace trelk::slab {

@@ -9,7 +9,7 @@
 
 #include "io/format.hpp"
 #include "io/listread.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabctl.hpp"

@@ -11,7 +11,7 @@
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "echo_fixture.hpp"
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "run/files.hpp"
 #include "run/status.hpp"
 #include "soil/sectprops.hpp"

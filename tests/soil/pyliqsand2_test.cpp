@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/single.hpp"
+#include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "report/common/print.hpp"
