@@ -54,7 +54,7 @@ void pyrequests(RunContext& ctx) {
   static const io::Format head("(/,/,5X,'* DATA TO PRINT GENERATED P-Y CURVES *')");
   static const io::Format count("(/,5X,' NUMBER OF CURVES TO PRINT : ',I5)");
   static const io::Format cols("(/,5X,'  CURVE NUMBER  ','   PILE GROUP   ','      DEPTH (',A2,')   ')");
-  if (ctx.anlctl.ctl(12) != 1) return;
+  if (ctx.anlctl.py_print_ctl() != 1) return;
   auto& u = ctx.units;
   io::write(u, kEchoFile, head);
   const auto& pr = ctx.pyrequests;
@@ -82,7 +82,7 @@ void table_g(RunContext& ctx) {
   static const io::Format unit("(A3)");
   static const io::Format cols("(12X,'POINT',13X,'P',A4,17X,'Y',A3)");
   const auto& uc = ctx.usercurves;
-  if (ctx.anlctl.ctl(5) != 1 || uc.nsets < 1) return;
+  if (ctx.anlctl.user_py_ctl() != 1 || uc.nsets < 1) return;
   auto& u = ctx.units;
   const auto& un = ctx.unitnames;
   io::write(u, kEchoFile, head);
@@ -200,7 +200,7 @@ void table_h(RunContext& ctx, int& status) {
   io::write(u, kEchoFile, head);
 
   const auto& ax = ctx.axtqcurves;
-  if (ctx.anlctl.ctl(6) == 1 && ax.nls >= 1) {
+  if (ctx.anlctl.user_axial_ctl() == 1 && ax.nls >= 1) {
     io::write(u, kEchoFile, user);
     io::write(u, kEchoFile, ncurves, ax.nls);
     for (int c = 1; c <= ax.ls.size(); ++c) {
@@ -278,7 +278,7 @@ void table_i(RunContext& ctx, int& status) {
   io::write(u, kEchoFile, head);
 
   const auto& ax = ctx.axtqcurves;
-  if (ctx.anlctl.ctl(7) == 1 && ax.ntr >= 1) {
+  if (ctx.anlctl.user_torque_ctl() == 1 && ax.ntr >= 1) {
     io::write(u, kEchoFile, user);
     io::write(u, kEchoFile, ncurves, ax.ntr);
     for (int c = 1; c <= ax.tr.size(); ++c) {

@@ -95,10 +95,10 @@ void ECHOHEAD(RunContext& ctx) {
   io::write(u, kEchoFile, title, items, kTitleWidth / 4);
 
   io::write(u, kEchoFile, type, a.model);
-  if (a.ctl(15) == 1) io::write(u, kEchoFile, batter);
-  if (a.ctl(18) == 1) io::write(u, kEchoFile, generate);
-  if (a.ctl(19) == 1) io::write(u, kEchoFile, extend);
-  if (a.ctl(10) == 1) io::write(u, kEchoFile, nonsym);
+  if (a.batter_ctl() == 1) io::write(u, kEchoFile, batter);
+  if (a.gen_curves_note_ctl() == 1) io::write(u, kEchoFile, generate);
+  if (a.beyond_curve_rule_ctl() == 1) io::write(u, kEchoFile, extend);
+  if (a.nonsymmetric_ctl() == 1) io::write(u, kEchoFile, nonsym);
   io::write(u, kEchoFile, units, unit_system_name(ctx.numconst.unitsys));
 }
 
@@ -128,7 +128,7 @@ void ECHOTABLEB(RunContext& ctx) {
   const auto& c = ctx.caprec;
   const auto& p = ctx.cappassin;
   const auto& un = ctx.unitnames;
-  const int option = ctx.anlctl.ctl(3);
+  const int option = ctx.anlctl.embedded_cap_ctl();
   if (!(option >= 1 || c.capleny + c.capwidz + c.capthkx > kCapSizeTol)) return;
 
   io::write(u, kEchoFile, heading);
@@ -172,7 +172,7 @@ void CAPWIDTH(RunContext& ctx) {
   const auto& c = ctx.caprec;
   double w = c.capwidz;
   if (ctx.anlctl.model == 3) w = std::sqrt(c.capleny * c.capleny + c.capwidz * c.capwidz);
-  if (ctx.anlctl.ctl(3) >= 1 && c.capeqdiam > 0.0) w = c.capeqdiam;
+  if (ctx.anlctl.embedded_cap_ctl() >= 1 && c.capeqdiam > 0.0) w = c.capeqdiam;
   ctx.capanl.capwid = w;
 }
 

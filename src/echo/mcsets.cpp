@@ -96,7 +96,7 @@ void user_sets(RunContext& ctx) {
   const int nu = ms.count;
   io::write(u, kEchoFile, head);
   if (nu < 1) return;
-  const bool nonsym = ctx.anlctl.ctl(10) != 0;
+  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() != 0;
   for (int s = 1; s <= nu && s <= in.user.size(); ++s) {
     const auto& is = in.user(s);
     auto& st = ms.set(s);
@@ -173,8 +173,8 @@ bool ep_description(const model::McSectionCurve& e, bool nonsym, model::McSetCur
 // rigidity will read do not hold the points they name.
 bool section_sets(RunContext& ctx, std::vector<bool>& filled, int& status) {
   const bool spatial = ctx.anlctl.model != 2;
-  const bool nonsym = ctx.anlctl.ctl(10) != 0;
-  const bool used = ctx.anlctl.ctl(9) >= 1;
+  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() != 0;
+  const bool used = ctx.anlctl.nonlinear_ei_ctl() >= 1;
   const auto& in = ctx.mcurves;
   auto& ms = ctx.mcsets;
   const int nx = std::min({in.sec18.nsets, in.sec18.dir1.size(), xsect_count(ctx)});
@@ -245,7 +245,7 @@ void copy_account(RunContext& ctx, int& status) {
 // rigidity routine interpolates between the levels and divides by their difference), and
 // every set number of a pile section a set that this step filled.
 void check_sets(RunContext& ctx, const std::vector<bool>& filled, int& status) {
-  if (ctx.anlctl.ctl(9) < 1) return;
+  if (ctx.anlctl.nonlinear_ei_ctl() < 1) return;
   const auto& ms = ctx.mcsets;
   for (int s = 1; s <= ms.set.size(); ++s) {
     const auto& st = ms.set(s);
@@ -285,7 +285,7 @@ void ECHOMCSETS(RunContext& ctx, int& status) {
   ms.count = std::max(ctx.mcurves.nusersets, 0);
   ms.set.resize(set_total(ctx));
   std::vector<bool> filled(static_cast<std::size_t>(ms.set.size()) + 1, false);
-  if (ctx.anlctl.ctl(9) >= 1) {
+  if (ctx.anlctl.nonlinear_ei_ctl() >= 1) {
     user_sets(ctx);
     for (int s = 1; s <= std::min(ms.count, ctx.mcurves.user.size()); ++s) filled[static_cast<std::size_t>(s)] = true;
   }

@@ -94,7 +94,7 @@ void ECHOPILES(RunContext& ctx) {
 
   auto& A = ctx.arrays;
   auto& u = ctx.units;
-  const bool axcol = ctx.anlctl.ctl(11) != 0;
+  const bool axcol = ctx.anlctl.axial_factor_col_ctl() != 0;
 
   heading(ctx);
   io::write(u, kEchoFile, axcol ? head1ax : head1);
@@ -208,7 +208,7 @@ void ECHOPILES2D(RunContext& ctx) {
 
   auto& A = ctx.arrays;
   auto& u = ctx.units;
-  const bool axcol = ctx.anlctl.ctl(11) != 0;
+  const bool axcol = ctx.anlctl.axial_factor_col_ctl() != 0;
 
   heading(ctx);
   io::write(u, kEchoFile, axcol ? head1ax : head1);

@@ -189,7 +189,7 @@ void table_k_spatial(RunContext& ctx) {
 
   auto& A = ctx.arrays;
   const auto& nc = ctx.numconst;
-  const bool avgdiam = ctx.anlctl.ctl(14) != 0;
+  const bool avgdiam = ctx.anlctl.mean_diameter_ctl() != 0;
   switch (nc.grpopt) {
     case 0:
       k_heading(ctx);
@@ -257,7 +257,7 @@ void table_k_planar(RunContext& ctx) {
     soil::GRPPMULT1(ctx, direction(nc.grpfac1));
   }
   k_heading(ctx);
-  if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.anlctl.ctl(14) == 0) diameter_short(ctx);
+  if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.anlctl.mean_diameter_ctl() == 0) diameter_short(ctx);
   io::write(ctx.units, kEchoFile, kp);
   factor_rows(ctx, ctx.arrays.PFACTP1, ctx.arrays.PFACTY1);
 }
@@ -266,8 +266,8 @@ void table_k_planar(RunContext& ctx) {
 
 void ECHOREDFAC(RunContext& ctx, int& status) {
   const bool spatial = ctx.anlctl.model != 2;
-  if (ctx.anlctl.ctl(21) == 1) table_j1(ctx);
-  if (ctx.anlctl.ctl(22) == 1) table_j2(ctx, spatial);
+  if (ctx.anlctl.reduction_ctl() == 1) table_j1(ctx);
+  if (ctx.anlctl.soil_movement_ctl() == 1) table_j2(ctx, spatial);
   if (spatial) {
     table_k_spatial(ctx);
   } else {

@@ -171,7 +171,7 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
   const Curve c = axial_curve(ctx, pile);
   if (c.m < 1) return;
 
-  const bool capacity = ctx.anlctl.ctl(19) == 1;
+  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (d > last) {
     // Bearing side.
@@ -238,7 +238,7 @@ void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double,
   const double r = disp[3];
   const Curve c = torsion_curve(ctx, pile);
   if (c.m < 1) return;
-  const bool capacity = ctx.anlctl.ctl(19) == 1;
+  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (r > last || r < first) {
     const bool bearing = r > last;

@@ -94,7 +94,7 @@ void EISECANT(RunContext& ctx, int pile, int plane, double N, std::span<double> 
   const int n = ctx.piletypes.PTNINC(type);
   const double h = ctx.piletypes.PTINCLEN(type);
   const double h2 = h * h;
-  const bool nonsym = ctx.anlctl.ctl(10) == 1;
+  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() == 1;
   const int nsets = ctx.mcsets.set.size();
   double last_ep = 0.0;  // the last rigidity of the elastic-plastic rule in this call
   int prev_level = 0;    // the tabulated level of the previous node (0: none yet)

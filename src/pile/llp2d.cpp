@@ -115,8 +115,8 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   }
 
   const auto& pc = ctx.pilecase;
-  const bool userpy = ctx.anlctl.ctl(5) == 1 && A.PILEPYSET(pile) > 0;
-  const bool nonlinear_ei = ctx.anlctl.ctl(9) > 0;
+  const bool userpy = ctx.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0;
+  const bool nonlinear_ei = ctx.anlctl.nonlinear_ei_ctl() > 0;
   const bool profile = ctx.pileglobals.nsmv > 0;
   const bool moving = profile || A.PILESMVFLG(pile) > 0;
 

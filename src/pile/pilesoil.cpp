@@ -49,14 +49,14 @@ void setup(RunContext& ctx, int pile, double head, int code, int& status, PileEv
   // 2. Increments along the axis and in depth (the type's PTINCLEN holds the same h; it
   // is written once with the pile types, never from here).
   const double h = pt.PTLENGTH(type) / n;
-  const double hv = ctx.anlctl.ctl(15) == 1 ? h * std::cos(A.PILEANGLE(pile)) : h;
+  const double hv = ctx.anlctl.batter_ctl() == 1 ? h * std::cos(A.PILEANGLE(pile)) : h;
 
   // 3. Node 0 at the head.
   A.NODEXP(pile, 1) = head;
   A.NODEDEPTH(pile, 1) = head;
 
   // 4. User p-y curves: nodes only.
-  if (ctx.anlctl.ctl(5) == 1 && A.PILEPYSET(pile) > 0) {
+  if (ctx.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0) {
     for (int j = 2; j <= n + 1; ++j) {
       A.NODEXP(pile, j) = head + (j - 1) * h;
       A.NODEDEPTH(pile, j) = head + (j - 1) * hv;
