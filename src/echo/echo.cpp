@@ -8,6 +8,7 @@
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
+#include "model/codes.hpp"
 #include "io/single_precision.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
@@ -26,9 +27,9 @@ constexpr int kTitleWidth = 80;
 // number.
 std::string unit_system_name(int sys) {
   switch (sys) {
-    case 1: return "ENGL";
-    case 2: return "METR";
-    case 3: return "OPEN";
+    case model::unitsys::kUS: return "ENGL";
+    case model::unitsys::kSI: return "METR";
+    case model::unitsys::kConsistent: return "OPEN";
     default: return std::to_string(sys);
   }
 }

@@ -10,6 +10,7 @@
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
+#include "model/codes.hpp"
 #include "io/single_precision.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "report/common/print.hpp"
@@ -18,6 +19,8 @@
 #include "soil/soildefaults.hpp"
 
 namespace trelk::echo {
+
+namespace sc = model::soilcode;
 
 namespace {
 
@@ -38,15 +41,15 @@ struct Kept {
 
 Kept kept_columns(int code) {
   switch (code) {
-    case 1: case 3: return {true, false, true, false, false, false};
-    case 2: case 10: return {true, false, true, true, false, false};
-    case 4: case 8: return {false, true, false, true, false, false};
-    case 5: case 11: return {false, false, false, false, false, false};
-    case 6: return {true, false, false, false, false, false};  // e50 is set, below
-    case 7: return {true, true, true, true, false, false};
-    case 9: return {true, false, true, false, true, true};
-    case 13: return {true, false, true, false, false, true};
-    case 14: return {true, false, true, true, false, true};
+    case sc::kSoftClay: case sc::kStiffClay: return {true, false, true, false, false, false};
+    case sc::kStiffClayWater: case sc::kStiffClayK: return {true, false, true, true, false, false};
+    case sc::kSand: case sc::kApiSand: return {false, true, false, true, false, false};
+    case sc::kUserCurves: case sc::kLiquefiedSand: return {false, false, false, false, false, false};
+    case sc::kVuggyLimestone: return {true, false, false, false, false, false};  // e50 is set, below
+    case sc::kSilt: return {true, true, true, true, false, false};
+    case sc::kWeakRock: return {true, false, true, false, true, true};
+    case sc::kSoftClayJ: return {true, false, true, false, false, true};
+    case sc::kSoftClayK: return {true, false, true, true, false, true};
     default: return {true, true, true, true, true, true};
   }
 }
@@ -163,7 +166,7 @@ void FILLSOIL(RunContext& ctx) {
       sc.SCKPY(p) = keep.k ? lay.val(j, kKpy) : 0.0;
       sc.SCEROCK(p) = keep.erock ? lay.val(j, kErock) : 0.0;
       sc.SCJRQD(p) = keep.jrqd ? lay.val(j, kJrqd) : 0.0;
-      if (lay.code == 6) sc.SCE50(p) = kVuggyE50;
+      if (lay.code == sc::kVuggyLimestone) sc.SCE50(p) = kVuggyE50;
     }
   }
 }
@@ -237,7 +240,7 @@ void TABLEF(RunContext& ctx, int& status) {
     }
 
     io::write(u, kEchoFile, layer_line, k);
-    const bool maxstress = code == 12 && (sc.SCCOHES(pt) > 0.0 || sc.SCCOHES(pb) > 0.0);
+    const bool maxstress = code == sc::kElastic && (sc.SCCOHES(pt) > 0.0 || sc.SCCOHES(pb) > 0.0);
     if (maxstress) {
       io::write(u, kEchoFile, title12max);
     } else if (code >= 1 && code <= 14) {
@@ -312,7 +315,7 @@ void TABLEF(RunContext& ctx, int& status) {
       t.unit_none();
       t.values(e50[0], flag[0] ? kE : kNone, e50[1], flag[1] ? kE : kNone);
     }
-    if (code == 9) {
+    if (code == sc::kWeakRock) {
       { static const io::Format f_("(8X,' YOUNG MODULUS,ER              ',\\)"); t.text(f_); }
       t.unit_per(false, "2");
       plain(run::KIPFROMLB(ctx, sc.SCEROCK(pt)), run::KIPFROMLB(ctx, sc.SCEROCK(pb)));
@@ -328,7 +331,7 @@ void TABLEF(RunContext& ctx, int& status) {
       t.unit_per(true, "2");
       plain(per_area_long(sc.SCCOHES, pt), per_area_long(sc.SCCOHES, pb));
     }
-    if (code == 12) {
+    if (code == sc::kElastic) {
       { static const io::Format f_("(8X,' ELASTIC SUBGRADE MODULUS      ',\\)"); t.text(f_); }
       t.unit_per(false, "3");
       plain(run::KIPFROMLB(ctx, sc.SCKPY(pt)), run::KIPFROMLB(ctx, sc.SCKPY(pb)));

@@ -8,6 +8,7 @@
 #include "echo/piletypes.hpp"
 #include "echo/xsect.hpp"
 #include "io/format.hpp"
+#include "model/codes.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
@@ -28,7 +29,7 @@ int xsect_count(const RunContext& ctx) {
 
 // The section length unit: inches, millimetres, blank in consistent units.
 std::string sect_unit(const RunContext& ctx) {
-  return ctx.numconst.unitsys == 3 ? std::string("  ") : ctx.unitnames.USMALL2;
+  return ctx.numconst.unitsys == model::unitsys::kConsistent ? std::string("  ") : ctx.unitnames.USMALL2;
 }
 
 // ---- Labelled lines of the cross-section description ------------------------------------

@@ -194,7 +194,7 @@ void LiqSand2Builder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 
 bool LiqSand2Builder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   if (status != 0) return false;
-  const bool us = ctx.numconst.unitsys == 1;
+  const bool us = ctx.numconst.unitsys == model::unitsys::kUS;
   cv_ = liqsand2_curve(us, liqsand2_zd(us, nd.zeq, gamma_), nd.b);
   // Layer sum: pmax over the pile's node spacing at every node of the layer.
   const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
