@@ -28,14 +28,30 @@ const double kTiny = sp(1e-14);
 
 constexpr std::size_t kSpanLen = model::kNodeSlots - 2;  // node numbers 0 .. 204 from slot 3
 
-// The p-y view of a slot array: element j is node number j (slot j + 3).
-std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3, kSpanLen); }
-// The same, as the typed node-number view the p-y routines take.
-model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
-
 }  // namespace
 
 namespace detail {
+
+std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3, kSpanLen); }
+model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
+
+void soil_movement_setup(RunContext& ctx, int pile, LlpScratch& w, bool both_components) {
+  if (ctx.pileglobals.nsmv > 0) {
+    LLPRESET(ctx, pile);
+    soil::ZERONODES(ctx, pile, by_number(w.s1));
+    soil::ZERONODES(ctx, pile, by_number(w.s2));
+    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
+    soil::SOILMOVE1(ctx, pile, by_number(w.s1));
+    if (both_components) soil::SOILMOVE2(ctx, pile, by_number(w.s2));
+  }
+  if (ctx.arrays.PILESMVFLG(pile) > 0) {
+    soil::ZERONODES(ctx, pile, by_number(w.s1));
+    soil::ZERONODES(ctx, pile, by_number(w.s2));
+    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
+    NODEINTERP3(ctx, pile, by_number(w.s1));
+    if (both_components) NODEINTERP4(ctx, pile, by_number(w.s2));
+  }
+}
 
 namespace {
 
@@ -124,7 +140,10 @@ void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
 
 }  // namespace detail
 
+using detail::by_number;
 using detail::head_condition;
+using detail::nv;
+using detail::soil_movement_setup;
 using detail::no_closure;
 using detail::solve_plane;
 
@@ -154,23 +173,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   const bool profile = ctx.pileglobals.nsmv > 0;
   const bool moving = profile || A.PILESMVFLG(pile) > 0;
 
-  // 2. Soil movement from the profile.
-  if (profile) {
-    LLPRESET(ctx, pile);
-    soil::ZERONODES(ctx, pile, by_number(w.s1));
-    soil::ZERONODES(ctx, pile, by_number(w.s2));
-    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
-    soil::SOILMOVE1(ctx, pile, by_number(w.s1));
-    soil::SOILMOVE2(ctx, pile, by_number(w.s2));
-  }
-  // 3. Soil movement from the case's stations.
-  if (A.PILESMVFLG(pile) > 0) {
-    soil::ZERONODES(ctx, pile, by_number(w.s1));
-    soil::ZERONODES(ctx, pile, by_number(w.s2));
-    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
-    NODEINTERP3(ctx, pile, by_number(w.s1));
-    NODEINTERP4(ctx, pile, by_number(w.s2));
-  }
+  // 2, 3. Soil movement from the profile, then from the case's stations.
+  soil_movement_setup(ctx, pile, w, true);
   // 4. Distributed loads; the load term starts as the load.
   if (A.PILEDLDFLG(pile) != 0) {
     NODEINTERP(ctx, pile, by_number(w.q1));

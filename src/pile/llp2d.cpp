@@ -26,8 +26,8 @@ const double kTiny = sp(1e-14);
 
 constexpr std::size_t kSpanLen = model::kNodeSlots - 2;  // node numbers 0 .. 204 from slot 3
 
-std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3, kSpanLen); }
-model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
+using detail::by_number;
+using detail::nv;
 
 // Soil moduli at the deflections y (slots 4 to n + 4); a deflection that is not a finite
 // number reaches the curves as 0. Returns the p-y status (user curves: always 0; their
@@ -120,21 +120,8 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   const bool profile = ctx.pileglobals.nsmv > 0;
   const bool moving = profile || A.PILESMVFLG(pile) > 0;
 
-  // 2. Soil movement from the profile (its first component).
-  if (profile) {
-    LLPRESET(ctx, pile);
-    soil::ZERONODES(ctx, pile, by_number(w.s1));
-    soil::ZERONODES(ctx, pile, by_number(w.s2));
-    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
-    soil::SOILMOVE1(ctx, pile, by_number(w.s1));
-  }
-  // 3. Soil movement from the case's stations.
-  if (A.PILESMVFLG(pile) > 0) {
-    soil::ZERONODES(ctx, pile, by_number(w.s1));
-    soil::ZERONODES(ctx, pile, by_number(w.s2));
-    soil::ZERONODES(ctx, pile, by_number(w.fsmov));
-    NODEINTERP3(ctx, pile, by_number(w.s1));
-  }
+  // 2, 3. Soil movement (its first component) from the profile, then the case's stations.
+  detail::soil_movement_setup(ctx, pile, w, false);
   // 4. Distributed load; the load term starts as the load.
   if (A.PILEDLDFLG(pile) != 0) NODEINTERP(ctx, pile, by_number(w.q1));
   w.w1 = w.q1;

@@ -2,6 +2,9 @@
 // finite-difference solution, the head condition and the no-closure warning.
 #pragma once
 
+#include <span>
+
+#include "model/nodeview.hpp"
 #include "pile/llp.hpp"
 #include "pile/pileevents.hpp"
 
@@ -19,6 +22,16 @@ namespace trelk::pile::detail {
 // axial-force term) for the two points below the tip, and back substitution into y over
 // the slots 3 to n + 7. A zero pivot or a zero tip determinant gives zeros, never a
 // division by zero.
+// The p-y views of a slot array: element j is node number j (slot j + 3).
+std::span<double> by_number(LlpSlots& a);
+model::NodeView<double> nv(LlpSlots& a);
+
+// Soil movement of the pile at its nodes, into w.s1 (and w.s2 when both components are
+// used; the planar model has one): first from the soil-movement profile when the run
+// has one, then, replacing it, from the case's stations when the pile has any. w.fsmov
+// is cleared with them.
+void soil_movement_setup(RunContext& ctx, int pile, LlpScratch& w, bool both_components);
+
 void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots& Q, const LlpSlots& Es,
                  const LlpSlots& wt, double y0, double a, double c, LlpScratch& w, LlpSlots& y);
 
