@@ -156,4 +156,22 @@ inline void time_pycurve(benchmark::State& state, RunContext& ctx) {
   model::FREEMODEL(ctx, st);
 }
 
+// The group benchmarks' pile type: a steel pipe of 100 increments, 1200 in long, 24 in
+// wide (EI 4e10, area 30, I 1400 about both axes), in four soft-clay layers of rising
+// cohesion; the pile rows are left to the caller.
+inline void set_group_pile_in_soft_clay(RunContext& ctx) {
+  const double L = 1200.0;
+  set_pile(ctx, 100, L / 100, 24.0, 0.0);
+  auto& st = *ctx.psecttables;
+  st.SECFROM(1, 2) = 1.2 * L;
+  for (auto* p : {&st.SECEI1, &st.SECEI2}) p->top(1, 1) = p->bot(1, 1) = 4e10;
+  st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 30.0;
+  st.SECMOI1.top(1, 1) = st.SECMOI1.bot(1, 1) = 1400.0;
+  st.SECMOI2.top(1, 1) = st.SECMOI2.bot(1, 1) = 1400.0;
+  auto clay = [](double top, double bot, double c) {
+    return SoilLayer{.top = top, .bot = bot, .code = 1, .gamma = 0.035, .c = c, .c_rise = 1.4, .e50 = 0.01};
+  };
+  set_soil(ctx, {clay(0.0, 240.0, 3.0), clay(240.0, 480.0, 5.0), clay(480.0, 800.0, 7.0), clay(800.0, 1500.0, 10.0)});
+}
+
 }  // namespace trelk::bench

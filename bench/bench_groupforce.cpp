@@ -13,14 +13,10 @@
 
 namespace {
 
-using trelk::bench::SoilLayer;
 
 constexpr int kSide = 20;
 constexpr int kPiles = kSide * kSide;
 
-SoilLayer soft_clay(double top, double bot, double c) {
-  return {.top = top, .bot = bot, .code = 1, .gamma = 0.035, .c = c, .c_rise = 1.4, .e50 = 0.01};
-}
 
 std::unique_ptr<trelk::RunContext> build_group() {
   auto ctx = std::make_unique<trelk::RunContext>();
@@ -28,17 +24,7 @@ std::unique_ptr<trelk::RunContext> build_group() {
   trelk::model::ALLOCMODEL(*ctx, status);
   ctx->numconst.unitsys = 1;
   ctx->numconst.pi = 3.141592653589793;
-  const double L = 1200.0;
-  trelk::bench::set_pile(*ctx, 100, L / 100, 24.0, 0.0);
-  auto& st = *ctx->psecttables;
-  st.SECFROM(1, 2) = 1.2 * L;
-  for (auto* p : {&st.SECEI1, &st.SECEI2}) p->top(1, 1) = p->bot(1, 1) = 4e10;
-  st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 30.0;
-  st.SECMOI1.top(1, 1) = st.SECMOI1.bot(1, 1) = 1400.0;
-  st.SECMOI2.top(1, 1) = st.SECMOI2.bot(1, 1) = 1400.0;
-  const std::vector<SoilLayer> layers{soft_clay(0.0, 240.0, 3.0), soft_clay(240.0, 480.0, 5.0),
-                                      soft_clay(480.0, 800.0, 7.0), soft_clay(800.0, 1500.0, 10.0)};
-  trelk::bench::set_soil(*ctx, layers);
+  trelk::bench::set_group_pile_in_soft_clay(*ctx);
   auto& A = ctx->arrays;
   for (int p = 1; p <= kPiles; ++p) {
     A.PILEPROP(p) = 1;

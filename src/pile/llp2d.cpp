@@ -24,7 +24,6 @@ namespace {
 // Capacities and displacements at most this large count as 0.
 const double kTiny = sp(1e-14);
 
-constexpr std::size_t kSpanLen = model::kNodeSlots - 2;  // node numbers 0 .. 204 from slot 3
 
 using detail::by_number;
 using detail::nv;
