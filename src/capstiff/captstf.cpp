@@ -78,10 +78,16 @@ void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const P
   static const io::Format npiles("(5X,'NPILES=',I5)");
   io::write(u, kStiffDump, npiles, n);
 
-  // Each pile writes only its own PHEADKCAP slot and its STIFFDUMP block (whole, under the
-  // channel's line lock); the sum follows the loop.
+  // Each pile writes only its own PHEADKCAP slot; its STIFFDUMP block is kept by the sink
+  // and written in pile order after the loop, so the file does not depend on the thread
+  // count; the sum follows the loop.
+  ctx.sink.begin_loop(n);
 #pragma omp parallel for schedule(static) num_threads(analysis::THREADCOUNT(ctx))
-  for (int p = 1; p <= n; ++p) pile_share(ctx, p, g, planar);
+  for (int p = 1; p <= n; ++p) {
+    ctx.sink.set_pile(p);
+    pile_share(ctx, p, g, planar);
+  }
+  ctx.sink.end_loop(u);
 
   for (int p = 1; p <= n; ++p) {
     for (int j = 1; j <= ndof; ++j) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "analysis/capvec.hpp"
 #include "io/format.hpp"
@@ -82,7 +83,7 @@ void connect_head(Mat1<double> K, int n, int r, int conn, double s) {
 
 // The STIFFDUMP block of a pile: the header record, the head stiffnesses as one
 // free-format record, then one free-format record per node spring, head first. The block
-// is formatted into the caller's buffer and then written as one group of records.
+// is formatted into a buffer of the call and then written as one group of records.
 void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::size_t nhead,
                       const model::Array<double, 2>& ks) {
   static const io::Format kHeader("(5X,'PILE=',I5,5X,'NNODES=',I5)");
@@ -96,13 +97,12 @@ void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::
     io::list_append(block, ks(p, k + 1));
     block += '\n';
   }
+  // Inside a pile loop of the sink the block is kept with the pile and written in pile
+  // order after the loop; otherwise it is written at once, whole, under the line lock.
   const int ch = model::fch::STIFFDUMP;
-  std::lock_guard<std::mutex> g(ctx.units.lock(ch));
-  std::size_t a = 0, b;
-  while ((b = block.find('\n', a)) != std::string::npos) {
-    ctx.units.write_line(ch, std::string_view(block).substr(a, b - a));
-    a = b + 1;
-  }
+  block.pop_back();  // the last line's end
+  auto g = ctx.sink.guard(ctx.units, ch);
+  ctx.sink.write_text(ctx.units, ch, std::move(block));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "io/pilesink.hpp"
 
+#include <utility>
+
 #include <omp.h>
 
 namespace trelk::io {
@@ -54,6 +56,21 @@ void PileSink::pile_solver_status(int pile, int value) {
 int PileSink::solver_status_of(int pile) const {
   if (pile < 1 || pile > npiles_) return 0;
   return piles_[static_cast<std::size_t>(pile - 1)].solvstat;
+}
+
+void PileSink::write_text(Units& u, int ch, std::string text) {
+  std::vector<Record>* buf = buffer_of_thread();
+  if (buf != nullptr) {
+    buf->push_back(Record{ch, std::move(text)});
+    return;
+  }
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t e = text.find('\n', pos);
+    u.write_line(ch, std::string_view(text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
+    if (e == std::string::npos) break;
+    pos = e + 1;
+  }
 }
 
 void PileSink::flush_pile(Units& u, int pile) {

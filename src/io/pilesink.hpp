@@ -94,6 +94,10 @@ class PileSink {
     buf->push_back(Record{ch, list_to_string(items, sizeof...(A))});
   }
 
+  // A group of records already formatted, its lines joined by '\n', kept or written (under
+  // the caller's guard) as write() does.
+  void write_text(Units& u, int ch, std::string text);
+
   template <typename... A>
     requires(std::is_constructible_v<Item, const A&> && ...)
   void warn(Units& u, int ch, const Format& f, const A&... a) {

@@ -235,6 +235,23 @@ TEST_F(Captstf, SameMatrixOnOneAndEightThreads) {
   int headers = 0;
   for (const auto& l : dump) headers += l.rfind("     PILE=", 0) == 0 ? 1 : 0;
   EXPECT_EQ(headers, 2 * n);
+  // The dump of the eight-thread call is the dump of the one-thread call, line for line,
+  // with the piles in order.
+  std::size_t second = 0;
+  for (std::size_t i = 1; i < dump.size(); ++i) {
+    if (dump[i].find("NPILES=") != std::string::npos) second = i;
+  }
+  ASSERT_GT(second, 0u);
+  ASSERT_EQ(dump.size(), 2 * second);
+  for (std::size_t i = 0; i < second; ++i) ASSERT_EQ(dump[i], dump[second + i]) << "line " << i + 1;
+  int last = 0;
+  for (std::size_t i = 0; i < second; ++i) {
+    if (dump[i].rfind("     PILE=", 0) == 0) {
+      const int p = std::stoi(dump[i].substr(10, 5));
+      EXPECT_EQ(p, last + 1);
+      last = p;
+    }
+  }
 }
 
 // The point record comes between the matrix file and the matrix reports; its FACTOR is the
