@@ -15,6 +15,7 @@
 #include "model/array.hpp"
 #include "model/capenv.hpp"
 #include "model/capgeom.hpp"
+#include "model/capctl.hpp"
 #include "model/capmember.hpp"
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
@@ -119,6 +120,11 @@ struct RunContext {
 
   // The embedded-cap member's discretisation, kept for the run, and its once-per-run notes.
   model::Capmemstate capmemstate;
+
+  // Cap-iteration settings and point control of the current case, written by the load-case
+  // run and read by the cap analyses.
+  model::Capctl capctl;
+  model::Stepctl stepctl;  // STEPCTL
 };
 
 }  // namespace trelk

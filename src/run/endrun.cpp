@@ -77,6 +77,8 @@ std::vector<std::string> message_lines(int status) {
       return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
     case kStatusInternalError:
       return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE (FORMAT TEMPLATE)"};
+    case kStatusNotBuilt:
+      return {kErrorHead, "    THIS ANALYSIS IS NOT AVAILABLE IN THIS BUILD"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }
