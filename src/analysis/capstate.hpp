@@ -1,0 +1,32 @@
+// What the load-step loop of the spatial cap analysis hands to its endings: the values of
+// one call that the result tables, status line and result pass read after the loop.
+#pragma once
+
+#include <array>
+
+namespace trelk::analysis {
+
+struct CapLoopState {
+  int SSTOP = 0;     // how the step loop ended: 1 last step converged, -1 ended on the smallest step, 0 not entered
+  int s = 0;         // last step number
+  int i = 0;         // last iteration number within the step
+  double START = 0;  // last converged load level
+  double TCUR = 0;   // load level aimed at by the last step
+  double DT = 0;     // last step size
+  int ptmode = 0;    // 1 in point-of-definition mode
+  int TORONLY = 0;   // 1 when only the torsion component of the load is non-zero
+  int SMOVE = 0;     // 1 when any node soil movement is non-zero
+  int N = 0;         // difference-step flag of the tangent routines
+
+  std::array<double, 6> u{};   // cap displacement at the end of the loop
+  std::array<double, 6> F{};   // group force of the last evaluation
+  std::array<double, 6> L0{};  // the full load at entry
+  std::array<double, 6> D0{};  // the full prescribed point displacements at entry
+  std::array<double, 6> PT{};  // prescribed point loads times the current level
+  std::array<double, 36> K{};  // last tangent before symmetrisation, by columns
+  std::array<double, 12> r12{}, f12{};  // vectors of the last point-of-definition solve
+  std::array<double, 6> Fc{};  // cap term of an embedded cap (passive load or member force)
+  double passive_pos = 0.0;    // position of the passive force on the embedded cap
+};
+
+}  // namespace trelk::analysis
