@@ -10,6 +10,7 @@
 #include "common/golden.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
+#include "report/planar/envewr2dp.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -109,6 +110,23 @@ TEST_F(Golden2D, CombinationEnvelopeSi) {
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_tables.txt", text(kResultTables)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_status.txt", text(kStatusFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_pilescratch.txt", scratch()));
+}
+
+// The incremental report of the same rows in US customary units with kips, print option
+// 2, with a plastic hinge at nodes 1 and 2 of row 2 (one hinge, at 2 ft).
+TEST_F(Golden2D, IncrementalUsCustomaryKips) {
+  planar_units(1, 1);
+  two_rows(24.0, 1.0, 1000.0);
+  ctx->arrays.NODERES(2, 1 + 4, 28) = 1.0;
+  ctx->arrays.NODERES(2, 2 + 4, 28) = 1.0;
+  ctx->reportwords.PRINTOPT = 2;
+  ENVEWR2DP(*ctx);
+  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_results.txt", text(kResultsFile)));
+  EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_summary.txt", text(kSummaryFile)));
+  EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_tables.txt", text(kResultTables)));
+  EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_pilescratch.txt", scratch()));
+  EXPECT_EQ(text(kSummaryScr), "");
 }
 
 }  // namespace
