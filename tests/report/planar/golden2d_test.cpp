@@ -126,12 +126,15 @@ TEST_F(Golden2D, IncrementalUsCustomaryKips) {
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_summary.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_tables.txt", text(kResultTables)));
   // The rows of the ordinary report, but for the hinge mark (quantity 28) in the maxima of
-  // row 2 (D3, the 15th row).
+  // row 2 (D3, the 15th row) and its depth, node 1 at 2 ft (D4).
   std::string want = testutil::read_file(golden::tests_dir() / "report/planar/fixtures/us_kips_pilescratch.txt");
   std::size_t at = 0;
   for (int r = 1; r < 15; ++r) at = want.find('\n', at) + 1;
   ASSERT_EQ(want.substr(at + 13 + 14 * 27, 12), " 0.00000E+00");
   want.replace(at + 13 + 14 * 27, 12, " 0.10000E+01");
+  at = want.find('\n', at) + 1;
+  ASSERT_EQ(want.substr(at + 14 + 14 * 27, 11), "     0.0000");
+  want.replace(at + 14 + 14 * 27, 11, "     2.0000");
   EXPECT_EQ(scratch(), want);
   EXPECT_EQ(text(kSummaryScr), "");
 }
