@@ -335,3 +335,25 @@ TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scratch file that takes the rows but gives nothing back (/dev/null): the summary
+// stops after the title and heading of its first table, with the file-error status.
+TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
+  if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  planar_units(2, 0);
+  simple(2, 4, 0.5);
+  ctx->reportwords.PRINTOPT = 1;
+  ctx->filenames.records(17) = "/dev/null";
+  ENVEWR2D(*ctx, 0, 0);
+  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
+  const auto l = lines_of(text(kSummaryFile));
+  ASSERT_EQ(l.size(), 9u);
+  EXPECT_EQ(l[5], "       * PILE TOP DISPLACEMENTS *");
+  EXPECT_EQ(l[8], "       **********  ***********  ***********  ***********");
+  EXPECT_EQ(count_of(text(kResultsFile), "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 2);  // written before the summary
+}
+
+}  // namespace

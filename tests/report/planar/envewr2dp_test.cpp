@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,30 @@ TEST_F(Envewr2DP, UnreadableScratchStopsTheLaterTables) {
   EXPECT_TRUE(has(sum, "* PILE TOP DISPLACEMENTS, LOCAL *"));
   EXPECT_FALSE(has(sum, "MINIMUM"));
   EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: "));
+}
+
+}  // namespace
+
+namespace {
+
+// A scratch file that takes the rows but gives nothing back (/dev/null): the first table
+// stops after its title and heading with the file-error status; no later table, no
+// effects heading and no hinge table follow.
+TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
+  if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  planar_units(1, 0);
+  simple(2);
+  hinge(1, 1);
+  ctx->reportwords.PRINTOPT = 2;
+  ctx->filenames.records(17) = "/dev/null";
+  ENVEWR2DP(*ctx);
+  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
+  const std::string want =
+      "\n       * PILE TOP DISPLACEMENTS, LOCAL *\n\n       PILE GROUP  DISP. x,IN   DISP. y,IN   ROT. z,RAD\n";
+  EXPECT_EQ(text(kSummaryFile), want);
+  EXPECT_EQ(text(kResultsFile), want);
+  EXPECT_EQ(count_of(text(kResultTables), "* PILE GROUP *"), 2);
 }
 
 }  // namespace
