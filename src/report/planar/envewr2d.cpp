@@ -9,6 +9,7 @@
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
+#include "report/planar/reportfiles2d.hpp"
 #include "report/planar/sumtables2d.hpp"
 #include "report/spatial/alongpile.hpp"
 #include "report/spatial/channels.hpp"
@@ -242,10 +243,12 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
     return;
   }
   ctx.units.close(kPileScratch);
+  if (report_files_failed(ctx)) return;
 
   ColFlags flags;
   ENVSELECT(ctx, s.select, lscurve, s.axvar, s.model, flags);
-  SUMTABLES2D(ctx, n, s.model, flags);
+  if (SUMTABLES2D(ctx, n, s.model, flags) != 0) return;
+  report_files_failed(ctx);
 }
 
 }  // namespace trelk::report

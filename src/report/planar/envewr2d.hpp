@@ -35,7 +35,8 @@ namespace trelk::report {
 // When PILESCRATCH (record 17 of Names.dat) cannot be opened, written or read back, the
 // file-error message goes to RUNTIMEFILE, ctx.reportwords.status takes the file-error
 // status and no later table of the report is written; the caller moves that status into
-// the run's status word.
+// the run's status word. A report file that fails a write (checked after the piles and
+// at the end) takes the same path, its message naming the file.
 void ENVEWR2D(RunContext& ctx, int kind, int minmax);
 
 }  // namespace trelk::report

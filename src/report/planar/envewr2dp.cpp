@@ -11,6 +11,7 @@
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
+#include "report/planar/reportfiles2d.hpp"
 #include "report/planar/scratchread2d.hpp"
 #include "report/planar/sumtables2d.hpp"
 #include "report/spatial/channels.hpp"
@@ -185,6 +186,7 @@ void ENVEWR2DP(RunContext& ctx) {
     return;
   }
   ctx.units.close(kPileScratch);
+  if (report_files_failed(ctx)) return;
 
   ColFlags flags;
   ENVSELECT(ctx, 0, lscurve, s.axvar, s.model, flags);
@@ -195,7 +197,10 @@ void ENVEWR2DP(RunContext& ctx) {
   for (int b = 1; b <= 2; ++b)
     if (PILETOPTAB2D(ctx, 3, b, n, s.model, flags, printopt) != 0) return;
 
-  if (hingepiles < 1) return;
+  if (hingepiles < 1) {
+    report_files_failed(ctx);
+    return;
+  }
   const io::Format& head = ctx.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
   io::write(ctx.units, kSummaryFile, hinges);
   io::write(ctx.units, kSummaryFile, head);
@@ -204,6 +209,7 @@ void ENVEWR2DP(RunContext& ctx) {
     io::write(ctx.units, kResultsFile, head);
   }
   HINGEROWS(ctx, copy->L, 0, copy->h);
+  report_files_failed(ctx);
 }
 
 }  // namespace trelk::report

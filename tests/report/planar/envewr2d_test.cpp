@@ -357,3 +357,24 @@ TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report file that stops taking records (here RESULTSFILE on /dev/full) ends the report
+// after the piles with the file-error status and a message naming the file: no summary
+// table follows.
+TEST_F(Envewr2D, ReportFileWriteFailureEndsTheReport) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  planar_units(2, 0);
+  simple(2, 4, 0.5);
+  ctx->reportwords.PRINTOPT = 2;
+  ctx->units.close(kResultsFile);
+  ASSERT_EQ(ctx->units.open(kResultsFile, "/dev/full", io::Access::Write), 0);
+  ENVEWR2D(*ctx, 0, 0);
+  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_TRUE(has(text(10), "     **** FILE ERROR ****\n     THE REPORT FILE CANNOT BE WRITTEN: /dev/full\n"));
+  EXPECT_EQ(text(kSummaryFile), "");
+  EXPECT_EQ(lines_of(scratch()).size(), 16u);  // the piles' rows were written
+}
+
+}  // namespace

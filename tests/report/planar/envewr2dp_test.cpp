@@ -229,3 +229,20 @@ TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same for the incremental report: SUMMARYFILE on /dev/full is found at the end.
+TEST_F(Envewr2DP, ReportFileWriteFailureSetsTheStatus) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  planar_units(2, 0);
+  simple(2);
+  ctx->reportwords.PRINTOPT = 0;
+  ctx->units.close(kSummaryFile);
+  ASSERT_EQ(ctx->units.open(kSummaryFile, "/dev/full", io::Access::Write), 0);
+  ENVEWR2DP(*ctx);
+  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_TRUE(has(text(10), "     THE REPORT FILE CANNOT BE WRITTEN: /dev/full\n"));
+}
+
+}  // namespace
