@@ -378,3 +378,19 @@ TEST_F(Envewr2D, ReportFileWriteFailureEndsTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// One pile row: the region runs on one thread whatever the processors (the thread rule
+// bounds the team by the pile count).
+TEST_F(Envewr2D, OnePileRunsOnOneThread) {
+  planar_units(2, 0);
+  simple(1, 2, 0.5);
+  ctx->threadctl.procs = [] { return 8; };
+  ENVEWR2D(*ctx, 0, 0);
+  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->threadctl.nthreads, 1);
+  EXPECT_EQ(lines_of(scratch()).size(), 8u);
+}
+
+}  // namespace
