@@ -3,8 +3,10 @@
 // of soft clay) on 8 threads. The load-step loop is run with an iteration limit of 1 and
 // a smallest step that stops it after its first step fails, so every call runs exactly
 // two iterations: the first at zero displacement, the second at the first Newton
-// update. Reported: the wall time per iteration (real time / 2), and the shares of the
-// group force (FVEC), the group tangent (STIFF) and the rest of the iteration.
+// update. One call before the timing touches the model arrays first. Reported: the wall
+// time per iteration (real time / 2), and the shares of the group force (FVEC), the group
+// tangent (STIFF) and the rest of the iteration. TRELK_BENCH_DIR names the folder of the
+// run's files (the system's temporary folder otherwise).
 #include <omp.h>
 
 #include <array>
@@ -62,7 +64,7 @@ std::unique_ptr<trelk::RunContext> build_group(const std::string& dir) {
 }
 
 void BM_CapIteration(benchmark::State& state) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "trelk_bench_capiteration").string();
+  const std::string dir = (std::filesystem::path(std::getenv("TRELK_BENCH_DIR") ? std::getenv("TRELK_BENCH_DIR") : std::filesystem::temp_directory_path().string()) / "trelk_bench_capiteration").string();
   std::filesystem::create_directories(dir);
   auto ctx = build_group(dir);
 
@@ -84,7 +86,7 @@ void BM_CapIteration(benchmark::State& state) {
   double t_total = 0.0;
   long iterations = 0;
   int sstop = 0, status = 0;
-  for (auto _ : state) {
+  auto call = [&] {
     // Lateral and vertical load at the origin: every pile's lateral solution iterates.
     std::array<double, 6> load{4e6, 2e6, 8e5, 0.0, 0.0, 0.0}, ptload{}, ptdisp{};
     std::array<double, 3> ptcoord{};
@@ -96,6 +98,13 @@ void BM_CapIteration(benchmark::State& state) {
     t_total += omp_get_wtime() - t0;
     iterations += st.i;
     sstop = st.SSTOP;
+  };
+  // A first call outside the timing: the model arrays are touched for the first time.
+  call();
+  t_total = t_force = t_tangent = 0.0;
+  iterations = 0;
+  for (auto _ : state) {
+    call();
     benchmark::ClobberMemory();
   }
   const double per = t_total / static_cast<double>(iterations);
