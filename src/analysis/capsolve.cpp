@@ -345,17 +345,15 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   if (alt) io::write(u, fch::RUNTIMEFILE, maxdsp, maxT, maxR);
 
   // Iteration 1 is never tested; with soil movement at the nodes none up to 11 is (the
-  // movement is still being ramped).
-  bool tested = st.i > 1 && !(st.SMOVE == 1 && st.i <= 11);
-  if (tested) {
-    const bool late = st.i > 40;
-    const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny ||
-                       (late && (incT <= kFloorLate || totT <= kFloorLate)) || (alt && maxT <= cc.CAPTOLDSP);
-    const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny ||
-                       (late && (incR <= kFloorLate || totR <= kFloorLate)) || (alt && maxR <= cc.CAPTOLROT);
-    if (passT && passR) return Iter::Converged;
-  }
-  // A step runs at most CAPITMAX + 1 iterations.
+  // movement is still being ramped). An untested iteration is always followed by the next.
+  if (st.i == 1 || (st.SMOVE == 1 && st.i <= 11)) return Iter::Next;
+  const bool late = st.i > 40;
+  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny ||
+                     (late && (incT <= kFloorLate || totT <= kFloorLate)) || (alt && maxT <= cc.CAPTOLDSP);
+  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny ||
+                     (late && (incR <= kFloorLate || totR <= kFloorLate)) || (alt && maxR <= cc.CAPTOLROT);
+  if (passT && passR) return Iter::Converged;
+  // A step thus runs at most CAPITMAX + 1 iterations (at least the untested ones).
   return st.i <= cc.CAPITMAX ? Iter::Next : Iter::Failed;
 }
 

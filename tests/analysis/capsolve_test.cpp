@@ -184,6 +184,9 @@ TEST_F(CapLoop, FailedStepsAreHalvedAndEndOnTheSmallestStep) {
   EXPECT_EQ(st.DT, 0.0625);
   EXPECT_EQ(st.START, 0.5);
   EXPECT_EQ(st.s, 3);
+  // The record after the last step: its number and the last converged level.
+  EXPECT_EQ(tu::read_file(path("progress.txt")),
+            "- ANALYSIS FOR LOAD CASE   2/  3 ( 6/ 8 proc.)\n STEP:    3 TCUR:    0.5000 COMPLETED\n\n");
   // The displacement is that of the last converged level.
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k, 0.5), 1e-12 * (1 + std::fabs(expect_u(k)))) << k;
 }
@@ -289,6 +292,28 @@ TEST_F(CapLoop, WithNodeSoilMovementNoIterationUpToElevenIsTested) {
     const double f = i <= 10 ? 0.5 + i * (1.0 - 0.5) / 10.0 : 1.0;
     EXPECT_DOUBLE_EQ(seen[static_cast<std::size_t>(i - 1)], 0.2 * f) << i;
   }
+  trelk::model::FREEMODEL(ctx, s);
+}
+
+// The untested iterations of the ramp run whatever CAPITMAX is; the first tested one
+// that does not converge beyond CAPITMAX fails the step.
+TEST_F(CapLoop, TheSoilMovementRampRunsEvenWithASmallIterationLimit) {
+  int s = 0;
+  trelk::model::ALLOCMODEL(ctx, s);
+  ASSERT_EQ(s, 0);
+  ctx.numconst.npiles = 1;
+  ctx.arrays.NDSMOV2(1, 3) = -0.1;
+  ctx.capctl.CAPITMAX = 3;
+  ctx.capctl.STEPMIN = 0.6;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(st.SSTOP, 1);  // linear springs: iteration 12 is the first tested and converges
+  EXPECT_EQ(st.i, 12);
+  slow = 1e6;
+  ctx.capctl.CAPTOL = 1e-30;
+  calls = 0;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(st.SSTOP, -1);
+  EXPECT_EQ(calls, 12);
   trelk::model::FREEMODEL(ctx, s);
 }
 
@@ -524,6 +549,30 @@ TEST_F(CapLoop, TraceRecordsOfAnOrdinaryIteration) {
   EXPECT_EQ(tr[15], "RV    -0.10000E+04  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00");
 }
 
+TEST_F(CapLoop, TraceRecordsOfAPointOfDefinitionIteration) {
+  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  flags = {0, 1, 1, 1, 1, 1};
+  ptdisp = {0.05, 0, 0, 0, 0, 0};
+  ptcoord = {0.0, 10.0, 0.0};
+  ASSERT_TRUE(run());
+  ASSERT_EQ(st.i, 2);
+  std::vector<std::string> keys;
+  for (const auto& l : lines(fch::ITERTRACE)) keys.push_back(l.substr(0, std::min<std::size_t>(l.size(), 5)));
+  std::vector<std::string> one{"", " 1"};
+  for (int r = 1; r <= 9; ++r) one.push_back("SE  " + std::to_string(r));
+  for (int r = 10; r <= 12; ++r) one.push_back("SE " + std::to_string(r));
+  for (const char* k : {"DDUV ", "DFUV ", "UDUV ", "DUV  ", "FFUV ", "RUV  "}) one.push_back(k);
+  std::vector<std::string> expect = one;
+  one[1] = " 2";
+  expect.insert(expect.end(), one.begin(), one.end());
+  EXPECT_EQ(keys, expect);
+  // Each record of the update holds twelve values.
+  const auto tr = lines(fch::ITERTRACE);
+  EXPECT_EQ(tr[14].size(), 5u + 12u * 13u);
+  // The displacement at the point (X translation, y = 10): u1 - 10 u6 = 0.05.
+  EXPECT_NEAR(st.u[0] - 10.0 * st.u[5], 0.05, 1e-12);
+}
+
 TEST_F(CapLoop, WarnScratchHoldsTheLatestEvaluationOnly) {
   on_force = [this](RunContext& c, int&) {
     c.units.write_line(fch::WARNSCRATCH, "WARNING OF EVALUATION " + std::to_string(calls));
@@ -655,6 +704,20 @@ TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, SlabHandOver, ::testing::Values(SlabCase{0}, SlabCase{trelk::kStatusNotBuilt}, SlabCase{41}));
+
+// CAPSOLVE itself with the cap-slab option: the stage's status comes back and no ending
+// follows (the status of 0 stays 0).
+TEST_F(CapLoop, CapsolveHandsTheCaseToTheSlabStageAndReturns) {
+  ctx.capmode.slabopt = 2;
+  int stage_calls = 0;
+  ctx.slabprobe = [&](RunContext&, std::span<const double, 6>, int&) { ++stage_calls; };
+  int kind = 0, index = 7;
+  std::array<double, 6> loadout{}, dispout{};
+  trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
+  EXPECT_EQ(stage_calls, 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(fch::RUNTIMEFILE), "");
+}
 
 TEST_F(CapLoop, GroupFactorOptionEndsWithTheNotBuiltStatus) {
   ctx.numconst.grpopt = 1;
