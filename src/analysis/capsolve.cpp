@@ -197,6 +197,13 @@ void singular_warning(RunContext& ctx) {
   flush_runtime(ctx);
 }
 
+// A file of the iteration that cannot be opened or written ends the run.
+void file_error(RunContext& ctx, const std::string& what, int& status) {
+  ctx.units.write_line(fch::RUNTIMEFILE, "     " + what);
+  flush_runtime(ctx);
+  status = kStatusFileError;
+}
+
 // A failed force evaluation: SOLVSTAT 1 (a lateral pile solution did not close) or 5
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
 bool evaluation_failed(const RunContext& ctx) { return (ctx.anlctl.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
@@ -391,16 +398,18 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // WARNSCRATCH holds the pile warnings of the latest force evaluation only.
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Write) != 0) {
     a.inforce = 0;
-    ctx.units.write_line(fch::RUNTIMEFILE,
-                         "     THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH));
-    flush_runtime(ctx);
-    status = kStatusFileError;
+    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);
+  const bool lost = ctx.units.write_failed(fch::WARNSCRATCH);
   ctx.units.close(fch::WARNSCRATCH);
   a.inforce = 0;
   if (status != 0) return Iter::Return;
+  if (lost) {
+    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    return Iter::Return;
+  }
   a.firsteval = 0;
   if (evaluation_failed(ctx)) return Iter::Failed;
 
@@ -576,6 +585,11 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
       }
     }
     progress(ctx, kind, Moment::Step, st.s, st.START, 0);
+    if (u.write_failed(fch::ITERTRACE)) {
+      file_error(ctx, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status);
+      a.storemode = 0;
+      return false;
+    }
   }
   return true;
 }

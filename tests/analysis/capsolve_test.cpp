@@ -660,6 +660,36 @@ TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
   EXPECT_EQ(ctx.anlctl.storemode, 0);
 }
 
+// The warning file and the trace on a device that takes nothing: the run ends with the
+// file-error status and a message naming the file.
+TEST_F(CapLoop, WarningFileThatCannotBeWrittenEndsTheRun) {
+  name(frec::WARNSCRATCH, "/dev/full");
+  on_force = [](RunContext& c, int&) { c.units.write_line(fch::WARNSCRATCH, "A WARNING OF A PILE"); };
+  EXPECT_FALSE(run());
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_EQ(calls, 1);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE WARNING SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"),
+            std::string::npos);
+}
+
+TEST_F(CapLoop, WarningFileThatCannotBeOpenedEndsTheRun) {
+  name(frec::WARNSCRATCH, "no-such-folder/warn.scr");
+  EXPECT_FALSE(run());
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_EQ(calls, 0);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE WARNING SCRATCH FILE CANNOT BE OPENED: "), std::string::npos);
+}
+
+TEST_F(CapLoop, TraceThatCannotBeWrittenEndsTheRun) {
+  ASSERT_EQ(ctx.units.open(fch::ITERTRACE, "/dev/full", trelk::io::Access::Write), 0);
+  ctx.capctl.STEPFIRST = 0.5;
+  EXPECT_FALSE(run());
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_EQ(st.s, 1);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE ITERATION TRACE FILE CANNOT BE WRITTEN: /dev/full\n"),
+            std::string::npos);
+}
+
 TEST_F(CapLoop, StopFileWithAnotherValueIsNoRequest) {
   std::ofstream(path("stop.txt")) << "2\n";
   ASSERT_TRUE(run());
