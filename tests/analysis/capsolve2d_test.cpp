@@ -749,10 +749,38 @@ TEST_F(Constrained, PrescribedDisplacementsMetAtThePoint) {
   flags = {1, 0, 0};
   ptcoord = {2.0, 3.0};
   ptdisp = {0.0, 0.01, 0.002};
+  Kg = {524288.0, 65536.0, 0.0, 65536.0, 131072.0, 0.0, 0.0, 0.0, 16777216.0};
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
   EXPECT_NEAR(st.U[1] + 2.0 * st.U[2], 0.01, 1e-6 * 0.01);
   EXPECT_NEAR(st.U[2], 0.002, 1e-6 * 0.002);
+}
+
+// The trace of a constrained run: the bordered matrix, the six-value vectors with their
+// keys (U1 - 4 U3 = 0.75 prescribed at the point (2, 4), no load: the constraint force
+// -2^18 holds U = (0.5, 0, -0.0625)). One iteration: its numbers are exact.
+TEST_F(Constrained, TraceOfTheBorderedSolve) {
+  flags = {0, 1, 1};
+  ptcoord = {2.0, 4.0};
+  ptdisp = {0.75, 0.0, 0.0};
+  ctx.capctl.CAPITMAX = 0;
+  ctx.capctl.STEPMIN = 1.0;
+  ASSERT_TRUE(run({0.0, 0.0, 0.0}));
+  EXPECT_EQ(st.ITER, 1);
+  EXPECT_EQ(st.W6, (std::array<double, 6>{0.0, 0.0, 0.0, 0.75, 0.0, 0.0}));
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_constrained_trace.txt", text(kItertrace)));
+}
+
+// A singular bordered matrix: the warnings and the halved step, as for the plain solve.
+TEST_F(Constrained, SingularBorderedMatrix) {
+  Kg = {0.0, 0, 0, 0, 1.0, 0, 0, 0, 1.0};
+  flags = {1, 1, 1};
+  ctx.capctl.STEPMIN = 0.6;
+  ASSERT_TRUE(run({1.0, 0.0, 0.0}));
+  EXPECT_EQ(ctx.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
+  EXPECT_EQ(st.W6SET, 0);
+  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(text(kResults), "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO\n\n");
 }
 
 // A combination never takes the constrained road.
@@ -847,6 +875,33 @@ TEST_F(TwoRows, TangentOnLinearSpringsIsSymmetric) {
   const double det = K11 * K33 - K13 * K13;
   EXPECT_NEAR(st.U[0], 2e5 * K33 / det, 1e-4 * 2e5 * K33 / det);
   EXPECT_NEAR(st.U[2], -2e5 * K13 / det, 1e-4 * std::fabs(2e5 * K13 / det));
+}
+
+// The entry point: after the loop the endings take over (until they are built, the run
+// ends with the not-built status and its line).
+TEST_F(TwoRows, EntryHandsOnToTheEndings) {
+  int kind = 0, word = 0;
+  std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
+  trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
+  EXPECT_EQ(status, trelk::kStatusNotBuilt);
+  const std::string rt = text(kRuntime);
+  EXPECT_NE(rt.find("     ITERATION    2\n"), std::string::npos);
+  EXPECT_NE(rt.find("NOT AVAILABLE IN THIS BUILD: THE RESULTS OF THE PLANAR CAP ANALYSIS"), std::string::npos);
+}
+
+// A pile below the deepest soil layer: the analysis ends at the first evaluation with its
+// status, WRITEMODE 0, no status line and no report.
+TEST_F(TwoRows, APileBelowTheSoilEndsTheAnalysisAtOnce) {
+  soil({subgrade(-0.5, 600.0, 1000.0)});
+  int kind = 0, word = 0;
+  std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
+  ctx.anlctl.storemode = 1;
+  trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
+  EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(text(kStatus), "");
+  EXPECT_EQ(text(kItertrace), "");
+  EXPECT_EQ(text(kRuntime).find("NOT AVAILABLE"), std::string::npos);
 }
 
 }  // namespace
