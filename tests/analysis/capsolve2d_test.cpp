@@ -492,6 +492,15 @@ TEST_F(CapLoop2D, OtherStopFileContentsDoNotStop) {
   }
 }
 
+// A progress file that cannot be opened skips the record; a missing stop file is no
+// request.
+TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
+  ctx.filenames.records(frec::PROGRESSFILE) = dir_ + "/missing/progress.txt";
+  ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+}
+
 // A status set by the main evaluation ends the analysis at once.
 TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
   ctx.capctl.STEPFIRST = 0.5;
