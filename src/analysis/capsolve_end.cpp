@@ -137,6 +137,7 @@ bool piles_may_fail(RunContext& ctx, int& status) {
     io::write(ctx.units, kRuntime, capacity ? *reached[w - 1] : *fails[w - 1]);
     a.solvstat = 3;
   }
+  ctx.units.flush(kRuntime);
   if (a.solvstat != 3) return true;
 
   // Three lines per counted warning, the counters in the same order; each line read as
@@ -161,6 +162,7 @@ bool piles_may_fail(RunContext& ctx, int& status) {
     }
   }
   ctx.units.close(fch::WARNSCRATCH);
+  ctx.units.flush(kRuntime);
   if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
   return true;
 }

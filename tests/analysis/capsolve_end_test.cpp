@@ -56,6 +56,11 @@ class CapEnding : public LlpFixture {
     ctx.capctl.CAPTOL = 1e-5;
     ctx.capctl.PRINTOPT = 1;
     ctx.capctl.PRINTSTEP = 5;
+    // A test that runs several cases calls TearDown and SetUp between them: each starts
+    // with a clear status and clear counters.
+    status = 0;
+    ctx.anlctl.failcount.fill(0);
+    ctx.anlctl.solvstat = 0;
     group();
   }
 
@@ -402,6 +407,53 @@ TEST_F(CapEnding, EveryCounterInOrderAndTheTargetRunMarkedFailed) {
                          "                    THAN MAXIMUM/MINIMUM ROTATION DEFINED IN TORQUE-ROTATION CURVE\n"),
             std::string::npos);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+}
+
+// Every counter alone, in both forms of control value 19: the long warning in the results
+// report and the short one in the runtime file, byte for byte, each followed by the pile
+// warning copied from WARNSCRATCH.
+TEST_F(CapEnding, WarningTextsOfEveryCounter) {
+  const char* const long_texts[3] = {
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n"
+      "                    AXIAL DISPLACEMENT ESTIMATED IS LARGER THAN\n"
+      "                    MAXIMUM DISPLACEMENT DEFINED IN AXIAL LOAD-DISPLACEMENT CURVE\n",
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN PULL OUT!\n"
+      "                    AXIAL DISPLACEMENT ESTIMATED IS SMALLER THAN\n"
+      "                    MINIMUM DISPLACEMENT DEFINED IN AXIAL LOAD-DISPLACEMENT CURVE\n",
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN TORSION!\n"
+      "                    TORSIONAL ROTATION ESTIMATED IS LARGER/SMALLER\n"
+      "                    THAN MAXIMUM/MINIMUM ROTATION DEFINED IN TORQUE-ROTATION CURVE\n"};
+  const char* const short_texts[2][3] = {
+      {"\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n",
+       "\n     ** WARNING **  SOME PILES MAY FAIL IN PULL OUT!\n",
+       "\n     ** WARNING **  SOME PILES MAY FAIL IN TORSION!\n"},
+      {"\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN BEARING!\n",
+       "\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN PULL OUT!\n",
+       "\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN TORSION!\n"}};
+  std::string copied;
+  for (const char* l : {"", "     pile warning", "     its values"}) {
+    std::string line = l;
+    line.resize(256, ' ');
+    copied += line + "\n";
+  }
+  for (int rule = 0; rule <= 1; ++rule) {
+    for (int w = 1; w <= 3; ++w) {
+      TearDown();
+      SetUp();
+      converged(0.5);
+      ctx.anlctl.ctl(19) = rule;
+      ctx.anlctl.failcount(w) = 1;
+      trelk::testutil::write_file(dir_ + "/warn.scr", "\n     pile warning\n     its values\n");
+      end();
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(ctx.anlctl.solvstat, 3);
+      const std::string results = text(kResults), runtime = text(kRuntime);
+      const std::string want_results = long_texts[w - 1] + copied;
+      const std::string want_runtime = short_texts[rule][w - 1] + copied;
+      EXPECT_EQ(results.substr(0, want_results.size()), want_results) << rule << " " << w;
+      EXPECT_EQ(runtime.substr(0, want_runtime.size()), want_runtime) << rule << " " << w;
+    }
+  }
 }
 
 // ---- Files of the ending that fail -----------------------------------------------------------
