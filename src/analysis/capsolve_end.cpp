@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/capenv.hpp"
+#include "analysis/estimation.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
@@ -168,11 +169,6 @@ bool piles_may_fail(RunContext& ctx, int& status) {
 }
 
 // ---- The endings of the special runs, which come with their own stages ---------------
-
-// Per-degree-of-freedom run of a flexibility estimation: the point records of the run.
-void estimation_ending(RunContext& ctx, int& status) {
-  not_built(ctx, "THE ENDING OF A PILE CAP FLEXIBILITY ESTIMATION RUN", status);
-}
 
 // Pushover point: the result pass and the report of the pushover step.
 void pushover_ending(RunContext& ctx, int& status) {
@@ -549,12 +545,13 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
     const auto& th = ctx.targethist;
     if (st.SSTOP == -1 && st.s == 1) {
       if (ctx.stepctl.ESTMODE == 2) {
-        estimation_ending(ctx, status);
+        // the failure ending of a flexibility run, with its point records
+        estimation_ending(ctx, st, load, status);
       } else {
         failure_ending(ctx);
       }
     } else if (ctx.stepctl.ESTMODE == 2) {
-      estimation_ending(ctx, status);
+      estimation_ending(ctx, st, load, status);
     } else if (ctx.pilecase.levelpts > 0) {
       pushover_ending(ctx, status);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0) {

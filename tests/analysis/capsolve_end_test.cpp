@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/groupforce.hpp"
+#include "capstiff/pointfiles.hpp"
 #include "common/golden.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
@@ -499,9 +500,7 @@ TEST_F(CapEnding, SpecialRunsEndAsNotBuilt) {
   struct {
     const char* name;
     int estmode, levelpts, targeton, state, sstop;
-  } cases[] = {{"estimation", 2, 0, 0, 0, 1},
-               {"estimation without a step", 2, 0, 0, 0, -1},
-               {"pushover", 0, 1, 0, 0, 1},
+  } cases[] = {{"pushover", 0, 1, 0, 0, 1},
                {"target", 0, 0, 1, 2, 1}};
   for (const auto& c : cases) {
     TearDown();
@@ -517,6 +516,67 @@ TEST_F(CapEnding, SpecialRunsEndAsNotBuilt) {
     EXPECT_EQ(status, trelk::kStatusNotBuilt) << c.name;
     EXPECT_NE(text(kRuntime).find("NOT AVAILABLE IN THIS BUILD: THE ENDING OF A"), std::string::npos) << c.name;
     EXPECT_EQ(text(kStatus), "") << c.name;
+    EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
+    EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
+  }
+}
+
+// ---- The ending of a flexibility run (ESTMODE 2) ------------------------------------------
+
+// One run of degree of freedom 1 at level index 2: the cap settled 0.5 in under 2e5 lb. The
+// point records (written out by hand: 2e5 and 0.5 in G18.8 fixed form, the flexibility
+// 0.5 / 2e5 = 2.5e-6 in its exponent form), status line 1, no TABLE L and no result pass.
+// Without a converged step (either end of the loop): the failure records and status line 3.
+TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
+  // A record: 5 blanks, the index in 5 columns, 2 blanks, G18.8 fields 3 blanks apart.
+  auto rec = [](const std::string& index5, const std::vector<std::string>& fields) {
+    std::string r = "     " + index5 + "  ";
+    for (std::size_t i = 0; i < fields.size(); ++i) r += (i ? "   " : "") + fields[i];
+    return r + "\n";
+  };
+  const std::string zero = "     0.0000000    ", one = "     1.0000000    ";
+  const std::string load = "     200000.00    ", half = "    0.50000000    ", flex = "    2.50000000E-06";
+  const std::string fail_push = rec("   -2", {zero, zero, zero, zero, zero, zero, zero}) +
+                                rec("   -2", {zero, zero, zero, zero, zero, zero});
+  const std::string unit = rec("    2", {one, zero, zero, zero, zero, zero});
+  struct {
+    const char* name;
+    int sstop, s;
+    std::string push, stiff;
+    const char* status_line;
+  } cases[] = {
+      {"converged", 1, 1,
+       rec("    2", {load, half, zero, zero, zero, zero, zero}) + rec("    2", {flex, zero, zero, zero, zero, zero}),
+       rec("    2", {flex, zero, zero, zero, zero, zero}), "    1 ANALYSIS COMPLETED\n"},
+      {"smallest step in the first step", -1, 1, fail_push, unit, "    3 NO CONVERGENCE ON PILE CAP\n"},
+      {"first step above the load", 0, 0, fail_push, unit, "    3 NO CONVERGENCE ON PILE CAP\n"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    ctx.filenames.records(frec::STIFFPOINTS) = "case.kpt";
+    ctx.filenames.records(frec::PUSHPOINTS) = "case.ppt";
+    ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
+    ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
+    converged(0.5);
+    st.SSTOP = c.sstop;
+    st.s = c.s;
+    if (c.sstop != 1) st.START = 0.0;
+    ctx.stepctl.ESTMODE = 2;
+    ctx.stepctl.PTCOUNT = 7;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.stepctl.LOOPINDEX = 2;
+    ctx.pilecase.anlkind = 1;
+    ctx.anlctl.firsteval = 1;
+    end();
+    EXPECT_EQ(status, 0) << c.name;
+    ctx.units.close(fch::STIFFPOINTS);
+    ctx.units.close(fch::PUSHPOINTS);
+    EXPECT_EQ(file("case.ppt"), c.push) << c.name;
+    EXPECT_EQ(file("case.kpt"), c.stiff) << c.name;
+    EXPECT_EQ(text(kStatus), c.status_line) << c.name;
+    EXPECT_EQ(text(kResults).find("TABLE L"), std::string::npos) << c.name;
+    EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0) << c.name;
     EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
     EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
   }
