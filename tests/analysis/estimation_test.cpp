@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/capsolve.hpp"
+#include "analysis/capsolve_end.hpp"
 #include "capstiff/cap_fixture.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "echo/steps.hpp"
@@ -234,6 +236,57 @@ TEST_F(Estimation, UnwritablePointFileIsAFileError) {
   estimation_ending(ctx, st, load, status);
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_NE(contents(kRuntime).find("THE POINT FILE CANNOT BE WRITTEN"), std::string::npos);
+}
+
+// The load-step loop and the ending of the spatial cap analysis together, on linear
+// springs (k2 = 2e5) whose force evaluation fails above half the load from the second
+// iteration of a step on: with a first step of 0.5 the run converges at 0.5 and ends on the
+// smallest step while trying 1.0, 0.75 and 0.625. The records pair the displacement at 0.5 (5e4 / 2e5 = 0.25) with the load at 0.5
+// (5e4), not with the load of the last level tried; the column is 0.25 / 5e4 = 5e-6.
+TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
+  ASSERT_TRUE(tu::open_channels(ctx, dir_, {trelk::model::fch::ITERTRACE}, ".txt"));
+  ctx.filenames.records(trelk::model::frec::WARNSCRATCH) = "warn.scr";
+  ctx.filenames.records(trelk::model::frec::PROGRESSFILE) = "progress.txt";
+  ctx.filenames.records(trelk::model::frec::STOPFILE) = "stop.txt";
+  auto& cc = ctx.capctl;
+  cc.CAPTOL = 1e-6;
+  cc.STEPFIRST = 0.5;
+  cc.STEPMIN = 0.1;
+  cc.CAPITMAX = 20;
+  ctx.runcount.caseno = 1;
+  ctx.runcount.ncases = 1;
+  ctx.pilecase.anlkind = 1;
+  auto& sc = ctx.stepctl;
+  sc.PTCOUNT = 7;
+  sc.PTINDEX = 2;
+  sc.LOOPINDEX = 1;
+  sc.ESTMODE = 2;
+  constexpr std::array<double, 6> spring{1e5, 2e5, 3e5, 1e8, 2e8, 3e8};
+  CapLoopState st;
+  trelk::analysis::CapGroup group;
+  group.force = [&](trelk::RunContext& c, trelk::analysis::CapVec F, trelk::analysis::CapVecIn u, int&) {
+    if (st.TCUR > 0.5 + 1e-9 && st.i >= 2) c.anlctl.solvstat = 1;
+    for (std::size_t k = 0; k < 6; ++k) F[k] = -spring[k] * u[k];
+  };
+  group.tangent = [&](trelk::RunContext&, trelk::analysis::CapMat K, trelk::analysis::CapVecIn,
+                      trelk::analysis::CapVecIn, int, int, int&) {
+    for (double& x : K) x = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -spring[k];
+  };
+  std::array<double, 6> load{0.0, 1e5, 0.0, 0.0, 0.0, 0.0}, loadout{}, dispout{}, ptload{}, ptdisp{};
+  std::array<double, 3> ptcoord{};
+  std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
+  int status = 0;
+  ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group));
+  ASSERT_EQ(st.SSTOP, -1);
+  ASSERT_EQ(st.START, 0.5);
+  ASSERT_GT(load[1], 5e4);  // the loop leaves the load of the last level tried
+  trelk::analysis::capsolve_ending(ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
+  EXPECT_EQ(status, 0);
+  const std::string col = rec("    1", {kZero, "    5.00000000E-06", kZero, kZero, kZero, kZero});
+  EXPECT_EQ(push_text(), rec("    1", {"     50000.000    ", kZero, kQuarter, kZero, kZero, kZero, kZero}) + col);
+  EXPECT_EQ(stiff_text(), col);
+  EXPECT_EQ(contents(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
 }
 
 // ---------------------------------------------------------------------------------------
