@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/cappassive.hpp"
+#include "analysis/capterm.hpp"
 #include "model/codes.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/diffsteps.hpp"
@@ -321,6 +322,99 @@ TEST_F(Passive, TangentRunsAllTwelveAfterAFailure) {
   NUMSTIFFCAP(ctx, K, Vec6{0, 0.1, 0, 0, 0, 0}, Vec6{}, 1, 0, status, group());
   EXPECT_EQ(calls.size(), 12u);
   EXPECT_EQ(status, 77);
+}
+
+// ---------------------------------------------------------------------------------------
+// The cap iteration's additions: the cap term of an embedded cap and the group tangent.
+
+class CapTerm : public Passive {
+ protected:
+  void SetUp() override {
+    Passive::SetUp();
+    ctx.anlctl.ctl(3) = 1;
+    ctx.cappassin.springs = 0;
+    ctx.arrays.PILEX(2) = 0.0;
+    for (int k = 0; k < 6; ++k) F0[k] = k + 1.0;
+    for (int k = 0; k < 6; ++k) K0[k * 7] = 1.0;
+  }
+  bool add(Vec6 u) {
+    F = F0;
+    K = K0;
+    Fc.fill(99.0);
+    pos = -99.0;
+    int status = 0;
+    const bool added = add_cap_term(ctx, F, K, u, Vec6{}, 5, 1, Fc, pos, status, group());
+    EXPECT_EQ(status, 0);
+    return added;
+  }
+  Vec6 F0{}, F{}, Fc{};
+  Mat6 K0{}, K{};
+  double pos = 0.0;
+};
+
+// Passive mode 0: the force at u and its tangent (one evaluation at u, then twelve).
+TEST_F(CapTerm, PassiveLoadAndItsTangent) {
+  ASSERT_TRUE(add({0, 0.02, 0, 0, 0, 0}));
+  EXPECT_EQ(calls.size(), 13u);
+  EXPECT_EQ(calls[0].u[1], 0.02);
+  const Vec6 want{0, -9.375, 0, 0, 0, 5.625};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_NEAR(Fc[i], want[i], 1e-12) << i + 1;
+    EXPECT_NEAR(F[i], F0[i] + want[i], 1e-12) << i + 1;
+  }
+  // Fc(6) / Fc(2).
+  EXPECT_NEAR(pos, -0.6, 1e-15);
+  // Across the movement the share of Z grows from 0 either way: K(3,3) = -H / (0.02 + t).
+  EXPECT_NEAR(K[14], 1.0 - 9.375 / (0.02 + kB), 1e-6);
+  EXPECT_NEAR(K[7], 1.0, 1e-6);
+}
+
+TEST_F(CapTerm, PositionFallsBackToZThenToTheLastPile) {
+  ASSERT_TRUE(add({0, 0, -0.02, 0, 0, 0}));
+  EXPECT_NEAR(pos, -0.6, 1e-15);  // -Fc(5) / Fc(3) = -5.625 / 9.375
+  ctx.arrays.PILEX(2) = 7.0;
+  ASSERT_TRUE(add({0.1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(pos, 7.0);
+  EXPECT_EQ(F, F0);
+}
+
+TEST_F(CapTerm, NoTermWithoutEmbeddedCapOrForAnotherMode) {
+  ctx.cappassin.springs = 2;
+  EXPECT_FALSE(add({0, 0.02, 0, 0, 0, 0}));
+  ctx.cappassin.springs = 0;
+  ctx.anlctl.ctl(3) = 0;
+  EXPECT_FALSE(add({0, 0.02, 0, 0, 0, 0}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(F, F0);
+  EXPECT_EQ(K, K0);
+  for (double f : Fc) EXPECT_EQ(f, 0.0);
+  EXPECT_EQ(pos, -99.0);
+}
+
+struct DueCase {
+  int opt, iter, toronly;
+  bool due;
+};
+
+TEST_F(Tangents, GroupTangentIsAddedFromIteration11) {
+  for (const DueCase& c : {DueCase{0, 15, 0, false}, DueCase{1, 10, 0, false}, DueCase{1, 11, 0, true},
+                           DueCase{2, 20, 1, true}, DueCase{2, 21, 1, false}, DueCase{4, 21, 0, true},
+                           DueCase{3, 100, 0, true}, DueCase{-1, 30, 0, false}}) {
+    ctx.numconst.grpopt = c.opt;
+    EXPECT_EQ(group_tangent_due(ctx, c.iter, c.toronly), c.due) << c.opt << " " << c.iter << " " << c.toronly;
+  }
+  // When due it is added to what the tangent holds, not put in its place.
+  linear_matrix();
+  ctx.numconst.grpopt = 2;
+  Mat6 K{};
+  for (int k = 0; k < 6; ++k) K[k * 7] = 5.0;
+  int status = 0;
+  ASSERT_TRUE(add_group_tangent(ctx, K, Vec6{}, Vec6{}, Vec6{}, 11, 1, 0, status, group()));
+  EXPECT_EQ(calls.size(), 12u);
+  for (int k = 0; k < 36; ++k) EXPECT_NEAR(K[k], A[k] + (k % 7 == 0 ? 5.0 : 0.0), 1e-3) << k;
+  calls.clear();
+  EXPECT_FALSE(add_group_tangent(ctx, K, Vec6{}, Vec6{}, Vec6{}, 10, 1, 0, status, group()));
+  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace
