@@ -78,5 +78,64 @@ TEST_F(CapOnPiles, VerticalLoadSettlesTheCapByLoadOverStiffness) {
   EXPECT_NEAR(st.F[0], -2e5, 2e5 * 1e-4);
 }
 
+// Group factors by the direction of movement (option 1) on the four piles moved to 36 in
+// apart (3.6 diameters: the factors fall below 1 and depend on the sense of movement), on
+// an elastic subgrade, under a lateral load along Y and Z, with the soil moving 0.02 in
+// along the piles' local y. No iteration up to 11 is tested while the movement is ramped,
+// so from iteration 11 the twelve evaluations of the group's numerical tangent are added
+// to the piles' tangent. The converged cap balances the load, and the reduced soil resistance
+// lets the cap move farther than with no group factors. The iteration counts are recorded.
+TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
+  ctx.anlctl.model = 3;
+  ctx.capctl.CAPTOL = 1e-6;
+  soil({subgrade(0.0, 3000.0, 1000.0)});
+  auto& A = ctx.arrays;
+  for (int p = 1; p <= 4; ++p) {
+    A.PILEY(p) /= 2.0;
+    A.PILEZ(p) /= 2.0;
+    A.PILESMVFLG(p) = 2;
+    A.NDSMOV3(p, 1) = 0.0;
+    A.NDSMOV3(p, 2) = 600.0;
+    A.NDSMOV1(p, 1) = A.NDSMOV1(p, 2) = 0.02;
+  }
+  struct Run {
+    trelk::analysis::CapLoopState st;
+    int evals = 0;
+    std::array<double, 6> load{2e5, 1e4, -1e4, 0, 0, 0};
+  };
+  auto solve = [&](int option) {
+    ctx.numconst.grpopt = option;
+    for (int p = 1; p <= 4; ++p) A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
+    Run r;
+    std::array<double, 6> ptload{}, ptdisp{};
+    std::array<double, 3> ptcoord{};
+    std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
+    int status = 0;
+    trelk::analysis::CapGroup g = trelk::analysis::pile_group();
+    auto force = g.force;
+    g.force = [&](trelk::RunContext& c, trelk::analysis::CapVec F, trelk::analysis::CapVecIn u, int& s) {
+      ++r.evals;
+      force(c, F, u, s);
+    };
+    EXPECT_TRUE(trelk::analysis::capsolve_loop(ctx, r.st, 0, status, r.load, ptload, ptdisp, ptcoord, flags, g));
+    EXPECT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(r.st.SSTOP, 1);
+    EXPECT_EQ(r.st.s, 1);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(r.st.F[k] + r.load[k], 0.0, 1e-6 * 2e5) << k;
+    return r;
+  };
+  const Run plain = solve(0);
+  const Run mixed = solve(1);
+  EXPECT_EQ(plain.st.i, 12);
+  EXPECT_EQ(plain.evals, 12);
+  // Recorded: from iteration 11 the tangent counts the piles' stiffness twice (the piles'
+  // tangent plus the group's), which about halves the Newton steps; the step then takes
+  // 27 iterations, each from the 11th with the twelve evaluations of the group tangent.
+  EXPECT_EQ(mixed.st.i, 27);
+  EXPECT_EQ(mixed.evals, 27 + 12 * (27 - 10));
+  for (int p = 1; p <= 4; ++p) EXPECT_LT(A.PFACTP1(p), 1.0) << p;
+  EXPECT_GT(std::hypot(mixed.st.u[1], mixed.st.u[2]), std::hypot(plain.st.u[1], plain.st.u[2]) * 1.001);
+}
+
 }  // namespace
 }  // namespace llptest
