@@ -137,5 +137,57 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
   EXPECT_GT(std::hypot(mixed.st.u[1], mixed.st.u[2]), std::hypot(plain.st.u[1], plain.st.u[2]) * 1.001);
 }
 
+// An embedded cap on the embedded-cap member (passive mode 1): the member stands for the
+// cap's face, 20 in deep from 10 in below the ground, 48 in wide, in the same soft clay.
+// Its force joins the group force in the balance with the load, resists the lateral
+// movement, and the cap moves less than without it.
+TEST_F(CapOnPiles, EmbeddedCapMemberJoinsTheBalance) {
+  ctx.anlctl.model = 3;
+  ctx.capctl.CAPTOL = 1e-6;
+  auto solve = [&](int embedded, trelk::analysis::CapLoopState& st, const std::array<double, 6>& load0) {
+    ctx.anlctl.ctl(3) = embedded;
+    std::array<double, 6> load = load0, ptload{}, ptdisp{};
+    std::array<double, 3> ptcoord{};
+    std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
+    int status = 0;
+    EXPECT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags,
+                                               trelk::analysis::pile_group()));
+    EXPECT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(st.SSTOP, 1);
+  };
+  // The member: slot 5 (after the four piles), pile type 2 (after the one input type).
+  constexpr int m = 5, type = 2;
+  constexpr double x0 = 10.0, L = 20.0;
+  constexpr int n = 4;
+  auto& A = ctx.arrays;
+  ctx.arrangeinput.ntypes = 1;
+  ctx.cappassin.springs = 1;
+  ctx.cappassin.nincr = n;
+  ctx.capanl.capwid = 48.0;
+  A.PILEX(m) = A.PILEHEADX(m) = x0;
+  A.PILEBETA(m) = std::acos(-1.0) / 2;
+  A.PILENROW(m) = 1.0;
+  A.PFACTP1(m) = A.PFACTY1(m) = 1.0;
+  A.PILEGROUND(m) = ctx.soillayers.XTOP(1) - x0;
+  ctx.capmemgeom.headx = x0;
+  ctx.capmemgeom.thick = L;
+  ctx.piletypes.PTLENGTH(type) = L;
+  ctx.piletypes.PTNINC(type) = n;
+  ctx.piletypes.PTINCLEN(type) = L / n;
+
+  const std::array<double, 6> load{2e5, 2e4, 0, 0, 0, 0};
+  trelk::analysis::CapLoopState with, without;
+  solve(0, without, load);
+  solve(2, with, load);
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_NEAR(with.F[k] + load[k], 0.0, 1e-5 * 2e5) << k;
+    EXPECT_EQ(without.Fc[k], 0.0);
+  }
+  EXPECT_LT(with.Fc[1], 0.0);  // against the movement along +Y
+  EXPECT_GT(with.u[1], 0.0);
+  EXPECT_LT(with.u[1], without.u[1]);
+  EXPECT_DOUBLE_EQ(with.passive_pos, with.Fc[5] / with.Fc[1]);
+}
+
 }  // namespace
 }  // namespace llptest
