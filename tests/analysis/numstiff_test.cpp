@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------
 // CAPPASSIVE
 
-class Passive : public Tangents {
+class CapPassive : public Tangents {
  protected:
   void SetUp() override {
     Tangents::SetUp();
@@ -225,7 +225,7 @@ class Passive : public Tangents {
 
 // PT = (2 - 1.5) 10 / 2 = 2.5 on L = 1.5; H = (10 + 2.5) / 2 x 1.5 = 9.375;
 // M = (0.75 x 2.5 + 0.5 x 7.5 x 0.5) x 1.5 = 5.625. Shares 3/7 along Y, 4/7 along Z.
-TEST_F(Passive, HandValuesOfATrapezoid) {
+TEST_F(CapPassive, HandValuesOfATrapezoid) {
   const Vec6 F = passive({0, 0.03, -0.04, 0, 0, 0});
   EXPECT_NEAR(F[1], -9.375 * 3 / 7, 1e-12);
   EXPECT_NEAR(F[1], -4.017857, 1e-6);
@@ -246,7 +246,7 @@ struct PassiveCase {
   Vec6 F;
 };
 
-class PassiveCases : public Passive, public ::testing::WithParamInterface<PassiveCase> {};
+class PassiveCases : public CapPassive, public ::testing::WithParamInterface<PassiveCase> {};
 
 TEST_P(PassiveCases, Force) {
   const PassiveCase& c = GetParam();
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
         PassiveCase{"GroundBelowTheHead", {0, 0.03, -0.04, 0, 0, 0}, 3.0, 0.0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Passive, NoLateralMovementGivesNoForceAndStoresZero) {
+TEST_F(CapPassive, NoLateralMovementGivesNoForceAndStoresZero) {
   ctx.anlctl.capdefl = 4.0;
   const Vec6 F = passive({0.2, 0.0, 0.0, 1e-3, 1e-3, 1e-3});
   for (double f : F) EXPECT_EQ(f, 0.0);
@@ -282,7 +282,7 @@ TEST_F(Passive, NoLateralMovementGivesNoForceAndStoresZero) {
   EXPECT_EQ(calls[0].capdefl, 4.0);
 }
 
-TEST_F(Passive, NoPilesNoForce) {
+TEST_F(CapPassive, NoPilesNoForce) {
   ctx.numconst.npiles = 0;
   const Vec6 F = passive({0, 0.03, -0.04, 0, 0, 0});
   for (double f : F) EXPECT_EQ(f, 0.0);
@@ -290,7 +290,7 @@ TEST_F(Passive, NoPilesNoForce) {
 
 // NUMSTIFFCAP: twelve passive evaluations in the order of NUMSTIFF; the tangent of the
 // split force agrees with its derivative; the cap-movement word ends with u's movement.
-TEST_F(Passive, TangentOfThePassiveForce) {
+TEST_F(CapPassive, TangentOfThePassiveForce) {
   const Vec6 u{0.01, 0.03, -0.04, 1e-4, -2e-4, 3e-4};
   Mat6 K{};
   int status = 0;
@@ -315,7 +315,7 @@ TEST_F(Passive, TangentOfThePassiveForce) {
   }
 }
 
-TEST_F(Passive, TangentRunsAllTwelveAfterAFailure) {
+TEST_F(CapPassive, TangentRunsAllTwelveAfterAFailure) {
   fail_at = 1;
   Mat6 K{};
   int status = 0;
@@ -327,10 +327,10 @@ TEST_F(Passive, TangentRunsAllTwelveAfterAFailure) {
 // ---------------------------------------------------------------------------------------
 // The cap iteration's additions: the cap term of an embedded cap and the group tangent.
 
-class CapTerm : public Passive {
+class CapTerm : public CapPassive {
  protected:
   void SetUp() override {
-    Passive::SetUp();
+    CapPassive::SetUp();
     ctx.anlctl.ctl(3) = 1;
     ctx.cappassin.springs = 0;
     ctx.arrays.PILEX(2) = 0.0;
