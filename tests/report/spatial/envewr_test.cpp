@@ -192,6 +192,16 @@ TEST_P(EnvewrPrint, TablesByPrintOption) {
   EXPECT_EQ(count(r14, "       * PILE TOP DISP. AND REACT. GLOBAL\n"), 3);
   EXPECT_EQ(count(r14, "       * PILE TOP DISP. AND REACT. LOCAL\n"), 3);
   EXPECT_EQ(count(r14, "        * EFFECTS FOR LATERALLY LOADED PILE *   \n"), 3);
+  // The summary tables are complete whatever the print option: the last table's extreme
+  // lines end SUMMARYFILE and SUMMARYSCR, each pile has its row in the maximum table.
+  const std::string r18 = text(18), r30 = text(30);
+  const std::size_t maxat = r18.find("       * MAXIMUM VALUES AND LOCATIONS *\n");
+  ASSERT_NE(maxat, std::string::npos);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(count(r18.substr(maxat), "\n        " + std::to_string(i) + " "), 1);
+  EXPECT_NE(lines_of(r18).back().find("Pile N.  "), std::string::npos);
+  const auto scr = lines_of(r30);
+  ASSERT_GE(scr.size(), 2u);
+  EXPECT_EQ(scr[scr.size() - 2].rfind("      Max. ", 0), 0u);
   // PILESCRATCH: eight rows per pile, the blocks in pile order.
   const auto sl = lines_of(scratch());
   ASSERT_EQ(sl.size(), 24u);
