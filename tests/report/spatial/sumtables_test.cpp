@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,74 @@ TEST_F(SumTables, NoPiles) {
   EXPECT_FALSE(ctx->units.is_open(kPileScratch));
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_summary_nopiles_si.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_scr_nopiles_si.txt", text(kSummaryScr)));
+}
+
+// The extreme lines of every table are the minima and maxima of its printed pile rows,
+// each with the first pile where it occurs: seven piles with few distinct values (many
+// ties), every table of SUMMARYFILE recomputed from its own rows.
+TEST_F(SumTables, ExtremesAreThoseOfThePrintedRows) {
+  units(2, 0);
+  std::mt19937 rng(38);
+  std::uniform_int_distribution<int> pick(-4, 4);
+  std::vector<PileData> piles(7);
+  for (auto& d : piles) {
+    for (int k = 1; k <= 6; ++k) {
+      d.head.gdisp(k) = 0.25 * pick(rng);
+      d.head.gforce(k) = 100.0 * pick(rng);
+      d.head.ldisp(k) = 0.5 * pick(rng);
+      d.head.lforce(k) = 20.0 * pick(rng);
+    }
+    d.head.stress = 1000.0 * pick(rng);
+    for (int node = 0; node <= d.inc; ++node)
+      for (int q = 1; q <= 29; ++q) d.node(node, q, 0.125 * pick(rng));
+  }
+  write_scratch(piles);
+  ASSERT_EQ(SUMTABLES(*ctx, 7, flags_of({1, 2, 9, 12, 15, 19, 24})), 0);
+  const auto l = lines_of(text(kSummaryFile));
+
+  auto fields = [](const std::string& line, std::size_t from, std::size_t width) {
+    std::vector<double> v;
+    for (std::size_t at = from; at + width <= line.size(); at += width) v.push_back(std::stod(line.substr(at, width)));
+    return v;
+  };
+  int tables = 0;
+  for (std::size_t j = 0; j < l.size(); ++j) {
+    const bool top = l[j].rfind("      **********", 0) == 0;
+    const bool along = l[j].rfind("    ******", 0) == 0;
+    if (!top && !along) continue;
+    ++tables;
+    std::vector<std::vector<double>> rows;
+    std::size_t k = j + 1;
+    for (; k < l.size() && !l[k].empty(); k += along ? 2 : 1) rows.push_back(fields(l[k], along ? 10 : 16, along ? 12 : 13));
+    ASSERT_EQ(rows.size(), 7u);
+    const std::size_t m = rows[0].size();
+    EXPECT_EQ(m, along ? 7u : (l[j].size() > 40 ? 6u : 1u));
+    std::vector<double> lo(rows[0]), hi(rows[0]);
+    std::vector<int> at_lo(m, 1), at_hi(m, 1);
+    for (std::size_t p = 1; p < rows.size(); ++p)
+      for (std::size_t c = 0; c < m; ++c) {
+        if (rows[p][c] < lo[c]) lo[c] = rows[p][c], at_lo[c] = static_cast<int>(p) + 1;
+        if (rows[p][c] > hi[c]) hi[c] = rows[p][c], at_hi[c] = static_cast<int>(p) + 1;
+      }
+    ++k;  // the empty line
+    if (along) {
+      const bool mins = l[k].rfind("      Min.", 0) == 0;
+      EXPECT_EQ(fields(l[k], 10, 12), mins ? lo : hi);
+      const auto loc = fields(l[k + 1], 12, 12);  // each number and the six blanks after it
+      ASSERT_EQ(loc.size(), m);
+      for (std::size_t c = 0; c < m; ++c) EXPECT_EQ(static_cast<int>(loc[c]), mins ? at_lo[c] : at_hi[c]) << c;
+    } else {
+      EXPECT_EQ(fields(l[k], 16, 13), lo);
+      EXPECT_EQ(fields(l[k + 2], 16, 13), hi);
+      const auto plo = fields(l[k + 1] + "       ", 19, 13), phi = fields(l[k + 3] + "       ", 19, 13);
+      ASSERT_EQ(plo.size(), m);
+      for (std::size_t c = 0; c < m; ++c) {
+        EXPECT_EQ(static_cast<int>(plo[c]), at_lo[c]) << c;
+        EXPECT_EQ(static_cast<int>(phi[c]), at_hi[c]) << c;
+      }
+    }
+  }
+  EXPECT_EQ(tables, 7);
 }
 
 // A PILESCRATCH that is gone, ends early or holds a row that does not read: the
