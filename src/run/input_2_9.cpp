@@ -7,12 +7,15 @@
 // and a message that names the section (the header read last) and the count. A count of
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
+#include <cmath>
+#include <charconv>
 #include <string>
 #include <vector>
 
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
+#include "run/converters.hpp"
 #include "run/input.hpp"
 #include "run/status.hpp"
 
@@ -598,6 +601,12 @@ class FaultList {
 };
 
 std::string str(int v) { return std::to_string(v); }
+// A real for a message, the same in every locale.
+std::string num(double v) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+  return std::string(b, r.ptr);
+}
 
 // Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
 void check_entries(const model::Dload& d, const std::string& where, int nsets, const std::string& setkind,
@@ -710,6 +719,33 @@ void check_sections_2_9(RunContext& ctx, int& status) {
           f.add(sec + "WIDTH (DIAMETER) OF CROSS SECTION " + str(c) + " IS 0 OR LESS" + usedby);
       }
     }
+  }
+
+  // The cap-slab stage (spatial model, option above 0) takes the place of every cap
+  // analysis: it writes no point file and no equivalent-stiffness file, so a case that
+  // reads them back (a stiffness or flexibility estimation, a pushover) cannot run.
+  const model::Capmode& cm = ctx.capmode;
+  if (spatial && cm.slabopt > 0) {
+    for (int k = 1; k <= rc.ncases; ++k) {
+      const model::CaseSettings& s = ctx.caseset.lcase(k);
+      if (s.notanalysed == 1) continue;
+      if (s.anlkind >= 1)
+        f.add(case_label(k) + "ANALYSIS KIND = " + str(s.anlkind) + " CANNOT RUN WITH THE CAP-SLAB OPTION " +
+              str(cm.slabopt));
+      if (s.pushsw > 0) f.add(case_label(k) + "INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION " + str(cm.slabopt));
+    }
+  }
+  // The slab model (option 2): at least one element each way, and the cap origin, where
+  // the resultant acts, inside the slab (offsets as read, cap dimensions as converted).
+  if (spatial && cm.slabopt == 2) {
+    if (cm.slabdiv1 < 1 || cm.slabdiv2 < 1)
+      f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
+            ": EACH MUST BE AT LEAST 1");
+    const double half_l = 0.5 * CNVMUL12(ctx, ctx.caprec.capleny);
+    const double half_w = 0.5 * CNVMUL12(ctx, ctx.caprec.capwidz);
+    if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
+      f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
+            num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");
   }
 
   if (!f.empty()) {
