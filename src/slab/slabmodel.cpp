@@ -174,7 +174,12 @@ std::array<int, 8> slab_element(int ny, int i, int j) {
 }
 
 double torsion_radius(const SlabGeometry& g) {
-  return std::min({g.thick, g.length * 0.5 - std::fabs(g.yoff), g.width * 0.5 - std::fabs(g.zoff)});
+  // A point exactly on the slab's outer edge has no neighbouring element to fall into
+  // when the location rounds it a hair outside: the edge distances are taken a thousandth
+  // short. The moment stays exact, as the force follows the radius.
+  constexpr double kInside = 0.999;
+  return std::min(
+      {g.thick, kInside * (g.length * 0.5 - std::fabs(g.yoff)), kInside * (g.width * 0.5 - std::fabs(g.zoff))});
 }
 
 std::vector<std::array<double, 9>> slab_loads(const SlabGeometry& g, std::span<const double, 6> load) {

@@ -57,8 +57,8 @@ std::array<int, 8> slab_element(int ny, int i, int j);
 // follow on a circle of radius r around the origin, each tangential, together a moment
 // MX about X and no net force.
 std::vector<std::array<double, 9>> slab_loads(const SlabGeometry& g, std::span<const double, 6> load);
-// The radius of the torsion point loads: the largest circle around the cap origin that
-// stays inside the slab, at most the thickness.
+// The radius of the torsion point loads: the thickness, or less where the slab's edge is
+// nearer to the cap origin (then 0.999 of the edge distance, strictly inside the slab).
 double torsion_radius(const SlabGeometry& g);
 
 // The pile record of pile p in pile-group form: X, Y, Z of the head, |cos ALPHA|,

@@ -137,26 +137,26 @@ TEST(SlabLoads, TheResultantKeepsItsOtherComponentsAndMxApplies) {
   EXPECT_NEAR(s.mx, -45.0, 1e-12);
 }
 
-// The points stay on the slab when its edge is nearer to the origin than the thickness:
-// r = min(T, L/2 - |YOFF|, W/2 - |ZOFF|).
+// The points stay strictly inside the slab when its edge is nearer to the origin than the
+// thickness: r = min(T, 0.999 (L/2 - |YOFF|), 0.999 (W/2 - |ZOFF|)).
 TEST(SlabLoads, RadiusKeepsThePointsOnTheSlab) {
   struct Case {
     SlabGeometry g;
     double r;
   } cases[] = {{geom(2, 2, 10.0, 8.0, 1.5), 1.5},
-               {geom(2, 2, 4.0, 2.0, 3.0), 1.0},
-               {geom(2, 2, 4.0, 6.0, 3.0, 0.5, 0.0), 1.5},
-               {geom(2, 2, 8.0, 2.0, 3.0, 0.0, -0.25), 0.75}};
+               {geom(2, 2, 4.0, 2.0, 3.0), 0.999},
+               {geom(2, 2, 4.0, 6.0, 3.0, 0.5, 0.0), 0.999 * 1.5},
+               {geom(2, 2, 8.0, 2.0, 3.0, 0.0, -0.25), 0.999 * 0.75}};
   const std::array<double, 6> load{0.0, 0.0, 0.0, 10.0, 0.0, 0.0};
   for (const Case& k : cases) {
     EXPECT_DOUBLE_EQ(trelk::slab::torsion_radius(k.g), k.r);
     const auto rec = trelk::slab::slab_loads(k.g, load);
     const double y0 = k.g.yoff - 0.5 * k.g.length, z0 = 0.5 * k.g.width - k.g.zoff;
     for (const auto& r : rec) {
-      EXPECT_GE(r[1], y0 - 1e-12);
-      EXPECT_LE(r[1], y0 + k.g.length + 1e-12);
-      EXPECT_LE(r[2], z0 + 1e-12);
-      EXPECT_GE(r[2], z0 - k.g.width - 1e-12);
+      EXPECT_GT(r[1], y0);
+      EXPECT_LT(r[1], y0 + k.g.length);
+      EXPECT_LT(r[2], z0);
+      EXPECT_GT(r[2], z0 - k.g.width);
     }
     EXPECT_NEAR(sum_of(rec).mx, 10.0, 1e-12);
   }

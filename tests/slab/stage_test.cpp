@@ -177,6 +177,37 @@ TEST_F(SlabStage, RoundTripWithTorsion) {
   }
 }
 
+// A cap thicker than its half plan: the torsion points lie on the slab's edges (r = L/2
+// = W/2), and the solution still locates every one of them.
+TEST_F(SlabStage, TorsionPointsOnTheEdgesAreLocated) {
+  four_piles();
+  ctx.caprec.capleny = ctx.caprec.capwidz = 80.0;
+  ctx.caprec.capthkx = 60.0;
+  ctx.capmode.slabdiv1 = 4;
+  ctx.capmode.slabdiv2 = 3;
+  const std::array<double, 6> load{4e4, 0.0, 0.0, -1e5, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);
+  ctx.capmode.slabopt = 1;
+  ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  EXPECT_EQ(file("case.slt").find("***"), std::string::npos);
+  EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+}
+
+// Even meshes put the cap origin (the resultant) on a node shared by four elements and the
+// torsion points on element sides: every point is located.
+TEST_F(SlabStage, PointsOnNodesAndSidesAreLocated) {
+  four_piles();
+  const std::array<double, 6> load{4e4, 500.0, -300.0, 1e5, 2e3, -1e3};
+  for (int n : {2, 4, 6}) {
+    ctx.capmode.slabopt = 2;
+    ctx.capmode.slabdiv1 = ctx.capmode.slabdiv2 = n;
+    ASSERT_EQ(stage(load), 0) << n;
+    ctx.capmode.slabopt = 1;
+    ASSERT_EQ(stage(load), 0) << n << channel(fch::RUNTIMEFILE) << file("case.slt");
+    EXPECT_EQ(file("case.slt").find("***"), std::string::npos) << n;
+  }
+}
+
 // The solving option without a model written before: the solution fails, the run ends
 // with the slab-failure status and a line naming the listing; the process goes on.
 TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
