@@ -738,9 +738,16 @@ void check_sections_2_9(RunContext& ctx, int& status) {
   // The slab model (option 2): at least one element each way, and the cap origin, where
   // the resultant acts, inside the slab (offsets as read, cap dimensions as converted).
   if (spatial && cm.slabopt == 2) {
-    if (cm.slabdiv1 < 1 || cm.slabdiv2 < 1)
+    // Node and element numbers are written in fields of 8 digits.
+    constexpr long long kMaxSlabNumber = 99999999;
+    const long long ny = cm.slabdiv1, nz = cm.slabdiv2;
+    if (ny < 1 || nz < 1)
       f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
             ": EACH MUST BE AT LEAST 1");
+    else if (ny > kMaxSlabNumber || nz > kMaxSlabNumber ||
+             (2 * ny + 1) * (nz + 1) + nz * (ny + 1) > kMaxSlabNumber)
+      f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
+            " GIVE MORE THAN 99999999 NODES");
     const double half_l = 0.5 * CNVMUL12(ctx, ctx.caprec.capleny);
     const double half_w = 0.5 * CNVMUL12(ctx, ctx.caprec.capwidz);
     if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))

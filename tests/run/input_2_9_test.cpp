@@ -954,6 +954,28 @@ INSTANTIATE_TEST_SUITE_P(
                     c.capmode.slabdiv2 = -1;
                   },
                   "CAP SLAB: SLABNY = 2 AND SLABNZ = -1: EACH MUST BE AT LEAST 1"},
+        // Node numbers are written in 8 digits: 5772 x 5772 elements give 99,971,041
+        // nodes, 5773 x 5773 give 100,005,680.
+        CheckCase{"LargestMesh", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = c.capmode.slabdiv2 = 5772;
+                  },
+                  ""},
+        CheckCase{"MeshBeyondEightDigits", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = 5773;
+                    c.capmode.slabdiv2 = 5773;
+                  },
+                  "CAP SLAB: SLABNY = 5773 AND SLABNZ = 5773 GIVE MORE THAN 99999999 NODES"},
+        CheckCase{"MeshOfHugeCounts", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = 2147483647;
+                    c.capmode.slabdiv2 = 2147483647;
+                  },
+                  "CAP SLAB: SLABNY = 2147483647 AND SLABNZ = 2147483647 GIVE MORE THAN 99999999 NODES"},
         // The solving option reads a model written before; it does not mesh the cap.
         CheckCase{"SolvingOptionDoesNotMesh", 3,
                   [](RunContext& c) {
