@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "run/endrun.hpp"
 #include "run/status.hpp"
+#include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/stagefiles.hpp"
 #include "stage_fixture.hpp"
@@ -206,6 +208,39 @@ TEST_F(SlabStage, PointsOnNodesAndSidesAreLocated) {
     ASSERT_EQ(stage(load), 0) << n << channel(fch::RUNTIMEFILE) << file("case.slt");
     EXPECT_EQ(file("case.slt").find("***"), std::string::npos) << n;
   }
+}
+
+// The pile springs as the slab sees them: column j of the head stiffness is the change of
+// the head force per unit change of displacement j, checked against central differences
+// of the force with steps of its own; a pile that fails returns its status.
+TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
+  four_piles();
+  trelk::slab::GroupPileResponse piles(ctx);
+  const auto& r = piles.response();
+  const std::array<double, 6> u{0.01, 0.05, -0.03, 2e-4, 1e-4, -2e-4};
+  std::array<double, 36> K{};
+  ASSERT_EQ(r.stiffness(2, u, 3, K), 0);
+  for (int j = 0; j < 6; ++j) {
+    const double h = j < 3 ? 1e-5 : 1e-7;
+    std::array<double, 6> up = u, um = u, fp{}, fm{};
+    up[static_cast<std::size_t>(j)] += h;
+    um[static_cast<std::size_t>(j)] -= h;
+    ASSERT_EQ(r.force(2, up, fp), 0);
+    ASSERT_EQ(r.force(2, um, fm), 0);
+    double scale = 0.0;
+    for (int i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(K[static_cast<std::size_t>(j * 6 + i)]));
+    ASSERT_GT(scale, 0.0) << j;
+    for (int i = 0; i < 6; ++i) {
+      const double fd = (fp[static_cast<std::size_t>(i)] - fm[static_cast<std::size_t>(i)]) / (2.0 * h);
+      EXPECT_NEAR(K[static_cast<std::size_t>(j * 6 + i)], fd, 2e-3 * scale) << "row " << i << " column " << j;
+    }
+  }
+  EXPECT_EQ(piles.first_status(), 0);
+  own_type(4, 2, 6000.0, 60);
+  std::array<double, 6> f{};
+  EXPECT_EQ(r.force(4, u, f), trelk::kStatusPileBelowLayers);
+  EXPECT_EQ(piles.first_status(), trelk::kStatusPileBelowLayers);
+  EXPECT_EQ(f, (std::array<double, 6>{}));
 }
 
 // The solving option without a model written before: the solution fails, the run ends
