@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/capsolve.hpp"
 #include "run/endrun.hpp"
 #include "run/status.hpp"
 #include "slab/grouppiles.hpp"
@@ -241,6 +242,48 @@ TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
   EXPECT_EQ(r.force(4, u, f), trelk::kStatusPileBelowLayers);
   EXPECT_EQ(piles.first_status(), trelk::kStatusPileBelowLayers);
   EXPECT_EQ(f, (std::array<double, 6>{}));
+}
+
+// Through the spatial cap analysis, as the load-case run calls it for each case and
+// combination: with the cap-slab option it resets the pile-failure counters, hands its
+// load to the stage once, sets the write mode to 0 and writes no status line.
+TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
+  four_piles();
+  std::array<double, 6> loadout{}, dispout{}, ptload{}, ptdisp{};
+  std::array<double, 3> ptcoord{};
+  std::array<int, 6> dofflags{};
+  const std::array<double, 6> loads[] = {{1e4, 0, 0, 0, 0, 0}, {2e4, 0, 0, 0, 0, 0}, {-3e4, 50.0, 0, 0, 0, 0}};
+  int kind = 0;
+  for (int run = 0; run < 3; ++run) {
+    kind = run < 2 ? 0 : 1;  // two cases, then a combination
+    int index = run + 1, status = 0;
+    ctx.anlctl.failcount.fill(7);
+    ctx.anlctl.storemode = 1;
+    std::array<double, 6> load = loads[run];
+    trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+    EXPECT_EQ(status, 0) << run << channel(fch::RUNTIMEFILE);
+    EXPECT_EQ(ctx.anlctl.storemode, 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.anlctl.failcount(k), 0);
+  }
+  // The model holds the last run's resultant: FX = -3e4 as UZ = 3e4, FY = 50.
+  const auto m = lines("case.sfe");
+  ASSERT_GT(m.size(), 53u);
+  EXPECT_EQ(m[53],
+            "  0.00000E+00  0.00000E+00  0.00000E+00  0.50000E+02  0.30000E+05  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  EXPECT_EQ(channel(fch::RESULTSFILE), "");
+
+  // The solving option: the slab of that model is solved once per run.
+  ctx.capmode.slabopt = 1;
+  int index = 4, status = 0;
+  std::array<double, 6> load = loads[2];
+  trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+  EXPECT_EQ(status, 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  const std::string rs = channel(fch::RESULTSFILE);
+  EXPECT_EQ(rs.find("* TABLE I *"), rs.rfind("* TABLE I *"));
+  EXPECT_NE(rs.find("* TABLE I *"), std::string::npos);
 }
 
 // The solving option without a model written before: the solution fails, the run ends
