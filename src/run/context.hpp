@@ -17,6 +17,7 @@
 #include "model/capgeom.hpp"
 #include "model/capctl.hpp"
 #include "model/capmember.hpp"
+#include "model/capseam.hpp"
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
 #include "model/input_records.hpp"
@@ -125,6 +126,10 @@ struct RunContext {
   // run and read by the cap analyses.
   model::Capctl capctl;
   model::Stepctl stepctl;  // STEPCTL
+
+  // When set, the load-case run calls this in place of the cap analysis (tests script an
+  // analysis run through it); empty in a real run.
+  model::CapSeam capseam;
 };
 
 }  // namespace trelk

@@ -26,6 +26,8 @@ class LoadRunEnd : public pytest::PyFixture {
   void SetUp() override {
     PyFixture::SetUp();
     ASSERT_EQ(ctx.units.open(kCurve, file(kCurve), io::Access::Write), 0);
+    // The run opens the equivalent-stiffness matrix file by its name.
+    ctx.filenames.records(model::frec::EQMATRIXFILE) = file(model::fch::EQMATRIXFILE);
     ctx.numconst.pi = 3.141592653589793;
     ctx.anlctl.model = 2;
     ctx.curvefile.sw = 1;
@@ -136,9 +138,9 @@ TEST_F(LoadRunEnd, NothingAskedNothingWritten) {
 }
 
 // ---------------------------------------------------------------------------------------
-// A whole run. The input echo does not yet build the per-pile model and the soil tables,
-// so the notes, flags and points depend on it; the run checks what stands without it:
-// the report's heading and blocks, and the layout of the curve file in both forms.
+// A whole run whose one case is not analysed, so that it reaches the end of the run
+// whatever the cap analysis does: the report's heading and blocks, and the layout of the
+// curve file in both forms.
 
 class PyReportRun : public testing_run::RunFolder {};
 
@@ -148,6 +150,11 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
   std::vector<std::vector<double>> items[2];
   for (int form = 0; form <= 1; ++form) {
     std::string text = input;
+    // The case is flagged not to be analysed: the run goes straight to its end.
+    const std::string rec5 = "2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+    const auto at5 = text.find(rec5);
+    ASSERT_NE(at5, std::string::npos);
+    text.replace(at5, rec5.size(), "2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
     if (form == 1) {
       const std::string f = "0 1 0 0 1 0\n";
       const auto at = text.find("0 1 0 0 1 0\n");

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -762,6 +763,8 @@ void valid_model(RunContext& c, int model) {
   c.runcount.ncombs = 1;
   c.caseset.lcomb(1).nterms = 1;
   c.loadinput.lcomb(1).term(1).caseno = 1;
+  c.loadinput.lcomb(1).bendrf = 1.0;
+  c.loadinput.lcomb(1).shearrf = 0.8;
 }
 
 struct CheckCase {
@@ -876,6 +879,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
         CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        // The capacity ratios are divided by the reduction factors of a combination.
+        CheckCase{"BendingRfZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).bendrf = 0.0; },
+                  "LOAD COMBINATION 1: BENDING RF = 0.0000E+00 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = -0.5; },
+                  "LOAD COMBINATION 1: SHEAR RF = -5.0000E-01 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNotANumber", 3,
+                  [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
+                  "LOAD COMBINATION 1: SHEAR RF ="},
+        CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcomb(1).notanalysed = 1;
+                    c.loadinput.lcomb(1).bendrf = 0.0;
+                    c.loadinput.lcomb(1).shearrf = 0.0;
+                  },
+                  ""},
+        CheckCase{"SmallReductionAccepted", 3, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = 1e-3; }, ""},
         CheckCase{"ThreadLimitsAccepted", 3,
                   [](RunContext& c) {
                     c.caseset.lcase(1).thrlimit = 3;
