@@ -104,7 +104,8 @@ TEST_F(Driver, RightCallerRunsInTheCurrentDirectory) {
   const int s = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
   EXPECT_NE(s, kStatusAllocFail);
   EXPECT_NE(s, kStatusFileError);
-  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+  // The latest progress record is the load case's.
+  EXPECT_EQ(file("out.prg").rfind("- ANALYSIS FOR LOAD CASE   1/  1 ", 0), 0u) << file("out.prg");
   const std::string rt = file("out.log");
   ASSERT_FALSE(rt.empty());
   // The end message of the returned status stands in the runtime file.
@@ -198,7 +199,8 @@ TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_NE(status, kStatusAllocFail);
-  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+  // The latest progress record is the load case's.
+  EXPECT_EQ(file("out.prg").rfind("- ANALYSIS FOR LOAD CASE   1/  1 ", 0), 0u) << file("out.prg");
 }
 
 TEST_F(Driver, FileErrorStillEndsInOrder) {

@@ -886,7 +886,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD COMBINATION 1: SHEAR RF = -5.0000E-01 IS NOT ABOVE 0"},
         CheckCase{"ShearRfNotANumber", 3,
                   [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
-                  "LOAD COMBINATION 1: SHEAR RF ="},
+                  "LOAD COMBINATION 1: SHEAR RF = NaN IS NOT ABOVE 0"},
         CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
                   [](RunContext& c) {
                     c.caseset.lcomb(1).notanalysed = 1;
