@@ -11,6 +11,7 @@
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/run_fixture.hpp"
+#include "run/status.hpp"
 #include "soil/curve_reader.hpp"
 #include "soil/py_fixture.hpp"
 
@@ -208,6 +209,57 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
     EXPECT_TRUE(r.done());
   }
   EXPECT_EQ(items[0], items[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The example with one combination of its case; shear is its combination's SHEAR RF.
+std::string example_with_combination(const std::string& shear) {
+  std::string text =
+      testing_run::read_file(testing_run::fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+  const std::string none = "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n";
+  const auto at = text.find(none);
+  if (at == std::string::npos) return "";
+  text.replace(at, none.size(),
+               "SECTION 4: LOAD COMBINATIONS\n1 0 0 1 0\n0 0 0 1 0 100 100\n0.0001 0.00001 0.25 0.01\n"
+               "CASE 1 AT ITS FULL VALUE\n1.0 " +
+                   shear + " 1\n2 5 0 0.0 0.0 0 0 0\n0\n1 1 23*0\n1\n1 1.0\n");
+  return text;
+}
+
+class ReductionFactorRun : public testing_run::RunFolder {
+ protected:
+  int run_with(const std::string& shear) {
+    const std::string text = example_with_combination(shear);
+    EXPECT_FALSE(text.empty());
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    ctx->clock = [] { return 1000.0; };
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+};
+
+// A combination to be analysed with a SHEAR RF of 0 would divide the shear capacity
+// ratios by 0: the input is refused before the first case runs.
+TEST_F(ReductionFactorRun, ZeroShearFactorIsRefusedBeforeTheFirstCase) {
+  EXPECT_EQ(run_with("0.0"), kStatusInputError);
+  const std::string rt = file("out.log");
+  EXPECT_NE(rt.find("     LOAD COMBINATION 1: SHEAR RF = 0.0000E+00 IS NOT ABOVE 0\n"), std::string::npos) << rt;
+  EXPECT_EQ(file("out.res").find("LOAD CASE"), std::string::npos);
+  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+}
+
+// The same input with a factor above 0 reaches the load cases.
+TEST_F(ReductionFactorRun, PositiveShearFactorReachesTheCases) {
+  const int status = run_with("0.5");
+  EXPECT_TRUE(status == 0 || status == kStatusNotBuilt) << file("out.log");
+  EXPECT_NE(file("out.res").find("     LOAD CASE :     1\n"), std::string::npos);
 }
 
 }  // namespace
