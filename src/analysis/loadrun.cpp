@@ -22,6 +22,7 @@
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/envelope.hpp"
+#include "report/planar/envewr2d.hpp"
 #include "report/spatial/envewr.hpp"
 #include "run/context.hpp"
 #include "run/fileopen.hpp"
@@ -277,12 +278,11 @@ void LoadRun::series_heading(const io::Format& scr, const io::Format& res, const
 
 // The envelopes of a series (1 load cases, 2 combinations), minimum then maximum.
 void LoadRun::envelopes(int series) {
-  if (planar()) {
-    not_built(ctx_, "THE ENVELOPE REPORTS OF THE PLANAR MODEL", status_);
-    return;
-  }
   for (int extreme = 1; extreme <= 2; ++extreme) {
-    report::ENVEWR(ctx_, series, extreme);
+    if (planar())
+      report::ENVEWR2D(ctx_, series, extreme);
+    else
+      report::ENVEWR(ctx_, series, extreme);
     if (!report_ok()) return;
   }
 }

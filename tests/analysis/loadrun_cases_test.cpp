@@ -569,7 +569,6 @@ struct NotBuiltCase {
   const char* label;
   void (*change)(RunContext&);
   const char* what;
-  bool at_first_case = true;  // false: the run ends after the cases (the envelopes)
 };
 
 class NotBuiltYet : public LoadRunCases, public ::testing::WithParamInterface<NotBuiltCase> {};
@@ -582,7 +581,7 @@ TEST_P(NotBuiltYet, EndsTheRunNamingWhat) {
   const std::string rt = text(fch::RUNTIMEFILE);
   EXPECT_NE(rt.find(std::string("     NOT AVAILABLE IN THIS BUILD: ") + GetParam().what + "\n"), std::string::npos)
       << rt;
-  EXPECT_EQ(rt.find("LOAD CASE :     2") == std::string::npos, GetParam().at_first_case) << rt;
+  EXPECT_EQ(rt.find("LOAD CASE :     2"), std::string::npos) << rt;
   EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
 }
 
@@ -600,16 +599,33 @@ INSTANTIATE_TEST_SUITE_P(
                        c.anlctl.model = 2;
                        c.capseam.capsolve = nullptr;
                      },
-                     "THE CAP ANALYSIS OF THE PLANAR MODEL"},
-        NotBuiltCase{"PlanarEnvelopes",
-                     [](RunContext& c) {
-                       c.anlctl.model = 2;
-                       c.caseset.lcase(1).notanalysed = 1;
-                       c.caseset.lcase(2).notanalysed = 1;
-                       c.runcount.ENVCASESW = 1;
-                     },
-                     "THE ENVELOPE REPORTS OF THE PLANAR MODEL", false}),
+                     "THE CAP ANALYSIS OF THE PLANAR MODEL"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The planar model's envelopes come from its own report writer.
+TEST_F(LoadRunCases, PlanarEnvelopesOverCasesAndCombinations) {
+  ctx.anlctl.model = 2;
+  add_case("A");
+  add_comb("C", 1, 1.0);
+  ctx.runcount.ENVCASESW = 1;
+  ctx.runcount.ENVCOMBSW = 1;
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(calls.size(), 2u);
+  int envelopes = 0;
+  for (const auto& l : testutil::lines_of(text(fch::STATUSFILE))) envelopes += l == "    1 CALCULATED AND PRINTED";
+  EXPECT_EQ(envelopes, 4);
+}
+
+// A report writer that fails ends the run with its status, as a failed analysis does.
+TEST_F(LoadRunCases, FailedEnvelopeReportEndsTheRun) {
+  add_case("A");
+  add_comb("C", 1, 1.0);
+  ctx.runcount.ENVCASESW = 1;
+  ctx.filenames.records(frec::PILESCRATCH) = "no_such_folder/scratch.txt";
+  EXPECT_EQ(run(), kStatusFileError);
+  EXPECT_EQ(calls.size(), 1u);
+  EXPECT_EQ(text(fch::RESULTSFILE).find("LOAD COMB"), std::string::npos);
+}
 
 // A flagged case of a kind that is not built is skipped as any flagged case.
 TEST_F(LoadRunCases, FlaggedCaseOfAnUnbuiltKindIsSkipped) {
