@@ -222,7 +222,6 @@ class LoadRun {
 
   RunContext& ctx_;
   int& status_;
-  int ndof_ = 6;
   bool eqmatrix_open_ = false;
   bool pushpoints_open_ = false;
 
@@ -254,7 +253,6 @@ bool LoadRun::start() {
   put_title(ctx_, kStatus, title_short);
 
   ctx_.runcount.ENVCOUNT = 0;
-  ndof_ = planar() ? 3 : 6;
   if (run::open_file(ctx_, fch::EQMATRIXFILE, frec::EQMATRIXFILE, io::Access::Write) != 0)
     return file_error(fch::EQMATRIXFILE, frec::EQMATRIXFILE, "EQUIVALENT STIFFNESS MATRIX FILE");
   eqmatrix_open_ = true;
