@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "io/pilesink.hpp"
@@ -130,6 +131,10 @@ struct RunContext {
   // When set, the load-case run calls this in place of the cap analysis (tests script an
   // analysis run through it); empty in a real run.
   model::CapSeam capseam;
+  // When set, the spatial cap analysis calls this in place of the cap-slab stage, with
+  // the run's resultant at the cap origin and the status word (tests stand in for the
+  // slab solution through it).
+  std::function<void(RunContext&, std::span<const double, 6>, int&)> slabprobe;
 };
 
 }  // namespace trelk
