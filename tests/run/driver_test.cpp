@@ -55,12 +55,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 // The runtime file's last lines for a status: the blank line, the message, the timing
-// report of a run that took no time.
-std::string runtime_tail(int status, int nprocs) {
+// report of a run that took no time (threads: the most threads a pile loop used).
+std::string runtime_tail(int status, int nprocs, int threads = 1) {
   std::string s = "     \n";
   for (const auto& l : run::end_message(status)) s += l + "\n";
   char proc[64];
-  std::snprintf(proc, sizeof proc, "     Number Processors :  1/%2d\n", nprocs);
+  std::snprintf(proc, sizeof proc, "     Number Processors :%3d/%2d\n", threads, nprocs);
   return s + "     Execution Time    :    0 ms\n" + proc;
 }
 
@@ -122,7 +122,9 @@ TEST_F(Driver, RunEndsWithMessageAndTimingAndClosesEverything) {
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(ctx->ompctl.ELAPSED, 0.0);
   EXPECT_EQ(ctx->numconst.transmode, 1);
-  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS))) << file("out.log");
+  // The load case reaches the pile loops of the cap analysis, which raise the thread count.
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS, ctx->ompctl.NTHREADSMAX)))
+      << file("out.log");
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c)) << "channel " << c;
   // Every array was allocated once and is released again.
   EXPECT_EQ(ctx->alloc.count, 115);
