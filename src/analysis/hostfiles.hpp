@@ -1,0 +1,36 @@
+// The host protocol as the cap analyses use it inside their iterations: the progress
+// record, which replaces the content of PROGRESSFILE, and the poll of STOPFILE. Both
+// files are opened for one record only, so that the host can read the progress and
+// write a stop request at any moment. They do the same as the run driver's own
+// progress writer and stop poller, which the analysis may not reach.
+#pragma once
+
+#include "io/format.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::analysis {
+
+// Opens PROGRESSFILE by its name in Names.dat, replacing its content; false when it
+// cannot be opened (the record is then skipped). progress_close closes it.
+bool progress_open(RunContext& ctx);
+void progress_close(RunContext& ctx);
+
+// One progress record written through the template f: open, write, close. A failed open
+// skips the record; a failed write is ignored.
+void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items, std::size_t n);
+
+template <typename... A>
+  requires(std::is_constructible_v<io::Item, const A&> && ...)
+void write_progress(RunContext& ctx, const io::Format& f, const A&... a) {
+  const io::Item items[] = {io::Item(a)...};
+  write_progress(ctx, f, items, sizeof...(A));
+}
+
+// Opens STOPFILE by its name, reads one integer free-format and closes it. The value
+// read; 0 when the file cannot be opened or holds no integer. Only 1 asks for a stop.
+int stop_poll(RunContext& ctx);
+
+}  // namespace trelk::analysis
