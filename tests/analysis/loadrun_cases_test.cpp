@@ -594,12 +594,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"},
         NotBuiltCase{"Pushover", [](RunContext& c) { c.caseset.lcase(1).pushsw = 1; },
                      "THE INCREMENTAL/PUSHOVER RUNS"},
-        NotBuiltCase{"PlanarAnalysis",
+        NotBuiltCase{"PushoverPlanar",
                      [](RunContext& c) {
                        c.anlctl.model = 2;
-                       c.capseam.capsolve = nullptr;
+                       c.caseset.lcase(1).pushsw = 2;
                      },
-                     "THE CAP ANALYSIS OF THE PLANAR MODEL"}),
+                     "THE INCREMENTAL/PUSHOVER RUNS"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The planar model's envelopes come from its own report writer.

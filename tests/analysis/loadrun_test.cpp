@@ -257,8 +257,7 @@ TEST_F(ReductionFactorRun, ZeroShearFactorIsRefusedBeforeTheFirstCase) {
 
 // The same input with a factor above 0 reaches the load cases.
 TEST_F(ReductionFactorRun, PositiveShearFactorReachesTheCases) {
-  const int status = run_with("0.5");
-  EXPECT_TRUE(status == 0 || status == kStatusNotBuilt) << file("out.log");
+  EXPECT_EQ(run_with("0.5"), 0) << file("out.log");
   EXPECT_NE(file("out.res").find("     LOAD CASE :     1\n"), std::string::npos);
 }
 

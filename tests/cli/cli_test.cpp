@@ -14,7 +14,6 @@
 
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
-#include "run/status.hpp"
 #include "trelk.h"
 
 using namespace trelk::testing_run;
@@ -23,9 +22,8 @@ namespace {
 
 const fs::path kTrelk = fs::path(TRELK_BINARY_DIR) / "trelk";
 const fs::path kExample = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp";
-// The statuses the example's run ends with: completed, or not built while the cap
-// analysis is not in this build.
-bool example_status(int s) { return s == 0 || s == trelk::kStatusNotBuilt; }
+// The example's run completes.
+bool example_status(int s) { return s == 0; }
 
 // The extensions of records 6 to 28, in record order.
 const std::vector<std::string> kExt = {".ech", ".res", ".sum", ".plt", ".log", ".sta", ".tab", ".prg",

@@ -11,7 +11,6 @@
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
 #include "run/run_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::testing_run;
@@ -42,9 +41,7 @@ TEST_F(EchoRun, ReportHoldsItsTablesInOrder) {
   auto ctx = context();
   int status = -1;
   run::RUNANALYSIS(*ctx, status);
-  // The echo is complete before the load cases run (the cap analysis may not be in this
-  // build: then the run ends with the not-built status after the echo).
-  ASSERT_TRUE(status == 0 || status == kStatusNotBuilt) << file("out.log");
+  ASSERT_EQ(status, 0) << file("out.log");
   const std::string echo = file("out.ech");
   std::size_t at = find_after(echo, "\n                *****     INPUT INFORMATION     *****\n", 0);
   at = find_after(echo, "\n     ANALYSIS TYPE = 3D ANALYSIS\n\n     UNITS SYSTEM  = ENGL\n\n\n\n     * TABLE B *", at);

@@ -66,8 +66,6 @@ class CommaLocale : public RunFolder {};
 
 TEST_F(CommaLocale, WholeRunWritesTheSameBytes) {
   const std::string example = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
-  // Until the cap analysis is in this build the example ends with the not-built status
-  // after the echo and the start of the load-case run.
   auto run_in = [&](const std::string& sub) {
     const fs::path d = dir_ / sub;
     fs::create_directories(d);
@@ -76,7 +74,7 @@ TEST_F(CommaLocale, WholeRunWritesTheSameBytes) {
     auto ctx = context_in(d);
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
-    EXPECT_TRUE(status == 0 || status == kStatusNotBuilt) << status;
+    EXPECT_EQ(status, 0);
     return snapshot(d);
   };
   const auto plain = run_in("c");
