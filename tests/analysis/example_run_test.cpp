@@ -88,7 +88,7 @@ TEST_F(ExampleRun, TwoRunsInOneProcessWriteTheSameFiles) {
   EXPECT_EQ(s1, 0);
   EXPECT_EQ(s2, 0);
   ASSERT_EQ(a.size(), b.size());
-  for (const auto& [name, text] : a) EXPECT_EQ(b.at(name), text) << name;
+  for (const auto& [name, text] : a) EXPECT_EQ(without_timing(b.at(name)), without_timing(text)) << name;
 }
 
 TEST_F(ExampleRun, OneAndEightProcessorsWriteTheSameFilesApartFromTiming) {

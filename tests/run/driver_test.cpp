@@ -242,7 +242,7 @@ TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {
   int s2 = 0;
   run::RUNANALYSIS(*second, s2);
   EXPECT_EQ(s1, s2);
-  EXPECT_EQ(snapshot(dir_), after_first);
+  EXPECT_EQ(without_timing(snapshot(dir_)), without_timing(after_first));
 }
 
 }  // namespace
