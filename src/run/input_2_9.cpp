@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "io/format.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
@@ -643,6 +644,19 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
   if (limit < 0) f.add(where + "THREAD LIMIT = " + str(limit) + " IS NEGATIVE");
 }
 
+// The reduction factors of a combination to be analysed: the capacity ratios of the pile
+// solutions are divided by them, so each must be above 0.
+void check_reduction(const model::CombLoads& l, const std::string& where, FaultList& f) {
+  static const io::Format sci("(1PE12.4)");
+  const auto num = [](double x) {
+    std::string s = io::format_to_string(sci, x);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  };
+  if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + num(l.bendrf) + " IS NOT ABOVE 0");
+  if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + num(l.shearrf) + " IS NOT ABOVE 0");
+}
+
 // The load steps of a cap analysis: a first step factor of 0 or less never reaches the
 // full load, a smallest factor of 0 or less lets a failing step be halved for ever.
 void check_load_steps(double first, double smallest, const std::string& where, FaultList& f) {
@@ -685,11 +699,12 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     }
   }
 
-  // Load combinations: the thread limit and the cases they combine.
+  // Load combinations: the thread limit, the reduction factors and the cases they combine.
   for (int k = 1; k <= rc.ncombs; ++k) {
     const model::CombSettings& s = ctx.caseset.lcomb(k);
     const model::CombLoads& l = ctx.loadinput.lcomb(k);
     check_thrlimit(s.thrlimit, comb_label(k), f);
+    if (s.notanalysed != 1) check_reduction(l, comb_label(k), f);
     check_load_steps(l.stepfirst, l.stepmin, comb_label(k), f);
     for (int j = 1; j <= s.nterms; ++j) {
       const int c = l.term(j).caseno;

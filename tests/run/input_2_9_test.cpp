@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -777,6 +777,8 @@ void valid_model(RunContext& c, int model) {
   c.runcount.ncombs = 1;
   c.caseset.lcomb(1).nterms = 1;
   c.loadinput.lcomb(1).term(1).caseno = 1;
+  c.loadinput.lcomb(1).bendrf = 1.0;
+  c.loadinput.lcomb(1).shearrf = 0.8;
   for (double* f : {&c.loadinput.lcase(1).stepfirst, &c.loadinput.lcomb(1).stepfirst}) *f = 0.25;
   for (double* f : {&c.loadinput.lcase(1).stepmin, &c.loadinput.lcomb(1).stepmin}) *f = 0.01;
 }
@@ -893,6 +895,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
         CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        // The capacity ratios are divided by the reduction factors of a combination.
+        CheckCase{"BendingRfZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).bendrf = 0.0; },
+                  "LOAD COMBINATION 1: BENDING RF = 0.0000E+00 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = -0.5; },
+                  "LOAD COMBINATION 1: SHEAR RF = -5.0000E-01 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNotANumber", 3,
+                  [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
+                  "LOAD COMBINATION 1: SHEAR RF = NaN IS NOT ABOVE 0"},
+        CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcomb(1).notanalysed = 1;
+                    c.loadinput.lcomb(1).bendrf = 0.0;
+                    c.loadinput.lcomb(1).shearrf = 0.0;
+                  },
+                  ""},
+        CheckCase{"SmallReductionAccepted", 3, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = 1e-3; }, ""},
         // Load steps: a first factor of 0 or less never reaches the full load, a smallest
         // factor of 0 or less lets a failing step be halved for ever.
         CheckCase{"CaseFirstStepZero", 3, [](RunContext& c) { c.loadinput.lcase(1).stepfirst = 0.0; },
