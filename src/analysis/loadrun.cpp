@@ -12,6 +12,7 @@
 #include "analysis/capload.hpp"
 #include "analysis/capsolve.hpp"
 #include "analysis/capsolve2d.hpp"
+#include "analysis/estimation.hpp"
 #include "analysis/loadtype.hpp"
 #include "analysis/nodeloads.hpp"
 #include "analysis/notbuilt.hpp"
@@ -218,6 +219,7 @@ class LoadRun {
   void load_comb(int c, bool dloadsum);
   void planar_copy();
   bool run_case(int k);
+  bool run_flexibility(int k);
   bool analyse(int kind);
 
   RunContext& ctx_;
@@ -319,10 +321,6 @@ bool LoadRun::copy_case_settings(int k) {
   pc.bendrf = 1.0;
   pc.shearrf = 1.0;
 
-  if (s.anlkind >= 1 && s.anlkind <= 10) {
-    not_built(ctx_, "THE CAP FLEXIBILITY ESTIMATION (ANALYSIS KINDS 1 TO 10)", status_);
-    return false;
-  }
   if (s.anlkind >= 11) {
     not_built(ctx_, "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)", status_);
     return false;
@@ -331,7 +329,13 @@ bool LoadRun::copy_case_settings(int k) {
     not_built(ctx_, "THE INCREMENTAL/PUSHOVER RUNS", status_);
     return false;
   }
-  st.PTCOUNT = 1;
+  if (s.anlkind >= 1) {
+    // A flexibility estimation: its level list, one point per degree of freedom and the
+    // total-load point.
+    flexibility_case_settings(ctx_, k, planar() ? 3 : 6);
+  } else {
+    st.PTCOUNT = 1;
+  }
   soil::PYCYCLES(ctx_);
   return true;
 }
@@ -428,7 +432,7 @@ bool LoadRun::run_case(int k) {
   static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
   model::Stepctl& st = ctx_.stepctl;
 
-  st.PTINDEX = 1;
+  st.PTINDEX = st.PTCOUNT;
   ctx_.pilecase.levelpts = 0;
   st.ESTMODE = 0;
   load_case(k, true);
@@ -440,6 +444,16 @@ bool LoadRun::run_case(int k) {
     ptload_ = saved_ptload_;
     ptdisp_ = saved_ptdisp_;
   }
+  if (st.PTINDEX > 1) {
+    static const io::Format total_runtime("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
+    static const io::Format total_trace("(5X,'ANALYSIS DUE TO TOTAL LOAD')");
+    static const io::Format total_report("(/,/,5X,'* ANALYSIS DUE TO TOTAL LOAD *',/)");
+    put(ctx_, kRuntime, total_runtime);
+    put(ctx_, kIterTrace, total_trace);
+    ctx_.units.flush(kIterTrace);
+    put(ctx_, kResults, total_report);
+    put(ctx_, kSummary, total_report);
+  }
   put(ctx_, kStatus, total_status);
 
   if (run::open_file(ctx_, fch::EQSTIFFFILE, frec::EQSTIFFFILE, io::Access::Write) != 0)
@@ -448,6 +462,29 @@ bool LoadRun::run_case(int k) {
   const bool ok = analyse(0);
   ctx_.units.close(fch::EQSTIFFFILE);
   return ok || end_early();
+}
+
+// The points of a flexibility estimation before its total-load point: every degree of
+// freedom loaded alone at every level, each run with EQSTIFFFILE opened, headed and
+// closed around it as for the total load; then the estimation report.
+bool LoadRun::run_flexibility(int k) {
+  static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
+  const model::CaseSettings& s = ctx_.caseset.lcase(k);
+  const FlexibilityCase fc{planar() ? 3 : 6, ctx_.anlctl.model, s.repopt1, s.repopt2};
+  const std::array<double, 6> base = base_;
+  int open = pushpoints_open_ ? 1 : 0;
+  const CapRun one_run = [this, k](RunContext&, std::span<double, 6>, int&) {
+    if (run::open_file(ctx_, fch::EQSTIFFFILE, frec::EQSTIFFFILE, io::Access::Write) != 0) {
+      file_error(fch::EQSTIFFFILE, frec::EQSTIFFFILE, "EQUIVALENT STIFFNESS FILE");
+      return;
+    }
+    put(ctx_, fch::EQSTIFFFILE, eqstiff_head, k);
+    analyse(0);
+    ctx_.units.close(fch::EQSTIFFFILE);
+  };
+  run_flexibility_points(ctx_, fc, load_, base, open, one_run, status_);
+  pushpoints_open_ = open != 0;
+  return status_ == 0 || end_early();
 }
 
 bool LoadRun::cases() {
@@ -497,6 +534,7 @@ bool LoadRun::cases() {
     put(ctx_, kIterTrace, head_short, k);
     if (!copy_case_settings(k)) return end_early();
     load_case(k, false);
+    if (ctx_.pilecase.anlkind >= 1 && !run_flexibility(k)) return false;
     if (!run_case(k)) return false;
 
     progress(ctx_, finished, k, rc.ncases);

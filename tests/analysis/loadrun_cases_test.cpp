@@ -588,8 +588,12 @@ TEST_P(NotBuiltYet, EndsTheRunNamingWhat) {
 INSTANTIATE_TEST_SUITE_P(
     LoadRun, NotBuiltYet,
     ::testing::Values(
-        NotBuiltCase{"FlexibilityKind", [](RunContext& c) { c.caseset.lcase(1).anlkind = 10; },
-                     "THE CAP FLEXIBILITY ESTIMATION (ANALYSIS KINDS 1 TO 10)"},
+        NotBuiltCase{"FlexibilityKindWithPushover",
+                     [](RunContext& c) {
+                       c.caseset.lcase(1).anlkind = 10;
+                       c.caseset.lcase(1).pushsw = 1;
+                     },
+                     "THE INCREMENTAL/PUSHOVER RUNS"},
         NotBuiltCase{"StiffnessKind", [](RunContext& c) { c.caseset.lcase(1).anlkind = 11; },
                      "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"},
         NotBuiltCase{"Pushover", [](RunContext& c) { c.caseset.lcase(1).pushsw = 1; },
