@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/estimation.hpp"
 #include "analysis/loadrun.hpp"
 #include "common/fixture_util.hpp"
 #include "model/channels.hpp"
@@ -642,3 +643,214 @@ TEST_F(LoadRunCases, FlaggedCaseOfAnUnbuiltKindIsSkipped) {
 }
 
 }  // namespace
+
+// ---- Flexibility estimation (analysis kinds 1 to 10) ------------------------------------
+
+namespace {
+
+// A point record (5X,I5,2X,1P,7(G18.8,3X)): the index in 5 columns after 5 blanks, 2 blanks,
+// G18.8 fields 3 blanks apart (the fields are written out by hand in the tests).
+std::string point_rec(const std::string& index5, const std::vector<std::string>& fields) {
+  std::string r = "     " + index5 + "  ";
+  for (std::size_t i = 0; i < fields.size(); ++i) r += (i ? "   " : "") + fields[i];
+  return r + "\n";
+}
+
+}  // namespace
+
+class FlexibilityRun : public LoadRunCases {
+ protected:
+  // The cap of the scripted analysis is a set of diagonal springs (displacement = flex x
+  // load): a run of ESTMODE 2 ends as the cap analysis of the model does, with its point
+  // records and status line; the total-load run goes to the fixture's stand-in. After
+  // fail_at flexibility runs the next one ends with the stopped status.
+  void springs() {
+    auto plain = ctx.capseam.capsolve;
+    ctx.capseam.capsolve = [this, plain](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
+                                         std::span<double, 6> dispout, std::span<double, 6> load,
+                                         std::span<double, 6> ptload, std::span<double, 6> ptdisp,
+                                         std::span<double, 3> coord, std::span<int, 6> flags) {
+      if (c.stepctl.ESTMODE != 2) {
+        plain(c, kind, st, loadout, dispout, load, ptload, ptdisp, coord, flags);
+        return;
+      }
+      Call k;
+      std::copy(load.begin(), load.end(), k.load.begin());
+      k.anlkind = c.pilecase.anlkind;
+      k.ptcount = c.stepctl.PTCOUNT;
+      k.ptindex = c.stepctl.PTINDEX;
+      k.loopindex = c.stepctl.LOOPINDEX;
+      k.estmode = c.stepctl.ESTMODE;
+      k.eqstiff_open = c.units.is_open(fch::EQSTIFFFILE);
+      calls.push_back(k);
+      if (fail_at > 0 && static_cast<int>(calls.size()) > fail_at) {
+        st = kStatusStopped;
+        return;
+      }
+      if (c.anlctl.model == 2) {
+        analysis::CapLoopState2D s2;
+        s2.ENDING = analysis::kLoopConverged2D;
+        s2.NSTEP = 2;
+        s2.START = 1.0;
+        for (std::size_t i = 0; i < 3; ++i) {
+          s2.FA[i] = load[i];
+          s2.U[i] = flex[i] * load[i];
+        }
+        analysis::estimation_ending_2d(c, s2, std::span<const double, 3>(load.data(), 3), st);
+      } else {
+        analysis::CapLoopState s6;
+        s6.SSTOP = 1;
+        s6.s = 2;
+        s6.START = 1.0;
+        for (std::size_t i = 0; i < 6; ++i) {
+          s6.L0[i] = load[i];
+          s6.u[i] = flex[i] * load[i];
+        }
+        analysis::estimation_ending(c, s6, load, st);
+      }
+    };
+  }
+  void levels(const std::vector<double>& v) {
+    auto& s = ctx.caseset.lcase(1);
+    s.nlevels = static_cast<int>(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) s.levels(static_cast<int>(i) + 1) = v[i];
+  }
+  // STATUSFILE after the case line.
+  std::string status_after_case() {
+    const std::string t = text(fch::STATUSFILE);
+    const std::string mark = "LOAD CASE :     1\n";
+    const std::size_t at = t.find(mark);
+    return at == std::string::npos ? t : t.substr(at + mark.size());
+  }
+
+  std::array<double, 6> flex{0.5, 0.25, 0.125, 2e-3, 4e-3, 1e-3};
+  int fail_at = 0;
+};
+
+// A spatial case of kind 3 with three levels: seven points. Points 1 to 6 run their degree
+// of freedom alone three times (LOOPINDEX 1 to 3, component P = level x base component,
+// ESTMODE 2, EQSTIFFFILE open around each run). The case's load (FX 100, FY 20, FZ 5, MX
+// 10 at y = 2) has no moment about Y, so DOF 5 gets no run and status line 5 at each
+// level, and DOF 6 follows. The estimation report comes before point 7, the run under the
+// total load (FX 100, FY 20, FZ 5, MX 10 + 5 x 2 = 20, MY 0, MZ -100 x 2 = -200).
+TEST_F(FlexibilityRun, SpatialThreeLevelsSevenPoints) {
+  add_case("FLEX");
+  ctx.caseset.lcase(1).anlkind = 3;
+  ctx.caseset.lcase(1).repopt1 = 1;
+  levels({0.5, 1.0, 2.0});
+  springs();
+  ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
+
+  const std::array<double, 6> base{100.0, 20.0, 5.0, 20.0, 0.0, -200.0};
+  const double lv[] = {0.5, 1.0, 2.0};
+  const int dofs[] = {1, 2, 3, 4, 6};
+  ASSERT_EQ(calls.size(), 16u);
+  for (std::size_t i = 0; i < 15; ++i) {
+    const Call& k = calls[i];
+    const int P = dofs[i / 3];
+    EXPECT_EQ(k.ptindex, P);
+    EXPECT_EQ(k.loopindex, static_cast<int>(i % 3) + 1);
+    EXPECT_EQ(k.estmode, 2);
+    EXPECT_EQ(k.ptcount, 7);
+    EXPECT_EQ(k.anlkind, 3);
+    EXPECT_TRUE(k.eqstiff_open);
+    std::array<double, 6> want{};
+    want[static_cast<std::size_t>(P - 1)] = lv[i % 3] * base[static_cast<std::size_t>(P - 1)];
+    EXPECT_EQ(k.load, want) << "run " << i;
+  }
+  const Call& total = calls[15];
+  EXPECT_EQ(total.estmode, 0);
+  EXPECT_EQ(total.ptindex, 7);
+  EXPECT_EQ(total.loopindex, 1);
+  EXPECT_TRUE(total.eqstiff_open);
+  EXPECT_EQ(total.load, base);
+
+  std::string want_status;
+  for (int P = 1; P <= 6; ++P) {
+    for (int L = 1; L <= 3; ++L) {
+      want_status += "      DOF :     " + std::to_string(P) + " POINT :     " + std::to_string(L) + "\n";
+      want_status += P == 5 ? "    5 ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO\n" : "    1 ANALYSIS COMPLETED\n";
+    }
+  }
+  want_status += "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n";
+  EXPECT_EQ(status_after_case(), want_status);
+
+  // STIFFPOINTS: three columns per DOF; DOF 1's column is 0.5 in row 1 at every level,
+  // DOF 5's the unit vector.
+  const auto stiff = testutil::lines_of(testutil::read_file(path(fch::STIFFPOINTS)));
+  ASSERT_EQ(stiff.size(), 18u);
+  const std::string z = "     0.0000000    ";
+  EXPECT_EQ(stiff[0] + "\n", point_rec("    1", {"    0.50000000    ", z, z, z, z, z}));
+  EXPECT_EQ(stiff[13] + "\n", point_rec("    2", {z, z, z, z, "     1.0000000    ", z}));
+  EXPECT_EQ(stiff[17] + "\n", point_rec("    3", {z, z, z, z, z, "    1.00000000E-03"}));
+  // PUSHPOINTS holds DOF 6's records: -100, -200, -400 and the rotation 1e-3 x the moment.
+  const auto push = testutil::lines_of(testutil::read_file(path(fch::PUSHPOINTS)));
+  ASSERT_EQ(push.size(), 6u);
+  EXPECT_EQ(push[4] + "\n", point_rec("    3", {"    -400.00000    ", z, z, z, z, z, "   -0.40000000    "}));
+
+  const std::string res = text(fch::RESULTSFILE);
+  const auto flexh = res.find("\n\n     * PILE CAP FLEXIBILITY ESTIMATION *\n");
+  const auto dof6 = res.find("DOF   : 6");
+  const auto report = res.find("* PILE CAP STIFFNESS ESTIMATION *");
+  const auto totalh = res.find("\n\n     * ANALYSIS DUE TO TOTAL LOAD *\n\n");
+  ASSERT_NE(flexh, std::string::npos);
+  ASSERT_NE(totalh, std::string::npos);
+  EXPECT_LT(flexh, dof6);
+  EXPECT_LT(dof6, report);
+  EXPECT_LT(report, totalh);
+  const std::string rt = text(fch::RUNTIMEFILE);
+  EXPECT_NE(rt.find("     DOF :     6 POINT :     3\n"), std::string::npos);
+  EXPECT_GT(rt.find("\n     ANALYSIS DUE TO TOTAL LOAD\n"), rt.find("     DOF :     6 POINT :     3\n"));
+  EXPECT_NE(text(fch::ITERTRACE).find("     ANALYSIS DUE TO TOTAL LOAD\n"), std::string::npos);
+  EXPECT_FALSE(ctx.units.is_open(fch::PUSHPOINTS));
+  EXPECT_FALSE(ctx.units.is_open(fch::STIFFPOINTS));
+}
+
+// The planar model: three DOFs, four points; the moment (slot 6 copied into slot 3) is the
+// third DOF.
+TEST_F(FlexibilityRun, PlanarTwoLevelsFourPoints) {
+  ctx.anlctl.model = 2;
+  add_case("FLEX2D");
+  ctx.caseset.lcase(1).anlkind = 1;
+  levels({1.0, 2.0});
+  springs();
+  ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
+  ASSERT_EQ(calls.size(), 7u);
+  const double base[3] = {100.0, 20.0, -200.0};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const int P = static_cast<int>(i) / 2 + 1;
+    EXPECT_EQ(calls[i].ptindex, P);
+    EXPECT_EQ(calls[i].ptcount, 4);
+    std::array<double, 6> want{};
+    want[static_cast<std::size_t>(P - 1)] = static_cast<double>(i % 2 + 1) * base[P - 1];
+    EXPECT_EQ(calls[i].load, want) << "run " << i;
+  }
+  EXPECT_EQ(calls[6].ptindex, 4);
+  EXPECT_EQ(calls[6].estmode, 0);
+  EXPECT_EQ(calls[6].load[2], -200.0);
+  const auto stiff = testutil::lines_of(testutil::read_file(path(fch::STIFFPOINTS)));
+  ASSERT_EQ(stiff.size(), 6u);
+  const std::string z = "     0.0000000    ";
+  EXPECT_EQ(stiff[5] + "\n", point_rec("    2", {z, z, "    0.12500000    "}));
+  EXPECT_NE(status_after_case().find("      DOF :     3 POINT :     2\n    1 ANALYSIS COMPLETED\n"
+                                     "      ANALYSIS DUE TO TOTAL LOAD\n"),
+            std::string::npos);
+}
+
+// A run that ends with a non-zero status (here a stop request inside the cap iteration)
+// ends the load-case run at once: no further run, no total-load point, the point files
+// and EQMATRIXFILE closed.
+TEST_F(FlexibilityRun, StopInsideAFlexibilityRunEndsTheRun) {
+  add_case("FLEX");
+  add_case("NEXT");
+  ctx.caseset.lcase(1).anlkind = 2;
+  levels({1.0, 2.0});
+  springs();
+  fail_at = 3;
+  EXPECT_EQ(run(), kStatusStopped);
+  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_FALSE(ctx.units.is_open(fch::PUSHPOINTS));
+  EXPECT_FALSE(ctx.units.is_open(fch::STIFFPOINTS));
+  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_EQ(text(fch::RUNTIMEFILE).find("LOAD CASE :     2"), std::string::npos);
+}
