@@ -1,0 +1,215 @@
+#include "report/planar/envewr2dp.hpp"
+
+#include <omp.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "analysis/ompthreads.hpp"
+#include "io/format.hpp"
+#include "model/codes.hpp"
+#include "report/common/print.hpp"
+#include "report/planar/pilecopy2d.hpp"
+#include "report/planar/reportfiles2d.hpp"
+#include "report/planar/scratchread2d.hpp"
+#include "report/planar/sumtables2d.hpp"
+#include "report/spatial/channels.hpp"
+#include "report/spatial/hinges.hpp"
+#include "report/spatial/pilerows.hpp"
+#include "report/spatial/scratchfile.hpp"
+
+namespace trelk::report {
+
+namespace {
+
+struct Settings {
+  int axvar = 0;
+  int comb = 0;
+  int model = 2;
+};
+
+double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+
+// Task A: the pile's block in RESULTTABLES, values as stored.
+void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
+  static const io::Format group("(2X,'    * PILE GROUP *',I6)");
+  static const io::Format global("(2X,'    * PILE TOP DISP. AND REACT. GLOBAL')");
+  static const io::Format local("(2X,'    * PILE TOP DISP. AND REACT. LOCAL')");
+  static const io::Format effects("(2X,'    * EFFECTS FOR LATERALLY LOADED PILE *')");
+  const int ch = kResultTables;
+  io::write(ctx.units, ch, group, c.pile);
+  io::write(ctx.units, ch, global);
+  head_record2d(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
+  io::write(ctx.units, ch, local);
+  head_record2d(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
+  io::write(ctx.units, ch, effects);
+  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
+}
+
+// Task B: the pile's rows in PILESCRATCH and its hinge count.
+void task_b(RunContext& ctx, const Settings& s, const PileCopy& c, int& hingepiles) {
+  PILEROWS(ctx, c.pile, 3, c.head);
+  DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
+  HINGECNT2D(ctx, c.pile, hingepiles, c.L, c.T);
+}
+
+void top_titles(RunContext& ctx, int b, int printopt) {
+  static const io::Format tdisp("(/,7X,'* PILE TOP DISPLACEMENTS, LOCAL *')");
+  static const io::Format treac("(/,7X,'* PILE TOP REACTIONS, LOCAL *')");
+  static const io::Format hdisp("(/,6X,' PILE GROUP ',' DISP. x,',A2,3X,'DISP. y,',A2,3X,'ROT. z,',A3,2X)");
+  static const io::Format hreac(
+      "(/,6X,' PILE GROUP ','  AXIAL,',A3,3X,'LAT. y,',A3,3X,'MOM z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1)");
+  const auto& u = ctx.unitnames;
+  for (int ch : {kSummaryFile, kResultsFile}) {
+    if (ch == kResultsFile && printopt < 1) continue;
+    if (b == 1) {
+      io::write(ctx.units, ch, tdisp);
+      io::write(ctx.units, ch, hdisp, u.ULEN2, u.ULEN2, u.URAD);
+    } else {
+      io::write(ctx.units, ch, treac);
+      io::write(ctx.units, ch, hreac, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.USLASH,
+                u.ULEN2, u.UPOW, u.USQ);
+    }
+  }
+}
+
+void along_lines(RunContext& ctx, int ch, int b, const ColFlags& flags, const Extremes2D& e) {
+  static const io::Format mins("(10X,'Min.',\\)");
+  static const io::Format maxs("(10X,'Max.',\\)");
+  static const io::Format piles("(7X,'Pile N.  ',\\)");
+  static const io::Format label("(9X,A5,\\)");
+  const bool lows = b == 1;
+  const EnvVals& v = lows ? e.vmin : e.vmax;
+  const EnvVals& d = lows ? e.depmin : e.depmax;
+  const EnvLocs& loc = lows ? e.locmin : e.locmax;
+  io::write(ctx.units, ch, lows ? mins : maxs);
+  for (int q = 1; q <= kEnvQuantities; ++q)
+    if (flags(q) > 0) PRTREAL(ctx, ch, 12, 4, v(q));
+  PRTEOL(ctx, ch);
+  io::write(ctx.units, ch, piles);
+  for (int q = 1; q <= kEnvQuantities; ++q) {
+    if (flags(q) <= 0) continue;
+    PRTINT(ctx, ch, 6, loc(q));
+    PRTBLANK(ctx, ch, 6);
+  }
+  PRTEOL(ctx, ch);
+  io::write(ctx.units, ch, label, e.label);
+  for (int q = 1; q <= kEnvQuantities; ++q)
+    if (flags(q) > 0) PRTREAL(ctx, ch, 12, 4, d(q));
+  PRTEOL(ctx, ch);
+}
+
+}  // namespace
+
+int PILETOPTAB2D(RunContext& ctx, int a, int b, int n, int model, const ColFlags& flags, int printopt) {
+  if ((a != 2 && a != 3) || (b != 1 && b != 2)) return 0;
+  Extremes2D e;
+  e.clear(ctx);
+  int st = 0;
+  if (a == 2) {
+    top_titles(ctx, b, printopt);
+    const int row = 2 + b, count = b == 1 ? 3 : 4;
+    st = SCRATCHSCAN2D(ctx, n, 1u << row, [&](int i, int, std::string_view line) {
+      int pile = 0;
+      if (!read_head_row2d(line, count, pile, e.value)) return false;
+      ENVUPDATEB(i, count, e.locmin, e.locmax, e.value, e.vmin, e.vmax);
+      return true;
+    });
+    if (st != 0) return st;
+    head_extreme_lines2d(ctx, kSummaryFile, count, e);
+    if (printopt > 1) head_extreme_lines2d(ctx, kResultsFile, count, e);
+    return 0;
+  }
+  if (b == 1) {
+    ENVHEADER(ctx, model, 4, flags);
+    if (printopt > 1) ENVHEADER(ctx, model, 3, flags);
+  }
+  const int vrow = b == 1 ? 5 : 7;
+  int pile = 0;
+  st = SCRATCHSCAN2D(ctx, n, (1u << vrow) | (1u << (vrow + 1)), [&](int i, int r, std::string_view line) {
+    if (r == vrow) return read_node_row2d(line, pile, e.value);
+    if (!read_depth_row2d(line, e.label, e.depth)) return false;
+    ENVUPDATE(i, kEnvQuantities, e.locmin, e.locmax, e.value, e.vmin, e.vmax, e.depth, e.depmin, e.depmax);
+    return true;
+  });
+  if (st != 0) return st;
+  along_lines(ctx, kSummaryFile, b, flags, e);
+  if (printopt > 1) along_lines(ctx, kResultsFile, b, flags, e);
+  return 0;
+}
+
+void ENVEWR2DP(RunContext& ctx) {
+  static const io::Format tables("(2X,'    * COMPUTATION ON INDIVIDUAL PILE *')");
+  static const io::Format effects("(/,7X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
+  static const io::Format hinges("(/,7X,'* FORMATION OF PLASTIC HINGES IN PILES *   ')");
+  static const io::Format hingeft("(/,7X,' PILE                  DEPTH  (FT)         ')");
+  static const io::Format hingem("(/,7X,' PILE                  DEPTH  (M)          ')");
+  const int n = report_piles(ctx);
+
+  Settings s;
+  s.axvar = ctx.anlctl.axvarflag;
+  s.comb = ctx.runcount.COMBNO;
+  s.model = ctx.anlctl.model;
+  const int printopt = ctx.reportwords.PRINTOPT;
+  const int lscurve = LSCURVEFLAG(ctx, n);
+
+  io::write(ctx.units, kResultTables, tables);
+
+  const std::string path = scratch_path(ctx);
+  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
+    scratch_error(ctx, path, "OPENED");
+    return;
+  }
+
+  int hingepiles = 0;
+  auto copy = std::make_unique<PileCopy>();
+  for (int i = 1; i <= n; ++i) {
+    take_copy2d(ctx, 0, i, *copy);
+    const PileCopy& c = *copy;
+    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+    const int nt = analysis::THREADCOUNT(ctx);
+    const double t0 = wall(ctx);
+#pragma omp parallel for schedule(static, 1) num_threads(nt)
+    for (int task = 0; task < 2; ++task) {
+      if (task == 0) {
+        task_a(ctx, s, c);
+      } else {
+        task_b(ctx, s, c, hingepiles);
+      }
+    }
+    ctx.ompctl.PRTTIME += wall(ctx) - t0;
+  }
+
+  if (ctx.units.write_failed(kPileScratch)) {
+    scratch_error(ctx, path, "WRITTEN");
+    return;
+  }
+  ctx.units.close(kPileScratch);
+  if (report_files_failed(ctx)) return;
+
+  ColFlags flags;
+  ENVSELECT(ctx, 0, lscurve, s.axvar, s.model, flags);
+  for (int b = 1; b <= 2; ++b)
+    if (PILETOPTAB2D(ctx, 2, b, n, s.model, flags, printopt) != 0) return;
+  io::write(ctx.units, kSummaryFile, effects);
+  if (printopt > 1) io::write(ctx.units, kResultsFile, effects);
+  for (int b = 1; b <= 2; ++b)
+    if (PILETOPTAB2D(ctx, 3, b, n, s.model, flags, printopt) != 0) return;
+
+  if (hingepiles < 1) {
+    report_files_failed(ctx);
+    return;
+  }
+  const io::Format& head = ctx.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
+  io::write(ctx.units, kSummaryFile, hinges);
+  io::write(ctx.units, kSummaryFile, head);
+  if (printopt > 1) {
+    io::write(ctx.units, kResultsFile, hinges);
+    io::write(ctx.units, kResultsFile, head);
+  }
+  HINGEROWS(ctx, copy->L, 0, copy->h);
+  report_files_failed(ctx);
+}
+
+}  // namespace trelk::report

@@ -1,0 +1,41 @@
+// What the planar report writers share for the two tasks of one pile: the pile's working
+// copy with its planar pile-head values, and the value record of its RESULTTABLES block.
+//
+// The planar pile-head sets hold seven values in global axes (X displacement, Y
+// displacement, slope, X force, Y force, moment, head stress) and six in pile axes (axial
+// displacement, lateral displacement, slope, axial force, lateral force, moment); the
+// stress of both rows of a pile is the global set's.
+#pragma once
+
+#include "model/array.hpp"
+#include "report/spatial/pilerows.hpp"
+#include "report/spatial/piletask.hpp"
+#include "run/context.hpp"
+
+namespace trelk::report {
+
+// v := the planar head values of pile p from a pair of per-pile arrays of the PHEADVAL
+// layout (PHEADVAL2/PHEADVAL1 or an envelope pair): values 1 to 3 of each group take the
+// displacements, 1 to 3 of the force groups the forces and the moment, 4 to 6 are 0.
+void HEADCOPY2D(const model::Array<double, 2>& global, const model::Array<double, 2>& local, int p,
+                HeadRowValues& v);
+
+// c := pile i's copy for the source minmax (0 current values, 1 minimum envelope, 2
+// maximum envelope): node table, pile type's n and h, user-curve number and the planar
+// head values.
+void take_copy2d(const RunContext& ctx, int minmax, int i, PileCopy& c);
+
+// +1 when every one of piles 1 to n has a user load-settlement curve (or there is none),
+// -1 when one has not.
+int LSCURVEFLAG(const RunContext& ctx, int n);
+
+// The pile count of the report, limited to the pile slots.
+int report_piles(const RunContext& ctx);
+
+// One RESULTTABLES record of planar pile-head values as stored: 5 blanks; the three
+// displacements, each in 15 columns with 8 digits and 2 blanks after it; 5 blanks; the
+// three forces in the same form; the stress in 15 columns with 8 digits.
+void head_record2d(RunContext& ctx, int ch, const model::FixedArray<double, 1, 6>& disp,
+                   const model::FixedArray<double, 1, 6>& force, double stress);
+
+}  // namespace trelk::report
