@@ -27,6 +27,14 @@ struct CapLoopState {
   std::array<double, 12> r12{}, f12{};  // vectors of the last point-of-definition solve
   std::array<double, 6> Fc{};  // cap term of an embedded cap (passive load or member force)
   double passive_pos = 0.0;    // position of the passive force on the embedded cap
+
+  // Working values of the iteration, kept here so that a caller can follow the loop.
+  std::array<double, 6> Uconv{};   // cap displacement at the last converged level
+  std::array<double, 6> dUstep{};  // sum of the increments of the current step
+  std::array<double, 6> dU{};      // increment of the last iteration
+  std::array<double, 6> R{};       // residual of the last iteration
+  std::array<double, 12> X{}, X0{}, dXstep{}, dX{};  // point-of-definition unknowns (cap displacements, point forces)
+  int clipped = 0;                 // 1 while the current step is the one cut to end at the full load
 };
 
 }  // namespace trelk::analysis

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "io/pilesink.hpp"
@@ -125,6 +126,11 @@ struct RunContext {
   // run and read by the cap analyses.
   model::Capctl capctl;
   model::Stepctl stepctl;  // STEPCTL
+
+  // When set, the spatial cap analysis calls this in place of the cap-slab stage, with
+  // the run's resultant at the cap origin and the status word (tests stand in for the
+  // slab solution through it).
+  std::function<void(RunContext&, std::span<const double, 6>, int&)> slabprobe;
 };
 
 }  // namespace trelk

@@ -7,6 +7,7 @@
 // and a message that names the section (the header read last) and the count. A count of
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -633,6 +634,20 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
   if (limit < 0) f.add(where + "THREAD LIMIT = " + str(limit) + " IS NEGATIVE");
 }
 
+// The load steps of a cap analysis: a first step factor of 0 or less never reaches the
+// full load, a smallest factor of 0 or less lets a failing step be halved for ever.
+void check_load_steps(double first, double smallest, const std::string& where, FaultList& f) {
+  char buf[40];
+  if (!(first > 0.0)) {
+    std::snprintf(buf, sizeof buf, "%G", first);
+    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
+  }
+  if (!(smallest > 0.0)) {
+    std::snprintf(buf, sizeof buf, "%G", smallest);
+    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
+  }
+}
+
 }  // namespace
 
 void check_sections_2_9(RunContext& ctx, int& status) {
@@ -648,6 +663,7 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     const model::CaseSettings& s = ctx.caseset.lcase(k);
     const model::CaseLoads& l = ctx.loadinput.lcase(k);
     check_thrlimit(s.thrlimit, case_label(k), f);
+    check_load_steps(l.stepfirst, l.stepmin, case_label(k), f);
     for (int j = 1; j <= s.ndload; ++j) {
       check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
                     "DISTRIBUTED-LOAD", spatial, npiles, f);
@@ -665,6 +681,7 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     const model::CombSettings& s = ctx.caseset.lcomb(k);
     const model::CombLoads& l = ctx.loadinput.lcomb(k);
     check_thrlimit(s.thrlimit, comb_label(k), f);
+    check_load_steps(l.stepfirst, l.stepmin, comb_label(k), f);
     for (int j = 1; j <= s.nterms; ++j) {
       const int c = l.term(j).caseno;
       if (c < 1 || c > rc.ncases)

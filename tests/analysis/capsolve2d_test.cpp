@@ -272,6 +272,29 @@ TEST_F(CapLoop2D, FirstEvaluationFlagRaisedAgainInEveryStep) {
   EXPECT_EQ(flags_seen, (std::vector<int>{1, 0, 1, 0}));
 }
 
+// The bearing and pull-out counts and SOLVSTAT start afresh in every iteration, so they
+// hold what the last main evaluation found; the torsion count only at the entry.
+TEST_F(CapLoop2D, CountersHoldTheLastMainEvaluation) {
+  ctx.anlctl.failcount.fill(9);
+  int n = 0;
+  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
+    if (x.anlctl.inforce != 1) return;
+    ++n;
+    x.anlctl.failcount(1) += 1;
+    x.anlctl.failcount(2) += 2;
+    if (n == 1) {
+      x.anlctl.failcount(3) = 7;
+      x.anlctl.solvstat = 4;
+    }
+  };
+  ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(ctx.anlctl.failcount(1), 1);
+  EXPECT_EQ(ctx.anlctl.failcount(2), 2);
+  EXPECT_EQ(ctx.anlctl.failcount(3), 7);
+  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+}
+
 // ---- The tangent ----------------------------------------------------------------------
 
 struct StepCase {
@@ -490,6 +513,15 @@ TEST_F(CapLoop2D, OtherStopFileContentsDoNotStop) {
     EXPECT_TRUE(run({262144.0, 0.0, 0.0})) << s;
     EXPECT_EQ(status, 0) << s;
   }
+}
+
+// A progress file that cannot be opened skips the record; a missing stop file is no
+// request.
+TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
+  ctx.filenames.records(frec::PROGRESSFILE) = dir_ + "/missing/progress.txt";
+  ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
 }
 
 // A status set by the main evaluation ends the analysis at once.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -762,6 +763,8 @@ void valid_model(RunContext& c, int model) {
   c.runcount.ncombs = 1;
   c.caseset.lcomb(1).nterms = 1;
   c.loadinput.lcomb(1).term(1).caseno = 1;
+  for (double* f : {&c.loadinput.lcase(1).stepfirst, &c.loadinput.lcomb(1).stepfirst}) *f = 0.25;
+  for (double* f : {&c.loadinput.lcase(1).stepmin, &c.loadinput.lcomb(1).stepmin}) *f = 0.01;
 }
 
 struct CheckCase {
@@ -876,6 +879,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
         CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        // Load steps: a first factor of 0 or less never reaches the full load, a smallest
+        // factor of 0 or less lets a failing step be halved for ever.
+        CheckCase{"CaseFirstStepZero", 3, [](RunContext& c) { c.loadinput.lcase(1).stepfirst = 0.0; },
+                  "LOAD CASE 1: FACTOR TO APPLY THE LOAD IN INCREMENTS = 0 IS NOT A POSITIVE NUMBER"},
+        CheckCase{"CaseSmallestStepNegative", 2, [](RunContext& c) { c.loadinput.lcase(1).stepmin = -0.5; },
+                  "LOAD CASE 1: MINIMUM FACTOR FOR LOAD INCREMENTS = -0.5 IS NOT A POSITIVE NUMBER"},
+        CheckCase{"CombinationFirstStepNegative", 3, [](RunContext& c) { c.loadinput.lcomb(1).stepfirst = -1.0; },
+                  "LOAD COMBINATION 1: FACTOR TO APPLY THE LOAD IN INCREMENTS = -1 IS NOT A POSITIVE NUMBER"},
+        CheckCase{"CombinationSmallestStepZero", 2, [](RunContext& c) { c.loadinput.lcomb(1).stepmin = 0.0; },
+                  "LOAD COMBINATION 1: MINIMUM FACTOR FOR LOAD INCREMENTS = 0 IS NOT A POSITIVE NUMBER"},
+        CheckCase{"StepNotANumber", 3,
+                  [](RunContext& c) { c.loadinput.lcase(1).stepmin = std::numeric_limits<double>::quiet_NaN(); },
+                  "LOAD CASE 1: MINIMUM FACTOR FOR LOAD INCREMENTS = NAN IS NOT A POSITIVE NUMBER"},
+        CheckCase{"StepsAboveOneAccepted", 3,
+                  [](RunContext& c) {
+                    c.loadinput.lcase(1).stepfirst = 2.0;
+                    c.loadinput.lcomb(1).stepmin = 1e-6;
+                  },
+                  ""},
         CheckCase{"ThreadLimitsAccepted", 3,
                   [](RunContext& c) {
                     c.caseset.lcase(1).thrlimit = 3;
