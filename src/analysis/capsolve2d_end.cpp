@@ -252,7 +252,7 @@ void origin_tables(RunContext& ctx, int ch, const V3& FA, const V3& U) {
 // The passive resistance of an embedded cap at the last main evaluation. Without any
 // iteration no evaluation was made: no force, at the position that the cap term gives
 // when it finds none.
-void passive_resistance(RunContext& ctx, const CapLoopState2D& st) {
+void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt) {
   static const io::Format kTitle("(/,/,5X,'* PASSIVE RESISTANCE IN PILE CAP *')");
   static const io::Format kHead("(/,5X,9X,'HORI. LOAD,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
   static const io::Format kTables("('* PASSIVE RESISTANCE IN PILE CAP *')");
@@ -264,7 +264,7 @@ void passive_resistance(RunContext& ctx, const CapLoopState2D& st) {
     H = 0.0;
     pos = n >= 1 ? (mode == 0 ? ctx.arrays.PILEHEADX(n) : ctx.arrays.PILEX(n)) : 0.0;
   }
-  if (ctx.reportwords.PRINTOPT >= 0) {
+  if (printopt >= 0) {
     const auto& u = ctx.unitnames;
     for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
       io::write(ctx.units, ch, kTitle);
@@ -399,8 +399,9 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.
   ctx.anlctl.storemode = 1;
-  passive_resistance(ctx, st);
-  if (ctx.reportwords.PRINTOPT > 0) {
+  const int printopt = ctx.capctl.PRINTOPT;
+  passive_resistance(ctx, st, printopt);
+  if (printopt > 0) {
     io::write(ctx.units, fch::RESULTSFILE, kTableM);
     io::write(ctx.units, fch::SUMMARYFILE, kTableM);
   }
@@ -415,7 +416,9 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   ctx.units.close(fch::PILESCRATCH);
   if (status != 0) return;
 
+  ctx.reportwords.PRINTOPT = printopt;
   ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
+  ctx.reportwords.status = 0;
   report::ENVEWR2D(ctx, 0, 0);
   if (ctx.reportwords.status != 0) {
     status = ctx.reportwords.status;

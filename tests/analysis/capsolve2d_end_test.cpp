@@ -91,8 +91,7 @@ class CapEnd2D : public llptest::LlpFixture {
     ctx.runcount.COMBNO = 0;
     ctx.runcount.ENVCOUNT = 1;
     for (int q = 1; q <= 25; ++q) ctx.caseset.lcase(1).resultsel(q) = 1;
-    ctx.reportwords.PRINTOPT = 1;
-    ctx.reportwords.PRINTSTEP = 1;
+    ctx.capctl.PRINTOPT = 1;
     ctx.capctl.PRINTSTEP = 1;
     ctx.ompctl.THRLIMIT = 1;
     // the state of a run that converged at the full load in 4 iterations
@@ -201,7 +200,7 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
 // print option 0.
 TEST_F(CapEnd2D, GoldenSiPartialLoad) {
   units(2, 0);
-  ctx.reportwords.PRINTOPT = 0;
+  ctx.capctl.PRINTOPT = 0;
   st.ENDING = trelk::analysis::kLoopSmallestStep2D;
   st.NSTEP = 3;
   st.ITER = 12;
@@ -389,7 +388,7 @@ TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
   ctx.cappassin.springs = 0;
   ctx.capanl.capwid = 60.0;
   ctx.arrays.PILEHEADX(2) = -24.0;
-  ctx.reportwords.PRINTOPT = 0;
+  ctx.capctl.PRINTOPT = 0;
   st.ENDING = trelk::analysis::kLoopNotEntered2D;
   st.NSTEP = 0;
   st.ITER = 0;
@@ -417,7 +416,7 @@ TEST_P(PassiveBlock, FollowsThePrintOptionAndTheMode) {
   const PassiveCase& c = GetParam();
   ctx.anlctl.ctl(3) = 2;
   ctx.cappassin.springs = c.mode;
-  ctx.reportwords.PRINTOPT = c.printopt;
+  ctx.capctl.PRINTOPT = c.printopt;
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(has(text(kResults), "* PASSIVE RESISTANCE IN PILE CAP *"), c.files);
@@ -441,7 +440,8 @@ TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(ctx.anlctl.storemode, 1);
   EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
-  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 2);
+  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 2);  // the case's print option and node step for the report
+  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
   EXPECT_EQ(loadout, (V3{-1.0, -1.0, -1.0}));  // written by the special runs only
   // every pile 1e5 lb/in x 0.5 in; the four piles balance the 2e5 lb at the origin
   double sum = 0.0;
@@ -650,7 +650,7 @@ TEST_F(CapEnd2D, FailingPilesInATargetRunMarkThePointFailed) {
 
 TEST_F(CapEnd2D, SameFilesOnOneAndOnEightThreads) {
   ctx.threadctl.procs = [] { return 8; };
-  ctx.reportwords.PRINTOPT = 2;
+  ctx.capctl.PRINTOPT = 2;
   warnings_on_scratch();
   st.U = {0.5, 0.2, 0.001};
   const CapLoopState2D given = st;
