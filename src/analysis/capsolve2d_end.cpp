@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/capenv.hpp"
+#include "analysis/estimation.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
@@ -110,9 +111,6 @@ bool target_run_to_check(const RunContext& ctx) {
   return ctx.targethist.THACTIVE == 1 && ctx.targethist.THSTATE > 0;
 }
 
-void estimation_not_built(RunContext& ctx, int& status) {
-  not_built(ctx, "THE POINT RECORDS OF THE CAP FLEXIBILITY ESTIMATION", status);
-}
 void pushover_not_built(RunContext& ctx, int& status) {
   not_built(ctx, "THE RESULTS OF A PUSHOVER LEVEL OF THE PLANAR MODEL", status);
 }
@@ -124,10 +122,7 @@ void target_not_built(RunContext& ctx, int& status) {
 
 void no_converged_step(RunContext& ctx, int& status) {
   static const io::Format kNoConvergence("('    3 NO CONVERGENCE ON PILE CAP')");
-  if (estimation_run(ctx)) {
-    estimation_not_built(ctx, status);
-    return;
-  }
+  if (estimation_run(ctx)) estimation_failure_records(ctx, 3, status);
   io::write(ctx.units, fch::STATUSFILE, kNoConvergence);
   if (pushover_level(ctx)) {
     pushover_not_built(ctx, status);
@@ -445,7 +440,8 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*/, int& s
 
   // 4, 5, 6. The endings of the special runs.
   if (estimation_run(ctx)) {
-    estimation_not_built(ctx, status);
+    // the point records and status line (the failure ending without a converged level)
+    estimation_ending_2d(ctx, st, load, status);
     return;
   }
   if (pushover_level(ctx)) {

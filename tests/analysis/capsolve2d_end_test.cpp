@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/capstate2d.hpp"
+#include "capstiff/pointfiles.hpp"
 #include "common/golden.hpp"
 #include "model/channels.hpp"
 #include "pile/llp_fixture.hpp"
@@ -626,14 +627,66 @@ TEST_P(SpecialRuns, EndAsNotBuilt) {
 constexpr int kNotBuilt = trelk::kStatusNotBuilt;
 INSTANTIATE_TEST_SUITE_P(
     Runs, SpecialRuns,
-    ::testing::Values(SpecialCase{"estimation", 2, 0, 0, 0, true, kNotBuilt, ""},
-                      SpecialCase{"pushover", 0, 1, 0, 0, true, kNotBuilt, ""},
+    ::testing::Values(SpecialCase{"pushover", 0, 1, 0, 0, true, kNotBuilt, ""},
                       SpecialCase{"target", 0, 0, 1, 2, true, kNotBuilt, ""},
                       SpecialCase{"targetFinished", 0, 0, 1, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
-                      SpecialCase{"estimationFailed", 2, 0, 0, 0, false, kNotBuilt, ""},
                       SpecialCase{"pushoverFailed", 0, 1, 0, 0, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"},
                       SpecialCase{"targetFailed", 0, 0, 1, 2, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A run of one loaded degree of freedom of a flexibility estimation (ESTMODE 2, DOF 1 at
+// level index 1): the point records (written out by hand: 2e5 and 0.5 in the G18.8 fixed
+// form, the flexibility 0.5 / 2e5 = 2.5e-6 in its exponent form) and status line 1, no
+// TABLE L. Without a converged step (the smallest step within the first step, or a first
+// step above the load): the failure records and status line 3.
+TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
+  auto rec = [](const std::string& index5, const std::vector<std::string>& fields) {
+    std::string r = "     " + index5 + "  ";
+    for (std::size_t i = 0; i < fields.size(); ++i) r += (i ? "   " : "") + fields[i];
+    return r + "\n";
+  };
+  const std::string zero = "     0.0000000    ", one = "     1.0000000    ";
+  const std::string fail_push = rec("   -1", {zero, zero, zero, zero}) + rec("   -1", {zero, zero, zero});
+  struct {
+    const char* name;
+    int ending;
+    std::string push, stiff;
+    const char* statusline;
+  } cases[] = {
+      {"converged", trelk::analysis::kLoopConverged2D,
+       rec("    1", {"     200000.00    ", "    0.50000000    ", zero, zero}) +
+           rec("    1", {"    2.50000000E-06", zero, zero}),
+       rec("    1", {"    2.50000000E-06", zero, zero}), "    1 ANALYSIS COMPLETED\n"},
+      {"smallest step", trelk::analysis::kLoopSmallestStep2D, fail_push, rec("    1", {one, zero, zero}),
+       "    3 NO CONVERGENCE ON PILE CAP\n"},
+      {"not entered", trelk::analysis::kLoopNotEntered2D, fail_push, rec("    1", {one, zero, zero}),
+       "    3 NO CONVERGENCE ON PILE CAP\n"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    ctx.workdir = dir_;
+    ctx.filenames.records(frec::STIFFPOINTS) = "case.kpt";
+    ctx.filenames.records(frec::PUSHPOINTS) = "case.ppt";
+    ctx.filenames.loaded = true;
+    ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
+    ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
+    ctx.stepctl.ESTMODE = 2;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.stepctl.LOOPINDEX = 1;
+    ctx.pilecase.anlkind = 1;
+    st.ENDING = c.ending;
+    if (c.ending != trelk::analysis::kLoopConverged2D) st.START = 0.0;
+    end();
+    EXPECT_EQ(status, 0) << c.name;
+    ctx.units.close(fch::STIFFPOINTS);
+    ctx.units.close(fch::PUSHPOINTS);
+    EXPECT_EQ(file("case.ppt"), c.push) << c.name;
+    EXPECT_EQ(file("case.kpt"), c.stiff) << c.name;
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_FALSE(has(text(kResults), "TABLE L")) << c.name;
+  }
+}
 
 // Piles that may fail in a target run mark its point as failed; the results follow.
 TEST_F(CapEnd2D, FailingPilesInATargetRunMarkThePointFailed) {
