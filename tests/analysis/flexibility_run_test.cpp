@@ -23,8 +23,8 @@ namespace {
 
 // The example with analysis kind 1, the report switch on and the levels 0.5 and 1.0. Its
 // one concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
-std::string flexibility_input() {
-  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+std::string flexibility_input(const fs::path& file = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp") {
+  std::string in = read_file(file);
   const std::string settings = "\n1 0 0 0 0 0 0 0\n";
   const std::string load = "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
   const auto s = in.find(settings);
@@ -37,11 +37,12 @@ std::string flexibility_input() {
 
 class FlexibilityRunWhole : public RunFolder {
  protected:
-  std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status) {
+  std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status,
+                                            const std::string& input = flexibility_input()) {
     const fs::path d = dir_ / sub;
     fs::create_directories(d);
     write_file(d / "Names.dat", names_dat(default_names()));
-    write_file(d / "in.dat", flexibility_input());
+    write_file(d / "in.dat", input);
     auto ctx = std::make_unique<RunContext>();
     ctx->workdir = d.string();
     ctx->clock = [] { return 1000.0; };
@@ -114,6 +115,53 @@ TEST_F(FlexibilityRunWhole, KindOneTwoLevelsOneAndEightProcessors) {
   EXPECT_LT(total, table_l);
   // Only the total-load run writes TABLE L.
   EXPECT_EQ(res.find("* TABLE L *", table_l + 1), std::string::npos);
+
+  ASSERT_EQ(one.size(), eight.size());
+  for (const auto& [name, text] : one) {
+    EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The planar input of the run tests (two rows of two piles, the same load) as a
+// flexibility estimation: three DOFs, all loaded (FX, FY and the moment MZ in slot 3), four
+// points; the combination that follows is an ordinary run.
+TEST_F(FlexibilityRunWhole, PlanarKindOneTwoLevelsOneAndEightProcessors) {
+  const std::string in = flexibility_input(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+  ASSERT_FALSE(in.empty());
+  int s1 = -1, s8 = -1;
+  const auto one = without_timing(run_in("q1", 1, s1, in));
+  const auto eight = without_timing(run_in("q8", 8, s8, in));
+  ASSERT_EQ(s1, 0) << one.at("out.log");
+  ASSERT_EQ(s8, 0) << eight.at("out.log");
+
+  std::string want = "LOAD CASE :     1\n";
+  for (int P = 1; P <= 3; ++P) {
+    for (int L = 1; L <= 2; ++L) {
+      want += "      DOF :     " + std::to_string(P) + " POINT :     " + std::to_string(L) + "\n";
+      want += "    1 ANALYSIS COMPLETED\n";
+    }
+  }
+  want += "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n";
+  EXPECT_NE(one.at("out.sta").find(want), std::string::npos) << one.at("out.sta");
+
+  std::istringstream kpt(one.at("out.kpt"));
+  int lines = 0;
+  for (std::string line; std::getline(kpt, line);) {
+    std::istringstream row(line);
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    EXPECT_EQ(v.size(), 4u) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 6);
+  const std::string& res = one.at("out.res");
+  EXPECT_LT(res.find("* PILE CAP FLEXIBILITY ESTIMATION *"), res.find("* PILE CAP STIFFNESS ESTIMATION *"));
+  EXPECT_LT(res.find("* PILE CAP STIFFNESS ESTIMATION *"), res.find("* ANALYSIS DUE TO TOTAL LOAD *"));
+  EXPECT_NE(res.find("* ANALYSIS DUE TO TOTAL LOAD *"), std::string::npos);
 
   ASSERT_EQ(one.size(), eight.size());
   for (const auto& [name, text] : one) {
