@@ -17,6 +17,7 @@ struct Capctl {
   double CAPTOLROT = 0.0;  // alternative tolerance on the cap rotation
   int ALTTOLSW = 0;        // 1: the two alternative tolerances apply
   int PRINTSTEP = 0;       // node step of the printed results along the piles
+  int PRINTOPT = 0;        // print option: 0 the cap only, 1 also the pile heads, 2 also along the piles
 };
 
 // STEPCTL: the point control of the current case. The analysis kind and LEVELPTS (1 while

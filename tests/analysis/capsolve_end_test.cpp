@@ -1,0 +1,715 @@
+// The endings of the spatial cap analysis after its load-step loop: the status line, the
+// cap tables (TABLE L) in the four report files, the warnings on piles that may fail, the
+// result pass and the hand-over to the report writer. Each test builds a four-pile group
+// in a run context, sets the values the load-step loop leaves by hand and calls the
+// ending directly.
+#include "analysis/capsolve_end.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "analysis/groupforce.hpp"
+#include "common/golden.hpp"
+#include "model/channels.hpp"
+#include "model/codes.hpp"
+#include "pile/llp_fixture.hpp"
+#include "pile/pile_fixture.hpp"
+#include "report/common/labels.hpp"
+#include "run/status.hpp"
+
+namespace llptest {
+namespace {
+
+using trelk::analysis::capsolve_ending;
+using trelk::analysis::CapLoopState;
+namespace fch = trelk::model::fch;
+namespace frec = trelk::model::frec;
+
+constexpr int kSummary = fch::SUMMARYFILE;
+constexpr int kScr = fch::SUMMARYSCR;
+constexpr int kTables = fch::RESULTTABLES;
+constexpr int kStatus = fch::STATUSFILE;
+constexpr int kWarn = fch::WARNSCRATCH;
+
+constexpr double kSlope = 1e5;  // lb/in of the linear load-settlement curves
+
+class CapEnding : public LlpFixture {
+ protected:
+  void SetUp() override {
+    LlpFixture::SetUp();
+    ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kSummary, kScr, kTables, kStatus}, ".out"));
+    ctx.workdir = dir_;
+    ctx.filenames.records(frec::PILESCRATCH) = "pile.scr";
+    ctx.filenames.records(frec::WARNSCRATCH) = "warn.scr";
+    ctx.filenames.records(frec::PROGRESSFILE) = "progress.txt";
+    ctx.filenames.loaded = true;
+    ctx.threadctl.procs = [] { return 4; };
+    trelk::report::COLLABELS(ctx, 3);
+    ctx.runcount.caseno = 1;
+    ctx.runcount.ncases = 2;
+    ctx.stepctl.PTCOUNT = 1;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.capctl.CAPTOL = 1e-5;
+    ctx.capctl.PRINTOPT = 1;
+    ctx.capctl.PRINTSTEP = 5;
+    // A test that runs several cases calls TearDown and SetUp between them: each starts
+    // with a clear status and clear counters.
+    status = 0;
+    ctx.anlctl.failcount.fill(0);
+    ctx.anlctl.solvstat = 0;
+    group();
+  }
+
+  // Four vertical piles with pinned heads at Y, Z = (+-36 in, +-36 in), 600 in long in one
+  // layer of soft clay, on the linear load-settlement curve of slope kSlope.
+  void group() {
+    soil({Layer{0.0, 2000.0, trelk::model::soilcode::kSoftClay, 2.0, 0.035, 0.02}});
+    piletest::add_user_ls_curve(ctx, {{-10.0, -10.0 * kSlope}, {0.0, 0.0}, {10.0, 10.0 * kSlope}});
+    const double y[4] = {36.0, -36.0, -36.0, 36.0};
+    const double z[4] = {36.0, 36.0, -36.0, -36.0};
+    for (int p = 1; p <= 4; ++p) {
+      make_pile(p, 600.0, 30, 1e10, 10.0, 0.0, 1);
+      ctx.arrays.PILEY(p) = y[p - 1];
+      ctx.arrays.PILEZ(p) = z[p - 1];
+      ctx.arrays.PILELSUSER(p) = 1;
+    }
+    ctx.numconst.npiles = 4;
+  }
+
+  // The values a load-step loop leaves after one converged step to the full load: the cap
+  // settles u1 under the vertical load 2e5 lb.
+  void converged(double u1) {
+    st = CapLoopState{};
+    st.SSTOP = 1;
+    st.s = 1;
+    st.i = 2;
+    st.START = st.TCUR = st.DT = 1.0;
+    st.u = {u1, 0.0, 0.0, 0.0, 0.0, 0.0};
+    st.L0 = {2e5, 0.0, 0.0, 0.0, 0.0, 0.0};
+    st.F = {-4.0 * kSlope * u1, 0.0, 0.0, 0.0, 0.0, 0.0};
+    for (std::size_t k = 0; k < 6; ++k) load[k] = st.L0[k] * st.TCUR;
+  }
+
+  void end(int kind = 0) { capsolve_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, pc, flags); }
+
+  std::string file(const std::string& name) { return trelk::testutil::read_file(dir_ + "/" + name); }
+
+  // The part of a report written by the ending itself: everything up to the end of the
+  // first line holding `mark` and `extra` lines more (-1: up to the line before it); the
+  // whole text when `mark` does not occur.
+  static std::string upto(const std::string& text, const std::string& mark, int extra = 0) {
+    const std::size_t at = text.find(mark);
+    if (at == std::string::npos) return text;
+    if (extra < 0) return text.substr(0, text.rfind('\n', at) + 1);
+    std::size_t end = text.find('\n', at);
+    for (int k = 0; k < extra && end != std::string::npos; ++k) end = text.find('\n', end + 1);
+    return end == std::string::npos ? text : text.substr(0, end + 1);
+  }
+
+  static int count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  CapLoopState st;
+  int status = 0;
+  std::array<double, 6> loadout{}, dispout{}, load{}, ptload{}, ptdisp{};
+  std::array<double, 3> pc{};
+  std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
+};
+
+// ---- Equilibrium and the result pass ------------------------------------------------------
+
+// By hand: four equal piles share the vertical load, each settles 2e5 / (4 x 1e5) = 0.5 in.
+// At that settlement the result pass stores every pile's head values and node results,
+// and the global head forces X add up to the load of TABLE L.
+TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
+  converged(0.5);
+  ctx.runcount.ENVCOUNT = 1;
+  ctx.anlctl.firsteval = 1;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+
+  const auto& A = ctx.arrays;
+  double sum = 0.0;
+  for (int p = 1; p <= 4; ++p) {
+    EXPECT_DOUBLE_EQ(A.PHEADVAL2(p, 1), 0.5) << p;     // head displacement X, global
+    EXPECT_DOUBLE_EQ(A.PHEADVAL1(p, 1), 0.5) << p;     // axial head displacement, pile axes
+    EXPECT_NEAR(std::fabs(A.PHEADVAL1(p, 7)), 5e4, 1e-6) << p;  // axial head force
+    EXPECT_NEAR(std::fabs(A.PHEADVAL2(p, 7)), 5e4, 1e-6) << p;
+    EXPECT_NEAR(std::fabs(A.NODERES(p, 4, 18)), 5e4, 1e-6) << p;  // axial force at the head node
+    sum += A.PHEADVAL2(p, 7);
+  }
+  // The piles carry the applied load: the head forces X equal it in sum, sign and all.
+  EXPECT_NEAR(sum, 2e5, ctx.capctl.CAPTOL * 2e5);
+
+  // TABLE L carries the load (2e5, 0, ...) and the displacement; the envelope and the
+  // envelope counter take the run once.
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2e5);
+  EXPECT_EQ(ctx.capenv.CAPPMIN(1), 2e5);
+  EXPECT_EQ(ctx.capenv.CAPUMAX(1), 0.5);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
+  EXPECT_EQ(load[0], 2e5);
+  const std::string tables = text(kTables);
+  EXPECT_NE(tables.find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *\n        200000.000             0.00000000"),
+            std::string::npos)
+      << tables;
+
+  // The report writer ran with the case's print option and node step: the pile blocks.
+  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 5);
+  EXPECT_EQ(count(tables, "* PILE GROUP *"), 4);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_NE(text(kRuntime).find("\n          NUMBER OF GLOBAL ITERATIONS =    2\n\n"), std::string::npos);
+}
+
+// The load-step loop ended on the first step, larger than the whole load: no iteration
+// ran, the results are those of zero cap displacement at 0 % of the load.
+TEST_F(CapEnding, FirstStepAboveTheWholeLoadReportsZeroDisplacement) {
+  converged(0.0);
+  st.SSTOP = 0;
+  st.s = 0;
+  st.i = 0;
+  st.START = 0.0;
+  st.TCUR = st.DT = 1.5;
+  for (int p = 1; p <= 4; ++p) ctx.arrays.PHEADVAL2(p, 7) = 99.0;
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n");
+  const std::string results = text(kResults);
+  EXPECT_NE(results.find("\n          NUMBER OF GLOBAL ITERATIONS =    0\n"), std::string::npos);
+  EXPECT_NE(results.find("\n     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
+                         "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n\n"),
+            std::string::npos)
+      << results;
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.arrays.PHEADVAL2(p, 7), 0.0) << p;
+  for (double v : load) EXPECT_EQ(v, 0.0);
+}
+
+// ---- The status line by the level reached ------------------------------------------------
+
+struct LevelCase {
+  const char* name;
+  int sstop, s;
+  double start;
+  const char* line;
+  bool warned;
+};
+
+class Level : public CapEnding, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(Level, StatusLineFollowsTheLevelReached) {
+  const LevelCase& c = GetParam();
+  converged(0.5);
+  st.SSTOP = c.sstop;
+  st.s = c.s;
+  st.START = c.start;
+  st.u[0] = 0.5 * c.start;
+  // Node loads and the soil-movement profile as a later, failed step left them.
+  auto& A = ctx.arrays;
+  for (int j = 1; j <= 31; ++j) {
+    A.NDLOADB1(1, j) = 2.0 * j;
+    A.NDLOADA2(3, j) = 0.01 * j;
+    A.NDDLOAD1(1, j) = 0.75 * A.NDLOADB1(1, j);
+    A.NDSMOV2(3, j) = 0.75 * A.NDLOADA2(3, j);
+  }
+  ctx.pileglobals.nsmv = 2;
+  ctx.soilmove.casey(1) = 0.4;
+  ctx.soilmove.casez(2) = -0.2;
+  ctx.soilmove.worky(1) = 0.3;
+  ctx.soilmove.workz(2) = -0.15;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(text(kStatus), std::string(c.line) + "\n");
+  EXPECT_DOUBLE_EQ(load[0], 2e5 * c.start);
+  const std::string warning = "TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD";
+  for (int ch : {kRuntime, kResults, kSummary}) EXPECT_EQ(text(ch).find(warning) != std::string::npos, c.warned) << ch;
+  if (c.warned) {
+    // The loads along the piles, the node soil movement and the profile in use are at
+    // the level reached.
+    for (int j = 1; j <= 31; ++j) {
+      EXPECT_DOUBLE_EQ(A.NDDLOAD1(1, j), c.start * 2.0 * j) << j;
+      EXPECT_DOUBLE_EQ(A.NDSMOV2(3, j), c.start * 0.01 * j) << j;
+    }
+    EXPECT_DOUBLE_EQ(ctx.soilmove.worky(1), 0.4 * c.start);
+    EXPECT_DOUBLE_EQ(ctx.soilmove.workz(2), -0.2 * c.start);
+  } else {
+    EXPECT_EQ(A.NDDLOAD1(1, 3), 4.5);
+    EXPECT_EQ(ctx.soilmove.worky(1), 0.3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapEnding, Level,
+    ::testing::Values(
+        // A first step 0.25 that converged at 0.5 and failed beyond it.
+        LevelCase{"Half", -1, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD", true},
+        LevelCase{"WithinTolerance", 1, 4, 1.0 - 5e-15, "    1 ANALYSIS COMPLETED", false},
+        LevelCase{"Full", 1, 4, 1.0, "    1 ANALYSIS COMPLETED", false},
+        LevelCase{"JustShort", -1, 4, 1.0 - 2e-14, "    2 SOLUTION AT   100.00 % OF THE TOTAL LOAD", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- No load step converged ---------------------------------------------------------------
+
+struct FailCase {
+  const char* name;
+  int levelpts, targeton;
+};
+
+class NoStep : public CapEnding, public ::testing::WithParamInterface<FailCase> {};
+
+TEST_P(NoStep, WritesLineThreeAndNothingElse) {
+  const FailCase& c = GetParam();
+  converged(0.5);
+  st.SSTOP = -1;
+  st.s = 1;
+  st.START = 0.0;
+  ctx.pilecase.levelpts = c.levelpts;
+  ctx.stepctl.PTCOUNT = 4;
+  ctx.stepctl.PTINDEX = 2;
+  ctx.stepctl.PTFACTOR(2) = 0.75;
+  ctx.targethist.THACTIVE = c.targeton;
+  ctx.targethist.THSTATE = 2;
+  ctx.runcount.ENVCOUNT = 3;
+  ctx.anlctl.storemode = 1;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
+  const std::string results = text(kResults), summary = text(kSummary);
+  if (c.levelpts > 0) {
+    EXPECT_EQ(summary,
+              "\n       N:    2  FACTOR :    0.7500\n"
+              "    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n");
+    EXPECT_EQ(results, "    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n");
+  } else {
+    EXPECT_EQ(summary, "");
+    EXPECT_EQ(results, "");
+  }
+  EXPECT_EQ(text(kTables), "");
+  EXPECT_EQ(text(kScr), "");
+  // No result pass, no report, the envelope untouched.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/pile.scr"));
+  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 3);
+  EXPECT_EQ(ctx.targethist.THSTATE, c.targeton == 1 ? -1 : 2);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CapEnding, NoStep,
+                         ::testing::Values(FailCase{"Ordinary", 0, 0}, FailCase{"PushoverPoint", 1, 0},
+                                           FailCase{"TargetPoint", 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Piles that may fail ---------------------------------------------------------------------
+
+struct FailPiles {
+  const char* name;
+  int rule;     // control value 19
+  int anlkind;  // 0 an ordinary case; 1 the total-load run of an estimation case
+};
+
+class MayFail : public CapEnding, public ::testing::WithParamInterface<FailPiles> {};
+
+// Piles 1 and 3 on a curve that ends at 0.2 in: the last force evaluation at 0.5 in
+// counts them in bearing and keeps their warnings in WARNSCRATCH.
+TEST_P(MayFail, WarnsCopiesThePileWarningsAndGoesOn) {
+  const FailPiles& c = GetParam();
+  piletest::add_user_ls_curve(ctx, {{-0.2, -2e4}, {0.0, 0.0}, {0.2, 2e4}});
+  ctx.arrays.PILELSUSER(1) = ctx.arrays.PILELSUSER(3) = 2;
+  ctx.anlctl.ctl(19) = c.rule;
+  ctx.pilecase.anlkind = c.anlkind;
+  converged(0.5);
+  ASSERT_EQ(ctx.units.open(kWarn, dir_ + "/warn.scr", trelk::io::Access::Write), 0);
+  ctx.anlctl.inforce = 1;
+  std::array<double, 6> f{};
+  trelk::analysis::FVEC(ctx, f, st.u, status);
+  ctx.anlctl.inforce = 0;
+  ctx.units.close(kWarn);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(ctx.anlctl.failcount(1), 2);
+  const std::vector<std::string> scratch = trelk::testutil::lines_of(file("warn.scr"));
+  ASSERT_EQ(scratch.size(), 6u);
+  ASSERT_NE(scratch[1].find("PILE GROUP    1"), std::string::npos) << scratch[1];
+  ASSERT_NE(scratch[4].find("PILE GROUP    3"), std::string::npos) << scratch[4];
+  // The runtime file as the iterations leave it is not this test's business.
+  ctx.units.close(kRuntime);
+  ASSERT_EQ(ctx.units.open(kRuntime, trelk::testutil::channel_path(dir_, kRuntime, ".out"), trelk::io::Access::Write),
+            0);
+
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+
+  std::string copied;
+  for (std::string l : scratch) {
+    l.resize(256, ' ');
+    copied += l + "\n";
+  }
+  const std::string long_warning =
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n"
+      "                    AXIAL DISPLACEMENT ESTIMATED IS LARGER THAN\n"
+      "                    MAXIMUM DISPLACEMENT DEFINED IN AXIAL LOAD-DISPLACEMENT CURVE\n";
+  const std::string short_warning = c.rule == 1 ? "\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN BEARING!\n"
+                                                : "\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n";
+  const std::string results = text(kResults), runtime = text(kRuntime);
+  EXPECT_EQ(runtime.substr(0, short_warning.size() + copied.size()), short_warning + copied) << runtime;
+  if (c.anlkind <= 0) {
+    EXPECT_EQ(results.substr(0, long_warning.size() + copied.size()), long_warning + copied) << results;
+  } else {
+    EXPECT_EQ(results.find("WARNING"), std::string::npos);
+    EXPECT_EQ(results.find("PILE GROUP    1"), std::string::npos);
+  }
+  // The analysis goes on: the status line, TABLE L and the result pass.
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_NE(results.find("* TABLE L *"), std::string::npos);
+  EXPECT_EQ(ctx.arrays.PHEADVAL2(2, 1), 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(CapEnding, MayFail,
+                         ::testing::Values(FailPiles{"Ordinary", 0, 0}, FailPiles{"OrdinaryCapacity", 1, 0},
+                                           FailPiles{"Estimation", 0, 1}, FailPiles{"EstimationCapacity", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The three counters in their order, each with its long and short warning; a run of the
+// target-deflection control that met failing piles is marked failed and reports as an
+// ordinary run, handing its load and displacement back.
+TEST_F(CapEnding, EveryCounterInOrderAndTheTargetRunMarkedFailed) {
+  converged(0.5);
+  ctx.anlctl.failcount(1) = 1;
+  ctx.anlctl.failcount(2) = 0;
+  ctx.anlctl.failcount(3) = 1;
+  trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n\n  torsion of pile 4\n  y\n");
+  ctx.targethist.THACTIVE = 1;
+  ctx.targethist.THSTATE = 0;
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  EXPECT_EQ(loadout, (std::array<double, 6>{2e5, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(dispout, st.u);
+  const std::string runtime = text(kRuntime);
+  const std::size_t b = runtime.find("FAIL IN BEARING!"), t = runtime.find("FAIL IN TORSION!");
+  ASSERT_NE(b, std::string::npos);
+  ASSERT_NE(t, std::string::npos);
+  EXPECT_LT(b, t);
+  EXPECT_EQ(runtime.find("PULL OUT"), std::string::npos);
+  const std::size_t p2 = runtime.find("  bearing of pile 2"), p4 = runtime.find("  torsion of pile 4");
+  EXPECT_LT(t, p2);
+  EXPECT_LT(p2, p4);
+  const std::string results = text(kResults);
+  EXPECT_NE(results.find("TORSIONAL ROTATION ESTIMATED IS LARGER/SMALLER\n"
+                         "                    THAN MAXIMUM/MINIMUM ROTATION DEFINED IN TORQUE-ROTATION CURVE\n"),
+            std::string::npos);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+}
+
+// Every counter alone, in both forms of control value 19: the long warning in the results
+// report and the short one in the runtime file, byte for byte, each followed by the pile
+// warning copied from WARNSCRATCH.
+TEST_F(CapEnding, WarningTextsOfEveryCounter) {
+  const char* const long_texts[3] = {
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n"
+      "                    AXIAL DISPLACEMENT ESTIMATED IS LARGER THAN\n"
+      "                    MAXIMUM DISPLACEMENT DEFINED IN AXIAL LOAD-DISPLACEMENT CURVE\n",
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN PULL OUT!\n"
+      "                    AXIAL DISPLACEMENT ESTIMATED IS SMALLER THAN\n"
+      "                    MINIMUM DISPLACEMENT DEFINED IN AXIAL LOAD-DISPLACEMENT CURVE\n",
+      "\n     ** WARNING **  SOME PILES MAY FAIL IN TORSION!\n"
+      "                    TORSIONAL ROTATION ESTIMATED IS LARGER/SMALLER\n"
+      "                    THAN MAXIMUM/MINIMUM ROTATION DEFINED IN TORQUE-ROTATION CURVE\n"};
+  const char* const short_texts[2][3] = {
+      {"\n     ** WARNING **  SOME PILES MAY FAIL IN BEARING!\n",
+       "\n     ** WARNING **  SOME PILES MAY FAIL IN PULL OUT!\n",
+       "\n     ** WARNING **  SOME PILES MAY FAIL IN TORSION!\n"},
+      {"\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN BEARING!\n",
+       "\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN PULL OUT!\n",
+       "\n     ** WARNING **  SOME PILES REACHED MAXIMUM IN TORSION!\n"}};
+  std::string copied;
+  for (const char* l : {"", "     pile warning", "     its values"}) {
+    std::string line = l;
+    line.resize(256, ' ');
+    copied += line + "\n";
+  }
+  for (int rule = 0; rule <= 1; ++rule) {
+    for (int w = 1; w <= 3; ++w) {
+      TearDown();
+      SetUp();
+      converged(0.5);
+      ctx.anlctl.ctl(19) = rule;
+      ctx.anlctl.failcount(w) = 1;
+      trelk::testutil::write_file(dir_ + "/warn.scr", "\n     pile warning\n     its values\n");
+      end();
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(ctx.anlctl.solvstat, 3);
+      const std::string results = text(kResults), runtime = text(kRuntime);
+      const std::string want_results = long_texts[w - 1] + copied;
+      const std::string want_runtime = short_texts[rule][w - 1] + copied;
+      EXPECT_EQ(results.substr(0, want_results.size()), want_results) << rule << " " << w;
+      EXPECT_EQ(runtime.substr(0, want_runtime.size()), want_runtime) << rule << " " << w;
+    }
+  }
+}
+
+// ---- Files of the ending that fail -----------------------------------------------------------
+
+TEST_F(CapEnding, WarningScratchThatCannotBeReadEndsTheRun) {
+  struct {
+    const char* name;
+    const char* content;  // nullptr: no file
+  } cases[] = {{"missing", nullptr}, {"short", "\n  one line of three\n"}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.5);
+    ctx.anlctl.failcount(2) = 1;
+    if (c.content) trelk::testutil::write_file(dir_ + "/warn.scr", c.content);
+    end();
+    EXPECT_EQ(status, trelk::kStatusFileError) << c.name;
+    const std::string runtime = text(kRuntime);
+    EXPECT_NE(runtime.find("     **** FILE ERROR ****\n     THE WARNING SCRATCH FILE CANNOT BE "), std::string::npos)
+        << c.name << runtime;
+    EXPECT_NE(runtime.find(dir_ + "/warn.scr"), std::string::npos) << c.name;
+    EXPECT_EQ(text(kStatus), "") << c.name;
+    EXPECT_EQ(ctx.anlctl.storemode, 0);
+  }
+}
+
+TEST_F(CapEnding, PileScratchThatCannotBeOpenedEndsTheRun) {
+  converged(0.5);
+  std::filesystem::create_directory(dir_ + "/pile.scr");  // a folder where the file should go
+  ctx.runcount.ENVCOUNT = 1;
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_NE(text(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: " + dir_ + "/pile.scr"),
+            std::string::npos);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+}
+
+// ---- The endings of the special runs: not built yet ------------------------------------------
+
+TEST_F(CapEnding, SpecialRunsEndAsNotBuilt) {
+  struct {
+    const char* name;
+    int estmode, levelpts, targeton, state, sstop;
+  } cases[] = {{"estimation", 2, 0, 0, 0, 1},
+               {"estimation without a step", 2, 0, 0, 0, -1},
+               {"pushover", 0, 1, 0, 0, 1},
+               {"target", 0, 0, 1, 2, 1}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.5);
+    st.SSTOP = c.sstop;
+    ctx.stepctl.ESTMODE = c.estmode;
+    ctx.pilecase.levelpts = c.levelpts;
+    ctx.targethist.THACTIVE = c.targeton;
+    ctx.targethist.THSTATE = c.state;
+    ctx.anlctl.firsteval = 1;
+    end();
+    EXPECT_EQ(status, trelk::kStatusNotBuilt) << c.name;
+    EXPECT_NE(text(kRuntime).find("NOT AVAILABLE IN THIS BUILD: THE ENDING OF A"), std::string::npos) << c.name;
+    EXPECT_EQ(text(kStatus), "") << c.name;
+    EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
+    EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
+  }
+}
+
+// ---- The last progress record ---------------------------------------------------------------
+
+TEST_F(CapEnding, LastProgressRecordInItsThreeForms) {
+  struct {
+    const char* name;
+    int kind, ptcount, ptindex, loopindex, levelpts, targeton;
+    const char* want;
+  } cases[] = {
+      {"plain case", 0, 1, 1, 1, 0, 0, "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n STEP:    1 COMPLETED\n\n"},
+      {"plain comb", 1, 3, 3, 1, 0, 0, "- ANALYSIS FOR LOAD COMB   1/  5 ( 3/ 8 proc.)\n STEP:    1 COMPLETED\n\n"},
+      {"dof", 0, 7, 2, 3, 0, 0,
+       "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n DOF:  2/  3 STEP:    1 COMPLETED\n\n"},
+      {"target point", 0, 5, 2, 4, 0, 1,
+       "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n POINT:  2/  4 STEP:    1 COMPLETED\n\n"},
+      {"pushover point", 0, 5, 3, 1, 1, 0,
+       "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n POINT:  3/  4 STEP:    1 COMPLETED\n\n"},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.5);
+    st.SSTOP = -1;  // no step converged: the shortest ending
+    ctx.runcount.ncombs = 5;
+    ctx.ompctl.NTHREADS = 3;
+    ctx.ompctl.NPROCS = 8;
+    ctx.stepctl.PTCOUNT = c.ptcount;
+    ctx.stepctl.PTINDEX = c.ptindex;
+    ctx.stepctl.LOOPINDEX = c.loopindex;
+    ctx.pilecase.levelpts = c.levelpts;
+    ctx.targethist.THACTIVE = c.targeton;
+    end(c.kind);
+    EXPECT_EQ(file("progress.txt"), c.want) << c.name;
+  }
+}
+
+// ---- Point of definition at the origin ------------------------------------------------------
+
+TEST_F(CapEnding, PointAtTheOriginShowsTheNegatedGroupForce) {
+  converged(0.5);
+  st.ptmode = 1;
+  st.F = {-2.5e5, 1000.0, -2000.0, 300.0, -400.0, 500.0};
+  for (std::size_t k = 0; k < 6; ++k) st.f12[k] = st.F[k];
+  flags = {0, 1, 1, 1, 1, 1};
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(load, (std::array<double, 6>{2.5e5, -1000.0, 2000.0, -300.0, 400.0, -500.0}));
+  const std::string results = text(kResults), summary = text(kSummary);
+  EXPECT_EQ(results.find("POINT OF DEFINITION"), std::string::npos);
+  EXPECT_EQ(summary.find("POINT OF DEFINITION"), std::string::npos);
+  EXPECT_NE(results.find("             2.50000E+05           -1000.00            2000.00 \n"), std::string::npos) << results;
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2.5e5);
+}
+
+// ---- The print option: TABLE M headings and the passive resistance ------------------------
+
+TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
+  struct {
+    int printopt;
+    bool heading, passive;
+  } cases[] = {{-1, false, false}, {0, false, true}, {2, true, true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.5);
+    ctx.capctl.PRINTOPT = c.printopt;
+    ctx.anlctl.ctl(3) = 1;
+    ctx.cappassin.springs = 1;
+    st.Fc = {0.0, -1200.0, 300.0, 0.0, 0.0, 0.0};
+    st.passive_pos = -24.0;
+    end();
+    ASSERT_EQ(status, 0) << c.printopt;
+    const std::string results = text(kResults), summary = text(kSummary), scr = text(kScr), tables = text(kTables);
+    const std::string tablem = "\n\n\n     * TABLE M *   COMPUTATION ON INDIVIDUAL PILE\n";
+    EXPECT_EQ(results.find(tablem) != std::string::npos, c.heading) << c.printopt;
+    EXPECT_EQ(summary.find(tablem) != std::string::npos, c.heading) << c.printopt;
+    EXPECT_EQ(scr.find("\n     * TABLE M *   COMPUTATION ON INDIVIDUAL PILE\n") != std::string::npos, c.heading);
+    EXPECT_EQ(results.find("PASSIVE RESISTANCE") != std::string::npos, c.passive) << c.printopt;
+    EXPECT_EQ(summary.find("PASSIVE RESISTANCE") != std::string::npos, c.passive) << c.printopt;
+    // The compact tables always get it, unconverted.
+    EXPECT_NE(tables.find("* PASSIVE RESISTANCE IN PILE CAP *\n"
+                          "        1200.00000             300.000000            -24.0000000 \n"),
+              std::string::npos)
+        << tables;
+    // The result pass runs whatever the print option.
+    EXPECT_EQ(ctx.arrays.PHEADVAL2(4, 1), 0.5) << c.printopt;
+  }
+  // Another passive mode: no block.
+  TearDown();
+  SetUp();
+  converged(0.5);
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 2;
+  end();
+  EXPECT_EQ(text(kTables).find("PASSIVE"), std::string::npos);
+}
+
+// The predefined-movement heading of the reduction factors (options 3 and 4).
+TEST_F(CapEnding, ReductionFactorHeadingOfAPredefinedMovement) {
+  converged(0.5);
+  ctx.numconst.grpopt = 4;
+  for (int p = 1; p <= 4; ++p) ctx.arrays.PFACTP1(p) = ctx.arrays.PFACTY1(p) = 1.0;
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(upto(text(kSummary), "* TABLE L *", -1),
+            "\n"
+            "       REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS, COMBINED Y AND Z DIRECTIONS\n"
+            "       USING A PREDEFINED MOVEMENT                                        \n"
+            "            GROUP NO     P-FACTOR     Y-FACTOR        \n"
+            "\n"
+            "                1           1.0000       1.0000 \n"
+            "                2           1.0000       1.0000 \n"
+            "                3           1.0000       1.0000 \n"
+            "                4           1.0000       1.0000 \n"
+            "\n\n\n");
+}
+
+// ---- TABLE L byte for byte, checked by hand against the templates ---------------------------
+
+// US customary units with forces in kips; group factors by the movement of the cap; a
+// solution for half of the load after three steps and seven iterations; print option 1.
+TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
+  ctx.anlctl.ctl(20) = 1;
+  trelk::report::UNITLABELS(ctx, 1, 1);
+  trelk::report::COLLABELS(ctx, 3);
+  converged(0.25);
+  st.SSTOP = -1;
+  st.s = 3;
+  st.i = 7;
+  st.START = 0.5;
+  st.L0 = {2e5, 1.5e4, -8000.0, 2.5e5, -1.2e6, 3e5};
+  st.u = {0.25, 0.012, -0.0065, 1.2e-4, -3.4e-5, 2e-6};
+  ctx.numconst.grpopt = 1;
+  const double pf[4][2] = {{0.8123, 1.0}, {1.0, 0.95}, {0.6541, 0.8}, {0.7, 0.75}};
+  for (int p = 1; p <= 4; ++p) {
+    ctx.arrays.PFACTP1(p) = pf[p - 1][0];
+    ctx.arrays.PFACTY1(p) = pf[p - 1][1];
+  }
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  const std::string mark = "* TABLE M *";
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_us_kips_results.txt", upto(text(kResults), mark)));
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_us_kips_summary.txt", upto(text(kSummary), mark)));
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_us_kips_summaryscr.txt", upto(text(kScr), mark)));
+  EXPECT_TRUE(
+      trelk::golden::matches("analysis/fixtures/capend_us_kips_tables.txt", upto(text(kTables), mark, -1)));
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
+}
+
+// SI units; a load case given at a point of definition off the origin with mixed flags;
+// no group factors; the full load; print option 0; an embedded cap with its passive load.
+TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
+  ctx.numconst.unitsys = 2;
+  trelk::report::UNITLABELS(ctx, -1, 0);
+  trelk::report::COLLABELS(ctx, 3);
+  converged(0.0123);
+  st.s = 4;
+  st.i = 12;
+  st.ptmode = 1;
+  st.u = {0.0123, 0.0045, -0.0021, 0.0004, -0.0003, 0.0002};
+  st.L0 = {150.0, -20.0, 10.0, -5.0, 30.0, -12.0};
+  st.D0 = {0.0, 0.006, 0.0, 0.0, -0.0003, 0.0};
+  st.F = {-140.0, 22.5, -8.0, 4.0, -31.25, 10.0};
+  for (std::size_t k = 0; k < 6; ++k) st.f12[k] = st.F[k];
+  pc = {0.5, 1.2, -0.8};
+  flags = {1, 0, 1, 1, 0, 1};
+  ptload = {140.0, 0.0, 8.0, -4.0, 0.0, -10.0};
+  ctx.capctl.PRINTOPT = 0;
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 0;
+  ctx.caprec.capeqdiam = 2.5;
+  st.Fc = {0.0, -35.5, 12.25, 0.0, 0.0, 0.0};
+  st.passive_pos = -0.45;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  // The point values at the level reached.
+  EXPECT_EQ(ptdisp, (std::array<double, 6>{0.0, 0.006, 0.0, 0.0, -0.0003, 0.0}));
+  EXPECT_EQ(st.PT, ptload);
+  // The results report has no TABLE M heading of its own with print option 0, and the
+  // report writer writes nothing to it: the whole file is the ending's.
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_si_point_results.txt", text(kResults)));
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_si_point_summary.txt",
+                                     upto(text(kSummary), "POSITION,", 1)));
+  EXPECT_TRUE(
+      trelk::golden::matches("analysis/fixtures/capend_si_point_summaryscr.txt", upto(text(kScr), " ROT Z,", 1)));
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_si_point_tables.txt",
+                                     upto(text(kTables), "* TABLE M *", -1)));
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+}
+
+}  // namespace
+}  // namespace llptest
