@@ -11,6 +11,7 @@
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/notbuilt.hpp"
+#include "analysis/pushover.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
@@ -172,11 +173,6 @@ bool piles_may_fail(RunContext& ctx, int& status) {
 // Per-degree-of-freedom run of a flexibility estimation: the point records of the run.
 void estimation_ending(RunContext& ctx, int& status) {
   not_built(ctx, "THE ENDING OF A PILE CAP FLEXIBILITY ESTIMATION RUN", status);
-}
-
-// Pushover point: the result pass and the report of the pushover step.
-void pushover_ending(RunContext& ctx, int& status) {
-  not_built(ctx, "THE ENDING OF A PUSHOVER RUN", status);
 }
 
 // Stiffness-level point under the target-deflection control: the target check and the
@@ -556,7 +552,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
     } else if (ctx.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, status);
     } else if (ctx.pilecase.levelpts > 0) {
-      pushover_ending(ctx, status);
+      capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0) {
       target_ending(ctx, status);
     } else {

@@ -97,8 +97,11 @@ bool result_pass(RunContext& ctx, int& status, Pass&& pass) {
   return status == 0;
 }
 
-// The report of the step; a report that failed hands its status to the run.
+// The report of the step with the case's print option and node step; a report that
+// failed hands its status to the run.
 void step_report(RunContext& ctx, int& status, const PushoverPass& pass, void (*own)(RunContext&)) {
+  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
+  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
   ctx.reportwords.status = 0;
   if (pass.report) {
     pass.report(ctx);
