@@ -571,6 +571,32 @@ TEST_F(CapEnding, PushoverPointAtPartOfTheLoadReportsTheLevelReached) {
   EXPECT_NEAR(sum, 1e5, ctx.capctl.CAPTOL * 1e5);
 }
 
+// The files of a pushover point are the same on one thread and on several.
+TEST_F(CapEnding, PushoverPointFilesDoNotDependOnTheThreadCount) {
+  std::vector<std::string> seen[2];
+  const int procs[2] = {1, 8};
+  for (int r = 0; r < 2; ++r) {
+    TearDown();
+    SetUp();
+    const int n = procs[r];
+    ctx.threadctl.procs = [n] { return n; };
+    converged(0.5);
+    st.u = {0.5, 0.01, -0.02, 1e-4, 2e-4, -3e-4};
+    ctx.pilecase.levelpts = 1;
+    ctx.stepctl.PTCOUNT = 3;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.stepctl.PTFACTOR(1) = 0.5;
+    ctx.capctl.PRINTOPT = 2;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    seen[r] = {text(kResults), text(kSummary), text(kTables), text(kStatus), file("pile.scr")};
+  }
+  for (std::size_t f = 0; f < seen[0].size(); ++f) {
+    EXPECT_FALSE(seen[0][f].empty()) << f;
+    EXPECT_EQ(seen[0][f], seen[1][f]) << "file " << f;
+  }
+}
+
 // A pushover point whose first step exceeded the whole load made no step: the failure
 // ending with its pushover lines, no result pass.
 TEST_F(CapEnding, PushoverPointWithoutAStepTakesTheFailureEnding) {
