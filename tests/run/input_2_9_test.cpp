@@ -173,7 +173,7 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(s1.axvarflag, 1);
   EXPECT_EQ(s1.notanalysed, 0);
   EXPECT_EQ(s1.eiprevit, 1);
-  EXPECT_EQ(s1.pushsw, 1);
+  EXPECT_EQ(s1.pushsw, 0);  // a stiffness case may not run pushover points; its factors are read all the same
   EXPECT_EQ(s1.unused6, 77);
   EXPECT_EQ(s1.resultsel(1), 1);
   EXPECT_EQ(s1.resultsel(25), 25);
