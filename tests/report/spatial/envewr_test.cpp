@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "common/golden.hpp"
 #include "report/spatial/envewr.hpp"
 #include "report_fixture.hpp"
 #include "run/status.hpp"
@@ -191,6 +192,16 @@ TEST_P(EnvewrPrint, TablesByPrintOption) {
   EXPECT_EQ(count(r14, "       * PILE TOP DISP. AND REACT. GLOBAL\n"), 3);
   EXPECT_EQ(count(r14, "       * PILE TOP DISP. AND REACT. LOCAL\n"), 3);
   EXPECT_EQ(count(r14, "        * EFFECTS FOR LATERALLY LOADED PILE *   \n"), 3);
+  // The summary tables are complete whatever the print option: the last table's extreme
+  // lines end SUMMARYFILE and SUMMARYSCR, each pile has its row in the maximum table.
+  const std::string r18 = text(18), r30 = text(30);
+  const std::size_t maxat = r18.find("       * MAXIMUM VALUES AND LOCATIONS *\n");
+  ASSERT_NE(maxat, std::string::npos);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(count(r18.substr(maxat), "\n        " + std::to_string(i) + " "), 1);
+  EXPECT_NE(lines_of(r18).back().find("Pile N.  "), std::string::npos);
+  const auto scr = lines_of(r30);
+  ASSERT_GE(scr.size(), 2u);
+  EXPECT_EQ(scr[scr.size() - 2].rfind("      Max. ", 0), 0u);
   // PILESCRATCH: eight rows per pile, the blocks in pile order.
   const auto sl = lines_of(scratch());
   ASSERT_EQ(sl.size(), 24u);
@@ -252,9 +263,10 @@ TEST_F(Envewr, GoldenEnvelopeHeadingAndTableL) {
   build(0, 4, 12.0);
   ENVEWR(*ctx, 1, 2);
   EXPECT_EQ(text(16), fixture("envewr_env_results.txt"));
-  EXPECT_EQ(text(18), fixture("envewr_env_summary.txt"));
+  EXPECT_TRUE(golden::matches("report/spatial/fixtures/envewr_env_summary.txt", text(18)));
   EXPECT_EQ(text(14), fixture("envewr_env_tables.txt"));
-  EXPECT_EQ(text(30), "\n     * TABLE M *   COMPUTATION ON INDIVIDUAL PILE\n");
+  // SUMMARYSCR: the TABLE M heading, then the summary tables of no piles.
+  EXPECT_TRUE(golden::matches("report/spatial/fixtures/envewr_env_summaryscr.txt", text(30)));
   EXPECT_EQ(scratch(), "");  // no piles: an empty scratch file
 }
 
@@ -342,6 +354,9 @@ TEST_F(Envewr, SameFilesWithAnyThreadCount) {
     for (int ch : {13, 14, 16, 18, 19, 30}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));
     EXPECT_GT(files[0].size(), 1000u);
     EXPECT_GT(files[2].size(), 1000u);
+    // The summary tables of both reports, the along-pile maxima last.
+    EXPECT_EQ(count(files[3], "       * MAXIMUM VALUES AND LOCATIONS *\n"), 2);
+    EXPECT_EQ(count(files[5], "      Max. "), 2);
     out.push_back(files);
   }
   EXPECT_EQ(out[0], out[1]);
