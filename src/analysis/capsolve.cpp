@@ -20,10 +20,11 @@
 #include <utility>
 
 #include "analysis/capsolve_end.hpp"
+#include "analysis/capterm.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
-#include "analysis/notbuilt.hpp"
+#include "analysis/pmultdir.hpp"
 #include "analysis/pntkernels.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
@@ -208,29 +209,27 @@ void file_error(RunContext& ctx, const std::string& what, int& status) {
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
 bool evaluation_failed(const RunContext& ctx) { return (ctx.anlctl.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
 
-// ---- The places of the group-factor update and of the added tangent terms --------------
+// ---- The group-factor update and the added tangent terms --------------------------------
 
 // Iteration step 3: the group reduction factors of the current movement direction
 // (GFOPT > 0).
-void update_group_factors(RunContext& ctx, CapLoopState& /*st*/, std::span<const double, 6> /*load*/, int& status) {
+void update_group_factors(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load) {
   if (ctx.numconst.grpopt <= 0) return;
-  not_built(ctx, "THE GROUP REDUCTION FACTORS BY DIRECTION OF MOVEMENT", status);
+  PMULTDIR(ctx, st.u, load, st.i, st.TORONLY);
 }
 
 // Iteration step 12: the force and tangent of an embedded cap (the passive resistance on
 // its face, or the embedded-cap member), added to F and K; Fc and the position of the
 // passive force are kept in st for the cap table.
-void add_embedded_cap_terms(RunContext& ctx, CapLoopState& /*st*/, int& status) {
-  if (ctx.anlctl.embedded_cap_ctl() <= 0) return;
-  not_built(ctx, "THE PASSIVE RESISTANCE OF AN EMBEDDED CAP IN THE CAP ITERATION", status);
+void add_embedded_cap_terms(RunContext& ctx, CapLoopState& st, const CapGroup& group, int& status) {
+  add_cap_term(ctx, st.F, st.K, st.u, st.dU, st.i, st.N, st.Fc, st.passive_pos, status, group.force);
 }
 
 // Iteration step 13: with GFOPT > 0, from iteration 11 (up to 20 for a pure torsion) the
 // central-difference tangent of the whole group force is added to K.
-void add_numerical_tangent(RunContext& ctx, CapLoopState& st, std::span<const double, 6> /*load*/, int& status) {
-  if (ctx.numconst.grpopt <= 0) return;
-  if (!(st.i > 10 && (st.i <= 20 || st.TORONLY == 0))) return;
-  not_built(ctx, "THE NUMERICAL TANGENT OF THE GROUP FORCE", status);
+void add_numerical_tangent(RunContext& ctx, CapLoopState& st, std::span<const double, 6> load, const CapGroup& group,
+                           int& status) {
+  add_group_tangent(ctx, st.K, st.u, st.dU, load, st.i, st.N, st.TORONLY, status, group.force);
 }
 
 // ---- One iteration -----------------------------------------------------------------
@@ -378,8 +377,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
     return Iter::Return;
   }
 
-  update_group_factors(ctx, st, load, status);
-  if (status != 0) return Iter::Return;
+  update_group_factors(ctx, st, load);
 
   // The force evaluation of the iteration: the soil-movement profile at the step level,
   // the distributed loads at the step level, the node soil movements ramped from the
@@ -429,9 +427,9 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   group.tangent(ctx, st.K, st.u, st.dU, st.i, st.N, status);
   st.u = w.ucopy;
   if (status != 0) return Iter::Return;
-  add_embedded_cap_terms(ctx, st, status);
+  add_embedded_cap_terms(ctx, st, group, status);
   if (status != 0) return Iter::Return;
-  add_numerical_tangent(ctx, st, load, status);
+  add_numerical_tangent(ctx, st, load, group, status);
   if (status != 0) return Iter::Return;
 
   for (std::size_t k = 0; k < 6; ++k) st.R[k] = -(load[k] + st.F[k]);

@@ -18,6 +18,7 @@
 #include "model/capgeom.hpp"
 #include "model/capctl.hpp"
 #include "model/capmember.hpp"
+#include "model/capseam.hpp"
 #include "model/filenames.hpp"
 #include "model/grpcache.hpp"
 #include "model/input_records.hpp"
@@ -127,6 +128,9 @@ struct RunContext {
   model::Capctl capctl;
   model::Stepctl stepctl;  // STEPCTL
 
+  // When set, the load-case run calls this in place of the cap analysis (tests script an
+  // analysis run through it); empty in a real run.
+  model::CapSeam capseam;
   // When set, the spatial cap analysis calls this in place of the cap-slab stage, with
   // the run's resultant at the cap origin and the status word (tests stand in for the
   // slab solution through it).

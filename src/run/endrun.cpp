@@ -77,6 +77,9 @@ std::vector<std::string> message_lines(int status) {
       return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
     case kStatusInternalError:
       return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE (FORMAT TEMPLATE)"};
+    case kStatusSlabFailed:
+      return {kErrorHead, "    THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:",
+              "    SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt"};
     case kStatusNotBuilt:
       return {kErrorHead, "    THIS ANALYSIS IS NOT AVAILABLE IN THIS BUILD"};
     default:

@@ -23,4 +23,9 @@ std::string file_path(const RunContext& ctx, int r);
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
               bool big_buffer = false);
 
+// True when the two paths name the same file (the same resolved path, or the same file
+// on disk). Stages that make file names of their own check them against the file set
+// with it.
+bool same_file(const std::string& a, const std::string& b);
+
 }  // namespace trelk::run

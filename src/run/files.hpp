@@ -33,9 +33,7 @@ namespace fch = model::fch;
 namespace frec = model::frec;
 using model::Filenames;
 
-// True when the two paths name the same file (the same resolved path, or the same file
-// on disk).
-bool same_file(const std::string& a, const std::string& b);
+// same_file (run/fileopen.hpp) tells whether two paths name the same file.
 
 // Read Names.dat, open the file set, write the first progress record and poll the stop
 // request. Leaves the status 0, or sets 4 (stop request, every file left open), or the

@@ -7,13 +7,17 @@
 // and a message that names the section (the header read last) and the count. A count of
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "io/format.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
+#include "run/converters.hpp"
 #include "run/input.hpp"
 #include "run/status.hpp"
 
@@ -599,6 +603,12 @@ class FaultList {
 };
 
 std::string str(int v) { return std::to_string(v); }
+// A real for a message, the same in every locale.
+std::string num(double v) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+  return std::string(b, r.ptr);
+}
 
 // Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
 void check_entries(const model::Dload& d, const std::string& where, int nsets, const std::string& setkind,
@@ -632,6 +642,19 @@ void check_walk(const model::Dload& d, const std::string& where, bool distribute
 // A negative thread limit would ask for fewer than one thread; 0 means no limit.
 void check_thrlimit(int limit, const std::string& where, FaultList& f) {
   if (limit < 0) f.add(where + "THREAD LIMIT = " + str(limit) + " IS NEGATIVE");
+}
+
+// The reduction factors of a combination to be analysed: the capacity ratios of the pile
+// solutions are divided by them, so each must be above 0.
+void check_reduction(const model::CombLoads& l, const std::string& where, FaultList& f) {
+  static const io::Format sci("(1PE12.4)");
+  const auto num = [](double x) {
+    std::string s = io::format_to_string(sci, x);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  };
+  if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + num(l.bendrf) + " IS NOT ABOVE 0");
+  if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + num(l.shearrf) + " IS NOT ABOVE 0");
 }
 
 // The load steps of a cap analysis: a first step factor of 0 or less never reaches the
@@ -681,11 +704,12 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     }
   }
 
-  // Load combinations: the thread limit and the cases they combine.
+  // Load combinations: the thread limit, the reduction factors and the cases they combine.
   for (int k = 1; k <= rc.ncombs; ++k) {
     const model::CombSettings& s = ctx.caseset.lcomb(k);
     const model::CombLoads& l = ctx.loadinput.lcomb(k);
     check_thrlimit(s.thrlimit, comb_label(k), f);
+    if (s.notanalysed != 1) check_reduction(l, comb_label(k), f);
     check_load_steps(l.stepfirst, l.stepmin, comb_label(k), f);
     for (int j = 1; j <= s.nterms; ++j) {
       const int c = l.term(j).caseno;
@@ -732,6 +756,40 @@ void check_sections_2_9(RunContext& ctx, int& status) {
           f.add(sec + "WIDTH (DIAMETER) OF CROSS SECTION " + str(c) + " IS 0 OR LESS" + usedby);
       }
     }
+  }
+
+  // The cap-slab stage (spatial model, option above 0) takes the place of every cap
+  // analysis: it writes no point file and no equivalent-stiffness file, so a case that
+  // reads them back (a stiffness or flexibility estimation, a pushover) cannot run.
+  const model::Capmode& cm = ctx.capmode;
+  if (spatial && cm.slabopt > 0) {
+    for (int k = 1; k <= rc.ncases; ++k) {
+      const model::CaseSettings& s = ctx.caseset.lcase(k);
+      if (s.notanalysed == 1) continue;
+      if (s.anlkind >= 1)
+        f.add(case_label(k) + "ANALYSIS KIND = " + str(s.anlkind) + " CANNOT RUN WITH THE CAP-SLAB OPTION " +
+              str(cm.slabopt));
+      if (s.pushsw > 0) f.add(case_label(k) + "INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION " + str(cm.slabopt));
+    }
+  }
+  // The slab model (option 2): at least one element each way, and the cap origin, where
+  // the resultant acts, inside the slab (offsets as read, cap dimensions as converted).
+  if (spatial && cm.slabopt == 2) {
+    // Node and element numbers are written in fields of 8 digits.
+    constexpr long long kMaxSlabNumber = 99999999;
+    const long long ny = cm.slabdiv1, nz = cm.slabdiv2;
+    if (ny < 1 || nz < 1)
+      f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
+            ": EACH MUST BE AT LEAST 1");
+    else if (ny > kMaxSlabNumber || nz > kMaxSlabNumber ||
+             (2 * ny + 1) * (nz + 1) + nz * (ny + 1) > kMaxSlabNumber)
+      f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
+            " GIVE MORE THAN 99999999 NODES");
+    const double half_l = 0.5 * CNVMUL12(ctx, ctx.caprec.capleny);
+    const double half_w = 0.5 * CNVMUL12(ctx, ctx.caprec.capwidz);
+    if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
+      f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
+            num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");
   }
 
   if (!f.empty()) {

@@ -44,6 +44,7 @@ inline constexpr int kStatusFileError = TRELK_STATUS_FILE_ERROR;    // 102: Name
 inline constexpr int kStatusInputError = TRELK_STATUS_INPUT_ERROR;  // 103: the input data file cannot be parsed or breaks a limit
 inline constexpr int kStatusNoSettle = TRELK_STATUS_NO_SETTLE;      // 104: an iterative march did not settle within its bound
 inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template)
+inline constexpr int kStatusSlabFailed = 106;  // the finite-element solution of the cap slab failed (see its listing)
 inline constexpr int kStatusNotBuilt = 107;  // the input asks for an analysis this build does not have yet
 
 // ---- Arguments of the entry point (nothing runs)
@@ -92,6 +93,7 @@ inline constexpr StatusInfo kStatusTable[] = {
     {kStatusInputError, "kStatusInputError", "an error in the input data file"},
     {kStatusNoSettle, "kStatusNoSettle", "an iterative march did not settle within its bound"},
     {kStatusInternalError, "kStatusInternalError", "an internal error of the engine (a malformed format template)"},
+    {kStatusSlabFailed, "kStatusSlabFailed", "the finite-element solution of the cap slab failed (see its listing file)"},
     {kStatusNotBuilt, "kStatusNotBuilt", "the input asks for an analysis this build does not have yet"},
 };
 

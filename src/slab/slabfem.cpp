@@ -6,12 +6,14 @@
 
 #include "io/format.hpp"
 #include "run/context.hpp"
+#include "run/status.hpp"
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"
 #include "slab/slabctl.hpp"
 #include "slab/slabinput.hpp"
 #include "slab/slabout.hpp"
+#include "slab/stagefiles.hpp"
 
 namespace trelk::slab {
 
@@ -164,13 +166,29 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // Hand-over file and the solution's files.
   std::vector<std::string> names;
   if (!read_gslab(ctx, in_dir(setup.dir, "gslab.dat"), names, console)) return false;
+  // A name that may not be used is refused before anything is opened: it could name a
+  // file of the run or another file of the solution, which the solution would replace.
+  {
+    const std::string why = check_stage_names(ctx, std::span<const std::string, kStageFiles>(names.data(), 5),
+                                              setup.dir);
+    if (!why.empty()) {
+      console << " *** SLAB SOLUTION: " << why << '\n';
+      if (result) {
+        result->status = kStatusFileError;
+        result->message = why;
+      }
+      return false;
+    }
+  }
   struct Open {
     int ch;
     std::string path;
     io::Form form;
   };
-  const Open files[] = {{sch::INPUT, names[1], io::Form::Formatted},      {sch::SLABLIST, names[2], io::Form::Formatted},
-                        {sch::SLABSTEPS, names[3], io::Form::Formatted},  {sch::SLABLOG, names[4], io::Form::Formatted},
+  const Open files[] = {{sch::INPUT, stage_path(setup.dir, names[1]), io::Form::Formatted},
+                        {sch::SLABLIST, stage_path(setup.dir, names[2]), io::Form::Formatted},
+                        {sch::SLABSTEPS, stage_path(setup.dir, names[3]), io::Form::Formatted},
+                        {sch::SLABLOG, stage_path(setup.dir, names[4]), io::Form::Formatted},
                         {sch::FORT3, in_dir(setup.dir, "fort3"), io::Form::Unformatted},
                         {sch::FORT4, in_dir(setup.dir, "fort4"), io::Form::Unformatted},
                         {sch::FORT2, in_dir(setup.dir, "fort2"), io::Form::Unformatted},
@@ -231,7 +249,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       zero(w.ELEMRHS);
       FILLVEC(w.DSDIS, neq, 0.0);
       int pilestatus = 0;
-      if (!ELEMSTIFF(ctx, s, w.ASDIS, w.TSDIS, w.ELEMRHS, w.ELEMKSTORE, setup.piles, ITER, pilestatus)) return false;
+      if (!ELEMSTIFF(ctx, s, w.ASDIS, w.TSDIS, w.ELEMRHS, w.ELEMKSTORE, setup.piles, ITER, pilestatus)) {
+        if (result) result->status = pilestatus;
+        return false;
+      }
       io::write_list(ctx.units, sch::SLABITER, "ITER = ", ITER, step);
       if (!ELEMLOADS(ctx, s, w.ELEMRHS)) return false;
       double RHS = 0.0, RRHS = 0.0;

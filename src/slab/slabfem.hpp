@@ -28,7 +28,7 @@ void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n);
 // Where the solution finds its files and who answers for the piles.
 struct SlabFemSetup {
   // Folder of gslab.dat and of the scratch files fort2, fort3, fort4 and fort.9; empty
-  // for the current directory. The names inside gslab.dat are used as they stand.
+  // for the current directory. A relative name inside gslab.dat is taken relative to it.
   std::string dir;
   // Pile-head response of the pile-group model; needed only when the input has pile
   // points and PILESW > 0.
@@ -42,11 +42,17 @@ struct SlabFemResult {
   int converged = 0;  // increments that converged
   int solves = 0;     // calls of the equation solver
   double tlast = 0.0; // time of the last converged increment (TINI when none)
+  // After a failure: the run status it asks for (the file-error status when gslab.dat
+  // names files that may not be used, the status of a pile that failed inside the
+  // iterations), 0 for every other failure; and for the file error, the reason.
+  int status = 0;
+  std::string message;
 };
 
 // SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
 // stops at once, writes nothing more to the solution's files, frees the arrays and closes
-// every file the solution opened.
+// every file the solution opened. The five names of gslab.dat are checked as the stage
+// checks them (slab/stagefiles.hpp) before any file is opened.
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 
 }  // namespace trelk::slab

@@ -1,5 +1,19 @@
 // The cap-slab stage: with the cap-slab option above 0 a case or combination is solved as
 // a slab on the piles instead of a rigid cap.
+//
+// Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and nothing
+// else. Any other positive option writes the kind of the case and the pile count, 1 and
+// the unit system to the plot file, the computation banner and the "* TABLE I *" heading
+// to the results file and then to the summary file, writes gslab.dat and runs the slab
+// solution on the numeric model named there (slab/slabfem.hpp), with the pile springs
+// answered by the pile-group model. The solution's results go to the stage's own files
+// (slab/stagefiles.hpp); nothing flows back into the pile-group model.
+//
+// Failures set the run's status word and leave a line in the runtime file: a stage file
+// name that may not be used, or gslab.dat or a model file that cannot be written, the
+// file-error status; a pile that fails inside the solution, that pile's status; any
+// other failure of the solution (its diagnosis is in the slab listing),
+// kStatusSlabFailed.
 #pragma once
 
 #include <span>
@@ -10,8 +24,11 @@ struct RunContext;
 
 namespace trelk::slab {
 
+// The cap-slab option that only writes the slab model.
+inline constexpr int kSlabWriteOnly = 2;
+
 // load: the run's resultant at the cap origin (FX, FY, FZ, MX, MY, MZ). status: the run's
-// status word, left unchanged unless the slab solution failed.
+// status word, left unchanged unless the stage or the slab solution failed.
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status);
 
 }  // namespace trelk::slab

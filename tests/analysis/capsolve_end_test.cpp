@@ -4,6 +4,7 @@
 // in a run context, sets the values the load-step loop leaves by hand and calls the
 // ending directly.
 #include "analysis/capsolve_end.hpp"
+#include "analysis/capsolve.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
 #include "report/common/labels.hpp"
+#include "report/common/print.hpp"
 #include "run/status.hpp"
 
 namespace llptest {
@@ -803,6 +805,144 @@ TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
   EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capend_si_point_tables.txt",
                                      upto(text(kTables), "* TABLE M *", -1)));
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+}
+
+// ---- The whole analysis with an embedded cap ------------------------------------------------
+
+// The load-step loop and the ending in turn, as CAPSOLVE runs them, on the four piles
+// under a vertical and a lateral load, with an embedded cap: its term joins the group
+// force in the balance of TABLE L, and the passive-resistance block reports the term of
+// the last iteration.
+class CapEmbedded : public CapEnding {
+ protected:
+  void SetUp() override {
+    CapEnding::SetUp();
+    ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
+    ctx.filenames.records(frec::STOPFILE) = "stop.txt";
+    ctx.anlctl.model = 3;
+    ctx.capctl.CAPTOL = 1e-7;
+    ctx.capctl.STEPFIRST = 1.0;
+    ctx.capctl.STEPMIN = 0.01;
+    ctx.capctl.CAPITMAX = 50;
+    ctx.capctl.PRINTOPT = 0;
+    ctx.unitnames.UFORCEK3 = "LBS";
+    ctx.unitnames.ULARGE3 = " FT";
+  }
+
+  // The embedded-cap member: slot 5, pile type 2, 20 in deep from 10 in below the ground.
+  void member() {
+    constexpr int m = 5, type = 2, n = 4;
+    constexpr double x0 = 10.0, L = 20.0;
+    auto& A = ctx.arrays;
+    ctx.anlctl.ctl(3) = 2;
+    ctx.cappassin.springs = 1;
+    ctx.arrangeinput.ntypes = 1;
+    ctx.cappassin.nincr = n;
+    ctx.capanl.capwid = 48.0;
+    A.PILEX(m) = A.PILEHEADX(m) = x0;
+    A.PILEBETA(m) = std::acos(-1.0) / 2;
+    A.PILENROW(m) = 1.0;
+    A.PFACTP1(m) = A.PFACTY1(m) = 1.0;
+    A.PILEGROUND(m) = ctx.soillayers.XTOP(1) - x0;
+    ctx.capmemgeom.headx = x0;
+    ctx.capmemgeom.thick = L;
+    ctx.piletypes.PTLENGTH(type) = L;
+    ctx.piletypes.PTNINC(type) = n;
+    ctx.piletypes.PTINCLEN(type) = L / n;
+  }
+
+  void solve() {
+    load = load0;
+    ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, pc, flags,
+                                               trelk::analysis::pile_group()));
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    ASSERT_EQ(st.SSTOP, 1);
+    // TABLE L balances the load with the group force plus the cap term: the group force at
+    // the converged displacement, evaluated afresh, and the cap term of the last iteration.
+    std::array<double, 6> G{};
+    int s = 0;
+    trelk::analysis::FVEC(ctx, G, st.u, s);
+    ASSERT_EQ(s, 0);
+    for (std::size_t k = 0; k < 6; ++k) {
+      EXPECT_NEAR(G[k] + st.Fc[k] + load0[k], 0.0, 1e-3 * (1.0 + std::fabs(load0[k]))) << k + 1;
+    }
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+  }
+
+  // The passive-resistance lines: the value line of RESULTSFILE / SUMMARYFILE and that of
+  // RESULTTABLES, from the term of the last iteration (US units, forces in pounds).
+  std::string report_line() const {
+    using trelk::report::real_field;
+    return "     " + real_field(19, 5, std::fabs(st.Fc[1]), -4) + real_field(19, 5, std::fabs(st.Fc[2]), -4) +
+           real_field(19, 5, st.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
+  }
+  std::string table_line() const {
+    using trelk::report::real_field;
+    return real_field(18, 8, std::fabs(st.Fc[1]), -7) + "     " + real_field(18, 8, std::fabs(st.Fc[2]), -7) +
+           "     " + real_field(18, 8, st.passive_pos, -7) + " ";
+  }
+
+  std::array<double, 6> load0{2e5, 2e4, 0.0, 0.0, 0.0, 0.0};
+};
+
+TEST_F(CapEmbedded, MemberTermBalancesTableLAndIsReported) {
+  member();
+  ctx.caprec.capeqdiam = 48.0;
+  solve();
+  ASSERT_LT(st.Fc[1], -1.0);  // the member resists the movement along +Y
+  EXPECT_DOUBLE_EQ(st.passive_pos, st.Fc[5] / st.Fc[1]);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  for (int ch : {kResults, kSummary}) {
+    const std::string t = text(ch);
+    const std::string block = "\n\n\n     * PASSIVE RESISTANCE IN PILE CAP *\n\n"
+                              "             HOR. LOAD Y,LBS    HOR. LOAD Z,LBS      POSITION, FT      EQ. DIAM, FT\n" +
+                              report_line() + "\n";
+    EXPECT_NE(t.find(block), std::string::npos) << ch << "\n" << t;
+  }
+  const std::string tables = text(kTables);
+  EXPECT_NE(tables.find("* PASSIVE RESISTANCE IN PILE CAP *\n" + table_line() + "\n"), std::string::npos) << tables;
+  // TABLE L's load line in RESULTTABLES is the applied load.
+  EXPECT_NE(tables.find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *\n"), std::string::npos);
+}
+
+// With a negative print option only RESULTTABLES gets the block, and the result pass
+// still stores every pile's head values.
+TEST_F(CapEmbedded, NegativePrintOptionKeepsTheTableBlockAndTheResultPass) {
+  member();
+  ctx.capctl.PRINTOPT = -1;
+  for (int p = 1; p <= 4; ++p) ctx.arrays.PHEADVAL1(p, 1) = 0.0;
+  solve();
+  EXPECT_EQ(text(kResults).find("PASSIVE"), std::string::npos);
+  EXPECT_EQ(text(kSummary).find("PASSIVE"), std::string::npos);
+  EXPECT_NE(text(kTables).find("* PASSIVE RESISTANCE IN PILE CAP *\n" + table_line() + "\n"), std::string::npos);
+  double stored = 0.0;
+  for (int p = 1; p <= 4; ++p) stored += std::fabs(ctx.arrays.PHEADVAL1(p, 1));
+  EXPECT_GT(stored, 0.0);
+}
+
+// Passive mode 0: the ground line 24 in above the pile heads embeds a cap 36 in thick by
+// 24 in; the piles' curves give the resistance at cap level, and the passive load joins the
+// balance and is reported.
+TEST_F(CapEmbedded, PassiveLoadBalancesTableLAndIsReported) {
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 0;
+  ctx.caprec.capthkx = 36.0;
+  ctx.caprec.capeqdiam = 60.0;
+  ctx.capanl.capwid = 60.0;
+  for (int p = 1; p <= 4; ++p) ctx.arrays.PILEGROUND(p) = -24.0;
+  solve();
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.arrays.PILEGRDX(p), -24.0) << p;
+  ASSERT_LT(st.Fc[1], 0.0);  // against the movement along +Y
+  EXPECT_EQ(st.Fc[2], 0.0);
+  EXPECT_GT(st.Fc[5], 0.0);
+  EXPECT_DOUBLE_EQ(st.passive_pos, st.Fc[5] / st.Fc[1]);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  const std::string block = "\n\n\n     * PASSIVE RESISTANCE IN PILE CAP *\n\n"
+                            "             HOR. LOAD Y,LBS    HOR. LOAD Z,LBS      POSITION, FT      EQ. DIAM, FT\n" +
+                            report_line() + "\n";
+  EXPECT_NE(text(kResults).find(block), std::string::npos) << text(kResults);
+  EXPECT_NE(text(kTables).find("* PASSIVE RESISTANCE IN PILE CAP *\n" + table_line() + "\n"), std::string::npos);
 }
 
 }  // namespace

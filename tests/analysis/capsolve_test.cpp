@@ -114,6 +114,7 @@ class CapLoop : public ::testing::Test {
   double slow = 1.0;  // tangent factor: 1 exact Newton, c > 1 error ratio 1 - 1/c
   int calls = 0, iters_of_step = 0, last_n = -1;
   std::vector<double> first_levels;
+  int evals_all = 0;
 
  private:
   std::string dir_;
@@ -749,19 +750,145 @@ TEST_F(CapLoop, CapsolveHandsTheCaseToTheSlabStageAndReturns) {
   EXPECT_EQ(text(fch::RUNTIMEFILE), "");
 }
 
-TEST_F(CapLoop, GroupFactorOptionEndsWithTheNotBuiltStatus) {
-  ctx.numconst.grpopt = 1;
-  EXPECT_FALSE(run());
-  EXPECT_EQ(status, trelk::kStatusNotBuilt);
-  EXPECT_EQ(calls, 0);
-  EXPECT_NE(text(fch::RUNTIMEFILE).find("NOT AVAILABLE IN THIS BUILD"), std::string::npos);
+// ---- Group factors by direction and the numerical tangent of the group ----------------
+
+class CapLoopFactors : public CapLoop {
+ protected:
+  void SetUp() override {
+    CapLoop::SetUp();
+    int alloc = 0;
+    trelk::model::ALLOCMODEL(ctx, alloc);
+    ASSERT_EQ(alloc, 0);
+    auto& A = ctx.arrays;
+    ctx.numconst.npiles = 1;
+    ctx.capctl.CAPITMAX = 200;  // one step, however slowly it converges
+    A.PFACTP0(1) = 0.8;
+    A.PFACTP2(1) = 0.6;
+    A.PFACTY0(1) = A.PFACTY2(1) = 1.0;
+    // Force evaluations by iteration, and the factor in force at each.
+    on_force = [this](RunContext& c, int&) {
+      if (st.i >= static_cast<int>(evals.size())) evals.resize(static_cast<std::size_t>(st.i) + 1, 0);
+      ++evals[static_cast<std::size_t>(st.i)];
+      if (evals[static_cast<std::size_t>(st.i)] == 1) factor.push_back(c.arrays.PFACTP1(1));
+    };
+  }
+  void TearDown() override {
+    int s = 0;
+    trelk::model::FREEMODEL(ctx, s);
+    CapLoop::TearDown();
+  }
+  std::vector<int> evals;      // force evaluations of iteration i (element i) of the last step
+  std::vector<double> factor;  // PFACTP1(1) at the iteration's own force evaluation
+};
+
+// The factors of the first iteration come from the load's direction (the cap is at rest):
+// (|FY|, |FZ|) = (3e4, 6e4). From iteration 11 each iteration adds the twelve evaluations
+// of the group's numerical tangent; it is added to the tangent of the piles, so the
+// Newton steps are shortened. The scripted tangent is 4 times the true one (error ratio
+// 3/4 per iteration); with the group tangent added from iteration 11 it is 5 times (4/5).
+TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
+  ctx.numconst.grpopt = 2;
+  slow = 4.0;
+  ASSERT_TRUE(run());
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(st.SSTOP, 1);
+  ASSERT_GE(evals.size(), 12u);
+  for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], i <= 10 ? 1 : 13) << "iteration " << i;
+  EXPECT_NEAR(factor.at(0), std::sqrt((0.64 + 4 * 0.36) / 5), 1e-15);
+  // The final factor follows the direction of the converged movement.
+  const double uy = std::fabs(expect_u(2)), uz = std::fabs(expect_u(3)), d = std::hypot(uy, uz);
+  EXPECT_NEAR(ctx.arrays.PFACTP1(1), std::hypot(0.8 * uy / d, 0.6 * uz / d), 1e-6);
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k), 1e-5 * (1e-6 + std::fabs(expect_u(k)))) << k;
+
+  // The error after i iterations is e(i) = r(1) ... r(i) of the full displacement, with
+  // r = 3/4 up to iteration 10 and 4/5 after it; the step converges when the last
+  // increment (1 - r(i)) e(i - 1) is within CAPTOL of the sum 1 - e(i).
+  int want = 0;
+  double e = 1.0;
+  for (int i = 1; i < 500; ++i) {
+    const double r = i <= 10 ? 0.75 : 0.8;
+    const double inc = (1.0 - r) * e;
+    e *= r;
+    if (i > 1 && inc / (1.0 - e) <= ctx.capctl.CAPTOL) {
+      want = i;
+      break;
+    }
+  }
+  EXPECT_EQ(st.i, want);
+  EXPECT_EQ(st.i, 53);  // recorded (45 without the group tangent): a change of the rule shows here
 }
 
-TEST_F(CapLoop, EmbeddedCapEndsWithTheNotBuiltStatus) {
+// A pure torsion load: from iteration 21 the group tangent is no longer added, and the
+// factors mix both directions alike.
+TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
+  ctx.numconst.grpopt = 2;
+  load0 = {0, 0, 0, 1e5, 0, 0};
+  load = load0;
+  slow = 4.0;
+  ASSERT_TRUE(run());
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(st.TORONLY, 1);
+  ASSERT_GE(evals.size(), 22u);
+  for (int i = 1; i < static_cast<int>(evals.size()); ++i) {
+    EXPECT_EQ(evals[i], (i >= 11 && i <= 20) ? 13 : 1) << "iteration " << i;
+  }
+  EXPECT_EQ(factor.at(19), 0.8);  // iteration 20: no lateral movement nor load, weights (1, 0)
+  EXPECT_NEAR(factor.at(20), std::sqrt((0.64 + 0.36) / 2), 1e-15);
+}
+
+// Without group factors the iteration neither mixes factors nor adds the group tangent.
+TEST_F(CapLoopFactors, NoGroupFactorsNoUpdateNoGroupTangent) {
+  ctx.arrays.PFACTP1(1) = 0.5;
+  slow = 4.0;
+  ASSERT_TRUE(run());
+  for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], 1) << i;
+  EXPECT_EQ(st.i, 45);  // error ratio 3/4 throughout
+  EXPECT_EQ(ctx.arrays.PFACTP1(1), 0.5);
+}
+
+// ---- The passive force of an embedded cap ------------------------------------------------
+
+// The scripted piles stand for a cap embedded 2.0 below the ground with a resistance of
+// 10.0 at cap level; cap thickness 1.5: H = 9.375 and M = 5.625 against the movement. With
+// the load along +Y (and moments) the cap moves along +Y: the passive force is
+// (0, -9.375, 0, 0, 0, +5.625), and the springs balance the load plus it.
+TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
   ctx.anlctl.ctl(3) = 1;
-  EXPECT_FALSE(run());
-  EXPECT_EQ(status, trelk::kStatusNotBuilt);
-  EXPECT_NE(text(fch::RUNTIMEFILE).find("NOT AVAILABLE IN THIS BUILD"), std::string::npos);
+  ctx.cappassin.springs = 0;
+  ctx.caprec.capthkx = 1.5;
+  ctx.arrays.PILEX(1) = 0.0;
+  on_force = [this](RunContext& c, int&) {
+    ++evals_all;
+    c.arrays.PILEGRDX(1) = -2.0;
+    c.arrays.PILEGRDX1(1) = 10.0;
+  };
+  load0 = {2e4, 3e4, 0.0, 1e5, 0.0, -6e5};
+  load = load0;
+  ASSERT_TRUE(run());
+  ASSERT_EQ(status, 0);
+  const std::array<double, 6> Fc{0, -9.375, 0, 0, 0, 5.625};
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(st.Fc[k], Fc[k], 1e-12) << k + 1;
+    const double want = (load0[k] + Fc[k]) / kSpring[k];
+    EXPECT_NEAR(st.u[k], want, 1e-9 * (1e-9 + std::fabs(want))) << k + 1;
+    // The group force with the cap term balances the load.
+    EXPECT_NEAR(st.F[k] + load0[k], 0.0, 1e-6 * (1.0 + std::fabs(load0[k]))) << k + 1;
+  }
+  EXPECT_NEAR(st.passive_pos, -0.6, 1e-15);
+  EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, st.u[1] - st.dU[1]);
+  // Each iteration: its own evaluation, then the passive force's and its tangent's twelve.
+  EXPECT_EQ(evals_all, 14 * st.i);
+}
+
+// Another passive mode adds nothing and calls nothing more.
+TEST_F(CapLoopFactors, EmbeddedCapWithAnotherModeAddsNothing) {
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 3;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(status, 0);
+  for (double f : st.Fc) EXPECT_EQ(f, 0.0);
+  for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k), 1e-12 * (1 + std::fabs(expect_u(k)))) << k;
+  EXPECT_EQ(st.i, 2);
 }
 
 TEST_F(CapLoop, TorsionOnlyLoadIsFlagged) {

@@ -11,6 +11,7 @@
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/run_fixture.hpp"
+#include "run/status.hpp"
 #include "soil/curve_reader.hpp"
 #include "soil/py_fixture.hpp"
 
@@ -26,6 +27,8 @@ class LoadRunEnd : public pytest::PyFixture {
   void SetUp() override {
     PyFixture::SetUp();
     ASSERT_EQ(ctx.units.open(kCurve, file(kCurve), io::Access::Write), 0);
+    // The run opens the equivalent-stiffness matrix file by its name.
+    ctx.filenames.records(model::frec::EQMATRIXFILE) = file(model::fch::EQMATRIXFILE);
     ctx.numconst.pi = 3.141592653589793;
     ctx.anlctl.model = 2;
     ctx.curvefile.sw = 1;
@@ -136,9 +139,9 @@ TEST_F(LoadRunEnd, NothingAskedNothingWritten) {
 }
 
 // ---------------------------------------------------------------------------------------
-// A whole run. The input echo does not yet build the per-pile model and the soil tables,
-// so the notes, flags and points depend on it; the run checks what stands without it:
-// the report's heading and blocks, and the layout of the curve file in both forms.
+// A whole run whose one case is not analysed, so that it reaches the end of the run
+// whatever the cap analysis does: the report's heading and blocks, and the layout of the
+// curve file in both forms.
 
 class PyReportRun : public testing_run::RunFolder {};
 
@@ -148,6 +151,11 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
   std::vector<std::vector<double>> items[2];
   for (int form = 0; form <= 1; ++form) {
     std::string text = input;
+    // The case is flagged not to be analysed: the run goes straight to its end.
+    const std::string rec5 = "2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+    const auto at5 = text.find(rec5);
+    ASSERT_NE(at5, std::string::npos);
+    text.replace(at5, rec5.size(), "2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
     if (form == 1) {
       const std::string f = "0 1 0 0 1 0\n";
       const auto at = text.find("0 1 0 0 1 0\n");
@@ -201,6 +209,56 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
     EXPECT_TRUE(r.done());
   }
   EXPECT_EQ(items[0], items[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The example with one combination of its case; shear is its combination's SHEAR RF.
+std::string example_with_combination(const std::string& shear) {
+  std::string text =
+      testing_run::read_file(testing_run::fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+  const std::string none = "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n";
+  const auto at = text.find(none);
+  if (at == std::string::npos) return "";
+  text.replace(at, none.size(),
+               "SECTION 4: LOAD COMBINATIONS\n1 0 0 1 0\n0 0 0 1 0 100 100\n0.0001 0.00001 0.25 0.01\n"
+               "CASE 1 AT ITS FULL VALUE\n1.0 " +
+                   shear + " 1\n2 5 0 0.0 0.0 0 0 0\n0\n1 1 23*0\n1\n1 1.0\n");
+  return text;
+}
+
+class ReductionFactorRun : public testing_run::RunFolder {
+ protected:
+  int run_with(const std::string& shear) {
+    const std::string text = example_with_combination(shear);
+    EXPECT_FALSE(text.empty());
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    ctx->clock = [] { return 1000.0; };
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+};
+
+// A combination to be analysed with a SHEAR RF of 0 would divide the shear capacity
+// ratios by 0: the input is refused before the first case runs.
+TEST_F(ReductionFactorRun, ZeroShearFactorIsRefusedBeforeTheFirstCase) {
+  EXPECT_EQ(run_with("0.0"), kStatusInputError);
+  const std::string rt = file("out.log");
+  EXPECT_NE(rt.find("     LOAD COMBINATION 1: SHEAR RF = 0.0000E+00 IS NOT ABOVE 0\n"), std::string::npos) << rt;
+  EXPECT_EQ(file("out.res").find("LOAD CASE"), std::string::npos);
+  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+}
+
+// The same input with a factor above 0 reaches the load cases.
+TEST_F(ReductionFactorRun, PositiveShearFactorReachesTheCases) {
+  EXPECT_EQ(run_with("0.5"), 0) << file("out.log");
+  EXPECT_NE(file("out.res").find("     LOAD CASE :     1\n"), std::string::npos);
 }
 
 }  // namespace

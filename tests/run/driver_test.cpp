@@ -55,12 +55,12 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }
 
 // The runtime file's last lines for a status: the blank line, the message, the timing
-// report of a run that took no time.
-std::string runtime_tail(int status, int nprocs) {
+// report of a run that took no time (threads: the most threads a pile loop used).
+std::string runtime_tail(int status, int nprocs, int threads = 1) {
   std::string s = "     \n";
   for (const auto& l : run::end_message(status)) s += l + "\n";
   char proc[64];
-  std::snprintf(proc, sizeof proc, "     Number Processors :  1/%2d\n", nprocs);
+  std::snprintf(proc, sizeof proc, "     Number Processors :%3d/%2d\n", threads, nprocs);
   return s + "     Execution Time    :    0 ms\n" + proc;
 }
 
@@ -104,7 +104,8 @@ TEST_F(Driver, RightCallerRunsInTheCurrentDirectory) {
   const int s = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
   EXPECT_NE(s, kStatusAllocFail);
   EXPECT_NE(s, kStatusFileError);
-  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+  // The latest progress record is the load case's.
+  EXPECT_EQ(file("out.prg").rfind("- ANALYSIS FOR LOAD CASE   1/  1 ", 0), 0u) << file("out.prg");
   const std::string rt = file("out.log");
   ASSERT_FALSE(rt.empty());
   // The end message of the returned status stands in the runtime file.
@@ -121,7 +122,9 @@ TEST_F(Driver, RunEndsWithMessageAndTimingAndClosesEverything) {
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(ctx->ompctl.ELAPSED, 0.0);
   EXPECT_EQ(ctx->numconst.transmode, 1);
-  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS))) << file("out.log");
+  // The load case reaches the pile loops of the cap analysis, which raise the thread count.
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS, ctx->ompctl.NTHREADSMAX)))
+      << file("out.log");
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c)) << "channel " << c;
   // Every array was allocated once and is released again.
   EXPECT_EQ(ctx->alloc.count, 115);
@@ -198,7 +201,8 @@ TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_NE(status, kStatusAllocFail);
-  EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
+  // The latest progress record is the load case's.
+  EXPECT_EQ(file("out.prg").rfind("- ANALYSIS FOR LOAD CASE   1/  1 ", 0), 0u) << file("out.prg");
 }
 
 TEST_F(Driver, FileErrorStillEndsInOrder) {
@@ -238,7 +242,7 @@ TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {
   int s2 = 0;
   run::RUNANALYSIS(*second, s2);
   EXPECT_EQ(s1, s2);
-  EXPECT_EQ(snapshot(dir_), after_first);
+  EXPECT_EQ(without_timing(snapshot(dir_)), without_timing(after_first));
 }
 
 }  // namespace

@@ -3,14 +3,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <sstream>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "common/fixture_util.hpp"
 #include "io/listread.hpp"
+#include "model/codes.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
 #include "run/files.hpp"
@@ -105,9 +106,22 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   b.open_file(fixture("sec2_9_full.dat"));
   for (int n = 2; n <= 9; ++n) ASSERT_EQ(b.section(n), 0) << "section " << n << "\n" << b.runtime();
   EXPECT_TRUE(b.at_end());
+  // Load case 1 is a stiffness estimation with pushover data, which the cap-slab stage
+  // cannot run: the checks refuse it with the slab option and accept the rest.
   int status = 0;
   check_sections_2_9(*b.ctx, status);
+  EXPECT_EQ(status, kStatusInputError);
+  const std::string rt = b.runtime();
+  EXPECT_NE(rt.find("     LOAD CASE 1: ANALYSIS KIND = 14 CANNOT RUN WITH THE CAP-SLAB OPTION 1\n"), std::string::npos)
+      << rt;
+  EXPECT_NE(rt.find("     LOAD CASE 1: INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION 1\n"), std::string::npos)
+      << rt;
+  EXPECT_EQ(rt.find("LOAD CASE 2"), std::string::npos) << rt;
+  b.ctx->capmode.slabopt = 0;
+  status = 0;
+  check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, 0) << b.runtime();
+  b.ctx->capmode.slabopt = 1;
   const RunContext& c = *b.ctx;
 
   // Section 2: cap, two ignored blocks skipped, the six-value embedded-cap record, slab.
@@ -763,6 +777,8 @@ void valid_model(RunContext& c, int model) {
   c.runcount.ncombs = 1;
   c.caseset.lcomb(1).nterms = 1;
   c.loadinput.lcomb(1).term(1).caseno = 1;
+  c.loadinput.lcomb(1).bendrf = 1.0;
+  c.loadinput.lcomb(1).shearrf = 0.8;
   for (double* f : {&c.loadinput.lcase(1).stepfirst, &c.loadinput.lcomb(1).stepfirst}) *f = 0.25;
   for (double* f : {&c.loadinput.lcase(1).stepmin, &c.loadinput.lcomb(1).stepmin}) *f = 0.01;
 }
@@ -896,6 +912,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
         CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
+        // The capacity ratios are divided by the reduction factors of a combination.
+        CheckCase{"BendingRfZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).bendrf = 0.0; },
+                  "LOAD COMBINATION 1: BENDING RF = 0.0000E+00 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = -0.5; },
+                  "LOAD COMBINATION 1: SHEAR RF = -5.0000E-01 IS NOT ABOVE 0"},
+        CheckCase{"ShearRfNotANumber", 3,
+                  [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
+                  "LOAD COMBINATION 1: SHEAR RF = NaN IS NOT ABOVE 0"},
+        CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcomb(1).notanalysed = 1;
+                    c.loadinput.lcomb(1).bendrf = 0.0;
+                    c.loadinput.lcomb(1).shearrf = 0.0;
+                  },
+                  ""},
+        CheckCase{"SmallReductionAccepted", 3, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = 1e-3; }, ""},
         // Load steps: a first factor of 0 or less never reaches the full load, a smallest
         // factor of 0 or less lets a failing step be halved for ever.
         CheckCase{"CaseFirstStepZero", 3, [](RunContext& c) { c.loadinput.lcase(1).stepfirst = 0.0; },
@@ -921,6 +953,121 @@ INSTANTIATE_TEST_SUITE_P(
                     c.caseset.lcomb(1).thrlimit = 0;
                   },
                   ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The cap-slab stage: a slab model of 2 x 2 elements on a cap 10 by 8 feet (120 by 96
+// inches once converted), offsets in inches as read.
+void slab_model(RunContext& c, int option) {
+  c.anlctl.ctl(4) = option;
+  c.capmode.slabopt = option;
+  c.capmode.slabdiv1 = c.capmode.slabdiv2 = 2;
+  c.caprec.capleny = 10.0;
+  c.caprec.capwidz = 8.0;
+  c.caprec.capthkx = 3.0;
+  c.numconst.unitsys = model::unitsys::kUS;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapSlab, CrossChecks,
+    ::testing::Values(
+        CheckCase{"WriteOnlyValid", 3, [](RunContext& c) { slab_model(c, 2); }, ""},
+        // The stage writes no point file: estimations and pushovers cannot run with it.
+        CheckCase{"StiffnessEstimationRefused", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 1);
+                    c.caseset.lcase(1).anlkind = 3;
+                  },
+                  "LOAD CASE 1: ANALYSIS KIND = 3 CANNOT RUN WITH THE CAP-SLAB OPTION 1"},
+        CheckCase{"PushoverRefused", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.caseset.lcase(1).pushsw = 1;
+                  },
+                  "LOAD CASE 1: INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION 2"},
+        CheckCase{"CaseNotAnalysedAccepted", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 1);
+                    c.caseset.lcase(1).anlkind = 12;
+                    c.caseset.lcase(1).notanalysed = 1;
+                  },
+                  ""},
+        // The planar model never reaches the stage.
+        CheckCase{"PlanarIgnoresTheSlab", 2,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.caseset.lcase(1).anlkind = 3;
+                    c.capmode.slabdiv1 = 0;
+                  },
+                  ""},
+        CheckCase{"NoElementAlongY", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = 0;
+                  },
+                  "CAP SLAB: SLABNY = 0 AND SLABNZ = 2: EACH MUST BE AT LEAST 1"},
+        CheckCase{"NegativeElementsAlongZ", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv2 = -1;
+                  },
+                  "CAP SLAB: SLABNY = 2 AND SLABNZ = -1: EACH MUST BE AT LEAST 1"},
+        // Node numbers are written in 8 digits: 5772 x 5772 elements give 99,971,041
+        // nodes, 5773 x 5773 give 100,005,680.
+        CheckCase{"LargestMesh", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = c.capmode.slabdiv2 = 5772;
+                  },
+                  ""},
+        CheckCase{"MeshBeyondEightDigits", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = 5773;
+                    c.capmode.slabdiv2 = 5773;
+                  },
+                  "CAP SLAB: SLABNY = 5773 AND SLABNZ = 5773 GIVE MORE THAN 99999999 NODES"},
+        CheckCase{"MeshOfHugeCounts", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabdiv1 = 2147483647;
+                    c.capmode.slabdiv2 = 2147483647;
+                  },
+                  "CAP SLAB: SLABNY = 2147483647 AND SLABNZ = 2147483647 GIVE MORE THAN 99999999 NODES"},
+        // The solving option reads a model written before; it does not mesh the cap.
+        CheckCase{"SolvingOptionDoesNotMesh", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 1);
+                    c.capmode.slabdiv1 = 0;
+                    c.capmode.slabgeom1 = 500.0;
+                  },
+                  ""},
+        CheckCase{"OriginJustInside", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabgeom1 = 59.9;
+                    c.capmode.slabgeom2 = -47.9;
+                  },
+                  ""},
+        CheckCase{"OriginOnTheEdgeAlongY", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabgeom1 = -60.0;
+                  },
+                  "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS -60, 0; HALF LENGTH 60, HALF WIDTH 48)"},
+        CheckCase{"OriginOutsideAlongZ", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.capmode.slabgeom2 = 48.5;
+                  },
+                  "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS 0, 48.5; HALF LENGTH 60, HALF WIDTH 48)"},
+        // SI: the cap dimensions stay in metres.
+        CheckCase{"OriginOutsideInSI", 3,
+                  [](RunContext& c) {
+                    slab_model(c, 2);
+                    c.numconst.unitsys = model::unitsys::kSI;
+                    c.capmode.slabgeom1 = 5.0;
+                  },
+                  "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS 5, 0; HALF LENGTH 5, HALF WIDTH 4)"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // From the input text: a case with a thread limit of -1, a distributed load on piles 10

@@ -75,7 +75,7 @@ TEST_F(CommaLocale, WholeRunWritesTheSameBytes) {
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     EXPECT_EQ(status, 0);
-    return snapshot(d);
+    return without_timing(snapshot(d));
   };
   const auto plain = run_in("c");
   CLocaleAfter restore;

@@ -28,6 +28,29 @@ inline std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return m;
 }
 
+// The files of a run folder with the lines that depend on the machine's timing taken
+// out: the timing reports of the runtime file (their parallel time is measured on the
+// wall clock of the pile loops).
+inline std::map<std::string, std::string> without_timing(std::map<std::string, std::string> files) {
+  static const char* const kTimed[] = {"Execution Time", "Number Processors", "Serial processing",
+                                       "Paral. processing", "Print. processing"};
+  for (auto& [name, text] : files) {
+    std::string out;
+    std::size_t a = 0;
+    while (a < text.size()) {
+      std::size_t b = text.find('\n', a);
+      b = b == std::string::npos ? text.size() : b + 1;
+      const std::string line = text.substr(a, b - a);
+      bool timed = false;
+      for (const char* t : kTimed) timed = timed || line.find(t) != std::string::npos;
+      if (!timed) out += line;
+      a = b;
+    }
+    text = out;
+  }
+  return files;
+}
+
 // The file names of records 5 to 28, in record order.
 inline std::vector<std::string> default_names() {
   return {"in.dat",  "out.ech", "out.res", "out.sum", "out.plt", "out.log", "out.sta", "out.tab",

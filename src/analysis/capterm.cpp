@@ -1,0 +1,71 @@
+#include "analysis/capterm.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "analysis/cappassive.hpp"
+#include "analysis/groupforce.hpp"
+#include "analysis/numstiff.hpp"
+#include "run/context.hpp"
+
+namespace trelk::analysis {
+
+namespace {
+
+void group_force(RunContext& c, CapVec F, CapVecIn U, int& st) { FVEC(c, F, U, st); }
+
+}  // namespace
+
+bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
+                  double& pos, int& status) {
+  return add_cap_term(ctx, F, K, u, dU, iter, numflag, Fc, pos, status, group_force);
+}
+
+bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
+                  double& pos, int& status, const CapForce& fvec) {
+  std::fill(Fc.begin(), Fc.end(), 0.0);
+  if (ctx.anlctl.embedded_cap_ctl() <= 0) return false;
+  const int mode = ctx.cappassin.springs;
+  std::array<double, 36> Kc{};
+  if (mode == 0) {
+    CAPPASSIVE(ctx, Fc, u, status, fvec);
+    NUMSTIFFCAP(ctx, Kc, u, dU, iter, numflag, status, fvec);
+  } else if (mode == 1) {
+    CAPMEMBER(ctx, Fc, u, status);
+    CAPJACOB(ctx, Kc, u, dU, iter, numflag, status, fvec);
+  } else {
+    return false;
+  }
+  for (std::size_t i = 0; i < 6; ++i) F[i] += Fc[i];
+  for (std::size_t k = 0; k < 36; ++k) K[k] += Kc[k];
+  if (std::fabs(Fc[1]) > 0.0) {
+    pos = Fc[5] / Fc[1];
+  } else if (std::fabs(Fc[2]) > 0.0) {
+    pos = -Fc[4] / Fc[2];
+  } else {
+    const int n = ctx.numconst.npiles;
+    pos = n >= 1 ? ctx.arrays.PILEX(n) : 0.0;
+  }
+  return true;
+}
+
+bool group_tangent_due(const RunContext& ctx, int iter, int toronly) {
+  return ctx.numconst.grpopt > 0 && iter > 10 && (iter <= 20 || toronly == 0);
+}
+
+bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
+                       int toronly, int& status) {
+  return add_group_tangent(ctx, K, u, dU, load, iter, numflag, toronly, status, group_force);
+}
+
+bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
+                       int toronly, int& status, const CapForce& fvec) {
+  if (!group_tangent_due(ctx, iter, toronly)) return false;
+  std::array<double, 36> Kn{};
+  NUMSTIFF(ctx, Kn, u, dU, load, iter, numflag, toronly, status, fvec);
+  for (std::size_t k = 0; k < 36; ++k) K[k] += Kn[k];
+  return true;
+}
+
+}  // namespace trelk::analysis

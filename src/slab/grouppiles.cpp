@@ -1,0 +1,79 @@
+#include "slab/grouppiles.hpp"
+
+#include "analysis/piletrans.hpp"
+#include "pile/pileevents.hpp"
+#include "pile/pileresp.hpp"
+#include "run/context.hpp"
+#include "run/status.hpp"
+
+namespace trelk::slab {
+
+struct GroupPileResponse::Work {
+  pile::PileRespScratch scratch;
+  pile::PileEvents events;
+  std::array<double, 36> F{}, T{}, R{}, RT{}, K{};
+  std::array<double, 6> head{}, reac{};
+};
+
+GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_unique<Work>()) {
+  resp_.stiffness = [this](int p, std::span<const double, 6> ug, int iter, std::span<double, 36> kg) {
+    return stiffness(p, ug, iter, kg);
+  };
+  resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
+}
+
+GroupPileResponse::~GroupPileResponse() = default;
+
+int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter, std::span<double, 36> kg) {
+  for (double& k : kg) k = 0.0;
+  // The input reader refuses more pile points than piles; anything else is a fault.
+  if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
+  Work& w = *w_;
+  ctx_.sink.begin_loop(ctx_.numconst.npiles);
+  ctx_.sink.set_pile(p);
+  w.events.reset(p);
+  int st = 0;
+  analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
+  for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
+  // Step mode 1: the fixed steps; the head displacement serves as the reference.
+  pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch);
+  for (std::size_t i = 0; i < 36; ++i) kg[i] = w.K[i];
+  return finish(p, st);
+}
+
+int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+  for (double& f : fg) f = 0.0;
+  if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
+  Work& w = *w_;
+  ctx_.sink.begin_loop(ctx_.numconst.npiles);
+  ctx_.sink.set_pile(p);
+  w.events.reset(p);
+  int st = 0;
+  analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
+  for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
+  pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch);
+  for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
+  return finish(p, st);
+}
+
+// Hands the pile's records, counts and statuses to the run, as a group loop does after
+// its parallel loop, and returns the pile's status.
+int GroupPileResponse::finish(int p, int st) {
+  int status = 0;
+  if (ctx_.sink.in_loop()) {
+    Work& w = *w_;
+    w.events.raise_status(st);
+    ctx_.sink.flush_pile(ctx_.units, p);
+    const int sv = ctx_.sink.solver_status_of(p);
+    if (pile::solver_status_replaces(ctx_.anlctl.solvstat, sv)) ctx_.anlctl.solvstat = sv;
+    status = ctx_.sink.status_of(p);
+    pile::FLUSHPILE(ctx_, w.events, status);
+    ctx_.sink.end_loop(ctx_.units);
+  } else {
+    status = st;
+  }
+  if (status != 0 && first_status_ == 0) first_status_ = status;
+  return status;
+}
+
+}  // namespace trelk::slab

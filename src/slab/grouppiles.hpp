@@ -1,0 +1,47 @@
+// The pile springs of the slab answered by the pile-group model: the head stiffness of a
+// pile by central differences (PILEKNUM, the fixed steps of numeric-tangent flag 1, the
+// head displacement as the reference displacement) and its head force (PILERESP), at a
+// head displacement in pile-group axes.
+//
+// The slab solution asks for one pile at a time on the calling thread. Each evaluation
+// starts from a status of 0 and hands what the pile raises for the run (warnings,
+// failure counts, the solver status, its status) on at once, in the order raised, as a
+// group loop does after its parallel loop. The first non-zero status that a pile
+// returned is kept for the stage.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "slab/pilesprings.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::slab {
+
+class GroupPileResponse {
+ public:
+  explicit GroupPileResponse(RunContext& ctx);
+  ~GroupPileResponse();
+  GroupPileResponse(const GroupPileResponse&) = delete;
+  GroupPileResponse& operator=(const GroupPileResponse&) = delete;
+
+  const SlabPileResponse& response() const { return resp_; }
+  // The first non-zero status a pile returned (0: none).
+  int first_status() const { return first_status_; }
+
+ private:
+  struct Work;
+  int stiffness(int pile, std::span<const double, 6> ug, int iter, std::span<double, 36> kg);
+  int force(int pile, std::span<const double, 6> ug, std::span<double, 6> fg);
+  int finish(int pile, int st);
+
+  RunContext& ctx_;
+  std::unique_ptr<Work> w_;
+  SlabPileResponse resp_;
+  int first_status_ = 0;
+};
+
+}  // namespace trelk::slab

@@ -1,0 +1,91 @@
+#include "slab/stagefiles.hpp"
+
+#include <filesystem>
+
+#include "io/format.hpp"
+#include "model/channels.hpp"
+#include "run/context.hpp"
+#include "run/fileopen.hpp"
+
+namespace trelk::slab {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files of the slab solution that a stage name must not take.
+constexpr std::array<const char*, 5> kSolutionFiles = {"gslab.dat", "fort2", "fort3", "fort4", "fort.9"};
+
+}  // namespace
+
+StageNames stage_names(const RunContext& ctx) {
+  StageNames names;
+  const std::string input = ctx.filenames.name(model::frec::INPUTDATA);
+  if (input.empty()) return names;
+  const std::string base = fs::path(input).stem().string();
+  if (base.empty()) return names;
+  for (int i = 0; i < kStageFiles; ++i) names[static_cast<std::size_t>(i)] = base + std::string(kStageExt[i]);
+  return names;
+}
+
+std::string stage_path(const std::string& dir, const std::string& name) {
+  if (name.empty() || dir.empty() || dir == "." || fs::path(name).is_absolute()) return name;
+  return (fs::path(dir) / name).string();
+}
+
+std::string check_stage_names(const RunContext& ctx, std::span<const std::string, kStageFiles> names,
+                              const std::string& dir) {
+  for (int i = 0; i < kStageFiles; ++i) {
+    const std::string& n = names[static_cast<std::size_t>(i)];
+    const std::string which = "CAP SLAB FILE " + std::to_string(i + 1);
+    if (n.empty()) return which + ": THE NAME IS EMPTY";
+    if (n.size() > kStageNameWidth)
+      return which + ": THE NAME HAS " + std::to_string(n.size()) + " CHARACTERS, MORE THAN " +
+             std::to_string(kStageNameWidth) + ": " + n;
+  }
+  for (int i = 0; i < kStageFiles; ++i) {
+    const std::string& n = names[static_cast<std::size_t>(i)];
+    const std::string path = stage_path(dir, n);
+    const std::string which = "CAP SLAB FILE " + std::to_string(i + 1) + " (" + n + ")";
+    for (int j = 0; j < i; ++j) {
+      if (run::same_file(path, stage_path(dir, names[static_cast<std::size_t>(j)])))
+        return which + " IS ALSO CAP SLAB FILE " + std::to_string(j + 1);
+    }
+    for (const model::FileChannel& f : model::kFileSet) {
+      const std::string other = run::file_path(ctx, f.record);
+      if (!other.empty() && run::same_file(path, other))
+        return which + " IS A FILE OF THE RUN (RECORD " + std::to_string(f.record) + " OF Names.dat)";
+    }
+    for (const char* s : kSolutionFiles) {
+      if (run::same_file(path, stage_path(dir, s))) return which + " IS A FILE OF THE SLAB SOLUTION";
+    }
+  }
+  return {};
+}
+
+bool SLABNAMES(RunContext& ctx, StageNames& names, std::string& why) {
+  static const io::Format fname("(A75)");
+  names = stage_names(ctx);
+  why = check_stage_names(ctx, names, ctx.workdir);
+  if (!why.empty()) return false;
+  const std::string path = stage_path(ctx.workdir, "gslab.dat");
+  if (ctx.units.open(stch::GSLAB, path, io::Access::Write) != 0) {
+    why = "CAP SLAB: " + path + " CANNOT BE OPENED";
+    return false;
+  }
+  // Each name padded with blanks to the full line (A75 would right-justify a shorter one).
+  for (const std::string& n : names) {
+    std::string line = n;
+    line.resize(kStageNameWidth, ' ');
+    io::write(ctx.units, stch::GSLAB, fname, line);
+  }
+  const bool failed = ctx.units.write_failed(stch::GSLAB);
+  ctx.units.close(stch::GSLAB);
+  if (failed) {
+    why = "CAP SLAB: " + path + " CANNOT BE WRITTEN";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace trelk::slab

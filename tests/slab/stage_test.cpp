@@ -1,0 +1,387 @@
+// The cap-slab stage called directly, as the spatial cap analysis calls it for every case
+// and combination: option 2 writes the slab model, option 1 solves the slab of a model
+// written before with the pile springs of the run's piles.
+#include "slab/slabstage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/capsolve.hpp"
+#include "run/endrun.hpp"
+#include "run/status.hpp"
+#include "slab/grouppiles.hpp"
+#include "slab/slabfem.hpp"
+#include "slab/stagefiles.hpp"
+#include "stage_fixture.hpp"
+
+namespace {
+
+namespace fch = trelk::model::fch;
+using trelk::slab::SLABSTAGE;
+
+class SlabStage : public slabstagetest::StageFixture {
+ protected:
+  int stage(const std::array<double, 6>& load) {
+    int status = 0;
+    SLABSTAGE(ctx, load, status);
+    return status;
+  }
+  std::vector<std::string> lines(const std::string& name) const {
+    return trelk::testutil::lines_of(file(name));
+  }
+  // The head displacements (pile-group axes) of the final pile pass of the last
+  // solution, in pile order: the last "DD2" lines of the trace.
+  std::vector<std::array<double, 6>> final_heads() const {
+    const auto trace = trelk::testutil::lines_of(trelk::testutil::read_file(path("fort.9")));
+    std::vector<std::array<double, 6>> heads;
+    for (const auto& l : trace) {
+      if (l.rfind("DD2  ", 0) != 0) continue;
+      std::istringstream is(l.substr(5));
+      std::array<double, 6> u{};
+      for (double& v : u) is >> v;
+      heads.push_back(u);
+    }
+    if (heads.size() > 4) heads.erase(heads.begin(), heads.end() - 4);
+    return heads;
+  }
+  // A pile type of its own for pile p, length L in n increments.
+  void own_type(int p, int t, double L, int n) {
+    auto& pt = ctx.piletypes;
+    auto& st = *ctx.psecttables;
+    pt.PTLENGTH(t) = L;
+    pt.PTNINC(t) = n;
+    pt.PTINCLEN(t) = L / n;
+    pt.PTNSECT(t) = 1;
+    st.SECFROM(t, 1) = 0.0;
+    st.SECTO(t, 1) = L;
+    st.SECFROM(t, 2) = 1.2 * L;
+    for (auto* pr : {&st.SECEI1, &st.SECEI2}) pr->top(t, 1) = pr->bot(t, 1) = slabstagetest::kEI;
+    st.SECDIAM.top(t, 1) = st.SECDIAM.bot(t, 1) = 10.0;
+    st.SECAREA.top(t, 1) = st.SECAREA.bot(t, 1) = 100.0;
+    st.SECMOI1.top(t, 1) = st.SECMOI1.bot(t, 1) = 1000.0;
+    st.SECMOI2.top(t, 1) = st.SECMOI2.bot(t, 1) = 1000.0;
+    ctx.arrays.PILEPROP(p) = t;
+  }
+};
+
+// Three cases and two combinations reach the stage with option 2: both model files are
+// written five times and hold the last resultant; no report, status line, point file or
+// input file is touched; gslab.dat has five lines of 75 characters.
+TEST_F(SlabStage, WriteOnlyFiveRuns) {
+  four_piles();
+  const std::array<double, 6> loads[] = {{1e4, 0, 0, 0, 0, 0},
+                                         {2e4, 100, 0, 0, 0, 0},
+                                         {3e4, 0, 200, 0, 0, 0},
+                                         {4e4, 0, 0, 500, 0, 0},
+                                         {-5e4, 300, -400, 0, 0, 0}};
+  for (const auto& l : loads) EXPECT_EQ(stage(l), 0);
+  const auto g = lines("gslab.dat");
+  ASSERT_EQ(g.size(), 5u);
+  const char* want[] = {"case.skw", "case.sfe", "case.slt", "case.sst", "case.slg"};
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(g[i].size(), 75u);
+    EXPECT_EQ(g[i].substr(0, 8), want[i]);
+    EXPECT_EQ(g[i].find_first_not_of(' ', 8), std::string::npos);
+  }
+  // The last resultant: FX = -5e4 as UZ = 5e4, FY 300, FZ -400 as x component.
+  const auto m = lines("case.sfe");
+  const std::size_t load_line = 3 + 9 + 40 + 1;
+  ASSERT_GT(m.size(), load_line);
+  EXPECT_EQ(m[load_line],
+            "  0.00000E+00  0.00000E+00 -0.40000E+03  0.30000E+03  0.50000E+05  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(m.size(), load_line + 1 + 4);  // one load record, four piles
+  EXPECT_NE(file("case.skw").find("*  0.00000E+00  0.00000E+00  0.00000E+00 -0.50000E+05  0.30000E+03 -0.40000E+03"),
+            std::string::npos);
+  for (int ch : {fch::PLOTFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::STATUSFILE, fch::RUNTIMEFILE}) {
+    EXPECT_EQ(channel(ch), "") << ch;
+  }
+  EXPECT_EQ(file("case.inp"), input_text);
+  EXPECT_EQ(file("out.ppt"), "PUSHOVER POINTS OF AN EARLIER RUN\n");
+  EXPECT_EQ(file("case.slt"), "");  // nothing solved
+}
+
+// Round trip: the numeric model written with option 2 is read and solved with option 1
+// without any diagnosis. Four symmetric piles under a load at the centre carry FX / 4
+// each, so every pile head settles to the displacement of FX / 4 on its load-settlement
+// curve (1e4 on the first segment, 5e4 at 0.1: 0.02).
+TEST_F(SlabStage, RoundTripSolvesTheWrittenModel) {
+  four_piles();
+  const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);
+  // Node coordinates in the solution's axes: (x, y) = (Z, Y); node 1 at Y = -60, Z = 60.
+  const auto m = lines("case.sfe");
+  EXPECT_EQ(m[3 + 9], "       1       1     60.0000    -60.0000");
+  EXPECT_EQ(m[3 + 9 + 1], "       2       2     60.0000    -40.0000");
+  EXPECT_EQ(m[3 + 9 + 7], "       8       8     40.0000    -60.0000");  // first node of the mid row
+
+  ctx.capmode.slabopt = 1;
+  ctx.ompctl.ANLKIND = 0;
+  ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  const std::string list = file("case.slt");
+  EXPECT_EQ(list.find("***"), std::string::npos) << list;
+  EXPECT_EQ(list.find("ERROR"), std::string::npos) << list;
+  const std::string steps = file("case.sst");
+  EXPECT_NE(steps.find("END_STEP_DATA"), std::string::npos);
+  EXPECT_NE(file("case.slg").find("ITER ="), std::string::npos);
+
+  const auto heads = final_heads();
+  ASSERT_EQ(heads.size(), 4u);
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(heads[p][0], 0.02, 2e-6) << p;
+
+  // The reports get the two headings and nothing else; the plot file its two records.
+  const std::string head =
+      "\n\n\n                 *****     COMPUTATION RESULTS     *****\n\n"
+      "\n\n\n     * TABLE I *   COMPUTATION ON INDIVIDUAL PILE\n";
+  EXPECT_EQ(channel(fch::RESULTSFILE), head);
+  EXPECT_EQ(channel(fch::SUMMARYFILE), head);
+  const auto plot = trelk::testutil::lines_of(channel(fch::PLOTFILE));
+  ASSERT_EQ(plot.size(), 2u);
+  std::istringstream p1(plot[0]), p2(plot[1]);
+  int kind = -1, np = 0, one = 0, units = 0;
+  p1 >> kind;
+  p2 >> np >> one >> units;
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(np, 4);
+  EXPECT_EQ(one, 1);
+  EXPECT_EQ(units, 1);
+  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  EXPECT_EQ(file("case.inp"), input_text);
+}
+
+// Torsion alone: the eight point loads turn the slab about X, and the piles answer it.
+TEST_F(SlabStage, RoundTripWithTorsion) {
+  four_piles();
+  const std::array<double, 6> load{4e4, 0.0, 0.0, 2e5, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);
+  EXPECT_EQ(lines("case.sfe")[1].substr(80, 8), "       9");  // NCLOD
+  ctx.capmode.slabopt = 1;
+  ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  EXPECT_EQ(file("case.slt").find("***"), std::string::npos);
+  EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+  // A positive moment about X turns the slab positively about X: the heads move around
+  // the centre, Y by -theta Z and Z by theta Y, all four alike by symmetry.
+  const auto heads = final_heads();
+  ASSERT_EQ(heads.size(), 4u);
+  const double move = std::fabs(heads[0][1]);
+  EXPECT_GT(move, 1e-6);
+  for (std::size_t p = 0; p < 4; ++p) {
+    const double y = ctx.arrays.PILEY(static_cast<int>(p) + 1), z = ctx.arrays.PILEZ(static_cast<int>(p) + 1);
+    EXPECT_LT(heads[p][1] * z, 0.0) << p;
+    EXPECT_GT(heads[p][2] * y, 0.0) << p;
+    EXPECT_NEAR(std::fabs(heads[p][1]), move, 1e-3 * move) << p;
+    EXPECT_NEAR(std::fabs(heads[p][2]), move, 1e-3 * move) << p;
+  }
+}
+
+// A cap thicker than its half plan: the torsion points lie on the slab's edges (r = L/2
+// = W/2), and the solution still locates every one of them.
+TEST_F(SlabStage, TorsionPointsOnTheEdgesAreLocated) {
+  four_piles();
+  ctx.caprec.capleny = ctx.caprec.capwidz = 80.0;
+  ctx.caprec.capthkx = 60.0;
+  ctx.capmode.slabdiv1 = 4;
+  ctx.capmode.slabdiv2 = 3;
+  const std::array<double, 6> load{4e4, 0.0, 0.0, -1e5, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);
+  ctx.capmode.slabopt = 1;
+  ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  EXPECT_EQ(file("case.slt").find("***"), std::string::npos);
+  EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+}
+
+// Even meshes put the cap origin (the resultant) on a node shared by four elements and the
+// torsion points on element sides: every point is located.
+TEST_F(SlabStage, PointsOnNodesAndSidesAreLocated) {
+  four_piles();
+  const std::array<double, 6> load{4e4, 500.0, -300.0, 1e5, 2e3, -1e3};
+  for (int n : {2, 4, 6}) {
+    ctx.capmode.slabopt = 2;
+    ctx.capmode.slabdiv1 = ctx.capmode.slabdiv2 = n;
+    ASSERT_EQ(stage(load), 0) << n;
+    ctx.capmode.slabopt = 1;
+    ASSERT_EQ(stage(load), 0) << n << channel(fch::RUNTIMEFILE) << file("case.slt");
+    EXPECT_EQ(file("case.slt").find("***"), std::string::npos) << n;
+  }
+}
+
+// The pile springs as the slab sees them: column j of the head stiffness is the change of
+// the head force per unit change of displacement j, checked against central differences
+// of the force with steps of its own; a pile that fails returns its status.
+TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
+  four_piles();
+  trelk::slab::GroupPileResponse piles(ctx);
+  const auto& r = piles.response();
+  const std::array<double, 6> u{0.01, 0.05, -0.03, 2e-4, 1e-4, -2e-4};
+  std::array<double, 36> K{};
+  ASSERT_EQ(r.stiffness(2, u, 3, K), 0);
+  for (int j = 0; j < 6; ++j) {
+    const double h = j < 3 ? 1e-5 : 1e-7;
+    std::array<double, 6> up = u, um = u, fp{}, fm{};
+    up[static_cast<std::size_t>(j)] += h;
+    um[static_cast<std::size_t>(j)] -= h;
+    ASSERT_EQ(r.force(2, up, fp), 0);
+    ASSERT_EQ(r.force(2, um, fm), 0);
+    double scale = 0.0;
+    for (int i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(K[static_cast<std::size_t>(j * 6 + i)]));
+    ASSERT_GT(scale, 0.0) << j;
+    for (int i = 0; i < 6; ++i) {
+      const double fd = (fp[static_cast<std::size_t>(i)] - fm[static_cast<std::size_t>(i)]) / (2.0 * h);
+      EXPECT_NEAR(K[static_cast<std::size_t>(j * 6 + i)], fd, 2e-3 * scale) << "row " << i << " column " << j;
+    }
+  }
+  EXPECT_EQ(piles.first_status(), 0);
+  own_type(4, 2, 6000.0, 60);
+  std::array<double, 6> f{};
+  EXPECT_EQ(r.force(4, u, f), trelk::kStatusPileBelowLayers);
+  EXPECT_EQ(piles.first_status(), trelk::kStatusPileBelowLayers);
+  EXPECT_EQ(f, (std::array<double, 6>{}));
+}
+
+// Through the spatial cap analysis, as the load-case run calls it for each case and
+// combination: with the cap-slab option it resets the pile-failure counters, hands its
+// load to the stage once, sets the write mode to 0 and writes no status line.
+TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
+  four_piles();
+  std::array<double, 6> loadout{}, dispout{}, ptload{}, ptdisp{};
+  std::array<double, 3> ptcoord{};
+  std::array<int, 6> dofflags{};
+  const std::array<double, 6> loads[] = {{1e4, 0, 0, 0, 0, 0}, {2e4, 0, 0, 0, 0, 0}, {-3e4, 50.0, 0, 0, 0, 0}};
+  int kind = 0;
+  for (int run = 0; run < 3; ++run) {
+    kind = run < 2 ? 0 : 1;  // two cases, then a combination
+    int index = run + 1, status = 0;
+    ctx.anlctl.failcount.fill(7);
+    ctx.anlctl.storemode = 1;
+    std::array<double, 6> load = loads[run];
+    trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+    EXPECT_EQ(status, 0) << run << channel(fch::RUNTIMEFILE);
+    EXPECT_EQ(ctx.anlctl.storemode, 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.anlctl.failcount(k), 0);
+  }
+  // The model holds the last run's resultant: FX = -3e4 as UZ = 3e4, FY = 50.
+  const auto m = lines("case.sfe");
+  ASSERT_GT(m.size(), 53u);
+  EXPECT_EQ(m[53],
+            "  0.00000E+00  0.00000E+00  0.00000E+00  0.50000E+02  0.30000E+05  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  EXPECT_EQ(channel(fch::RESULTSFILE), "");
+
+  // The solving option: the slab of that model is solved once per run.
+  ctx.capmode.slabopt = 1;
+  int index = 4, status = 0;
+  std::array<double, 6> load = loads[2];
+  trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+  EXPECT_EQ(status, 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
+  EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  const std::string rs = channel(fch::RESULTSFILE);
+  EXPECT_EQ(rs.find("* TABLE I *"), rs.rfind("* TABLE I *"));
+  EXPECT_NE(rs.find("* TABLE I *"), std::string::npos);
+}
+
+// The solving option without a model written before: the solution fails, the run ends
+// with the slab-failure status and a line naming the listing; the process goes on.
+TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
+  four_piles();
+  ctx.capmode.slabopt = 1;
+  const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  EXPECT_EQ(stage(load), trelk::kStatusSlabFailed);
+  EXPECT_NE(channel(fch::RUNTIMEFILE).find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")),
+            std::string::npos)
+      << channel(fch::RUNTIMEFILE);
+  const auto msg = trelk::run::end_message(trelk::kStatusSlabFailed);
+  ASSERT_EQ(msg.size(), 3u);
+  EXPECT_EQ(msg[1], "     THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:");
+  EXPECT_NE(msg[2].find(".slt"), std::string::npos);
+  // A second call of the stage still works (every file of the failed solution closed).
+  ctx.capmode.slabopt = 2;
+  EXPECT_EQ(stage(load), 0);
+}
+
+// A pile that fails inside the slab solution (it reaches below the soil layers) ends the
+// run with that pile's status.
+TEST_F(SlabStage, PileFailureGivesThePilesStatus) {
+  four_piles();
+  own_type(3, 2, 6000.0, 60);
+  const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);
+  ctx.capmode.slabopt = 1;
+  EXPECT_EQ(stage(load), trelk::kStatusPileBelowLayers);
+  EXPECT_NE(file("case.slt").find("PILE ANALYSIS ERROR"), std::string::npos);
+}
+
+// Names that may not be used are refused with the file-error status before any file of
+// the stage is written.
+TEST_F(SlabStage, NamesThatMayNotBeUsed) {
+  four_piles();
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    const char* label;
+    int record;
+    std::string name;
+    std::string message;
+  } cases[] = {
+      {"long", 5, std::string(72, 'a') + ".inp",
+       "CAP SLAB FILE 1: THE NAME HAS 76 CHARACTERS, MORE THAN 75: " + std::string(72, 'a') + ".skw"},
+      {"results", 7, "case.slt", "CAP SLAB FILE 3 (case.slt) IS A FILE OF THE RUN (RECORD 7 OF Names.dat)"},
+      {"input", 5, "case.sfe", "CAP SLAB FILE 2 (case.sfe) IS A FILE OF THE RUN (RECORD 5 OF Names.dat)"},
+      {"absolute", 12, "", "CAP SLAB FILE 5 (case.slg) IS A FILE OF THE RUN (RECORD 12 OF Names.dat)"},
+  };
+  for (Case& k : cases) {
+    TearDown();
+    SetUp();
+    four_piles();
+    if (k.name.empty()) k.name = path("case.slg");  // the same file by its absolute path
+    ctx.filenames.records(k.record) = k.name;
+    for (int opt : {1, 2}) {
+      ctx.capmode.slabopt = opt;
+      EXPECT_EQ(stage(load), trelk::kStatusFileError) << k.label << opt;
+      EXPECT_NE(channel(fch::RUNTIMEFILE).find("     " + k.message + "\n"), std::string::npos)
+          << k.label << "\n"
+          << channel(fch::RUNTIMEFILE);
+      EXPECT_FALSE(std::filesystem::exists(path("gslab.dat"))) << k.label;
+      EXPECT_FALSE(std::filesystem::exists(path("case.sfe")) && k.record != 5) << k.label;
+    }
+  }
+  // A name of exactly 75 characters fills its line of gslab.dat.
+  TearDown();
+  SetUp();
+  four_piles();
+  ctx.filenames.records(5) = std::string(71, 'b') + ".inp";
+  ctx.capmode.slabopt = 2;
+  EXPECT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE);
+  const auto g = lines("gslab.dat");
+  ASSERT_EQ(g.size(), 5u);
+  EXPECT_EQ(g[0], std::string(71, 'b') + ".skw");
+}
+
+// The solution checks the names of gslab.dat again before it opens anything: a listing
+// named like a file of the run is refused and that file is left as it was.
+TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {
+  four_piles();
+  trelk::testutil::write_file(path("out.res"), "RESULTS\n");
+  trelk::testutil::write_file(path("gslab.dat"), "case.skw\ncase.sfe\nout.res\ncase.sst\ncase.slg\n");
+  trelk::slab::SlabFemSetup setup;
+  setup.dir = dir_;
+  std::ostringstream console;
+  setup.console = &console;
+  trelk::slab::SlabFemResult res;
+  EXPECT_FALSE(trelk::slab::SLABFEM(ctx, setup, &res));
+  EXPECT_EQ(res.status, trelk::kStatusFileError);
+  EXPECT_EQ(res.message, "CAP SLAB FILE 3 (out.res) IS A FILE OF THE RUN (RECORD 7 OF Names.dat)");
+  EXPECT_EQ(file("out.res"), "RESULTS\n");
+  EXPECT_FALSE(std::filesystem::exists(path("fort.9")));
+  // Two names for one file are refused too.
+  trelk::testutil::write_file(path("gslab.dat"), "case.skw\ncase.sfe\ncase.slt\n./case.slt\ncase.slg\n");
+  EXPECT_FALSE(trelk::slab::SLABFEM(ctx, setup, &res));
+  EXPECT_EQ(res.message, "CAP SLAB FILE 4 (./case.slt) IS ALSO CAP SLAB FILE 3");
+}
+
+}  // namespace
