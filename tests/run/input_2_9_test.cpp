@@ -120,7 +120,18 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   b.ctx->capmode.slabopt = 0;
   status = 0;
   check_sections_2_9(*b.ctx, status);
+  // Without the slab the pushover switch on a stiffness estimation is still refused; with
+  // the switch off the rest is accepted.
+  EXPECT_EQ(status, kStatusInputError);
+  EXPECT_NE(b.runtime().find("     LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 1 WITH ANALYSIS KIND 14: THE PUSHOVER "
+                             "RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)\n"),
+            std::string::npos)
+      << b.runtime();
+  b.ctx->caseset.lcase(1).pushsw = 0;
+  status = 0;
+  check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, 0) << b.runtime();
+  b.ctx->caseset.lcase(1).pushsw = 1;
   b.ctx->capmode.slabopt = 1;
   const RunContext& c = *b.ctx;
 
@@ -187,7 +198,7 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(s1.axvarflag, 1);
   EXPECT_EQ(s1.notanalysed, 0);
   EXPECT_EQ(s1.eiprevit, 1);
-  EXPECT_EQ(s1.pushsw, 0);  // a stiffness case may not run pushover points; its factors are read all the same
+  EXPECT_EQ(s1.pushsw, 1);
   EXPECT_EQ(s1.unused6, 77);
   EXPECT_EQ(s1.resultsel(1), 1);
   EXPECT_EQ(s1.resultsel(25), 25);
