@@ -310,7 +310,7 @@ bool LoadRun::copy_case_settings(int k) {
   cc.STEPMIN = l.stepmin;
   ctx_.reportwords.PRINTOPT = s.printopt;
   ctx_.reportwords.PRINTSTEP = s.printstep;
-  cc.PRINTOPT = s.printopt;  // the cap endings hand it to the report writers
+  cc.PRINTOPT = s.printopt;
   cc.PRINTSTEP = s.printstep;
   ctx_.anlctl.axvarflag = s.axvarflag;
   pc.eiprevit = s.eiprevit;
@@ -358,7 +358,7 @@ void LoadRun::copy_comb_settings(int c) {
   cc.STEPMIN = l.stepmin;
   ctx_.reportwords.PRINTOPT = s.printopt;
   ctx_.reportwords.PRINTSTEP = s.printstep;
-  cc.PRINTOPT = s.printopt;  // the cap endings hand it to the report writers
+  cc.PRINTOPT = s.printopt;
   cc.PRINTSTEP = s.printstep;
   ctx_.anlctl.axvarflag = s.axvarflag;
   pc.eiprevit = s.eiprevit;

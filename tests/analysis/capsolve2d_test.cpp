@@ -909,16 +909,19 @@ TEST_F(TwoRows, TangentOnLinearSpringsIsSymmetric) {
   EXPECT_NEAR(st.U[2], -2e5 * K13 / det, 1e-4 * std::fabs(2e5 * K13 / det));
 }
 
-// The entry point: after the loop the endings take over (until they are built, the run
-// ends with the not-built status and its line).
+// The entry point: after the loop the endings take over (the status line, the iteration
+// count and the result pass).
 TEST_F(TwoRows, EntryHandsOnToTheEndings) {
+  ctx.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
   int kind = 0, word = 0;
   std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
   trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
-  EXPECT_EQ(status, trelk::kStatusNotBuilt);
+  EXPECT_EQ(status, 0);
   const std::string rt = text(kRuntime);
   EXPECT_NE(rt.find("     ITERATION    2\n"), std::string::npos);
-  EXPECT_NE(rt.find("NOT AVAILABLE IN THIS BUILD: THE RESULTS OF THE PLANAR CAP ANALYSIS"), std::string::npos);
+  EXPECT_NE(rt.find("          NUMBER OF GLOBAL ITERATIONS =    2\n"), std::string::npos);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_EQ(ctx.anlctl.storemode, 1);
 }
 
 // A pile below the deepest soil layer: the analysis ends at the first evaluation with its

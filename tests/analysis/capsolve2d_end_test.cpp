@@ -1,0 +1,697 @@
+// The endings of the planar cap analysis after its load-step loop, called directly with
+// the state the loop hands over: the warnings on piles that may fail and the copy of
+// their pile warnings, the status lines, the cap tables with the point of definition, the
+// passive resistance of an embedded cap, the result pass with the planar report, and the
+// failures of the ending's own files.
+//
+// The model: two vertical pile rows of two piles each at H = -48 and +48 in, pinned heads,
+// one linear load-settlement curve of 1e5 lb per inch; a cap displacement of 0.5 in
+// straight down loads every pile with 5e4 lb, the four piles carry 2e5 lb.
+#include "analysis/capsolve2d_end.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/capstate2d.hpp"
+#include "common/golden.hpp"
+#include "model/channels.hpp"
+#include "pile/llp_fixture.hpp"
+#include "pile/pile_fixture.hpp"
+#include "report/common/labels.hpp"
+#include "pile/pilesoil.hpp"
+#include "run/status.hpp"
+
+namespace capend2dtest {
+namespace {
+
+using trelk::RunContext;
+using trelk::analysis::CapLoopState2D;
+using trelk::analysis::capsolve2d_ending;
+namespace fch = trelk::model::fch;
+namespace frec = trelk::model::frec;
+namespace tu = trelk::testutil;
+
+using V3 = std::array<double, 3>;
+
+constexpr int kRuntime = fch::RUNTIMEFILE;
+constexpr int kResults = fch::RESULTSFILE;
+constexpr int kSummary = fch::SUMMARYFILE;
+constexpr int kScr = fch::SUMMARYSCR;
+constexpr int kTables = fch::RESULTTABLES;
+constexpr int kStatus = fch::STATUSFILE;
+
+bool has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// The text up to and including the first line that holds `marker` and the `extra` lines
+// after it (all of the text when no line holds the marker).
+std::string through(const std::string& text, const std::string& marker, int extra = 0) {
+  const std::size_t p = text.find(marker);
+  if (p == std::string::npos) return text;
+  std::size_t e = text.find('\n', p);
+  for (int k = 0; k < extra && e != std::string::npos; ++k) e = text.find('\n', e + 1);
+  return e == std::string::npos ? text : text.substr(0, e + 1);
+}
+
+// The text before the first line that holds `marker`.
+std::string before(const std::string& text, const std::string& marker) {
+  const std::size_t p = text.find(marker);
+  if (p == std::string::npos) return text;
+  const std::size_t b = text.rfind('\n', p);
+  return b == std::string::npos ? std::string() : text.substr(0, b + 1);
+}
+
+class CapEnd2D : public llptest::LlpFixture {
+ protected:
+  void SetUp() override {
+    LlpFixture::SetUp();
+    ctx.anlctl.model = 2;
+    ctx.threadctl.procs = [] { return 4; };
+    ASSERT_TRUE(tu::open_channels(ctx, dir_, {kTables, kSummary, kStatus, kScr}, ".out"));
+    ctx.filenames.records(frec::WARNSCRATCH) = dir_ + "/warn.txt";
+    ctx.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
+    units(1, 1);
+    piletest::add_user_ls_curve(ctx, {{-1.0, -1e5}, {0.0, 0.0}, {1.0, 1e5}});
+    ctx.numconst.npiles = 2;
+    for (int p = 1; p <= 2; ++p) {
+      make_pile(p, 1200.0, 10, 1e10, 10.0, -0.5, 1);
+      ctx.arrays.PILELSUSER(p) = 1;
+      ctx.arrays.PILENROW(p) = 2.0;
+    }
+    ctx.arrays.PILEHORZ(1) = -48.0;
+    ctx.arrays.PILEHORZ(2) = 48.0;
+    soil({subgrade(-0.5, 2000.0, 1000.0)});
+    ctx.anlctl.axvarflag = 1;
+    ctx.runcount.caseno = 1;
+    ctx.runcount.ncases = 1;
+    ctx.runcount.COMBNO = 0;
+    ctx.runcount.ENVCOUNT = 1;
+    for (int q = 1; q <= 25; ++q) ctx.caseset.lcase(1).resultsel(q) = 1;
+    ctx.capctl.PRINTOPT = 1;
+    ctx.capctl.PRINTSTEP = 1;
+    ctx.ompctl.THRLIMIT = 1;
+    // the state of a run that converged at the full load in 4 iterations
+    st.ENDING = trelk::analysis::kLoopConverged2D;
+    st.NSTEP = 1;
+    st.ITER = 4;
+    st.START = 1.0;
+    st.TCUR = 2.0;
+    st.DT = 1.0;
+    st.U = {0.5, 0.0, 0.0};
+    st.FA = load;
+  }
+
+  // unitsys 1 US customary, 2 SI; kips: the force-unit switch.
+  void units(int unitsys, int kips) {
+    ctx.numconst.unitsys = unitsys;
+    ctx.anlctl.ctl(20) = kips;
+    trelk::report::UNITLABELS(ctx, unitsys == 1 ? 1 : -1, kips);
+    trelk::report::COLLABELS(ctx, 2);
+  }
+
+  void end() {
+    status = 0;
+    capsolve2d_ending(ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
+  }
+
+  std::string file(const std::string& name) { return tu::read_file(dir_ + "/" + name); }
+
+  // The warning scratch file of the last main evaluation: one bearing and one pull-out
+  // warning of three lines each, as the axial response writes them.
+  void warnings_on_scratch() {
+    ctx.anlctl.failcount(1) = 1;
+    ctx.anlctl.failcount(2) = 1;
+    tu::write_file(dir_ + "/warn.txt",
+                   "\n"
+                   "     ** WARNING **  APPARENT FAILURE IN BEARING   PILE GROUP    1\n"
+                   "                    DISPLACEMENT = 0.1100E+01 > 0.1000E+01\n"
+                   "\n"
+                   "     ** WARNING **  APPARENT FAILURE IN PULL OUT  PILE GROUP    2\n"
+                   "                    DISPLACEMENT =-0.1100E+01 <-0.1000E+01\n");
+  }
+
+  // The lines of the cap analysis's own part of every report file, one section per file:
+  // the runtime and status files whole, the results and summary files through the TABLE M
+  // heading, the first `scr` lines of the summary scratch (its two cap tables), the result
+  // tables before the planar report's TABLE M record.
+  std::string own_lines(int scr, const std::string& last = "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE",
+                        int extra = 0) {
+    std::string scrtext;
+    const auto lines = tu::ended_lines(text(kScr));
+    for (int k = 0; k < scr && k < static_cast<int>(lines.size()); ++k) scrtext += lines[static_cast<std::size_t>(k)] + "\n";
+    const std::string marker = "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE";
+    return "==== RUNTIMEFILE\n" + text(kRuntime) + "==== RESULTSFILE\n" + through(text(kResults), last, extra) +
+           "==== SUMMARYFILE\n" + through(text(kSummary), last, extra) + "==== SUMMARYSCR\n" + scrtext +
+           "==== RESULTTABLES\n" + before(text(kTables), marker) + "==== STATUSFILE\n" + text(kStatus);
+  }
+
+  CapLoopState2D st;
+  int status = 0;
+  V3 loadout{}, dispout{};
+  V3 load{2e5, 0.0, 0.0};
+  V3 ptload{}, ptdisp{};
+  std::array<double, 2> ptcoord{};
+  std::array<int, 3> flags{1, 1, 1};
+};
+
+// ---- Golden files --------------------------------------------------------------------
+
+// US customary with kips: a constrained case (vertical load and moment given at the point
+// (24, -36) in, its horizontal displacement prescribed) that converged at the full load,
+// with piles that may fail in bearing and in pull-out, predefined group factors and the
+// passive resistance of an embedded cap.
+TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
+  ctx.numconst.grpopt = 3;
+  ctx.arrays.PFACTP1(1) = 0.85;
+  ctx.arrays.PFACTP1(2) = 0.7;
+  ctx.arrays.PFACTY1(1) = ctx.arrays.PFACTY1(2) = 1.0;
+  warnings_on_scratch();
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 0;
+  ctx.capanl.capwid = 96.0;
+  st.HP = 1.5e4;
+  st.HPPOS = -6.0;
+  st.CONSTR = 1;
+  st.W6SET = 1;
+  st.W6 = {199000.0, 12000.0, -300000.0, 0.0, 0.25, 0.0};
+  st.D0 = {0.0, 0.25, 0.0};
+  st.U = {0.5, 0.25, 0.001};
+  ptcoord = {24.0, -36.0};
+  flags = {1, 0, 1};
+  ptload = {2e5, 0.0, 6e5};
+  ptdisp = st.D0;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_end_us_kips.txt", own_lines(8)));
+  // the load at the origin: the given vertical load, the resisting horizontal force and
+  // moment of the last solved iteration
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2e5);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(2), 12000.0);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(3), -300000.0);
+  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+}
+
+// SI: a run that converged at half of the load, its point of definition at the origin
+// (no point tables; the resisting force of the last solved iteration at the origin),
+// print option 0.
+TEST_F(CapEnd2D, GoldenSiPartialLoad) {
+  units(2, 0);
+  ctx.capctl.PRINTOPT = 0;
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 3;
+  st.ITER = 12;
+  st.START = 0.5;
+  st.TCUR = 1.1;
+  st.U = {0.0125, -0.004, 0.0};
+  st.CONSTR = 1;
+  st.W6SET = 1;
+  st.W6 = {1250.0, -37.5, 4.25, 0.0, 0.0, 0.0};
+  load = {2500.0, -80.0, 10.0};
+  ptload = {2500.0, -80.0, 10.0};
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_end_si.txt", own_lines(8, "OF THE TOTAL LOAD", 1)));
+}
+// ---- The status lines ------------------------------------------------------------------
+
+TEST_F(CapEnd2D, NoConvergedStepWritesItsStatusLineAndNothingElse) {
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 1;
+  st.ITER = 1;
+  st.START = 0.0;
+  st.U = {0.0, 0.0, 0.0};
+  ctx.capenv.CAPPMAX(1) = 77.0;
+  ctx.anlctl.ctl(3) = 1;  // an embedded cap: no passive block either
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
+  for (int ch : {kRuntime, kResults, kSummary, kScr, kTables}) EXPECT_EQ(text(ch), "") << ch;
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "/piles.txt"));  // no result pass
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 77.0);
+}
+
+TEST_F(CapEnd2D, NoConvergedStepAfterFailingPilesKeepsTheirWarnings) {
+  warnings_on_scratch();
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 1;
+  st.START = 0.0;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
+  const std::string results = text(kResults);
+  EXPECT_TRUE(has(results, "SOME PILES, MAY FAIL IN PULL OUT!"));
+  EXPECT_TRUE(has(results, "APPARENT FAILURE IN PULL OUT  PILE GROUP    2"));
+  EXPECT_FALSE(has(results, "TABLE L"));
+}
+
+// A first step above the whole load makes no iteration: the results of zero displacement
+// at 0 % of the load, the iteration count 0.
+TEST_F(CapEnd2D, FirstStepAboveTheWholeLoadReportsZeroPercent) {
+  st.ENDING = trelk::analysis::kLoopNotEntered2D;
+  st.NSTEP = 0;
+  st.ITER = 0;
+  st.START = 0.0;
+  st.U = {0.0, 0.0, 0.0};
+  st.FA = load;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n");
+  const std::string results = text(kResults);
+  EXPECT_TRUE(has(results, "\n\n          NUMBER OF ITERATIONS =   0\n"));
+  EXPECT_TRUE(has(results, "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"));
+  EXPECT_TRUE(has(text(kRuntime), "\n          NUMBER OF GLOBAL ITERATIONS =    0\n\n"));
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.capenv.CAPPMAX(k), 0.0) << k;
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);  // the results were reported
+}
+
+// The same in a constrained case: no iteration was solved, so the load at the origin is
+// that of the level reached (zero), the given point loads at that level too.
+TEST_F(CapEnd2D, ConstrainedRunWithoutASolvedIterationReportsZeroLoad) {
+  st.ENDING = trelk::analysis::kLoopNotEntered2D;
+  st.NSTEP = 0;
+  st.ITER = 0;
+  st.START = 0.0;
+  st.U = {0.0, 0.0, 0.0};
+  st.CONSTR = 1;
+  st.W6SET = 0;
+  st.W6 = {11.0, 22.0, 33.0, 0.0, 0.0, 0.0};
+  st.D0 = {0.0, 0.3, 0.0};
+  ptcoord = {24.0, 12.0};
+  flags = {1, 0, 1};
+  ptload = {1e5, 0.0, 4e5};
+  ptdisp = st.D0;
+  end();
+  EXPECT_EQ(status, 0);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.capenv.CAPPMAX(k), 0.0) << k;
+  EXPECT_EQ(ptdisp, (V3{0.0, 0.0, 0.0}));  // the prescribed displacements at the level reached
+  EXPECT_TRUE(has(text(kResults), "* POINT OF DEFINITION DISPLACEMENT/LOADS *"));
+}
+
+struct StatusCase {
+  const char* name;
+  double start;
+  int nstep;
+  int ending;
+  const char* line;
+};
+
+class StatusLines : public CapEnd2D, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusLines, FollowTheLevelReached) {
+  const StatusCase& c = GetParam();
+  st.START = c.start;
+  st.NSTEP = c.nstep;
+  st.ENDING = c.ending;
+  st.U = {0.5 * c.start, 0.0, 0.0};
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), std::string(c.line) + "\n");
+  const bool partial = std::string(c.line).rfind("    2", 0) == 0;
+  for (int ch : {kRuntime, kResults, kSummary})
+    EXPECT_EQ(has(text(ch), "TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD"), partial) << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, StatusLines,
+    ::testing::Values(StatusCase{"full", 1.0, 1, trelk::analysis::kLoopConverged2D, "    1 ANALYSIS COMPLETED"},
+                      // within 1e-14 of the whole load counts as complete
+                      StatusCase{"within", 1.0 - 4e-15, 3, trelk::analysis::kLoopConverged2D,
+                                 "    1 ANALYSIS COMPLETED"},
+                      StatusCase{"justbelow", 1.0 - 1e-13, 3, trelk::analysis::kLoopSmallestStep2D,
+                                 "    2 SOLUTION AT   100.00 % OF THE TOTAL LOAD"},
+                      StatusCase{"half", 0.5, 2, trelk::analysis::kLoopSmallestStep2D,
+                                 "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"},
+                      // a step converged, the next failed: step counter 2 at the end
+                      StatusCase{"quarter", 0.25, 2, trelk::analysis::kLoopSmallestStep2D,
+                                 "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The point of definition ---------------------------------------------------------
+
+// At the origin: no point tables, and the load at the origin is the resisting force of
+// the last solved iteration as it stands.
+TEST_F(CapEnd2D, PointAtTheOriginPrintsNoPointTables) {
+  st.CONSTR = 1;
+  st.W6SET = 1;
+  st.W6 = {190000.0, -2500.0, 12000.0, 0.0, 0.0, 0.0};
+  ptcoord = {0.0, 0.0};
+  flags = {0, 1, 0};
+  ptload = {0.0, 5000.0, 0.0};
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(has(text(kResults), "POINT OF DEFINITION"));
+  EXPECT_FALSE(has(text(kSummary), "POINT OF DEFINITION"));
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 190000.0);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(2), -2500.0);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(3), 12000.0);
+}
+
+// All three loads given at the point, the run stopped at 40 % of the load: the load at the
+// origin is the resisting force of the last solved iteration with the given point loads
+// (at the level reached) in its two force components; the point loads all given.
+TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 2;
+  st.START = 0.4;
+  st.U = {0.2, 0.01, 0.0};
+  st.CONSTR = 1;
+  st.W6SET = 1;
+  st.W6 = {79000.0, 3900.0, -15000.0, 0.0, 0.0, 0.0};
+  st.D0 = {0.0, 0.0, 0.0};
+  ptcoord = {36.0, 12.0};
+  flags = {1, 1, 1};
+  ptload = {2e5, 1e4, 5e4};
+  load = {2e5, 1e4, 5e4 - 36.0 * 1e4 + 12.0 * 2e5};  // the point loads moved to the origin
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 0.4 * 2e5);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(2), 0.4 * 1e4);
+  EXPECT_EQ(ctx.capenv.CAPPMAX(3), -15000.0);
+  // the point loads in kips: 80, 4 and 20 kip-in, all marked as given
+  EXPECT_TRUE(has(text(kResults),
+                  "             VERT. LOAD,KIPS*   HORI. LOAD,KIPS*   MOMENT,KIP-IN*\n"
+                  "                     80.0000           4.00000           20.0000 \n"));
+}
+
+// ---- The passive resistance of an embedded cap ---------------------------------------
+
+// Equivalent lateral load, no iteration made (no passive force found): a zero load at the
+// head coordinate of pile n, also with print option 0 in RESULTTABLES.
+TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 0;
+  ctx.capanl.capwid = 60.0;
+  ctx.arrays.PILEHEADX(2) = -24.0;
+  ctx.capctl.PRINTOPT = 0;
+  st.ENDING = trelk::analysis::kLoopNotEntered2D;
+  st.NSTEP = 0;
+  st.ITER = 0;
+  st.START = 0.0;
+  st.U = {0.0, 0.0, 0.0};
+  end();
+  EXPECT_EQ(status, 0);
+  const std::string head = "* PASSIVE RESISTANCE IN PILE CAP *\n";
+  EXPECT_TRUE(has(text(kTables), head + "        0.00000000     " + "       -24.0000000 \n"));
+  EXPECT_TRUE(has(text(kResults), "              HORI. LOAD,KIP      POSITION, FT      EQ. DIAM, FT\n"
+                                  "                     0.00000          -2.00000           5.00000 \n"));
+}
+
+struct PassiveCase {
+  const char* name;
+  int printopt, mode;
+  bool files, tables;
+};
+
+class PassiveBlock : public CapEnd2D, public ::testing::WithParamInterface<PassiveCase> {};
+
+// The block in the results and summary files by the print option, in the result tables
+// whatever it is; none for a cap that is not on the equivalent load or the member.
+TEST_P(PassiveBlock, FollowsThePrintOptionAndTheMode) {
+  const PassiveCase& c = GetParam();
+  ctx.anlctl.ctl(3) = 2;
+  ctx.cappassin.springs = c.mode;
+  ctx.capctl.PRINTOPT = c.printopt;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(has(text(kResults), "* PASSIVE RESISTANCE IN PILE CAP *"), c.files);
+  EXPECT_EQ(has(text(kSummary), "* PASSIVE RESISTANCE IN PILE CAP *"), c.files);
+  EXPECT_EQ(has(text(kTables), "* PASSIVE RESISTANCE IN PILE CAP *"), c.tables);
+  EXPECT_EQ(has(text(kResults), "* TABLE M *"), c.printopt > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PassiveBlock,
+                         ::testing::Values(PassiveCase{"negative", -1, 0, false, true},
+                                           PassiveCase{"zero", 0, 1, true, true},
+                                           PassiveCase{"othermode", 1, 2, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What an ordinary run leaves -------------------------------------------------------
+
+TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
+  ctx.capctl.PRINTSTEP = 2;
+  loadout = {-1.0, -1.0, -1.0};
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx.anlctl.storemode, 1);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
+  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 2);  // the case's print option and node step for the report
+  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(loadout, (V3{-1.0, -1.0, -1.0}));  // written by the special runs only
+  // every pile 1e5 lb/in x 0.5 in; the four piles balance the 2e5 lb at the origin
+  double sum = 0.0;
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_NEAR(ctx.arrays.PHEADVAL1(p, 4), 5e4, 1e-6) << p;
+    sum += ctx.arrays.PILENROW(p) * ctx.arrays.PHEADVAL1(p, 4);
+  }
+  EXPECT_NEAR(sum, ctx.capenv.CAPPMAX(1), 1e-6);
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/piles.txt"));
+  EXPECT_TRUE(has(text(kTables), "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE\n* PILE GROUP *     1\n"));
+}
+
+// After a solution for part of the load the result pass sees the loads along the piles,
+// the soil movement at the nodes and the soil-movement profile at the level reached.
+TEST_F(CapEnd2D, PartialSolutionPutsTheSoilMovementAtTheLevelReached) {
+  auto& sm = ctx.soilmove;
+  ctx.pileglobals.nsmv = 2;
+  sm.casey(1) = 0.02;
+  sm.casey(2) = 0.04;
+  sm.casez(1) = 0.0;
+  sm.casez(2) = 0.01;
+  sm.worky(1) = 0.015;  // left at the level 0.75 that failed
+  sm.worky(2) = 0.03;
+  sm.workz(2) = 0.0075;
+  auto& A = ctx.arrays;
+  A.NDLOADA1(1, 5) = 0.01;  // kept soil movement and distributed load at a node of pile 1
+  A.NDSMOV1(1, 5) = 0.0075;
+  A.NDLOADB1(1, 5) = 2.0;
+  A.NDDLOAD1(1, 5) = 1.5;
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 2;
+  st.START = 0.5;
+  st.U = {0.25, 0.0, 0.0};
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_DOUBLE_EQ(sm.worky(1), 0.01);
+  EXPECT_DOUBLE_EQ(sm.worky(2), 0.02);
+  EXPECT_DOUBLE_EQ(sm.workz(1), 0.0);
+  EXPECT_DOUBLE_EQ(sm.workz(2), 0.005);
+  EXPECT_DOUBLE_EQ(A.NDSMOV1(1, 5), 0.005);
+  EXPECT_DOUBLE_EQ(A.NDDLOAD1(1, 5), 1.0);
+}
+
+TEST_F(CapEnd2D, CompletedRunLeavesTheSoilMovementAtTheFullLoad) {
+  ctx.pileglobals.nsmv = 1;
+  ctx.soilmove.casey(1) = 0.02;
+  ctx.soilmove.worky(1) = 0.02;
+  ctx.arrays.NDLOADA1(1, 5) = 0.01;
+  ctx.arrays.NDSMOV1(1, 5) = 0.01;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx.soilmove.worky(1), 0.02);
+  EXPECT_EQ(ctx.arrays.NDSMOV1(1, 5), 0.01);
+}
+
+struct TargetCase {
+  const char* name;
+  int active, state, dof;
+  bool written;
+};
+
+class TargetRecord : public CapEnd2D, public ::testing::WithParamInterface<TargetCase> {};
+
+// The deflection reached is kept for the target control only while it runs, and only for
+// one of the three cap components; an ordinary run writes no word of the target record.
+TEST_P(TargetRecord, WrittenOnlyByTheTargetControl) {
+  const TargetCase& c = GetParam();
+  st.U = {0.5, 0.125, 0.002};
+  auto& th = ctx.targethist;
+  th.THACTIVE = c.active;
+  th.THSTATE = c.state;
+  th.THDOF = c.dof;
+  th.THACHIEVED = 99.0;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(th.THACHIEVED, c.written ? st.U[static_cast<std::size_t>(c.dof - 1)] : 99.0);
+  EXPECT_EQ(th.THSTATE, c.state);
+  EXPECT_EQ(th.THDOF, c.dof);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TargetRecord,
+                         ::testing::Values(TargetCase{"ordinary", 0, 0, 2, false},
+                                           TargetCase{"ordinaryDofAbove3", 0, 0, 5, false},
+                                           TargetCase{"ordinaryStateLeft", 0, 3, 3, false},
+                                           TargetCase{"finished", 1, 0, 2, true},
+                                           TargetCase{"failed", 1, -1, 3, true},
+                                           TargetCase{"dofAbove3", 1, 0, 5, false},
+                                           TargetCase{"dofZero", 1, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Failures ---------------------------------------------------------------------------
+
+// A pile row that fails in the result pass ends the routine without the pile tables.
+TEST_F(CapEnd2D, StatusAfterTheResultPassEndsWithoutThePileTables) {
+  soil({subgrade(-0.5, 1000.0, 1000.0)});  // the piles reach below the deepest layer
+  end();
+  EXPECT_EQ(status, trelk::pile::kStatusBelowSoil2D);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_TRUE(has(text(kResults), "* TABLE L *"));
+  EXPECT_FALSE(has(text(kTables), "* TABLE M *"));
+  EXPECT_FALSE(has(text(kResults), "* PILE GROUP *"));
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+}
+
+// The pile scratch file is opened by the result pass: a name that cannot be opened is a
+// file error.
+TEST_F(CapEnd2D, PileScratchThatCannotBeOpenedIsAFileError) {
+  const std::string path = dir_ + "/no/such/folder/piles.txt";
+  ctx.filenames.records(frec::PILESCRATCH) = path;
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_TRUE(has(text(kRuntime), "     **** FILE ERROR ****\n     THE PILE SCRATCH FILE CANNOT BE OPENED: " + path + "\n"));
+  EXPECT_FALSE(has(text(kTables), "* TABLE M *"));
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+}
+
+// A report that fails leaves its status in the report words; the ending moves it into
+// the run's status word.
+TEST_F(CapEnd2D, ReportFailureBecomesTheRunStatus) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ctx.filenames.records(frec::PILESCRATCH) = "/dev/full";
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_TRUE(has(text(kRuntime), "THE PILE SCRATCH FILE CANNOT BE WRITTEN: /dev/full"));
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+}
+
+struct ScratchCase {
+  const char* name;
+  const char* content;  // nullptr: no file
+  const char* message;
+};
+
+class WarningScratch : public CapEnd2D, public ::testing::WithParamInterface<ScratchCase> {};
+
+TEST_P(WarningScratch, ThatCannotBeReadBackIsAFileError) {
+  const ScratchCase& c = GetParam();
+  ctx.anlctl.failcount(1) = 1;
+  if (c.content) tu::write_file(dir_ + "/warn.txt", c.content);
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_TRUE(has(text(kRuntime),
+                  std::string("     **** FILE ERROR ****\n     ") + c.message + ": " + dir_ + "/warn.txt\n"));
+  EXPECT_EQ(text(kStatus), "");
+  EXPECT_FALSE(has(text(kResults), "TABLE L"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WarningScratch,
+                         ::testing::Values(ScratchCase{"missing", nullptr, "THE WARNING SCRATCH FILE CANNOT BE OPENED"},
+                                           ScratchCase{"short", "\n     ** WARNING **  ONE\n",
+                                                       "THE WARNING SCRATCH FILE CANNOT BE READ BACK"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SpecialCase {
+  const char* name;
+  int estmode, levelpts, active, state;
+  bool converged;
+  int want;
+  const char* statusline;
+};
+
+class SpecialRuns : public CapEnd2D, public ::testing::WithParamInterface<SpecialCase> {};
+
+// The endings of the special runs end as not built; the ordinary results of a target run
+// whose point is finished (state 0 or below) are built.
+TEST_P(SpecialRuns, EndAsNotBuilt) {
+  const SpecialCase& c = GetParam();
+  ctx.stepctl.ESTMODE = c.estmode;
+  ctx.pilecase.levelpts = c.levelpts;
+  ctx.targethist.THACTIVE = c.active;
+  ctx.targethist.THSTATE = c.state;
+  if (!c.converged) {
+    st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+    st.START = 0.0;
+  }
+  end();
+  EXPECT_EQ(status, c.want);
+  EXPECT_EQ(text(kStatus), c.statusline);
+  EXPECT_EQ(has(text(kRuntime), "     NOT AVAILABLE IN THIS BUILD: "), c.want == trelk::kStatusNotBuilt);
+}
+
+constexpr int kNotBuilt = trelk::kStatusNotBuilt;
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SpecialRuns,
+    ::testing::Values(SpecialCase{"estimation", 2, 0, 0, 0, true, kNotBuilt, ""},
+                      SpecialCase{"pushover", 0, 1, 0, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
+                      SpecialCase{"target", 0, 0, 1, 2, true, kNotBuilt, ""},
+                      SpecialCase{"targetFinished", 0, 0, 1, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
+                      SpecialCase{"estimationFailed", 2, 0, 0, 0, false, kNotBuilt, ""},
+                      SpecialCase{"pushoverFailed", 0, 1, 0, 0, false, 0, "    3 NO CONVERGENCE ON PILE CAP\n"},
+                      SpecialCase{"targetFailed", 0, 0, 1, 2, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pushover level: the report of the step at the level reached (here half the load, the
+// failed attempt above it), the result pass on PILESCRATCH, status line 2.
+TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
+  ctx.pilecase.levelpts = 1;
+  ctx.stepctl.PTINDEX = 2;
+  ctx.stepctl.PTCOUNT = 3;
+  ctx.stepctl.PTFACTOR(2) = 0.8;
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 3;
+  st.START = 0.5;
+  st.U = {0.25, 0.0, 0.0};
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(loadout[k], 0.5 * load[k]) << k;
+    EXPECT_EQ(dispout[k], st.U[k]) << k;
+  }
+  EXPECT_TRUE(has(text(kResults), "\n       N:    2  FACTOR :    0.8000\n"));
+  EXPECT_EQ(text(kResults).find("* TABLE L *"), std::string::npos);
+  EXPECT_FALSE(file("piles.txt").empty());
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+}
+
+// Piles that may fail in a target run mark its point as failed; the results follow.
+TEST_F(CapEnd2D, FailingPilesInATargetRunMarkThePointFailed) {
+  warnings_on_scratch();
+  ctx.targethist.THACTIVE = 1;
+  ctx.targethist.THSTATE = 2;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+}
+
+// ---- Threads ------------------------------------------------------------------------------
+
+TEST_F(CapEnd2D, SameFilesOnOneAndOnEightThreads) {
+  ctx.threadctl.procs = [] { return 8; };
+  ctx.capctl.PRINTOPT = 2;
+  warnings_on_scratch();
+  st.U = {0.5, 0.2, 0.001};
+  const CapLoopState2D given = st;
+  std::vector<std::string> files[2];
+  for (int run = 0; run < 2; ++run) {
+    ctx.ompctl.THRLIMIT = run == 0 ? 1 : 8;
+    ctx.runcount.ENVCOUNT = 1;
+    ctx.anlctl.solvstat = 0;
+    st = given;
+    ASSERT_TRUE(tu::open_channels(ctx, dir_, {kRuntime, kResults, kTables, kSummary, kStatus, kScr}, ".out"));
+    end();
+    ASSERT_EQ(status, 0);
+    for (int ch : {kRuntime, kResults, kTables, kSummary, kStatus, kScr}) files[run].push_back(text(ch));
+    files[run].push_back(file("piles.txt"));
+  }
+  for (std::size_t k = 0; k < files[0].size(); ++k) EXPECT_EQ(files[0][k], files[1][k]) << k;
+}
+
+}  // namespace
+}  // namespace capend2dtest

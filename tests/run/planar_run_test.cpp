@@ -1,0 +1,143 @@
+// A whole run of the planar model: two pile rows of two piles each under a rigid cap,
+// one load case and one load combination (1.5 times the case), through the run driver
+// and the host program. The cap analysis reaches the full load of both, the pile-top
+// forces balance the loads at the cap, and the files do not depend on the run or on the
+// number of threads.
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "run/context.hpp"
+#include "run/driver.hpp"
+#include "run/status.hpp"
+#include "run_fixture.hpp"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace {
+
+const std::string kPlanar = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+
+// A context working in `dir` with a clock that stands still, a fixed banner date and the
+// given number of processors.
+std::unique_ptr<RunContext> planar_context(const fs::path& dir, int procs) {
+  auto ctx = std::make_unique<RunContext>();
+  ctx->workdir = dir.string();
+  ctx->clock = [] { return 1000.0; };
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 9;
+  t.tm_min = 30;
+  ctx->fixed_time = t;
+  ctx->threadctl.procs = [procs] { return procs; };
+  return ctx;
+}
+
+// A text without its lines that name the processors ("(n/m proc.)", "Number Processors").
+std::string without_processor_lines(const std::string& text) {
+  std::istringstream is(text);
+  std::string line, out;
+  while (std::getline(is, line)) {
+    if (line.find("proc.)") != std::string::npos || line.find("Number Processors") != std::string::npos) continue;
+    out += line + "\n";
+  }
+  return out;
+}
+
+class PlanarRun : public RunFolder {
+ protected:
+  void SetUp() override {
+    RunFolder::SetUp();
+    put_names();
+    put("in.dat", kPlanar);
+  }
+  int run(int procs) {
+    auto ctx = planar_context(dir_, procs);
+    int status = 0;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+};
+
+TEST_F(PlanarRun, CaseAndCombinationCompleteAndTwoRunsGiveTheSameFiles) {
+  ASSERT_EQ(run(4), kStatusOk) << file("out.log");
+  const std::string status = file("out.sta");
+  EXPECT_NE(status.find("LOAD CASE :     1\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("LOAD COMB. :     1\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+            std::string::npos)
+      << status;
+  // print option 2 of both: the pile tables follow TABLE L in the results file
+  const std::string results = file("out.res");
+  const std::size_t l1 = results.find("* TABLE L *   COMPUTATION ON PILE CAP");
+  const std::size_t m1 = results.find("* TABLE M *   COMPUTATION ON INDIVIDUAL PILE");
+  ASSERT_NE(l1, std::string::npos);
+  ASSERT_NE(m1, std::string::npos);
+  EXPECT_LT(l1, m1);
+  EXPECT_NE(results.find("* TABLE M *   COMPUTATION ON INDIVIDUAL PILE", m1 + 1), std::string::npos);
+  const auto first = snapshot(dir_);
+  ASSERT_EQ(run(4), kStatusOk);
+  EXPECT_EQ(snapshot(dir_), first);
+}
+
+// The pile-top forces of the two rows (two piles each) balance the loads at the cap
+// origin: 400 kip down and 20 kip sideways for the case, 1.5 times that for the
+// combination (the compact tables hold the values in pounds).
+TEST_F(PlanarRun, PileTopForcesBalanceTheCapLoads) {
+  ASSERT_EQ(run(4), kStatusOk) << file("out.log");
+  std::istringstream is(file("out.tab"));
+  std::string line;
+  std::vector<std::array<double, 2>> rows;  // FOR.X and FOR.Y of every global pile-top record
+  while (std::getline(is, line)) {
+    if (line.find("* PILE TOP DISP. AND REACT. GLOBAL") == std::string::npos) continue;
+    ASSERT_TRUE(std::getline(is, line));
+    std::istringstream v(line);
+    double dx, dy, slope, fx, fy;
+    ASSERT_TRUE(v >> dx >> dy >> slope >> fx >> fy) << line;
+    rows.push_back({fx, fy});
+  }
+  ASSERT_EQ(rows.size(), 4u);  // two rows, case then combination
+  for (int run = 0; run < 2; ++run) {
+    const double f = run == 0 ? 1.0 : 1.5;
+    const auto& a = rows[static_cast<std::size_t>(2 * run)];
+    const auto& b = rows[static_cast<std::size_t>(2 * run + 1)];
+    EXPECT_NEAR(2.0 * (a[0] + b[0]), f * 400000.0, f * 400.0) << run;
+    EXPECT_NEAR(2.0 * (a[1] + b[1]), f * 20000.0, f * 20.0) << run;
+  }
+}
+
+TEST_F(PlanarRun, OneAndEightProcessorsGiveTheSameFiles) {
+  ASSERT_EQ(run(1), kStatusOk);
+  const auto one = snapshot(dir_);
+  ASSERT_EQ(run(8), kStatusOk);
+  const auto eight = snapshot(dir_);
+  ASSERT_EQ(one.size(), eight.size());
+  for (const auto& [name, text] : one) {
+    ASSERT_TRUE(eight.count(name)) << name;
+    EXPECT_EQ(without_processor_lines(text), without_processor_lines(eight.at(name))) << name;
+  }
+  EXPECT_NE(one.at("out.log"), eight.at("out.log"));  // the processor counts differ
+}
+
+// The host program runs the same input to the completed status.
+TEST_F(PlanarRun, HostProgramRunsToTheCompletedStatus) {
+  const fs::path trelk = fs::path(TRELK_BINARY_DIR) / "trelk";
+  if (!fs::exists(trelk)) GTEST_SKIP() << "the host program is not built";
+  put("rows2.inp", kPlanar);
+  const std::string cmd = "cd '" + dir_.string() + "' && '" + trelk.string() + "' rows2.inp > stdout.txt 2> stderr.txt";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 0) << file("stdout.txt");
+  EXPECT_NE(file("stdout.txt").find("ANALYSIS COMPLETED"), std::string::npos);
+  EXPECT_NE(file("rows2/rows2.res").find("* TABLE L *   COMPUTATION ON PILE CAP"), std::string::npos);
+}
+
+}  // namespace
