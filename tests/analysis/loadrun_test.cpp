@@ -3,6 +3,7 @@
 // asks for both.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -326,13 +327,19 @@ TEST_F(PushoverRun, ThreeFactorsRunFourPoints) {
 // The report files of a pushover case are the same on one thread and on eight.
 TEST_F(PushoverRun, FilesDoNotDependOnTheThreadCount) {
   const std::string record = "2\n0.5\n1.5\n0 1 0 0 0 0 0 0\n";
-  std::vector<std::string> seen[2];
+  std::map<std::string, std::string> seen[2];
   const int procs[2] = {1, 8};
   for (int r = 0; r < 2; ++r) {
     ASSERT_EQ(run_with(record, procs[r]), 0) << file("out.log");
-    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta"}) seen[r].push_back(file(name));
+    // The heading's date line reads the wall clock.
+    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta"}) {
+      std::string text = file(name);
+      for (auto at = text.find("Date:  "); at != std::string::npos; at = text.find("Date:  ", at + 1))
+        text.erase(at, text.find('\n', at) - at);
+      seen[r][name] = text;
+    }
   }
-  for (std::size_t f = 0; f < seen[0].size(); ++f) EXPECT_EQ(seen[0][f], seen[1][f]) << f;
+  for (const auto& [name, text] : seen[0]) EXPECT_EQ(text, seen[1][name]) << name;
 }
 
 // No factors: the ten default factors that the echo wrote back.
