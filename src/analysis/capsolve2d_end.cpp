@@ -12,6 +12,7 @@
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/notbuilt.hpp"
+#include "analysis/pushover.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
@@ -111,9 +112,6 @@ bool target_run_to_check(const RunContext& ctx) {
   return ctx.targethist.THACTIVE == 1 && ctx.targethist.THSTATE > 0;
 }
 
-void pushover_not_built(RunContext& ctx, int& status) {
-  not_built(ctx, "THE RESULTS OF A PUSHOVER LEVEL OF THE PLANAR MODEL", status);
-}
 void target_not_built(RunContext& ctx, int& status) {
   not_built(ctx, "THE TARGET-DEFLECTION CONTROL OF THE PLANAR MODEL", status);
 }
@@ -125,7 +123,7 @@ void no_converged_step(RunContext& ctx, int& status) {
   if (estimation_run(ctx)) estimation_failure_records(ctx, 3, status);
   io::write(ctx.units, fch::STATUSFILE, kNoConvergence);
   if (pushover_level(ctx)) {
-    pushover_not_built(ctx, status);
+    pushover_failure_lines(ctx);
     return;
   }
   if (ctx.targethist.THACTIVE == 1) target_not_built(ctx, status);
@@ -424,8 +422,8 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
 
 }  // namespace
 
-void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*/, int& status,
-                       std::span<double, 3> /*loadout*/, std::span<double, 3> /*dispout*/,
+void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& status,
+                       std::span<double, 3> loadout, std::span<double, 3> dispout,
                        std::span<double, 3> load, std::span<double, 3> ptload, std::span<double, 3> ptdisp,
                        std::span<double, 2> ptcoord, std::span<int, 3> dofflags) {
   // 1, 2. The piles that may fail and their warnings.
@@ -445,7 +443,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*/, int& s
     return;
   }
   if (pushover_level(ctx)) {
-    pushover_not_built(ctx, status);
+    capsolve2d_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     return;
   }
   if (target_run_to_check(ctx)) {

@@ -12,6 +12,7 @@
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/notbuilt.hpp"
+#include "analysis/pushover.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
@@ -169,11 +170,6 @@ bool piles_may_fail(RunContext& ctx, int& status) {
 }
 
 // ---- The endings of the special runs, which come with their own stages ---------------
-
-// Pushover point: the result pass and the report of the pushover step.
-void pushover_ending(RunContext& ctx, int& status) {
-  not_built(ctx, "THE ENDING OF A PUSHOVER RUN", status);
-}
 
 // Stiffness-level point under the target-deflection control: the target check and the
 // equivalent stiffness.
@@ -553,7 +549,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
     } else if (ctx.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, st, load, status);
     } else if (ctx.pilecase.levelpts > 0) {
-      pushover_ending(ctx, status);
+      capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0) {
       target_ending(ctx, status);
     } else {

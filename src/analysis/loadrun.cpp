@@ -16,6 +16,7 @@
 #include "analysis/loadtype.hpp"
 #include "analysis/nodeloads.hpp"
 #include "analysis/notbuilt.hpp"
+#include "analysis/pushover.hpp"
 #include "analysis/nodescale.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
@@ -220,6 +221,7 @@ class LoadRun {
   void planar_copy();
   bool run_case(int k);
   bool run_flexibility(int k);
+  bool run_once(int k);
   bool analyse(int kind);
 
   RunContext& ctx_;
@@ -326,10 +328,6 @@ bool LoadRun::copy_case_settings(int k) {
     not_built(ctx_, "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)", status_);
     return false;
   }
-  if (s.pushsw > 0) {
-    not_built(ctx_, "THE INCREMENTAL/PUSHOVER RUNS", status_);
-    return false;
-  }
   if (s.anlkind >= 1) {
     // A flexibility estimation: its level list, one point per degree of freedom and the
     // total-load point.
@@ -337,6 +335,7 @@ bool LoadRun::copy_case_settings(int k) {
   } else {
     st.PTCOUNT = 1;
   }
+  copy_pushover_settings(ctx_, k);
   soil::PYCYCLES(ctx_);
   return true;
 }
@@ -427,12 +426,18 @@ bool LoadRun::analyse(int kind) {
   return status_ == 0;
 }
 
-// The one point of an ordinary case: the loads set afresh, one run under the total load
-// with EQSTIFFFILE opened, headed and closed around it.
+// The points of an ordinary case: with the pushover switch its pushover points first,
+// then the run under the total load; each point sets the loads afresh.
 bool LoadRun::run_case(int k) {
   static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
-  static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
   model::Stepctl& st = ctx_.stepctl;
+
+  if (st.PUSHSW > 0) {
+    const PushoverVectors v{load_, base_, ptload_, ptdisp_, saved_ptload_, saved_ptdisp_};
+    if (!run_pushover_points(
+            ctx_, k, v, [this, k] { load_case(k, true); }, [this, k] { return run_once(k); }))
+      return end_early();
+  }
 
   st.PTINDEX = st.PTCOUNT;
   ctx_.pilecase.levelpts = 0;
@@ -446,24 +451,20 @@ bool LoadRun::run_case(int k) {
     ptload_ = saved_ptload_;
     ptdisp_ = saved_ptdisp_;
   }
-  if (st.PTINDEX > 1) {
-    static const io::Format total_runtime("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
-    static const io::Format total_trace("(5X,'ANALYSIS DUE TO TOTAL LOAD')");
-    static const io::Format total_report("(/,/,5X,'* ANALYSIS DUE TO TOTAL LOAD *',/)");
-    put(ctx_, kRuntime, total_runtime);
-    put(ctx_, kIterTrace, total_trace);
-    ctx_.units.flush(kIterTrace);
-    put(ctx_, kResults, total_report);
-    put(ctx_, kSummary, total_report);
-  }
+  total_load_lines(ctx_);
   put(ctx_, kStatus, total_status);
+  return run_once(k) || end_early();
+}
 
+// One run of a load case with EQSTIFFFILE opened, headed and closed around it.
+bool LoadRun::run_once(int k) {
+  static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
   if (run::open_file(ctx_, fch::EQSTIFFFILE, frec::EQSTIFFFILE, io::Access::Write) != 0)
     return file_error(fch::EQSTIFFFILE, frec::EQSTIFFFILE, "EQUIVALENT STIFFNESS FILE");
   put(ctx_, fch::EQSTIFFFILE, eqstiff_head, k);
   const bool ok = analyse(0);
   ctx_.units.close(fch::EQSTIFFFILE);
-  return ok || end_early();
+  return ok;
 }
 
 // The points of a flexibility estimation before its total-load point: every degree of

@@ -687,6 +687,11 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     const model::CaseLoads& l = ctx.loadinput.lcase(k);
     check_thrlimit(s.thrlimit, case_label(k), f);
     check_load_steps(l.stepfirst, l.stepmin, case_label(k), f);
+    // The pushover load factors are further points of an ordinary case only: the points
+    // of an estimation would read them as load levels or past their table.
+    if (s.pushsw > 0 && s.anlkind >= 1)
+      f.add(case_label(k) + "INCREMENTAL/PUSHOVER SWITCH = " + str(s.pushsw) + " WITH ANALYSIS KIND " +
+            str(s.anlkind) + ": THE PUSHOVER RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)");
     for (int j = 1; j <= s.ndload; ++j) {
       check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
                     "DISTRIBUTED-LOAD", spatial, npiles, f);

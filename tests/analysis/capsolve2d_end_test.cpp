@@ -627,10 +627,10 @@ TEST_P(SpecialRuns, EndAsNotBuilt) {
 constexpr int kNotBuilt = trelk::kStatusNotBuilt;
 INSTANTIATE_TEST_SUITE_P(
     Runs, SpecialRuns,
-    ::testing::Values(SpecialCase{"pushover", 0, 1, 0, 0, true, kNotBuilt, ""},
+    ::testing::Values(SpecialCase{"pushover", 0, 1, 0, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
                       SpecialCase{"target", 0, 0, 1, 2, true, kNotBuilt, ""},
                       SpecialCase{"targetFinished", 0, 0, 1, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
-                      SpecialCase{"pushoverFailed", 0, 1, 0, 0, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"},
+                      SpecialCase{"pushoverFailed", 0, 1, 0, 0, false, 0, "    3 NO CONVERGENCE ON PILE CAP\n"},
                       SpecialCase{"targetFailed", 0, 0, 1, 2, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -686,6 +686,29 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
     EXPECT_FALSE(has(text(kResults), "TABLE L")) << c.name;
   }
+
+// A pushover level: the report of the step at the level reached (here half the load, the
+// failed attempt above it), the result pass on PILESCRATCH, status line 2.
+TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
+  ctx.pilecase.levelpts = 1;
+  ctx.stepctl.PTINDEX = 2;
+  ctx.stepctl.PTCOUNT = 3;
+  ctx.stepctl.PTFACTOR(2) = 0.8;
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 3;
+  st.START = 0.5;
+  st.U = {0.25, 0.0, 0.0};
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(loadout[k], 0.5 * load[k]) << k;
+    EXPECT_EQ(dispout[k], st.U[k]) << k;
+  }
+  EXPECT_TRUE(has(text(kResults), "\n       N:    2  FACTOR :    0.8000\n"));
+  EXPECT_EQ(text(kResults).find("* TABLE L *"), std::string::npos);
+  EXPECT_FALSE(file("piles.txt").empty());
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
 }
 
 // Piles that may fail in a target run mark its point as failed; the results follow.

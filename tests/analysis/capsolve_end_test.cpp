@@ -502,7 +502,7 @@ TEST_F(CapEnding, SpecialRunsEndAsNotBuilt) {
   struct {
     const char* name;
     int estmode, levelpts, targeton, state, sstop;
-  } cases[] = {{"pushover", 0, 1, 0, 0, 1},
+  } cases[] = {
                {"target", 0, 0, 1, 2, 1}};
   for (const auto& c : cases) {
     TearDown();
@@ -582,6 +582,101 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
     EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
   }
+}
+
+// ---- Pushover point ---------------------------------------------------------------------------
+
+// Point 2 of three at the factor 0.5 (load 2e5 lb): the piles share it as in the ordinary
+// run, 0.5 in each. The pushover report replaces TABLE L; the result pass stores the piles.
+TEST_F(CapEnding, PushoverPointReportsTheStepAndRunsTheResultPass) {
+  converged(0.5);
+  ctx.pilecase.levelpts = 1;
+  ctx.stepctl.PTCOUNT = 4;
+  ctx.stepctl.PTINDEX = 2;
+  ctx.stepctl.NPUSH = 3;
+  ctx.stepctl.PTFACTOR(2) = 0.5;
+  ctx.runcount.ENVCOUNT = 1;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_EQ(loadout, st.L0);
+  EXPECT_EQ(dispout, st.u);
+  double sum = 0.0;
+  for (int p = 1; p <= 4; ++p) sum += ctx.arrays.PHEADVAL2(p, 7);
+  EXPECT_NEAR(sum, 2e5, ctx.capctl.CAPTOL * 2e5);
+  const std::string results = text(kResults), tables = text(kTables);
+  EXPECT_NE(results.find("\n       N:    2  FACTOR :    0.5000\n"), std::string::npos) << results;
+  EXPECT_EQ(results.find("* TABLE L *"), std::string::npos);
+  EXPECT_NE(tables.find("        1   N:    2  FACTOR :    0.5000\n"), std::string::npos) << tables;
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);  // a pushover step is not an envelope run
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+}
+
+// A pushover point that converged at half its load (the last attempt was at 75 %): load,
+// displacement and pile results of the 50 % level, 0.25 in per pile, and status line 2.
+TEST_F(CapEnding, PushoverPointAtPartOfTheLoadReportsTheLevelReached) {
+  converged(0.25);
+  st.SSTOP = -1;
+  st.s = 3;
+  st.START = 0.5;
+  for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+  ctx.pilecase.levelpts = 1;
+  ctx.stepctl.PTCOUNT = 4;
+  ctx.stepctl.PTINDEX = 2;
+  ctx.stepctl.PTFACTOR(2) = 0.5;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(text(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
+  EXPECT_EQ(loadout[0], 1e5);
+  double sum = 0.0;
+  for (int p = 1; p <= 4; ++p) sum += ctx.arrays.PHEADVAL2(p, 7);
+  EXPECT_NEAR(sum, 1e5, ctx.capctl.CAPTOL * 1e5);
+}
+
+// The files of a pushover point are the same on one thread and on several.
+TEST_F(CapEnding, PushoverPointFilesDoNotDependOnTheThreadCount) {
+  std::vector<std::string> seen[2];
+  const int procs[2] = {1, 8};
+  for (int r = 0; r < 2; ++r) {
+    TearDown();
+    SetUp();
+    const int n = procs[r];
+    ctx.threadctl.procs = [n] { return n; };
+    converged(0.5);
+    st.u = {0.5, 0.01, -0.02, 1e-4, 2e-4, -3e-4};
+    ctx.pilecase.levelpts = 1;
+    ctx.stepctl.PTCOUNT = 3;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.stepctl.PTFACTOR(1) = 0.5;
+    ctx.capctl.PRINTOPT = 2;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    seen[r] = {text(kResults), text(kSummary), text(kTables), text(kStatus), file("pile.scr")};
+  }
+  for (std::size_t f = 0; f < seen[0].size(); ++f) {
+    EXPECT_FALSE(seen[0][f].empty()) << f;
+    EXPECT_EQ(seen[0][f], seen[1][f]) << "file " << f;
+  }
+}
+
+// A pushover point whose first step exceeded the whole load made no step: the failure
+// ending with its pushover lines, no result pass.
+TEST_F(CapEnding, PushoverPointWithoutAStepTakesTheFailureEnding) {
+  converged(0.5);
+  st.SSTOP = 0;
+  st.s = 0;
+  st.START = 0.0;
+  st.u = {};
+  ctx.pilecase.levelpts = 1;
+  ctx.stepctl.PTINDEX = 1;
+  ctx.stepctl.PTFACTOR(1) = 0.1;
+  end();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
+  EXPECT_NE(text(kSummary).find("\n       N:    1  FACTOR :    0.1000\n    ** SOLUTION NOT ACHIEVED \n"),
+            std::string::npos);
+  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
 }
 
 // ---- The last progress record ---------------------------------------------------------------

@@ -596,16 +596,97 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "THE INCREMENTAL/PUSHOVER RUNS"},
         NotBuiltCase{"StiffnessKind", [](RunContext& c) { c.caseset.lcase(1).anlkind = 11; },
-                     "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"},
-        NotBuiltCase{"Pushover", [](RunContext& c) { c.caseset.lcase(1).pushsw = 1; },
-                     "THE INCREMENTAL/PUSHOVER RUNS"},
-        NotBuiltCase{"PushoverPlanar",
-                     [](RunContext& c) {
-                       c.anlctl.model = 2;
-                       c.caseset.lcase(1).pushsw = 2;
-                     },
-                     "THE INCREMENTAL/PUSHOVER RUNS"}),
+                     "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Pushover points -------------------------------------------------------------------
+
+// An ordinary case with the pushover switch and three factors: four points, the first three
+// the pushover runs (every component but the kept FY times the factor), the fourth the run
+// under the total load. Load at the origin by hand: FX 100, FY 20, FZ 5, MX 10 + 5 x 2 = 20,
+// MZ = -100 x 2 = -200.
+TEST_F(LoadRunCases, PushoverCaseRunsItsFactorsThenTheTotalLoad) {
+  add_case("A");
+  model::CaseSettings& s = ctx.caseset.lcase(1);
+  s.pushsw = 1;
+  s.npush = 3;
+  s.pushfactors(1) = 0.25;
+  s.pushfactors(2) = 0.5;
+  s.pushfactors(3) = 0.75;
+  s.keepflags(2) = 1;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(calls.size(), 4u);
+  const double f[3] = {0.25, 0.5, 0.75};
+  for (int p = 0; p < 3; ++p) {
+    const Call& k = calls[static_cast<std::size_t>(p)];
+    EXPECT_EQ(k.kind, 0);
+    EXPECT_EQ(k.levelpts, 1) << p;
+    EXPECT_EQ(k.ptindex, p + 1);
+    EXPECT_EQ(k.ptcount, 4);
+    EXPECT_EQ(k.estmode, 0);
+    EXPECT_EQ(k.loopindex, 1);
+    EXPECT_TRUE(k.eqstiff_open);
+    EXPECT_EQ(k.load, (std::array<double, 6>{100.0 * f[p], 20.0, 5.0 * f[p], 20.0 * f[p], 0.0, -200.0 * f[p]}));
+  }
+  const Call& t = calls[3];
+  EXPECT_EQ(t.levelpts, 0);
+  EXPECT_EQ(t.ptindex, 4);
+  EXPECT_EQ(t.load, (std::array<double, 6>{100.0, 20.0, 5.0, 20.0, 0.0, -200.0}));
+
+  EXPECT_EQ(testutil::lines_of(text(fch::STATUSFILE)),
+            (std::vector<std::string>{"COMPUTATION RESULTS", pad(kTitle, 80), "LOAD CASES RESULTS ",
+                                      "LOAD CASE :     1",
+                                      "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    1/   3 FACTOR :      0.25000",
+                                      "    1 ANALYSIS COMPLETED",
+                                      "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    2/   3 FACTOR :      0.50000",
+                                      "    1 ANALYSIS COMPLETED",
+                                      "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    3/   3 FACTOR :      0.75000",
+                                      "    1 ANALYSIS COMPLETED", "      ANALYSIS DUE TO TOTAL LOAD",
+                                      "    1 ANALYSIS COMPLETED"}));
+  EXPECT_EQ(testutil::lines_of(text(fch::STIFFDUMP)),
+            (std::vector<std::string>{"     POINT=    1", "     POINT=    2", "     POINT=    3"}));
+  const std::string rt = text(fch::RUNTIMEFILE), res = text(fch::RESULTSFILE), sum = text(fch::SUMMARYFILE);
+  EXPECT_LT(rt.find("POINT :    3/   3"), rt.find("\n     ANALYSIS DUE TO TOTAL LOAD\n")) << rt;
+  for (const std::string* r : {&res, &sum}) {
+    EXPECT_NE(r->find("\n\n     * INCREMENTAL/PUSHOVER ANALYSIS *\n"), std::string::npos) << *r;
+    EXPECT_NE(r->find("\n\n     * ANALYSIS DUE TO TOTAL LOAD *\n\n"), std::string::npos) << *r;
+  }
+  EXPECT_NE(text(fch::ITERTRACE).find("     ANALYSIS DUE TO TOTAL LOAD\n"), std::string::npos);
+}
+
+// The planar model scales its three components (FX, FY, MZ in slot 3); MZ kept here.
+TEST_F(LoadRunCases, PlanarPushoverKeepsTheMomentWhenAsked) {
+  ctx.anlctl.model = 2;
+  add_case("A");
+  model::CaseSettings& s = ctx.caseset.lcase(1);
+  s.pushsw = 2;
+  s.npush = 1;
+  s.pushfactors(1) = 0.5;
+  s.keepflags(3) = 1;
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].load[0], 50.0);
+  EXPECT_EQ(calls[0].load[1], 10.0);
+  EXPECT_EQ(calls[0].load[2], -200.0);
+  EXPECT_EQ(calls[1].load[0], 100.0);
+}
+
+// A pushover run that fails ends the run at once: no later point, no total-load run.
+TEST_F(LoadRunCases, FailedPushoverPointEndsTheRun) {
+  add_case("A");
+  add_case("B");
+  model::CaseSettings& s = ctx.caseset.lcase(1);
+  s.pushsw = 1;
+  s.npush = 3;
+  for (int i = 1; i <= 3; ++i) s.pushfactors(i) = 0.25 * i;
+  script = [this](RunContext&, int, int& st) {
+    if (calls.size() == 2) st = kStatusNoSettle;
+  };
+  EXPECT_EQ(run(), kStatusNoSettle);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_EQ(testutil::lines_of(text(fch::STIFFDUMP)), std::vector<std::string>{"     POINT=    1"});
+}
 
 // The planar model's envelopes come from its own report writer.
 TEST_F(LoadRunCases, PlanarEnvelopesOverCasesAndCombinations) {

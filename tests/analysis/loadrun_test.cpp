@@ -3,8 +3,11 @@
 // asks for both.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "analysis/loadrun.hpp"
 #include "run/context.hpp"
@@ -259,6 +262,94 @@ TEST_F(ReductionFactorRun, ZeroShearFactorIsRefusedBeforeTheFirstCase) {
 TEST_F(ReductionFactorRun, PositiveShearFactorReachesTheCases) {
   EXPECT_EQ(run_with("0.5"), 0) << file("out.log");
   EXPECT_NE(file("out.res").find("     LOAD CASE :     1\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The example's case with the pushover switch on and the given pushover record (count,
+// factors, keep flags): a whole run through the driver with the spatial cap analysis.
+class PushoverRun : public testing_run::RunFolder {
+ protected:
+  int run_with(const std::string& record, int procs = 0) {
+    std::string text =
+        testing_run::read_file(testing_run::fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+    const std::string rec5 = "2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+    const std::string tail = "0.0 0.0 0.0\n0\n0\n0\n0\nSECTION 4";
+    const auto at5 = text.find(rec5);
+    const auto at12 = text.find(tail);
+    EXPECT_NE(at5, std::string::npos);
+    EXPECT_NE(at12, std::string::npos);
+    if (at5 == std::string::npos || at12 == std::string::npos) return -1;
+    text.replace(at12, tail.size(), "0.0 0.0 0.0\n0\n0\n" + record + "0\nSECTION 4");
+    text.replace(at5, rec5.size(), "2 5 1.0 0 0.0 0.0 0 0 0 1 0\n");
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    ctx->clock = [] { return 1000.0; };
+    if (procs > 0) ctx->threadctl.procs = [procs] { return procs; };
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+
+  std::vector<std::string> status_lines(const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(file("out.sta"));
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+  }
+};
+
+// Three factors: four points, the pushover runs first, the total load last.
+TEST_F(PushoverRun, ThreeFactorsRunFourPoints) {
+  ASSERT_EQ(run_with("3\n0.25\n0.5\n0.75\n0 0 0 0 0 0 0 0\n"), 0) << file("out.log");
+  EXPECT_EQ(status_lines("      "),
+            (std::vector<std::string>{"      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    1/   3 FACTOR :      0.25000",
+                                      "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    2/   3 FACTOR :      0.50000",
+                                      "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    3/   3 FACTOR :      0.75000",
+                                      "      ANALYSIS DUE TO TOTAL LOAD"}));
+  EXPECT_EQ(status_lines("    1 ANALYSIS COMPLETED").size(), 4u);
+  const std::string rt = file("out.log");
+  EXPECT_LT(rt.find("POINT :    3/   3"), rt.find("\n     ANALYSIS DUE TO TOTAL LOAD\n")) << rt;
+  for (const std::string name : {"out.res", "out.sum"}) {
+    const std::string r = file(name);
+    EXPECT_NE(r.find("* INCREMENTAL/PUSHOVER ANALYSIS *"), std::string::npos) << name;
+    EXPECT_NE(r.find("\n       N:    3  FACTOR :    0.7500\n"), std::string::npos) << name;
+    EXPECT_LT(r.find("   N:    3"), r.find("* ANALYSIS DUE TO TOTAL LOAD *")) << name;
+    EXPECT_LT(r.find("* ANALYSIS DUE TO TOTAL LOAD *"), r.find("* TABLE L *")) << name;
+  }
+}
+
+// The report files of a pushover case are the same on one thread and on eight.
+TEST_F(PushoverRun, FilesDoNotDependOnTheThreadCount) {
+  const std::string record = "2\n0.5\n1.5\n0 1 0 0 0 0 0 0\n";
+  std::map<std::string, std::string> seen[2];
+  const int procs[2] = {1, 8};
+  for (int r = 0; r < 2; ++r) {
+    ASSERT_EQ(run_with(record, procs[r]), 0) << file("out.log");
+    // The heading's date line reads the wall clock.
+    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta"}) {
+      std::string text = file(name);
+      for (auto at = text.find("Date:  "); at != std::string::npos; at = text.find("Date:  ", at + 1))
+        text.erase(at, text.find('\n', at) - at);
+      seen[r][name] = text;
+    }
+  }
+  for (const auto& [name, text] : seen[0]) EXPECT_EQ(text, seen[1][name]) << name;
+}
+
+// No factors: the ten default factors that the echo wrote back.
+TEST_F(PushoverRun, NoFactorsRunTheTenDefaults) {
+  ASSERT_EQ(run_with("0\n"), 0) << file("out.log");
+  const auto lines = status_lines("      INCREMENTAL/PUSHOVER ANALYSIS");
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :    1/  10 FACTOR :      0.10000");
+  EXPECT_EQ(lines[9], "      INCREMENTAL/PUSHOVER ANALYSIS, POINT :   10/  10 FACTOR :      1.00000");
+  EXPECT_EQ(status_lines("    1 ANALYSIS COMPLETED").size(), 11u);
 }
 
 }  // namespace

@@ -120,7 +120,18 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   b.ctx->capmode.slabopt = 0;
   status = 0;
   check_sections_2_9(*b.ctx, status);
+  // Without the slab the pushover switch on a stiffness estimation is still refused; with
+  // the switch off the rest is accepted.
+  EXPECT_EQ(status, kStatusInputError);
+  EXPECT_NE(b.runtime().find("     LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 1 WITH ANALYSIS KIND 14: THE PUSHOVER "
+                             "RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)\n"),
+            std::string::npos)
+      << b.runtime();
+  b.ctx->caseset.lcase(1).pushsw = 0;
+  status = 0;
+  check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, 0) << b.runtime();
+  b.ctx->caseset.lcase(1).pushsw = 1;
   b.ctx->capmode.slabopt = 1;
   const RunContext& c = *b.ctx;
 
@@ -817,6 +828,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CheckCase{"ValidSpatial", 3, [](RunContext&) {}, ""},
         CheckCase{"ValidPlanar", 2, [](RunContext&) {}, ""},
+        // The pushover switch runs with an ordinary case only; an estimation without it is fine.
+        CheckCase{"PushoverOnOrdinaryCase", 3, [](RunContext& c) { c.caseset.lcase(1).pushsw = 1; }, ""},
+        CheckCase{"EstimationWithoutPushover", 3, [](RunContext& c) { c.caseset.lcase(1).anlkind = 5; }, ""},
+        CheckCase{"PushoverOnFlexibilityEstimation", 3,
+                  [](RunContext& c) {
+                    c.caseset.lcase(1).pushsw = 1;
+                    c.caseset.lcase(1).anlkind = 1;
+                  },
+                  "LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 1 WITH ANALYSIS KIND 1: THE PUSHOVER RUNS ONLY WITH "
+                  "AN ORDINARY ANALYSIS (KIND 0)"},
+        CheckCase{"PushoverOnStiffnessLevels", 2,
+                  [](RunContext& c) {
+                    c.caseset.lcase(1).pushsw = 2;
+                    c.caseset.lcase(1).anlkind = 11;
+                  },
+                  "LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 2 WITH ANALYSIS KIND 11: THE PUSHOVER RUNS ONLY WITH "
+                  "AN ORDINARY ANALYSIS (KIND 0)"},
         CheckCase{"RowPropertyBeyond", 3, [](RunContext& c) { c.arrays.PILEINP3D(2, 3) = 3; },
                   "PILE ROW 2: PILE PROPERTY 3 IS NOT DEFINED (2 PILE PROPERTIES)"},
         CheckCase{"RowPropertyZero", 2, [](RunContext& c) { c.arrays.PILEINP2D(1, 3) = 0; },
