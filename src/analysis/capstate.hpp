@@ -37,4 +37,8 @@ struct CapLoopState {
   int clipped = 0;                 // 1 while the current step is the one cut to end at the full load
 };
 
+// True when the load-step loop reached no converged level: it ended on the smallest step
+// within its first step, or it was never entered (a first step above the whole load).
+inline bool no_step_converged(const CapLoopState& st) { return st.SSTOP == 0 || (st.SSTOP == -1 && st.s <= 1); }
+
 }  // namespace trelk::analysis

@@ -45,4 +45,10 @@ struct CapLoopState2D {
   double PM = 0.0;
 };
 
+// True when the load-step loop reached no converged level: it ended on the smallest step
+// within its first step, or it was never entered (a first step above the whole load).
+inline bool no_step_converged(const CapLoopState2D& st) {
+  return st.ENDING == kLoopNotEntered2D || (st.ENDING == kLoopSmallestStep2D && st.NSTEP <= 1);
+}
+
 }  // namespace trelk::analysis

@@ -127,12 +127,6 @@ void close_point_files(RunContext& ctx, int& pushpoints_open) {
 
 }  // namespace
 
-bool no_step_converged(const CapLoopState& st) { return st.SSTOP == 0 || (st.SSTOP == -1 && st.s == 1); }
-
-bool no_step_converged(const CapLoopState2D& st) {
-  return st.ENDING == kLoopNotEntered2D || (st.ENDING == kLoopSmallestStep2D && st.NSTEP == 1);
-}
-
 void estimation_failure_records(RunContext& ctx, int ndof, int& status) {
   const int n = std::clamp(ndof, 1, 6);
   const int index = ctx.stepctl.LOOPINDEX;

@@ -20,13 +20,6 @@ struct RunContext;
 
 namespace trelk::analysis {
 
-// True when the load-step loop of the spatial cap analysis reached no converged level:
-// it ended on the smallest step within its first step, or it was never entered (a first
-// step above the whole load).
-bool no_step_converged(const CapLoopState& st);
-// The same for the planar loop.
-bool no_step_converged(const CapLoopState2D& st);
-
 // The records of the failure ending of a run of ESTMODE 2 with ndof degrees of freedom
 // (6 spatial, 3 planar): on PUSHPOINTS two records with the index -LOOPINDEX and zeros
 // (ndof + 1 values, then ndof), on STIFFPOINTS LOOPINDEX and the unit vector of PTINDEX.

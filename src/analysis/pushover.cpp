@@ -113,12 +113,6 @@ void step_report(RunContext& ctx, int& status, const PushoverPass& pass, void (*
 
 }  // namespace
 
-bool no_step_converged(const CapLoopState& st) { return st.SSTOP == 0 || (st.SSTOP == -1 && st.s <= 1); }
-
-bool no_step_converged(const CapLoopState2D& st) {
-  return st.ENDING == kLoopNotEntered2D || (st.ENDING == kLoopSmallestStep2D && st.NSTEP <= 1);
-}
-
 void pushover_failure_lines(RunContext& ctx) {
   static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");

@@ -28,11 +28,6 @@ struct PushoverPass {
   std::function<void(RunContext&)> report;
 };
 
-// True when the load-step loop ended without a converged step: it failed on the smallest
-// step while still in its first step, or it was never entered (a first step above the
-// whole load).
-bool no_step_converged(const CapLoopState& st);
-bool no_step_converged(const CapLoopState2D& st);
 
 // The pushover lines of the failure ending (no converged step): the point and its factor
 // on SUMMARYFILE, "SOLUTION NOT ACHIEVED" on SUMMARYFILE and RESULTSFILE.

@@ -686,6 +686,7 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
     EXPECT_FALSE(has(text(kResults), "TABLE L")) << c.name;
   }
+}
 
 // A pushover level: the report of the step at the level reached (here half the load, the
 // failed attempt above it), the result pass on PILESCRATCH, status line 2.

@@ -589,12 +589,6 @@ TEST_P(NotBuiltYet, EndsTheRunNamingWhat) {
 INSTANTIATE_TEST_SUITE_P(
     LoadRun, NotBuiltYet,
     ::testing::Values(
-        NotBuiltCase{"FlexibilityKindWithPushover",
-                     [](RunContext& c) {
-                       c.caseset.lcase(1).anlkind = 10;
-                       c.caseset.lcase(1).pushsw = 1;
-                     },
-                     "THE INCREMENTAL/PUSHOVER RUNS"},
         NotBuiltCase{"StiffnessKind", [](RunContext& c) { c.caseset.lcase(1).anlkind = 11; },
                      "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"}),
     [](const auto& info) { return std::string(info.param.label); });

@@ -391,9 +391,9 @@ struct NoStep {
   double start;
 };
 
-class SpatialNoStep : public PushoverEnding, public ::testing::WithParamInterface<NoStep> {};
+class PushoverSpatialNoStep : public PushoverEnding, public ::testing::WithParamInterface<NoStep> {};
 
-TEST_P(SpatialNoStep, TakesTheFailureEnding) {
+TEST_P(PushoverSpatialNoStep, TakesTheFailureEnding) {
   const NoStep& k = GetParam();
   st.SSTOP = k.sstop;
   st.s = k.s;
@@ -411,7 +411,7 @@ TEST_P(SpatialNoStep, TakesTheFailureEnding) {
   EXPECT_EQ(ctx->anlctl.storemode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pushover, SpatialNoStep,
+INSTANTIATE_TEST_SUITE_P(Pushover, PushoverSpatialNoStep,
                          ::testing::Values(NoStep{"SmallestStepInStepOne", -1, 1, 0.0},
                                            NoStep{"FirstStepAboveTheLoad", 0, 0, 0.0}),
                          [](const auto& i) { return std::string(i.param.label); });
@@ -536,9 +536,9 @@ struct NoStep2D {
   int ending, nstep;
 };
 
-class PlanarNoStep : public PushoverEnding, public ::testing::WithParamInterface<NoStep2D> {};
+class PushoverPlanarNoStep : public PushoverEnding, public ::testing::WithParamInterface<NoStep2D> {};
 
-TEST_P(PlanarNoStep, TakesTheFailureEnding) {
+TEST_P(PushoverPlanarNoStep, TakesTheFailureEnding) {
   st2.ENDING = GetParam().ending;
   st2.NSTEP = GetParam().nstep;
   end2d();
@@ -549,7 +549,7 @@ TEST_P(PlanarNoStep, TakesTheFailureEnding) {
   EXPECT_EQ(reports, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pushover, PlanarNoStep,
+INSTANTIATE_TEST_SUITE_P(Pushover, PushoverPlanarNoStep,
                          ::testing::Values(NoStep2D{"SmallestStepInStepOne", kLoopSmallestStep2D, 1},
                                            NoStep2D{"FirstStepAboveTheLoad", kLoopNotEntered2D, 0}),
                          [](const auto& i) { return std::string(i.param.label); });
