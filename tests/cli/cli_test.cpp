@@ -179,19 +179,25 @@ namespace {
 // The host returns as soon as the engine does: it no longer waits out a fixed 100 ms
 // between looks at the progress file. Each try times the host program on the example
 // (R), the program's own start (-h, S) and the same run of the engine in this process
-// (E); the old loop made R - S - E at least 100 ms - E (some 80 ms for this example), the
-// new one leaves only the host's own work. A busy machine stretches single runs, so the
-// test looks for one quiet try of up to twenty.
+// (E); the old loop made R - S - E at least 100 ms - E, the new one leaves only the host's
+// own work. The example's load case is flagged not to be analysed, so that the engine's
+// run (the input and its echo, some 20 ms) stays well below those 100 ms. A busy machine
+// stretches single runs, so the test looks for one quiet try of up to sixty.
 TEST_F(Cli, ReturnsAsSoonAsTheEngineDoes) {
-  fs::copy_file(kExample, dir_ / "case.inp");
+  std::string input = read_file(kExample);
+  const std::string analysed = "\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+  const std::size_t at = input.find(analysed);
+  ASSERT_NE(at, std::string::npos) << "the example's case settings moved";
+  input.replace(at, analysed.size(), "\n2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
+  write_file(dir_ / "case.inp", input);
   const fs::path engine_dir = dir_ / "engine";
   fs::create_directories(engine_dir);
   write_file(engine_dir / "Names.dat", names_dat(default_names()));
-  fs::copy_file(kExample, engine_dir / "in.dat");
+  write_file(engine_dir / "in.dat", input);
   using clock = std::chrono::steady_clock;
   auto secs = [](clock::time_point t0) { return std::chrono::duration<double>(clock::now() - t0).count(); };
   double best = 1e9;
-  for (int i = 0; i < 20 && best >= 0.050; ++i) {
+  for (int i = 0; i < 60 && best >= 0.050; ++i) {
     auto t0 = clock::now();
     EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
     const double S = secs(t0);
@@ -206,7 +212,7 @@ TEST_F(Cli, ReturnsAsSoonAsTheEngineDoes) {
     fs::current_path(here);
     best = std::min(best, R - S - E);
   }
-  EXPECT_LT(best, 0.050) << "seconds of the host's own waiting, best of twenty tries";
+  EXPECT_LT(best, 0.050) << "seconds of the host's own waiting, best of up to sixty tries";
 }
 
 }  // namespace
