@@ -3,7 +3,7 @@
 // Each input is written as the input data file of a run folder made once per process (a
 // fresh folder under TMPDIR with its Names.dat), and a run context runs the analysis on it
 // as a call of the entry point does: Names.dat, the file set, the input reader with its
-// checks, the unit conversion and everything after it. A run must end in order with a
+// checks, the unit conversion and everything after it, except the cap analyses (below). A run must end in order with a
 // status; a crash, a sanitizer report, an exception other than running out of memory, or
 // a run that does not end within libFuzzer's -timeout is a finding. The folder goes when
 // the process ends, also after a finding.
@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto ctx = std::make_unique<trelk::RunContext>();
     ctx->workdir = run_dir();
     ctx->clock = [] { return 0.0; };
+    // The cap analyses themselves are left out: a fuzzed model that reads and echoes
+    // cleanly can ask for a nonlinear analysis of many minutes under the sanitizers,
+    // which libFuzzer would report as a hang. The load-case run, its records and the
+    // reports still run, on a cap analysis that returns at once.
+    ctx->capseam.capsolve = [](trelk::RunContext&, int, int&, std::span<double, 6>, std::span<double, 6>,
+                               std::span<double, 6>, std::span<double, 6>, std::span<double, 6>,
+                               std::span<double, 3>, std::span<int, 6>) {};
     trelk::run::RUNANALYSIS(*ctx, status);
   } catch (const std::bad_alloc&) {
     return 0;  // the entry point reports this as an allocation failure
