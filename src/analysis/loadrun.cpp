@@ -219,6 +219,8 @@ class LoadRun {
   void load_case(int k, bool dloadsum);
   void load_comb(int c, bool dloadsum);
   void planar_copy();
+  template <class Settings, class Loads>
+  void copy_common_settings(const Settings& s, const Loads& l);
   bool run_case(int k);
   bool run_flexibility(int k);
   bool run_once(int k);
@@ -289,15 +291,11 @@ void LoadRun::envelopes(int series) {
   }
 }
 
-// The settings of load case k into the analysis records. False (status set) for an
-// analysis kind or a pushover that this build does not run.
-bool LoadRun::copy_case_settings(int k) {
-  const model::CaseSettings& s = ctx_.caseset.lcase(k);
-  const model::CaseLoads& l = ctx_.loadinput.lcase(k);
+// The settings that a load case and a combination both give, from their own columns.
+template <class Settings, class Loads>
+void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
   model::Capctl& cc = ctx_.capctl;
   model::Pilecase& pc = ctx_.pilecase;
-  model::Stepctl& st = ctx_.stepctl;
-
   ctx_.ompctl.THRLIMIT = s.thrlimit;
   ctx_.anlctl.loadkind = s.loadkind;
   ctx_.anlctl.ncycles = s.ncycles;
@@ -316,6 +314,17 @@ bool LoadRun::copy_case_settings(int k) {
   cc.PRINTSTEP = s.printstep;
   ctx_.anlctl.axvarflag = s.axvarflag;
   pc.eiprevit = s.eiprevit;
+}
+
+// The settings of load case k into the analysis records. False (status set) for an
+// analysis kind or a pushover that this build does not run.
+bool LoadRun::copy_case_settings(int k) {
+  const model::CaseSettings& s = ctx_.caseset.lcase(k);
+  const model::CaseLoads& l = ctx_.loadinput.lcase(k);
+  model::Pilecase& pc = ctx_.pilecase;
+  model::Stepctl& st = ctx_.stepctl;
+
+  copy_common_settings(s, l);
   pc.anlkind = s.anlkind;
   ctx_.ompctl.ANLKIND = s.anlkind;
   st.NLEVELS = s.nlevels;
@@ -345,27 +354,9 @@ bool LoadRun::copy_case_settings(int k) {
 void LoadRun::copy_comb_settings(int c) {
   const model::CombSettings& s = ctx_.caseset.lcomb(c);
   const model::CombLoads& l = ctx_.loadinput.lcomb(c);
-  model::Capctl& cc = ctx_.capctl;
   model::Pilecase& pc = ctx_.pilecase;
 
-  ctx_.ompctl.THRLIMIT = s.thrlimit;
-  ctx_.anlctl.loadkind = s.loadkind;
-  ctx_.anlctl.ncycles = s.ncycles;
-  cc.CAPTOL = l.captol;
-  cc.CAPTOLDSP = l.captoldsp;
-  cc.CAPTOLROT = l.captolrot;
-  cc.ALTTOLSW = s.alttolsw;
-  pc.piletol = l.piletol;
-  cc.CAPITMAX = s.capitmax;
-  pc.pitermax = s.pitermax;
-  cc.STEPFIRST = l.stepfirst;
-  cc.STEPMIN = l.stepmin;
-  ctx_.reportwords.PRINTOPT = s.printopt;
-  ctx_.reportwords.PRINTSTEP = s.printstep;
-  cc.PRINTOPT = s.printopt;
-  cc.PRINTSTEP = s.printstep;
-  ctx_.anlctl.axvarflag = s.axvarflag;
-  pc.eiprevit = s.eiprevit;
+  copy_common_settings(s, l);
   pc.bendrf = l.bendrf;
   pc.shearrf = l.shearrf;
   pc.anlkind = 0;
