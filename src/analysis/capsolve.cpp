@@ -10,6 +10,7 @@
 // Everything here is of fixed size and runs on the calling thread; the parallel work is
 // inside the group force and the group tangent, whose shared words (SOLVSTAT, the failure
 // counters, the warning file) are read only after their loops have ended.
+#include "analysis/hostfiles.hpp"
 #include "analysis/capsolve.hpp"
 
 #include <algorithm>
@@ -152,15 +153,7 @@ void progress(RunContext& ctx, int kind, Moment m, int step, double level, int i
 
 // The stop poll: true when STOPFILE holds the value 1. A file that cannot be opened or
 // read counts as no request.
-bool stop_requested(RunContext& ctx) {
-  if (run::open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return false;
-  int value = 0;
-  io::ListReader in(ctx.units, fch::STOPFILE);
-  io::ReadError err;
-  if (!in.read({&value}, err)) value = 0;
-  ctx.units.close(fch::STOPFILE);
-  return value == 1;
-}
+bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
 
 // ---- Runtime lines and warnings ------------------------------------------------------
 

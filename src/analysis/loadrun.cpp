@@ -1,5 +1,6 @@
 #include "analysis/loadrun.hpp"
 
+#include "analysis/hostfiles.hpp"
 #include <omp.h>
 
 #include <algorithm>
@@ -84,24 +85,12 @@ void put_title(RunContext& ctx, int ch, const io::Format& f) {
 
 // The progress file holds only the latest record: it is opened (its content replaced)
 // for one record and closed. A progress file that cannot be opened is skipped.
-void progress(RunContext& ctx, const io::Format& f, int n, int total) {
-  if (run::open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) != 0) return;
-  io::write(ctx.units, fch::PROGRESSFILE, f, n, total);
-  ctx.units.close(fch::PROGRESSFILE);
-}
+void progress(RunContext& ctx, const io::Format& f, int n, int total) { write_progress(ctx, f, n, total); }
 
 // The stop request: one integer read free-format from the stop file, which is opened for
 // that read only. A file that is missing, empty or unreadable reads as 0; only 1 asks for
 // a stop.
-bool stop_requested(RunContext& ctx) {
-  int value = 0;
-  if (run::open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return false;
-  io::ListReader in(ctx.units, fch::STOPFILE);
-  io::ReadError err;
-  if (!in.read({&value}, err)) value = 0;
-  ctx.units.close(fch::STOPFILE);
-  return value == 1;
-}
+bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
 
 // Seconds on the run's wall clock: the threading run time's timer, or the clock a test
 // put into the context.
