@@ -16,8 +16,8 @@
 #include "analysis/estimation.hpp"
 #include "analysis/loadtype.hpp"
 #include "analysis/nodeloads.hpp"
-#include "analysis/notbuilt.hpp"
 #include "analysis/pushover.hpp"
+#include "analysis/stiffpoints.hpp"
 #include "analysis/nodescale.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
@@ -212,6 +212,7 @@ class LoadRun {
   void copy_common_settings(const Settings& s, const Loads& l);
   bool run_case(int k);
   bool run_flexibility(int k);
+  bool run_stiffness(int k);
   bool run_once(int k);
   bool analyse(int kind);
 
@@ -305,8 +306,7 @@ void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
   pc.eiprevit = s.eiprevit;
 }
 
-// The settings of load case k into the analysis records. False (status set) for an
-// analysis kind or a pushover that this build does not run.
+// The settings of load case k into the analysis records. True: every analysis kind runs.
 bool LoadRun::copy_case_settings(int k) {
   const model::CaseSettings& s = ctx_.caseset.lcase(k);
   const model::CaseLoads& l = ctx_.loadinput.lcase(k);
@@ -323,17 +323,20 @@ bool LoadRun::copy_case_settings(int k) {
   pc.shearrf = 1.0;
 
   if (s.anlkind >= 11) {
-    not_built(ctx_, "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)", status_);
-    return false;
-  }
-  if (s.anlkind >= 1) {
+    // A stiffness estimation at load levels: its level list (cleared beyond its values),
+    // one point per load level and the total-load point. Its points are no pushover
+    // points (the input refuses the switch with an estimation).
+    stiffness_case_settings(ctx_, k);
+    st.PUSHSW = 0;
+    st.NPUSH = 0;
+  } else if (s.anlkind >= 1) {
     // A flexibility estimation: its level list, one point per degree of freedom and the
     // total-load point.
     flexibility_case_settings(ctx_, k, planar() ? 3 : 6);
   } else {
     st.PTCOUNT = 1;
   }
-  copy_pushover_settings(ctx_, k);
+  if (s.anlkind < 11) copy_pushover_settings(ctx_, k);
   soil::PYCYCLES(ctx_);
   return true;
 }
@@ -470,6 +473,16 @@ bool LoadRun::run_flexibility(int k) {
   return status_ == 0 || end_early();
 }
 
+// The points of a stiffness estimation at load levels and its total-load point, every run
+// with EQSTIFFFILE opened, headed and closed around it; the vectors the last run returned
+// go to the equivalent stiffness of the point.
+bool LoadRun::run_stiffness(int k) {
+  const StiffnessVectors v{load_, base_, loadout_, dispout_};
+  const CapRun one_run = [this, k](RunContext&, std::span<double, 6>, int&) { run_once(k); };
+  run_stiffness_points(ctx_, k, v, [this, k] { load_case(k, true); }, one_run, status_);
+  return status_ == 0 || end_early();
+}
+
 bool LoadRun::cases() {
   static const io::Format started("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' STARTED',/,/)");
   static const io::Format finished("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)");
@@ -517,8 +530,12 @@ bool LoadRun::cases() {
     put(ctx_, kIterTrace, head_short, k);
     if (!copy_case_settings(k)) return end_early();
     load_case(k, false);
-    if (ctx_.pilecase.anlkind >= 1 && !run_flexibility(k)) return false;
-    if (!run_case(k)) return false;
+    if (ctx_.pilecase.anlkind >= 11) {
+      if (!run_stiffness(k)) return false;
+    } else {
+      if (ctx_.pilecase.anlkind >= 1 && !run_flexibility(k)) return false;
+      if (!run_case(k)) return false;
+    }
 
     progress(ctx_, finished, k, rc.ncases);
     put(ctx_, kRuntime, done, k, rc.ncases);

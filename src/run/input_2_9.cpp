@@ -671,6 +671,46 @@ void check_load_steps(double first, double smallest, const std::string& where, F
   }
 }
 
+// A real of a level list truncated towards zero, as the load-case run reads it; a value
+// beyond any count (or not a number) is held at a bound that every range check refuses.
+int level_int(double x) {
+  if (std::isnan(x)) return 0;
+  return static_cast<int>(std::trunc(std::clamp(x, -1e9, 1e9)));
+}
+
+// A stiffness estimation at load levels (kind 11 and above) based on the target
+// deflection: its level list holds m load levels and the twelve parameters. The run
+// divides by the target of every point (the controlled component's target per unit level
+// times the point's level), reads the cap displacement of the controlled degree of
+// freedom, and keeps at most 20 (deflection, factor) pairs per point, the first point's
+// pair carried into every later one: so the degree of freedom must be one of the model's,
+// its target and every level must not be 0, and the runs per point must be 1 to 19.
+void check_target_levels(const model::CaseSettings& s, const std::string& where, bool spatial, FaultList& f) {
+  constexpr int kParams = 12;
+  constexpr int kMaxRuns = 19;
+  if (s.anlkind < 11 || s.nlevels <= kParams) return;
+  const int n = std::min(s.nlevels, InputLimits::kLevels);
+  const int m = n - kParams;
+  const auto p = [&](int j) { return s.levels(m + j); };
+  if (level_int(p(1)) != 1) return;
+
+  const int d = level_int(p(2));
+  const bool dof_ok = spatial ? (d >= 1 && d <= 6) : (d == 1 || d == 2 || d == 3 || d == 6);
+  if (!dof_ok) {
+    f.add(where + "TARGET DEGREE OF FREEDOM = " + str(d) +
+          (spatial ? " IS NOT 1 TO 6" : " IS NOT 1, 2, 3 OR 6 (PLANAR MODEL)"));
+  } else {
+    // The planar rotation (3 or 6) takes the target of the rotation about Z.
+    const double target = (!spatial && (d == 3 || d == 6)) ? p(8) : p(2 + d);
+    if (target == 0.0) f.add(where + "TARGET OF DEGREE OF FREEDOM " + str(d) + " IS 0");
+  }
+  const int runs = level_int(p(10));
+  if (runs < 1 || runs > kMaxRuns) f.add(where + "ITERATIONS = " + str(runs) + " IS NOT 1 TO 19");
+  for (int j = 1; j <= m; ++j) {
+    if (s.levels(j) == 0.0) f.add(where + "LOAD LEVEL " + str(j) + " IS 0: ITS TARGET DEFLECTION WOULD BE 0");
+  }
+}
+
 }  // namespace
 
 void check_sections_2_9(RunContext& ctx, int& status) {
@@ -692,6 +732,7 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     if (s.pushsw > 0 && s.anlkind >= 1)
       f.add(case_label(k) + "INCREMENTAL/PUSHOVER SWITCH = " + str(s.pushsw) + " WITH ANALYSIS KIND " +
             str(s.anlkind) + ": THE PUSHOVER RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)");
+    if (s.notanalysed != 1) check_target_levels(s, case_label(k), spatial, f);
     for (int j = 1; j <= s.ndload; ++j) {
       check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
                     "DISTRIBUTED-LOAD", spatial, npiles, f);

@@ -236,8 +236,9 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(s1.levels(3), 1.0);
   EXPECT_EQ(s1.levels(4), 2.0);
   EXPECT_EQ(s1.levels(5), 0.01);
+  EXPECT_EQ(s1.levels(6), 0.02);
   EXPECT_EQ(s1.levels(11), 5.0);
-  EXPECT_EQ(s1.levels(12), 20.0);
+  EXPECT_EQ(s1.levels(12), 19.0);
   EXPECT_EQ(s1.levels(13), 1.0);
   EXPECT_EQ(s1.levels(14), 0.0);
 
@@ -962,6 +963,89 @@ INSTANTIATE_TEST_SUITE_P(
                   [](RunContext& c) {
                     c.caseset.lcase(1).thrlimit = 3;
                     c.caseset.lcomb(1).thrlimit = 0;
+                  },
+                  ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A stiffness estimation at load levels based on the target deflection: two load levels,
+// then the twelve parameters (basis 1, degree of freedom, targets X, Y, Z, about X, Y, Z,
+// tolerance, iterations, axial switch, one-component switch). Each row changes one value
+// of a valid list.
+void target_levels(RunContext& c, int dof, double value_at_dof, int iterations) {
+  model::CaseSettings& s = c.caseset.lcase(1);
+  s.anlkind = 11;
+  const double v[14] = {0.5, 1.0, 1.0, static_cast<double>(dof), 0, 0, 0, 0, 0, 0, 5.0,
+                        static_cast<double>(iterations), 0, 0};
+  s.nlevels = 14;
+  for (int i = 1; i <= 14; ++i) s.levels(i) = v[i - 1];
+  // The planar rotation (3 or 6) reads the rotation-about-Z target (position 8 of 12).
+  const bool planar = c.anlctl.ctl(2) == 2;
+  const int at = planar && (dof == 3 || dof == 6) ? 8 : 2 + dof;
+  if (at >= 3 && at <= 8) s.levels(2 + at) = value_at_dof;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StiffnessTargets, CrossChecks,
+    ::testing::Values(
+        CheckCase{"SpatialTargetY", 3, [](RunContext& c) { target_levels(c, 2, 0.01, 4); }, ""},
+        CheckCase{"SpatialRotationAboutX", 3, [](RunContext& c) { target_levels(c, 4, 1e-3, 1); }, ""},
+        CheckCase{"PlanarRotationAsSix", 2, [](RunContext& c) { target_levels(c, 6, 2e-3, 19); }, ""},
+        CheckCase{"PlanarRotationAsThree", 2, [](RunContext& c) { target_levels(c, 3, 2e-3, 3); }, ""},
+        // The planar rotation does not read the Z-displacement target.
+        CheckCase{"PlanarRotationWithOnlyAZTarget", 2,
+                  [](RunContext& c) {
+                    target_levels(c, 3, 0.0, 3);
+                    c.caseset.lcase(1).levels(7) = 0.5;
+                  },
+                  "LOAD CASE 1: TARGET OF DEGREE OF FREEDOM 3 IS 0"},
+        CheckCase{"SpatialZeroTarget", 3, [](RunContext& c) { target_levels(c, 1, 0.0, 4); },
+                  "LOAD CASE 1: TARGET OF DEGREE OF FREEDOM 1 IS 0"},
+        CheckCase{"SpatialDofSeven", 3, [](RunContext& c) { target_levels(c, 7, 0.0, 4); },
+                  "LOAD CASE 1: TARGET DEGREE OF FREEDOM = 7 IS NOT 1 TO 6"},
+        CheckCase{"SpatialDofZero", 3, [](RunContext& c) { target_levels(c, 0, 0.0, 4); },
+                  "LOAD CASE 1: TARGET DEGREE OF FREEDOM = 0 IS NOT 1 TO 6"},
+        CheckCase{"PlanarDofFour", 2, [](RunContext& c) { target_levels(c, 4, 1e-3, 4); },
+                  "LOAD CASE 1: TARGET DEGREE OF FREEDOM = 4 IS NOT 1, 2, 3 OR 6 (PLANAR MODEL)"},
+        CheckCase{"IterationsZero", 3, [](RunContext& c) { target_levels(c, 2, 0.01, 0); },
+                  "LOAD CASE 1: ITERATIONS = 0 IS NOT 1 TO 19"},
+        CheckCase{"IterationsTwenty", 2, [](RunContext& c) { target_levels(c, 1, 0.01, 20); },
+                  "LOAD CASE 1: ITERATIONS = 20 IS NOT 1 TO 19"},
+        CheckCase{"IterationsTruncated", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 2, 0.01, 4);
+                    c.caseset.lcase(1).levels(12) = 0.9;
+                  },
+                  "LOAD CASE 1: ITERATIONS = 0 IS NOT 1 TO 19"},
+        CheckCase{"ZeroLoadLevel", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 2, 0.01, 4);
+                    c.caseset.lcase(1).levels(2) = 0.0;
+                  },
+                  "LOAD CASE 1: LOAD LEVEL 2 IS 0: ITS TARGET DEFLECTION WOULD BE 0"},
+        // Not checked: a case based on the total applied load, a case not to be analysed,
+        // a list of 12 values or fewer (no parameters), a flexibility estimation.
+        CheckCase{"TotalLoadBasis", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 9, 0.0, 0);
+                    c.caseset.lcase(1).levels(3) = 0.0;
+                  },
+                  ""},
+        CheckCase{"NotAnalysed", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 9, 0.0, 0);
+                    c.caseset.lcase(1).notanalysed = 1;
+                  },
+                  ""},
+        CheckCase{"TwelveValues", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 9, 0.0, 0);
+                    c.caseset.lcase(1).nlevels = 12;
+                  },
+                  ""},
+        CheckCase{"FlexibilityKind", 3,
+                  [](RunContext& c) {
+                    target_levels(c, 9, 0.0, 0);
+                    c.caseset.lcase(1).anlkind = 10;
                   },
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
