@@ -564,34 +564,57 @@ TEST_F(LoadRunCases, ProgressFileThatCannotBeOpenedIsSkipped) {
   EXPECT_EQ(calls.size(), 2u);
 }
 
-// ---- Not built in this build -------------------------------------------------------------
+// ---- Stiffness at load levels -------------------------------------------------------------
 
-struct NotBuiltCase {
-  const char* label;
-  void (*change)(RunContext&);
-  const char* what;
-};
-
-class NotBuiltYet : public LoadRunCases, public ::testing::WithParamInterface<NotBuiltCase> {};
-
-TEST_P(NotBuiltYet, EndsTheRunNamingWhat) {
+// A case of kind 11 with two levels and no parameters (an estimation based on the total
+// applied load): its two stiffness-level points, each one run at its level with the target
+// control on (state 3, which the scripted ending accepts, writing the matrix part of
+// EQSTIFFFILE), then its total-load point; the next case follows. Base load by hand: FX 100,
+// FY 20, FZ 5, MX 20, MY 0, MZ -200.
+TEST_F(LoadRunCases, StiffnessKindRunsItsPointsThenTheTotalLoad) {
   add_case("A");
   add_case("B");
-  GetParam().change(ctx);
-  EXPECT_EQ(run(), kStatusNotBuilt);
-  const std::string rt = text(fch::RUNTIMEFILE);
-  EXPECT_NE(rt.find(std::string("     NOT AVAILABLE IN THIS BUILD: ") + GetParam().what + "\n"), std::string::npos)
-      << rt;
-  EXPECT_EQ(rt.find("LOAD CASE :     2"), std::string::npos) << rt;
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  model::CaseSettings& s = ctx.caseset.lcase(1);
+  s.anlkind = 11;
+  s.nlevels = 2;
+  s.levels(1) = 0.5;
+  s.levels(2) = 1.5;
+  std::vector<int> states;
+  script = [&states](RunContext& c, int, int&) {
+    auto& t = c.targethist;
+    states.push_back(t.THACTIVE == 1 ? t.THSTATE : -9);
+    if (t.THACTIVE != 1 || t.THSTATE != 3) return;
+    t.THSTATE = 0;
+    c.units.write_line(fch::EQSTIFFFILE, "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+    for (int i = 0; i < 6; ++i) c.units.write_line(fch::EQSTIFFFILE, "");
+  };
+  EXPECT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
+  ASSERT_EQ(calls.size(), 4u);
+  const std::array<double, 6> base{100.0, 20.0, 5.0, 20.0, 0.0, -200.0};
+  const double level[2] = {0.5, 1.5};
+  for (std::size_t p = 0; p < 2; ++p) {
+    const Call& k = calls[p];
+    EXPECT_EQ(k.anlkind, 11);
+    EXPECT_EQ(k.ptcount, 3);
+    EXPECT_EQ(k.ptindex, static_cast<int>(p) + 1);
+    EXPECT_EQ(k.loopindex, 1);
+    EXPECT_EQ(k.estmode, 0);
+    EXPECT_EQ(k.levelpts, 0);
+    EXPECT_TRUE(k.eqstiff_open);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(k.load[i], base[i] * level[p]) << p << " " << i;
+  }
+  EXPECT_EQ(calls[2].ptindex, 3);
+  EXPECT_EQ(calls[2].load, base);
+  EXPECT_EQ(calls[3].anlkind, 0);
+  EXPECT_EQ(calls[3].caseno, 2);
+  EXPECT_EQ(states, (std::vector<int>{3, 3, -9, -9}));
+  const std::string st = text(fch::STATUSFILE);
+  EXPECT_NE(st.find("      STIFFNESS ESTIMATION, POINT :    2/   2 FACTOR :      1.50000\n"
+                    "      STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.50000\n    1 ANALYSIS COMPLETED\n"
+                    "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+            std::string::npos)
+      << st;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    LoadRun, NotBuiltYet,
-    ::testing::Values(
-        NotBuiltCase{"StiffnessKind", [](RunContext& c) { c.caseset.lcase(1).anlkind = 11; },
-                     "THE CAP STIFFNESS AT LOAD LEVELS (ANALYSIS KINDS 11 AND ABOVE)"}),
-    [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Pushover points -------------------------------------------------------------------
 
