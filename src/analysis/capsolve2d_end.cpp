@@ -146,6 +146,8 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
   static const io::Format kTitle("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
   constexpr int kEq = fch::EQSTIFFFILE;
 
+  auto& a = ctx.anlctl;
+  a.storemode = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     loadout[k] = st.FA[k];
     dispout[k] = st.U[k];
@@ -183,7 +185,6 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
     for (std::size_t c = 0; c < 3; ++c) PRTREAL(ctx, kEq, 19, 5, st.K[c * 3 + r]);
     ctx.units.end_line(kEq);
   }
-  auto& a = ctx.anlctl;
   a.storemode = 2;
   if (run::open_file(ctx, fch::PILESCRATCH, frec::PILESCRATCH, io::Access::Write) != 0) {
     file_error(ctx, "THE PILE SCRATCH FILE CANNOT BE OPENED", frec::PILESCRATCH, status);

@@ -770,6 +770,58 @@ TEST_F(CapTarget, FileDoesNotDependOnTheThreadCount) {
   EXPECT_EQ(seen[0], seen[1]);
 }
 
+// The matrix written is the tangent of the piles (and of an embedded cap) without the
+// central-difference tangent of the whole group that the iterations with group factors add
+// from iteration 11 on. A real load-step loop on the four piles with group factors by the
+// direction of movement, its piles' tangent scripted as twice STIFF so that the step runs
+// past iteration 10: from there the iteration solves with 2 STIFF + NUMSTIFF, which holds
+// the vertical stiffness 3 x 4 x 1e5 lb/in; the file gets 2 x 4 x 1e5 = 8e5 lb/in (by hand:
+// four linear curves of slope 1e5 in parallel, times the script's factor 2).
+TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
+  ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
+  ctx.filenames.records(frec::STOPFILE) = "stop.txt";
+  ctx.numconst.grpopt = 2;
+  for (int p = 1; p <= 4; ++p) {
+    auto& A = ctx.arrays;
+    A.PFACTP0(p) = A.PFACTY0(p) = A.PFACTP2(p) = A.PFACTY2(p) = 1.0;
+    A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
+  }
+  auto& c = ctx.capctl;
+  c.CAPTOL = 1e-6;
+  c.STEPFIRST = 1.0;
+  c.STEPMIN = 0.01;
+  c.CAPITMAX = 100;
+  load = {2e5, 0, 0, 0, 0, 0};
+  trelk::analysis::CapGroup g = trelk::analysis::pile_group();
+  auto tangent = g.tangent;
+  g.tangent = [&](trelk::RunContext& cx, trelk::analysis::CapMat K, trelk::analysis::CapVecIn u,
+                  trelk::analysis::CapVecIn dU, int iter, int n, int& s) {
+    tangent(cx, K, u, dU, iter, n, s);
+    for (double& v : K) v *= 2.0;
+  };
+  ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, pc, flags, g));
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  ASSERT_EQ(st.SSTOP, 1);
+  ASSERT_GT(st.i, 10);  // the group's numerical tangent was added
+  EXPECT_NEAR(st.u[0], 0.5, 1e-5);
+  // The iteration kept its own tangent; the copy for the file has no group term.
+  EXPECT_NEAR(st.K[0], -12e5, 12e5 * 1e-3);
+  EXPECT_NEAR(st.K_eq[0], -8e5, 8e5 * 1e-5);  // STIFF differentiates the piles numerically
+
+  ctx.targethist.THSTATE = 3;
+  capsolve_ending(ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, pc, flags);
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  const std::vector<std::string> eq = eq_lines();
+  ASSERT_GE(eq.size(), 8u);
+  EXPECT_NEAR(std::stod(eq[2].substr(5, 19)), -8e5, 8e5 * 1e-4) << eq[2];
+  for (std::size_t r = 0; r < 6; ++r) {
+    for (std::size_t col = 0; col < 6; ++col)
+      EXPECT_DOUBLE_EQ(std::stod(eq[2 + r].substr(5 + 19 * col, 19)),
+                       std::stod(trelk::report::real_field(19, 5, st.K_eq[col * 6 + r], -4)))
+          << r << " " << col;
+  }
+}
+
 // An EQSTIFFFILE that takes nothing (a full device) ends the run with the file error
 // instead of reporting the run as completed.
 TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
