@@ -792,6 +792,18 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
   }
 }
 
+// A pile row that fails in the equivalent-stiffness pass ends the run with its status,
+// without the springs and without a status line.
+TEST_F(CapTarget2D, PassThatFailsWritesNoSprings) {
+  soil({subgrade(-0.5, 1000.0, 1000.0)});  // the piles reach below the deepest layer
+  ctx.targethist.THSTATE = 3;
+  end();
+  EXPECT_EQ(status, trelk::pile::kStatusBelowSoil2D);
+  EXPECT_EQ(text(kStatus), "");
+  EXPECT_EQ(eq_lines().size(), 5u);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+}
+
 // The equivalent-stiffness file of a target run is the same on one thread and on eight.
 TEST_F(CapTarget2D, FileDoesNotDependOnTheThreadCount) {
   std::string seen[2];

@@ -822,6 +822,19 @@ TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
   }
 }
 
+// A pass that cannot run (PILESCRATCH cannot be opened) ends the run without the springs
+// and without a status line; the matrix rows written before it stay.
+TEST_F(CapTarget, PassThatFailsWritesNoSprings) {
+  converged(0.5);
+  ctx.targethist.THSTATE = 3;
+  std::filesystem::create_directory(dir_ + "/pile.scr");
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_EQ(text(kStatus), "");
+  EXPECT_EQ(eq_lines().size(), 8u);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+}
+
 // An EQSTIFFFILE that takes nothing (a full device) ends the run with the file error
 // instead of reporting the run as completed.
 TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
