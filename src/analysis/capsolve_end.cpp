@@ -540,7 +540,8 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   // The deflection reached in the controlled degree of freedom, only while the target
   // control runs: an ordinary run leaves the target record as an earlier case left it.
   auto& th = ctx.targethist;
-  if (th.THACTIVE == 1 && th.THDOF >= 1 && th.THDOF <= 6) th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
+  if (th.THACTIVE == 1 && th.THDOF >= 1 && th.THDOF <= 6)
+    th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
   io::write(ctx.units, kSummary, title);
   origin_blocks(ctx, kSummary, load, st.u);
   result_tables(ctx, load, st.u);
