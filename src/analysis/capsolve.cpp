@@ -422,6 +422,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   if (status != 0) return Iter::Return;
   add_embedded_cap_terms(ctx, st, group, status);
   if (status != 0) return Iter::Return;
+  st.K_eq = st.K;
   add_numerical_tangent(ctx, st, load, group, status);
   if (status != 0) return Iter::Return;
 

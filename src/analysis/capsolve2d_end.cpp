@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -11,8 +12,8 @@
 #include "analysis/fvec2d.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
-#include "analysis/notbuilt.hpp"
 #include "analysis/pushover.hpp"
+#include "capstiff/eqstiff.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
@@ -100,20 +101,17 @@ bool copy_pile_warnings(RunContext& ctx, int& status) {
     io::write(ctx.units, fch::RUNTIMEFILE, kLine, line);
   }
   ctx.units.close(fch::WARNSCRATCH);
-  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+  // The run goes on: a run of the target-deflection control keeps its state (only a
+  // failed run marks the point failed).
   return true;
 }
 
-// ---- The runs whose endings this build does not have --------------------------------
+// ---- The kinds of run -------------------------------------------------------------------
 
 bool estimation_run(const RunContext& ctx) { return ctx.stepctl.ESTMODE == 2; }
 bool pushover_level(const RunContext& ctx) { return ctx.pilecase.levelpts > 0; }
 bool target_run_to_check(const RunContext& ctx) {
   return ctx.targethist.THACTIVE == 1 && ctx.targethist.THSTATE > 0;
-}
-
-void target_not_built(RunContext& ctx, int& status) {
-  not_built(ctx, "THE TARGET-DEFLECTION CONTROL OF THE PLANAR MODEL", status);
 }
 
 // ---- No converged step ------------------------------------------------------------------
@@ -126,7 +124,89 @@ void no_converged_step(RunContext& ctx, int& status) {
     pushover_failure_lines(ctx);
     return;
   }
-  if (ctx.targethist.THACTIVE == 1) target_not_built(ctx, status);
+  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+}
+
+// ---- The target ending ------------------------------------------------------------------
+
+// A run of a stiffness-level point under the target-deflection control that converged at
+// the full load: the check of the deflection reached against the target, and for an
+// accepted run the equivalent stiffness: the matrix at the origin and the equivalent pile
+// springs of a pass at the final displacement, on EQSTIFFFILE (opened and headed by the
+// load-case run). WRITEMODE is 0 on return.
+void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::span<double, 3> loadout,
+                   std::span<double, 3> dispout) {
+  static const io::Format kLastRun(
+      "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
+      "' ERROR(%): ',F11.4)");
+  static const io::Format kMoreRuns(
+      "(/,5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
+  static const io::Format kLine10("('    10 ANALYSIS COMPLETED')");
+  static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
+  static const io::Format kTitle("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
+  constexpr int kEq = fch::EQSTIFFFILE;
+
+  auto& a = ctx.anlctl;
+  a.storemode = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    loadout[k] = st.FA[k];
+    dispout[k] = st.U[k];
+  }
+  auto& th = ctx.targethist;
+  const int dof = th.THDOF;
+  const bool dof_ok = dof >= 1 && dof <= 3;
+  const double reached = dof_ok ? st.U[static_cast<std::size_t>(dof - 1)] : 0.0;
+  const double T = th.THTARGET;
+  if (dof_ok) th.THACHIEVED = reached;
+
+  if (th.THSTATE == 1 || th.THSTATE == 2) {
+    // The relative error against the size of the target, so that a negative target is
+    // checked like a positive one; a case without a degree of freedom or a target to check
+    // (refused at input) has nothing to compare and is accepted.
+    const double e = (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
+    io::write(ctx.units, fch::RUNTIMEFILE, th.THSTATE == 1 ? kLastRun : kMoreRuns, reached, T, 100.0 * e);
+    ctx.units.flush(fch::RUNTIMEFILE);
+    if (th.THSTATE == 2) {
+      if (e > th.THTOLPCT / 100.0) {
+        // The load-case run makes a further run of the point.
+        io::write(ctx.units, fch::STATUSFILE, kLine10);
+        return;
+      }
+      th.THSTATE = 0;
+    }
+  } else if (th.THSTATE == 3) {
+    th.THSTATE = 0;
+  }
+
+  // The stiffness output: the rows of the last tangent, each ended after its last field.
+  io::write(ctx.units, kEq, kTitle);
+  for (std::size_t r = 0; r < 3; ++r) {
+    PRTBLANK(ctx, kEq, 5);
+    for (std::size_t c = 0; c < 3; ++c) PRTREAL(ctx, kEq, 19, 5, st.K[c * 3 + r]);
+    ctx.units.end_line(kEq);
+  }
+  a.storemode = 2;
+  if (run::open_file(ctx, fch::PILESCRATCH, frec::PILESCRATCH, io::Access::Write) != 0) {
+    file_error(ctx, "THE PILE SCRATCH FILE CANNOT BE OPENED", frec::PILESCRATCH, status);
+    a.storemode = 0;
+    return;
+  }
+  V3 G{};
+  FVEC2D(ctx, G, st.U, status);
+  ctx.units.close(fch::PILESCRATCH);
+  if (status != 0) {
+    a.storemode = 0;
+    return;
+  }
+  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
+  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
+  capstiff::EQSTIFFOUT2D(ctx);
+  a.storemode = 0;
+  if (ctx.units.write_failed(kEq)) {
+    file_error(ctx, "THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN", frec::EQSTIFFFILE, status);
+    return;
+  }
+  io::write(ctx.units, fch::STATUSFILE, kCompleted);
 }
 
 // ---- Rows of the cap tables -------------------------------------------------------------
@@ -446,9 +526,25 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
     capsolve2d_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     return;
   }
-  if (target_run_to_check(ctx)) {
-    target_not_built(ctx, status);
-    return;
+  if (ctx.targethist.THACTIVE == 1) {
+    const bool partial = st.START < 1.0 - ctx.numconst.tol14;
+    if (target_run_to_check(ctx) && no_step_converged(st)) {
+      // A target run without any converged level (a first step above the whole load).
+      no_converged_step(ctx, status);
+      return;
+    }
+    if (target_run_to_check(ctx) && !partial) {
+      target_ending(ctx, st, status, loadout, dispout);
+      return;
+    }
+    // A run of the target control that ended at part of its load has failed: it is
+    // reported at the level reached and its point is marked failed. The load handed back
+    // is that of the level reached, which the displacement belongs to.
+    for (std::size_t k = 0; k < 3; ++k) {
+      loadout[k] = partial ? st.START * load[k] : st.FA[k];
+      dispout[k] = st.U[k];
+    }
+    if (partial) ctx.targethist.THSTATE = -1;
   }
 
   // 7. The ordinary results at the level reached.

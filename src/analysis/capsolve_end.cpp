@@ -11,8 +11,8 @@
 #include "analysis/groupforce.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
-#include "analysis/notbuilt.hpp"
 #include "analysis/pushover.hpp"
+#include "capstiff/eqstiff.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
@@ -165,16 +165,86 @@ bool piles_may_fail(RunContext& ctx, int& status) {
   }
   ctx.units.close(fch::WARNSCRATCH);
   ctx.units.flush(kRuntime);
-  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+  // The run converged all the same: a run of the target-deflection control keeps its
+  // state (only a failed run marks the point failed).
   return true;
 }
 
-// ---- The endings of the special runs, which come with their own stages ---------------
+// The run ended below the full load (beyond the tolerance 1e-14).
+bool partial_level(const RunContext& ctx, const CapLoopState& st) { return st.START - 1.0 < -ctx.numconst.tol14; }
 
-// Stiffness-level point under the target-deflection control: the target check and the
-// equivalent stiffness.
-void target_ending(RunContext& ctx, int& status) {
-  not_built(ctx, "THE ENDING OF A TARGET-DEFLECTION RUN", status);
+// ---- 7. Target ending ----------------------------------------------------------------------
+
+// The result pass at the final cap displacement (write mode set by the caller), with
+// PILESCRATCH open and emptied meanwhile. False when the pass cannot run or a pile fails
+// in it (status set).
+bool result_pass(RunContext& ctx, const CapLoopState& st, int& status);
+
+// A run of a stiffness-level point under the target-deflection control that converged at
+// the full load: the check of the deflection reached against the target, and for an
+// accepted run the equivalent stiffness: the matrix at the origin and the equivalent pile
+// springs of a pass at the final displacement, on EQSTIFFFILE (opened and headed by the
+// load-case run).
+void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecIn load, CapVec loadout,
+                   CapVec dispout) {
+  static const io::Format last_run(
+      "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
+      "' ERROR(%): ',F11.4)");
+  static const io::Format more_runs(
+      "(/,5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
+  static const io::Format line10("('    10 ANALYSIS COMPLETED')");
+  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
+  static const io::Format title("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
+  constexpr int kEq = fch::EQSTIFFFILE;
+
+  for (std::size_t k = 0; k < 6; ++k) {
+    loadout[k] = load[k];
+    dispout[k] = st.u[k];
+  }
+  auto& th = ctx.targethist;
+  const int dof = th.THDOF;
+  const bool dof_ok = dof >= 1 && dof <= 6;
+  const double reached = dof_ok ? st.u[static_cast<std::size_t>(dof - 1)] : 0.0;
+  const double T = th.THTARGET;
+  if (dof_ok) th.THACHIEVED = reached;
+
+  if (th.THSTATE == 1 || th.THSTATE == 2) {
+    // The relative error against the size of the target, so that a negative target is
+    // checked like a positive one; a case without a degree of freedom or a target to check
+    // (refused at input) has nothing to compare and is accepted.
+    const double e = (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
+    io::write(ctx.units, kRuntime, th.THSTATE == 1 ? last_run : more_runs, reached, T, 100.0 * e);
+    ctx.units.flush(kRuntime);
+    if (th.THSTATE == 2) {
+      if (e > th.THTOLPCT / 100.0) {
+        // The load-case run makes a further run of the point.
+        io::write(ctx.units, kStatus, line10);
+        return;
+      }
+      th.THSTATE = 0;
+    }
+  } else if (th.THSTATE == 3) {
+    th.THSTATE = 0;
+  }
+
+  // The stiffness output: the matrix rows end after their last field.
+  io::write(ctx.units, kEq, title);
+  for (std::size_t r = 0; r < 6; ++r) {
+    PRTBLANK(ctx, kEq, 5);
+    for (std::size_t c = 0; c < 6; ++c) PRTREAL(ctx, kEq, 19, 5, st.K_eq[c * 6 + r]);
+    ctx.units.end_line(kEq);
+  }
+  ctx.anlctl.storemode = 2;
+  if (!result_pass(ctx, st, status)) return;
+  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
+  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
+  capstiff::EQSTIFFOUT(ctx);
+  if (ctx.units.write_failed(kEq)) {
+    file_error(ctx, "EQUIVALENT STIFFNESS FILE", "WRITTEN", frec::EQSTIFFFILE, status);
+    return;
+  }
+  ctx.anlctl.storemode = 0;
+  io::write(ctx.units, kStatus, line1);
 }
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------
@@ -467,6 +537,10 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 
   // 6 to 8.
   summary_scratch(ctx, load, st.u);
+  // The deflection reached in the controlled degree of freedom, only while the target
+  // control runs: an ordinary run leaves the target record as an earlier case left it.
+  auto& th = ctx.targethist;
+  if (th.THACTIVE == 1 && th.THDOF >= 1 && th.THDOF <= 6) th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
   io::write(ctx.units, kSummary, title);
   origin_blocks(ctx, kSummary, load, st.u);
   result_tables(ctx, load, st.u);
@@ -550,14 +624,22 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
       estimation_ending(ctx, st, load, status);
     } else if (ctx.pilecase.levelpts > 0) {
       capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
-    } else if (th.THACTIVE == 1 && th.THSTATE > 0) {
-      target_ending(ctx, status);
+    } else if (th.THACTIVE == 1 && th.THSTATE > 0 && no_step_converged(st)) {
+      // A target run without any converged level (a first step above the whole load).
+      failure_ending(ctx);
+    } else if (th.THACTIVE == 1 && th.THSTATE > 0 && !partial_level(ctx, st)) {
+      target_ending(ctx, st, status, load, loadout, dispout);
     } else {
       if (th.THACTIVE == 1) {
+        // A run of the target control that ended at part of its load has failed: it is
+        // reported at the level reached and its point is marked failed. The load handed
+        // back is that of the level reached, which the displacement belongs to.
+        const bool partial = partial_level(ctx, st);
         for (std::size_t k = 0; k < 6; ++k) {
-          loadout[k] = load[k];
+          loadout[k] = partial ? st.L0[k] * st.START : load[k];
           dispout[k] = st.u[k];
         }
+        if (partial) ctx.targethist.THSTATE = -1;
       }
       ordinary_ending(ctx, st, status, load, ptload, ptdisp, ptcoord, dofflags);
     }

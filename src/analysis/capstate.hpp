@@ -35,6 +35,12 @@ struct CapLoopState {
   std::array<double, 6> R{};       // residual of the last iteration
   std::array<double, 12> X{}, X0{}, dXstep{}, dX{};  // point-of-definition unknowns (cap displacements, point forces)
   int clipped = 0;                 // 1 while the current step is the one cut to end at the full load
+
+  // The last tangent as the equivalent-stiffness output writes it: the piles' tangent and
+  // the embedded-cap term, by columns, before symmetrisation, without the central-difference
+  // tangent of the whole group that the later iterations with group factors add to K (K
+  // would otherwise hold the piles' stiffness twice).
+  std::array<double, 36> K_eq{};
 };
 
 // True when the load-step loop reached no converged level: it ended on the smallest step

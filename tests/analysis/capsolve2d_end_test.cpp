@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "analysis/capstate2d.hpp"
+#include "capstiff/eqstiff.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "common/golden.hpp"
 #include "model/channels.hpp"
@@ -606,9 +607,10 @@ struct SpecialCase {
 
 class SpecialRuns : public CapEnd2D, public ::testing::WithParamInterface<SpecialCase> {};
 
-// The endings of the special runs end as not built; the ordinary results of a target run
-// whose point is finished (state 0 or below) are built.
-TEST_P(SpecialRuns, EndAsNotBuilt) {
+// The endings of the special runs by their kind; the ordinary results of a target run
+// whose point is finished (state 0 or below) follow as for an ordinary run, and a target
+// run without a converged step takes the failure ending.
+TEST_P(SpecialRuns, EndByTheirKind) {
   const SpecialCase& c = GetParam();
   ctx.stepctl.ESTMODE = c.estmode;
   ctx.pilecase.levelpts = c.levelpts;
@@ -621,18 +623,193 @@ TEST_P(SpecialRuns, EndAsNotBuilt) {
   end();
   EXPECT_EQ(status, c.want);
   EXPECT_EQ(text(kStatus), c.statusline);
-  EXPECT_EQ(has(text(kRuntime), "     NOT AVAILABLE IN THIS BUILD: "), c.want == trelk::kStatusNotBuilt);
+  EXPECT_FALSE(has(text(kRuntime), "     NOT AVAILABLE IN THIS BUILD: "));
+  if (c.active == 1 && !c.converged) EXPECT_EQ(ctx.targethist.THSTATE, -1);
 }
 
-constexpr int kNotBuilt = trelk::kStatusNotBuilt;
 INSTANTIATE_TEST_SUITE_P(
     Runs, SpecialRuns,
     ::testing::Values(SpecialCase{"pushover", 0, 1, 0, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
-                      SpecialCase{"target", 0, 0, 1, 2, true, kNotBuilt, ""},
                       SpecialCase{"targetFinished", 0, 0, 1, 0, true, 0, "    1 ANALYSIS COMPLETED\n"},
                       SpecialCase{"pushoverFailed", 0, 1, 0, 0, false, 0, "    3 NO CONVERGENCE ON PILE CAP\n"},
-                      SpecialCase{"targetFailed", 0, 0, 1, 2, false, kNotBuilt, "    3 NO CONVERGENCE ON PILE CAP\n"}),
+                      SpecialCase{"targetFailed", 0, 0, 1, 2, false, 0, "    3 NO CONVERGENCE ON PILE CAP\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The target ending ---------------------------------------------------------------------
+
+// A run of a stiffness-level point under the target-deflection control with EQSTIFFFILE
+// opened and headed as the load-case run leaves it: target 0.5 in on the vertical
+// displacement (degree of freedom 1), tolerance 5 %. The last tangent holds distinct
+// values, K(r, c) = 10 r + c, by columns.
+class CapTarget2D : public CapEnd2D {
+ protected:
+  void SetUp() override {
+    CapEnd2D::SetUp();
+    ctx.filenames.records(frec::EQSTIFFFILE) = dir_ + "/eq.txt";
+    ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
+    ctx.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
+    auto& th = ctx.targethist;
+    th = {};
+    th.THACTIVE = 1;
+    th.THDOF = 1;
+    th.THTARGET = 0.5;
+    th.THTOLPCT = 5.0;
+    for (std::size_t c = 0; c < 3; ++c)
+      for (std::size_t r = 0; r < 3; ++r) st.K[c * 3 + r] = 10.0 * static_cast<double>(r + 1) + static_cast<double>(c + 1);
+  }
+  std::vector<std::string> eq_lines() {
+    ctx.units.close(fch::EQSTIFFFILE);
+    return tu::lines_of(file("eq.txt"));
+  }
+};
+
+struct Target2DCase {
+  const char* name;
+  int state;
+  double u1, target;
+  const char* runtime;
+  const char* statusline;
+  int state_after;
+  bool springs;
+};
+
+class TargetState2D : public CapTarget2D, public ::testing::WithParamInterface<Target2DCase> {};
+
+// The state table with the error worked out by hand (0.55 against 0.5: 10 %; 0.5 against
+// 0.49: 2.0408 %; a negative target -0.5 reached as -0.55: 10 %, not "within tolerance").
+// An accepted run writes the title, three rows of 62 characters (5 blanks and K(r, 1..3) in
+// 19 columns) and a block per pile row: every pile of the settlement u1 carries 1e5 x u1 on
+// its curve of slope 1e5 lb/in, its secant stiffness 1e5 lb/in.
+TEST_P(TargetState2D, CheckTheDeflectionAndWriteTheSprings) {
+  const Target2DCase& c = GetParam();
+  st.U = {c.u1, 0.0, 0.0};
+  ctx.targethist.THSTATE = c.state;
+  ctx.targethist.THTARGET = c.target;
+  ctx.anlctl.storemode = 1;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(ctx.targethist.THSTATE, c.state_after);
+  EXPECT_EQ(ctx.targethist.THACHIEVED, c.u1);
+  EXPECT_EQ(loadout, st.FA);
+  EXPECT_EQ(dispout, st.U);
+  EXPECT_EQ(text(kRuntime), c.runtime);
+  EXPECT_EQ(text(kStatus), c.statusline);
+  EXPECT_EQ(text(kResults), "");
+  EXPECT_EQ(text(kTables), "");
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  const std::vector<std::string> eq = eq_lines();
+  if (!c.springs) {
+    EXPECT_EQ(eq, std::vector<std::string>{"LOAD CASE :     1"});
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/piles.txt"));
+    return;
+  }
+  ASSERT_EQ(eq.size(), 2u + 3u + 2u * (5u + 11u));
+  EXPECT_EQ(eq[1], "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+  // Row r holds K(r, 1..3): 11, 12, 13 / 21, 22, 23 / 31, 32, 33, by the column writer's
+  // rule with 5 - 1 = 4 decimals for a value of decimal exponent 1, right-aligned in 19
+  // columns.
+  const std::string pad(12, ' ');
+  EXPECT_EQ(eq[2], "     " + pad + "11.0000" + pad + "12.0000" + pad + "13.0000");
+  EXPECT_EQ(eq[3], "     " + pad + "21.0000" + pad + "22.0000" + pad + "23.0000");
+  EXPECT_EQ(eq[4], "     " + pad + "31.0000" + pad + "32.0000" + pad + "33.0000");
+  for (int r = 2; r <= 4; ++r) EXPECT_EQ(eq[static_cast<std::size_t>(r)].size(), 62u);
+  EXPECT_EQ(eq[5], "* PILE GROUP *     1");
+  EXPECT_EQ(eq[6], "       * PILE TOP EQUIVALENT STIFFNESSES");
+  EXPECT_EQ(eq[21], "* PILE GROUP *     2");
+  int st_read = 0;
+  trelk::capstiff::EQSTIFFIN(ctx, st_read);
+  ASSERT_EQ(st_read, 0) << text(kRuntime);
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_NEAR(std::fabs(ctx.arrays.EQKTOP1(p)), 1e5 * c.u1, 1e-6) << p;
+    EXPECT_NEAR(ctx.arrays.EQKTOP2(p), 1e5, 1e-3) << p;
+  }
+  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Target, TargetState2D,
+    ::testing::Values(
+        Target2DCase{"TotalLoadBasis", 3, 0.5, 0.3, "", "    1 ANALYSIS COMPLETED\n", 0, true},
+        Target2DCase{"WithinTolerance", 2, 0.5, 0.49,
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5000 TARGET DEF.:      0.4900 "
+                     "ERROR(%):      2.0408\n",
+                     "    1 ANALYSIS COMPLETED\n", 0, true},
+        Target2DCase{"OutsideTolerance", 2, 0.55, 0.5,
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5500 TARGET DEF.:      0.5000 "
+                     "ERROR(%):     10.0000\n",
+                     "    10 ANALYSIS COMPLETED\n", 2, false},
+        Target2DCase{"NegativeTarget", 2, -0.55, -0.5,
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.5500 TARGET DEF.:     -0.5000 "
+                     "ERROR(%):     10.0000\n",
+                     "    10 ANALYSIS COMPLETED\n", 2, false},
+        Target2DCase{"LastAllowedRun", 1, 0.55, 0.5,
+                     "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
+                     "      0.5000 ERROR(%):     10.0000\n",
+                     "    1 ANALYSIS COMPLETED\n", 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A target run that did not reach the full load has failed: without a converged level the
+// failure ending (status line 3); at part of the load the ordinary results at the level
+// reached (status line 2), the load and displacement of that level handed back. Neither
+// writes springs.
+TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
+  struct {
+    const char* name;
+    int ending, nstep;
+    double start;
+    const char* statusline;
+    bool table_l;
+  } cases[] = {{"no step", trelk::analysis::kLoopNotEntered2D, 0, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
+               {"smallest step at once", trelk::analysis::kLoopSmallestStep2D, 1, 0.0,
+                "    3 NO CONVERGENCE ON PILE CAP\n", false},
+               {"half the load", trelk::analysis::kLoopSmallestStep2D, 3, 0.5,
+                "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    st.ENDING = c.ending;
+    st.NSTEP = c.nstep;
+    st.START = c.start;
+    st.U = {0.25, 0.0, 0.0};
+    st.FA = {1.5e5, 0.0, 0.0};  // the load of the last attempt, at 75 %
+    ctx.targethist.THSTATE = 2;
+    ctx.targethist.THTARGET = 0.25;  // met at the level reached, all the same
+    loadout.fill(-1.0);
+    end();
+    ASSERT_EQ(status, 0) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_EQ(ctx.targethist.THSTATE, -1) << c.name;
+    EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
+    EXPECT_EQ(has(text(kResults), "* TABLE L *"), c.table_l) << c.name;
+    EXPECT_FALSE(has(text(kRuntime), "STIFFNESS ESTIMATION")) << c.name;
+    if (c.table_l) {
+      EXPECT_EQ(loadout, (V3{1e5, 0.0, 0.0})) << c.name;
+      EXPECT_EQ(dispout, st.U) << c.name;
+    } else {
+      EXPECT_EQ(loadout[0], -1.0) << c.name;
+    }
+  }
+}
+
+// The equivalent-stiffness file of a target run is the same on one thread and on eight.
+TEST_F(CapTarget2D, FileDoesNotDependOnTheThreadCount) {
+  std::string seen[2];
+  for (int run = 0; run < 2; ++run) {
+    TearDown();
+    SetUp();
+    ctx.threadctl.procs = [] { return 8; };
+    ctx.ompctl.THRLIMIT = run == 0 ? 1 : 8;
+    st.U = {0.5, 0.2, 0.001};
+    ctx.targethist.THSTATE = 3;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    ctx.units.close(fch::EQSTIFFFILE);
+    seen[run] = file("eq.txt");
+  }
+  EXPECT_GT(seen[0].size(), 1000u);
+  EXPECT_EQ(seen[0], seen[1]);
+}
 
 // A run of one loaded degree of freedom of a flexibility estimation (ESTMODE 2, DOF 1 at
 // level index 1): the point records (written out by hand: 2e5 and 0.5 in the G18.8 fixed
@@ -712,14 +889,20 @@ TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
   EXPECT_EQ(ctx.anlctl.storemode, 0);
 }
 
-// Piles that may fail in a target run mark its point as failed; the results follow.
-TEST_F(CapEnd2D, FailingPilesInATargetRunMarkThePointFailed) {
+// Piles that may fail in a target run that converged: the warnings stay, the state of the
+// target check does not change by them (here the target is met: the point is finished).
+TEST_F(CapEnd2D, FailingPilesInATargetRunKeepTheState) {
   warnings_on_scratch();
   ctx.targethist.THACTIVE = 1;
   ctx.targethist.THSTATE = 2;
+  ctx.targethist.THDOF = 1;
+  ctx.targethist.THTARGET = 0.5;
+  ctx.targethist.THTOLPCT = 1.0;
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.targethist.THSTATE, 0);
+  EXPECT_TRUE(has(text(kRuntime), "APPARENT FAILURE IN PULL OUT  PILE GROUP    2"));
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
 }
 

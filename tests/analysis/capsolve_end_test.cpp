@@ -10,10 +10,13 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "analysis/groupforce.hpp"
+#include "capstiff/eqstiff.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "common/golden.hpp"
 #include "model/channels.hpp"
@@ -381,9 +384,10 @@ INSTANTIATE_TEST_SUITE_P(CapEnding, MayFail,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The three counters in their order, each with its long and short warning; a run of the
-// target-deflection control that met failing piles is marked failed and reports as an
-// ordinary run, handing its load and displacement back.
-TEST_F(CapEnding, EveryCounterInOrderAndTheTargetRunMarkedFailed) {
+// target-deflection control whose point is finished (state 0) that met failing piles keeps
+// its state (the run converged) and reports as an ordinary run, handing its load and
+// displacement back.
+TEST_F(CapEnding, EveryCounterInOrderAndTheTargetStateKept) {
   converged(0.5);
   ctx.anlctl.failcount(1) = 1;
   ctx.anlctl.failcount(2) = 0;
@@ -393,7 +397,7 @@ TEST_F(CapEnding, EveryCounterInOrderAndTheTargetRunMarkedFailed) {
   ctx.targethist.THSTATE = 0;
   end();
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  EXPECT_EQ(ctx.targethist.THSTATE, 0);
   EXPECT_EQ(loadout, (std::array<double, 6>{2e5, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dispout, st.u);
   const std::string runtime = text(kRuntime);
@@ -496,31 +500,340 @@ TEST_F(CapEnding, PileScratchThatCannotBeOpenedEndsTheRun) {
   EXPECT_EQ(ctx.anlctl.storemode, 0);
 }
 
-// ---- The endings of the special runs: not built yet ------------------------------------------
+// ---- The target ending -------------------------------------------------------------------
 
-TEST_F(CapEnding, SpecialRunsEndAsNotBuilt) {
+// A run of a stiffness-level point under the target-deflection control, with EQSTIFFFILE
+// opened and headed as the load-case run leaves it: target 0.5 in on the vertical
+// displacement (degree of freedom 1), tolerance 5 %.
+class CapTarget : public CapEnding {
+ protected:
+  void SetUp() override {
+    CapEnding::SetUp();
+    ctx.filenames.records(frec::EQSTIFFFILE) = "eq.txt";
+    ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
+    ctx.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
+    auto& th = ctx.targethist;
+    th = {};
+    th.THACTIVE = 1;
+    th.THDOF = 1;
+    th.THTARGET = 0.5;
+    th.THTOLPCT = 5.0;
+    ctx.stepctl.PTCOUNT = 3;
+    ctx.stepctl.PTINDEX = 1;
+    ctx.stepctl.LOOPINDEX = 1;
+  }
+
+  std::vector<std::string> eq_lines() {
+    ctx.units.close(fch::EQSTIFFFILE);
+    return trelk::testutil::lines_of(file("eq.txt"));
+  }
+
+  // The springs of the file read back as the load-case run reads them.
+  void read_back() {
+    int st_read = 0;
+    ctx.units.close(fch::EQSTIFFFILE);
+    trelk::capstiff::EQSTIFFIN(ctx, st_read);
+    ASSERT_EQ(st_read, 0) << text(kRuntime);
+  }
+};
+
+struct TargetStateCase {
+  const char* name;
+  int state;
+  double u1, target;
+  const char* runtime;     // the runtime file as the ending leaves it
+  const char* statusline;  // the status file
+  int state_after;
+  bool springs;  // the matrix and the pile springs written
+};
+
+class TargetState : public CapTarget, public ::testing::WithParamInterface<TargetStateCase> {};
+
+// The state table of the target check with the error worked out by hand: 0.55 in against
+// 0.5 in is 10 % (beyond 5 %), 0.5 against 0.49 is 0.01 / 0.49 = 2.0408 %, and a negative
+// target -0.5 reached as -0.55 is 10 % as well, not "within tolerance". An accepted run
+// writes the matrix and the springs of the pass at its displacement: every pile of the
+// vertical settlement u1 carries 1e5 x u1 on its curve of slope 1e5 lb/in.
+TEST_P(TargetState, CheckTheDeflectionAndWriteTheSprings) {
+  const TargetStateCase& c = GetParam();
+  converged(c.u1);
+  ctx.targethist.THSTATE = c.state;
+  ctx.targethist.THTARGET = c.target;
+  ctx.anlctl.storemode = 1;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  auto& th = ctx.targethist;
+  EXPECT_EQ(th.THSTATE, c.state_after);
+  EXPECT_EQ(th.THACHIEVED, c.u1);
+  EXPECT_EQ(loadout, (std::array<double, 6>{2e5, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(dispout, st.u);
+  EXPECT_EQ(text(kRuntime), c.runtime);
+  EXPECT_EQ(text(kStatus), c.statusline);
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+  // No TABLE L, no report, no envelope run.
+  EXPECT_EQ(text(kResults), "");
+  EXPECT_EQ(text(kTables), "");
+  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  const std::vector<std::string> eq = eq_lines();
+  if (!c.springs) {
+    EXPECT_EQ(eq, std::vector<std::string>{"LOAD CASE :     1"});
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/pile.scr"));  // no pass
+    return;
+  }
+  ASSERT_EQ(eq.size(), 2u + 6u + 4u * (5u + 31u));
+  EXPECT_EQ(eq[1], "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+  EXPECT_EQ(eq[8], "* PILE GROUP *     1");
+  read_back();
+  for (int p = 1; p <= 4; ++p) {
+    EXPECT_NEAR(std::fabs(ctx.arrays.EQKTOP1(p)), kSlope * c.u1, 1e-6) << p;  // axial force
+    EXPECT_NEAR(ctx.arrays.EQKTOP2(p), kSlope, 1e-3) << p;                   // axial secant stiffness
+  }
+  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapEnding, TargetState,
+    ::testing::Values(
+        TargetStateCase{"TotalLoadBasis", 3, 0.5, 0.3, "", "    1 ANALYSIS COMPLETED\n", 0, true},
+        TargetStateCase{"WithinTolerance", 2, 0.5, 0.49,
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5000 TARGET DEF.:      0.4900 "
+                        "ERROR(%):      2.0408\n",
+                        "    1 ANALYSIS COMPLETED\n", 0, true},
+        TargetStateCase{"OutsideTolerance", 2, 0.55, 0.5,
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5500 TARGET DEF.:      0.5000 "
+                        "ERROR(%):     10.0000\n",
+                        "    10 ANALYSIS COMPLETED\n", 2, false},
+        TargetStateCase{"NegativeTarget", 2, -0.55, -0.5,
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.5500 TARGET DEF.:     -0.5000 "
+                        "ERROR(%):     10.0000\n",
+                        "    10 ANALYSIS COMPLETED\n", 2, false},
+        TargetStateCase{"LastAllowedRun", 1, 0.55, 0.5,
+                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
+                        "      0.5000 ERROR(%):     10.0000\n",
+                        "    1 ANALYSIS COMPLETED\n", 1, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The layout of the file: the case line, the title, six rows of 5 blanks and six fields of
+// 19 columns (119 characters, row r holding K(r, 1..6) of the matrix stored by columns),
+// then a block per pile: header, head title, head values, along-pile title, spacing
+// (600 in / 30 = 20 in) and 31 node lines.
+TEST_F(CapTarget, FileLayoutOfTheMatrixAndThePileBlocks) {
+  converged(0.5);
+  ctx.targethist.THSTATE = 3;
+  for (std::size_t c = 0; c < 6; ++c)
+    for (std::size_t r = 0; r < 6; ++r) st.K_eq[c * 6 + r] = (r == c) ? -4e4 * static_cast<double>(r + 1) : 0.0;
+  st.K_eq[1 * 6 + 0] = 1.25;   // K(1, 2)
+  st.K_eq[0 * 6 + 1] = -2.5;   // K(2, 1)
+  st.K = {};                    // the iteration's own tangent is not what the file gets
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  const std::vector<std::string> eq = eq_lines();
+  ASSERT_EQ(eq.size(), 152u);
+  EXPECT_EQ(eq[0], "LOAD CASE :     1");
+  EXPECT_EQ(eq[1], "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+  // By the column writer's rule (5 significant digits): -40000 with one decimal, 1.25 with
+  // five, each right-aligned in 19 columns.
+  EXPECT_EQ(eq[2].substr(0, 5 + 19 + 19), "     " + std::string(11, ' ') + "-40000.0" + std::string(12, ' ') + "1.25000");
+  for (std::size_t r = 0; r < 6; ++r) {
+    const std::string& row = eq[2 + r];
+    ASSERT_EQ(row.size(), 119u) << r;
+    EXPECT_EQ(row.substr(0, 5), "     ") << r;
+    // Each field holds the value of K(r, c); blanks inside a field carry no meaning.
+    for (std::size_t c = 0; c < 6; ++c) {
+      const double want = st.K_eq[c * 6 + r];
+      EXPECT_DOUBLE_EQ(std::stod(row.substr(5 + 19 * c, 19)), want) << r << " " << c;
+    }
+  }
+  for (int p = 1; p <= 4; ++p) {
+    const std::size_t b = 8 + static_cast<std::size_t>(p - 1) * 36;
+    char head[32];
+    std::snprintf(head, sizeof head, "* PILE GROUP *%6d", p);
+    EXPECT_EQ(eq[b], head);
+    EXPECT_EQ(eq[b + 1], "       * PILE TOP EQUIVALENT STIFFNESSES");
+    EXPECT_EQ(eq[b + 3], "       * EQUIVALENT STIFFNESSES ALONG PILE");
+    EXPECT_DOUBLE_EQ(std::stod(eq[b + 4].substr(6, 16)), 20.0);
+    EXPECT_DOUBLE_EQ(std::stod(eq[b + 5 + 30].substr(6, 16)), 600.0);  // the tip node at 30 x 20 in
+  }
+}
+
+// The choice of the ending for a target run that did not reach the full load. Without any
+// converged level (the first step above the whole load, or the smallest step within the
+// first one) the failure ending: status line 3 and the point marked failed. At part of the
+// load (converged at 50 %, the last attempt at 75 %) the run has failed as well: it is
+// reported as an ordinary run at the level reached, its load and displacement handed back
+// are those of that level, and no springs are written.
+TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
   struct {
     const char* name;
-    int estmode, levelpts, targeton, state, sstop;
-  } cases[] = {
-               {"target", 0, 0, 1, 2, 1}};
+    int sstop, s;
+    double start;
+    const char* statusline;
+    bool table_l;
+  } cases[] = {{"no step", 0, 0, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
+               {"smallest step at once", -1, 1, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
+               {"half the load", -1, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", true}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.25);
+    st.SSTOP = c.sstop;
+    st.s = c.s;
+    st.START = c.start;
+    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    ctx.targethist.THSTATE = 2;
+    ctx.targethist.THTARGET = 0.25;  // met at the level reached, all the same
+    loadout.fill(-1.0);
+    end();
+    ASSERT_EQ(status, 0) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_EQ(ctx.targethist.THSTATE, -1) << c.name;
+    EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
+    EXPECT_EQ(text(kResults).find("* TABLE L *") != std::string::npos, c.table_l) << c.name;
+    EXPECT_EQ(text(kRuntime).find("STIFFNESS ESTIMATION"), std::string::npos) << c.name;
+    if (c.table_l) {
+      EXPECT_EQ(loadout, (std::array<double, 6>{1e5, 0, 0, 0, 0, 0})) << c.name;
+      EXPECT_EQ(dispout, st.u) << c.name;
+      EXPECT_EQ(ctx.targethist.THACHIEVED, 0.25) << c.name;
+    } else {
+      EXPECT_EQ(loadout[0], -1.0) << c.name;  // nothing handed back
+    }
+  }
+}
+
+// Piles beyond the end of their curves in a run that converged: the warnings stay, the
+// state of the target check does not change, and an accepted run writes its springs.
+TEST_F(CapTarget, PilesBeyondTheirCurvesKeepTheState) {
+  converged(0.5);
+  ctx.anlctl.failcount(1) = 1;
+  trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n");
+  ctx.targethist.THSTATE = 2;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.targethist.THSTATE, 0);
+  const std::string runtime = text(kRuntime);
+  EXPECT_NE(runtime.find("SOME PILES MAY FAIL IN BEARING!"), std::string::npos);
+  EXPECT_NE(runtime.find("  bearing of pile 2"), std::string::npos);
+  EXPECT_NE(runtime.find("ERROR(%):      0.0000"), std::string::npos) << runtime;
+  EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+  EXPECT_EQ(eq_lines().size(), 152u);
+}
+
+// The ordinary ending keeps the deflection reached in the controlled degree of freedom
+// while the target control runs (a finished point, state 0), and only for one of the six
+// cap components; an ordinary case leaves the target record alone.
+TEST_F(CapTarget, OrdinaryEndingKeepsTheDeflectionReached) {
+  struct {
+    int active, dof;
+    double want;
+  } cases[] = {{1, 1, 0.5}, {1, 4, 1e-4}, {1, 6, -3e-4}, {1, 7, 99.0}, {1, 0, 99.0}, {0, 1, 99.0}};
   for (const auto& c : cases) {
     TearDown();
     SetUp();
     converged(0.5);
-    st.SSTOP = c.sstop;
-    ctx.stepctl.ESTMODE = c.estmode;
-    ctx.pilecase.levelpts = c.levelpts;
-    ctx.targethist.THACTIVE = c.targeton;
-    ctx.targethist.THSTATE = c.state;
-    ctx.anlctl.firsteval = 1;
+    st.u = {0.5, 0.0, 0.0, 1e-4, 0.0, -3e-4};
+    auto& th = ctx.targethist;
+    th.THACTIVE = c.active;
+    th.THSTATE = 0;
+    th.THDOF = c.dof;
+    th.THACHIEVED = 99.0;
     end();
-    EXPECT_EQ(status, trelk::kStatusNotBuilt) << c.name;
-    EXPECT_NE(text(kRuntime).find("NOT AVAILABLE IN THIS BUILD: THE ENDING OF A"), std::string::npos) << c.name;
-    EXPECT_EQ(text(kStatus), "") << c.name;
-    EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
-    EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(th.THACHIEVED, c.want) << c.active << " " << c.dof;
+    EXPECT_EQ(th.THSTATE, 0);
+    EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
+    EXPECT_EQ(eq_lines().size(), 1u);
   }
+}
+
+// The equivalent-stiffness file of a target run is the same on one thread and on several.
+TEST_F(CapTarget, FileDoesNotDependOnTheThreadCount) {
+  std::string seen[2];
+  const int procs[2] = {1, 8};
+  for (int r = 0; r < 2; ++r) {
+    TearDown();
+    SetUp();
+    const int n = procs[r];
+    ctx.threadctl.procs = [n] { return n; };
+    ctx.ompctl.THRLIMIT = n;
+    converged(0.5);
+    st.u = {0.5, 0.01, -0.02, 1e-4, 2e-4, -3e-4};
+    ctx.targethist.THSTATE = 3;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    ctx.units.close(fch::EQSTIFFFILE);
+    seen[r] = file("eq.txt");
+  }
+  EXPECT_EQ(seen[0].size() > 1000, true);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
+// The matrix written is the tangent of the piles (and of an embedded cap) without the
+// central-difference tangent of the whole group that the iterations with group factors add
+// from iteration 11 on. A real load-step loop on the four piles with group factors by the
+// direction of movement, its piles' tangent scripted as twice STIFF so that the step runs
+// past iteration 10: from there the iteration solves with 2 STIFF + NUMSTIFF, which holds
+// the vertical stiffness 3 x 4 x 1e5 lb/in; the file gets 2 x 4 x 1e5 = 8e5 lb/in (by hand:
+// four linear curves of slope 1e5 in parallel, times the script's factor 2).
+TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
+  ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
+  ctx.filenames.records(frec::STOPFILE) = "stop.txt";
+  ctx.numconst.grpopt = 2;
+  for (int p = 1; p <= 4; ++p) {
+    auto& A = ctx.arrays;
+    A.PFACTP0(p) = A.PFACTY0(p) = A.PFACTP2(p) = A.PFACTY2(p) = 1.0;
+    A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
+  }
+  auto& c = ctx.capctl;
+  c.CAPTOL = 1e-6;
+  c.STEPFIRST = 1.0;
+  c.STEPMIN = 0.01;
+  c.CAPITMAX = 100;
+  load = {2e5, 0, 0, 0, 0, 0};
+  trelk::analysis::CapGroup g = trelk::analysis::pile_group();
+  auto tangent = g.tangent;
+  g.tangent = [&](trelk::RunContext& cx, trelk::analysis::CapMat K, trelk::analysis::CapVecIn u,
+                  trelk::analysis::CapVecIn dU, int iter, int n, int& s) {
+    tangent(cx, K, u, dU, iter, n, s);
+    for (double& v : K) v *= 2.0;
+  };
+  ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, pc, flags, g));
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  ASSERT_EQ(st.SSTOP, 1);
+  ASSERT_GT(st.i, 10);  // the group's numerical tangent was added
+  EXPECT_NEAR(st.u[0], 0.5, 1e-5);
+  // The iteration kept its own tangent; the copy for the file has no group term.
+  EXPECT_NEAR(st.K[0], -12e5, 12e5 * 1e-3);
+  EXPECT_NEAR(st.K_eq[0], -8e5, 8e5 * 1e-5);  // STIFF differentiates the piles numerically
+
+  ctx.targethist.THSTATE = 3;
+  capsolve_ending(ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, pc, flags);
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  const std::vector<std::string> eq = eq_lines();
+  ASSERT_GE(eq.size(), 8u);
+  EXPECT_NEAR(std::stod(eq[2].substr(5, 19)), -8e5, 8e5 * 1e-4) << eq[2];
+  for (std::size_t r = 0; r < 6; ++r) {
+    for (std::size_t col = 0; col < 6; ++col)
+      EXPECT_DOUBLE_EQ(std::stod(eq[2 + r].substr(5 + 19 * col, 19)),
+                       std::stod(trelk::report::real_field(19, 5, st.K_eq[col * 6 + r], -4)))
+          << r << " " << col;
+  }
+}
+
+// An EQSTIFFFILE that takes nothing (a full device) ends the run with the file error
+// instead of reporting the run as completed.
+TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, "/dev/full", trelk::io::Access::Write), 0);
+  converged(0.5);
+  ctx.targethist.THSTATE = 3;
+  end();
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_NE(text(kRuntime).find("THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN"), std::string::npos);
+  EXPECT_EQ(text(kStatus), "");
+  EXPECT_EQ(ctx.anlctl.storemode, 0);
 }
 
 // ---- The ending of a flexibility run (ESTMODE 2) ------------------------------------------
