@@ -54,7 +54,7 @@ std::string stiffness_input(const fs::path& file, const std::vector<double>& poi
 const fs::path kSpatial = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp";
 const fs::path kPlanar = fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat";
 
-class StiffnessRunWhole : public RunFolder {
+class StiffnessGroupWhole : public RunFolder {
  protected:
   std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status, const std::string& input) {
     const fs::path d = dir_ / sub;
@@ -131,7 +131,7 @@ std::vector<std::vector<double>> matrices(const std::string& eqm, int n) {
   return out;
 }
 
-TEST_F(StiffnessRunWhole, SpatialTargetPointsOneAndEightProcessors) {
+TEST_F(StiffnessGroupWhole, SpatialTargetPointsOneAndEightProcessors) {
   const std::string input = stiffness_input(kSpatial, {0.25, 0.5, 1.0});
   ASSERT_FALSE(input.empty());
   int s1 = -1, s8 = -1;
@@ -195,7 +195,7 @@ TEST_F(StiffnessRunWhole, SpatialTargetPointsOneAndEightProcessors) {
 
 // The planar model of the same group (two rows of two piles) agrees with the spatial one:
 // its 3 by 3 matrix is the spatial matrix in the vertical, lateral Y and rotation Z terms.
-TEST_F(StiffnessRunWhole, PlanarAgreesWithTheSpatialGroup) {
+TEST_F(StiffnessGroupWhole, PlanarAgreesWithTheSpatialGroup) {
   const std::string planar = stiffness_input(kPlanar, {0.5, 1.0});
   const std::string spatial = stiffness_input(kSpatial, {0.5, 1.0});
   ASSERT_FALSE(planar.empty());
