@@ -80,8 +80,6 @@ std::vector<std::string> message_lines(int status) {
     case kStatusSlabFailed:
       return {kErrorHead, "    THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:",
               "    SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt"};
-    case kStatusNotBuilt:
-      return {kErrorHead, "    THIS ANALYSIS IS NOT AVAILABLE IN THIS BUILD"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }

@@ -45,7 +45,6 @@ inline constexpr int kStatusInputError = TRELK_STATUS_INPUT_ERROR;  // 103: the 
 inline constexpr int kStatusNoSettle = TRELK_STATUS_NO_SETTLE;      // 104: an iterative march did not settle within its bound
 inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template)
 inline constexpr int kStatusSlabFailed = 106;  // the finite-element solution of the cap slab failed (see its listing)
-inline constexpr int kStatusNotBuilt = 107;  // the input asks for an analysis this build does not have yet
 
 // ---- Arguments of the entry point (nothing runs)
 inline constexpr int kStatusBadSecondArg = TRELK_STATUS_BAD_SECOND;  // 1: wrong second argument
@@ -94,7 +93,6 @@ inline constexpr StatusInfo kStatusTable[] = {
     {kStatusNoSettle, "kStatusNoSettle", "an iterative march did not settle within its bound"},
     {kStatusInternalError, "kStatusInternalError", "an internal error of the engine (a malformed format template)"},
     {kStatusSlabFailed, "kStatusSlabFailed", "the finite-element solution of the cap slab failed (see its listing file)"},
-    {kStatusNotBuilt, "kStatusNotBuilt", "the input asks for an analysis this build does not have yet"},
 };
 
 // The row of a run status, or nullptr when the value is not in the table.

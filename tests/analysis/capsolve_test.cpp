@@ -734,7 +734,7 @@ TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
   EXPECT_FALSE(progress.good());
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, SlabHandOver, ::testing::Values(SlabCase{0}, SlabCase{trelk::kStatusNotBuilt}, SlabCase{41}));
+INSTANTIATE_TEST_SUITE_P(Statuses, SlabHandOver, ::testing::Values(SlabCase{0}, SlabCase{trelk::kStatusSlabFailed}, SlabCase{41}));
 
 // CAPSOLVE itself with the cap-slab option: the stage's status comes back and no ending
 // follows (the status of 0 stays 0).
