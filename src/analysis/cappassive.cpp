@@ -18,12 +18,10 @@ constexpr double kEmbedded = -sp(1e-6);
 // Lateral movement at or below 1e-14 (single precision) loads nothing.
 constexpr double kNoMovement = sp(1e-14);
 
-void group_force(RunContext& c, CapVec F, CapVecIn U, int& st) { FVEC(c, F, U, st); }
-
 }  // namespace
 
 void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
-  CAPPASSIVE(ctx, force, u, status, group_force);
+  CAPPASSIVE(ctx, force, u, status, FVEC);
 }
 
 void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status, const CapForce& fvec) {
@@ -75,7 +73,7 @@ void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status, const Ca
 }
 
 void NUMSTIFFCAP(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status) {
-  NUMSTIFFCAP(ctx, K, u, dU, iter, numflag, status, group_force);
+  NUMSTIFFCAP(ctx, K, u, dU, iter, numflag, status, FVEC);
 }
 
 void NUMSTIFFCAP(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status,

@@ -28,7 +28,6 @@
 #include "analysis/pmultdir.hpp"
 #include "analysis/pntkernels.hpp"
 #include "io/format.hpp"
-#include "io/listread.hpp"
 #include "io/single_precision.hpp"
 #include "model/caseload.hpp"
 #include "model/channels.hpp"
@@ -106,7 +105,7 @@ const io::Format& progress_format(int comb, Moment m, int form) {
 
 // One progress record: PROGRESSFILE replaced by this record alone. A file that cannot
 // be opened skips the record. step: the step number; level: TCUR or START; iter: the
-// iteration (Iteration records only).
+// iteration (Iteration records only). A combination always writes the plain forms.
 void progress(RunContext& ctx, int kind, Moment m, int step, double level, int iter) {
   const model::Stepctl& sc = ctx.stepctl;
   const int targeton = ctx.targethist.THACTIVE;
@@ -127,28 +126,24 @@ void progress(RunContext& ctx, int kind, Moment m, int step, double level, int i
   }
   const model::Runcount& rc = ctx.runcount;
   const int total = kind == 0 ? rc.ncases : rc.ncombs;
-  if (run::open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) != 0) return;
   const io::Format& f = progress_format(kind, m, form);
   const int thr = ctx.ompctl.NTHREADS;
   const int procs = ctx.ompctl.NPROCS;
-  auto& u = ctx.units;
-  constexpr int ch = fch::PROGRESSFILE;
   if (form == 0) {
     switch (m) {
-      case Moment::Iteration: io::write(u, ch, f, rc.caseno, total, thr, procs, step, level, iter); break;
-      case Moment::Step: io::write(u, ch, f, rc.caseno, total, thr, procs, step, level); break;
-      case Moment::Loop: io::write(u, ch, f, rc.caseno, total, thr, procs, step); break;
+      case Moment::Iteration: write_progress(ctx, f, rc.caseno, total, thr, procs, step, level, iter); break;
+      case Moment::Step: write_progress(ctx, f, rc.caseno, total, thr, procs, step, level); break;
+      case Moment::Loop: write_progress(ctx, f, rc.caseno, total, thr, procs, step); break;
     }
   } else {
     switch (m) {
       case Moment::Iteration:
-        io::write(u, ch, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level, iter);
+        write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level, iter);
         break;
-      case Moment::Step: io::write(u, ch, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level); break;
-      case Moment::Loop: io::write(u, ch, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step); break;
+      case Moment::Step: write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level); break;
+      case Moment::Loop: write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step); break;
     }
   }
-  u.close(ch);
 }
 
 // The stop poll: true when STOPFILE holds the value 1. A file that cannot be opened or
@@ -458,11 +453,10 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
 }  // namespace
 
+void loop_progress(RunContext& ctx, int kind, int step) { progress(ctx, kind, Moment::Loop, step, 0.0, 0); }
+
 CapGroup pile_group() {
-  return CapGroup{[](RunContext& ctx, CapVec F, CapVecIn u, int& status) { FVEC(ctx, F, u, status); },
-                  [](RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int n, int& status) {
-                    STIFF(ctx, K, u, dU, iter, n, status);
-                  }};
+  return CapGroup{FVEC, STIFF};
 }
 
 bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,

@@ -32,6 +32,10 @@ struct CapGroup {
 };
 CapGroup pile_group();
 
+// The progress record after the load-step loop (the form that ends in STEP and
+// COMPLETED) with the last step number; kind as for CAPSOLVE.
+void loop_progress(RunContext& ctx, int kind, int step);
+
 // The entry of CAPSOLVE and its load-step loop, on the state st (which the endings read).
 // True when the endings follow; false when the call has already ended: the cap-slab
 // stage ran, a stop request (status 4) or a failed group evaluation (its status).

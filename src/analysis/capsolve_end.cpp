@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/capenv.hpp"
+#include "analysis/capsolve.hpp"
 #include "analysis/estimation.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/matkernels.hpp"
@@ -59,47 +60,6 @@ void file_error(RunContext& ctx, std::string_view file, std::string_view what, i
                                      run::file_path(ctx, record));
   ctx.units.flush(kRuntime);
   status = kStatusFileError;
-}
-
-// ---- 1. The progress record after the load-step loop --------------------------------
-
-void last_progress(RunContext& ctx, const CapLoopState& st, int kind) {
-  static const io::Format plain_case(
-      "('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' STEP:',I5,' COMPLETED',/)");
-  static const io::Format point_case(
-      "('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' POINT:',I3,'/',I3,' STEP:',I5,"
-      "' COMPLETED',/)");
-  static const io::Format dof_case(
-      "('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' DOF:',I3,'/',I3,' STEP:',I5,"
-      "' COMPLETED',/)");
-  static const io::Format plain_comb(
-      "('- ANALYSIS FOR LOAD COMB ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' STEP:',I5,' COMPLETED',/)");
-  static const io::Format point_comb(
-      "('- ANALYSIS FOR LOAD COMB ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' POINT:',I3,'/',I3,' STEP:',I5,"
-      "' COMPLETED',/)");
-  static const io::Format dof_comb(
-      "('- ANALYSIS FOR LOAD COMB ',I3,'/',I3,' (',I2,'/',I2,' proc.)',/,' DOF:',I3,'/',I3,' STEP:',I5,"
-      "' COMPLETED',/)");
-
-  // A progress file that cannot be opened is skipped.
-  if (run::open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) != 0) return;
-  const auto& rc = ctx.runcount;
-  const auto& sc = ctx.stepctl;
-  const bool comb = kind == 1;
-  const int total = comb ? rc.ncombs : rc.ncases;
-  const int thr = ctx.ompctl.NTHREADS, procs = ctx.ompctl.NPROCS;
-  const int levelpts = ctx.pilecase.levelpts;
-  if (sc.PTCOUNT == 1 || sc.PTINDEX == sc.PTCOUNT) {
-    io::write(ctx.units, fch::PROGRESSFILE, comb ? plain_comb : plain_case, rc.caseno, total, thr, procs, st.s);
-  } else if (ctx.targethist.THACTIVE == 1 || levelpts == 1) {
-    const int count = levelpts == 1 ? sc.PTCOUNT - 1 : sc.LOOPINDEX;
-    io::write(ctx.units, fch::PROGRESSFILE, comb ? point_comb : point_case, rc.caseno, total, thr, procs,
-              sc.PTINDEX, count, st.s);
-  } else {
-    io::write(ctx.units, fch::PROGRESSFILE, comb ? dof_comb : dof_case, rc.caseno, total, thr, procs, sc.PTINDEX,
-              sc.LOOPINDEX, st.s);
-  }
-  ctx.units.close(fch::PROGRESSFILE);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------
@@ -609,7 +569,8 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                      std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                      std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
-  last_progress(ctx, st, kind);
+  // 1. The progress record after the loop.
+  loop_progress(ctx, kind, st.s);
 
   if (piles_may_fail(ctx, status)) {
     // 3. The choice of the ending.

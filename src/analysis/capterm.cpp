@@ -11,15 +11,9 @@
 
 namespace trelk::analysis {
 
-namespace {
-
-void group_force(RunContext& c, CapVec F, CapVecIn U, int& st) { FVEC(c, F, U, st); }
-
-}  // namespace
-
 bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
                   double& pos, int& status) {
-  return add_cap_term(ctx, F, K, u, dU, iter, numflag, Fc, pos, status, group_force);
+  return add_cap_term(ctx, F, K, u, dU, iter, numflag, Fc, pos, status, FVEC);
 }
 
 bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
@@ -56,7 +50,7 @@ bool group_tangent_due(const RunContext& ctx, int iter, int toronly) {
 
 bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
                        int toronly, int& status) {
-  return add_group_tangent(ctx, K, u, dU, load, iter, numflag, toronly, status, group_force);
+  return add_group_tangent(ctx, K, u, dU, load, iter, numflag, toronly, status, FVEC);
 }
 
 bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,

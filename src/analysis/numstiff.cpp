@@ -12,8 +12,7 @@ namespace trelk::analysis {
 
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
               int toronly, int& status) {
-  NUMSTIFF(ctx, K, u, dU, load, iter, numflag, toronly, status,
-           [](RunContext& c, CapVec F, CapVecIn U, int& st) { FVEC(c, F, U, st); });
+  NUMSTIFF(ctx, K, u, dU, load, iter, numflag, toronly, status, FVEC);
 }
 
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,

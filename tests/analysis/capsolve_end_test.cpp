@@ -1015,6 +1015,8 @@ TEST_F(CapEnding, LastProgressRecordInItsThreeForms) {
   } cases[] = {
       {"plain case", 0, 1, 1, 1, 0, 0, "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n STEP:    1 COMPLETED\n\n"},
       {"plain comb", 1, 3, 3, 1, 0, 0, "- ANALYSIS FOR LOAD COMB   1/  5 ( 3/ 8 proc.)\n STEP:    1 COMPLETED\n\n"},
+      // A combination never writes the POINT or DOF forms, whatever the point words hold.
+      {"comb between points", 1, 3, 2, 1, 0, 0, "- ANALYSIS FOR LOAD COMB   1/  5 ( 3/ 8 proc.)\n STEP:    1 COMPLETED\n\n"},
       {"dof", 0, 7, 2, 3, 0, 0,
        "- ANALYSIS FOR LOAD CASE   1/  2 ( 3/ 8 proc.)\n DOF:  2/  3 STEP:    1 COMPLETED\n\n"},
       {"target point", 0, 5, 2, 4, 0, 1,
