@@ -4,6 +4,7 @@
 // head stiffnesses of STIFF, and it leaves the cap displacement untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -80,6 +81,17 @@ TEST_F(LinearGroup, NumStiffKeepsTheCapDisplacementBitForBit) {
   trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 0, 0, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::memcmp(u.data(), keep.data(), sizeof u), 0);
+  // Away from the origin the linear group's tangent is still the sum of the piles' head
+  // stiffnesses (coarse steps, so that rounding stays well below the tolerance).
+  trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 1, 0, status);
+  ASSERT_EQ(status, 0);
+  Mat6 Ks{};
+  trelk::analysis::STIFF(ctx, Ks, u, Vec6{}, 12, 1, status);
+  ASSERT_EQ(status, 0);
+  double kmax = 0.0;
+  for (double v : Ks) kmax = std::max(kmax, std::abs(v));
+  ASSERT_GT(kmax, 0.0);
+  for (int k = 0; k < 36; ++k) EXPECT_NEAR(K[k], Ks[k], 1e-6 * kmax) << "row " << k % 6 + 1 << " column " << k / 6 + 1;
 }
 
 }  // namespace
