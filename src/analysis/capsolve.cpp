@@ -186,8 +186,10 @@ void singular_warning(RunContext& ctx) {
   flush_runtime(ctx);
 }
 
-// A file of the iteration that cannot be opened or written ends the run.
+// A file of the iteration that cannot be opened or written ends the run, with the same
+// message heading as the file errors of the endings.
 void file_error(RunContext& ctx, const std::string& what, int& status) {
+  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
   ctx.units.write_line(fch::RUNTIMEFILE, "     " + what);
   flush_runtime(ctx);
   status = kStatusFileError;

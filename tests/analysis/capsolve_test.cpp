@@ -669,7 +669,8 @@ TEST_F(CapLoop, WarningFileThatCannotBeWrittenEndsTheRun) {
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(calls, 1);
-  EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE WARNING SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"),
+  EXPECT_NE(text(fch::RUNTIMEFILE)
+                .find("     **** FILE ERROR ****\n     THE WARNING SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"),
             std::string::npos);
 }
 
@@ -687,7 +688,8 @@ TEST_F(CapLoop, TraceThatCannotBeWrittenEndsTheRun) {
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(st.s, 1);
-  EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE ITERATION TRACE FILE CANNOT BE WRITTEN: /dev/full\n"),
+  EXPECT_NE(text(fch::RUNTIMEFILE)
+                .find("     **** FILE ERROR ****\n     THE ITERATION TRACE FILE CANNOT BE WRITTEN: /dev/full\n"),
             std::string::npos);
 }
 
