@@ -475,9 +475,12 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   io::write(ctx.units, kResults, title);
 
   // 4. Point of definition: the equivalent load at the origin is the negated group force
-  // of the last solve, with the given point forces put in place.
+  // of the last solve, with the given point forces put in place. When the loop ended on the
+  // smallest step the last solve belongs to the level that failed: the table takes that of
+  // the level reached, to which the displacement and the point values belong.
   if (st.ptmode != 0) {
-    VECNEG6(std::span<const double, 6>(st.f12.data(), 6), load);
+    const std::array<double, 12>& f12 = st.SSTOP == -1 ? st.f12conv : st.f12;
+    VECNEG6(std::span<const double, 6>(f12.data(), 6), load);
     std::array<double, 6> D{}, G{};
     std::array<char, 6> M1{}, M2{};
     int found = 0;

@@ -41,6 +41,11 @@ struct CapLoopState {
   // tangent of the whole group that the later iterations with group factors add to K (K
   // would otherwise hold the piles' stiffness twice).
   std::array<double, 36> K_eq{};
+
+  // f12 of the last iteration of the last converged step: what the cap table of a
+  // point of definition reads when the loop ended on the smallest step, the last solve
+  // then belonging to a level that failed.
+  std::array<double, 12> f12conv{};
 };
 
 // True when the load-step loop reached no converged level: it ended on the smallest step

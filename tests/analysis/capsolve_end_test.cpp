@@ -1060,6 +1060,25 @@ TEST_F(CapEnding, PointAtTheOriginShowsTheNegatedGroupForce) {
   EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2.5e5);
 }
 
+// A point run that ended on the smallest step (half the load reached, the last solve at a
+// level that failed): the equivalent load at the origin is the negated group force of the
+// level reached, to which the printed displacement belongs, not that of the failed solve.
+TEST_F(CapEnding, PartialPointRunShowsTheForceOfTheLevelReached) {
+  converged(0.25);
+  st.ptmode = 1;
+  st.SSTOP = -1;
+  st.s = 2;
+  st.START = 0.5;
+  st.TCUR = 1.100000023841858;
+  st.f12conv = {-1e5, 1000.0, -2000.0, 300.0, -400.0, 500.0, 0, 0, 0, 0, 0, 0};
+  st.f12 = {-1.7e5, 9000.0, -8000.0, 700.0, -600.0, 900.0, 0, 0, 0, 0, 0, 0};
+  end();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(load, (std::array<double, 6>{1e5, -1000.0, 2000.0, -300.0, 400.0, -500.0}));
+  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 1e5);
+  EXPECT_NE(text(kStatus).find("    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"), std::string::npos);
+}
+
 // ---- The print option: TABLE M headings and the passive resistance ------------------------
 
 TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {

@@ -480,6 +480,32 @@ TEST_F(CapLoop, PrescribedPointDisplacementIsMetByTheRigidBodyMap) {
   for (int k = 0; k < 6; ++k) EXPECT_EQ(st.PT[k], ptload[k]);
 }
 
+// A point-of-definition run that ends on the smallest step keeps the group force of the
+// level reached: the step to 0.5 converges (exact Newton: the force there is -0.5 of the
+// load), the steps beyond 0.55 run out of iterations (a tangent ten times too stiff) and
+// leave the last solve at a level that failed.
+TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
+  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  ptcoord = {10.0, -20.0, 30.0};
+  ctx.capctl.STEPFIRST = 0.25;
+  ctx.capctl.STEPMIN = 0.1;
+  ctx.capctl.CAPITMAX = 3;
+  tangent = [this](CapMat K) {
+    for (double& x : K) x = 0.0;
+    const double f = st.TCUR > 0.55 ? 10.0 : 1.0;
+    for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -f * kSpring[k];
+  };
+  ASSERT_TRUE(run());
+  ASSERT_EQ(st.ptmode, 1);
+  EXPECT_EQ(st.SSTOP, -1);
+  EXPECT_EQ(st.START, 0.5);
+  for (std::size_t k = 0; k < 6; ++k) {
+    EXPECT_NEAR(st.f12conv[k], -0.5 * load0[k], 1e-9 * std::fabs(load0[k])) << k + 1;
+    // The last solve belongs to the failed level 0.625, whose force was not yet reached.
+    if (load0[k] != 0.0) EXPECT_GT(std::fabs(st.f12[k] - st.f12conv[k]), 1e-3 * std::fabs(load0[k])) << k + 1;
+  }
+}
+
 // In iteration 1 the off-diagonal terms are limited to half the diagonal of their row,
 // row by row after the symmetrisation; the limited matrix is traced as the SE rows.
 TEST_F(CapLoop, FirstIterationLimitsOffDiagonalTermsRowByRow) {
