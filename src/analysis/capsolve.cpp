@@ -543,6 +543,8 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
       for (std::size_t k = 0; k < 12; ++k) st.X0[k] += st.dXstep[k];
       st.X = st.X0;
       st.f12conv = st.f12;
+      st.Fcconv = st.Fc;
+      st.passive_pos_conv = st.passive_pos;
       st.START = st.TCUR;
       st.TCUR = st.TCUR + st.DT;
       st.clipped = 0;

@@ -400,13 +400,17 @@ void result_tables(RunContext& ctx, CapVecIn load, CapVecIn u) {
 }
 
 // 11. The passive resistance on an embedded cap, from the values the embedded-cap term of
-// the last iteration saved.
+// the last iteration saved (of the last converged step when the loop ended on the smallest
+// step, so that they belong to the level reached).
 void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
   static const io::Format title("(/,/,5X,'* PASSIVE RESISTANCE IN PILE CAP *')");
   static const io::Format head(
       "(/,5X,8X,'HOR. LOAD Y,',A3,4X,'HOR. LOAD Z,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
   static const io::Format tables("('* PASSIVE RESISTANCE IN PILE CAP *')");
-  const double hy = std::fabs(st.Fc[1]), hz = std::fabs(st.Fc[2]);
+  const bool reached = st.SSTOP == -1;
+  const std::array<double, 6>& Fc = reached ? st.Fcconv : st.Fc;
+  const double pos = reached ? st.passive_pos_conv : st.passive_pos;
+  const double hy = std::fabs(Fc[1]), hz = std::fabs(Fc[2]);
   if (printopt >= 0) {
     const auto& un = ctx.unitnames;
     for (int ch : {kResults, kSummary}) {
@@ -415,7 +419,7 @@ void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
       PRTBLANK(ctx, ch, 5);
       PRTREAL(ctx, ch, 19, 5, kip(ctx, hy));
       PRTREAL(ctx, ch, 19, 5, kip(ctx, hz));
-      PRTREAL(ctx, ch, 19, 5, div12(ctx, st.passive_pos));
+      PRTREAL(ctx, ch, 19, 5, div12(ctx, pos));
       PRTREAL(ctx, ch, 19, 5, div12(ctx, ctx.caprec.capeqdiam));
       PRTEOL(ctx, ch);
     }
@@ -425,7 +429,7 @@ void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
   PRTBLANK(ctx, kTables, 5);
   PRTREAL(ctx, kTables, 18, 8, hz);
   PRTBLANK(ctx, kTables, 5);
-  PRTREAL(ctx, kTables, 18, 8, st.passive_pos);
+  PRTREAL(ctx, kTables, 18, 8, pos);
   PRTEOL(ctx, kTables);
 }
 

@@ -46,6 +46,9 @@ struct CapLoopState {
   // point of definition reads when the loop ended on the smallest step, the last solve
   // then belonging to a level that failed.
   std::array<double, 12> f12conv{};
+  // Fc and the passive position of that iteration, for the passive block in the same case.
+  std::array<double, 6> Fcconv{};
+  double passive_pos_conv = 0.0;
 };
 
 // True when the load-step loop reached no converged level: it ended on the smallest step

@@ -1079,6 +1079,48 @@ TEST_F(CapEnding, PartialPointRunShowsTheForceOfTheLevelReached) {
   EXPECT_NE(text(kStatus).find("    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"), std::string::npos);
 }
 
+// The passive block of a run that ended on the smallest step shows the passive force of the
+// level reached: its lines equal those of a run whose last iteration had that force.
+TEST_F(CapEnding, PartialRunShowsThePassiveForceOfTheLevelReached) {
+  const std::array<double, 6> reached{0.0, -1234.5, 678.25, 0.0, 0.0, 0.0}, failed{0.0, -9000.0, 50.0, 0, 0, 0};
+  auto passive_lines = [&](bool partial) {
+    TearDown();
+    SetUp();
+    converged(0.25);
+    ctx.anlctl.ctl(3) = 1;
+    ctx.cappassin.springs = 0;
+    if (partial) {
+      st.SSTOP = -1;
+      st.s = 2;
+      st.Fc = failed;
+      st.passive_pos = 99.0;
+      st.Fcconv = reached;
+      st.passive_pos_conv = -7.5;
+    } else {
+      st.Fc = reached;
+      st.passive_pos = -7.5;
+    }
+    st.START = 0.5;
+    end();
+    EXPECT_EQ(status, 0);
+    const std::string tables = text(kTables), results = text(kResults);
+    const std::size_t t = tables.find("* PASSIVE RESISTANCE IN PILE CAP *\n");
+    const std::size_t r = results.find("* PASSIVE RESISTANCE IN PILE CAP *\n");
+    EXPECT_NE(t, std::string::npos);
+    EXPECT_NE(r, std::string::npos);
+    // n lines from `at` on.
+    auto lines_from = [](const std::string& text, std::size_t at, int n) {
+      std::size_t end = at;
+      for (int k = 0; k < n; ++k) end = text.find('\n', end) + 1;
+      return text.substr(at, end - at);
+    };
+    return lines_from(tables, t, 2) + lines_from(results, r, 4);
+  };
+  const std::string whole = passive_lines(false), partial = passive_lines(true);
+  EXPECT_EQ(partial, whole);
+  EXPECT_NE(whole.find("1234.5"), std::string::npos) << whole;
+}
+
 // ---- The print option: TABLE M headings and the passive resistance ------------------------
 
 TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {

@@ -903,6 +903,9 @@ TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
     EXPECT_NEAR(st.F[k] + load0[k], 0.0, 1e-6 * (1.0 + std::fabs(load0[k]))) << k + 1;
   }
   EXPECT_NEAR(st.passive_pos, -0.6, 1e-15);
+  // Kept at the converged step for the passive block of the level reached.
+  EXPECT_EQ(st.Fcconv, st.Fc);
+  EXPECT_EQ(st.passive_pos_conv, st.passive_pos);
   EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, st.u[1] - st.dU[1]);
   // Each iteration: its own evaluation, then the passive force's and its tangent's twelve.
   EXPECT_EQ(evals_all, 14 * st.i);
