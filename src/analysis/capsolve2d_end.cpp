@@ -427,12 +427,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
     io::write(ctx.units, fch::STATUSFILE, kPartStatus, 100.0 * START);
     NODESCALE(ctx, START);
     NODESCALE2(ctx, START);
-    auto& sm = ctx.soilmove;
-    const int m = std::min(ctx.pileglobals.nsmv, sm.worky.upper());
-    for (int j = 1; j <= m; ++j) {
-      sm.worky(j) = START * sm.casey(j);
-      sm.workz(j) = START * sm.casez(j);
-    }
+    scale_soil_profile(ctx, START);
   }
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.

@@ -531,12 +531,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
     NODESCALE2(ctx, start);
     // The soil-movement profile in use follows: the iterations left it at the level of
     // the last step attempted.
-    auto& sm = ctx.soilmove;
-    const int m = std::clamp(ctx.pileglobals.nsmv, 0, model::kInSoilMoveSlots);
-    for (int j = 1; j <= m; ++j) {
-      sm.worky(j) = sm.casey(j) * start;
-      sm.workz(j) = sm.casez(j) * start;
-    }
+    scale_soil_profile(ctx, start);
   } else {
     io::write(ctx.units, kStatus, line1);
   }
