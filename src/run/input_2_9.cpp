@@ -8,12 +8,11 @@
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "io/format.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
@@ -603,11 +602,14 @@ class FaultList {
 };
 
 std::string str(int v) { return std::to_string(v); }
-// A real for a message, the same in every locale.
+// A real for a message, the same in every locale: six significant digits, capitals
+// ("1E-05", "NAN") as the rest of the message.
 std::string num(double v) {
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
-  return std::string(b, r.ptr);
+  std::string s(b, r.ptr);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
@@ -647,12 +649,6 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
 // The reduction factors of a combination to be analysed: the capacity ratios of the pile
 // solutions are divided by them, so each must be above 0.
 void check_reduction(const model::CombLoads& l, const std::string& where, FaultList& f) {
-  static const io::Format sci("(1PE12.4)");
-  const auto num = [](double x) {
-    std::string s = io::format_to_string(sci, x);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-  };
   if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + num(l.bendrf) + " IS NOT ABOVE 0");
   if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + num(l.shearrf) + " IS NOT ABOVE 0");
 }
@@ -660,15 +656,10 @@ void check_reduction(const model::CombLoads& l, const std::string& where, FaultL
 // The load steps of a cap analysis: a first step factor of 0 or less never reaches the
 // full load, a smallest factor of 0 or less lets a failing step be halved for ever.
 void check_load_steps(double first, double smallest, const std::string& where, FaultList& f) {
-  char buf[40];
-  if (!(first > 0.0)) {
-    std::snprintf(buf, sizeof buf, "%G", first);
-    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
-  }
-  if (!(smallest > 0.0)) {
-    std::snprintf(buf, sizeof buf, "%G", smallest);
-    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
-  }
+  if (!(first > 0.0))
+    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + num(first) + " IS NOT A POSITIVE NUMBER");
+  if (!(smallest > 0.0))
+    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + num(smallest) + " IS NOT A POSITIVE NUMBER");
 }
 
 // A real of a level list truncated towards zero, as the load-case run reads it; a value
