@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/stiffpoints.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
@@ -662,13 +663,6 @@ void check_load_steps(double first, double smallest, const std::string& where, F
     f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + num(smallest) + " IS NOT A POSITIVE NUMBER");
 }
 
-// A real of a level list truncated towards zero, as the load-case run reads it; a value
-// beyond any count (or not a number) is held at a bound that every range check refuses.
-int level_int(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(x, -1e9, 1e9)));
-}
-
 // A stiffness estimation at load levels (kind 11 and above) based on the target
 // deflection: its level list holds m load levels and the twelve parameters. The run
 // divides by the target of every point (the controlled component's target per unit level
@@ -677,11 +671,10 @@ int level_int(double x) {
 // pair carried into every later one: so the degree of freedom must be one of the model's,
 // its target and every level must not be 0, and the runs per point must be 1 to 19.
 void check_target_levels(const model::CaseSettings& s, const std::string& where, bool spatial, FaultList& f) {
-  constexpr int kParams = 12;
-  constexpr int kMaxRuns = 19;
-  if (s.anlkind < 11 || s.nlevels <= kParams) return;
+  using analysis::kLevelParams, analysis::kMaxPointRuns, analysis::level_int;
+  if (s.anlkind < 11 || s.nlevels <= kLevelParams) return;
   const int n = std::min(s.nlevels, InputLimits::kLevels);
-  const int m = n - kParams;
+  const int m = n - kLevelParams;
   const auto p = [&](int j) { return s.levels(m + j); };
   if (level_int(p(1)) != 1) return;
 
@@ -696,7 +689,8 @@ void check_target_levels(const model::CaseSettings& s, const std::string& where,
     if (target == 0.0) f.add(where + "TARGET OF DEGREE OF FREEDOM " + str(d) + " IS 0");
   }
   const int runs = level_int(p(10));
-  if (runs < 1 || runs > kMaxRuns) f.add(where + "ITERATIONS = " + str(runs) + " IS NOT 1 TO 19");
+  if (runs < 1 || runs > kMaxPointRuns)
+    f.add(where + "ITERATIONS = " + str(runs) + " IS NOT 1 TO " + str(kMaxPointRuns));
   for (int j = 1; j <= m; ++j) {
     if (s.levels(j) == 0.0) f.add(where + "LOAD LEVEL " + str(j) + " IS 0: ITS TARGET DEFLECTION WOULD BE 0");
   }
