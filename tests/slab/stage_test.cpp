@@ -317,6 +317,36 @@ TEST_F(SlabStage, PileFailureGivesThePilesStatus) {
   EXPECT_NE(file("case.slt").find("PILE ANALYSIS ERROR"), std::string::npos);
 }
 
+// The stage's files and the run's reports are the same whatever number of threads the
+// pile loops before it chose: the slab solution asks for one pile at a time, and what a
+// pile raises is handed on at once, in the order raised.
+TEST_F(SlabStage, FilesDoNotDependOnTheThreadCount) {
+  const std::array<double, 6> load{4e4, 500.0, -300.0, 1e5, 2e3, -1e3};
+  const char* stage_files[] = {"gslab.dat", "case.skw", "case.sfe", "case.slt", "case.sst", "case.slg", "fort.9"};
+  std::vector<std::string> first;
+  for (int threads : {1, 8}) {
+    TearDown();
+    SetUp();
+    four_piles();
+    ctx.threadctl.procs = [] { return 8; };
+    ctx.threadctl.nthreads = threads;
+    ASSERT_EQ(stage(load), 0) << threads;
+    ctx.capmode.slabopt = 1;
+    ASSERT_EQ(stage(load), 0) << threads << channel(fch::RUNTIMEFILE) << file("case.slt");
+    std::vector<std::string> got;
+    for (const char* f : stage_files) got.push_back(file(f));
+    for (int ch : {fch::PLOTFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RUNTIMEFILE, piletest::kWarn})
+      got.push_back(channel(ch));
+    ASSERT_FALSE(got[4].empty()) << threads;  // the step data of a solution
+    if (threads == 1) {
+      first = got;
+      continue;
+    }
+    ASSERT_EQ(got.size(), first.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], first[i]) << "file " << i;
+  }
+}
+
 // Names that may not be used are refused with the file-error status before any file of
 // the stage is written.
 TEST_F(SlabStage, NamesThatMayNotBeUsed) {
