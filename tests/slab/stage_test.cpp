@@ -392,6 +392,36 @@ TEST_F(SlabStage, NamesThatMayNotBeUsed) {
   EXPECT_EQ(g[0], std::string(71, 'b') + ".skw");
 }
 
+// A stage file that cannot be opened (a folder stands in its place) ends the stage with
+// the file-error status and a line naming it; the channels are released, so the next
+// call writes the model once the way is clear.
+TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    const char* name;
+    const char* lead;  // before the path (the run's folder)
+  } cases[] = {
+      {"gslab.dat", "CAP SLAB: "},
+      {"case.sfe", "CAP SLAB: THE MODEL FILE "},
+      {"case.skw", "CAP SLAB: THE MODEL FILE "},
+  };
+  for (const Case& k : cases) {
+    TearDown();
+    SetUp();
+    four_piles();
+    const std::string message = std::string(k.lead) + path(k.name) + " CANNOT BE OPENED";
+    std::filesystem::create_directory(path(k.name));
+    EXPECT_EQ(stage(load), trelk::kStatusFileError) << k.name;
+    const std::string rt = channel(fch::RUNTIMEFILE);
+    EXPECT_NE(rt.find("     **** FILE ERROR ****\n     " + message + "\n"), std::string::npos) << k.name << "\n" << rt;
+    for (int ch : {trelk::slab::stch::GSLAB, trelk::slab::stch::NUMMODEL, trelk::slab::stch::KEYMODEL})
+      EXPECT_FALSE(ctx.units.is_open(ch)) << k.name << " channel " << ch;
+    std::filesystem::remove(path(k.name));
+    EXPECT_EQ(stage(load), 0) << k.name;
+    EXPECT_EQ(lines("case.sfe").size(), 3u + 9u + 40u + 1u + 1u + 4u) << k.name;
+  }
+}
+
 // The solution checks the names of gslab.dat again before it opens anything: a listing
 // named like a file of the run is refused and that file is left as it was.
 TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {
