@@ -35,4 +35,15 @@ mk src/newthing/e.cpp '#include "model/array.hpp"'
 reset
 mk cli/host.cpp '#include "../src/run/status.hpp"'
 "$check" "$tmp" >/dev/null && { echo "cli including engine headers was accepted"; exit 1; }
+reset
+mk src/analysis/loadrun.cpp '#include "report/spatial/envewr.hpp"
+#include "slab/slabstage.hpp"
+#include "run/timing.hpp"'
+"$check" "$tmp" >/dev/null || { echo "the load-case run including the later stages and the time report was refused"; exit 1; }
+mk src/analysis/groupforce.cpp '#include "report/spatial/envewr.hpp"'
+"$check" "$tmp" >/dev/null && { echo "an analysis file without a rule of its own including report/ was accepted"; exit 1; }
+
+reset
+mk src/analysis/capsolve.cpp '#include "run/timing.hpp"'
+"$check" "$tmp" >/dev/null && { echo "a cap analysis including run/timing.hpp was accepted"; exit 1; }
 echo "include check catches what it must"

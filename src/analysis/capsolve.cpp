@@ -373,12 +373,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // the distributed loads at the step level, the node soil movements ramped from the
   // last converged level over the first ten iterations.
   a.inforce = 1;
-  const int m = std::clamp(ctx.pileglobals.nsmv, 0, model::kInSoilMoveSlots);
-  auto& sm = ctx.soilmove;
-  for (int j = 1; j <= m; ++j) {
-    sm.worky(j) = sm.casey(j) * st.TCUR;
-    sm.workz(j) = sm.casez(j) * st.TCUR;
-  }
+  scale_soil_profile(ctx, st.TCUR);
   const double f = st.i <= 10 ? st.START + st.i * (st.TCUR - st.START) / 10.0 : st.TCUR;
   NODESCALE(ctx, st.TCUR);
   NODESCALE2(ctx, f);
@@ -411,7 +406,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
   // The larger difference steps with soil-movement profile points, or at a point of
   // definition.
-  st.N = m > 0 ? 1 : (st.ptmode != 0 ? 1 : 0);
+  st.N = ctx.pileglobals.nsmv > 0 ? 1 : (st.ptmode != 0 ? 1 : 0);
 
   w.ucopy = st.u;
   group.tangent(ctx, st.K, st.u, st.dU, st.i, st.N, status);

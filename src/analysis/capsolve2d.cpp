@@ -382,12 +382,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   // 4, 5. The soil-movement profile at the step level, the loads along the piles at the
   // step level and their soil movements on the ramp.
   a.inforce = 1;
-  auto& sm = ctx.soilmove;
-  const int m = std::min(ctx.pileglobals.nsmv, sm.worky.upper());
-  for (int j = 1; j <= m; ++j) {
-    sm.worky(j) = TCUR * sm.casey(j);
-    sm.workz(j) = TCUR * sm.casez(j);
-  }
+  scale_soil_profile(ctx, TCUR);
   const double f = i <= 10 ? START + i * (TCUR - START) / 10.0 : TCUR;
   NODESCALE(ctx, TCUR);
   NODESCALE2(ctx, f);

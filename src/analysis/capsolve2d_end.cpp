@@ -13,6 +13,7 @@
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/pushover.hpp"
+#include "analysis/targetcheck.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
@@ -136,15 +137,7 @@ void no_converged_step(RunContext& ctx, int& status) {
 // load-case run). WRITEMODE is 0 on return.
 void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::span<double, 3> loadout,
                    std::span<double, 3> dispout) {
-  static const io::Format kLastRun(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
-      "' ERROR(%): ',F11.4)");
-  static const io::Format kMoreRuns(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
-  static const io::Format kLine10("('    10 ANALYSIS COMPLETED')");
   static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
-  static const io::Format kTitle("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
-  constexpr int kEq = fch::EQSTIFFFILE;
 
   auto& a = ctx.anlctl;
   a.storemode = 0;
@@ -152,39 +145,11 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
     loadout[k] = st.FA[k];
     dispout[k] = st.U[k];
   }
-  auto& th = ctx.targethist;
-  const int dof = th.THDOF;
-  const bool dof_ok = dof >= 1 && dof <= 3;
-  const double reached = dof_ok ? st.U[static_cast<std::size_t>(dof - 1)] : 0.0;
-  const double T = th.THTARGET;
-  if (dof_ok) th.THACHIEVED = reached;
+  if (!target_accepted(ctx, st.U)) return;
 
-  if (th.THSTATE == 1 || th.THSTATE == 2) {
-    // The relative error against the size of the target, so that a negative target is
-    // checked like a positive one; a case without a degree of freedom or a target to check
-    // (refused at input) has nothing to compare and is accepted.
-    const double e = (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
-    io::write(ctx.units, fch::RUNTIMEFILE, th.THSTATE == 1 ? kLastRun : kMoreRuns, reached, T, 100.0 * e);
-    ctx.units.flush(fch::RUNTIMEFILE);
-    if (th.THSTATE == 2) {
-      if (e > th.THTOLPCT / 100.0) {
-        // The load-case run makes a further run of the point.
-        io::write(ctx.units, fch::STATUSFILE, kLine10);
-        return;
-      }
-      th.THSTATE = 0;
-    }
-  } else if (th.THSTATE == 3) {
-    th.THSTATE = 0;
-  }
-
-  // The stiffness output: the rows of the last tangent, each ended after its last field.
-  io::write(ctx.units, kEq, kTitle);
-  for (std::size_t r = 0; r < 3; ++r) {
-    PRTBLANK(ctx, kEq, 5);
-    for (std::size_t c = 0; c < 3; ++c) PRTREAL(ctx, kEq, 19, 5, st.K[c * 3 + r]);
-    ctx.units.end_line(kEq);
-  }
+  // The stiffness output: the last tangent, then the equivalent springs of every pile row
+  // from a pass at the final displacement.
+  write_eq_matrix(ctx, st.K, 3);
   a.storemode = 2;
   if (run::open_file(ctx, fch::PILESCRATCH, frec::PILESCRATCH, io::Access::Write) != 0) {
     file_error(ctx, "THE PILE SCRATCH FILE CANNOT BE OPENED", frec::PILESCRATCH, status);
@@ -202,7 +167,7 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
   ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
   capstiff::EQSTIFFOUT2D(ctx);
   a.storemode = 0;
-  if (ctx.units.write_failed(kEq)) {
+  if (ctx.units.write_failed(fch::EQSTIFFFILE)) {
     file_error(ctx, "THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
@@ -462,12 +427,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
     io::write(ctx.units, fch::STATUSFILE, kPartStatus, 100.0 * START);
     NODESCALE(ctx, START);
     NODESCALE2(ctx, START);
-    auto& sm = ctx.soilmove;
-    const int m = std::min(ctx.pileglobals.nsmv, sm.worky.upper());
-    for (int j = 1; j <= m; ++j) {
-      sm.worky(j) = START * sm.casey(j);
-      sm.workz(j) = START * sm.casez(j);
-    }
+    scale_soil_profile(ctx, START);
   }
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.

@@ -13,6 +13,7 @@
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/pushover.hpp"
+#include "analysis/targetcheck.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
@@ -147,59 +148,23 @@ bool result_pass(RunContext& ctx, const CapLoopState& st, int& status);
 // load-case run).
 void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecIn load, CapVec loadout,
                    CapVec dispout) {
-  static const io::Format last_run(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
-      "' ERROR(%): ',F11.4)");
-  static const io::Format more_runs(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
-  static const io::Format line10("('    10 ANALYSIS COMPLETED')");
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
-  static const io::Format title("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
-  constexpr int kEq = fch::EQSTIFFFILE;
 
   for (std::size_t k = 0; k < 6; ++k) {
     loadout[k] = load[k];
     dispout[k] = st.u[k];
   }
-  auto& th = ctx.targethist;
-  const int dof = th.THDOF;
-  const bool dof_ok = dof >= 1 && dof <= 6;
-  const double reached = dof_ok ? st.u[static_cast<std::size_t>(dof - 1)] : 0.0;
-  const double T = th.THTARGET;
-  if (dof_ok) th.THACHIEVED = reached;
+  if (!target_accepted(ctx, st.u)) return;
 
-  if (th.THSTATE == 1 || th.THSTATE == 2) {
-    // The relative error against the size of the target, so that a negative target is
-    // checked like a positive one; a case without a degree of freedom or a target to check
-    // (refused at input) has nothing to compare and is accepted.
-    const double e = (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
-    io::write(ctx.units, kRuntime, th.THSTATE == 1 ? last_run : more_runs, reached, T, 100.0 * e);
-    ctx.units.flush(kRuntime);
-    if (th.THSTATE == 2) {
-      if (e > th.THTOLPCT / 100.0) {
-        // The load-case run makes a further run of the point.
-        io::write(ctx.units, kStatus, line10);
-        return;
-      }
-      th.THSTATE = 0;
-    }
-  } else if (th.THSTATE == 3) {
-    th.THSTATE = 0;
-  }
-
-  // The stiffness output: the matrix rows end after their last field.
-  io::write(ctx.units, kEq, title);
-  for (std::size_t r = 0; r < 6; ++r) {
-    PRTBLANK(ctx, kEq, 5);
-    for (std::size_t c = 0; c < 6; ++c) PRTREAL(ctx, kEq, 19, 5, st.K_eq[c * 6 + r]);
-    ctx.units.end_line(kEq);
-  }
+  // The stiffness output: the tangent without the group's numerical tangent, then the
+  // equivalent springs of every pile from a pass at the final displacement.
+  write_eq_matrix(ctx, st.K_eq, 6);
   ctx.anlctl.storemode = 2;
   if (!result_pass(ctx, st, status)) return;
   ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
   ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
   capstiff::EQSTIFFOUT(ctx);
-  if (ctx.units.write_failed(kEq)) {
+  if (ctx.units.write_failed(fch::EQSTIFFFILE)) {
     file_error(ctx, "EQUIVALENT STIFFNESS FILE", "WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
@@ -533,12 +498,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
     NODESCALE2(ctx, start);
     // The soil-movement profile in use follows: the iterations left it at the level of
     // the last step attempted.
-    auto& sm = ctx.soilmove;
-    const int m = std::clamp(ctx.pileglobals.nsmv, 0, model::kInSoilMoveSlots);
-    for (int j = 1; j <= m; ++j) {
-      sm.worky(j) = sm.casey(j) * start;
-      sm.workz(j) = sm.casez(j) * start;
-    }
+    scale_soil_profile(ctx, start);
   } else {
     io::write(ctx.units, kStatus, line1);
   }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "analysis/nodescale.hpp"
+#include "analysis/pushover.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "capstiff/pushtab.hpp"
 #include "capstiff/stfheads.hpp"
@@ -14,6 +16,7 @@
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "model/input_records.hpp"
+#include "model/pointrecs.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
 
@@ -38,22 +41,30 @@ void check_written(RunContext& ctx, int ch, int& status) {
   status = kStatusFileError;
 }
 
-// A point record: the index, then the values (at most seven).
-void stiff_record(RunContext& ctx, int index, std::span<const double> values) {
-  static const io::Format rec("(5X,I5,2X,1P,7(G18.8,3X))");
+// A point record on channel ch through the template f: the index, then the values (at
+// most seven).
+void point_record(RunContext& ctx, int ch, const io::Format& f, int index, std::span<const double> values) {
   std::array<io::Item, 8> items{index, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const std::size_t n = std::min<std::size_t>(values.size(), 7);
   for (std::size_t i = 0; i < n; ++i) items[i + 1] = io::Item(values[i]);
-  io::write(ctx.units, fch::STIFFPOINTS, rec, items.data(), n + 1);
+  io::write(ctx.units, ch, f, items.data(), n + 1);
 }
 
-void push_record(RunContext& ctx, int index, std::span<const double> values, bool failure_form) {
+// The record layout of both point files (model::kPointRecFormat).
+const io::Format& point_format() {
+  static_assert(std::string_view(model::kPointRecFormat) == "(5X,I5,2X,1P,7(G18.8,3X))");
   static const io::Format rec("(5X,I5,2X,1P,7(G18.8,3X))");
+  return rec;
+}
+
+void stiff_record(RunContext& ctx, int index, std::span<const double> values) {
+  point_record(ctx, fch::STIFFPOINTS, point_format(), index, values);
+}
+
+// The failure form prints as the other one; it is kept as the failure ending writes it.
+void push_record(RunContext& ctx, int index, std::span<const double> values, bool failure_form) {
   static const io::Format failed("(5X,I5,1P,2X,7(G18.8,3X))");
-  std::array<io::Item, 8> items{index, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  const std::size_t n = std::min<std::size_t>(values.size(), 7);
-  for (std::size_t i = 0; i < n; ++i) items[i + 1] = io::Item(values[i]);
-  io::write(ctx.units, fch::PUSHPOINTS, failure_form ? failed : rec, items.data(), n + 1);
+  point_record(ctx, fch::PUSHPOINTS, failure_form ? failed : point_format(), index, values);
 }
 
 void status_line(RunContext& ctx, int code, double start) {
@@ -74,17 +85,7 @@ void status_line(RunContext& ctx, int code, double start) {
 void failure_ending(RunContext& ctx, int ndof, int& status) {
   estimation_failure_records(ctx, ndof, status);
   status_line(ctx, 3, 0.0);
-  const auto& sc = ctx.stepctl;
-  if (ctx.pilecase.levelpts > 0) {
-    static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
-    static const io::Format note("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
-    const int p = sc.PTINDEX;
-    const double factor =
-        (p >= sc.PTFACTOR.lower() && p <= sc.PTFACTOR.upper()) ? sc.PTFACTOR(p) : 0.0;
-    io::write(ctx.units, fch::SUMMARYFILE, point, p, factor);
-    io::write(ctx.units, fch::SUMMARYFILE, note);
-    io::write(ctx.units, fch::RESULTSFILE, note);
-  }
+  if (ctx.pilecase.levelpts > 0) pushover_failure_lines(ctx);
   if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
 }
 

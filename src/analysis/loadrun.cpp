@@ -1,11 +1,7 @@
 #include "analysis/loadrun.hpp"
 
-#include "analysis/hostfiles.hpp"
-#include <omp.h>
-
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,11 +10,12 @@
 #include "analysis/capsolve.hpp"
 #include "analysis/capsolve2d.hpp"
 #include "analysis/estimation.hpp"
+#include "analysis/hostfiles.hpp"
 #include "analysis/loadtype.hpp"
 #include "analysis/nodeloads.hpp"
+#include "analysis/nodescale.hpp"
 #include "analysis/pushover.hpp"
 #include "analysis/stiffpoints.hpp"
-#include "analysis/nodescale.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
 #include "loadtransfer/curvefile.hpp"
@@ -30,6 +27,7 @@
 #include "run/context.hpp"
 #include "run/fileopen.hpp"
 #include "run/status.hpp"
+#include "run/timing.hpp"
 #include "soil/cycles.hpp"
 #include "soil/pyplot.hpp"
 #include "soil/pyprint.hpp"
@@ -49,14 +47,7 @@ constexpr int kStatus = fch::STATUSFILE;
 constexpr int kSummaryScr = fch::SUMMARYSCR;
 constexpr int kIterTrace = fch::ITERTRACE;
 constexpr int kTitleWidth = 80;
-constexpr int kNameWidth = 80;
-
-// A text at a fixed width: cut or padded with blanks.
-std::string fixed(std::string_view s, int w) {
-  std::string t(s.substr(0, std::min<std::size_t>(s.size(), static_cast<std::size_t>(w))));
-  t.resize(static_cast<std::size_t>(w), ' ');
-  return t;
-}
+constexpr std::size_t kNameWidth = 80;
 
 // One template on one channel; the runtime file is flushed after every write, so that a
 // host reading it follows the run.
@@ -81,72 +72,18 @@ void put_title(RunContext& ctx, int ch, const io::Format& f) {
   io::write(ctx.units, ch, f, items, kTitleWidth / 4);
 }
 
-// ---- The host protocol: progress record, stop poll, timing -----------------------------
+// ---- Timing of a case or combination ---------------------------------------------------
 
-// The progress file holds only the latest record: it is opened (its content replaced)
-// for one record and closed. A progress file that cannot be opened is skipped.
-void progress(RunContext& ctx, const io::Format& f, int n, int total) { write_progress(ctx, f, n, total); }
-
-// The stop request: one integer read free-format from the stop file, which is opened for
-// that read only. A file that is missing, empty or unreadable reads as 0; only 1 asks for
-// a stop.
-bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
-
-// Seconds on the run's wall clock: the threading run time's timer, or the clock a test
-// put into the context.
-double wall_clock(RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
-
-// Whole units of a duration, truncated towards zero; values beyond any printable field
-// are held at a bound (the field then shows asterisks).
-long long whole(double x) {
-  if (std::isnan(x)) return 0;
-  constexpr double kBound = 1e17;
-  x = std::clamp(x, -kBound, kBound);
-  return static_cast<long long>(std::trunc(x));
-}
-
-// The time report of the case or combination just finished, in the runtime file: its
-// duration CASETIME in the form its size selects, the threads used and processors
-// available, then SERTIME := CASETIME - PARTIME - PRTTIME and the serial, parallel and
-// printing times. The same report as the driver's end-of-case timing.
-void case_time_report(RunContext& ctx) {
-  static const io::Format kMs("('     Execution Time    :',I5,' ms')");
-  static const io::Format kSec("('     Execution Time    :',I5,' sec',I5,' ms')");
-  static const io::Format kMin("('     Execution Time    :',I5,' min',I5,' sec',I5,' ms')");
-  static const io::Format kHr("('     Execution Time    :',I8,' hr',I5,' min',I5,' sec',I5,' ms')");
-  static const io::Format kProc("('     Number Processors :',I3,'/',I2)");
-  static const io::Format kSerial("('     Serial processing :',F10.3,' sec')");
-  static const io::Format kParal("('     Paral. processing :',F10.3,' sec')");
-  static const io::Format kPrint("('     Print. processing :',F10.3,' sec')");
-  model::Ompctl& o = ctx.ompctl;
-  const double t = o.CASETIME;
-  if (!(t >= 1.0)) {
-    put(ctx, kRuntime, kMs, whole(t * 1000.0));
-  } else {
-    const long long s = whole(t);
-    const long long ms = whole((t - static_cast<double>(s)) * 1000.0);
-    const long long m = s / 60;
-    if (t < 60.0)
-      put(ctx, kRuntime, kSec, s, ms);
-    else if (t < 3600.0)
-      put(ctx, kRuntime, kMin, m, s % 60, ms);
-    else
-      put(ctx, kRuntime, kHr, m / 60, m % 60, s % 60, ms);
-  }
-  put(ctx, kRuntime, kProc, o.NTHREADS, o.NPROCS);
-  o.SERTIME = o.CASETIME - o.PARTIME - o.PRTTIME;
-  put(ctx, kRuntime, kSerial, o.SERTIME);
-  put(ctx, kRuntime, kParal, o.PARTIME);
-  put(ctx, kRuntime, kPrint, o.PRTTIME);
-}
-
-// End of a case or combination: its duration from the mark of the previous one, the time
-// report, the new mark and the phase accumulators cleared.
+// End of a case or combination: its duration from the mark of the previous one, the
+// driver's time report of a case (duration, processors, serial, parallel and printing
+// times), the new mark and the phase accumulators cleared.
 void case_timing(RunContext& ctx) {
   model::Ompctl& o = ctx.ompctl;
-  const double t = wall_clock(ctx) - o.ELAPSED;  // ELAPSED holds the run's start until the end
+  const double t = run::wall_clock(ctx) - o.ELAPSED;  // ELAPSED holds the run's start until the end
   o.CASETIME = t - o.CASEMARK;
-  case_time_report(ctx);
+  int selector = 0;  // the report of a case
+  run::TIMEREPORT2(ctx, selector);
+  ctx.units.flush(kRuntime);
   o.CASEMARK = t;
   o.PARTIME = 0.0;
   o.SERTIME = 0.0;
@@ -181,7 +118,7 @@ class LoadRun {
   }
   // The stop poll: a request ends the run with the stopped status.
   bool poll() {
-    if (!stop_requested(ctx_)) return true;
+    if (stop_poll(ctx_) != 1) return true;
     status_ = kStatusStopped;
     return end_early();
   }
@@ -203,7 +140,7 @@ class LoadRun {
 
   void series_heading(const io::Format& scr, const io::Format& res, const io::Format& tab);
   void envelopes(int series);
-  bool copy_case_settings(int k);
+  void copy_case_settings(int k);
   void copy_comb_settings(int c);
   void load_case(int k, bool dloadsum);
   void load_comb(int c, bool dloadsum);
@@ -306,8 +243,8 @@ void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
   pc.eiprevit = s.eiprevit;
 }
 
-// The settings of load case k into the analysis records. True: every analysis kind runs.
-bool LoadRun::copy_case_settings(int k) {
+// The settings of load case k into the analysis records.
+void LoadRun::copy_case_settings(int k) {
   const model::CaseSettings& s = ctx_.caseset.lcase(k);
   const model::CaseLoads& l = ctx_.loadinput.lcase(k);
   model::Pilecase& pc = ctx_.pilecase;
@@ -338,7 +275,6 @@ bool LoadRun::copy_case_settings(int k) {
   }
   if (s.anlkind < 11) copy_pushover_settings(ctx_, k);
   soil::PYCYCLES(ctx_);
-  return true;
 }
 
 // The settings of combination c: its own columns and reduction factors, an ordinary
@@ -501,7 +437,7 @@ bool LoadRun::cases() {
   model::Runcount& rc = ctx_.runcount;
   for (int k = 1; k <= rc.ncases; ++k) {
     rc.caseno = k;
-    progress(ctx_, started, k, rc.ncases);
+    write_progress(ctx_, started, k, rc.ncases);
     if (!poll()) return false;
     rc.COMBNO = 0;
     ctx_.pilecase.anlkind = 0;
@@ -509,7 +445,7 @@ bool LoadRun::cases() {
     if (k == 1) series_heading(scr, res, tab);
 
     const model::CaseSettings& s = ctx_.caseset.lcase(k);
-    const std::string name = fixed(ctx_.loadinput.lcase(k).name, kNameWidth);
+    const std::string name = io::fixed_width(ctx_.loadinput.lcase(k).name, kNameWidth);
     const std::string tname = LOADTYPENAME(s.loadtype);
     for (int ch : {kResults, kSummary}) {
       put(ctx_, ch, head, k, name);
@@ -528,7 +464,7 @@ bool LoadRun::cases() {
 
     put(ctx_, kSummaryScr, scr_case, k);
     put(ctx_, kIterTrace, head_short, k);
-    if (!copy_case_settings(k)) return end_early();
+    copy_case_settings(k);
     load_case(k, false);
     if (ctx_.pilecase.anlkind >= 11) {
       if (!run_stiffness(k)) return false;
@@ -537,7 +473,7 @@ bool LoadRun::cases() {
       if (!run_case(k)) return false;
     }
 
-    progress(ctx_, finished, k, rc.ncases);
+    write_progress(ctx_, finished, k, rc.ncases);
     put(ctx_, kRuntime, done, k, rc.ncases);
     case_timing(ctx_);
     if (!poll()) return false;
@@ -571,14 +507,14 @@ bool LoadRun::combinations() {
   model::Stepctl& st = ctx_.stepctl;
   for (int c = 1; c <= rc.ncombs; ++c) {
     rc.caseno = c;
-    progress(ctx_, started, c, rc.ncombs);
+    write_progress(ctx_, started, c, rc.ncombs);
     if (!poll()) return false;
     rc.COMBNO = c;
     ctx_.pilecase.anlkind = 0;
     ctx_.ompctl.ANLKIND = 0;
     if (c == 1) series_heading(scr, res, tab);
 
-    const std::string name = fixed(ctx_.loadinput.lcomb(c).name, kNameWidth);
+    const std::string name = io::fixed_width(ctx_.loadinput.lcomb(c).name, kNameWidth);
     for (int ch : {kResults, kSummary, kRuntime}) put(ctx_, ch, head, c, name);
     put(ctx_, kTables, head_short, c);
     put(ctx_, kStatus, head_short, c);
@@ -605,7 +541,7 @@ bool LoadRun::combinations() {
     put(ctx_, kStatus, total_status);
     if (!analyse(1)) return end_early();
 
-    progress(ctx_, finished, c, rc.ncombs);
+    write_progress(ctx_, finished, c, rc.ncombs);
     put(ctx_, kRuntime, done, c, rc.ncombs);
     case_timing(ctx_);
     if (!poll()) return false;

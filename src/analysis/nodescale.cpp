@@ -126,4 +126,13 @@ void LCSCALE(RunContext& ctx, int k) {
   }
 }
 
+void scale_soil_profile(RunContext& ctx, double f) {
+  auto& sm = ctx.soilmove;
+  const int n = std::clamp(ctx.pileglobals.nsmv, 0, sm.worky.upper());
+  for (int j = 1; j <= n; ++j) {
+    sm.worky(j) = sm.casey(j) * f;
+    sm.workz(j) = sm.casez(j) * f;
+  }
+}
+
 }  // namespace trelk::analysis

@@ -38,4 +38,8 @@ void NODESCALE2(RunContext& ctx, double f);
 // scale factor of load case k (1.0 when k < 1, as for a combination).
 void LCSCALE(RunContext& ctx, int k);
 
+// The soil-movement profile in use (worky, workz) at level f of the case profile (casey,
+// casez) that LCSCALE set, for the nsmv points of the profile.
+void scale_soil_profile(RunContext& ctx, double f);
+
 }  // namespace trelk::analysis

@@ -71,12 +71,7 @@ void status_line(RunContext& ctx, bool partial, double start) {
     io::write(ctx.units, fch::STATUSFILE, line1);
     return;
   }
-  auto& sm = ctx.soilmove;
-  const int m = std::clamp(ctx.pileglobals.nsmv, 0, sm.worky.upper());
-  for (int j = 1; j <= m; ++j) {
-    sm.worky(j) = sm.casey(j) * start;
-    sm.workz(j) = sm.casez(j) * start;
-  }
+  scale_soil_profile(ctx, start);
   NODESCALE(ctx, start);
   NODESCALE2(ctx, start);
   io::write(ctx.units, fch::RUNTIMEFILE, warning, 100.0 * start);

@@ -21,8 +21,6 @@ namespace {
 
 namespace fch = model::fch;
 
-// The twelve parameters that follow the load levels in a level list of more than 12 values.
-constexpr int kParams = 12;
 // Positions of the parameters after the m load levels.
 constexpr int kBasis = 1;      // 0 total applied load, 1 target deflection
 constexpr int kDof = 2;        // controlled degree of freedom
@@ -31,14 +29,6 @@ constexpr int kTolerance = 9;  // tolerance of the target, in percent
 constexpr int kRuns = 10;      // runs per point
 constexpr int kAxial = 11;     // > 0: axial-force terms in the pile elements
 constexpr int kDofOnly = 12;   // non-zero: only the controlled load component is scaled
-
-// A real of the level list truncated towards zero; a value beyond any meaningful count
-// (or not a number) is held at a bound that every range check refuses.
-int truncate(double x) {
-  if (std::isnan(x)) return 0;
-  constexpr double kBound = 1e9;
-  return static_cast<int>(std::trunc(std::clamp(x, -kBound, kBound)));
-}
 
 // Parameter j (1..12) of the case's point row, after its m load levels.
 double param(const RunContext& ctx, int m, int j) { return capstiff::point_param(ctx.stepctl.PTLEVEL, m + j); }
@@ -86,9 +76,15 @@ void record_pair(model::Targethist& t) {
 
 }  // namespace
 
+int level_int(double x) {
+  if (std::isnan(x)) return 0;
+  constexpr double kBound = 1e9;
+  return static_cast<int>(std::trunc(std::clamp(x, -kBound, kBound)));
+}
+
 int stiffness_point_count(int nlevels) {
   const int n = std::clamp(nlevels, 0, model::InputLimits::kLevels);
-  return n > kParams ? n - kParams : n;
+  return n > kLevelParams ? n - kLevelParams : n;
 }
 
 void stiffness_case_settings(RunContext& ctx, int k) {
@@ -127,7 +123,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
   // The case: the axial switch, the STIFFDUMP case line, the basis.
   const int g = param(ctx, m, kAxial) > 0.0 ? 1 : 0;
   io::write(u, fch::STIFFDUMP, dump_case, k, m);
-  const int basis = truncate(param(ctx, m, kBasis));
+  const int basis = level_int(param(ctx, m, kBasis));
 
   std::array<double, 6> point_base{};
   std::array<double, 36> K{};
@@ -147,7 +143,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     if (basis == 1) {
       // At most 19 runs: a point after the first carries the anchor pair, and the history
       // holds 20.
-      runs = std::clamp(truncate(param(ctx, m, kRuns)), 1, model::Targethist::kPairs - 1);
+      runs = std::clamp(level_int(param(ctx, m, kRuns)), 1, kMaxPointRuns);
       t.THTOLPCT = param(ctx, m, kTolerance);
     } else {
       t.THTOLPCT = 1.0;
@@ -159,10 +155,10 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     } else {
       t.THCOUNT = 0;
     }
-    int dof = truncate(param(ctx, m, kDof));
+    int dof = level_int(param(ctx, m, kDof));
     if (planar && dof == 6) dof = 3;
     t.THDOF = dof;
-    t.THDOFONLY = basis != 0 ? truncate(param(ctx, m, kDofOnly)) : 0;
+    t.THDOFONLY = basis != 0 ? level_int(param(ctx, m, kDofOnly)) : 0;
     const double level = sc.PTLEVEL(P);
     t.THLOADF = level;
     t.THTARGET = dof >= 1 ? unit_target(ctx, m, dof, planar) * level : 0.0;
@@ -181,7 +177,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
         t.THLOADF = 1.0;
         if (t.THCOUNT != 1) {
           capstiff::TARGETINTP(ctx);
-          t.THDOFONLY = truncate(param(ctx, m, kDofOnly));
+          t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
           scale(v.load, t.THLOADF, t.THDOFONLY, dof);
         }
         io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, t.THLOADF);

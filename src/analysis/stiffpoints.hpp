@@ -17,12 +17,25 @@
 #include <span>
 
 #include "analysis/estimation.hpp"
+#include "model/targethist.hpp"
 
 namespace trelk {
 struct RunContext;
 }
 
 namespace trelk::analysis {
+
+// The parameters that follow the load levels in a level list of more than this many values.
+inline constexpr int kLevelParams = 12;
+
+// The most runs of one point: the target history holds model::Targethist::kPairs pairs,
+// one of them the anchor pair that every point after the first carries.
+inline constexpr int kMaxPointRuns = model::Targethist::kPairs - 1;
+
+// A real of a level list truncated towards zero, as the points read their counts and
+// switches; a value beyond any meaningful count (or not a number) is held at a bound that
+// every range check refuses.
+int level_int(double x);
 
 // The number m of load levels (points before the total-load point) of a level list of n
 // values.

@@ -1,7 +1,6 @@
 #include "capstiff/pheadk.hpp"
 
 #include <cmath>
-#include <mutex>
 #include <string>
 #include <utility>
 

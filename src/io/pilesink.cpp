@@ -1,10 +1,26 @@
 #include "io/pilesink.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include <omp.h>
 
 namespace trelk::io {
+
+namespace {
+
+// The lines of a kept record (joined by '\n') written one by one.
+void write_lines(Units& u, int ch, std::string_view text) {
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t e = text.find('\n', pos);
+    u.write_line(ch, text.substr(pos, e == std::string_view::npos ? std::string_view::npos : e - pos));
+    if (e == std::string_view::npos) break;
+    pos = e + 1;
+  }
+}
+
+}  // namespace
 
 void PileSink::begin_loop(int npiles) {
   npiles_ = npiles < 0 ? 0 : npiles;
@@ -64,27 +80,13 @@ void PileSink::write_text(Units& u, int ch, std::string text) {
     buf->push_back(Record{ch, std::move(text)});
     return;
   }
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t e = text.find('\n', pos);
-    u.write_line(ch, std::string_view(text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
-    if (e == std::string::npos) break;
-    pos = e + 1;
-  }
+  write_lines(u, ch, text);
 }
 
 void PileSink::flush_pile(Units& u, int pile) {
   if (pile < 1 || pile > npiles_) return;
   Pile& pl = piles_[static_cast<std::size_t>(pile - 1)];
-  for (const Record& r : pl.records) {
-    std::size_t pos = 0;
-    for (;;) {
-      const std::size_t e = r.text.find('\n', pos);
-      u.write_line(r.ch, std::string_view(r.text).substr(pos, e == std::string::npos ? std::string::npos : e - pos));
-      if (e == std::string::npos) break;
-      pos = e + 1;
-    }
-  }
+  for (const Record& r : pl.records) write_lines(u, r.ch, r.text);
   pl.records.clear();
 }
 

@@ -8,12 +8,12 @@
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "io/format.hpp"
+#include "analysis/stiffpoints.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
 #include "run/context.hpp"
@@ -603,11 +603,14 @@ class FaultList {
 };
 
 std::string str(int v) { return std::to_string(v); }
-// A real for a message, the same in every locale.
+// A real for a message, the same in every locale: six significant digits, capitals
+// ("1E-05", "NAN") as the rest of the message.
 std::string num(double v) {
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
-  return std::string(b, r.ptr);
+  std::string s(b, r.ptr);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
@@ -647,12 +650,6 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
 // The reduction factors of a combination to be analysed: the capacity ratios of the pile
 // solutions are divided by them, so each must be above 0.
 void check_reduction(const model::CombLoads& l, const std::string& where, FaultList& f) {
-  static const io::Format sci("(1PE12.4)");
-  const auto num = [](double x) {
-    std::string s = io::format_to_string(sci, x);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-  };
   if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + num(l.bendrf) + " IS NOT ABOVE 0");
   if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + num(l.shearrf) + " IS NOT ABOVE 0");
 }
@@ -660,22 +657,10 @@ void check_reduction(const model::CombLoads& l, const std::string& where, FaultL
 // The load steps of a cap analysis: a first step factor of 0 or less never reaches the
 // full load, a smallest factor of 0 or less lets a failing step be halved for ever.
 void check_load_steps(double first, double smallest, const std::string& where, FaultList& f) {
-  char buf[40];
-  if (!(first > 0.0)) {
-    std::snprintf(buf, sizeof buf, "%G", first);
-    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
-  }
-  if (!(smallest > 0.0)) {
-    std::snprintf(buf, sizeof buf, "%G", smallest);
-    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + buf + " IS NOT A POSITIVE NUMBER");
-  }
-}
-
-// A real of a level list truncated towards zero, as the load-case run reads it; a value
-// beyond any count (or not a number) is held at a bound that every range check refuses.
-int level_int(double x) {
-  if (std::isnan(x)) return 0;
-  return static_cast<int>(std::trunc(std::clamp(x, -1e9, 1e9)));
+  if (!(first > 0.0))
+    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + num(first) + " IS NOT A POSITIVE NUMBER");
+  if (!(smallest > 0.0))
+    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + num(smallest) + " IS NOT A POSITIVE NUMBER");
 }
 
 // A stiffness estimation at load levels (kind 11 and above) based on the target
@@ -686,11 +671,10 @@ int level_int(double x) {
 // pair carried into every later one: so the degree of freedom must be one of the model's,
 // its target and every level must not be 0, and the runs per point must be 1 to 19.
 void check_target_levels(const model::CaseSettings& s, const std::string& where, bool spatial, FaultList& f) {
-  constexpr int kParams = 12;
-  constexpr int kMaxRuns = 19;
-  if (s.anlkind < 11 || s.nlevels <= kParams) return;
+  using analysis::kLevelParams, analysis::kMaxPointRuns, analysis::level_int;
+  if (s.anlkind < 11 || s.nlevels <= kLevelParams) return;
   const int n = std::min(s.nlevels, InputLimits::kLevels);
-  const int m = n - kParams;
+  const int m = n - kLevelParams;
   const auto p = [&](int j) { return s.levels(m + j); };
   if (level_int(p(1)) != 1) return;
 
@@ -705,7 +689,8 @@ void check_target_levels(const model::CaseSettings& s, const std::string& where,
     if (target == 0.0) f.add(where + "TARGET OF DEGREE OF FREEDOM " + str(d) + " IS 0");
   }
   const int runs = level_int(p(10));
-  if (runs < 1 || runs > kMaxRuns) f.add(where + "ITERATIONS = " + str(runs) + " IS NOT 1 TO 19");
+  if (runs < 1 || runs > kMaxPointRuns)
+    f.add(where + "ITERATIONS = " + str(runs) + " IS NOT 1 TO " + str(kMaxPointRuns));
   for (int j = 1; j <= m; ++j) {
     if (s.levels(j) == 0.0) f.add(where + "LOAD LEVEL " + str(j) + " IS 0: ITS TARGET DEFLECTION WOULD BE 0");
   }

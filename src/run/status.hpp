@@ -44,7 +44,7 @@ inline constexpr int kStatusFileError = TRELK_STATUS_FILE_ERROR;    // 102: Name
 inline constexpr int kStatusInputError = TRELK_STATUS_INPUT_ERROR;  // 103: the input data file cannot be parsed or breaks a limit
 inline constexpr int kStatusNoSettle = TRELK_STATUS_NO_SETTLE;      // 104: an iterative march did not settle within its bound
 inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template)
-inline constexpr int kStatusSlabFailed = 106;  // the finite-element solution of the cap slab failed (see its listing)
+inline constexpr int kStatusSlabFailed = TRELK_STATUS_SLAB_FAILED;  // 106: the finite-element solution of the cap slab failed (see its listing)
 
 // ---- Arguments of the entry point (nothing runs)
 inline constexpr int kStatusBadSecondArg = TRELK_STATUS_BAD_SECOND;  // 1: wrong second argument

@@ -7,7 +7,8 @@
 // starts from a status of 0 and hands what the pile raises for the run (warnings,
 // failure counts, the solver status, its status) on at once, in the order raised, as a
 // group loop does after its parallel loop. The first non-zero status that a pile
-// returned is kept for the stage.
+// returned is kept (first_status); the stage itself takes a failing pile's status from
+// the solution's result, which ignores the evaluations of the final report pass.
 #pragma once
 
 #include <array>

@@ -56,10 +56,6 @@ struct ChannelGuard {
   }
 };
 
-std::string in_dir(const std::string& dir, const char* name) {
-  return dir.empty() ? std::string(name) : dir + "/" + name;
-}
-
 // Reads the five lines of gslab.dat; each is a field of 128 characters less its trailing
 // blanks.
 bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::ostream& console) {
@@ -165,12 +161,12 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
 
   // Hand-over file and the solution's files.
   std::vector<std::string> names;
-  if (!read_gslab(ctx, in_dir(setup.dir, "gslab.dat"), names, console)) return false;
+  if (!read_gslab(ctx, stage_path(setup.dir, "gslab.dat"), names, console)) return false;
   // A name that may not be used is refused before anything is opened: it could name a
   // file of the run or another file of the solution, which the solution would replace.
   {
-    const std::string why = check_stage_names(ctx, std::span<const std::string, kStageFiles>(names.data(), 5),
-                                              setup.dir);
+    const std::string why =
+        check_stage_names(ctx, std::span<const std::string, kStageFiles>(names.data(), kStageFiles), setup.dir);
     if (!why.empty()) {
       console << " *** SLAB SOLUTION: " << why << '\n';
       if (result) {
@@ -189,10 +185,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::SLABLIST, stage_path(setup.dir, names[2]), io::Form::Formatted},
                         {sch::SLABSTEPS, stage_path(setup.dir, names[3]), io::Form::Formatted},
                         {sch::SLABLOG, stage_path(setup.dir, names[4]), io::Form::Formatted},
-                        {sch::FORT3, in_dir(setup.dir, "fort3"), io::Form::Unformatted},
-                        {sch::FORT4, in_dir(setup.dir, "fort4"), io::Form::Unformatted},
-                        {sch::FORT2, in_dir(setup.dir, "fort2"), io::Form::Unformatted},
-                        {sch::SLABITER, in_dir(setup.dir, "fort.9"), io::Form::Formatted}};
+                        {sch::FORT3, stage_path(setup.dir, "fort3"), io::Form::Unformatted},
+                        {sch::FORT4, stage_path(setup.dir, "fort4"), io::Form::Unformatted},
+                        {sch::FORT2, stage_path(setup.dir, "fort2"), io::Form::Unformatted},
+                        {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
   for (const Open& f : files) {
     const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
     if (ctx.units.open(f.ch, f.path, acc, f.form) != 0) {

@@ -80,9 +80,9 @@ void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
   }
 }
 
-void write_keyword(RunContext& ctx, const SlabGeometry& g, const Counts& /*n*/,
-                   const std::vector<std::array<double, 2>>& nodes, const std::vector<std::array<double, 9>>& loads,
-                   const std::vector<std::array<double, 9>>& piles, const TimeWords& tw) {
+void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std::array<double, 2>>& nodes,
+                   const std::vector<std::array<double, 9>>& loads, const std::vector<std::array<double, 9>>& piles,
+                   const TimeWords& tw) {
   static const io::Format felem("('*',20I8)");
   static const io::Format fnode("('*',I8,3F12.4)");
   static const io::Format fmat("('*','    ALL',3E13.5)");
@@ -256,7 +256,7 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
     }
   }
   write_numeric(ctx, g, n, nodes, loads, piles, tw);
-  write_keyword(ctx, g, n, nodes, loads, piles, tw);
+  write_keyword(ctx, g, nodes, loads, piles, tw);
   bool ok = true;
   for (const Target t : {Target{stch::NUMMODEL, kNumModel}, Target{stch::KEYMODEL, kKeyModel}}) {
     if (ok && ctx.units.write_failed(t.ch)) {

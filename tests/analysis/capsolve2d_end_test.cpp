@@ -433,6 +433,63 @@ INSTANTIATE_TEST_SUITE_P(Options, PassiveBlock,
                                            PassiveCase{"othermode", 1, 2, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- The group reduction factors -----------------------------------------------------
+
+struct FactorCase {
+  const char* name;
+  int gfopt;
+  int heading;  // 0 no table, 1 movement in the direction of the cap displacements, 2 predefined
+};
+
+class ReductionFactors : public CapEnd2D, public ::testing::WithParamInterface<FactorCase> {};
+
+// The heading names the movement by the group-factor option (predefined for 3 and 4, in
+// the direction of the cap displacements for 1 and 2); no table without the option. The
+// factors are printed as they stand, ahead of TABLE L, and are left unchanged.
+TEST_P(ReductionFactors, HeadingFollowsTheOption) {
+  const FactorCase& c = GetParam();
+  ctx.numconst.grpopt = c.gfopt;
+  auto& A = ctx.arrays;
+  A.PFACTP1(1) = 0.85;
+  A.PFACTY1(1) = 1.0;
+  A.PFACTP1(2) = 0.7;
+  A.PFACTY1(2) = 0.9;
+  end();
+  EXPECT_EQ(status, 0);
+  if (c.heading == 0) {
+    for (int ch : {kResults, kSummary, kTables}) EXPECT_FALSE(has(text(ch), "REDUCTION FACTORS")) << ch;
+  } else {
+    const std::string blanks40(40, ' ');
+    const std::string movement =
+        c.heading == 2 ? "       USING A PREDEFINED MOVEMENT" + blanks40 + "\n"
+                       : "       ESTIMATED USING MOVEMENT IN THE DIRECTION OF PILE CAP DISPLACEMENTS\n" + blanks40 + "\n";
+    const std::string block = "\n       REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS\n" + movement +
+                              "            GROUP NO     P-FACTOR     Y-FACTOR        \n"
+                              "\n"
+                              "                1           0.8500       1.0000 \n"
+                              "                2           0.7000       0.9000 \n"
+                              "\n\n\n     * TABLE L *   COMPUTATION ON PILE CAP\n";
+    EXPECT_EQ(text(kResults).substr(0, block.size()), block);
+    EXPECT_EQ(text(kSummary).substr(0, block.size()), block);
+    const std::string tables =
+        "       *REDUCTION FACTORS FOR CLOSELY-SPACED PILE*\n"
+        "         1            0.85000000            1.00000000 \n"
+        "         2            0.70000000            0.90000000 \n"
+        "     * TABLE L *   COMPUTATION ON PILE CAP\n";
+    EXPECT_EQ(text(kTables).substr(0, tables.size()), tables);
+  }
+  EXPECT_EQ(A.PFACTP1(1), 0.85);
+  EXPECT_EQ(A.PFACTY1(1), 1.0);
+  EXPECT_EQ(A.PFACTP1(2), 0.7);
+  EXPECT_EQ(A.PFACTY1(2), 0.9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ReductionFactors,
+                         ::testing::Values(FactorCase{"none", 0, 0}, FactorCase{"negative", -1, 0},
+                                           FactorCase{"estimated1", 1, 1}, FactorCase{"estimated2", 2, 1},
+                                           FactorCase{"predefined3", 3, 2}, FactorCase{"predefined4", 4, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- What an ordinary run leaves -------------------------------------------------------
 
 TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
@@ -624,7 +681,9 @@ TEST_P(SpecialRuns, EndByTheirKind) {
   EXPECT_EQ(status, c.want);
   EXPECT_EQ(text(kStatus), c.statusline);
   EXPECT_FALSE(has(text(kRuntime), "     NOT AVAILABLE IN THIS BUILD: "));
-  if (c.active == 1 && !c.converged) EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  if (c.active == 1 && !c.converged) {
+    EXPECT_EQ(ctx.targethist.THSTATE, -1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,11 +4,13 @@
 // the thread fields of the progress records.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run/context.hpp"
 #include "run/driver.hpp"
@@ -67,18 +69,25 @@ TEST_F(ExampleRun, RunsToTheEndWithTheCapAndPileTables) {
   EXPECT_NE(tab.find("* TABLE M *   COMPUTATION ON INDIVIDUAL PILE"), std::string::npos);
   const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL\n";
   double fx = 0.0, fy = 0.0;
-  int piles = 0;
+  std::vector<std::array<double, 2>> head;  // (vertical, Y) reaction of each pile
   for (std::size_t at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
     std::istringstream row(tab.substr(at + key.size(), tab.find('\n', at + key.size()) - at - key.size()));
     double v[8] = {};
     for (double& x : v) row >> x;
     fx += v[6];
     fy += v[7];
-    ++piles;
+    head.push_back({v[6], v[7]});
   }
-  EXPECT_EQ(piles, 4);
+  ASSERT_EQ(head.size(), 4u);
   EXPECT_NEAR(fx, 400000.0, 1.0);
   EXPECT_NEAR(fy, 20000.0, 0.5);
+  // The load has no component along Z, about X or about Y, and piles 1 and 4 (y = -3 ft)
+  // and 2 and 3 (y = 3 ft) mirror each other in the plane z = 0: mirrored piles carry the
+  // same reactions.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NEAR(head[0][i], head[3][i], 0.5) << i;
+    EXPECT_NEAR(head[1][i], head[2][i], 0.5) << i;
+  }
 }
 
 TEST_F(ExampleRun, TwoRunsInOneProcessWriteTheSameFiles) {

@@ -20,6 +20,7 @@
 #include "run/context.hpp"
 #include "run/status.hpp"
 #include "run/timing.hpp"
+#include "loadrun_fixture.hpp"
 
 using namespace trelk;
 namespace fch = model::fch;
@@ -51,28 +52,13 @@ struct Call {
   std::string progress;  // the progress file as the analysis found it
 };
 
-class LoadRunCases : public ::testing::Test {
+class LoadRunCases : public loadruntest::LoadRunFixture {
  protected:
+  LoadRunCases() : LoadRunFixture("loadrun", kTitle) {}
   void SetUp() override {
-    int status = 0;
-    model::ALLOCMODEL(ctx, status);
-    ASSERT_EQ(status, 0);
-    dir_ = testutil::make_temp_dir("loadrun");
-    ASSERT_FALSE(dir_.empty());
-    ctx.workdir = dir_;
-    for (const auto& f : model::kFileSet) ctx.filenames.records(f.record) = "f" + std::to_string(f.channel) + ".txt";
-    for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES, fch::STATUSFILE,
-                   fch::SUMMARYSCR, fch::ITERTRACE, fch::ECHOFILE, fch::STIFFDUMP, fch::CURVEDATA}) {
-      ASSERT_EQ(ctx.units.open(ch, path(ch), io::Access::Write), 0);
-    }
-    ctx.anlctl.model = 3;
-    ctx.anlctl.title1 = kTitle;
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
-    report::UNITLABELS(ctx, 1, 0);
-    // A clock that moves only when the scripted analysis makes it move.
-    ctx.ompctl.ELAPSED = 100.0;
-    ctx.clock = [this] { return now_; };
+    LoadRunFixture::SetUp();
+    if (HasFatalFailure()) return;
+    // The clock moves only when the scripted analysis makes it move.
     ctx.capseam.capsolve = [this](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
                                   std::span<double, 6> dispout, std::span<double, 6> load,
                                   std::span<double, 6> ptload, std::span<double, 6> ptdisp, std::span<double, 3>,
@@ -124,18 +110,6 @@ class LoadRunCases : public ::testing::Test {
       }
       if (script) script(c, kind, st);
     };
-  }
-  void TearDown() override {
-    ctx.units.close_all();
-    int status = 0;
-    model::FREEMODEL(ctx, status);
-    testutil::remove_dir(dir_);
-  }
-
-  std::string path(int ch) const { return dir_ + "/f" + std::to_string(ch) + ".txt"; }
-  std::string text(int ch) {
-    ctx.units.close(ch);
-    return testutil::read_file(path(ch));
   }
   void put(int ch, const std::string& s) const { testutil::write_file(path(ch), s); }
 
@@ -208,9 +182,6 @@ class LoadRunCases : public ::testing::Test {
     return status;
   }
 
-  RunContext ctx;
-  std::string dir_;
-  double now_ = 100.0;
   std::vector<Call> calls;
   std::function<void(RunContext&, int, int&)> script;
 };
@@ -730,14 +701,19 @@ TEST_F(LoadRunCases, FailedEnvelopeReportEndsTheRun) {
   EXPECT_EQ(text(fch::RESULTSFILE).find("LOAD COMB"), std::string::npos);
 }
 
-// A flagged case of a kind that is not built is skipped as any flagged case.
-TEST_F(LoadRunCases, FlaggedCaseOfAnUnbuiltKindIsSkipped) {
+// A flagged case is skipped before its settings are looked at: a stiffness estimation with
+// the pushover switch (refused for a case to be analysed) runs nothing, and the next case
+// runs as an ordinary case.
+TEST_F(LoadRunCases, FlaggedCaseWithRefusedSettingsIsSkipped) {
   add_case("A", 0, 1);
   ctx.caseset.lcase(1).anlkind = 12;
   ctx.caseset.lcase(1).pushsw = 1;
   add_case("B");
   EXPECT_EQ(run(), 0);
-  EXPECT_EQ(calls.size(), 1u);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].caseno, 2);
+  EXPECT_EQ(calls[0].anlkind, 0);
+  EXPECT_EQ(calls[0].ptcount, 1);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ class ReductionFactorRun : public testing_run::RunFolder {
 TEST_F(ReductionFactorRun, ZeroShearFactorIsRefusedBeforeTheFirstCase) {
   EXPECT_EQ(run_with("0.0"), kStatusInputError);
   const std::string rt = file("out.log");
-  EXPECT_NE(rt.find("     LOAD COMBINATION 1: SHEAR RF = 0.0000E+00 IS NOT ABOVE 0\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("     LOAD COMBINATION 1: SHEAR RF = 0 IS NOT ABOVE 0\n"), std::string::npos) << rt;
   EXPECT_EQ(file("out.res").find("LOAD CASE"), std::string::npos);
   EXPECT_EQ(file("out.prg"), " - ANALYSIS STARTED\n\n");
 }

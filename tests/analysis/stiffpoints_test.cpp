@@ -30,6 +30,7 @@
 #include "report/common/labels.hpp"
 #include "run/context.hpp"
 #include "run/status.hpp"
+#include "loadrun_fixture.hpp"
 
 using namespace trelk;
 namespace fch = model::fch;
@@ -46,41 +47,19 @@ struct RunSeen {
   bool eqstiff_open = false;
 };
 
-class StiffnessRun : public ::testing::Test {
+class StiffnessRun : public loadruntest::LoadRunFixture {
  protected:
+  StiffnessRun() : LoadRunFixture("stiffpts", "STIFFNESS AT LOAD LEVELS") {}
   void SetUp() override {
-    int status = 0;
-    model::ALLOCMODEL(ctx, status);
-    ASSERT_EQ(status, 0);
-    dir_ = testutil::make_temp_dir("stiffpts");
-    ASSERT_FALSE(dir_.empty());
-    ctx.workdir = dir_;
-    for (const auto& f : model::kFileSet) ctx.filenames.records(f.record) = "f" + std::to_string(f.channel) + ".txt";
-    for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES, fch::STATUSFILE,
-                   fch::SUMMARYSCR, fch::ITERTRACE, fch::ECHOFILE, fch::STIFFDUMP, fch::CURVEDATA}) {
-      ASSERT_EQ(ctx.units.open(ch, path(ch), io::Access::Write), 0);
-    }
-    ctx.anlctl.model = 3;
-    ctx.anlctl.title1 = "STIFFNESS AT LOAD LEVELS";
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
+    LoadRunFixture::SetUp();
+    if (HasFatalFailure()) return;
     ctx.numconst.npiles = 0;
-    report::UNITLABELS(ctx, 1, 0);
-    ctx.ompctl.ELAPSED = 100.0;
-    ctx.clock = [] { return 100.0; };
     ctx.capseam.capsolve = [this](RunContext& c, int, int& st, std::span<double, 6> loadout,
                                   std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6>,
                                   std::span<double, 6>, std::span<double, 3>, std::span<int, 6>) {
       scripted_run(c, st, loadout, dispout, load);
     };
   }
-  void TearDown() override {
-    ctx.units.close_all();
-    int status = 0;
-    model::FREEMODEL(ctx, status);
-    testutil::remove_dir(dir_);
-  }
-
   void scripted_run(RunContext& c, int& st, std::span<double, 6> loadout, std::span<double, 6> dispout,
                     std::span<const double, 6> load) {
     auto& t = c.targethist;
@@ -142,11 +121,6 @@ class StiffnessRun : public ::testing::Test {
     }
   }
 
-  std::string path(int ch) const { return dir_ + "/f" + std::to_string(ch) + ".txt"; }
-  std::string text(int ch) {
-    ctx.units.close(ch);
-    return testutil::read_file(path(ch));
-  }
   // STATUSFILE from the line of case k on.
   std::string status_of_case(int k) {
     const std::string s = text(fch::STATUSFILE);
@@ -219,8 +193,6 @@ class StiffnessRun : public ::testing::Test {
     return v;
   }
 
-  RunContext ctx;
-  std::string dir_;
   std::vector<RunSeen> runs;
   std::array<double, 6> flex{1e-2, 1e-3, 1e-3, 1e-4, 1e-4, 1e-4};
   std::set<int> fail_runs;  // runs (counted from 1) that fail to converge

@@ -22,8 +22,6 @@ namespace {
 
 const fs::path kTrelk = fs::path(TRELK_BINARY_DIR) / "trelk";
 const fs::path kExample = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp";
-// The example's run completes.
-bool example_status(int s) { return s == 0; }
 
 // The extensions of records 6 to 28, in record order.
 const std::vector<std::string> kExt = {".ech", ".res", ".sum", ".plt", ".log", ".sta", ".tab", ".prg",
@@ -202,12 +200,12 @@ TEST_F(Cli, ReturnsAsSoonAsTheEngineDoes) {
     EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
     const double S = secs(t0);
     t0 = clock::now();
-    EXPECT_TRUE(example_status(run_trelk(dir_, {"case.inp"}))) << out();
+    EXPECT_EQ(run_trelk(dir_, {"case.inp"}), 0) << out();
     const double R = secs(t0);
     const fs::path here = fs::current_path();
     fs::current_path(engine_dir);
     t0 = clock::now();
-    EXPECT_TRUE(example_status(trelk::run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2)));
+    EXPECT_EQ(trelk::run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2), 0);
     const double E = secs(t0);
     fs::current_path(here);
     best = std::min(best, R - S - E);

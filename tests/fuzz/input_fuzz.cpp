@@ -3,10 +3,10 @@
 // Each input is written as the input data file of a run folder made once per process (a
 // fresh folder under TMPDIR with its Names.dat), and a run context runs the analysis on it
 // as a call of the entry point does: Names.dat, the file set, the input reader with its
-// checks, the unit conversion and everything after it, except the cap analyses (below). A run must end in order with a
-// status; a crash, a sanitizer report, an exception other than running out of memory, or
-// a run that does not end within libFuzzer's -timeout is a finding. The folder goes when
-// the process ends, also after a finding.
+// checks, the unit conversion and everything after it, except the cap analyses (below).
+// A run must end in order with a status; a crash, a sanitizer report, an exception other
+// than running out of memory, or a run that does not end within libFuzzer's -timeout is a
+// finding. The folder goes when the process ends, also after a finding.
 //
 // Built by scripts/fuzz with clang (-fsanitize=fuzzer,address,undefined); see the README.
 #include <sanitizer/common_interface_defs.h>

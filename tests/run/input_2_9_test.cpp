@@ -926,12 +926,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
         // The capacity ratios are divided by the reduction factors of a combination.
         CheckCase{"BendingRfZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).bendrf = 0.0; },
-                  "LOAD COMBINATION 1: BENDING RF = 0.0000E+00 IS NOT ABOVE 0"},
+                  "LOAD COMBINATION 1: BENDING RF = 0 IS NOT ABOVE 0"},
         CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = -0.5; },
-                  "LOAD COMBINATION 1: SHEAR RF = -5.0000E-01 IS NOT ABOVE 0"},
+                  "LOAD COMBINATION 1: SHEAR RF = -0.5 IS NOT ABOVE 0"},
         CheckCase{"ShearRfNotANumber", 3,
                   [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
-                  "LOAD COMBINATION 1: SHEAR RF = NaN IS NOT ABOVE 0"},
+                  "LOAD COMBINATION 1: SHEAR RF = NAN IS NOT ABOVE 0"},
         CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
                   [](RunContext& c) {
                     c.caseset.lcomb(1).notanalysed = 1;

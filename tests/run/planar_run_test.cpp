@@ -114,6 +114,55 @@ TEST_F(PlanarRun, PileTopForcesBalanceTheCapLoads) {
   }
 }
 
+// The rows stand at H = -36 and +36 in with their heads at X = 0 under a rigid cap: the
+// pile-top displacement along X is U1 - H U3, sideways U2 and the slope U3 of the cap
+// displacement at the origin; the moment at the origin, 10000 lb-in for the case and 1.5
+// times that for the combination, is carried by the head moments and the lever arms of
+// the axial forces: the sum over the rows (two piles each) of BM - H FOR.X.
+TEST_F(PlanarRun, PileTopsFollowTheRigidCapAndBalanceItsMoment) {
+  ASSERT_EQ(run(4), kStatusOk) << file("out.log");
+  std::istringstream is(file("out.tab"));
+  std::string line;
+  std::vector<std::array<double, 3>> caps;   // displacement of the cap at the origin, per run
+  std::vector<std::array<double, 6>> tops;   // global pile-top record of every row
+  auto values = [](const std::string& l, double* v, int n) {
+    std::istringstream s(l);
+    for (int k = 0; k < n; ++k)
+      if (!(s >> v[k])) return false;
+    return true;
+  };
+  while (std::getline(is, line)) {
+    if (line.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *") != std::string::npos) {
+      ASSERT_TRUE(std::getline(is, line));
+      std::array<double, 3> u{};
+      ASSERT_TRUE(values(line, u.data(), 3)) << line;
+      caps.push_back(u);
+    } else if (line.find("* PILE TOP DISP. AND REACT. GLOBAL") != std::string::npos) {
+      ASSERT_TRUE(std::getline(is, line));
+      std::array<double, 6> t{};
+      ASSERT_TRUE(values(line, t.data(), 6)) << line;
+      tops.push_back(t);
+    }
+  }
+  ASSERT_EQ(caps.size(), 2u);
+  ASSERT_EQ(tops.size(), 4u);
+  const double H[2] = {-36.0, 36.0};
+  for (int run = 0; run < 2; ++run) {
+    const auto& u = caps[static_cast<std::size_t>(run)];
+    double moment = 0.0;
+    for (int r = 0; r < 2; ++r) {
+      const auto& t = tops[static_cast<std::size_t>(2 * run + r)];
+      // the tables print eight or nine significant digits
+      EXPECT_NEAR(t[0], u[0] - H[r] * u[2], 5e-8) << run << r;
+      EXPECT_NEAR(t[1], u[1], 5e-8) << run << r;
+      EXPECT_NEAR(t[2], u[2], 1e-10) << run << r;
+      moment += 2.0 * (t[5] - H[r] * t[3]);
+    }
+    const double f = run == 0 ? 1.0 : 1.5;
+    EXPECT_NEAR(moment, f * 10000.0, f * 10.0) << run;
+  }
+}
+
 TEST_F(PlanarRun, OneAndEightProcessorsGiveTheSameFiles) {
   ASSERT_EQ(run(1), kStatusOk);
   const auto one = snapshot(dir_);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -272,6 +273,45 @@ TEST_F(SlabModelFile, BothModelFilesOfOneElement) {
             "    0.2500    0.0000    1.0000    0.0100        50  0.10000E-04\n"
             " END_TIME_STEPPING_DATA\n"
             " END_DATA\n");
+}
+
+// MX = 100 on a 10 by 8 cap 1.5 thick: r = 1.5, F = 100 / 12, c r = 1.06066 and
+// c F = 5.89256. The torsion loads of records 8 and 9 at (Y, Z) = (-c r, -c r) and
+// (c r, -c r), tangential, with FX = 0: in the keyword layout in pile-group axes, in the
+// numeric layout as (Z, Y) and (FZ, FY, -FX, MZ, MY, -MX).
+TEST_F(SlabModelFile, TorsionLoadsInBothLayouts) {
+  auto& cm = ctx.capmode;
+  cm.slabdiv1 = cm.slabdiv2 = 2;
+  ctx.caprec.capleny = 10.0;
+  ctx.caprec.capwidz = 8.0;
+  ctx.caprec.capthkx = 1.5;
+  ctx.numconst.npiles = 0;
+  const std::array<double, 6> load{0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
+  std::string why;
+  ASSERT_TRUE(trelk::slab::WRITESLAB(ctx, load, why)) << why;
+  // Numeric: title, control, time, 4 elements, 21 nodes, material, then the nine loads.
+  const auto num = trelk::testutil::lines_of(file("case.sfe"));
+  ASSERT_EQ(num.size(), 3u + 4u + 21u + 1u + 9u);
+  EXPECT_EQ(num[1].substr(80, 8), "       9");  // NCLOD
+  EXPECT_EQ(num[29],
+            "  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(num[30],
+            "  0.00000E+00  0.15000E+01  0.83333E+01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(num[36],
+            " -0.10607E+01 -0.10607E+01 -0.58926E+01  0.58926E+01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(num[37],
+            " -0.10607E+01  0.10607E+01  0.58926E+01  0.58926E+01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00");
+  const auto key = trelk::testutil::lines_of(file("case.skw"));
+  const auto at = std::find(key.begin(), key.end(), " CONCENTRATED_LOAD_DATA");
+  ASSERT_NE(at, key.end());
+  ASSERT_GT(key.end() - at, 10);
+  EXPECT_EQ(at[1], "*  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00"
+                   "  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(at[8], "*  0.00000E+00 -0.10607E+01 -0.10607E+01  0.00000E+00  0.58926E+01 -0.58926E+01  0.00000E+00"
+                   "  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(at[9], "*  0.00000E+00  0.10607E+01 -0.10607E+01  0.00000E+00  0.58926E+01  0.58926E+01  0.00000E+00"
+                   "  0.00000E+00  0.00000E+00");
+  EXPECT_EQ(at[10], " END_CONCENTRATED_LOAD_DATA");
 }
 
 // No piles: the control record ends with 0, 1 and no pile record follows.

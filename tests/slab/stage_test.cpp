@@ -317,6 +317,36 @@ TEST_F(SlabStage, PileFailureGivesThePilesStatus) {
   EXPECT_NE(file("case.slt").find("PILE ANALYSIS ERROR"), std::string::npos);
 }
 
+// The stage's files and the run's reports are the same whatever number of threads the
+// pile loops before it chose: the slab solution asks for one pile at a time, and what a
+// pile raises is handed on at once, in the order raised.
+TEST_F(SlabStage, FilesDoNotDependOnTheThreadCount) {
+  const std::array<double, 6> load{4e4, 500.0, -300.0, 1e5, 2e3, -1e3};
+  const char* stage_files[] = {"gslab.dat", "case.skw", "case.sfe", "case.slt", "case.sst", "case.slg", "fort.9"};
+  std::vector<std::string> first;
+  for (int threads : {1, 8}) {
+    TearDown();
+    SetUp();
+    four_piles();
+    ctx.threadctl.procs = [] { return 8; };
+    ctx.threadctl.nthreads = threads;
+    ASSERT_EQ(stage(load), 0) << threads;
+    ctx.capmode.slabopt = 1;
+    ASSERT_EQ(stage(load), 0) << threads << channel(fch::RUNTIMEFILE) << file("case.slt");
+    std::vector<std::string> got;
+    for (const char* f : stage_files) got.push_back(file(f));
+    for (int ch : {fch::PLOTFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RUNTIMEFILE, piletest::kWarn})
+      got.push_back(channel(ch));
+    ASSERT_FALSE(got[4].empty()) << threads;  // the step data of a solution
+    if (threads == 1) {
+      first = got;
+      continue;
+    }
+    ASSERT_EQ(got.size(), first.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], first[i]) << "file " << i;
+  }
+}
+
 // Names that may not be used are refused with the file-error status before any file of
 // the stage is written.
 TEST_F(SlabStage, NamesThatMayNotBeUsed) {
@@ -360,6 +390,36 @@ TEST_F(SlabStage, NamesThatMayNotBeUsed) {
   const auto g = lines("gslab.dat");
   ASSERT_EQ(g.size(), 5u);
   EXPECT_EQ(g[0], std::string(71, 'b') + ".skw");
+}
+
+// A stage file that cannot be opened (a folder stands in its place) ends the stage with
+// the file-error status and a line naming it; the channels are released, so the next
+// call writes the model once the way is clear.
+TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    const char* name;
+    const char* lead;  // before the path (the run's folder)
+  } cases[] = {
+      {"gslab.dat", "CAP SLAB: "},
+      {"case.sfe", "CAP SLAB: THE MODEL FILE "},
+      {"case.skw", "CAP SLAB: THE MODEL FILE "},
+  };
+  for (const Case& k : cases) {
+    TearDown();
+    SetUp();
+    four_piles();
+    const std::string message = std::string(k.lead) + path(k.name) + " CANNOT BE OPENED";
+    std::filesystem::create_directory(path(k.name));
+    EXPECT_EQ(stage(load), trelk::kStatusFileError) << k.name;
+    const std::string rt = channel(fch::RUNTIMEFILE);
+    EXPECT_NE(rt.find("     **** FILE ERROR ****\n     " + message + "\n"), std::string::npos) << k.name << "\n" << rt;
+    for (int ch : {trelk::slab::stch::GSLAB, trelk::slab::stch::NUMMODEL, trelk::slab::stch::KEYMODEL})
+      EXPECT_FALSE(ctx.units.is_open(ch)) << k.name << " channel " << ch;
+    std::filesystem::remove(path(k.name));
+    EXPECT_EQ(stage(load), 0) << k.name;
+    EXPECT_EQ(lines("case.sfe").size(), 3u + 9u + 40u + 1u + 1u + 4u) << k.name;
+  }
 }
 
 // The solution checks the names of gslab.dat again before it opens anything: a listing

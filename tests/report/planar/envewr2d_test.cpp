@@ -62,7 +62,9 @@ TEST_P(Envewr2DPrint, ResultsFileByPrintOption) {
   ASSERT_EQ(ctx->reportwords.status, 0);
 
   const std::string r16 = text(kResultsFile);
-  if (c.printopt == 0) EXPECT_EQ(r16, "");
+  if (c.printopt == 0) {
+    EXPECT_EQ(r16, "");
+  }
   EXPECT_EQ(count_of(r16, "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 3 * c.toptables);
   EXPECT_EQ(count_of(r16, "THE PILE COORDINATE SYSTEM (LOCAL AXES)"), 3 * c.toptables);
   EXPECT_EQ(count_of(r16, "* EFFECTS FOR LATERALLY LOADED PILE *"), 3 * c.along);

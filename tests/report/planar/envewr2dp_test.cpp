@@ -94,7 +94,9 @@ TEST_F(Envewr2DP, ResultsFileByPrintOption) {
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18}, ".txt"));
     ENVEWR2DP(*ctx);
     const std::string res = text(kResultsFile), sum = text(kSummaryFile);
-    if (opt == 0) EXPECT_EQ(res, "");
+    if (opt == 0) {
+      EXPECT_EQ(res, "");
+    }
     EXPECT_EQ(has(res, "\n       * PILE TOP DISPLACEMENTS, LOCAL *\n"), opt >= 1);
     EXPECT_EQ(has(res, "\n       * PILE TOP REACTIONS, LOCAL *\n"), opt >= 1);
     EXPECT_EQ(has(res, "       PILE GROUP  DISP. x,IN   DISP. y,IN   ROT. z,RAD\n"), opt >= 1);

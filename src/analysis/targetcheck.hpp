@@ -1,0 +1,30 @@
+// What the spatial and the planar cap analysis share at the end of a run under the
+// target-deflection control: the check of the deflection reached against the point's
+// target, and the matrix block that heads the equivalent-stiffness file.
+#pragma once
+
+#include <span>
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::analysis {
+
+// The check of a converged run of a stiffness-level point. u holds the cap displacement
+// at the origin (ndof components, the model's numbering of THDOF). THACHIEVED := u(THDOF)
+// when THDOF is one of them. States 1 and 2 write the runtime line with the deflection
+// reached, the target and the error |u - T| / |T| in percent ("MAX. ITER. REACHED" at
+// state 1); state 2 with an error beyond THTOLPCT percent writes "    10 ANALYSIS
+// COMPLETED" to STATUSFILE and returns false: the load-case run makes a further run.
+// Otherwise state 2 and 3 become 0, state 1 stays, and true is returned: the run is
+// accepted and its stiffness output follows. A run without a degree of freedom or a
+// target to compare (both refused at input) is accepted.
+bool target_accepted(RunContext& ctx, std::span<const double> u);
+
+// "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')" and the ndof rows of K (ndof x ndof, by
+// columns) on EQSTIFFFILE: 5 blanks and the values of the row in 19 columns with 5
+// significant digits, the line ended after its last field.
+void write_eq_matrix(RunContext& ctx, std::span<const double> K, int ndof);
+
+}  // namespace trelk::analysis
