@@ -366,10 +366,13 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   // 4. A constrained run reports the resisting force of its last solved iteration at the
   // origin, the given point loads in place of its forces where the case gives them. A run
   // that solved no iteration (a first step above the whole load) has none: it reports
-  // the load of the level reached, which is then zero.
+  // the load of the level reached, which is then zero. When the loop ended on the
+  // smallest step its last solve belongs to a level that failed: the force is that of the
+  // last converged step, the level START to which U belongs.
   const V3 U = st.U;
   if (st.CONSTR == 1) {
-    if (st.W6SET == 1) VECCOPY3(std::span<const double, 3>(st.W6.data(), 3), FA);
+    const std::array<double, 6>& w6 = st.ENDING == kLoopSmallestStep2D ? st.W6conv : st.W6;
+    if (st.W6SET == 1) VECCOPY3(std::span<const double, 3>(w6.data(), 3), FA);
     V3 up{}, fp{};
     int moved = 0;
     PNTTOORIG2D(U, FA, ptcoord, up, fp, PT, dofflags, moved);

@@ -32,6 +32,7 @@ struct CapLoopState2D {
   std::array<double, 3> F{};   // resisting force of the last main evaluation (group force less the cap term)
   std::array<double, 9> K{};   // last tangent, by columns, as formed (before the averaging of iteration 1)
   std::array<double, 6> W6{};  // W6 of the last solved constrained iteration: resisting force, prescribed point displacements
+  std::array<double, 6> W6conv{};  // W6 of the last iteration of the last converged step (the level START)
   std::array<double, 3> D0{};  // prescribed point displacements at entry (the full values)
   std::array<double, 3> PT{};  // point loads at the level of the last iteration
 

@@ -198,8 +198,8 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
 }
 
 // SI: a run that converged at half of the load, its point of definition at the origin
-// (no point tables; the resisting force of the last solved iteration at the origin),
-// print option 0.
+// (no point tables; at the origin the resisting force of the last iteration of the level
+// reached, not that of the later solve at the level that failed), print option 0.
 TEST_F(CapEnd2D, GoldenSiPartialLoad) {
   units(2, 0);
   ctx.capctl.PRINTOPT = 0;
@@ -211,7 +211,8 @@ TEST_F(CapEnd2D, GoldenSiPartialLoad) {
   st.U = {0.0125, -0.004, 0.0};
   st.CONSTR = 1;
   st.W6SET = 1;
-  st.W6 = {1250.0, -37.5, 4.25, 0.0, 0.0, 0.0};
+  st.W6conv = {1250.0, -37.5, 4.25, 0.0, 0.0, 0.0};
+  st.W6 = {2900.0, -95.0, 12.5, 0.0, 0.0, 0.0};
   load = {2500.0, -80.0, 10.0};
   ptload = {2500.0, -80.0, 10.0};
   end();
@@ -355,8 +356,9 @@ TEST_F(CapEnd2D, PointAtTheOriginPrintsNoPointTables) {
 }
 
 // All three loads given at the point, the run stopped at 40 % of the load: the load at the
-// origin is the resisting force of the last solved iteration with the given point loads
-// (at the level reached) in its two force components; the point loads all given.
+// origin is the resisting force of the last iteration of the level reached (not that of the
+// later solve at the level that failed) with the given point loads (at the level reached)
+// in its two force components; the point loads all given.
 TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
   st.ENDING = trelk::analysis::kLoopSmallestStep2D;
   st.NSTEP = 2;
@@ -364,7 +366,8 @@ TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
   st.U = {0.2, 0.01, 0.0};
   st.CONSTR = 1;
   st.W6SET = 1;
-  st.W6 = {79000.0, 3900.0, -15000.0, 0.0, 0.0, 0.0};
+  st.W6conv = {79000.0, 3900.0, -15000.0, 0.0, 0.0, 0.0};
+  st.W6 = {99000.0, 4900.0, -19000.0, 0.0, 0.0, 0.0};
   st.D0 = {0.0, 0.0, 0.0};
   ptcoord = {36.0, 12.0};
   flags = {1, 1, 1};

@@ -758,6 +758,30 @@ TEST_F(Constrained, AllLoadsGivenEqualsThePlainSolve) {
   for (int k = 3; k < 6; ++k) EXPECT_EQ(st.W6[k], 0.0);
 }
 
+// A constrained run that ends on the smallest step keeps the resisting force of the level
+// reached: the step to 0.5 converges (a linear group: the force there is half the load),
+// the steps beyond run out of iterations (a force that jumps between iterations) and leave
+// the last solve at a level that failed.
+TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
+  flags = {1, 1, 1};
+  ptcoord = {2.0, 3.0};
+  ctx.capctl.STEPFIRST = 0.5;
+  ctx.capctl.STEPMIN = 0.2;
+  ctx.capctl.CAPITMAX = 3;
+  hook = [&](RunContext& c, std::span<double, 3> F, std::span<const double, 3>, int&) {
+    if (level() > 0.55 && c.anlctl.inforce == 1) F[0] += (main_calls % 2 == 0 ? 5e4 : -5e4);
+  };
+  const V3 load{262144.0, 65536.0, 8388608.0};
+  ptload = load;
+  ASSERT_TRUE(run(load));
+  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(st.START, 0.5);
+  EXPECT_EQ(st.W6SET, 1);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(st.W6conv[k], 0.5 * load[k], 1e-6 * load[k]) << k + 1;
+  // the last solve belongs to a failed level beyond 0.5
+  EXPECT_GT(std::fabs(st.W6[0] - st.W6conv[0]), 1e-3 * load[0]);
+}
+
 // A point at the origin is still solved with the bordered system.
 TEST_F(Constrained, PointAtTheOriginUsesTheBorderedSystem) {
   flags = {0, 1, 1};
