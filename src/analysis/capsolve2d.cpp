@@ -600,6 +600,8 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
     if (converged) {
       st.START = st.TCUR;
       st.W6conv = st.W6;
+      st.HPconv = st.HP;
+      st.HPPOSconv = st.HPPOS;
       for (std::size_t c = 0; c < 3; ++c) w.BASE[c] += w.S[c];
       st.U = w.BASE;
       st.TCUR = st.TCUR + st.DT;

@@ -287,9 +287,10 @@ void origin_tables(RunContext& ctx, int ch, const V3& FA, const V3& U) {
   row18(ctx, ch, U);
 }
 
-// The passive resistance of an embedded cap at the last main evaluation. Without any
-// iteration no evaluation was made: no force, at the position that the cap term gives
-// when it finds none.
+// The passive resistance of an embedded cap at the last main evaluation, or, when the loop
+// ended on the smallest step, at the last main evaluation of the level reached (the later
+// ones belong to a level that failed). Without any iteration no evaluation was made: no
+// force, at the position that the cap term gives when it finds none.
 void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt) {
   static const io::Format kTitle("(/,/,5X,'* PASSIVE RESISTANCE IN PILE CAP *')");
   static const io::Format kHead("(/,5X,9X,'HORI. LOAD,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
@@ -297,7 +298,8 @@ void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt)
   const int mode = ctx.cappassin.springs;
   if (ctx.anlctl.embedded_cap_ctl() < 1 || mode > 1) return;
   const int n = ctx.numconst.npiles;
-  double H = st.HP, pos = st.HPPOS;
+  const bool reached = st.ENDING == kLoopSmallestStep2D;
+  double H = reached ? st.HPconv : st.HP, pos = reached ? st.HPPOSconv : st.HPPOS;
   if (st.ITER == 0) {
     H = 0.0;
     pos = n >= 1 ? (mode == 0 ? ctx.arrays.PILEHEADX(n) : ctx.arrays.PILEX(n)) : 0.0;

@@ -42,6 +42,8 @@ struct CapLoopState2D {
   // lateral load (ground-line position and soil resistance at cap level).
   double HP = 0.0;
   double HPPOS = 0.0;
+  double HPconv = 0.0;     // HP and HPPOS of the last iteration of the last converged step
+  double HPPOSconv = 0.0;
   double GM = 0.0;
   double PM = 0.0;
 };

@@ -407,6 +407,26 @@ TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
                                   "                     0.00000          -2.00000           5.00000 \n"));
 }
 
+// A run that ended on the smallest step at 50 % of the load: the passive force and its
+// position are those of the level reached, not those of the last evaluation at the level
+// that failed (kept apart by the loop).
+TEST_F(CapEnd2D, PartialRunShowsThePassiveForceOfTheLevelReached) {
+  ctx.anlctl.ctl(3) = 1;
+  ctx.cappassin.springs = 0;
+  ctx.capanl.capwid = 60.0;
+  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+  st.NSTEP = 3;
+  st.START = 0.5;
+  st.HPconv = 1250.0;
+  st.HPPOSconv = -12.0;
+  st.HP = 9999.0;
+  st.HPPOS = -30.0;
+  end();
+  EXPECT_EQ(status, 0);
+  const std::string head = "* PASSIVE RESISTANCE IN PILE CAP *\n";
+  EXPECT_TRUE(has(text(kTables), head + "        1250.00000     " + "       -12.0000000 \n")) << text(kTables);
+}
+
 struct PassiveCase {
   const char* name;
   int printopt, mode;
