@@ -36,17 +36,14 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
   std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
 
   const int solvstat0 = ctx.anlctl.solvstat;
-  ctx.sink.begin_loop(n);
-#pragma omp parallel for schedule(static) num_threads(nt)
-  for (int p = 1; p <= n; ++p) {
-    ctx.sink.set_pile(p);
+  ctx.sink.parallel_piles(n, nt, [&](int p) {
     const int t = omp_get_thread_num();
     pile::PileEvents& ev = events[static_cast<std::size_t>(p - 1)];
     ev.reset(p);
     int st = 0;
     body(p, *scratch[static_cast<std::size_t>(t)], ev, st);
     ev.raise_status(st);
-  }
+  });
 
   ctx.anlctl.solvstat = solvstat0;
   int status = 0;

@@ -81,12 +81,7 @@ void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const P
   // Each pile writes only its own PHEADKCAP slot; its STIFFDUMP block is kept by the sink
   // and written in pile order after the loop, so the file does not depend on the thread
   // count; the sum follows the loop.
-  ctx.sink.begin_loop(n);
-#pragma omp parallel for schedule(static) num_threads(analysis::THREADCOUNT(ctx))
-  for (int p = 1; p <= n; ++p) {
-    ctx.sink.set_pile(p);
-    pile_share(ctx, p, g, planar);
-  }
+  ctx.sink.parallel_piles(n, analysis::THREADCOUNT(ctx), [&](int p) { pile_share(ctx, p, g, planar); });
   ctx.sink.end_loop(u);
 
   for (int p = 1; p <= n; ++p) {

@@ -1,5 +1,7 @@
 #include "io/pilesink.hpp"
 
+#include <algorithm>
+#include <cassert>
 #include <string_view>
 #include <utility>
 
@@ -22,7 +24,7 @@ void write_lines(Units& u, int ch, std::string_view text) {
 
 }  // namespace
 
-void PileSink::begin_loop(int npiles) {
+void PileSink::begin_loop(int npiles, int team) {
   npiles_ = npiles < 0 ? 0 : npiles;
   if (piles_.size() < static_cast<std::size_t>(npiles_)) piles_.resize(static_cast<std::size_t>(npiles_));
   for (int p = 0; p < npiles_; ++p) {
@@ -30,19 +32,35 @@ void PileSink::begin_loop(int npiles) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  thread_pile_.assign(static_cast<std::size_t>(omp_get_max_threads()), 0);
+  // One slot for every thread of the team that will run the piles. The team is never
+  // larger than its num_threads clause, whatever the processors, OMP_NUM_THREADS or the
+  // dynamic adjustment of the run time.
+  thread_pile_.assign(static_cast<std::size_t>(std::max(team, 1)), 0);
+  level_ = omp_get_level();
   in_loop_ = true;
 }
 
+int PileSink::thread_slot() const {
+  // The region of the piles is the one opened at the next level below begin_loop's; a
+  // region nested inside a pile keeps that thread's number. Outside any such region the
+  // caller is the thread that began the loop.
+  const int t = omp_get_level() > level_ ? omp_get_ancestor_thread_num(level_ + 1) : 0;
+  if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return -1;
+  return t;
+}
+
 void PileSink::set_pile(int pile) {
-  const int t = omp_get_thread_num();
-  if (t >= 0 && static_cast<std::size_t>(t) < thread_pile_.size()) thread_pile_[static_cast<std::size_t>(t)] = pile;
+  const int t = thread_slot();
+  // A thread beyond the table would write around the sink in thread order: the table is
+  // sized by the team, so this is a fault of the loop that opened the region.
+  assert(t >= 0 && "PileSink: a team larger than begin_loop was told");
+  if (t >= 0) thread_pile_[static_cast<std::size_t>(t)] = pile;
 }
 
 std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
   if (!in_loop_) return nullptr;
-  const int t = omp_get_thread_num();
-  if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return nullptr;
+  const int t = thread_slot();
+  if (t < 0) return nullptr;
   const int p = thread_pile_[static_cast<std::size_t>(t)];
   if (p < 1 || p > npiles_) return nullptr;
   return &piles_[static_cast<std::size_t>(p - 1)].records;

@@ -6,15 +6,20 @@
 // raises must not depend on that order: the files and the status word of a run are the
 // same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.sink) does that:
 //
-//   ctx.sink.begin_loop(npiles);            // serial, before the loop
-//   #pragma omp parallel for schedule(static)
-//   for (int p = 1; p <= npiles; ++p) {
-//     ctx.sink.set_pile(p);                 // first thing of every iteration
+//   ctx.sink.parallel_piles(npiles, team, [&](int p) {   // begin_loop, then the region
 //     ... solve pile p; every warning goes through ctx.sink (below) ...
 //     ctx.sink.pile_status(p, st);          // a pile's own status (0: none)
-//   }
+//   });
 //   status = ctx.sink.end_loop(ctx.units);  // serial: records flushed in pile order,
 //                                           // the lowest failing pile's status returned
+//
+// parallel_piles opens the region itself (static schedule, `team` threads, set_pile(p)
+// first in every iteration), so the sink's table of threads always covers the team that
+// runs the piles. A loop that opens its own region calls begin_loop(npiles, team) with the
+// team size of its num_threads clause. A thread is known by its number in the team that
+// runs the piles (an OpenMP region nested inside a pile keeps the pile of the thread that
+// opened it), and a call made outside any region between begin_loop and end_loop (a pile
+// solved on the calling thread alone) counts as thread 0 of the team.
 //
 // Writers: one record through a template with write(u, ch, fmt, items...) while holding
 // guard(u, ch), or warn(u, ch, fmt, items...) for a single record (guard and write). While
@@ -45,9 +50,24 @@ namespace trelk::io {
 
 class PileSink {
  public:
-  void begin_loop(int npiles);
+  // Loop mode for piles 1..npiles solved by a team of at most `team` threads (the value of
+  // the num_threads clause of the region that follows; 1 for a serial loop).
+  void begin_loop(int npiles, int team);
   // The pile that the calling thread works on now (0: none).
   void set_pile(int pile);
+
+  // begin_loop(npiles, team), then body(p) for p = 1..npiles in a parallel region of
+  // `team` threads (static schedule), each iteration set to its pile first.
+  template <typename Body>
+  void parallel_piles(int npiles, int team, Body&& body) {
+    if (team < 1) team = 1;
+    begin_loop(npiles, team);
+#pragma omp parallel for schedule(static) num_threads(team)
+    for (int p = 1; p <= npiles; ++p) {
+      set_pile(p);
+      body(p);
+    }
+  }
   // Flush every pile's records in pile order, then leave loop mode. Returns the status of
   // the lowest-numbered pile whose status is not 0 (0 when none failed).
   int end_loop(Units& u);
@@ -116,11 +136,14 @@ class PileSink {
     int solvstat = 0;
   };
   std::vector<Record>* buffer_of_thread();
+  // The calling thread's slot in thread_pile_ (-1: none).
+  int thread_slot() const;
 
   bool in_loop_ = false;
   int npiles_ = 0;
+  int level_ = 0;                    // the OpenMP nesting level where begin_loop was called
   std::vector<Pile> piles_;          // by pile, 1..npiles in [0..npiles-1]
-  std::vector<int> thread_pile_;     // by OpenMP thread number
+  std::vector<int> thread_pile_;     // by thread number in the team that runs the piles
 };
 
 // Combine a solver status into a word that several piles may write at once.

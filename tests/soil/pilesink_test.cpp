@@ -44,20 +44,27 @@ void pile_work(RunContext& ctx, int p) {
   ctx.sink.pile_status(p, st);
 }
 
-Outcome run_piles(int threads, bool loop) {
+enum class Way {
+  Direct,  // no loop: every record written at once, in pile order
+  Loop,    // the parallel loop of the sink
+  Nested,  // the same, each pile's records written from a region opened inside the pile
+};
+
+Outcome run_piles(int threads, Way way) {
   const std::string dir = testutil::make_temp_dir("sink");
   auto ctx = std::make_unique<RunContext>();
   soiltest::set_profile(*ctx, {{0.0, 100.0, 1}});
   EXPECT_EQ(ctx->units.open(soiltest::kResultsFile, dir + "/results.out", io::Access::Write), 0);
   EXPECT_EQ(ctx->units.open(soiltest::kRuntimeFile, dir + "/runtime.out", io::Access::Write), 0);
   Outcome o;
-  if (loop) {
-    ctx->sink.begin_loop(kPiles);
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int p = 1; p <= kPiles; ++p) {
-      ctx->sink.set_pile(p);
-      pile_work(*ctx, p);
-    }
+  if (way == Way::Loop) {
+    ctx->sink.parallel_piles(kPiles, threads, [&](int p) { pile_work(*ctx, p); });
+    o.loop_status = ctx->sink.end_loop(ctx->units);
+  } else if (way == Way::Nested) {
+    ctx->sink.parallel_piles(kPiles, threads, [&](int p) {
+#pragma omp parallel num_threads(2)
+      if (omp_get_thread_num() == 0) pile_work(*ctx, p);
+    });
     o.loop_status = ctx->sink.end_loop(ctx->units);
   } else {
     for (int p = 1; p <= kPiles; ++p) pile_work(*ctx, p);
@@ -71,12 +78,12 @@ Outcome run_piles(int threads, bool loop) {
 }
 
 TEST(PileSink, SixtyFourPilesGiveTheSameFilesOnAnyThreadCount) {
-  const Outcome serial = run_piles(1, false);
+  const Outcome serial = run_piles(1, Way::Direct);
   ASSERT_NE(serial.results.find("PILE GROUP =    5"), std::string::npos) << serial.results;
   ASSERT_NE(serial.runtime.find("THE FRICTION ANGLE IS 0 FOR SAND"), std::string::npos);
   ASSERT_NE(serial.results.find("THE INPUT FOR COHESION"), std::string::npos) << serial.results;
   for (int threads : {1, 2, 4, 8}) {
-    const Outcome o = run_piles(threads, true);
+    const Outcome o = run_piles(threads, Way::Loop);
     EXPECT_EQ(o.results, serial.results) << threads << " threads";
     EXPECT_EQ(o.runtime, serial.runtime) << threads << " threads";
     // Pile 3 is the lowest failing pile (zero friction angle); 5 and 4 fail later.
@@ -86,7 +93,7 @@ TEST(PileSink, SixtyFourPilesGiveTheSameFilesOnAnyThreadCount) {
 }
 
 TEST(PileSink, RecordsComeInPileOrder) {
-  const Outcome o = run_piles(8, true);
+  const Outcome o = run_piles(8, Way::Loop);
   int last = 0, seen = 0;
   for (std::size_t at = o.results.find("PILE GROUP = "); at != std::string::npos;
        at = o.results.find("PILE GROUP = ", at + 1)) {
@@ -96,6 +103,31 @@ TEST(PileSink, RecordsComeInPileOrder) {
     ++seen;
   }
   EXPECT_EQ(seen, kPiles / 5);
+}
+
+// The team of a pile loop is set by its num_threads clause, not by the run time's default
+// (OMP_NUM_THREADS, the processors of the machine): a team of eight on a run time whose
+// default is one thread keeps every record in pile order.
+TEST(PileSink, ATeamLargerThanTheRunTimesDefaultKeepsPileOrder) {
+  const Outcome serial = run_piles(1, Way::Direct);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const Outcome o = run_piles(8, Way::Loop);
+  omp_set_num_threads(before);
+  EXPECT_EQ(o.results, serial.results);
+  EXPECT_EQ(o.runtime, serial.runtime);
+  EXPECT_EQ(o.loop_status, kStatusSandZeroPhi);
+}
+
+// A region opened inside a pile (inactive or not) writes into that pile's records: the
+// inner thread numbers restart at 0 and must not be taken for the loop's threads.
+TEST(PileSink, ARegionInsideAPileWritesToThatPile) {
+  const Outcome serial = run_piles(1, Way::Direct);
+  for (int threads : {1, 3, 8}) {
+    const Outcome o = run_piles(threads, Way::Nested);
+    EXPECT_EQ(o.results, serial.results) << threads << " threads";
+    EXPECT_EQ(o.runtime, serial.runtime) << threads << " threads";
+  }
 }
 
 TEST(PileSink, AFailureInTheSolverWordStands) {
