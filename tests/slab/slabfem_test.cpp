@@ -72,7 +72,6 @@ std::string pile_slab(const std::string& time, const std::string& load, int pile
 struct FemRun {
   std::string dir;
   RunContext ctx;
-  std::ostringstream console;
   SlabFemResult res;
   bool ok = false;
   std::string list, steps, log, iter;
@@ -86,7 +85,6 @@ struct FemRun {
     SlabFemSetup setup;
     setup.dir = dir;
     setup.piles = piles;
-    setup.console = &console;
     ok = SLABFEM(ctx, setup, &res);
     list = testutil::read_file(dir + "/slab.lst");
     steps = testutil::read_file(dir + "/slab.stp");
@@ -115,7 +113,7 @@ TEST(SlabFem, PileReactionsBalanceTheLoad) {
   // displacement at each pile head, must balance the applied load in every direction.
   LinearPiles piles;
   FemRun r(pile_slab("0.25 0.0 1.0 0.01 10 0.5", "50.0 -20.0 -100.0 0.0 0.0 0.0"), &piles.resp);
-  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  ASSERT_TRUE(r.ok) << r.list << r.res.message;
   EXPECT_EQ(r.res.converged, 4);
   EXPECT_EQ(r.res.solves, 8);  // a linear problem converges at the second solution
   // Pile-group axes: X = -z, Y = y, Z = x. The pile force on the slab is T fg with
@@ -148,7 +146,7 @@ class SlabFemTime : public ::testing::TestWithParam<TimeCase> {};
 TEST_P(SlabFemTime, IncrementsEndWhereTheyShould) {
   LinearPiles piles;
   FemRun r(pile_slab(GetParam().time, "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
-  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  ASSERT_TRUE(r.ok) << r.list << r.res.message;
   const auto lines = r.step_lines();
   const auto& ends = GetParam().ends;
   ASSERT_EQ(lines.size(), ends.size()) << r.log;
@@ -209,7 +207,6 @@ TEST(SlabFem, MinimumIncrementBeforeAnyConvergenceFails) {
   EXPECT_EQ(r.res.solves, 4);
   const std::string msg = "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED";
   EXPECT_NE(r.log.find(msg), std::string::npos);
-  EXPECT_NE(r.console.str().find(msg), std::string::npos);
   EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
   EXPECT_EQ(piles.forces, 4 * 4);  // no final pass
 }
@@ -240,7 +237,8 @@ TEST(SlabFem, TimeRecordWithoutPositiveIncrementIsRefused) {
 TEST(SlabFem, MissingInputFails) {
   FemRun r("", nullptr, false);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.console.str().find("CANNOT OPEN"), std::string::npos);
+  EXPECT_NE(r.res.message.find("SLAB SOLUTION: CANNOT OPEN"), std::string::npos) << r.res.message;
+  EXPECT_NE(r.res.message.find("slab.inp"), std::string::npos) << r.res.message;
 }
 
 TEST(SlabFem, NoPilePassWhenPilesAreOff) {
@@ -316,11 +314,16 @@ TEST(SlabFem, TraceAndLogFollowTheIterationOrder) {
   EXPECT_EQ(ds[13].substr(0, 5), "   13");
   EXPECT_EQ(ds[13].size(), 5u + 6u * 13u);
   EXPECT_EQ(ds[14], " TSDIS");
-  // The log: step line, then two-line records; the console: the short records.
-  EXPECT_NE(r.log.find("ITER =    2 ERR1 ="), std::string::npos);
-  EXPECT_NE(r.log.find("\n" + std::string(12, ' ') + "ERR2 ="), std::string::npos);
-  EXPECT_NE(r.console.str().find("ITER =    1 ERR1 ="), std::string::npos);
-  EXPECT_NE(r.console.str().find("STEP     1   TCUR   =    1.0000"), std::string::npos);
+  // The log: the step line, then the two-line record of every iteration, and nothing
+  // else.
+  const std::vector<std::string> log = testutil::lines_of(r.log);
+  ASSERT_EQ(log.size(), 2u + 2u * 2u) << r.log;
+  EXPECT_EQ(log[0], "");
+  EXPECT_EQ(log[1], "STEP     1   TCUR   =    1.0000  DT =     1.0000");
+  for (int it = 1; it <= 2; ++it) {
+    EXPECT_EQ(log[static_cast<std::size_t>(2 * it)].substr(0, 18), "ITER =    " + std::to_string(it) + " ERR1 =");
+    EXPECT_EQ(log[static_cast<std::size_t>(2 * it + 1)].substr(0, 18), std::string(12, ' ') + "ERR2 =");
+  }
 }
 
 TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {

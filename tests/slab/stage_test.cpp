@@ -430,8 +430,6 @@ TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {
   trelk::testutil::write_file(path("gslab.dat"), "case.skw\ncase.sfe\nout.res\ncase.sst\ncase.slg\n");
   trelk::slab::SlabFemSetup setup;
   setup.dir = dir_;
-  std::ostringstream console;
-  setup.console = &console;
   trelk::slab::SlabFemResult res;
   EXPECT_FALSE(trelk::slab::SLABFEM(ctx, setup, &res));
   EXPECT_EQ(res.status, trelk::kStatusFileError);
