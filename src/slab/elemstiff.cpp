@@ -213,7 +213,7 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         if (a.PILEELEM(p) != e) continue;
         if (!piles || !piles->stiffness || !piles->force) return false;
         SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), nnode);
-        std::array<double, 6> us{}, fg{}, fs{};
+        std::array<double, 6> us{}, fg{};
         std::array<double, 36> kg{}, tk{}, ks{}, tmp{};
         for (int k = 1; k <= nnode; ++k)
           for (int d = 1; d <= 6; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
@@ -250,7 +250,10 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
               const double kij = ks[(j - 1) * 6 + (i - 1)];
               if (std::fabs(kij) >= kTiny) KK(6 * (k - 1) + i, 6 * (k - 1) + j) -= sh.SHAPEVAL(k) * kij;
             }
-        analysis::TRANSF6(fs, t, fg, 1);
+        // The force turned component by component: a force that has run away to infinity
+        // stays infinite (a product with T's zeros would make every component not a number,
+        // which the magnitude test below would drop), and the iteration sees it.
+        const std::array<double, 6> fs = to_slab(fg);
         for (int k = 1; k <= nnode; ++k)
           for (int i = 1; i <= 6; ++i)
             if (std::fabs(fs[i - 1]) >= kTiny) ELEMRHS(6 * (k - 1) + i, e) += sh.SHAPEVAL(k) * fs[i - 1];

@@ -16,6 +16,7 @@
 #include "analysis/capsolve.hpp"
 #include "run/endrun.hpp"
 #include "run/status.hpp"
+#include "pile/pileevents.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/stagefiles.hpp"
@@ -242,6 +243,46 @@ TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
   EXPECT_EQ(r.force(4, u, f), trelk::kStatusPileBelowLayers);
   EXPECT_EQ(piles.first_status(), trelk::kStatusPileBelowLayers);
   EXPECT_EQ(f, (std::array<double, 6>{}));
+}
+
+// An attempt of the slab solution asks for a pile many times; a lateral solution that
+// does not close is written to the runtime and results files once per attempt and pile,
+// while the solver status still learns of it at once.
+TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
+  four_piles();
+  for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE}) {
+    ctx.units.close(ch);
+    ASSERT_EQ(ctx.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
+  }
+  ctx.pilecase.pitermax = 1;  // a lateral solution never closes in its first iteration
+  trelk::slab::GroupPileResponse piles(ctx);
+  const auto& r = piles.response();
+  ASSERT_TRUE(r.attempt);
+  const std::array<double, 6> u{0.01, 0.05, -0.03, 2e-4, 1e-4, -2e-4};
+  std::array<double, 6> f{};
+  std::array<double, 36> K{};
+  auto count = [&](int ch) {
+    const std::string text = channel(ch);
+    int n = 0;
+    for (std::size_t at = text.find("NO CLOSURE OF A LLP"); at != std::string::npos;
+         at = text.find("NO CLOSURE OF A LLP", at + 1))
+      ++n;
+    return n;
+  };
+  r.attempt();
+  ASSERT_EQ(r.force(2, u, f), 0);
+  EXPECT_EQ(ctx.anlctl.solvstat, trelk::pile::kSolvPileOpen);
+  ASSERT_EQ(r.stiffness(2, u, 1, K), 0);  // thirteen more evaluations of the pile
+  ASSERT_EQ(r.force(2, u, f), 0);
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 1);
+  EXPECT_EQ(count(fch::RESULTSFILE), 1);
+  ASSERT_EQ(r.force(3, u, f), 0);  // another pile has its own warning
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 2);
+  r.attempt();
+  ASSERT_EQ(r.force(2, u, f), 0);
+  ASSERT_EQ(r.force(3, u, f), 0);
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 4);
+  EXPECT_EQ(count(fch::RESULTSFILE), 4);
 }
 
 // Through the spatial cap analysis, as the load-case run calls it for each case and
