@@ -328,15 +328,16 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
 }
 
 // The solving option without a model written before: the solution fails, the run ends
-// with the slab-failure status and a line naming the listing; the process goes on.
+// with the slab-failure status and lines naming the missing model and the listing; the
+// process goes on.
 TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
   four_piles();
   ctx.capmode.slabopt = 1;
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(stage(load), trelk::kStatusSlabFailed);
-  EXPECT_NE(channel(fch::RUNTIMEFILE).find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")),
-            std::string::npos)
-      << channel(fch::RUNTIMEFILE);
+  const std::string rt = channel(fch::RUNTIMEFILE);
+  EXPECT_NE(rt.find("     SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + "\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")), std::string::npos) << rt;
   const auto msg = trelk::run::end_message(trelk::kStatusSlabFailed);
   ASSERT_EQ(msg.size(), 3u);
   EXPECT_EQ(msg[1], "     THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:");
