@@ -149,6 +149,34 @@ TEST_F(RedFactors, TableJ2Planar) {
   EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_planar"));
 }
 
+// SI: the depths and the movements are both in metres, as the input gives them.
+void soil_movement_si(RunContext& ctx) {
+  ctx.anlctl.ctl(22) = 1;
+  ctx.pileglobals.nsmv = 2;
+  ctx.soilmove.depth(1) = 0.0;
+  ctx.soilmove.depth(2) = 8.0;
+  ctx.soilmove.movy(1) = 0.03;
+  ctx.soilmove.movy(2) = 0.0;
+  ctx.soilmove.movz(1) = -0.015;
+  ctx.soilmove.movz(2) = 0.0;
+}
+
+TEST_F(RedFactors, TableJ2SpatialSi) {
+  units(2, 3);
+  soil_movement_si(ctx);
+  spatial({});
+  option(-1);
+  EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_spatial_si"));
+}
+
+TEST_F(RedFactors, TableJ2PlanarSi) {
+  units(2, 2);
+  soil_movement_si(ctx);
+  planar({});
+  option(-1);
+  EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_planar_si"));
+}
+
 // ---- TABLE K, reports ------------------------------------------------------------------
 
 // Option 2: the pairs as the input left them, nothing computed.
