@@ -32,6 +32,17 @@ using Stations = std::vector<std::pair<double, double>>;
 // A pile of either model; the model is chosen before the pile is placed.
 class Piles : public LlpFixture {
  protected:
+  // Pile 1's stations: positions, values along local y, zeros along local z; the count.
+  static int stations(const Stations& st, trelk::model::Array<double, 2>& pos, trelk::model::Array<double, 2>& y,
+                      trelk::model::Array<double, 2>& z) {
+    const int n = static_cast<int>(st.size());
+    for (int i = 1; i <= n; ++i) {
+      pos(1, i) = st[static_cast<std::size_t>(i - 1)].first;
+      y(1, i) = st[static_cast<std::size_t>(i - 1)].second;
+      z(1, i) = 0.0;
+    }
+    return n;
+  }
   void use(Model m) {
     model_ = m;
     ctx.anlctl.model = planar() ? 2 : 3;
@@ -50,22 +61,12 @@ class Piles : public LlpFixture {
   // Distributed load along local y (the planar pile's lateral direction), by stations.
   void load(const Stations& st) {
     auto& A = ctx.arrays;
-    A.PILEDLDFLG(1) = static_cast<int>(st.size());
-    for (int i = 1; i <= static_cast<int>(st.size()); ++i) {
-      A.NDDLOAD3(1, i) = st[static_cast<std::size_t>(i - 1)].first;
-      A.NDDLOAD2(1, i) = st[static_cast<std::size_t>(i - 1)].second;
-      A.NDDLOAD1(1, i) = 0.0;
-    }
+    A.PILEDLDFLG(1) = stations(st, A.NDDLOAD3, A.NDDLOAD2, A.NDDLOAD1);
   }
   // Soil movement along local y, by stations.
   void move(const Stations& st) {
     auto& A = ctx.arrays;
-    A.PILESMVFLG(1) = static_cast<int>(st.size());
-    for (int i = 1; i <= static_cast<int>(st.size()); ++i) {
-      A.NDSMOV3(1, i) = st[static_cast<std::size_t>(i - 1)].first;
-      A.NDSMOV2(1, i) = st[static_cast<std::size_t>(i - 1)].second;
-      A.NDSMOV1(1, i) = 0.0;
-    }
+    A.PILESMVFLG(1) = stations(st, A.NDSMOV3, A.NDSMOV2, A.NDSMOV1);
   }
   // One solution with the head at y0 and no head rotation: head force and moment in V1, M1.
   Out solve(double y0, double N = 0.0) {

@@ -165,7 +165,7 @@ class LlpFixture : public ::testing::Test {
   std::array<double, 36> rot{};
   NodeSlots axmove, axforce;
   PileEvents ev;
-  LlpScratch w;
+  LlpScratch w{};  // value-initialised: the solutions clear only the slots their pile uses
 };
 
 }  // namespace llptest
