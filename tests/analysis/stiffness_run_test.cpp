@@ -21,7 +21,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace stiffness_run_test {
 
 // The example with analysis kind 11 and the level list given (count first). Its one
 // concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
@@ -170,4 +170,4 @@ TEST_F(StiffnessRunWhole, PlanarTotalLoadBasisOneAndEightProcessors) {
   EXPECT_NE(one.at("out.res").find("     - BASED ON TOTAL APPLIED LOAD  \n"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace stiffness_run_test
