@@ -20,6 +20,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/capresolution.hpp"
 #include "analysis/capsolve_end.hpp"
 #include "analysis/capterm.hpp"
 #include "analysis/groupforce.hpp"
@@ -344,9 +345,11 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   // movement is still being ramped). An untested iteration is always followed by the next.
   if (st.i == 1 || (st.SMOVE == 1 && st.i <= 11)) return Iter::Next;
   const bool late = st.i > 40;
-  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny ||
+  // An increment the pile solutions cannot resolve is converged whatever its ratio.
+  const CapResolution floor = cap_resolution(ctx, false);
+  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny || incT <= floor.disp ||
                      (late && (incT <= kFloorLate || totT <= kFloorLate)) || (alt && maxT <= cc.CAPTOLDSP);
-  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny ||
+  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny || incR <= floor.rot ||
                      (late && (incR <= kFloorLate || totR <= kFloorLate)) || (alt && maxR <= cc.CAPTOLROT);
   if (passT && passR) return Iter::Converged;
   // A step thus runs at most CAPITMAX + 1 iterations (at least the untested ones).

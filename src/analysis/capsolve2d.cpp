@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/capmember.hpp"
+#include "analysis/capresolution.hpp"
 #include "analysis/capsolve2d_end.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/hostfiles.hpp"
@@ -234,7 +235,7 @@ void passive_load(Work& w, const V3& U, bool main, double& H, double& M, double&
   const double GM = w.st.GM, PM = w.st.PM;
   H = M = 0.0;
   pos = X0;
-  if (ctx.anlctl.embedded_cap_ctl() != 1 || GM >= kNoGround) return;
+  if (!ctx.cappassin.equivalent_load(ctx.anlctl.embedded_cap_ctl()) || GM >= kNoGround) return;
 
   const double E = std::fabs(GM);
   const double T = ctx.caprec.capthkx;
@@ -289,7 +290,9 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
     double H, M, pos;
     passive_load(w, U, true, H, M, pos);
     F = {G[0], G[1] + H, G[2] - M};
-    w.st.HP = H;
+    // Reported as its magnitude, as the member's passive load: it always opposes the
+    // horizontal movement of the cap.
+    w.st.HP = std::fabs(H);
     w.st.HPPOS = pos;
     for (int k = 0; k < 6; ++k) {
       const V3 Up = perturbed(w, U, k);
@@ -518,8 +521,12 @@ Outcome iterate(Work& w, int i, V3& U) {
   if (i == 1) return Outcome::NotConverged;
   if (st.SMOVE == 1 && i < 12) return Outcome::NotConverged;
   const bool alt = cc.ALTTOLSW == 1;
-  const bool dsp = errD <= cc.CAPTOL || incD <= kFloor || totD <= kFloor || (alt && maxD <= cc.CAPTOLDSP);
-  const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || (alt && maxR <= cc.CAPTOLROT);
+  // An increment the pile solutions cannot resolve is converged whatever its ratio.
+  const CapResolution floor = cap_resolution(ctx, true);
+  const bool dsp = errD <= cc.CAPTOL || incD <= kFloor || totD <= kFloor || incD <= floor.disp ||
+                   (alt && maxD <= cc.CAPTOLDSP);
+  const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || incR <= floor.rot ||
+                   (alt && maxR <= cc.CAPTOLROT);
   return dsp && rot ? Outcome::Converged : Outcome::NotConverged;
 }
 

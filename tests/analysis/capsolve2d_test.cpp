@@ -653,11 +653,13 @@ TEST_F(Passive, ShallowerThanTheCapLoadsTheEmbeddedHeight) {
   EXPECT_DOUBLE_EQ(st.F[2], H * pos);
 }
 
+// The load turns with the movement; the reported passive load is its magnitude, as that
+// of the cap member on springs.
 TEST_F(Passive, NegativeHorizontalDisplacementTurnsTheLoad) {
   ASSERT_TRUE(run({0.0, -5.0e4, 0.0}));
   ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
   ASSERT_LT(st.U[1], 0.0);
-  EXPECT_DOUBLE_EQ(st.HP, -1600.0);
+  EXPECT_DOUBLE_EQ(st.HP, 1600.0);
   EXPECT_DOUBLE_EQ(st.HPPOS, 6.0 - 25.0 / 3.0);
   EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, std::fabs(st.U[1]));
 }
@@ -670,7 +672,9 @@ struct GroundCase {
 
 class PassiveGround : public Passive, public ::testing::WithParamInterface<GroundCase> {};
 
-TEST_P(PassiveGround, OnlyAnEmbeddedCapOfOptionOneIsLoaded) {
+// Whatever record form chose the equivalent lateral load (embedded-cap option 1, or 2 and 3
+// with the springs flag 0), an embedded cap is loaded.
+TEST_P(PassiveGround, OnlyAnEmbeddedCapIsLoaded) {
   grd = {GetParam().mean, GetParam().mean};
   ctx.anlctl.ctl(3) = GetParam().capopt;
   ctx.capctl.CAPITMAX = 0;
@@ -688,7 +692,8 @@ TEST_P(PassiveGround, OnlyAnEmbeddedCapOfOptionOneIsLoaded) {
 INSTANTIATE_TEST_SUITE_P(Grounds, PassiveGround,
                          ::testing::Values(GroundCase{0.0, 1, false}, GroundCase{-9.999999974752427e-7, 1, false},
                                            GroundCase{-1.0000001e-6, 1, true}, GroundCase{5.0, 1, false},
-                                           GroundCase{-30.0, 2, false}));
+                                           GroundCase{-30.0, 2, true}, GroundCase{-30.0, 3, true},
+                                           GroundCase{5.0, 3, false}));
 
 // The cap member on springs: its force subtracted, its tangent by the same differences.
 TEST_F(CapLoop2D, CapMemberForceAndTangent) {

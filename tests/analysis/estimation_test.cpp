@@ -117,7 +117,8 @@ TEST_F(Estimation, SpatialFullLoadRecordsAndStatus) {
 }
 
 // Converged at half of a load of 4.0; the last level attempted was 0.75 (load 3.0). The
-// displacement at START goes with START x 4.0 = 2.0, and the status line says 50 %.
+// displacement at START goes with START x 4.0 = 2.0, and the status line says 50 %. The
+// flexibility column takes the negated index, which the stiffness report marks.
 TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
   ctx.stepctl.PTINDEX = 2;
   ctx.stepctl.LOOPINDEX = 3;
@@ -127,7 +128,7 @@ TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
   estimation_ending(ctx, st, load, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(push_text(), kSpatialPush1 + kSpatialColumn);
-  EXPECT_EQ(stiff_text(), kSpatialColumn);
+  EXPECT_EQ(stiff_text(), rec("   -3", {kQuarter, kEighth, kZero, k1em3, kM2em3, k5em4}));
   EXPECT_EQ(contents(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -204,7 +205,7 @@ TEST_F(Estimation, PlanarFullAndPartial) {
   const std::string p1 = rec("    1", {kFour, k1em2, kM2em2, k4em3});
   const std::string col = rec("    1", {k2p5em3, kM5em3, k1em3});
   EXPECT_EQ(push_text(), p1 + col + p1 + col);
-  EXPECT_EQ(stiff_text(), col + col);
+  EXPECT_EQ(stiff_text(), col + rec("   -1", {k2p5em3, kM5em3, k1em3}));
   EXPECT_EQ(contents(kStatus), "    1 ANALYSIS COMPLETED\n    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -285,7 +286,7 @@ TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
   EXPECT_EQ(status, 0);
   const std::string col = rec("    1", {kZero, "    5.00000000E-06", kZero, kZero, kZero, kZero});
   EXPECT_EQ(push_text(), rec("    1", {"     50000.000    ", kZero, kQuarter, kZero, kZero, kZero, kZero}) + col);
-  EXPECT_EQ(stiff_text(), col);
+  EXPECT_EQ(stiff_text(), rec("   -1", {kZero, "    5.00000000E-06", kZero, kZero, kZero, kZero}));
   EXPECT_EQ(contents(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -400,7 +401,8 @@ TEST_F(Points, SpatialThreeLevels) {
   }
 
   // STIFFPOINTS: per DOF three columns; the flexibility column is flex(P) in row P, the
-  // unit vector after the run without a converged step and for the skipped DOF.
+  // unit vector after the run without a converged step and for the skipped DOF, and the
+  // index negated after the run at half the load.
   auto col = [](const std::string& idx, int P, const std::string& v) {
     std::vector<std::string> f(6, kZero);
     f[static_cast<std::size_t>(P - 1)] = v;
@@ -411,7 +413,7 @@ TEST_F(Points, SpatialThreeLevels) {
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 1, kHalf);
   want_stiff += col("    1", 2, kQuarter) + col("    2", 2, kOne) + col("    3", 2, kQuarter);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 3, kOne);
-  for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 4, four);
+  for (const char* i : {"    1", "    2", "   -3"}) want_stiff += col(i, 4, four);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 5, five);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 6, kEighth);
   EXPECT_EQ(tu::read_file(stiff_path()), want_stiff);
