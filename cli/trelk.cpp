@@ -5,7 +5,8 @@
 // prepares a run folder (by default beside INPUT, named after it), writes Names.dat
 // there with the names of every file of the run derived from INPUT's name, runs ITRELK
 // in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
-// request, and at the end prints the end message and the report files written. The
+// request, and at the end prints the end message, the load cases and combinations whose
+// status lines say they did not reach their whole load, and the report files written. The
 // exit status is the run's status.
 #include <fcntl.h>
 #include <signal.h>
@@ -92,7 +93,9 @@ void usage(std::FILE* out) {
                "\n"
                "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
                "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
-               "At the end the end message and the report files written are printed.\n"
+               "At the end the end message, the load cases and combinations that did not\n"
+               "reach their whole load (from the status file NAME.sta) and the report\n"
+               "files written are printed.\n"
                "\n"
                "options:\n"
                "  -d DIR   use DIR as the run folder\n"
@@ -199,7 +202,7 @@ struct Unfinished {
   std::string run;     // the line naming the run shown, when the analysis had several runs
   std::string status;  // its status line
   int runs = 0;        // the runs of the analysis
-  int open = 0;        // the runs that did not end with "1 ANALYSIS COMPLETED"
+  int open = 0;        // the runs that did not reach their whole load
 };
 
 // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
@@ -216,32 +219,30 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
   return names;
 }
 
-// The load cases and combinations of the status file whose runs did not all end with
-// "1 ANALYSIS COMPLETED" (a code 10 line is followed by another run of the same point and
-// does not count). An analysis with a run line and no status line after it was cut short
-// by the end of the run. Of several open runs the first that did not converge on the whole
-// load (codes other than 5 and 9) is shown, else the first.
+// The load cases and combinations of the status file with a run that did not reach its
+// whole load. Status codes that do not count: 1 (the whole load reached), 5 (a degree of
+// freedom of a flexibility estimation without load, skipped) and 10 (a step of a
+// target-deflection control, which another run of the same point follows). An analysis
+// with a run line and no status line after it was cut short by the end of the run. Of
+// several such runs the first is shown.
 std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const fs::path& log) {
   const auto names = analysis_names(log);
   std::vector<Unfinished> out;
   Unfinished cur;
-  bool in_analysis = false, run_open = false, shown_failed = false;
+  bool in_analysis = false, run_open = false;
   std::string run;
   auto close_run = [&](const std::string& status, int code) {
     ++cur.runs;
-    if (code == 1) return;
-    ++cur.open;
-    const bool failed = code != 5 && code != 9;
-    if (cur.open == 1 || (failed && !shown_failed)) {
+    if (code == 1 || code == 5) return;
+    if (++cur.open == 1) {
       cur.run = run;
       cur.status = status;
-      shown_failed = failed;
     }
   };
   auto close_analysis = [&] {
     if (!in_analysis) return;
-    if (run_open) close_run("(no status line: the run ended during this analysis)", -1);
-    if (cur.runs == 0) close_run("(no status line: the run ended during this analysis)", -1);
+    const std::string cut = "(no status line: the run ended during this analysis)";
+    if (run_open || cur.runs == 0) close_run(cut, -1);
     if (cur.open > 0) {
       for (const auto& [head, name] : names)
         if (head == cur.head) cur.name = name;
@@ -256,18 +257,14 @@ std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const f
       cur = Unfinished{};
       cur.head = t;
       in_analysis = true;
-      run_open = shown_failed = false;
+      run_open = false;
       run.clear();
       continue;
     }
     if (!in_analysis) continue;
     int code = 0;
     if (status_code(line, code)) {
-      if (code == 10) {
-        run_open = false;
-        continue;
-      }
-      close_run(t, code);
+      if (code != 10) close_run(t, code);
       run_open = false;
     } else if (!line.empty() && line[0] == ' ') {
       run = t;
@@ -506,6 +503,7 @@ int main(int argc, char** argv) {
   const fs::path status_file = run.file_of(11);
   if (fs::exists(status_file, ec)) {
     const std::vector<Unfinished> open = unfinished_analyses(status_file, log);
+    if (!open.empty()) std::printf("\n");
     for (const Unfinished& u : open) {
       std::string line = "not completed: " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
