@@ -138,25 +138,30 @@ void level_tables(RunContext& ctx, int ch, bool planar, bool diagonal, int ndof,
   }
 }
 
-// The warning that names the components not estimated at a level, on one channel.
-void not_estimated_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n) {
+// A warning that names components of a level on one channel: the list of (label,
+// separator) pairs, then the reason.
+void component_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n,
+                       const io::Format& why) {
   static const io::Format list("(/,5X,'WARNING : STIFFNESS VALUES FOR COMPONENT(S): ',6(A3,A2))");
-  static const io::Format why(
-      "(5X,'WERE NOT ESTIMATED SINCE THERE WAS ','NO CONVERGENCE ON PILE CAP ','OR APPLIED FORCE AT CAP IS ZERO',"
-      "/,5X,'VALUE OF 1.0 IS PRINTED FOR THE STIFFNESS(ES)',/)");
   io::write(ctx.units, ch, list, pairs.data(), n);
   io::write(ctx.units, ch, why);
 }
 
-// The warning that names the components whose flexibility run at a level converged on part
-// of the level's load only, on one channel.
-void part_load_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n) {
-  static const io::Format list("(/,5X,'WARNING : STIFFNESS VALUES FOR COMPONENT(S): ',6(A3,A2))");
+// The reason of the components not estimated at a level.
+const io::Format& not_estimated() {
+  static const io::Format why(
+      "(5X,'WERE NOT ESTIMATED SINCE THERE WAS ','NO CONVERGENCE ON PILE CAP ','OR APPLIED FORCE AT CAP IS ZERO',"
+      "/,5X,'VALUE OF 1.0 IS PRINTED FOR THE STIFFNESS(ES)',/)");
+  return why;
+}
+
+// The reason of the components whose flexibility run at a level converged on part of the
+// level's load only.
+const io::Format& part_load() {
   static const io::Format why(
       "(5X,'WERE ESTIMATED AT PART OF THE LOAD OF THIS LEVEL ONLY',/,5X,"
       "'(NO CONVERGENCE ON PILE CAP BEYOND THE LOAD REACHED)',/)");
-  io::write(ctx.units, ch, list, pairs.data(), n);
-  io::write(ctx.units, ch, why);
+  return why;
 }
 
 // The (label, separator) pairs of the components listed in order[0..count): a comma and a
@@ -302,14 +307,14 @@ void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw,
     if (count > 0) {
       const std::array<io::Item, 12> pairs = label_pairs(order, count);
       const std::size_t n = static_cast<std::size_t>(2 * count);
-      not_estimated_warning(ctx, kSummaryFile, pairs, n);
-      not_estimated_warning(ctx, kResultsFile, pairs, n);
+      component_warning(ctx, kSummaryFile, pairs, n, not_estimated());
+      component_warning(ctx, kResultsFile, pairs, n, not_estimated());
     }
     if (nparts > 0) {
       const std::array<io::Item, 12> pairs = label_pairs(part, nparts);
       const std::size_t n = static_cast<std::size_t>(2 * nparts);
-      part_load_warning(ctx, kSummaryFile, pairs, n);
-      part_load_warning(ctx, kResultsFile, pairs, n);
+      component_warning(ctx, kSummaryFile, pairs, n, part_load());
+      component_warning(ctx, kResultsFile, pairs, n, part_load());
     }
 
     level_table_rows(ctx, ndof, A);
