@@ -1,5 +1,6 @@
 #include "io/pilesink.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -30,7 +31,12 @@ void PileSink::begin_loop(int npiles) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  thread_pile_.assign(static_cast<std::size_t>(omp_get_max_threads()), 0);
+  // One slot per thread that can run an iteration: the loop may ask for more threads than
+  // omp_get_max_threads() (its team follows the processor count of the run, which
+  // OMP_NUM_THREADS or the CPU set may put lower), but with a static schedule a thread whose
+  // number is not below the pile count gets no iteration.
+  const int slots = std::max(omp_get_max_threads(), npiles_);
+  thread_pile_.assign(static_cast<std::size_t>(slots), 0);
   in_loop_ = true;
 }
 

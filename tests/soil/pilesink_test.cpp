@@ -98,6 +98,20 @@ TEST(PileSink, RecordsComeInPileOrder) {
   EXPECT_EQ(seen, kPiles / 5);
 }
 
+// A loop whose team is wider than the default one (the run's processor rule asks for 8
+// threads where OMP_NUM_THREADS or the CPU set leaves 1): every thread's records still wait
+// for their pile's turn.
+TEST(PileSink, TeamWiderThanTheDefaultKeepsPileOrder) {
+  const Outcome serial = run_piles(1, false);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const Outcome o = run_piles(8, true);
+  omp_set_num_threads(before);
+  EXPECT_EQ(o.results, serial.results);
+  EXPECT_EQ(o.runtime, serial.runtime);
+  EXPECT_EQ(o.loop_status, kStatusSandZeroPhi);
+}
+
 TEST(PileSink, AFailureInTheSolverWordStands) {
   // The shortfall of the user curves (5) never replaces a failed solution (1); it does
   // replace the milder 4 and 0.
