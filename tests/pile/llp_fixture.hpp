@@ -141,7 +141,7 @@ class LlpFixture : public ::testing::Test {
   std::array<double, 36> rot{};
   NodeSlots axmove, axforce;
   PileEvents ev;
-  LlpScratch w;
+  LlpScratch w{};  // zeroed, as the pile loops make it
 };
 
 }  // namespace llptest
