@@ -298,8 +298,8 @@ void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt)
   const int mode = ctx.cappassin.springs;
   if (ctx.anlctl.embedded_cap_ctl() < 1 || mode > 1) return;
   const int n = ctx.numconst.npiles;
-  const bool reached = st.ENDING == kLoopSmallestStep2D;
-  double H = reached ? st.HPconv : st.HP, pos = reached ? st.HPPOSconv : st.HPPOS;
+  const CapReported2D& rep = st.rep.reported(st);
+  double H = rep.HP, pos = rep.HPPOS;
   if (st.ITER == 0) {
     H = 0.0;
     pos = n >= 1 ? (mode == 0 ? ctx.arrays.PILEHEADX(n) : ctx.arrays.PILEX(n)) : 0.0;
@@ -373,8 +373,8 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   // last converged step, the level START to which U belongs.
   const V3 U = st.U;
   if (st.CONSTR == 1) {
-    const std::array<double, 6>& w6 = st.ENDING == kLoopSmallestStep2D ? st.W6conv : st.W6;
-    if (st.W6SET == 1) VECCOPY3(std::span<const double, 3>(w6.data(), 3), FA);
+    const CapReported2D& rep = st.rep.reported(st);
+    if (rep.W6SET == 1) VECCOPY3(std::span<const double, 3>(rep.W6.data(), 3), FA);
     V3 up{}, fp{};
     int moved = 0;
     PNTTOORIG2D(U, FA, ptcoord, up, fp, PT, dofflags, moved);
@@ -476,7 +476,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
   if (!copy_pile_warnings(ctx, status)) return;
 
   // 3. No load step converged: the status line and nothing more.
-  if (st.ENDING == kLoopSmallestStep2D && st.NSTEP == 1) {
+  if (st.SSTOP == kStepsSmallest && st.step == 1) {
     no_converged_step(ctx, status);
     return;
   }

@@ -372,9 +372,9 @@ void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
   static const io::Format head(
       "(/,5X,8X,'HOR. LOAD Y,',A3,4X,'HOR. LOAD Z,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
   static const io::Format tables("('* PASSIVE RESISTANCE IN PILE CAP *')");
-  const bool reached = st.SSTOP == -1;
-  const std::array<double, 6>& Fc = reached ? st.Fcconv : st.Fc;
-  const double pos = reached ? st.passive_pos_conv : st.passive_pos;
+  const CapReported& rep = st.rep.reported(st);
+  const std::array<double, 6>& Fc = rep.Fc;
+  const double pos = rep.passive_pos;
   const double hy = std::fabs(Fc[1]), hz = std::fabs(Fc[2]);
   if (printopt >= 0) {
     const auto& un = ctx.unitnames;
@@ -448,7 +448,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   // smallest step the last solve belongs to the level that failed: the table takes that of
   // the level reached, to which the displacement and the point values belong.
   if (st.ptmode != 0) {
-    const std::array<double, 12>& f12 = st.SSTOP == -1 ? st.f12conv : st.f12;
+    const std::array<double, 12>& f12 = st.rep.reported(st).f12;
     VECNEG6(std::span<const double, 6>(f12.data(), 6), load);
     std::array<double, 6> D{}, G{};
     std::array<char, 6> M1{}, M2{};
@@ -537,12 +537,12 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
                      std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                      std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
   // 1. The progress record after the loop.
-  loop_progress(ctx, kind, st.s);
+  loop_progress(ctx, kind, st.step);
 
   if (piles_may_fail(ctx, status)) {
     // 3. The choice of the ending.
     const auto& th = ctx.targethist;
-    if (st.SSTOP == -1 && st.s == 1) {
+    if (st.SSTOP == kStepsSmallest && st.step == 1) {
       if (ctx.stepctl.ESTMODE == 2) {
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);

@@ -138,7 +138,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     if (st.ptmode != 0)
       for (std::size_t k = 0; k < 6; ++k) ptdisp[k] = st.D0[k] * st.START;
   } else if (st.ptmode != 0) {
-    for (std::size_t k = 0; k < 6; ++k) load[k] = -st.f12[k];
+    for (std::size_t k = 0; k < 6; ++k) load[k] = -st.rep.reported(st).f12[k];
   }
   status_line(ctx, partial, st.START);
 
@@ -183,8 +183,8 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     for (std::size_t k = 0; k < 3; ++k) FA[k] = st.START * load[k];
     if (st.CONSTR == 1)
       for (std::size_t k = 0; k < 3; ++k) ptdisp[k] = st.START * st.D0[k];
-  } else if (st.CONSTR == 1 && st.W6SET == 1) {
-    for (std::size_t k = 0; k < 3; ++k) FA[k] = st.W6[k];
+  } else if (st.CONSTR == 1 && st.rep.reported(st).W6SET == 1) {
+    for (std::size_t k = 0; k < 3; ++k) FA[k] = st.rep.reported(st).W6[k];
   }
   status_line(ctx, partial, st.START);
 
