@@ -153,14 +153,6 @@ bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
 
 void flush_runtime(RunContext& ctx) { ctx.units.flush(fch::RUNTIMEFILE); }
 
-// A file of the iteration that cannot be opened or written ends the run, with the same
-// message heading as the file errors of the endings.
-void file_error(RunContext& ctx, const std::string& what, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     " + what);
-  flush_runtime(ctx);
-  status = kStatusFileError;
-}
 
 // A failed force evaluation: SOLVSTAT 1 (a lateral pile solution did not close) or 5
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
@@ -350,7 +342,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // WARNSCRATCH holds the pile warnings of the latest force evaluation only.
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Write) != 0) {
     a.inforce = 0;
-    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);
@@ -359,7 +351,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   a.inforce = 0;
   if (status != 0) return Iter::Return;
   if (lost) {
-    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH), status);
     return Iter::Return;
   }
   a.firsteval = 0;
@@ -469,7 +461,7 @@ class SpatialSteps final : public StepModel {
     progress(ctx_, kind_, Moment::Step, ls.step, ls.START, 0);
     auto& u = ctx_.units;
     if (!u.write_failed(fch::ITERTRACE)) return true;
-    file_error(ctx_, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status_);
+    cap_file_error(ctx_, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status_);
     ctx_.anlctl.storemode = 0;
     return false;
   }

@@ -8,6 +8,7 @@
 
 #include "analysis/capmember.hpp"
 #include "analysis/capsolve2d_end.hpp"
+#include "analysis/capsolve_end.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/hostfiles.hpp"
 #include "analysis/loadsteps.hpp"
@@ -170,11 +171,8 @@ void trace_ordinary(RunContext& ctx, const V3& dU, const V3& R, const V3& S, con
 
 // The warning scratch file that cannot be opened ends the run as a file error.
 void scratch_error(RunContext& ctx, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     THE WARNING SCRATCH FILE CANNOT BE OPENED: " +
-                                             run::file_path(ctx, model::frec::WARNSCRATCH));
-  ctx.units.flush(fch::RUNTIMEFILE);
-  status = kStatusFileError;
+  cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, model::frec::WARNSCRATCH),
+                 status);
 }
 
 // ---- The cap term of an embedded cap ------------------------------------------------

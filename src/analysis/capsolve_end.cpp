@@ -56,11 +56,8 @@ bool ordinary_case(const RunContext& ctx) { return ctx.pilecase.anlkind <= 0 && 
 // A file of this ending that cannot be opened or read: the message in the runtime file
 // and the file-error status; the caller ends the analysis at once.
 void file_error(RunContext& ctx, std::string_view file, std::string_view what, int record, int& status) {
-  ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntime, "     THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " +
-                                     run::file_path(ctx, record));
-  ctx.units.flush(kRuntime);
-  status = kStatusFileError;
+  cap_file_error(ctx, "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record),
+                 status);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------
@@ -197,43 +194,6 @@ void three_values(RunContext& ctx, int ch, double a, double b, double c) {
   PRTREAL(ctx, ch, 19, 5, b);
   PRTREAL(ctx, ch, 19, 5, c);
   PRTEOL(ctx, ch);
-}
-
-// 1. Group reduction factors of every pile, as the last iteration left them.
-void reduction_factors(RunContext& ctx) {
-  static const io::Format predefined(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'USING A "
-      "PREDEFINED MOVEMENT',7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR  "
-      "      ',/)");
-  static const io::Format movement(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'ESTIMATED "
-      "USING MOVEMENT IN',1X,'THE DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,"
-      "'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-  static const io::Format tables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
-  const int opt = ctx.numconst.grpopt;
-  const io::Format& heading = (opt == 3 || opt == 4) ? predefined : movement;
-  io::write(ctx.units, kResults, heading);
-  io::write(ctx.units, kSummary, heading);
-  io::write(ctx.units, kTables, tables);
-  const auto& A = ctx.arrays;
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
-  for (int p = 1; p <= n; ++p) {
-    for (int ch : {kResults, kSummary}) {
-      PRTBLANK(ctx, ch, 12);
-      PRTINT(ctx, ch, 5, p);
-      PRTBLANK(ctx, ch, 5);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTP1(p));
-      PRTBLANK(ctx, ch, 1);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTY1(p));
-      PRTEOL(ctx, ch);
-    }
-    PRTINT(ctx, kTables, 10, p);
-    PRTBLANK(ctx, kTables, 4);
-    PRTREAL(ctx, kTables, 18, 8, A.PFACTP1(p));
-    PRTBLANK(ctx, kTables, 4);
-    PRTREAL(ctx, kTables, 18, 8, A.PFACTY1(p));
-    PRTEOL(ctx, kTables);
-  }
 }
 
 // 4. The point of definition: its coordinates, the loads and the displacements there.
@@ -418,16 +378,11 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   static const io::Format title("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
   static const io::Format iters("(/,/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4)");
   static const io::Format iters_rt("(/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4,/)");
-  static const io::Format partial(
-      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
-      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
-  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
-  static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   static const io::Format tablem_scr("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   // 1.
-  if (ctx.numconst.grpopt > 0) reduction_factors(ctx);
+  reduction_factors(ctx, false);
 
   // 2. The load (and the point values) at the level reached.
   const double start = st.START;
@@ -486,22 +441,8 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   }
   CAPENVUPD(ctx, P, U);
 
-  // 10. The status line; after a solution for part of the load the loads along the piles
-  // and the soil movement go back to the level reached, so that the result pass matches
-  // the reported cap state.
-  if (start - 1.0 < -ctx.numconst.tol14) {
-    const double pct = 100.0 * start;
-    for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.units, ch, partial, pct);
-    ctx.units.flush(kRuntime);
-    io::write(ctx.units, kStatus, line2, pct);
-    NODESCALE(ctx, start);
-    NODESCALE2(ctx, start);
-    // The soil-movement profile in use follows: the iterations left it at the level of
-    // the last step attempted.
-    scale_soil_profile(ctx, start);
-  } else {
-    io::write(ctx.units, kStatus, line1);
-  }
+  // 10.
+  level_status(ctx, start - 1.0 < -ctx.numconst.tol14, start);
 
   // 11.
   ctx.anlctl.storemode = 1;
@@ -532,6 +473,79 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 }
 
 }  // namespace
+
+void cap_file_error(RunContext& ctx, const std::string& what, int& status) {
+  ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
+  ctx.units.write_line(kRuntime, "     " + what);
+  ctx.units.flush(kRuntime);
+  status = kStatusFileError;
+}
+
+void reduction_factors(RunContext& ctx, bool planar) {
+  static const io::Format predefined(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'USING A "
+      "PREDEFINED MOVEMENT',7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR  "
+      "      ',/)");
+  static const io::Format movement(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'ESTIMATED "
+      "USING MOVEMENT IN',1X,'THE DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,"
+      "'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format predefined2d(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'USING A PREDEFINED MOVEMENT',7X,'        "
+      "                         ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format movement2d(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'ESTIMATED USING MOVEMENT IN',1X,'THE "
+      "DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,'     GROUP NO     "
+      "P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format tables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
+  const int opt = ctx.numconst.grpopt;
+  if (opt <= 0) return;
+  const bool given = opt == 3 || opt == 4;
+  const io::Format& heading = planar ? (given ? predefined2d : movement2d) : (given ? predefined : movement);
+  io::write(ctx.units, kResults, heading);
+  io::write(ctx.units, kSummary, heading);
+  io::write(ctx.units, kTables, tables);
+  const auto& A = ctx.arrays;
+  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
+  for (int p = 1; p <= n; ++p) {
+    for (int ch : {kResults, kSummary}) {
+      PRTBLANK(ctx, ch, 12);
+      PRTINT(ctx, ch, 5, p);
+      PRTBLANK(ctx, ch, 5);
+      PRTREAL(ctx, ch, 12, 4, A.PFACTP1(p));
+      PRTBLANK(ctx, ch, 1);
+      PRTREAL(ctx, ch, 12, 4, A.PFACTY1(p));
+      PRTEOL(ctx, ch);
+    }
+    PRTINT(ctx, kTables, 10, p);
+    PRTBLANK(ctx, kTables, 4);
+    PRTREAL(ctx, kTables, 18, 8, A.PFACTP1(p));
+    PRTBLANK(ctx, kTables, 4);
+    PRTREAL(ctx, kTables, 18, 8, A.PFACTY1(p));
+    PRTEOL(ctx, kTables);
+  }
+}
+
+void level_status(RunContext& ctx, bool partial, double start) {
+  static const io::Format warning(
+      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
+      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
+  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
+  static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
+  if (!partial) {
+    io::write(ctx.units, kStatus, line1);
+    return;
+  }
+  const double pct = 100.0 * start;
+  for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.units, ch, warning, pct);
+  ctx.units.flush(kRuntime);
+  io::write(ctx.units, kStatus, line2, pct);
+  NODESCALE(ctx, start);
+  NODESCALE2(ctx, start);
+  // The soil-movement profile in use follows: the iterations left it at the level of the
+  // last step attempted.
+  scale_soil_profile(ctx, start);
+}
 
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                      std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
