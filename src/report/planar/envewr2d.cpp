@@ -128,11 +128,8 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
   if ((kind == 1 || kind == 2) && (minmax == 1 || minmax == 2)) envelope_heading(ctx, kind, minmax);
   io::write(ctx.units, kResultTables, tablem);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // One region per pile, pile after pile. The copy is taken before the region and only
   // read inside it (a node table is some 48 kB, so it belongs to the call).
@@ -154,11 +151,7 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
   if (report_files_failed(ctx)) return;
 
   ColFlags flags;

@@ -139,11 +139,8 @@ void ENVEWR2DP(RunContext& ctx) {
 
   io::write(ctx.units, kResultTables, tables);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   int hingepiles = 0;
   auto copy = std::make_unique<PileCopy>();
@@ -164,11 +161,7 @@ void ENVEWR2DP(RunContext& ctx) {
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
   if (report_files_failed(ctx)) return;
 
   ColFlags flags;

@@ -153,11 +153,8 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   if ((series == 1 || series == 2) && (kind == 1 || kind == 2)) envelope_heading(ctx, series, kind);
   io::write(ctx.units, kResultTables, tablem);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // The two tasks of every pile, A (RESULTTABLES) and B (PILESCRATCH and RESULTSFILE),
   // write different channels and only read the model, so each task runs through the
@@ -183,11 +180,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   }
   ctx.ompctl.PRTTIME += wall(ctx) - t0;
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
 
   ColFlags flags;
   ENVSELECT(ctx, s.select, allusers, s.axvar, s.model, flags);

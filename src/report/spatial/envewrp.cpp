@@ -66,11 +66,8 @@ void ENVEWRP(RunContext& ctx) {
 
   io::write(ctx.units, kResultTables, tables);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // One region per pile: task A on the first thread, task B on the second (with one
   // thread A, then B). Only task B touches the hinge counters and the pile's hinge rows.
@@ -95,11 +92,7 @@ void ENVEWRP(RunContext& ctx) {
   const int lastL = c->L;
   const double lasth = c->h;
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
 
   ColFlags flags;
   ENVSELECT(ctx, 0, allusers, s.axvar, s.model, flags);
