@@ -129,6 +129,23 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
   }
 }
 
+double net_head_force(int n, double h, const LlpSlots& p, const LlpSlots& wt) {
+  double sum = 0.0;
+  for (int k = 0; k <= n; ++k) {
+    const std::size_t s = static_cast<std::size_t>(k + 4);
+    const double f = (k == 0 || k == n) ? 0.5 * h : h;
+    sum += (p[s] - wt[s]) * f;
+  }
+  return sum;
+}
+
+void moving_soil_reactions(double P, double s1, double s2, double& r1, double& r2) {
+  if (s1 == 0.0 && s2 == 0.0) return;
+  const double sa = std::sqrt(s1 * s1 + s2 * s2);
+  r1 = -P * s1 / sa;
+  r2 = -P * s2 / sa;
+}
+
 void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
@@ -142,6 +159,8 @@ void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
 
 using detail::by_number;
 using detail::head_condition;
+using detail::net_head_force;
+using detail::moving_soil_reactions;
 using detail::nv;
 using detail::soil_movement_setup;
 using detail::no_closure;
@@ -307,13 +326,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   plane_results(w.y2, w.R2, w.th2, w.M2, w.V2, w.p2);
 
   // 17. Head values: the trapezoidal sums of the net soil reaction.
-  double sum1 = 0.0, sum2 = 0.0;
-  for (int k = 0; k <= n; ++k) {
-    const std::size_t s = static_cast<std::size_t>(k + 4);
-    const double f = (k == 0 || k == n) ? 0.5 * h : h;
-    sum1 += (w.p1[s] - w.w1[s]) * f;
-    sum2 += (w.p2[s] - w.w2[s]) * f;
-  }
+  const double sum1 = net_head_force(n, h, w.p1, w.w1);
+  const double sum2 = net_head_force(n, h, w.p2, w.w2);
   const double hm1 = w.M1[4], hm2 = w.M2[4];
 
   // 18, 19. Stresses and capacity ratios.
@@ -406,14 +420,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     double r1 = w.p1[e], r2 = w.p2[e];
     double rr = soil::RESULTANT(r1, r2);
     if (moving) {
-      const double P = w.preac[e];
-      const double sm1 = w.s1[e], sm2 = w.s2[e];
-      if (sm1 != 0.0 || sm2 != 0.0) {
-        const double sa = std::sqrt(sm1 * sm1 + sm2 * sm2);
-        r1 = -P * sm1 / sa;
-        r2 = -P * sm2 / sa;
-      }
-      rr = P;
+      moving_soil_reactions(w.preac[e], w.s1[e], w.s2[e], r1, r2);
+      rr = w.preac[e];
     }
     w.r1[e] = r1;
     w.r2[e] = r2;
