@@ -20,6 +20,7 @@
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/envewr2d.hpp"
+#include "report/spatial/piletask.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 #include "run/fileopen.hpp"
@@ -188,15 +189,6 @@ void row15(RunContext& ctx, int ch, const V3& v) {
   PRTEOL(ctx, ch);
 }
 
-// Three values as stored, each in width 18 with 8 significant digits and 5 blanks.
-void row_tables(RunContext& ctx, const V3& v) {
-  for (double x : v) {
-    PRTREAL(ctx, fch::RESULTTABLES, 18, 8, x);
-    PRTBLANK(ctx, fch::RESULTTABLES, 5);
-  }
-  PRTEOL(ctx, fch::RESULTTABLES);
-}
-
 // A load vector as printed: forces and moment through the kip switch.
 V3 printed_load(const RunContext& ctx, const V3& F) {
   return {run::KIPFROMLB(ctx, F[0]), run::KIPFROMLB(ctx, F[1]), run::KIPFROMLB(ctx, F[2])};
@@ -297,9 +289,6 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   static const io::Format kScrLoadHead("(8X,3X,'LOAD X,',A3,2X,3X,'LOAD Y,',A3,2X,1X,' MOM Z,',A3,A1,A2)");
   static const io::Format kScrDispTitle("(/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
   static const io::Format kScrDispHead("(8X,4X,'DISP X,',A2,2X,4X,'DISP Y,',A2,2X,3X,' ROT Z,',A3)");
-  static const io::Format kTablesL("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format kTablesLoad("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format kTablesDisp("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
   static const io::Format kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   const double START = st.START;
@@ -367,11 +356,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   // 9, 10. The summary file and the result tables.
   io::write(ctx.units, fch::SUMMARYFILE, kTableL);
   origin_tables(ctx, fch::SUMMARYFILE, FA, U);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesL);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesLoad);
-  row_tables(ctx, FA);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesDisp);
-  row_tables(ctx, U);
+  report::cap_table_rows(ctx, FA, U);
 
   // 11. The cap envelope.
   const double L3[3] = {FA[0], FA[1], FA[2]};

@@ -19,6 +19,7 @@
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
 #include "report/spatial/envewr.hpp"
+#include "report/spatial/piletask.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 #include "run/fileopen.hpp"
@@ -305,25 +306,6 @@ void summary_scratch(RunContext& ctx, CapVecIn load, CapVecIn u) {
   PRTEOL(ctx, ch);
 }
 
-// 8. The compact tables: the load and the displacement as computed (no conversion).
-void result_tables(RunContext& ctx, CapVecIn load, CapVecIn u) {
-  static const io::Format title("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format ltitle("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format dtitle("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-  auto six = [&](CapVecIn v) {
-    for (std::size_t k = 0; k < 6; ++k) {
-      PRTREAL(ctx, kTables, 18, 8, v[k]);
-      PRTBLANK(ctx, kTables, 5);
-    }
-    PRTEOL(ctx, kTables);
-  };
-  io::write(ctx.units, kTables, title);
-  io::write(ctx.units, kTables, ltitle);
-  six(load);
-  io::write(ctx.units, kTables, dtitle);
-  six(u);
-}
-
 // 11. The passive resistance on an embedded cap, from the values the embedded-cap term of
 // the last iteration saved (of the last converged step when the loop ended on the smallest
 // step, so that they belong to the level reached).
@@ -431,7 +413,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
     th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
   io::write(ctx.units, kSummary, title);
   origin_blocks(ctx, kSummary, load, st.u);
-  result_tables(ctx, load, st.u);
+  report::cap_table_rows(ctx, load, st.u);  // 8. as computed, no conversion
 
   // 9.
   double P[6], U[6];

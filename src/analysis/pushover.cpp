@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "analysis/capsolve_end.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/nodescale.hpp"
@@ -38,10 +39,7 @@ int keep_flag_of_slot(const RunContext& ctx, int c) {
 }
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     THE " + what + ": " + run::file_path(ctx, record));
-  ctx.units.flush(fch::RUNTIMEFILE);
-  status = kStatusFileError;
+  cap_file_error(ctx, "THE " + what + ": " + run::file_path(ctx, record), status);
 }
 
 double point_factor(const RunContext& ctx) {

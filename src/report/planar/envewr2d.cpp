@@ -58,7 +58,7 @@ void envelope_heading(RunContext& ctx, int kind, int minmax) {
     PRTEOL(ctx, ch);
   }
   table_m_headings(ctx);
-  envelope_cap_rows(ctx, P, U, 3);
+  cap_table_rows(ctx, std::span<const double>(P.v, 3), std::span<const double>(U.v, 3));
 }
 
 // ---- task A: the pile's block in RESULTTABLES (values as stored) -----------------------

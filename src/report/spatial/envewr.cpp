@@ -72,7 +72,7 @@ void envelope_heading(RunContext& ctx, int series, int kind) {
   table_l(ctx, kResultsFile, 8, 18, 5, P, U);
   table_l(ctx, kSummaryFile, 5, 19, 4, P, U);
   table_m_headings(ctx);
-  envelope_cap_rows(ctx, P, U, 6);
+  cap_table_rows(ctx, P.v, U.v);
 }
 
 // ---- task A: the pile's block in RESULTTABLES (values as stored) -----------------------

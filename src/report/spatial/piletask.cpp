@@ -135,14 +135,13 @@ void table_m_headings(RunContext& ctx) {
   io::write(ctx.units, kSummaryScr, tablem30);
 }
 
-void envelope_cap_rows(RunContext& ctx, const model::FixedArray<double, 1, 6>& P,
-                       const model::FixedArray<double, 1, 6>& U, int values) {
+void cap_table_rows(RunContext& ctx, std::span<const double> P, std::span<const double> U) {
   static const io::Format tablel("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
   static const io::Format load("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
   static const io::Format disp("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-  auto row = [&](const model::FixedArray<double, 1, 6>& v) {
-    for (int k = 1; k <= values; ++k) {
-      PRTREAL(ctx, kResultTables, 18, 8, v(k));
+  auto row = [&](std::span<const double> v) {
+    for (double x : v) {
+      PRTREAL(ctx, kResultTables, 18, 8, x);
       PRTBLANK(ctx, kResultTables, 5);
     }
     PRTEOL(ctx, kResultTables);

@@ -5,6 +5,8 @@
 // heading that do not depend on the model.
 #pragma once
 
+#include <span>
+
 #include "model/array.hpp"
 #include "report/spatial/pilerows.hpp"
 #include "run/context.hpp"
@@ -76,9 +78,9 @@ void envelope_markers(RunContext& ctx, int series, int kind);
 // The TABLE M headings of RESULTSFILE, SUMMARYFILE and SUMMARYSCR.
 void table_m_headings(RunContext& ctx);
 
-// The cap values of an envelope in RESULTTABLES, as stored: TABLE L, the first `values`
-// loads (6 spatial, 3 planar) and as many displacements.
-void envelope_cap_rows(RunContext& ctx, const model::FixedArray<double, 1, 6>& P,
-                       const model::FixedArray<double, 1, 6>& U, int values);
+// The cap values of a run or an envelope in RESULTTABLES, as stored: TABLE L, the loads
+// and the displacements at the origin (6 spatial, 3 planar), each in 18 columns with 8
+// digits and 5 blanks.
+void cap_table_rows(RunContext& ctx, std::span<const double> P, std::span<const double> U);
 
 }  // namespace trelk::report
