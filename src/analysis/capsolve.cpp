@@ -351,7 +351,8 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   a.inforce = 0;
   if (status != 0) return Iter::Return;
   if (lost) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH),
+                   status);
     return Iter::Return;
   }
   a.firsteval = 0;

@@ -57,8 +57,8 @@ bool ordinary_case(const RunContext& ctx) { return ctx.pilecase.anlkind <= 0 && 
 // A file of this ending that cannot be opened or read: the message in the runtime file
 // and the file-error status; the caller ends the analysis at once.
 void file_error(RunContext& ctx, std::string_view file, std::string_view what, int record, int& status) {
-  cap_file_error(ctx, "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record),
-                 status);
+  cap_file_error(
+      ctx, "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record), status);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------

@@ -15,7 +15,8 @@ inline constexpr int kSolvSingularCap = 2;
 // The values of the last solve that the cap table and the passive block report.
 struct CapReported2D {
   int W6SET = 0;               // 1 once a constrained iteration has been solved (W6 is then set)
-  std::array<double, 6> W6{};  // W6 of the last solved constrained iteration: resisting force, prescribed point displacements
+  // W6 of the last solved constrained iteration: resisting force, prescribed point displacements
+  std::array<double, 6> W6{};
   // Passive resistance of an embedded cap at the last main evaluation: the horizontal
   // load and its position (equivalent lateral load: the trapezoid's resultant; cap
   // member: |FM2| and FM3 / FM2).

@@ -1324,13 +1324,15 @@ class CapEmbedded : public CapEnding {
   // RESULTTABLES, from the term of the last iteration (US units, forces in pounds).
   std::string report_line() const {
     using trelk::report::real_field;
-    return "     " + real_field(19, 5, std::fabs(st.rep.last.Fc[1]), -4) + real_field(19, 5, std::fabs(st.rep.last.Fc[2]), -4) +
-           real_field(19, 5, st.rep.last.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
+    const auto& r = st.rep.last;
+    return "     " + real_field(19, 5, std::fabs(r.Fc[1]), -4) + real_field(19, 5, std::fabs(r.Fc[2]), -4) +
+           real_field(19, 5, r.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
   }
   std::string table_line() const {
     using trelk::report::real_field;
-    return real_field(18, 8, std::fabs(st.rep.last.Fc[1]), -7) + "     " + real_field(18, 8, std::fabs(st.rep.last.Fc[2]), -7) +
-           "     " + real_field(18, 8, st.rep.last.passive_pos, -7) + " ";
+    const auto& r = st.rep.last;
+    return real_field(18, 8, std::fabs(r.Fc[1]), -7) + "     " + real_field(18, 8, std::fabs(r.Fc[2]), -7) + "     " +
+           real_field(18, 8, r.passive_pos, -7) + " ";
   }
 
   std::array<double, 6> load0{2e5, 2e4, 0.0, 0.0, 0.0, 0.0};

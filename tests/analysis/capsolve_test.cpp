@@ -502,7 +502,9 @@ TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   for (std::size_t k = 0; k < 6; ++k) {
     EXPECT_NEAR(st.rep.reached.f12[k], -0.5 * load0[k], 1e-9 * std::fabs(load0[k])) << k + 1;
     // The last solve belongs to the failed level 0.625, whose force was not yet reached.
-    if (load0[k] != 0.0) EXPECT_GT(std::fabs(st.rep.last.f12[k] - st.rep.reached.f12[k]), 1e-3 * std::fabs(load0[k])) << k + 1;
+    if (load0[k] != 0.0) {
+      EXPECT_GT(std::fabs(st.rep.last.f12[k] - st.rep.reached.f12[k]), 1e-3 * std::fabs(load0[k])) << k + 1;
+    }
   }
 }
 
