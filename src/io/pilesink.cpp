@@ -31,11 +31,10 @@ void PileSink::begin_loop(int npiles) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  // One slot per thread that can run an iteration: the loop may ask for more threads than
-  // omp_get_max_threads() (its team follows the processor count of the run, which
-  // OMP_NUM_THREADS or the CPU set may put lower), but with a static schedule a thread whose
-  // number is not below the pile count gets no iteration.
-  const int slots = std::max(omp_get_max_threads(), npiles_);
+  // A loop's team may be larger than the default team (the thread-count rule counts the
+  // processors, OMP_NUM_THREADS or the affinity may allow fewer): every thread that can
+  // take a pile needs its slot, or its records would bypass the pile order.
+  const int slots = std::max({omp_get_max_threads(), omp_get_num_procs(), npiles_, 1});
   thread_pile_.assign(static_cast<std::size_t>(slots), 0);
   in_loop_ = true;
 }

@@ -120,7 +120,7 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
     EXPECT_TRUE(trelk::analysis::capsolve_loop(ctx, r.st, 0, status, r.load, ptload, ptdisp, ptcoord, flags, g));
     EXPECT_EQ(status, 0) << text(kRuntime);
     EXPECT_EQ(r.st.SSTOP, 1);
-    EXPECT_EQ(r.st.s, 1);
+    EXPECT_EQ(r.st.step, 1);
     // Forces to 1e-6 of the vertical load; moments to the same force at the farthest pile
     // head, 18 sqrt(2) in from the origin (a rotation increment below the pile tolerance
     // over that distance ends the iteration).
@@ -190,12 +190,12 @@ TEST_F(CapOnPiles, EmbeddedCapMemberJoinsTheBalance) {
   solve(2, with, load);
   for (int k = 0; k < 6; ++k) {
     EXPECT_NEAR(with.F[k] + load[k], 0.0, 1e-5 * 2e5) << k;
-    EXPECT_EQ(without.Fc[k], 0.0);
+    EXPECT_EQ(without.rep.last.Fc[k], 0.0);
   }
-  EXPECT_LT(with.Fc[1], 0.0);  // against the movement along +Y
+  EXPECT_LT(with.rep.last.Fc[1], 0.0);  // against the movement along +Y
   EXPECT_GT(with.u[1], 0.0);
   EXPECT_LT(with.u[1], without.u[1]);
-  EXPECT_DOUBLE_EQ(with.passive_pos, with.Fc[5] / with.Fc[1]);
+  EXPECT_DOUBLE_EQ(with.rep.last.passive_pos, with.rep.last.Fc[5] / with.rep.last.Fc[1]);
 }
 
 }  // namespace

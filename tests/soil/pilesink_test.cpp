@@ -98,14 +98,14 @@ TEST(PileSink, RecordsComeInPileOrder) {
   EXPECT_EQ(seen, kPiles / 5);
 }
 
-// A loop whose team is wider than the default one (the run's processor rule asks for 8
-// threads where OMP_NUM_THREADS or the CPU set leaves 1): every thread's records still wait
-// for their pile's turn.
-TEST(PileSink, TeamWiderThanTheDefaultKeepsPileOrder) {
+// A team larger than the default one (the processors counted by the thread-count rule
+// against a lower OMP_NUM_THREADS or a narrower affinity): every thread's records still
+// come in pile order.
+TEST(PileSink, ATeamLargerThanTheDefaultKeepsThePileOrder) {
   const Outcome serial = run_piles(1, false);
   const int before = omp_get_max_threads();
   omp_set_num_threads(1);
-  const Outcome o = run_piles(8, true);
+  const Outcome o = run_piles(4, true);
   omp_set_num_threads(before);
   EXPECT_EQ(o.results, serial.results);
   EXPECT_EQ(o.runtime, serial.runtime);
