@@ -78,24 +78,11 @@ void PHEADUPD2D(RunContext& ctx, int pile, std::span<const double, 6> global, st
 }
 
 void SAVELLPVEC2D(NodeRecord& rec, const PlanarNodeColumns& c) {
-  rec.fill(0.0);
-  const std::array<std::pair<int, const LlpSlots*>, 15> cols{{{1, c.axmove},
-                                                              {2, c.defl},
-                                                              {5, c.gx},
-                                                              {6, c.gy},
-                                                              {9, c.moment},
-                                                              {12, c.shear},
-                                                              {15, c.reaction},
-                                                              {18, c.axforce},
-                                                              {19, c.stress},
-                                                              {20, c.rigidity},
-                                                              {22, c.load},
-                                                              {24, c.mratio},
-                                                              {25, c.vratio},
-                                                              {26, c.slope},
-                                                              {28, c.hinge}}};
-  for (const auto& [q, src] : cols)
-    for (int s = 1; s <= model::kNodeSlots; ++s) rec(s, q) = (*src)[static_cast<std::size_t>(s)];
+  // The columns the planar model does not fill are zero.
+  static const LlpSlots zero{};
+  SAVELLPVEC(rec, {c.axmove, c.defl,     &zero,     &zero,    c.gx,     c.gy,    &zero, &zero,  c.moment, &zero,
+                   &zero,    c.shear,    &zero,     &zero,    c.reaction, &zero, &zero, c.axforce, c.stress,
+                   c.rigidity, &zero,    c.load,    &zero,    c.mratio, c.vratio, c.slope, &zero, c.hinge, &zero});
 }
 
 void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, double& M, int& status,

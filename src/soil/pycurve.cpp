@@ -326,6 +326,8 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const bool cappass = model.cap_pass();
   const int capopt = cappass ? ctx.anlctl.embedded_cap_ctl() : 0;
   const bool member = cappass && ctx.cappassin.member == 1;
+  // The cap pass keeps the resistance at cap level for the equivalent lateral load.
+  const bool capload = cappass && ctx.cappassin.equivalent_load(capopt);
   const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);
@@ -443,7 +445,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
           if (nd.rflset) e = e * nd.pm / nd.ym;
           ESEC[j] = e;
         }
-        if (pass == 1 && capopt == 1) A.PILEGRDX1(pile) = p;
+        if (pass == 1 && capload) A.PILEGRDX1(pile) = p;
         if (rq == 0 && moving) FSMOV[j] = ESEC[j] * smv;
         double P = p * pf;
         if (nd.rflset) P = P * nd.pm;

@@ -163,7 +163,7 @@ void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, mod
   Bracket br;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     const int kmax = (pass == 1) ? std::min(1, n) : n;
-    const bool capdefl = pass == 1 && capopt == 1;
+    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
     for (int k = 0; k <= kmax; ++k) {
       const std::size_t slot = static_cast<std::size_t>(k) + 4;
       const std::size_t num = static_cast<std::size_t>(k) + 1;
@@ -236,7 +236,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
   Bracket br;
   double sum = 0.0;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
-    const bool capdefl = pass == 1 && capopt == 1;
+    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
       double x = model::NODEDEPTHV(ctx.arrays, pile, j);
