@@ -314,7 +314,7 @@ std::string file_error_reason(const Run& r) {
              ") of its run folder; rename it or choose another run folder with -d";
     }
   }
-  return "a file of the run could not be opened or read (see " + r.file_of(10).string() + " if it exists)";
+  return "a file of the run could not be opened, read or written (see " + r.file_of(10).string() + " if it exists)";
 }
 
 }  // namespace
@@ -491,7 +491,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
   for (const std::string& l : msg) std::printf("%s\n", l.c_str());
   if (status == TRELK_STATUS_ALLOC_FAIL) {
-    std::printf("trelk: the engine could not allocate its model arrays (status %d)\n", status);
+    std::printf("trelk: the engine ran out of memory (status %d)\n", status);
   } else if (status == TRELK_STATUS_FILE_ERROR) {
     std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
   } else if (msg.empty()) {

@@ -16,8 +16,8 @@ extern "C" {
 #define TRELK_STATUS_BAD_SECOND 1     /* wrong second argument: nothing runs */
 #define TRELK_STATUS_BAD_FIRST 2      /* wrong first argument: nothing runs */
 #define TRELK_STATUS_STOPPED 4        /* the host asked for a stop; the run ended in order */
-#define TRELK_STATUS_ALLOC_FAIL 101   /* the model arrays could not be allocated */
-#define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read or opened */
+#define TRELK_STATUS_ALLOC_FAIL 101   /* memory ran out (the model arrays or any later allocation) */
+#define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read, opened or written */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */

@@ -20,6 +20,7 @@ void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items,
 }
 
 int stop_poll(RunContext& ctx) {
+  if (ctx.workbudget.spent()) return 1;
   int value = 0;
   if (run::open_file(ctx, model::fch::STOPFILE, model::frec::STOPFILE, io::Access::Read) != 0) return 0;
   io::ListReader in(ctx.units, model::fch::STOPFILE);

@@ -116,8 +116,14 @@ class LoadRun {
     close_own();
     return false;
   }
-  // The stop poll: a request ends the run with the stopped status.
+  // Between the runs of the analysis: a write of a file of the run that failed (the end
+  // of the run names the file) ends the run with the file-error status, a stop request
+  // with the stopped status.
   bool poll() {
+    if (!ctx_.units.failed_file().empty()) {
+      status_ = kStatusFileError;
+      return end_early();
+    }
     if (stop_poll(ctx_) != 1) return true;
     status_ = kStatusStopped;
     return end_early();

@@ -10,6 +10,28 @@
 
 namespace trelk::io {
 
+// What the units of one table share about their writes: the first file whose write
+// failed, and the bound that tests set on the bytes the files may still take.
+struct WriteLedger {
+  std::mutex mtx;
+  std::string first_failed;  // path of the first file whose write failed; empty when none
+  long long room = -1;       // bytes the files may still take; -1 without a bound
+  std::string only;          // the one file the bound applies to; empty: every file
+
+  void record(const std::string& path) {
+    std::lock_guard<std::mutex> g(mtx);
+    if (first_failed.empty()) first_failed = path.empty() ? std::string("?") : path;
+  }
+  // How many of the n bytes of a write to path the files still take.
+  std::size_t allowance(const std::string& path, std::size_t n) {
+    std::lock_guard<std::mutex> g(mtx);
+    if (room < 0 || (!only.empty() && path != only)) return n;
+    const std::size_t take = static_cast<std::size_t>(room) < n ? static_cast<std::size_t>(room) : n;
+    room -= static_cast<long long>(take);
+    return take;
+  }
+};
+
 class Unit {
  public:
   // Public line lock: held by callers that build one line out of several appends.
@@ -22,6 +44,10 @@ class Unit {
   Access access = Access::Write;
   Form form = Form::Formatted;
   bool big = false;
+  // A write to the file has failed since it was opened: a short write, a failed flush or a
+  // failed close. Kept until the channel is opened again.
+  bool failed = false;
+  WriteLedger* ledger = nullptr;  // the table's, set when the table is made
 
   // Output buffer (bytes not yet handed to the file) and its flush threshold.
   std::string out;
@@ -39,8 +65,12 @@ class Unit {
 
   bool is_open() const { return f != nullptr; }
 
-  // Hand the output buffer to the file (no fflush).
+  // Hand the output buffer to the file (no fflush). A short write marks the unit failed.
   void drain();
+  // drain, then fflush; a failure of either marks the unit failed.
+  void push();
+  // Marks the unit failed and records its file as the table's first failed one.
+  void fail();
   // Before a read: push pending writes and position the stream for reading.
   void to_read();
   // Before a write: position the stream for writing after reads.

@@ -26,17 +26,29 @@ std::uint32_t get_le32(const unsigned char* p) {
 }
 }  // namespace
 
+void Unit::fail() {
+  if (failed) return;
+  failed = true;
+  if (ledger) ledger->record(path);
+}
+
 void Unit::drain() {
-  if (!out.empty() && f) {
-    std::fwrite(out.data(), 1, out.size(), f);
-    out.clear();
-  }
+  if (out.empty() || !f) return;
+  const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
+  const std::size_t done = n > 0 ? std::fwrite(out.data(), 1, n, f) : 0;
+  if (done != out.size()) fail();
+  out.clear();
+}
+
+void Unit::push() {
+  if (!f) return;
+  drain();
+  if (std::fflush(f) != 0 || (access == Access::Write && std::ferror(f) != 0)) fail();
 }
 
 void Unit::to_read() {
   if (last == Wr) {
-    drain();
-    std::fflush(f);
+    push();
     std::fseek(f, 0, SEEK_CUR);
   }
   last = Rd;
@@ -57,9 +69,12 @@ void Unit::to_write() {
   last = Wr;
 }
 
-Units::Units() {
+Units::Units() : ledger_(std::make_unique<WriteLedger>()) {
   units_.reserve(kMaxChannel + 1);
-  for (int i = 0; i <= kMaxChannel; ++i) units_.push_back(std::make_unique<Unit>());
+  for (int i = 0; i <= kMaxChannel; ++i) {
+    units_.push_back(std::make_unique<Unit>());
+    units_.back()->ledger = ledger_.get();
+  }
 }
 
 Units::~Units() { close_all(); }
@@ -95,6 +110,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   u.access = access;
   u.form = form;
   u.big = big_buffer;
+  u.failed = false;
   u.out_limit = big_buffer ? kBigBuffer : kSmallBuffer;
   if (u.out.capacity() < u.out_limit + 4096) u.out.reserve(u.out_limit + 4096);
   u.out.clear();
@@ -106,15 +122,20 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   return 0;
 }
 
-void Units::close(int ch) {
-  if (!valid(ch)) return;
+bool Units::close(int ch) {
+  if (!valid(ch)) return true;
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
-  if (!u.f) return;
+  if (!u.f) return true;
   // An unfinished line is ended when its file is closed.
   if (u.form == Form::Formatted && u.line_open) u.finish_line();
-  u.drain();
-  std::fclose(u.f);
+  if (u.access == Access::Read) {
+    std::fclose(u.f);
+  } else {
+    u.push();
+    if (std::fclose(u.f) != 0) u.fail();
+  }
+  const bool landed = !u.failed;
   u.f = nullptr;
   u.path.clear();
   u.line.clear();
@@ -124,6 +145,7 @@ void Units::close(int ch) {
   u.last = Unit::None;
   // Give back a big buffer; keep a small one for the next open.
   if (u.out.capacity() > kSmallBuffer * 2) std::string().swap(u.out);
+  return landed;
 }
 
 void Units::close_all() {
@@ -135,8 +157,7 @@ void Units::flush(int ch) {
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
   if (!u.f) return;
-  u.drain();
-  std::fflush(u.f);
+  u.push();
 }
 
 bool Units::write_failed(int ch) {
@@ -144,9 +165,44 @@ bool Units::write_failed(int ch) {
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
   if (!u.f) return false;
-  u.drain();
-  const bool flushed = std::fflush(u.f) == 0;
-  return !flushed || std::ferror(u.f) != 0;
+  u.push();
+  return u.failed;
+}
+
+std::string Units::failed_file() const {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  return ledger_->first_failed;
+}
+
+void Units::limit_writes(long long bytes, std::string only) {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  ledger_->room = bytes < 0 ? -1 : bytes;
+  ledger_->only = std::move(only);
+}
+
+long Units::mark(int ch) {
+  if (!is_open(ch)) return -1;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (u.form == Form::Formatted && u.line_open) u.finish_line();
+  u.push();
+  return u.failed ? -1 : std::ftell(u.f);
+}
+
+bool Units::cut(int ch, long pos) {
+  if (!is_open(ch) || pos < 0) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  u.out.clear();
+  u.line.clear();
+  u.pending = 0;
+  u.line_open = false;
+  std::fflush(u.f);
+  std::clearerr(u.f);
+  const bool ok = ftruncate(fileno(u.f), pos) == 0 && std::fseek(u.f, pos, SEEK_SET) == 0;
+  u.last = Unit::None;
+  u.failed = !ok;
+  return ok;
 }
 
 bool Units::read_failed(int ch) {
@@ -274,8 +330,7 @@ bool Units::rewind(int ch) {
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
   if (u.form == Form::Formatted && u.line_open) u.finish_line();
-  u.drain();
-  std::fflush(u.f);
+  u.push();
   std::fseek(u.f, 0, SEEK_SET);
   u.last = Unit::None;
   u.line_no = 0;
@@ -287,8 +342,7 @@ bool Units::backspace(int ch) {
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
   if (u.form == Form::Formatted && u.line_open) u.finish_line();
-  u.drain();
-  std::fflush(u.f);
+  u.push();
   long pos = std::ftell(u.f);
   if (pos <= 0) return pos == 0;  // at the start: nothing to step over
   if (u.form == Form::Unformatted) {

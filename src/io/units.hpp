@@ -28,6 +28,7 @@ enum class Access { Write, Read, ReadOrCreate };
 enum class Form { Formatted, Unformatted };
 
 class Unit;  // defined in units.cpp
+struct WriteLedger;
 
 class Units {
  public:
@@ -43,13 +44,29 @@ class Units {
   // big_buffer asks for a large output buffer (the two big reports).
   int open(int ch, const std::string& path, Access access, Form form = Form::Formatted,
            bool big_buffer = false);
-  void close(int ch);  // closing a channel that is not open does nothing
+  // Closes a channel; false when a write to its file failed since it was opened (the
+  // close included). Closing a channel that is not open does nothing and returns true.
+  bool close(int ch);
   void close_all();
   void flush(int ch);
   // Hands every written record of the channel to the file and tells whether a write to
   // it has failed since it was opened (a full disk, a device that takes nothing). False
   // for a channel that is not open.
   bool write_failed(int ch);
+  // Every write is checked: a short write, a failed flush and a failed close of a file
+  // mark it. The path of the first file of the table whose write failed, kept after the
+  // file is closed; empty while every write has landed.
+  std::string failed_file() const;
+  // For tests of the failure paths: the files of the table take only `bytes` more bytes
+  // in all, as a file system that fills up (or, with `only` set, the file of that path
+  // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.
+  void limit_writes(long long bytes, std::string only = {});
+  // The position after everything written so far on a channel, handed to the file (an
+  // unfinished line ended); -1 when the channel is not open or a write to it failed.
+  long mark(int ch);
+  // Cuts the file of a written channel back to a mark and writes on from there, the
+  // failure mark cleared; false when the file cannot be cut.
+  bool cut(int ch, long pos);
   bool is_open(int ch) const;
   bool is_formatted(int ch) const;
   const std::string& path(int ch) const;  // empty when not open
@@ -80,6 +97,7 @@ class Units {
   Unit* unit(int ch);
 
  private:
+  std::unique_ptr<WriteLedger> ledger_;
   std::vector<std::unique_ptr<Unit>> units_;
 };
 

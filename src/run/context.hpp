@@ -33,6 +33,7 @@
 #include "model/tables.hpp"
 #include "model/targethist.hpp"
 #include "model/threadctl.hpp"
+#include "model/workbudget.hpp"
 
 namespace trelk {
 
@@ -135,6 +136,10 @@ struct RunContext {
   // the run's resultant at the cap origin and the status word (tests stand in for the
   // slab solution through it).
   std::function<void(RunContext&, std::span<const double, 6>, int&)> slabprobe;
+
+  // A bound on the run's stop polls, after which the run ends as on a stop request (unset
+  // in a real run).
+  model::Workbudget workbudget;
 };
 
 }  // namespace trelk

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "analysis/loadrun.hpp"
 #include "echo/echo.hpp"
@@ -53,7 +54,8 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   if (status > 0) return;
 
   // A malformed format template is a fault of the engine: the run ends in order with
-  // the internal-error status and its end message.
+  // the internal-error status and its end message; memory that runs out ends it with the
+  // allocation-failure status and its end message.
   try {
     OPENFILES(ctx, status);
 
@@ -73,7 +75,9 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
       ctx.anlctl.storemode = 0;
       analysis::LOADRUN(ctx, request, status);
     }
-  } catch (const io::FormatError&) {
+  } catch (const std::bad_alloc&) {
+    status = kStatusAllocFail;
+  } catch (const std::exception&) {
     status = kStatusInternalError;
   }
 

@@ -1,5 +1,7 @@
 #include "run/endrun.hpp"
 
+#include <new>
+
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
 #include "run/context.hpp"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr const char* kErrorHead = "    * ERROR IN ANALYSIS *";
 constexpr const char* kStopped = "     *** ANALYSIS STOPPED BY USER ***";
+constexpr const char* kLostWrite = "    A WRITE FAILED (FILE SYSTEM FULL OR DEVICE ERROR): ";
 
 // The message lines of a status, without the writer's blank.
 std::vector<std::string> message_lines(int status) {
@@ -69,14 +72,16 @@ std::vector<std::string> message_lines(int status) {
     case kStatusAxialForceConvergence:
       return {kErrorHead, "     CONVERGENCE ERROR, ", "     WHILE COMPUTING AXIAL FORCES ALONG PILE"};
     // The engine's own failures (outside the table) get texts of their own.
+    case kStatusAllocFail:
+      return {kErrorHead, "    NOT ENOUGH MEMORY: AN ALLOCATION FAILED"};
     case kStatusFileError:
-      return {kErrorHead, "    A FILE OF THE RUN CANNOT BE OPENED OR READ"};
+      return {kErrorHead, "    A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN"};
     case kStatusInputError:
       return {kErrorHead, "    ERROR IN THE INPUT DATA FILE"};
     case kStatusNoSettle:
       return {kErrorHead, "    AN ITERATION DID NOT SETTLE WITHIN ITS BOUND"};
     case kStatusInternalError:
-      return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE (FORMAT TEMPLATE)"};
+      return {kErrorHead, "    INTERNAL ERROR OF THE ENGINE"};
     case kStatusSlabFailed:
       return {kErrorHead, "    THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:",
               "    SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt"};
@@ -121,31 +126,88 @@ int TRIMLEN120(std::string_view line) {
   return n == 0 ? 1 : static_cast<int>(n);
 }
 
+namespace {
+
+// A failure of the run's ending itself (memory, a lost write) replaces a status that says
+// the run completed or was stopped; an earlier failure stands.
+void outrank(int& status, int failure) {
+  if (status == kStatusOk || status == kStatusStopped) status = failure;
+}
+
+// The lines that end the runtime file: the line of five blanks, the end message of the
+// status, with the file-error status the file whose write failed, and the time report.
+std::vector<std::string> ending_lines(RunContext& ctx, int status, const std::string& lost) {
+  std::vector<std::string> lines{"     "};
+  for (std::string& l : end_message(status)) lines.push_back(std::move(l));
+  if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + std::string(kLostWrite) + lost);
+  lines.push_back(time_line(ctx.ompctl.ELAPSED));
+  lines.push_back(processor_line(ctx.ompctl.NTHREADSMAX, ctx.ompctl.NPROCS));
+  return lines;
+}
+
+// Writes the ending of the status into the runtime file and hands it to the file; false
+// when it did not land whole (a lost write, or memory while it was being formed).
+bool put_ending(RunContext& ctx, int& status, const std::string& lost) {
+  io::Units& u = ctx.units;
+  try {
+    for (const std::string& l : ending_lines(ctx, status, lost)) u.write_line(fch::RUNTIMEFILE, l);
+  } catch (const std::bad_alloc&) {
+    outrank(status, kStatusAllocFail);
+    return false;
+  }
+  if (!u.write_failed(fch::RUNTIMEFILE)) return true;
+  outrank(status, kStatusFileError);
+  return false;
+}
+
+}  // namespace
+
 void ENDMSG(RunContext& ctx, int& status) {
   io::Units& u = ctx.units;
 
-  u.write_line(fch::RUNTIMEFILE, "     ");
-  for (const std::string& l : end_message(status)) u.write_line(fch::RUNTIMEFILE, l);
-  u.flush(fch::RUNTIMEFILE);
-
-  TIMEREPORT(ctx);
-
-  if (status == kStatusStopped) {
-    for (int c : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
-      u.write_line(c, "      ");
-      u.write_line(c, std::string(" ") + kStopped);
+  // Everything but the runtime file first, so that the status is final before its end
+  // message is written: the stop notice, the summary copy, then every file closed with
+  // its writes checked.
+  try {
+    if (status == kStatusStopped) {
+      for (int c : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
+        u.write_line(c, "      ");
+        u.write_line(c, std::string(" ") + kStopped);
+      }
     }
+    const bool scratch_written = u.is_open(fch::SUMMARYSCR);
+    u.close(fch::SUMMARYSCR);
+    copy_summary(ctx, scratch_written);
+  } catch (const std::bad_alloc&) {
+    outrank(status, kStatusAllocFail);
   }
-
-  const bool scratch_written = u.is_open(fch::SUMMARYSCR);
-  u.close(fch::SUMMARYSCR);
-  copy_summary(ctx, scratch_written);
-
-  for (int c : {fch::INPUTDATA, fch::RESULTSFILE, fch::ECHOFILE, fch::SUMMARYFILE, fch::PLOTFILE, fch::RUNTIMEFILE,
-                fch::STATUSFILE, fch::RESULTTABLES, fch::STIFFPOINTS, fch::LOADXFERFILE, fch::ITERTRACE,
-                fch::TZDEPTHFILE, fch::CURVEDATA, fch::STIFFDUMP, fch::SUMMARYSCR, fch::MOMCURVFILE}) {
+  for (int c : {fch::INPUTDATA, fch::RESULTSFILE, fch::ECHOFILE, fch::SUMMARYFILE, fch::PLOTFILE, fch::STATUSFILE,
+                fch::RESULTTABLES, fch::STIFFPOINTS, fch::LOADXFERFILE, fch::ITERTRACE, fch::TZDEPTHFILE,
+                fch::CURVEDATA, fch::STIFFDUMP, fch::SUMMARYSCR, fch::MOMCURVFILE}) {
     u.close(c);
   }
+  // The files a stage left open stay open for it, their writes handed to the file.
+  for (int c = 0; c <= io::Units::kMaxChannel; ++c) {
+    if (c != fch::RUNTIMEFILE) u.write_failed(c);
+  }
+  std::string lost;
+  try {
+    lost = u.failed_file();
+  } catch (const std::bad_alloc&) {
+    outrank(status, kStatusAllocFail);
+  }
+  if (!lost.empty()) outrank(status, kStatusFileError);
+
+  // The end message and the time report. An ending that does not land whole is cut off
+  // again, so that the file never holds an end message other than the status's; the
+  // ending of the status it then takes is tried once more.
+  const long mark = u.mark(fch::RUNTIMEFILE);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (put_ending(ctx, status, lost)) break;
+    if (mark < 0 || !u.cut(fch::RUNTIMEFILE, mark)) break;
+    if (lost.empty()) lost = u.path(fch::RUNTIMEFILE);
+  }
+  u.close(fch::RUNTIMEFILE);
 }
 
 }  // namespace trelk::run

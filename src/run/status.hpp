@@ -39,11 +39,11 @@ inline constexpr int kStatusTrCohesionZero = 35;          // torque curve with z
 inline constexpr int kStatusAxialForceConvergence = 36;   // reserved: axial forces along a pile did not converge
 
 // ---- The engine's own failures (outside the end-message table)
-inline constexpr int kStatusAllocFail = TRELK_STATUS_ALLOC_FAIL;    // 101: the model arrays could not be allocated
-inline constexpr int kStatusFileError = TRELK_STATUS_FILE_ERROR;    // 102: Names.dat or a file of the set cannot be read or opened
+inline constexpr int kStatusAllocFail = TRELK_STATUS_ALLOC_FAIL;    // 101: memory ran out (the model arrays or any later allocation)
+inline constexpr int kStatusFileError = TRELK_STATUS_FILE_ERROR;    // 102: Names.dat or a file of the set cannot be read, opened or written
 inline constexpr int kStatusInputError = TRELK_STATUS_INPUT_ERROR;  // 103: the input data file cannot be parsed or breaks a limit
 inline constexpr int kStatusNoSettle = TRELK_STATUS_NO_SETTLE;      // 104: an iterative march did not settle within its bound
-inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template)
+inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template, an exception of the engine's own)
 inline constexpr int kStatusSlabFailed = TRELK_STATUS_SLAB_FAILED;  // 106: the finite-element solution of the cap slab failed (see its listing)
 
 // ---- Arguments of the entry point (nothing runs)
@@ -87,8 +87,8 @@ inline constexpr StatusInfo kStatusTable[] = {
     {kStatusTrE50Zero, "kStatusTrE50Zero", "a torque curve with zero e50"},
     {kStatusTrCohesionZero, "kStatusTrCohesionZero", "a torque curve with zero cohesion"},
     {kStatusAxialForceConvergence, "kStatusAxialForceConvergence", "reserved: axial forces along a pile did not converge"},
-    {kStatusAllocFail, "kStatusAllocFail", "the model arrays could not be allocated"},
-    {kStatusFileError, "kStatusFileError", "Names.dat or a file of the run cannot be read or opened"},
+    {kStatusAllocFail, "kStatusAllocFail", "memory ran out (the model arrays or any later allocation)"},
+    {kStatusFileError, "kStatusFileError", "Names.dat or a file of the run cannot be read, opened or written"},
     {kStatusInputError, "kStatusInputError", "an error in the input data file"},
     {kStatusNoSettle, "kStatusNoSettle", "an iterative march did not settle within its bound"},
     {kStatusInternalError, "kStatusInternalError", "an internal error of the engine (a malformed format template)"},

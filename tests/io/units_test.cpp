@@ -288,3 +288,79 @@ TEST(Units, ListDirectedWriteOneLeadingBlankItemsSeparated) {
   u.close(10);
   EXPECT_EQ(slurp(p), " - ANALYSIS STARTED\n\n CASE 3 2.5 100.0 1E-20 0.0\n");
 }
+
+namespace units_lost_writes {
+
+// A device that takes nothing (ENOSPC on every write): the failure shows at the flush and
+// at the close, and the table keeps the file's path after the close.
+TEST(UnitsLostWrites, AFullDeviceIsSeenAtFlushAndClose) {
+  Units u;
+  ASSERT_EQ(u.open(16, "/dev/full", Access::Write), 0);
+  EXPECT_EQ(u.failed_file(), "");
+  u.write_line(16, " A LINE");
+  EXPECT_TRUE(u.write_failed(16));
+  EXPECT_FALSE(u.close(16));
+  EXPECT_EQ(u.failed_file(), "/dev/full");
+}
+
+// The byte bound: the files of a table take so many bytes in all, the rest is lost; the
+// first file that lost a write is the one named, also when others lose theirs later.
+TEST(UnitsLostWrites, TheBoundCutsAtItsByteAndNamesTheFirstFile) {
+  TempDir t;
+  Units u;
+  ASSERT_EQ(u.open(16, t.path("a.txt"), Access::Write), 0);
+  ASSERT_EQ(u.open(17, t.path("b.txt"), Access::Write), 0);
+  u.limit_writes(7);
+  u.write_line(16, "12345");
+  EXPECT_FALSE(u.write_failed(16));
+  u.write_line(17, "abcdef");
+  EXPECT_TRUE(u.write_failed(17));
+  u.write_line(16, "more");
+  EXPECT_FALSE(u.close(17));
+  EXPECT_FALSE(u.close(16));
+  EXPECT_EQ(slurp(t.path("a.txt")), "12345\n");
+  EXPECT_EQ(slurp(t.path("b.txt")), "a");
+  EXPECT_EQ(u.failed_file(), t.path("b.txt"));
+}
+
+// The bound on one file leaves the others whole; a reopened channel starts unmarked.
+TEST(UnitsLostWrites, ABoundOnOneFileLeavesTheOthers) {
+  TempDir t;
+  Units u;
+  u.limit_writes(3, t.path("a.txt"));
+  ASSERT_EQ(u.open(16, t.path("a.txt"), Access::Write), 0);
+  ASSERT_EQ(u.open(17, t.path("b.txt"), Access::Write), 0);
+  u.write_line(16, "12345");
+  u.write_line(17, "12345");
+  EXPECT_FALSE(u.close(16));
+  EXPECT_TRUE(u.close(17));
+  EXPECT_EQ(slurp(t.path("a.txt")), "123");
+  EXPECT_EQ(slurp(t.path("b.txt")), "12345\n");
+  u.limit_writes(-1);
+  ASSERT_EQ(u.open(16, t.path("a.txt"), Access::Write), 0);
+  u.write_line(16, "again");
+  EXPECT_TRUE(u.close(16));
+  EXPECT_EQ(u.failed_file(), t.path("a.txt"));  // the run's first failure stays known
+}
+
+// A mark and a cut back to it: what was written after the mark goes, also a write that
+// failed, and the file takes writes again.
+TEST(UnitsLostWrites, CutGoesBackToAMark) {
+  TempDir t;
+  Units u;
+  ASSERT_EQ(u.open(16, t.path("a.txt"), Access::Write), 0);
+  u.write_line(16, "KEPT");
+  const long m = u.mark(16);
+  EXPECT_EQ(m, 5);
+  u.limit_writes(2);
+  u.write_line(16, "LOST");
+  EXPECT_TRUE(u.write_failed(16));
+  EXPECT_EQ(u.mark(16), -1);
+  u.limit_writes(-1);
+  EXPECT_TRUE(u.cut(16, m));
+  u.write_line(16, "NEW");
+  EXPECT_TRUE(u.close(16));
+  EXPECT_EQ(slurp(t.path("a.txt")), "KEPT\nNEW\n");
+}
+
+}  // namespace units_lost_writes

@@ -69,7 +69,9 @@ TEST_F(EndRun, MessageOfEveryKindOfStatus) {
       {20, e + "     20, UNKNOWN CODE\n"},
       {37, e + "     37, UNKNOWN CODE\n"},
       {-1, e + "     -1, UNKNOWN CODE\n"},
-      {kStatusFileError, e + "     A FILE OF THE RUN CANNOT BE OPENED OR READ\n"},
+      {kStatusFileError, e + "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n"},
+      {kStatusAllocFail, e + "     NOT ENOUGH MEMORY: AN ALLOCATION FAILED\n"},
+      {kStatusInternalError, e + "     INTERNAL ERROR OF THE ENGINE\n"},
       {kStatusInputError, e + "     ERROR IN THE INPUT DATA FILE\n"},
   };
   for (const auto& c : cases) {
@@ -183,3 +185,87 @@ TEST(Trimlen120, Lengths) {
 }
 
 }  // namespace
+
+namespace endrun_lost_writes {
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+const std::string kTime = "     Execution Time    :   12 sec  300 ms\n     Number Processors :  6/ 8\n";
+
+class EndRunLost : public RunFolder {
+ protected:
+  std::unique_ptr<RunContext> opened() {
+    put_names();
+    put("in.dat", "INPUT\n");
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    int status = 0;
+    run::OPENFILES(*ctx, status);
+    EXPECT_EQ(status, 0);
+    ctx->ompctl.ELAPSED = 12.3;
+    ctx->ompctl.NTHREADSMAX = 6;
+    ctx->ompctl.NPROCS = 8;
+    return ctx;
+  }
+};
+
+// A write to a report file that did not land turns a completed or stopped run into the
+// file error, whose end message names the file; an earlier failure keeps its status.
+TEST_F(EndRunLost, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
+  const std::string e = "     * ERROR IN ANALYSIS *\n";
+  const struct {
+    int status, ending;
+  } cases[] = {{kStatusOk, kStatusFileError}, {kStatusStopped, kStatusFileError}, {25, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto ctx = opened();
+    const std::string tab = path("out.tab").string();
+    ctx->units.limit_writes(10, tab);
+    ctx->units.write_line(model::fch::RESULTTABLES, "A LINE OF THE RESULT TABLES");
+    int status = c.status;
+    run::ENDMSG(*ctx, status);
+    EXPECT_EQ(status, c.ending);
+    EXPECT_EQ(file("out.tab"), "A LINE OF ");
+    if (c.ending == kStatusFileError) {
+      EXPECT_EQ(file("out.log"), "     \n" + e + "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n" +
+                                     "     A WRITE FAILED (FILE SYSTEM FULL OR DEVICE ERROR): " + tab + "\n" + kTime);
+    } else {
+      EXPECT_EQ(file("out.log").find("WRITE FAILED"), std::string::npos);
+    }
+  }
+}
+
+// The runtime file that cannot take the whole ending: the part written is cut off again,
+// so that the file never ends with a message other than the status's, and the status
+// says the file error.
+TEST_F(EndRunLost, AnEndingThatDoesNotLandIsCutOff) {
+  for (long long room : {0LL, 5LL, 6LL, 30LL, 80LL}) {
+    SCOPED_TRACE(room);
+    auto ctx = opened();
+    ctx->units.write_line(model::fch::RUNTIMEFILE, " BEFORE THE END");
+    ctx->units.flush(model::fch::RUNTIMEFILE);
+    ctx->units.limit_writes(room, path("out.log").string());
+    int status = kStatusOk;
+    run::ENDMSG(*ctx, status);
+    EXPECT_EQ(status, kStatusFileError);
+    EXPECT_EQ(file("out.log"), " BEFORE THE END\n");
+  }
+}
+
+// The summary copy is written by the end of run itself: a write of it that is lost is
+// caught before the end message.
+TEST_F(EndRunLost, ALostWriteOfTheSummaryCopyIsCaught) {
+  auto ctx = opened();
+  ctx->units.write_line(model::fch::SUMMARYSCR, " CASE 1");
+  ctx->units.limit_writes(12, path("out.sum").string());
+  int status = kStatusOk;
+  run::ENDMSG(*ctx, status);
+  EXPECT_EQ(status, kStatusFileError);
+  EXPECT_EQ(file("out.sum"), "\n\n\n\n" + std::string(8, ' '));
+  EXPECT_NE(file("out.log").find("A WRITE FAILED (FILE SYSTEM FULL OR DEVICE ERROR): " + path("out.sum").string()),
+            std::string::npos);
+  EXPECT_EQ(file("out.log").find("ANALYSIS COMPLETED"), std::string::npos);
+}
+
+}  // namespace endrun_lost_writes

@@ -1,0 +1,92 @@
+// The run folder and the whole-run call shared by the fuzz targets.
+//
+// Each input is written as the input data file of a run folder made once per process (a
+// fresh folder under TMPDIR with its Names.dat), and a run context runs the analysis on it
+// as a call of the entry point does: Names.dat, the file set, the input reader with its
+// checks, the unit conversion and everything after it. A run must end in order with a
+// status; a crash, a sanitizer report, an exception other than running out of memory, or a
+// run that does not end within libFuzzer's -timeout is a finding. The folder goes when the
+// process ends, also after a finding.
+#pragma once
+
+#include <sanitizer/common_interface_defs.h>
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "run/context.hpp"
+#include "run/driver.hpp"
+
+namespace trelk::fuzz {
+
+// The run folder of this process ("" before init_run_dir).
+inline std::string& run_dir() {
+  static std::string dir;
+  return dir;
+}
+
+inline void remove_run_dir() {
+  std::error_code ec;
+  if (!run_dir().empty()) std::filesystem::remove_all(run_dir(), ec);
+}
+
+inline void put(const std::string& name, const char* data, std::size_t size) {
+  std::ofstream f(run_dir() + "/" + name, std::ios::binary | std::ios::trunc);
+  f.write(data, static_cast<std::streamsize>(size));
+}
+
+// Makes the run folder with its Names.dat: the version, three reserved records, the input
+// data file and the 23 files of the run, all relative to the run folder.
+inline void init_run_dir() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/trelk-fuzz-XXXXXX";
+  if (!mkdtemp(tmpl.data())) {
+    std::perror("trelk fuzz: cannot make the run folder");
+    std::abort();
+  }
+  run_dir() = tmpl;
+  std::atexit(remove_run_dir);
+  __sanitizer_set_death_callback(remove_run_dir);
+  const std::vector<std::string> names = {
+      "in.dat",  "out.ech", "out.res", "out.sum",  "out.plt", "out.log", "out.sta", "out.tab",
+      "out.prg", "out.ltr", "out.kpt", "out.ppt",  "out.pls", "out.stop", "out.eqk", "out.eqm",
+      "out.wrn", "out.itr", "out.tzd", "out.crv",  "out.kdp", "out.sms", "out.mcv", "out.tzl"};
+  std::string text = "TRELK 1.0\n\n\n\n";
+  for (const auto& n : names) text += n + "\n";
+  put("Names.dat", text.data(), text.size());
+}
+
+// One whole run on the input; prepare sets up the context before the run. Aborts (a
+// finding) when the run ends by an exception other than an allocation failure or without
+// a status.
+inline void run_one(const std::uint8_t* data, std::size_t size, const std::function<void(RunContext&)>& prepare) {
+  put("in.dat", reinterpret_cast<const char*>(data), size);
+  int status = -1;
+  try {
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = run_dir();
+    ctx->clock = [] { return 0.0; };
+    prepare(*ctx);
+    run::RUNANALYSIS(*ctx, status);
+  } catch (const std::bad_alloc&) {
+    return;  // the entry point reports this as an allocation failure
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "trelk fuzz: the run ended by an exception: %s\n", e.what());
+    std::abort();
+  }
+  if (status < 0) {
+    std::fprintf(stderr, "trelk fuzz: the run ended with status %d\n", status);
+    std::abort();
+  }
+}
+
+}  // namespace trelk::fuzz
