@@ -44,6 +44,10 @@ void smallest_step_warning(RunContext& ctx) {
   ctx.units.flush(fch::RUNTIMEFILE);
 }
 
+// True when a step of size dt from the level `from` reaches a higher level: a step below
+// the resolution of the level would repeat the level for ever.
+bool raises(double from, double dt) { return from + dt > from; }
+
 }  // namespace
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
@@ -58,6 +62,14 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
     if (end == StepEnd::Converged) {
       model.keep_converged();
       ls.START = ls.TCUR;
+      if (ls.START < 1.0 && !raises(ls.START, ls.DT)) {
+        // The step no longer moves the level on: the end on the smallest step.
+        smallest_step_warning(ctx);
+        ls.TCUR = kPastFullLoad;
+        ls.SSTOP = kStepsSmallest;
+        if (!model.step_done(ls)) return false;
+        break;
+      }
       ls.TCUR = ls.TCUR + ls.DT;
       // The last step ends exactly on the full load.
       ls.clipped = ls.TCUR > 1.0 && ls.START - 1.0 < -tol14;
@@ -69,7 +81,7 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
       // lies above the converged one.
       ls.DT = ls.clipped ? (ls.TCUR - ls.START) * 0.5 : ls.DT * 0.5;
       model.back_to_converged();
-      if (ls.DT >= ctx.capctl.STEPMIN) {
+      if (ls.DT >= ctx.capctl.STEPMIN && raises(ls.START, ls.DT)) {
         --ls.step;
         ls.TCUR = ls.clipped ? ls.START + ls.DT : ls.TCUR - ls.DT;
         ls.clipped = false;

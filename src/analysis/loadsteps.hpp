@@ -6,6 +6,9 @@
 // converged level with the same step number (the step that was cut is halved as it was
 // run, from the converged level to the full load); when the halved step would be smaller
 // than STEPMIN the analysis ends on the level it reached, with the warning of the cause.
+// A step too small to move the level on (below the resolution of the level, which a tiny
+// STEPMIN or STEPFIRST can reach) ends the analysis in the same way, so that the loop
+// always ends: every step raises the level or halves the step.
 //
 // Each model supplies what happens inside a step and what it keeps at a converged level
 // (StepModel); the values of the last solve that its endings report go into a Kept

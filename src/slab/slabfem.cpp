@@ -302,12 +302,19 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       if (!SLABSTRESS(ctx, s, step, w.ASDIS, w.NODESTR, w.NODEWT)) return false;
       double t = c.TCUR + DTCUR;
       if (t > c.TEND && tlast < c.TEND) t = c.TEND;
+      // An increment below the resolution of the level would repeat the level for ever:
+      // the march ends there as below the minimum increment.
+      if (!(snap(t) > c.TCUR) && c.TCUR < c.TEND) {
+        io::write(ctx.units, sch::SLABLOG, fdtmin);
+        dtmin_stop = true;
+        break;
+      }
       c.TCUR = snap(t);
       ++step;
     } else {
       // Half of the attempt's own length, from the last converged state.
       DTCUR = 0.5 * (c.TCUR - tlast);
-      if (DTCUR < c.DTMIN) {
+      if (DTCUR < c.DTMIN || !(tlast + DTCUR > tlast)) {
         io::write(ctx.units, sch::SLABLOG, fdtmin);
         dtmin_stop = true;
         break;

@@ -189,6 +189,24 @@ TEST_P(SmallestStep, EndsOnTheLevelReachedWithTheWarningOfItsCause) {
   EXPECT_EQ(text(fch::RESULTSFILE), c.to_results ? line : "");
 }
 
+// A smallest step below the resolution of the level reached: the halving stops where a
+// step no longer raises the level, and the analysis ends there as on the smallest step,
+// instead of "converging" for ever on the level it already holds.
+TEST_F(LoadStepsTest, AStepBelowTheResolutionOfTheLevelEndsTheLoop) {
+  ctx->capctl.STEPFIRST = 0.5;
+  ctx->capctl.STEPMIN = 1e-300;
+  m.end = [](const LoadSteps& s) { return s.TCUR > 0.5 ? StepEnd::Failed : StepEnd::Converged; };
+  m.done = [this](const LoadSteps&) { return m.steps.size() < 10000; };  // the old loop's guard in this test
+  ASSERT_TRUE(run());
+  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
+  EXPECT_EQ(ls.START, 0.5);
+  EXPECT_EQ(m.kept.reported(ls), 0.5);
+  // One converged step and one failed attempt per halving down to the level's resolution
+  // (2^-53 of it).
+  EXPECT_LE(m.steps.size(), 60u);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("PILE CAP DISPL DOES NOT CONVERGE"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Causes, SmallestStep,
     ::testing::Values(SmallestCase{1, 0, "NO CLOSURE ON LATERAL PILE ANALYSIS    ", true},
