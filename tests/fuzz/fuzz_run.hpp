@@ -4,8 +4,9 @@
 // fresh folder under TMPDIR with its Names.dat), and a run context runs the analysis on it
 // as a call of the entry point does: Names.dat, the file set, the input reader with its
 // checks, the unit conversion and everything after it. A run must end in order with a
-// status; a crash, a sanitizer report, an exception other than running out of memory, or a
-// run that does not end within libFuzzer's -timeout is a finding. The folder goes when the
+// status; a crash, a sanitizer report, an exception other than running out of memory, the
+// internal-error status, or a run that does not end within libFuzzer's -timeout is a
+// finding. The folder goes when the
 // process ends, also after a finding.
 #pragma once
 
@@ -25,6 +26,7 @@
 
 #include "run/context.hpp"
 #include "run/driver.hpp"
+#include "run/status.hpp"
 
 namespace trelk::fuzz {
 
@@ -83,7 +85,9 @@ inline void run_one(const std::uint8_t* data, std::size_t size, const std::funct
     std::fprintf(stderr, "trelk fuzz: the run ended by an exception: %s\n", e.what());
     std::abort();
   }
-  if (status < 0) {
+  // The internal-error status is the engine's own fault (an index outside its array, a
+  // malformed format template), never the input's.
+  if (status < 0 || status == kStatusInternalError) {
     std::fprintf(stderr, "trelk fuzz: the run ended with status %d\n", status);
     std::abort();
   }
