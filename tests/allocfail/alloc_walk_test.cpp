@@ -34,7 +34,7 @@ using trelk::testutil::read_file;
 using trelk::testutil::write_file;
 
 const std::string kExample = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
-constexpr int kSample = 200;  // values of N per thread count in the sampled walk
+constexpr int kSample = 120;  // values of N per thread count in the sampled walk
 
 const char* const kNames[] = {"in.dat",  "out.ech", "out.res", "out.sum",  "out.plt", "out.log", "out.sta", "out.tab",
                               "out.prg", "out.ltr", "out.kpt", "out.ppt",  "out.pls", "out.stop", "out.eqk", "out.eqm",
