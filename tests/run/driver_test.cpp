@@ -34,21 +34,7 @@ int itrelk_in(const fs::path& dir, int a, int b) {
   return s;
 }
 
-// A context working in `dir`, with a clock that stands still (timing reports read 0 ms)
-// and a fixed date and time for the report banner.
-std::unique_ptr<RunContext> context_in(const fs::path& dir) {
-  auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
-  std::tm t{};
-  t.tm_year = 2024 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 14;
-  t.tm_hour = 9;
-  t.tm_min = 30;
-  ctx->fixed_time = t;
-  return ctx;
-}
+std::unique_ptr<RunContext> context_in(const fs::path& dir) { return fixed_context(dir); }
 
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

@@ -184,35 +184,11 @@ TEST(Trimlen120, Lengths) {
   for (const auto& c : cases) EXPECT_EQ(run::TRIMLEN120(c.line), c.n) << "[" << c.line << "]";
 }
 
-}  // namespace
-
-namespace endrun_lost_writes {
-
-using namespace trelk;
-using namespace trelk::testing_run;
-
 const std::string kTime = "     Execution Time    :   12 sec  300 ms\n     Number Processors :  6/ 8\n";
-
-class EndRunLost : public RunFolder {
- protected:
-  std::unique_ptr<RunContext> opened() {
-    put_names();
-    put("in.dat", "INPUT\n");
-    auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    int status = 0;
-    run::OPENFILES(*ctx, status);
-    EXPECT_EQ(status, 0);
-    ctx->ompctl.ELAPSED = 12.3;
-    ctx->ompctl.NTHREADSMAX = 6;
-    ctx->ompctl.NPROCS = 8;
-    return ctx;
-  }
-};
 
 // A write to a report file that did not land turns a completed or stopped run into the
 // file error, whose end message names the file; an earlier failure keeps its status.
-TEST_F(EndRunLost, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
+TEST_F(EndRun, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
   const std::string e = "     * ERROR IN ANALYSIS *\n";
   const struct {
     int status, ending;
@@ -239,7 +215,7 @@ TEST_F(EndRunLost, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
 // The runtime file that cannot take the whole ending: the part written is cut off again,
 // so that the file never ends with a message other than the status's, and the status
 // says the file error.
-TEST_F(EndRunLost, AnEndingThatDoesNotLandIsCutOff) {
+TEST_F(EndRun, AnEndingThatDoesNotLandIsCutOff) {
   for (long long room : {0LL, 5LL, 6LL, 30LL, 80LL}) {
     SCOPED_TRACE(room);
     auto ctx = opened();
@@ -255,7 +231,7 @@ TEST_F(EndRunLost, AnEndingThatDoesNotLandIsCutOff) {
 
 // The summary copy is written by the end of run itself: a write of it that is lost is
 // caught before the end message.
-TEST_F(EndRunLost, ALostWriteOfTheSummaryCopyIsCaught) {
+TEST_F(EndRun, ALostWriteOfTheSummaryCopyIsCaught) {
   auto ctx = opened();
   ctx->units.write_line(model::fch::SUMMARYSCR, " CASE 1");
   ctx->units.limit_writes(12, path("out.sum").string());
@@ -268,4 +244,5 @@ TEST_F(EndRunLost, ALostWriteOfTheSummaryCopyIsCaught) {
   EXPECT_EQ(file("out.log").find("ANALYSIS COMPLETED"), std::string::npos);
 }
 
-}  // namespace endrun_lost_writes
+
+}  // namespace

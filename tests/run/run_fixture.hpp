@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "common/fixture_util.hpp"
+#include "run/context.hpp"
 
 namespace trelk::testing_run {
 
@@ -66,6 +69,22 @@ inline std::string names_dat(const std::vector<std::string>& names, const std::s
   std::string s = version + "\n\n\nRESERVED\n";
   for (const auto& n : names) s += n + "\n";
   return s;
+}
+
+// A context working in `dir`, with a clock that stands still (timing reports read 0 ms)
+// and a fixed date and time for the report banner, so that two runs write the same bytes.
+inline std::unique_ptr<RunContext> fixed_context(const fs::path& dir) {
+  auto ctx = std::make_unique<RunContext>();
+  ctx->workdir = dir.string();
+  ctx->clock = [] { return 1000.0; };
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 14;
+  t.tm_hour = 9;
+  t.tm_min = 30;
+  ctx->fixed_time = t;
+  return ctx;
 }
 
 // A fresh, empty folder for one test.

@@ -23,22 +23,6 @@ const std::string kExample = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" /
 const std::string kFileError = "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN";
 const std::string kLostWrite = "     A WRITE FAILED (FILE SYSTEM FULL OR DEVICE ERROR): ";
 
-// A context working in `dir` with a clock that stands still and a fixed date and time,
-// so that two runs write the same bytes.
-std::unique_ptr<RunContext> context_in(const fs::path& dir) {
-  auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 0.0; };
-  std::tm t{};
-  t.tm_year = 2024 - 1900;
-  t.tm_mon = 2;
-  t.tm_mday = 14;
-  t.tm_hour = 9;
-  t.tm_min = 30;
-  ctx->fixed_time = t;
-  return ctx;
-}
-
 // The lines of the runtime file's end message: those after its last line of five blanks.
 std::vector<std::string> end_lines(const std::string& log) {
   std::vector<std::string> lines;
@@ -66,7 +50,7 @@ class WriteFault : public RunFolder {
     const fs::path d = where.empty() ? dir_ : where;
     write_file(d / "Names.dat", names_dat(default_names()));
     write_file(d / "in.dat", kExample);
-    auto ctx = context_in(d);
+    auto ctx = fixed_context(d);
     if (room >= 0) ctx->units.limit_writes(room, only.empty() ? std::string() : (d / only).string());
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
@@ -98,7 +82,7 @@ const std::map<std::string, std::string>& example_files() {
     fs::create_directories(d);
     write_file(d / "Names.dat", names_dat(default_names()));
     write_file(d / "in.dat", kExample);
-    auto ctx = context_in(d);
+    auto ctx = fixed_context(d);
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     EXPECT_EQ(status, kStatusOk);
