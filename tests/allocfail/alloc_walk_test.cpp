@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -181,6 +182,14 @@ TEST_P(AllocWalk, EveryAllocationFailingInTurnEndsTheRunInOrder) {
   }
   std::printf("allocation walk on %d thread(s): %zu runs of %ld allocations each, %zu ended out of order\n", threads,
               walk.size(), total, wrong.size());
+  // By kind: how many, and the first and last N of each.
+  std::map<std::string, std::vector<long>> kinds;
+  for (const std::string& w : wrong) {
+    const auto colon = w.find(": ");
+    kinds[w.substr(colon + 2)].push_back(std::atol(w.c_str() + std::string("allocation ").size()));
+  }
+  for (const auto& [kind, ns] : kinds)
+    std::printf("  %s: %zu runs, N from %ld to %ld\n", kind.c_str(), ns.size(), ns.front(), ns.back());
   for (std::size_t i = 0; i < wrong.size() && i < 40; ++i) ADD_FAILURE() << wrong[i];
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << walk.size() << " runs ended out of order";
 }
