@@ -189,7 +189,8 @@ TEST_P(AllocWalk, EveryAllocationFailingInTurnEndsTheRunInOrder) {
     kinds[w.substr(colon + 2)].push_back(std::atol(w.c_str() + std::string("allocation ").size()));
   }
   for (const auto& [kind, ns] : kinds)
-    std::printf("  %s: %zu runs, N from %ld to %ld\n", kind.c_str(), ns.size(), ns.front(), ns.back());
+    std::printf("  %s: %zu runs, N from %ld to %ld\n", kind.c_str(), ns.size(), *std::min_element(ns.begin(), ns.end()),
+                *std::max_element(ns.begin(), ns.end()));
   for (std::size_t i = 0; i < wrong.size() && i < 40; ++i) ADD_FAILURE() << wrong[i];
   EXPECT_TRUE(wrong.empty()) << wrong.size() << " of " << walk.size() << " runs ended out of order";
 }
