@@ -205,7 +205,11 @@ void ENDMSG(RunContext& ctx, int& status) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (put_ending(ctx, status, lost)) break;
     if (mark < 0 || !u.cut(fch::RUNTIMEFILE, mark)) break;
-    if (lost.empty()) lost = u.path(fch::RUNTIMEFILE);
+    try {
+      if (lost.empty() && status == kStatusFileError) lost = u.path(fch::RUNTIMEFILE);
+    } catch (const std::bad_alloc&) {
+      outrank(status, kStatusAllocFail);
+    }
   }
   u.close(fch::RUNTIMEFILE);
 }
