@@ -39,13 +39,23 @@ void PileSink::set_pile(int pile) {
   if (t >= 0 && static_cast<std::size_t>(t) < thread_pile_.size()) thread_pile_[static_cast<std::size_t>(t)] = pile;
 }
 
-std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
+PileSink::Pile* PileSink::pile_of_thread() {
   if (!in_loop_) return nullptr;
   const int t = omp_get_thread_num();
   if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return nullptr;
   const int p = thread_pile_[static_cast<std::size_t>(t)];
   if (p < 1 || p > npiles_) return nullptr;
-  return &piles_[static_cast<std::size_t>(p - 1)].records;
+  return &piles_[static_cast<std::size_t>(p - 1)];
+}
+
+std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
+  Pile* p = pile_of_thread();
+  return p ? &p->records : nullptr;
+}
+
+unsigned long PileSink::records_raised() {
+  if (const Pile* p = pile_of_thread()) return p->records.size();
+  return direct_.load(std::memory_order_relaxed);
 }
 
 std::unique_lock<std::mutex> PileSink::guard(Units& u, int ch) {
@@ -80,6 +90,7 @@ void PileSink::write_text(Units& u, int ch, std::string text) {
     buf->push_back(Record{ch, std::move(text)});
     return;
   }
+  direct_.fetch_add(1, std::memory_order_relaxed);
   write_lines(u, ch, text);
 }
 

@@ -67,6 +67,13 @@ class PileSink {
   // pile, after the parallel loop and before end_loop.
   void flush_pile(Units& u, int pile);
 
+  // How many records the calling thread has raised through the sink: while a loop runs and
+  // the thread works on a pile, the records kept for that pile; otherwise every record
+  // written at once, by any thread. A routine compares it before and after a piece of work
+  // to learn whether the work wrote anything (a count that moved for another thread's
+  // records only errs on the side of "it did").
+  unsigned long records_raised();
+
   // Held by a writer around its records: the channel's line lock when no loop runs.
   std::unique_lock<std::mutex> guard(Units& u, int ch);
 
@@ -75,6 +82,7 @@ class PileSink {
   void write(Units& u, int ch, const Format& f, const A&... a) {
     std::vector<Record>* buf = buffer_of_thread();
     if (buf == nullptr) {
+      direct_.fetch_add(1, std::memory_order_relaxed);
       io::write(u, ch, f, a...);
       return;
     }
@@ -88,6 +96,7 @@ class PileSink {
     const Item items[] = {Item(a)...};
     std::vector<Record>* buf = buffer_of_thread();
     if (buf == nullptr) {
+      direct_.fetch_add(1, std::memory_order_relaxed);
       io::write_list(u, ch, items, sizeof...(A));
       return;
     }
@@ -116,11 +125,13 @@ class PileSink {
     int solvstat = 0;
   };
   std::vector<Record>* buffer_of_thread();
+  Pile* pile_of_thread();
 
   bool in_loop_ = false;
   int npiles_ = 0;
   std::vector<Pile> piles_;          // by pile, 1..npiles in [0..npiles-1]
   std::vector<int> thread_pile_;     // by OpenMP thread number
+  std::atomic<unsigned long> direct_{0};  // records written at once, by any thread
 };
 
 // Combine a solver status into a word that several piles may write at once.

@@ -2,7 +2,11 @@
 #include "pile/llpsolve.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 #include <cstddef>
 #include <string>
 
@@ -129,6 +133,69 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
   }
 }
 
+namespace {
+
+// The rigidities of one pile at its nodes, with the values they were looked up from.
+class SectionStore final : public model::PileStore {
+ public:
+  std::vector<double> key;       // type, n, the head, the node positions
+  std::vector<double> ei1, ei2;  // by node k = 0..n
+};
+
+template <class Put>
+void section_inputs(const RunContext& ctx, int pile, int type, int n, Put put) {
+  put(type);
+  put(n);
+  put(ctx.arrays.PILEHEADX(pile));
+  for (int k = 0; k <= n; ++k) put(ctx.arrays.NODEXP(pile, k + 1));
+}
+
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+}  // namespace
+
+void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2) {
+  auto& A = ctx.arrays;
+  auto& v = ctx.pilecache.sections;
+  SectionStore* st = nullptr;
+  if (pile >= 1 && static_cast<std::size_t>(pile) < v.size()) {
+    auto& slot = v[static_cast<std::size_t>(pile)];
+    if (!slot) slot = std::make_unique<SectionStore>();
+    st = dynamic_cast<SectionStore*>(slot.get());
+  }
+  if (st != nullptr) {
+    bool same = st->generation == ctx.pilecache.generation;
+    std::size_t i = 0;
+    section_inputs(ctx, pile, type, n, [&](double x) {
+      if (same && (i >= st->key.size() || !same_bits(st->key[i], x))) same = false;
+      ++i;
+    });
+    if (!same || i != st->key.size()) {
+      st->key.clear();
+      section_inputs(ctx, pile, type, n, [&](double x) { st->key.push_back(x); });
+      st->ei1.resize(static_cast<std::size_t>(n + 1));
+      st->ei2.resize(static_cast<std::size_t>(n + 1));
+      for (int k = 0; k <= n; ++k) {
+        const double x = A.NODEXP(pile, k + 1);
+        st->ei1[static_cast<std::size_t>(k)] = soil::PSECTEI1(ctx, pile, type, x);
+        st->ei2[static_cast<std::size_t>(k)] = soil::PSECTEI2(ctx, pile, type, x);
+      }
+      st->generation = ctx.pilecache.generation;
+    }
+  }
+  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
+    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
+    if (st != nullptr) {
+      R1[s] = st->ei1[static_cast<std::size_t>(k)];
+      if (R2 != nullptr) (*R2)[s] = st->ei2[static_cast<std::size_t>(k)];
+      continue;
+    }
+    const double x = A.NODEXP(pile, k + 1);
+    R1[s] = soil::PSECTEI1(ctx, pile, type, x);
+    if (R2 != nullptr) (*R2)[s] = soil::PSECTEI2(ctx, pile, type, x);
+  }
+}
+
 void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
@@ -210,12 +277,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   }
 
   // 7. Rigidities.
-  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
-    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
-    const double x = A.NODEXP(pile, k + 1);
-    w.R1[s] = soil::PSECTEI1(ctx, pile, type, x);
-    w.R2[s] = soil::PSECTEI2(ctx, pile, type, x);
-  }
+  detail::section_rigidities(ctx, pile, type, n, w.R1, &w.R2);
   if (nonlinear_ei) {
     EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
     EISECANT(ctx, pile, 1, N, w.R2, w.y2, w.hinge2);
@@ -316,9 +378,9 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   }
   const double hm1 = w.M1[4], hm2 = w.M2[4];
 
-  // 18, 19. Stresses and capacity ratios.
+  // 18, 19. Stresses and capacity ratios, which only the result pass stores.
   const double brf = pc.bendrf, srf = pc.shearrf;
-  for (int k = 0; k <= n; ++k) {
+  for (int k = 0; k <= n && mode == 1; ++k) {
     const std::size_t s = static_cast<std::size_t>(k + 4);
     const double x = A.NODEXP(pile, k + 1);
     double bend = 0.0;

@@ -152,10 +152,8 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   }
 
   // 7. Rigidities: R used by the solution, R' (w.R2) what the soil update copies into R.
-  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
-    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
-    w.R1[s] = w.R2[s] = soil::PSECTEI1(ctx, pile, type, A.NODEXP(pile, k + 1));
-  }
+  detail::section_rigidities(ctx, pile, type, n, w.R1, nullptr);
+  std::copy(w.R1.begin() + 3, w.R1.begin() + n + 7, w.R2.begin() + 3);
   if (nonlinear_ei) EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
 
   // 8. Head condition: the pile slope follows the cap rotation r.
@@ -225,9 +223,9 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   }
   const double moment = w.M1[4];
 
-  // 19, 20. Stresses and capacity ratios.
+  // 19, 20. Stresses and capacity ratios, which only the result pass stores.
   const double brf = pc.bendrf, srf = pc.shearrf;
-  for (int k = 0; k <= n; ++k) {
+  for (int k = 0; k <= n && mode == 1; ++k) {
     const std::size_t s = static_cast<std::size_t>(k + 4);
     const double x = A.NODEXP(pile, k + 1);
     double bend = 0.0;

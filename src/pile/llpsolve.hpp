@@ -41,6 +41,13 @@ void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots&
 // the head rigidity.
 void head_condition(int code, double y0, double theta, double k, double R0, double h, double& a, double& c);
 
+// The flexural rigidities of the sections along the pile, node k (0 to n) in the slot of
+// node k and the slots beyond either end taking those of the head and of the tip (slots 3
+// to n + 6), as PSECTEI1 and PSECTEI2 give them at NODEXP; into R2 only when given. They
+// are looked up once per pile and kept in the pile's store (ctx.pilecache.sections) while
+// the pile type, its head and its node positions stay the same.
+void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2);
+
 // The no-closure warning of pile `pile` after `itmax` iterations: to RESULTSFILE when
 // `to_results`, always to RUNTIMEFILE (RESULTSFILE first), and the solver status 1; all
 // raised into the pile's events.

@@ -27,6 +27,7 @@
 #include "model/mcsets.hpp"
 #include "model/modelarrays.hpp"
 #include "model/nodeloads.hpp"
+#include "model/pilecache.hpp"
 #include "model/pilecase.hpp"
 #include "model/records.hpp"
 #include "model/reportwords.hpp"
@@ -135,6 +136,10 @@ struct RunContext {
   // the run's resultant at the cap origin and the status word (tests stand in for the
   // slab solution through it).
   std::function<void(RunContext&, std::span<const double, 6>, int&)> slabprobe;
+
+  // What the pile solutions built from values that stay the same while the cap iterates,
+  // kept per pile (the p-y curve constants, the section values along the piles).
+  model::PileCache pilecache;
 };
 
 }  // namespace trelk

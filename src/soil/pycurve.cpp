@@ -4,7 +4,10 @@
 #include "model/codes.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 #include "io/format.hpp"
@@ -16,6 +19,7 @@
 #include "model/channels.hpp"
 #include "run/status.hpp"
 #include "soil/pyapisand.hpp"
+#include "soil/pycache.hpp"
 #include "soil/pyelastic.hpp"
 #include "soil/pyliqsand.hpp"
 #include "soil/pyrock.hpp"
@@ -314,11 +318,14 @@ void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms&
 
 void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& status, int pile,
                  int mpile, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
-                 NodeOut PREAC) {
+                 NodeOut PREAC, PyLayerStore* keep) {
   auto& A = ctx.arrays;
   const int first = A.LAYNODE2(pile, layer);
   const int last = A.LAYNODE1(pile, layer);
-  if (last < first) return;
+  if (last < first) {
+    if (keep != nullptr) keep->complete = true;
+    return;
+  }
 
   const bool report = report_mode(ctx);
   const bool cfile = curvefile_mode(ctx);
@@ -345,6 +352,15 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   // Node outputs only for nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
+
+  PyOutFrame out;
+  out.pf = pf;
+  out.yf = yf;
+  out.tol14 = tol14;
+  out.moving = moving;
+  out.rq = rq;
+  out.capopt = capopt;
+  if (keep != nullptr) keep->frame(out);
 
   PyNode nd;
   nd.pile = pile;
@@ -424,30 +440,10 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
 
       if (j < 1 || j > jmax) continue;
 
-      const double smv = moving ? std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]) : 0.0;
       if (!report) {
-        double y = std::fabs(DEFL[j]);
-        if (rq == 0 && moving) {
-          y = std::fabs(DEFL[j] - smv);
-        } else if (model.scales_deflection()) {
-          y = y / yf;
-        }
-        ESEC[j] = 0.0;
-        double p;
-        if (model.small_deflection(y, tol14)) {
-          ESEC[j] = model.small_modulus();
-          p = model.small_p(y);
-        } else {
-          p = model.p(y);
-          double e = pf * p / y / yf;
-          if (nd.rflset) e = e * nd.pm / nd.ym;
-          ESEC[j] = e;
-        }
-        if (pass == 1 && capopt == 1) A.PILEGRDX1(pile) = p;
-        if (rq == 0 && moving) FSMOV[j] = ESEC[j] * smv;
-        double P = p * pf;
-        if (nd.rflset) P = P * nd.pm;
-        PREAC[j] = (DEFL[j] > smv) ? -P : P;
+        py_node_output(ctx, pile, model, out, pass, j, nd.rflset, nd.pm, nd.ym, DEFL, ESEC, SMOV1, SMOV2, FSMOV,
+                       PREAC);
+        if (keep != nullptr) keep->keep(model, nd);
         continue;
       }
 
@@ -489,6 +485,105 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       }
     }
   }
+  if (keep != nullptr) {
+    keep->complete = true;
+    keep->sum_set = true;
+    keep->sum = A.LAYEQD1(pile, layer);
+  }
+}
+
+namespace {
+
+// The store of pile (null for an index the cache has no room for).
+PyPileStore* pile_store(RunContext& ctx, int pile) {
+  auto& v = ctx.pilecache.curves;
+  if (pile < 1 || static_cast<std::size_t>(pile) >= v.size()) return nullptr;
+  auto& slot = v[static_cast<std::size_t>(pile)];
+  if (!slot) slot = std::make_unique<PyPileStore>();
+  return dynamic_cast<PyPileStore*>(slot.get());
+}
+
+// Everything a frame call in analysis mode reads besides the deflections, the soil
+// movements, the multipliers of the pile and the tables that the input echo completes,
+// handed to put one value at a time (integers as doubles, exactly).
+template <class Put>
+void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
+  const auto& A = ctx.arrays;
+  const auto& sl = ctx.soillayers;
+  put(c.type);
+  put(c.mpile);
+  for (std::size_t size : {c.DEFL.size(), c.ESEC.size(), c.SMOV1.size(), c.SMOV2.size(), c.FSMOV.size(), c.PREAC.size()})
+    put(static_cast<double>(size));
+  put(nl);
+  for (int L = 1; L <= nl; ++L) {
+    put(sl.KSOIL(L));
+    put(sl.XTOP(L));
+    put(sl.XBOT(L));
+    put(A.LAYNODE1(c.pile, L));
+    put(A.LAYNODE2(c.pile, L));
+    put(A.LAYEQD2(c.pile, L));
+  }
+  const auto& a = ctx.anlctl;
+  for (int i = 1; i <= 24; ++i) put(a.ctl(i));
+  put(a.loadkind);
+  put(a.ncycles);
+  put(ctx.cappassin.member);
+  put(ctx.capanl.capwid);
+  put(ctx.caprec.capthkx);
+  put(A.PILEHEADX(c.pile));
+  put(A.PILEGROUND(c.pile));
+  put(A.PILERFLSET(c.pile));
+  const auto& nc = ctx.numconst;
+  put(nc.pi);
+  put(nc.unitsys);
+  put(nc.tol6);
+  put(nc.tol14);
+  const auto& pt = ctx.piletypes;
+  const bool known = c.type >= 1 && c.type <= model::kMaxPileTypes;
+  put(known ? pt.PTNINC(c.type) : 0);
+  put(known ? pt.PTLENGTH(c.type) : 0.0);
+  put(known ? pt.PTNSECT(c.type) : 0);
+  const int n = known ? std::clamp(pt.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
+  for (int j = 1; j <= n + 1; ++j) {
+    put(A.NODEDEPTH(c.pile, j));
+    put(A.NODEXP(c.pile, j));
+  }
+}
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// True when the store holds a build for exactly the inputs of this call.
+bool store_holds(const RunContext& ctx, const PyPileStore& store, const PyCall& c, int nl) {
+  if (!store.valid || store.generation != ctx.pilecache.generation) return false;
+  std::size_t i = 0;
+  bool same = true;
+  py_inputs(ctx, c, nl, [&](double v) {
+    if (same && (i >= store.key.size() || bits(store.key[i]) != bits(v))) same = false;
+    ++i;
+  });
+  return same && i == store.key.size();
+}
+
+// A layer the frame visits (every layer, also after a builder has set the status: its
+// builder then returns at its first status test).
+bool visited(const RunContext& ctx, int pile, int L, int rq) {
+  const auto& A = ctx.arrays;
+  return !(A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0));
+}
+
+}  // namespace
+
+std::unique_ptr<PyLayerStore>& PyPileStore::slot_of(int layer) {
+  const std::size_t i = static_cast<std::size_t>(std::max(layer, 0));
+  if (layers.size() <= i) layers.resize(i + 1);
+  return layers[i];
+}
+
+PyPileStore* building_store(RunContext& ctx, int pile) {
+  auto& v = ctx.pilecache.curves;
+  if (pile < 1 || static_cast<std::size_t>(pile) >= v.size() || !v[static_cast<std::size_t>(pile)]) return nullptr;
+  auto* s = dynamic_cast<PyPileStore*>(v[static_cast<std::size_t>(pile)].get());
+  return (s != nullptr && s->building) ? s : nullptr;
 }
 
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
@@ -498,14 +593,46 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
   A.PILEGRDX(pile) = A.PILEGROUND(pile) + A.PILEHEADX(pile);
 
   const int nl = std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers);
-  for (int L = 1; L <= nl; ++L) {
-    // Every layer is visited, also after a builder has set the status: its builder then
-    // returns at its first status test.
-    if (A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0)) continue;
-    dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
-                     FSMOV, PREAC);
+  const PyCall call{ctx, type, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC};
+  PyPileStore* store = (rq == 0 && !report_mode(ctx) && status == 0) ? pile_store(ctx, pile) : nullptr;
+  if (store != nullptr && store_holds(ctx, *store, call, nl)) {
+    for (int L = 1; L <= nl; ++L) {
+      if (visited(ctx, pile, L, rq)) store->layers[static_cast<std::size_t>(L)]->replay(call, L);
+    }
+  } else {
+    if (store != nullptr) {
+      store->valid = false;
+      store->building = true;
+    }
+    const unsigned long raised = ctx.sink.records_raised();
+    std::array<bool, model::kMaxSoilLayers + 1> built{};
+    for (int L = 1; L <= nl; ++L) {
+      if (!visited(ctx, pile, L, rq)) continue;
+      built[static_cast<std::size_t>(L)] = true;
+      dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
+                       FSMOV, PREAC);
+    }
+    if (store != nullptr) {
+      store->building = false;
+      // Kept only when the build ran through without a status or a record (warnings
+      // come out on every call), and every visited layer was built by a model the store
+      // can keep (a layer of user curves is not).
+      bool keep = status == 0 && ctx.sink.records_raised() == raised;
+      for (int L = 1; L <= nl && keep; ++L) {
+        if (!built[static_cast<std::size_t>(L)]) continue;
+        const auto i = static_cast<std::size_t>(L);
+        keep = ctx.soillayers.KSOIL(L) != soilcode::kUserCurves && i < store->layers.size() && store->layers[i] &&
+               store->layers[i]->complete;
+      }
+      if (keep) {
+        store->key.clear();
+        py_inputs(ctx, call, nl, [&](double v) { store->key.push_back(v); });
+        store->generation = ctx.pilecache.generation;
+        store->valid = true;
+      }
+    }
+    if (status != 0) return;
   }
-  if (status != 0) return;
 
   // Ground-line pass: no soil above the ground line.
   const double g = A.PILEGROUND(pile) + A.PILEHEADX(pile);

@@ -1,0 +1,49 @@
+// PILECACHE: what the pile solutions build from values that stay the same while the cap
+// iterates (the p-y curve constants of every node, the section values along a pile), kept
+// per pile with the values it was built from, so that the next solution of the same pile
+// takes it instead of building it again.
+//
+// A subsystem keeps its own kind of store behind PileStore and decides by the values it
+// was built from whether a store still holds; every store also carries the generation it
+// was built in, and the load-case run raises the generation before each load case and
+// combination, so that nothing built for one case serves the next.
+//
+// Each pile's stores are touched only by the thread that solves the pile: the vectors are
+// sized before any parallel loop (ALLOCMODEL) and a store is made by the pile's own thread
+// the first time the pile needs it. The memory is linear in the pile count (README).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace trelk::model {
+
+class PileStore {
+ public:
+  virtual ~PileStore() = default;
+  long generation = -1;  // the generation it was built in (-1: never built)
+};
+
+struct PileCache {
+  // By pile index (element 0 unused): the store of the p-y frame and that of the lateral
+  // pile solutions. Empty before ALLOCMODEL; an index beyond the size keeps nothing.
+  std::vector<std::unique_ptr<PileStore>> curves;
+  std::vector<std::unique_ptr<PileStore>> sections;
+  long generation = 0;
+
+  // Room for piles 1..npiles (stores already made are kept).
+  void size_for(int npiles) {
+    const std::size_t n = static_cast<std::size_t>(npiles < 0 ? 0 : npiles) + 1;
+    if (curves.size() < n) curves.resize(n);
+    if (sections.size() < n) sections.resize(n);
+  }
+  // Every store is built afresh before its next use.
+  void renew() { ++generation; }
+  // Frees every store.
+  void clear() {
+    curves.clear();
+    sections.clear();
+  }
+};
+
+}  // namespace trelk::model

@@ -1,0 +1,194 @@
+// The p-y frame's store of a pile: the curves of its nodes, built once and read again.
+//
+// In analysis mode (the laterally loaded pile solutions) a builder makes the same curve at
+// a node every time the frame is called for the pile: only the deflection at which the
+// curve is read changes. So the first analysis-mode call for a pile builds every layer as
+// usual and keeps, node by node, a copy of the builder's model as it stood when the node's
+// curve was read (PyLayerNodes), with the node's depth multipliers and, per layer, the
+// layer sum the call left; the calls that follow with the same inputs read each kept
+// curve at the new deflection through the same code (py_node_output) and restore the layer
+// sums, and write nothing else, exactly as the build would have.
+//
+// What the build reads besides the deflections (the pile's geometry and nodes, its layer
+// map and equivalent depths, the case's loading kind and cycles, the control values, the
+// cap values, the constants) is kept with the store as its key (py_inputs) and compared
+// at every call; any difference, a new case (the cache's generation), report or
+// curve-file mode, a status, or a record written through the sink during the build
+// (warnings must come out on every call) makes the call build again. The multipliers of
+// the pile and soil movement are read at every call, as before. A pile whose profile has a
+// layer of user curves (code 5) is built at every call: that layer's sum depends on the
+// deflections and may reach the equivalent depths of the layers below it.
+//
+// The store of pile p is ctx.pilecache.curves[p]; only the thread that solves pile p
+// touches it.
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "model/pilecache.hpp"
+#include "run/context.hpp"
+#include "soil/pycurve.hpp"
+
+namespace trelk::soil {
+
+// The frame's values that the output of a node reads, taken once per layer.
+struct PyOutFrame {
+  double pf = 1.0, yf = 1.0;  // p- and y-multipliers of the pile (PFACTP1, PFACTY1 of mpile)
+  double tol14 = 0.0;
+  bool moving = false;        // soil movement applies to the pile
+  int rq = 0;                 // the print request word as the frame reads it
+  int capopt = 0;             // the embedded-cap option of the builder (0 without a cap pass)
+};
+
+// The output of node j in analysis mode from the node's curve (model), as the frame
+// writes it: ESEC, PREAC, FSMOV of the node and, in the cap pass of option 1, PILEGRDX1.
+template <class Model>
+inline void py_node_output(RunContext& ctx, int pile, const Model& model, const PyOutFrame& f, int pass, int j,
+                           bool rflset, double pm, double ym, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2,
+                           NodeOut FSMOV, NodeOut PREAC) {
+  const double smv = f.moving ? std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]) : 0.0;
+  double y = std::fabs(DEFL[j]);
+  if (f.rq == 0 && f.moving) {
+    y = std::fabs(DEFL[j] - smv);
+  } else if (model.scales_deflection()) {
+    y = y / f.yf;
+  }
+  ESEC[j] = 0.0;
+  double p;
+  if (model.small_deflection(y, f.tol14)) {
+    ESEC[j] = model.small_modulus();
+    p = model.small_p(y);
+  } else {
+    p = model.p(y);
+    double e = f.pf * p / y / f.yf;
+    if (rflset) e = e * pm / ym;
+    ESEC[j] = e;
+  }
+  if (pass == 1 && f.capopt == 1) ctx.arrays.PILEGRDX1(pile) = p;
+  if (f.rq == 0 && f.moving) FSMOV[j] = ESEC[j] * smv;
+  double P = p * f.pf;
+  if (rflset) P = P * pm;
+  PREAC[j] = (DEFL[j] > smv) ? -P : P;
+}
+
+// The arguments of one frame call.
+struct PyCall {
+  RunContext& ctx;
+  int type;
+  int pile, mpile;
+  NodeIn DEFL;
+  NodeOut ESEC;
+  NodeIn SMOV1, SMOV2;
+  NodeOut FSMOV, PREAC;
+};
+
+// What the builder loop hands to a store while it builds a layer.
+class PyKeeper {
+ public:
+  virtual ~PyKeeper() = default;
+  // A node whose curve was read, with the model as it stands then.
+  virtual void keep(const PyBuilder& model, const PyNode& nd) = 0;
+  // The values of the frame that the layer's outputs read.
+  virtual void frame(const PyOutFrame& f) = 0;
+};
+
+// One layer of a pile's store.
+class PyLayerStore : public PyKeeper {
+ public:
+  // Writes the layer's outputs for the call as its build would.
+  virtual void replay(const PyCall& c, int layer) const = 0;
+  // Forgets the nodes (the memory is kept for the next build).
+  virtual void reset() {
+    complete = false;
+    sum_set = false;
+  }
+  void keep(const PyBuilder&, const PyNode&) override {}
+  void frame(const PyOutFrame&) override {}
+
+  bool complete = false;  // the build of the layer ran to its end
+  bool sum_set = false;   // the build wrote the layer sum LAYEQD1, whose last value is sum
+  double sum = 0.0;
+};
+
+// The kept nodes of a layer built by the model type M (a final PyBuilder).
+template <class M>
+class PyLayerNodes final : public PyLayerStore {
+ public:
+  struct Node {
+    M model;
+    int pass, j;
+    bool rflset;
+    double pm, ym;
+  };
+
+  void reset() override {
+    PyLayerStore::reset();
+    nodes_.clear();
+  }
+  void keep(const PyBuilder& model, const PyNode& nd) override {
+    nodes_.push_back(Node{static_cast<const M&>(model), nd.pass, nd.j, nd.rflset, nd.pm, nd.ym});
+  }
+  void frame(const PyOutFrame& f) override { capopt_ = f.capopt; }
+
+  void replay(const PyCall& c, int layer) const override {
+    auto& A = c.ctx.arrays;
+    PyOutFrame f;
+    f.pf = A.PFACTP1(c.mpile);
+    f.yf = A.PFACTY1(c.mpile);
+    f.tol14 = c.ctx.numconst.tol14;
+    f.moving = c.ctx.pileglobals.nsmv > 0 || A.PILESMVFLG(c.pile) > 0;
+    f.rq = 0;
+    f.capopt = capopt_;
+    for (const Node& n : nodes_) {
+      py_node_output(c.ctx, c.pile, n.model, f, n.pass, n.j, n.rflset, n.pm, n.ym, c.DEFL, c.ESEC, c.SMOV1, c.SMOV2,
+                     c.FSMOV, c.PREAC);
+    }
+    if (sum_set) A.LAYEQD1(c.pile, layer) = sum;
+  }
+
+ private:
+  std::vector<Node> nodes_;
+  int capopt_ = 0;
+};
+
+// The store of one pile.
+class PyPileStore final : public model::PileStore {
+ public:
+  std::vector<double> key;   // the inputs it was built from (py_inputs)
+  bool valid = false;        // it holds a complete build
+  bool building = false;     // a frame call is building it now
+  std::vector<std::unique_ptr<PyLayerStore>> layers;  // by layer number (element 0 unused)
+
+  // The layer's store for a build by model type M, emptied.
+  template <class M>
+  PyLayerNodes<M>* nodes_for(int layer) {
+    auto& slot = slot_of(layer);
+    auto* n = dynamic_cast<PyLayerNodes<M>*>(slot.get());
+    if (n == nullptr) {
+      slot = std::make_unique<PyLayerNodes<M>>();
+      n = static_cast<PyLayerNodes<M>*>(slot.get());
+    }
+    n->reset();
+    return n;
+  }
+
+ private:
+  std::unique_ptr<PyLayerStore>& slot_of(int layer);
+};
+
+// The store that the current frame call for pile builds (null when none is built).
+PyPileStore* building_store(RunContext& ctx, int pile);
+
+// A builder's entry into the frame: PYBUILDLOOP, and the layer kept in the pile's store
+// when the call builds it.
+template <class M>
+void PYBUILDLAYER(RunContext& ctx, M& model, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
+                  NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
+  PyPileStore* store = building_store(ctx, pile);
+  PyLayerStore* keep = store != nullptr ? store->nodes_for<M>(layer) : nullptr;
+  PYBUILDLOOP(ctx, model, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC, keep);
+}
+
+}  // namespace trelk::soil
