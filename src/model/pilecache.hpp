@@ -25,23 +25,27 @@ class PileStore {
 };
 
 struct PileCache {
-  // By pile index (element 0 unused): the store of the p-y frame and that of the lateral
-  // pile solutions. Empty before ALLOCMODEL; an index beyond the size keeps nothing.
+  // By pile index (element 0 unused): the stores of the p-y frame, of the user p-y curves
+  // and of the lateral pile solutions. Empty before ALLOCMODEL; an index beyond the size
+  // keeps nothing.
   std::vector<std::unique_ptr<PileStore>> curves;
+  std::vector<std::unique_ptr<PileStore>> users;
   std::vector<std::unique_ptr<PileStore>> sections;
   long generation = 0;
 
   // Room for piles 1..npiles (stores already made are kept).
   void size_for(int npiles) {
     const std::size_t n = static_cast<std::size_t>(npiles < 0 ? 0 : npiles) + 1;
-    if (curves.size() < n) curves.resize(n);
-    if (sections.size() < n) sections.resize(n);
+    for (auto* v : {&curves, &users, &sections}) {
+      if (v->size() < n) v->resize(n);
+    }
   }
   // Every store is built afresh before its next use.
   void renew() { ++generation; }
   // Frees every store.
   void clear() {
     curves.clear();
+    users.clear();
     sections.clear();
   }
 };

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 #include <cstddef>
@@ -188,6 +190,14 @@ void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1
     if (st != nullptr) {
       R1[s] = st->ei1[static_cast<std::size_t>(k)];
       if (R2 != nullptr) (*R2)[s] = st->ei2[static_cast<std::size_t>(k)];
+#ifdef TRELK_CHECK_CACHES
+      const double x = A.NODEXP(pile, k + 1);
+      if (!same_bits(R1[s], soil::PSECTEI1(ctx, pile, type, x)) ||
+          (R2 != nullptr && !same_bits((*R2)[s], soil::PSECTEI2(ctx, pile, type, x)))) {
+        std::fprintf(stderr, "section store of pile %d does not match a fresh lookup\n", pile);
+        std::abort();
+      }
+#endif
       continue;
     }
     const double x = A.NODEXP(pile, k + 1);

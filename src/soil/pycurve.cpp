@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "io/format.hpp"
@@ -571,6 +573,63 @@ bool visited(const RunContext& ctx, int pile, int L, int rq) {
   return !(A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0));
 }
 
+#ifdef TRELK_CHECK_CACHES
+// The check build (TRELK_CHECK_CACHES): every call answered from a store is also built
+// afresh from the same state, and the two must agree bit for bit, or the process ends.
+struct Outputs {
+  std::vector<double> esec, fsmov, preac, sums;
+  double grdx1 = 0.0;
+};
+
+Outputs outputs_of(const PyCall& c, int nl) {
+  Outputs o;
+  o.esec.assign(c.ESEC.begin(), c.ESEC.end());
+  o.fsmov.assign(c.FSMOV.begin(), c.FSMOV.end());
+  o.preac.assign(c.PREAC.begin(), c.PREAC.end());
+  for (int L = 1; L <= nl; ++L) o.sums.push_back(c.ctx.arrays.LAYEQD1(c.pile, L));
+  o.grdx1 = c.ctx.arrays.PILEGRDX1(c.pile);
+  return o;
+}
+
+void restore(const PyCall& c, int nl, const Outputs& o) {
+  std::copy(o.esec.begin(), o.esec.end(), c.ESEC.begin());
+  std::copy(o.fsmov.begin(), o.fsmov.end(), c.FSMOV.begin());
+  std::copy(o.preac.begin(), o.preac.end(), c.PREAC.begin());
+  for (int L = 1; L <= nl; ++L) c.ctx.arrays.LAYEQD1(c.pile, L) = o.sums[static_cast<std::size_t>(L - 1)];
+  c.ctx.arrays.PILEGRDX1(c.pile) = o.grdx1;
+}
+
+bool same_vec(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (bits(a[i]) != bits(b[i])) return false;
+  return true;
+}
+
+void dispatch_layers(const PyCall& c, int nl, int rq, int& status) {
+  for (int L = 1; L <= nl; ++L) {
+    if (!visited(c.ctx, c.pile, L, rq)) continue;
+    dispatch_builder(c.ctx, c.ctx.soillayers.KSOIL(L), c.type, L, status, c.pile, c.mpile, c.DEFL, c.ESEC, c.SMOV1,
+                     c.SMOV2, c.FSMOV, c.PREAC);
+  }
+}
+
+void check_replay(const PyCall& c, int nl, const Outputs& before, int& status) {
+  const Outputs replayed = outputs_of(c, nl);
+  restore(c, nl, before);
+  const unsigned long raised = c.ctx.sink.records_raised();
+  dispatch_layers(c, nl, 0, status);
+  const Outputs built = outputs_of(c, nl);
+  const bool same = status == 0 && c.ctx.sink.records_raised() == raised && same_vec(replayed.esec, built.esec) &&
+                    same_vec(replayed.fsmov, built.fsmov) && same_vec(replayed.preac, built.preac) &&
+                    same_vec(replayed.sums, built.sums) && bits(replayed.grdx1) == bits(built.grdx1);
+  if (!same) {
+    std::fprintf(stderr, "p-y store of pile %d does not match a fresh build\n", c.pile);
+    std::abort();
+  }
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<PyLayerStore>& PyPileStore::slot_of(int layer) {
@@ -596,9 +655,15 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
   const PyCall call{ctx, type, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC};
   PyPileStore* store = (rq == 0 && !report_mode(ctx) && status == 0) ? pile_store(ctx, pile) : nullptr;
   if (store != nullptr && store_holds(ctx, *store, call, nl)) {
+#ifdef TRELK_CHECK_CACHES
+    const Outputs before = outputs_of(call, nl);
+#endif
     for (int L = 1; L <= nl; ++L) {
       if (visited(ctx, pile, L, rq)) store->layers[static_cast<std::size_t>(L)]->replay(call, L);
     }
+#ifdef TRELK_CHECK_CACHES
+    check_replay(call, nl, before, status);
+#endif
   } else {
     if (store != nullptr) {
       store->valid = false;
