@@ -13,6 +13,8 @@
 // the first time the pile needs it. The memory is linear in the pile count (README).
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -23,6 +25,27 @@ class PileStore {
   virtual ~PileStore() = default;
   long generation = -1;  // the generation it was built in (-1: never built)
 };
+
+// The inputs a store was built from, as one list of doubles (integers exactly as
+// doubles), written by a visitor that hands them one at a time: key_keep fills the list,
+// key_holds tells whether a visit hands exactly the kept values again, bit for bit.
+template <class Visit>
+void key_keep(std::vector<double>& key, Visit visit) {
+  key.clear();
+  visit([&key](double v) { key.push_back(v); });
+}
+
+template <class Visit>
+bool key_holds(const std::vector<double>& key, Visit visit) {
+  std::size_t i = 0;
+  bool same = true;
+  visit([&](double v) {
+    if (same && (i >= key.size() || std::bit_cast<std::uint64_t>(key[i]) != std::bit_cast<std::uint64_t>(v)))
+      same = false;
+    ++i;
+  });
+  return same && i == key.size();
+}
 
 struct PileCache {
   // By pile index (element 0 unused): the stores of the p-y frame, of the user p-y curves

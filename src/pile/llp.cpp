@@ -19,6 +19,7 @@
 #include "pile/channels.hpp"
 #include "pile/eisecant.hpp"
 #include "run/context.hpp"
+#include "soil/pycache.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/sectprops.hpp"
@@ -140,19 +141,22 @@ namespace {
 // The rigidities of one pile at its nodes, with the values they were looked up from.
 class SectionStore final : public model::PileStore {
  public:
-  std::vector<double> key;       // type, n, the head, the node positions
+  std::vector<double> key;       // the pile type and its sections, the head, the node positions
   std::vector<double> ei1, ei2;  // by node k = 0..n
 };
 
+// The pile type with its sections' rigidities, the head and the node positions.
 template <class Put>
-void section_inputs(const RunContext& ctx, int pile, int type, int n, Put put) {
-  put(type);
+void rigidity_inputs(const RunContext& ctx, int pile, int type, int n, Put put) {
+  soil::pile_type_inputs(ctx, type, {&model::Psecttables::SECEI1, &model::Psecttables::SECEI2}, put);
   put(n);
   put(ctx.arrays.PILEHEADX(pile));
   for (int k = 0; k <= n; ++k) put(ctx.arrays.NODEXP(pile, k + 1));
 }
 
+#ifdef TRELK_CHECK_CACHES
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+#endif
 
 }  // namespace
 
@@ -166,15 +170,9 @@ void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1
     st = dynamic_cast<SectionStore*>(slot.get());
   }
   if (st != nullptr) {
-    bool same = st->generation == ctx.pilecache.generation;
-    std::size_t i = 0;
-    section_inputs(ctx, pile, type, n, [&](double x) {
-      if (same && (i >= st->key.size() || !same_bits(st->key[i], x))) same = false;
-      ++i;
-    });
-    if (!same || i != st->key.size()) {
-      st->key.clear();
-      section_inputs(ctx, pile, type, n, [&](double x) { st->key.push_back(x); });
+    const auto inputs = [&](auto put) { rigidity_inputs(ctx, pile, type, n, put); };
+    if (st->generation != ctx.pilecache.generation || !model::key_holds(st->key, inputs)) {
+      model::key_keep(st->key, inputs);
       st->ei1.resize(static_cast<std::size_t>(n + 1));
       st->ei2.resize(static_cast<std::size_t>(n + 1));
       for (int k = 0; k <= n; ++k) {

@@ -11,8 +11,9 @@
 //
 // What the build reads besides the deflections (the pile's geometry and nodes, its layer
 // map and equivalent depths, the case's loading kind and cycles, the control values, the
-// cap values, the constants) is kept with the store as its key (py_inputs) and compared
-// at every call; any difference, a new case (the cache's generation), report or
+// cap values, the constants, and the input tables it looks up: soil layers and curves,
+// the pile type's sections, the reduction factors along depth) is kept with the store as
+// its key (py_inputs) and compared at every call; any difference, a new case (the cache's generation), report or
 // curve-file mode, a status, or a record written through the sink during the build
 // (warnings must come out on every call) makes the call build again. The multipliers of
 // the pile and soil movement are read at every call, as before. A pile whose profile has a
@@ -23,7 +24,9 @@
 // touches it.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,80 @@
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
+
+// The input tables that the soil lookups read (the soil layers and both soil curves),
+// handed to put one value at a time. Part of the key of every kept value that comes from
+// the soil lookups.
+template <class Put>
+void soil_table_inputs(const RunContext& ctx, Put put) {
+  const auto& sl = ctx.soillayers;
+  const auto& sc = ctx.soilcurves;
+  const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
+  put(sl.NLAYER);
+  for (int L = 1; L <= nl; ++L) {
+    put(sl.XTOP(L));
+    put(sl.XBOT(L));
+    put(sl.KSOIL(L));
+  }
+  put(sl.XTOP(nl + 1));
+  const int nw = std::clamp(sc.SCWNPTS, 0, model::kMaxSoilPoints);
+  put(sc.SCWNPTS);
+  for (int k = 1; k <= nw; ++k) {
+    put(sc.SCWDEPTH(k));
+    put(sc.SCGAMMA(k));
+  }
+  const int ns = std::clamp(sc.SCNPTS, 0, model::kMaxSoilPoints);
+  put(sc.SCNPTS);
+  for (int k = 1; k <= ns; ++k) {
+    for (const auto* col : {&sc.SCDEPTH, &sc.SCCOHES, &sc.SCPHI, &sc.SCE50, &sc.SCKPY, &sc.SCEROCK, &sc.SCJRQD,
+                            &sc.SCFMAX, &sc.SCQMAX})
+      put((*col)(k));
+  }
+}
+
+// The pile type's length, increments and sections (where each starts and ends, and the
+// top and bottom values of the given columns of PSECTTABLES).
+template <class Put>
+void pile_type_inputs(const RunContext& ctx, int type, std::initializer_list<model::SectPair model::Psecttables::*> cols,
+                      Put put) {
+  put(type);
+  if (type < 1 || type > model::kMaxPileTypes) return;
+  const auto& pt = ctx.piletypes;
+  put(pt.PTNINC(type));
+  put(pt.PTLENGTH(type));
+  put(pt.PTINCLEN(type));
+  put(pt.PTNSECT(type));
+  const auto& ps = *ctx.psecttables;
+  const int n = std::clamp(pt.PTNSECT(type), 0, model::kMaxSections);
+  for (int s = 1; s <= n; ++s) {
+    put(ps.SECFROM(type, s));
+    put(ps.SECTO(type, s));
+    for (auto col : cols) {
+      put((ps.*col).top(type, s));
+      put((ps.*col).bot(type, s));
+    }
+  }
+}
+
+// The reduction factors along depth of a pile: the switch, the pile's set number and the
+// rows of its set.
+template <class Put>
+void depth_factor_inputs(const RunContext& ctx, int pile, Put put) {
+  put(ctx.anlctl.reduction_ctl());
+  const int set = ctx.arrays.PILERFLSET(pile);
+  put(set);
+  const auto& rf = ctx.redfactors;
+  put(rf.nsets);
+  if (set < 1 || set > rf.nsets) return;
+  const auto& r = rf.set(set);
+  const int n = std::clamp(r.npts, 0, model::kInRflPoints);
+  put(r.npts);
+  for (int k = 1; k <= n; ++k) {
+    put(r.depth(k));
+    put(r.pfac(k));
+    put(r.yfac(k));
+  }
+}
 
 // The frame's values that the output of a node reads, taken once per layer.
 struct PyOutFrame {
@@ -159,6 +236,7 @@ class PyPileStore final : public model::PileStore {
   std::vector<double> key;   // the inputs it was built from (py_inputs)
   bool valid = false;        // it holds a complete build
   bool building = false;     // a frame call is building it now
+  long builds = 0;           // frame calls that built the pile's curves
   std::vector<std::unique_ptr<PyLayerStore>> layers;  // by layer number (element 0 unused)
 
   // The layer's store for a build by model type M, emptied.

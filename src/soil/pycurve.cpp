@@ -511,16 +511,13 @@ PyPileStore* pile_store(RunContext& ctx, int pile) {
 template <class Put>
 void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
   const auto& A = ctx.arrays;
-  const auto& sl = ctx.soillayers;
-  put(c.type);
   put(c.mpile);
   for (std::size_t size : {c.DEFL.size(), c.ESEC.size(), c.SMOV1.size(), c.SMOV2.size(), c.FSMOV.size(), c.PREAC.size()})
     put(static_cast<double>(size));
-  put(nl);
+  soil_table_inputs(ctx, put);
+  pile_type_inputs(ctx, c.type, {&model::Psecttables::SECDIAM}, put);
+  depth_factor_inputs(ctx, c.pile, put);
   for (int L = 1; L <= nl; ++L) {
-    put(sl.KSOIL(L));
-    put(sl.XTOP(L));
-    put(sl.XBOT(L));
     put(A.LAYNODE1(c.pile, L));
     put(A.LAYNODE2(c.pile, L));
     put(A.LAYEQD2(c.pile, L));
@@ -534,36 +531,23 @@ void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
   put(ctx.caprec.capthkx);
   put(A.PILEHEADX(c.pile));
   put(A.PILEGROUND(c.pile));
-  put(A.PILERFLSET(c.pile));
   const auto& nc = ctx.numconst;
   put(nc.pi);
   put(nc.unitsys);
   put(nc.tol6);
   put(nc.tol14);
-  const auto& pt = ctx.piletypes;
   const bool known = c.type >= 1 && c.type <= model::kMaxPileTypes;
-  put(known ? pt.PTNINC(c.type) : 0);
-  put(known ? pt.PTLENGTH(c.type) : 0.0);
-  put(known ? pt.PTNSECT(c.type) : 0);
-  const int n = known ? std::clamp(pt.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
+  const int n = known ? std::clamp(ctx.piletypes.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
   for (int j = 1; j <= n + 1; ++j) {
     put(A.NODEDEPTH(c.pile, j));
     put(A.NODEXP(c.pile, j));
   }
 }
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
 // True when the store holds a build for exactly the inputs of this call.
 bool store_holds(const RunContext& ctx, const PyPileStore& store, const PyCall& c, int nl) {
   if (!store.valid || store.generation != ctx.pilecache.generation) return false;
-  std::size_t i = 0;
-  bool same = true;
-  py_inputs(ctx, c, nl, [&](double v) {
-    if (same && (i >= store.key.size() || bits(store.key[i]) != bits(v))) same = false;
-    ++i;
-  });
-  return same && i == store.key.size();
+  return model::key_holds(store.key, [&](auto put) { py_inputs(ctx, c, nl, put); });
 }
 
 // A layer the frame visits (every layer, also after a builder has set the status: its
@@ -576,6 +560,8 @@ bool visited(const RunContext& ctx, int pile, int L, int rq) {
 #ifdef TRELK_CHECK_CACHES
 // The check build (TRELK_CHECK_CACHES): every call answered from a store is also built
 // afresh from the same state, and the two must agree bit for bit, or the process ends.
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
 struct Outputs {
   std::vector<double> esec, fsmov, preac, sums;
   double grdx1 = 0.0;
@@ -668,6 +654,7 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
     if (store != nullptr) {
       store->valid = false;
       store->building = true;
+      ++store->builds;
     }
     const unsigned long raised = ctx.sink.records_raised();
     std::array<bool, model::kMaxSoilLayers + 1> built{};
@@ -690,8 +677,7 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
                store->layers[i]->complete;
       }
       if (keep) {
-        store->key.clear();
-        py_inputs(ctx, call, nl, [&](double v) { store->key.push_back(v); });
+        model::key_keep(store->key, [&](auto put) { py_inputs(ctx, call, nl, put); });
         store->generation = ctx.pilecache.generation;
         store->valid = true;
       }

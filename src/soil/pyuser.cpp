@@ -19,6 +19,7 @@
 #include "run/context.hpp"
 #include "run/status.hpp"
 #include "run/converters.hpp"
+#include "soil/pycache.hpp"
 #include "model/channels.hpp"
 
 namespace trelk::soil {
@@ -164,20 +165,24 @@ class UserStore final : public model::PileStore {
   bool valid = false;
 };
 
-// Everything SOILMOD reads to find its nodes besides the tables of the input.
+// Everything SOILMOD reads to find its nodes: the pile type, the head, the pile's set and
+// its curve depths, the reduction factors along depth, the cap option and the sizes of
+// the caller's arrays.
 template <class Put>
 void user_inputs(const RunContext& ctx, int pile, int type, std::size_t nslot, std::size_t nnum, Put put) {
   const auto& A = ctx.arrays;
-  put(type);
-  put(increments(ctx, type));
-  put(ctx.piletypes.PTINCLEN(type));
+  pile_type_inputs(ctx, type, {}, put);
   put(A.PILEHEADX(pile));
-  put(A.PILEPYSET(pile));
-  put(A.PILERFLSET(pile));
   put(ctx.anlctl.embedded_cap_ctl());
-  put(ctx.anlctl.reduction_ctl());
+  depth_factor_inputs(ctx, pile, put);
   put(static_cast<double>(nslot));
   put(static_cast<double>(nnum));
+  put(A.PILEPYSET(pile));
+  const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
+  if (S == nullptr) return;
+  const int nc = curve_count(*S);
+  put(nc);
+  for (int k = 1; k <= nc; ++k) put(CD(*S, k));
 }
 
 UserStore* user_store(RunContext& ctx, int pile) {
@@ -188,18 +193,10 @@ UserStore* user_store(RunContext& ctx, int pile) {
   return dynamic_cast<UserStore*>(slot.get());
 }
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
 bool user_store_holds(const RunContext& ctx, const UserStore& st, int pile, int type, std::size_t nslot,
                       std::size_t nnum) {
   if (!st.valid || st.generation != ctx.pilecache.generation) return false;
-  std::size_t i = 0;
-  bool same = true;
-  user_inputs(ctx, pile, type, nslot, nnum, [&](double v) {
-    if (same && (i >= st.key.size() || bits(st.key[i]) != bits(v))) same = false;
-    ++i;
-  });
-  return same && i == st.key.size();
+  return model::key_holds(st.key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
 }
 
 // The nodes of SOILMOD in the order it visits them (the cap pass first with an embedded
@@ -241,6 +238,8 @@ bool find_nodes(RunContext& ctx, int pile, const UserPySet* S, int n, double h, 
 }
 
 #ifdef TRELK_CHECK_CACHES
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
 // The check build: the kept nodes must be the ones found afresh, bit for bit.
 void check_nodes(int pile, const std::vector<UserNode>& kept, const std::vector<UserNode>& fresh) {
   bool same = kept.size() == fresh.size();
@@ -324,8 +323,7 @@ void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, mod
     return;
   }
   if (store != nullptr) {
-    store->key.clear();
-    user_inputs(ctx, pile, type, nslot, nnum, [&](double v) { store->key.push_back(v); });
+    model::key_keep(store->key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
     store->generation = ctx.pilecache.generation;
     store->valid = true;
   }
