@@ -38,6 +38,7 @@
 #include "analysis/capsolve_end.hpp"
 #include "run/context.hpp"
 #include "run/driver.hpp"
+#include "soil/pycache.hpp"
 
 #ifndef TRELK_SOURCE_DIR
 #define TRELK_SOURCE_DIR "."
@@ -135,31 +136,41 @@ void BM_CapIteration(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(1));
   RunFolder run(grid_input(grid_side(piles), threads));
 
-  double loop_time = 0.0;
+  double loop_time = 0.0, force_time = 0.0, tangent_time = 0.0;
   long iterations = 0;
   int run_status = 0;
   for (auto _ : state) {
     auto ctx = std::make_unique<trelk::RunContext>();
     ctx->workdir = run.dir.string();
     double t_loop = 0.0;
-    long its = 0;
+    long its = 0, builds = 0;
     // The cap analysis of the case: its load-step loop timed, the tangent calls counted
     // (one per iteration), then the endings as the engine runs them.
     ctx->capseam.capsolve = [&](trelk::RunContext& c, int kind, int& status, std::span<double, 6> loadout,
                                 std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                                 std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
       trelk::analysis::CapGroup base = trelk::analysis::pile_group();
-      trelk::analysis::CapGroup counted{base.force, [&](trelk::RunContext& cc, trelk::analysis::CapMat K,
-                                                        trelk::analysis::CapVecIn u, trelk::analysis::CapVecIn dU,
-                                                        int i, int n, int& s) {
-                                          ++its;
-                                          base.tangent(cc, K, u, dU, i, n, s);
-                                        }};
+      trelk::analysis::CapGroup counted{
+          [&](trelk::RunContext& cc, trelk::analysis::CapVec F, trelk::analysis::CapVecIn u, int& s) {
+            const double t0 = omp_get_wtime();
+            base.force(cc, F, u, s);
+            force_time += omp_get_wtime() - t0;
+          },
+          [&](trelk::RunContext& cc, trelk::analysis::CapMat K, trelk::analysis::CapVecIn u,
+              trelk::analysis::CapVecIn dU, int i, int n, int& s) {
+            ++its;
+            const double t0 = omp_get_wtime();
+            base.tangent(cc, K, u, dU, i, n, s);
+            tangent_time += omp_get_wtime() - t0;
+          }};
       trelk::analysis::CapLoopState st;
       const double t0 = omp_get_wtime();
       const bool go_on = trelk::analysis::capsolve_loop(c, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags,
                                                         counted);
       t_loop += omp_get_wtime() - t0;
+      for (const auto& store : c.pilecache.curves) {
+        if (const auto* k = dynamic_cast<const trelk::soil::PyPileStore*>(store.get())) builds += k->builds;
+      }
       if (go_on) {
         trelk::analysis::capsolve_ending(c, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord,
                                          dofflags);
@@ -168,6 +179,7 @@ void BM_CapIteration(benchmark::State& state) {
     int status = 0;
     trelk::run::RUNANALYSIS(*ctx, status);
     run_status = status;
+    state.counters["curve_builds"] = static_cast<double>(builds);
     const double per = its > 0 ? t_loop / static_cast<double>(its) : 0.0;
     state.SetIterationTime(per);
     loop_time += t_loop;
@@ -175,6 +187,8 @@ void BM_CapIteration(benchmark::State& state) {
   }
   state.counters["cap_iterations"] = static_cast<double>(iterations) / static_cast<double>(state.iterations());
   state.counters["loop_s"] = loop_time / static_cast<double>(state.iterations());
+  state.counters["force_share"] = loop_time > 0.0 ? force_time / loop_time : 0.0;
+  state.counters["tangent_share"] = loop_time > 0.0 ? tangent_time / loop_time : 0.0;
   state.counters["status"] = run_status;
   if (run_status != 0) state.SkipWithError("the run did not complete");
 }

@@ -237,6 +237,10 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   if (n < 1 || n + 7 > model::kNodeSlots) return;
   const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
   const std::size_t top = static_cast<std::size_t>(n + 7);
+  // A work array's slots 0 to top copied: the slots beyond the pile's are never read.
+  const auto copy_used = [top](const LlpSlots& from, LlpSlots& to) {
+    std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(top + 1), to.begin());
+  };
   for (LlpSlots* a : {&w.y1, &w.y2, &w.y1old, &w.y2old, &w.R1, &w.R2, &w.hinge1, &w.hinge2, &w.Q, &w.Es, &w.q1,
                       &w.q2, &w.s1, &w.s2, &w.w1, &w.w2, &w.A, &w.B, &w.C, &w.defl, &w.fsmov, &w.preac, &w.th1,
                       &w.th2, &w.M1, &w.M2, &w.V1, &w.V2, &w.p1, &w.p2, &w.stress, &w.rm, &w.rv})
@@ -255,8 +259,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     NODEINTERP(ctx, pile, by_number(w.q1));
     NODEINTERP2(ctx, pile, by_number(w.q2));
   }
-  w.w1 = w.q1;
-  w.w2 = w.q2;
+  copy_used(w.q1, w.w1);
+  copy_used(w.q2, w.w2);
 
   // 5. Initial soil moduli.
   if (userpy) {
@@ -354,8 +358,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
         w.w2[s] = w.Es[s] * w.s2[s] + w.q2[s];
       }
     }
-    w.y1old = w.y1;
-    w.y2old = w.y2;
+    copy_used(w.y1, w.y1old);
+    copy_used(w.y2, w.y2old);
   }
 
   const int mode = ctx.anlctl.storemode;

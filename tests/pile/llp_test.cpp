@@ -52,7 +52,9 @@ TEST_F(Bef, PinnedHeadShearConvergesAsHSquared) {
     EXPECT_NEAR(o.M1, 0.0, 1e-6 * V * kL) << n;
     EXPECT_EQ(o.V2, 0.0);
     EXPECT_EQ(o.M2, 0.0);
-    for (int s = 1; s <= 207; ++s) EXPECT_EQ(w.y2[static_cast<std::size_t>(s)], 0.0);
+    // The second plane stays at rest over every slot the solution uses (0 .. n + 7); the
+    // slots beyond belong to no node and are left as the scratch had them.
+    for (int s = 1; s <= n + 7; ++s) EXPECT_EQ(w.y2[static_cast<std::size_t>(s)], 0.0) << n << " " << s;
   }
   EXPECT_LT(err[0], 0.007);
   EXPECT_LT(err[1], 0.002);
