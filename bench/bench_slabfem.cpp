@@ -65,12 +65,9 @@ void BM_SlabPlateSolution(benchmark::State& state) {
   std::ofstream(dir + "/gslab.dat") << "K\n" << dir << "/slab.inp\n" << dir << "/slab.lst\n" << dir << "/slab.stp\n"
                                     << dir << "/slab.log\n";
   auto ctx = std::make_unique<RunContext>();
-  std::ostringstream console;
   slab::SlabFemSetup setup;
   setup.dir = dir;
-  setup.console = &console;
   for (auto _ : state) {
-    console.str("");
     const bool ok = slab::SLABFEM(*ctx, setup);
     if (!ok) state.SkipWithError("the plate solution failed");
     benchmark::DoNotOptimize(ok);

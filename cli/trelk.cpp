@@ -5,7 +5,8 @@
 // prepares a run folder (by default beside INPUT, named after it), writes Names.dat
 // there with the names of every file of the run derived from INPUT's name, runs ITRELK
 // in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
-// request, and at the end prints the end message and the report files written. The
+// request, and at the end prints the end message, the load cases and combinations whose
+// status lines say they did not reach their whole load, and the report files written. The
 // exit status is the run's status.
 #include <fcntl.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "trelk.h"
@@ -91,7 +93,9 @@ void usage(std::FILE* out) {
                "\n"
                "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
                "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
-               "At the end the end message and the report files written are printed.\n"
+               "At the end the end message, the load cases and combinations that did not\n"
+               "reach their whole load (from the status file NAME.sta) and the report\n"
+               "files written are printed.\n"
                "\n"
                "options:\n"
                "  -d DIR   use DIR as the run folder\n"
@@ -177,6 +181,100 @@ std::vector<std::string> end_message(const fs::path& log) {
     }
   }
   return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
+}
+
+// A line of the status file whose first word is a number is a status line; the number is
+// its code (1 the run reached the full load, 10 a step of a target-deflection control that
+// another run of the same point follows).
+bool status_code(const std::string& line, int& code) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word) || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 6) return false;
+  code = std::stoi(word);
+  return true;
+}
+
+// A load case or combination of the status file with a run that did not end at the full
+// load.
+struct Unfinished {
+  std::string head;    // "LOAD CASE :     1" or "LOAD COMB. :     1", as the file has it
+  std::string name;    // the case or combination name of the runtime log
+  std::string run;     // the line naming the run shown, when the analysis had several runs
+  std::string status;  // its status line
+  int runs = 0;        // the runs of the analysis
+  int open = 0;        // the runs that did not reach their whole load
+};
+
+// The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
+// runtime log, keyed by that line without its indent.
+std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& log) {
+  std::vector<std::pair<std::string, std::string>> names;
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string head = trim(lines[i]), next = trim(lines[i + 1]);
+    const bool cs = head.rfind("LOAD CASE :", 0) == 0 && next.rfind("CASE NAME :", 0) == 0;
+    const bool cb = head.rfind("LOAD COMB. :", 0) == 0 && next.rfind("COMB. NAME :", 0) == 0;
+    if (cs || cb) names.emplace_back(head, trim(next.substr(next.find(':') + 1)));
+  }
+  return names;
+}
+
+// The load cases and combinations of the status file with a run that did not reach its
+// whole load. Status codes that do not count: 1 (the whole load reached), 5 (a degree of
+// freedom of a flexibility estimation without load, skipped) and 10 (a step of a
+// target-deflection control, which another run of the same point follows). An analysis
+// with a run line and no status line after it was cut short by the end of the run. Of
+// several such runs the first is shown.
+std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const fs::path& log) {
+  const auto names = analysis_names(log);
+  std::vector<Unfinished> out;
+  Unfinished cur;
+  bool in_analysis = false, run_open = false;
+  std::string run;
+  auto close_run = [&](const std::string& status, int code) {
+    ++cur.runs;
+    if (code == 1 || code == 5) return;
+    if (++cur.open == 1) {
+      cur.run = run;
+      cur.status = status;
+    }
+  };
+  auto close_analysis = [&] {
+    if (!in_analysis) return;
+    const std::string cut = "(no status line: the run ended during this analysis)";
+    if (run_open || cur.runs == 0) close_run(cut, -1);
+    if (cur.open > 0) {
+      for (const auto& [head, name] : names)
+        if (head == cur.head) cur.name = name;
+      out.push_back(cur);
+    }
+    in_analysis = false;
+  };
+  for (const std::string& line : split_lines(read_all(status_file))) {
+    const std::string t = trim(line);
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+      close_analysis();
+      cur = Unfinished{};
+      cur.head = t;
+      in_analysis = true;
+      run_open = false;
+      run.clear();
+      continue;
+    }
+    if (!in_analysis) continue;
+    int code = 0;
+    if (status_code(line, code)) {
+      if (code != 10) close_run(t, code);
+      run_open = false;
+    } else if (!line.empty() && line[0] == ' ') {
+      run = t;
+      run_open = true;
+    } else {
+      close_analysis();  // an envelope marker or the heading of the combinations
+    }
+  }
+  close_analysis();
+  return out;
 }
 
 struct Run {
@@ -398,6 +496,27 @@ int main(int argc, char** argv) {
     std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);
+  }
+
+  // The load cases and combinations whose solution is partial or missing, so that none of
+  // them is taken for a result.
+  const fs::path status_file = run.file_of(11);
+  if (fs::exists(status_file, ec)) {
+    const std::vector<Unfinished> open = unfinished_analyses(status_file, log);
+    if (!open.empty()) std::printf("\n");
+    for (const Unfinished& u : open) {
+      std::string line = "not completed: " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      line += ": ";
+      if (u.runs > 1) line += u.run + ": ";
+      line += u.status;
+      if (u.runs > 1) line += " (" + std::to_string(u.open) + " of " + std::to_string(u.runs) + " runs)";
+      std::printf("%s\n", line.c_str());
+    }
+    if (!open.empty()) {
+      std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", open.size(),
+                  status_file.string().c_str());
+    }
   }
 
   std::printf("\nrun folder: %s\n", run.folder.string().c_str());

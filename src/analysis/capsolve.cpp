@@ -20,9 +20,11 @@
 #include <string>
 #include <utility>
 
+#include "analysis/capresolution.hpp"
 #include "analysis/capsolve_end.hpp"
 #include "analysis/capterm.hpp"
 #include "analysis/groupforce.hpp"
+#include "analysis/loadsteps.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "analysis/pmultdir.hpp"
@@ -47,8 +49,6 @@ namespace frec = model::frec;
 // Convergence floors and the late-iteration floor, as single-precision values.
 const double kFloorTiny = sp(1e-12);
 const double kFloorLate = sp(1e-8);
-// The level that ends the step loop after a failure on the smallest step.
-const double kPastFullLoad = sp(1.1);
 
 // How one iteration ended.
 enum class Iter { Next, Converged, Failed, Return };
@@ -154,46 +154,6 @@ bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
 
 void flush_runtime(RunContext& ctx) { ctx.units.flush(fch::RUNTIMEFILE); }
 
-// The warning that ends the analysis on the smallest step, chosen by SOLVSTAT.
-void stop_warning(RunContext& ctx) {
-  static const io::Format no_closure("(/,/,5X,'** WARNING **  ','NO CLOSURE ON LATERAL PILE ANALYSIS    ',/)");
-  static const io::Format short_curves(
-      "(/,/,5X,'** WARNING **  ','P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)',/)");
-  static const io::Format no_convergence(
-      "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS',/)");
-  const int sv = ctx.anlctl.solvstat;
-  if (sv == 2) return;  // the singular-matrix warning was written when it occurred
-  const bool results = ctx.pilecase.anlkind <= 0 && ctx.pilecase.levelpts <= 0;
-  for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
-    if (ch == fch::RESULTSFILE && !results) continue;
-    if (sv == 1) {
-      io::write(ctx.units, ch, no_closure);
-    } else if (sv == kSolveStatusShortUserCurves) {
-      io::write(ctx.units, ch, short_curves);
-    } else {
-      io::write(ctx.units, ch, no_convergence, ctx.capctl.CAPITMAX);
-    }
-  }
-  flush_runtime(ctx);
-}
-
-void singular_warning(RunContext& ctx) {
-  static const io::Format to_results("(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
-  static const io::Format to_runtime("(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
-  io::write(ctx.units, fch::RESULTSFILE, to_results);
-  io::write(ctx.units, fch::RUNTIMEFILE, to_runtime);
-  ctx.units.flush(fch::RESULTSFILE);
-  flush_runtime(ctx);
-}
-
-// A file of the iteration that cannot be opened or written ends the run, with the same
-// message heading as the file errors of the endings.
-void file_error(RunContext& ctx, const std::string& what, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     " + what);
-  flush_runtime(ctx);
-  status = kStatusFileError;
-}
 
 // A failed force evaluation: SOLVSTAT 1 (a lateral pile solution did not close) or 5
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
@@ -212,7 +172,8 @@ void update_group_factors(RunContext& ctx, const CapLoopState& st, std::span<con
 // its face, or the embedded-cap member), added to F and K; Fc and the position of the
 // passive force are kept in st for the cap table.
 void add_embedded_cap_terms(RunContext& ctx, CapLoopState& st, const CapGroup& group, int& status) {
-  add_cap_term(ctx, st.F, st.K, st.u, st.dU, st.i, st.N, st.Fc, st.passive_pos, status, group.force);
+  add_cap_term(ctx, st.F, st.K, st.u, st.dU, st.i, st.N, st.rep.last.Fc, st.rep.last.passive_pos, status,
+               group.force);
 }
 
 // Iteration step 13: with GFOPT > 0, from iteration 11 (up to 20 for a pure torsion) the
@@ -280,7 +241,7 @@ bool increment(RunContext& ctx, CapLoopState& st, Work& w, std::span<const doubl
   }
   MATINV(w.SE, 12, 12, flag);
   if (flag == 1) return false;
-  PNTRESID(st.r12, st.f12, st.R, st.F, ptdisp, st.u, ptcoord, dofflags);
+  PNTRESID(st.r12, st.rep.last.f12, st.R, st.F, ptdisp, st.u, ptcoord, dofflags);
   MATVEC12T(st.dX, w.SE, st.r12);
   std::copy_n(st.dX.begin(), 6, st.dU.begin());
   return true;
@@ -295,13 +256,14 @@ void trace_update(RunContext& ctx, const CapLoopState& st, std::span<const doubl
     static const io::Format duv("('DUV  ',12E13.5)");
     static const io::Format ffu("('FFUV ',12E13.5)");
     static const io::Format ruv("('RUV  ',12E13.5)");
-    for (std::size_t k = 0; k < 12; ++k) w.neg[k] = -(st.f12[k] + st.r12[k]);
+    const std::array<double, 12>& f12 = st.rep.last.f12;
+    for (std::size_t k = 0; k < 12; ++k) w.neg[k] = -(f12[k] + st.r12[k]);
     write_values<12>(ctx, ch, ddu, st.dX.data());
     write_values<12>(ctx, ch, dfu, st.r12.data());
     write_values<12>(ctx, ch, udu, st.dXstep.data());
     write_values<12>(ctx, ch, duv, st.X.data());
     write_values<12>(ctx, ch, ffu, w.neg.data());
-    write_values<12>(ctx, ch, ruv, st.f12.data());
+    write_values<12>(ctx, ch, ruv, f12.data());
     return;
   }
   static const io::Format ddv("('DDV  ',7E13.5)");
@@ -344,9 +306,11 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   // movement is still being ramped). An untested iteration is always followed by the next.
   if (st.i == 1 || (st.SMOVE == 1 && st.i <= 11)) return Iter::Next;
   const bool late = st.i > 40;
-  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny ||
+  // An increment the pile solutions cannot resolve is converged whatever its ratio.
+  const CapResolution floor = cap_resolution(ctx, false);
+  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny || incT <= floor.disp ||
                      (late && (incT <= kFloorLate || totT <= kFloorLate)) || (alt && maxT <= cc.CAPTOLDSP);
-  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny ||
+  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny || incR <= floor.rot ||
                      (late && (incR <= kFloorLate || totR <= kFloorLate)) || (alt && maxR <= cc.CAPTOLROT);
   if (passT && passR) return Iter::Converged;
   // A step thus runs at most CAPITMAX + 1 iterations (at least the untested ones).
@@ -361,7 +325,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   a.solvstat = 0;
   for (int k = 1; k <= 3; ++k) a.failcount(k) = 0;
 
-  progress(ctx, kind, Moment::Iteration, st.s, st.TCUR, st.i);
+  progress(ctx, kind, Moment::Iteration, st.step, st.TCUR, st.i);
   if (stop_requested(ctx)) {
     status = kStatusStopped;
     return Iter::Return;
@@ -381,7 +345,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // WARNSCRATCH holds the pile warnings of the latest force evaluation only.
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Write) != 0) {
     a.inforce = 0;
-    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);
@@ -390,7 +354,8 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   a.inforce = 0;
   if (status != 0) return Iter::Return;
   if (lost) {
-    file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH),
+                   status);
     return Iter::Return;
   }
   a.firsteval = 0;
@@ -423,7 +388,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   if (evaluation_failed(ctx)) return Iter::Failed;
 
   if (!increment(ctx, st, w, ptdisp, ptcoord, dofflags)) {
-    singular_warning(ctx);
+    singular_tangent_warning(ctx);
     a.solvstat = 2;
     return Iter::Failed;
   }
@@ -448,6 +413,77 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   return convergence(ctx, st);
 }
 
+// The spatial model's part of the load-step loop: a step runs its iterations on the
+// state; the converged displacements and point unknowns are kept at every converged step;
+// after every step its COMPLETED progress record, and a trace file that could not be
+// written ends the run.
+class SpatialSteps final : public StepModel {
+ public:
+  SpatialSteps(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
+               std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
+               std::span<const int, 6> dofflags, const CapGroup& group)
+      : ctx_(ctx), st_(st), kind_(kind), status_(status), load_(load), ptload_(ptload), ptdisp_(ptdisp),
+        ptcoord_(ptcoord), dofflags_(dofflags), group_(group) {}
+
+  StepEnd run_step(const LoadSteps& ls) override {
+    static const io::Format step_line("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
+    auto& u = ctx_.units;
+    io::write_list(u, fch::RUNTIMEFILE);
+    io::write(u, fch::RUNTIMEFILE, step_line, ls.step, ls.TCUR, ls.DT);
+    flush_runtime(ctx_);
+
+    st_.dU = {};
+    st_.dX = {};
+    st_.dUstep = {};
+    st_.dXstep = {};
+    st_.i = 0;
+    Iter out = Iter::Next;
+    while (out == Iter::Next)
+      out = iterate(ctx_, st_, kind_, status_, load_, ptload_, ptdisp_, ptcoord_, dofflags_, group_, w_);
+    if (out == Iter::Return) {
+      ctx_.anlctl.inforce = 0;
+      ctx_.anlctl.storemode = 0;
+      return StepEnd::Abort;
+    }
+    return out == Iter::Converged ? StepEnd::Converged : StepEnd::Failed;
+  }
+
+  void keep_converged() override {
+    for (std::size_t k = 0; k < 6; ++k) st_.Uconv[k] += st_.dUstep[k];
+    st_.u = st_.Uconv;
+    for (std::size_t k = 0; k < 12; ++k) st_.X0[k] += st_.dXstep[k];
+    st_.X = st_.X0;
+    st_.rep.keep();
+  }
+
+  void back_to_converged() override {
+    st_.u = st_.Uconv;
+    st_.X = st_.X0;
+  }
+
+  bool step_done(const LoadSteps& ls) override {
+    progress(ctx_, kind_, Moment::Step, ls.step, ls.START, 0);
+    auto& u = ctx_.units;
+    if (!u.write_failed(fch::ITERTRACE)) return true;
+    cap_file_error(ctx_, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status_);
+    ctx_.anlctl.storemode = 0;
+    return false;
+  }
+
+ private:
+  RunContext& ctx_;
+  CapLoopState& st_;
+  int kind_;
+  int& status_;
+  std::span<double, 6> load_;
+  std::span<const double, 6> ptload_;
+  std::span<double, 6> ptdisp_;
+  std::span<const double, 3> ptcoord_;
+  std::span<const int, 6> dofflags_;
+  const CapGroup& group_;
+  Work w_;
+};
+
 }  // namespace
 
 void loop_progress(RunContext& ctx, int kind, int step) { progress(ctx, kind, Moment::Loop, step, 0.0, 0); }
@@ -460,7 +496,6 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
                    std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
                    std::span<const int, 6> dofflags, const CapGroup& group) {
   static const io::Format global("(/,'     GLOBAL ITERATIONS')");
-  static const io::Format step_line("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
   auto& a = ctx.anlctl;
   auto& u = ctx.units;
 
@@ -484,10 +519,6 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   st = CapLoopState{};
   std::copy(load.begin(), load.end(), st.L0.begin());
   std::copy(ptdisp.begin(), ptdisp.end(), st.D0.begin());
-  st.DT = ctx.capctl.STEPFIRST;
-  st.TCUR = st.DT;
-  st.START = 0.0;
-  st.s = 0;
   const int caseno = ctx.runcount.caseno;
   st.ptmode = (kind == 0 && caseno >= 1 && caseno <= model::InputLimits::kCases &&
                ctx.loadinput.lcase(caseno).CASEPTDEF > 0)
@@ -505,79 +536,8 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   NODECOPY(ctx);
   NODECOPY2(ctx, st.SMOVE);
 
-  // A first step larger than the whole load: no step is run.
-  if (st.TCUR > 1.0) {
-    st.SSTOP = 0;
-    return true;
-  }
-
-  Work w;
-  const double tol14 = ctx.numconst.tol14;
-  while (st.TCUR <= 1.0) {
-    ++st.s;
-    io::write_list(u, fch::RUNTIMEFILE);
-    io::write(u, fch::RUNTIMEFILE, step_line, st.s, st.TCUR, st.DT);
-    flush_runtime(ctx);
-
-    st.dU = {};
-    st.dX = {};
-    st.dUstep = {};
-    st.dXstep = {};
-    st.i = 0;
-    Iter out = Iter::Next;
-    while (out == Iter::Next) out = iterate(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group, w);
-    if (out == Iter::Return) {
-      a.inforce = 0;
-      a.storemode = 0;
-      return false;
-    }
-
-    if (out == Iter::Converged) {
-      for (std::size_t k = 0; k < 6; ++k) st.Uconv[k] += st.dUstep[k];
-      st.u = st.Uconv;
-      for (std::size_t k = 0; k < 12; ++k) st.X0[k] += st.dXstep[k];
-      st.X = st.X0;
-      st.f12conv = st.f12;
-      st.Fcconv = st.Fc;
-      st.passive_pos_conv = st.passive_pos;
-      st.START = st.TCUR;
-      st.TCUR = st.TCUR + st.DT;
-      st.clipped = 0;
-      // The last step ends exactly on the full load.
-      if (st.TCUR > 1.0 && st.START - 1.0 < -tol14) {
-        st.TCUR = 1.0;
-        st.clipped = 1;
-      }
-      st.SSTOP = 1;
-    } else {
-      // A failed step is halved and retried from the last converged level. The step
-      // that was cut to end on the full load is halved as it was run (START to 1.0), so
-      // that the retried level lies above the converged one.
-      if (st.clipped != 0) {
-        st.DT = (st.TCUR - st.START) / 2.0;
-      } else {
-        st.DT = 0.5 * st.DT;
-      }
-      st.u = st.Uconv;
-      st.X = st.X0;
-      if (ctx.capctl.STEPMIN <= st.DT) {
-        st.TCUR = st.clipped != 0 ? st.START + st.DT : st.TCUR - st.DT;
-        st.clipped = 0;
-        --st.s;
-      } else {
-        stop_warning(ctx);
-        st.TCUR = kPastFullLoad;
-        st.SSTOP = -1;
-      }
-    }
-    progress(ctx, kind, Moment::Step, st.s, st.START, 0);
-    if (u.write_failed(fch::ITERTRACE)) {
-      file_error(ctx, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status);
-      a.storemode = 0;
-      return false;
-    }
-  }
-  return true;
+  SpatialSteps steps(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group);
+  return run_load_steps(ctx, st, steps);
 }
 
 void CAPSOLVE(RunContext& ctx, int& kind, int& /*index*/, int& status, std::span<double, 6> loadout,

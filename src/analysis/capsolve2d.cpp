@@ -7,9 +7,12 @@
 #include <string>
 
 #include "analysis/capmember.hpp"
+#include "analysis/capresolution.hpp"
 #include "analysis/capsolve2d_end.hpp"
+#include "analysis/capsolve_end.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/hostfiles.hpp"
+#include "analysis/loadsteps.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/nodescale.hpp"
 #include "io/format.hpp"
@@ -39,7 +42,6 @@ double el(const M3& K, int i, int j) { return K[static_cast<std::size_t>((j - 1)
 // Constants of the iteration as the single-precision values they enter with.
 const double kFloor = sp(1e-10);         // convergence floor of the increments and step sums
 const double kSingular = sp(1e-14);      // |det| at or below it: singular tangent
-const double kEndLevel = sp(1.1);        // the level that ends the step loop
 const double kNoGround = -sp(1e-6);      // mean ground position at or above it: cap not embedded
 const double kStepUS = sp(1e-5);         // translation step of the tangent (every system but SI)
 const double kStepSI = sp(0.0254) * sp(1e-5);  // translation step of the tangent in SI
@@ -102,13 +104,13 @@ void progress(Work& w, int i) {
   const int levelpts = ctx.pilecase.levelpts;
   const int target = ctx.targethist.THACTIVE;
   if (N == 1 || P == N) {
-    write_progress(ctx, comb ? kCombPlain : kCasePlain, index, count, thr, procs, w.st.NSTEP, w.st.TCUR, i);
+    write_progress(ctx, comb ? kCombPlain : kCasePlain, index, count, thr, procs, w.st.step, w.st.TCUR, i);
   } else if (target == 1 || levelpts == 1) {
     const int total = levelpts == 1 ? N - 1 : sc.LOOPINDEX;
-    write_progress(ctx, comb ? kCombPoint : kCasePoint, index, count, thr, procs, P, total, w.st.NSTEP, w.st.TCUR,
+    write_progress(ctx, comb ? kCombPoint : kCasePoint, index, count, thr, procs, P, total, w.st.step, w.st.TCUR,
                    i);
   } else {
-    write_progress(ctx, comb ? kCombDof : kCaseDof, index, count, thr, procs, P, sc.LOOPINDEX, w.st.NSTEP,
+    write_progress(ctx, comb ? kCombDof : kCaseDof, index, count, thr, procs, P, sc.LOOPINDEX, w.st.step,
                    w.st.TCUR, i);
   }
 }
@@ -168,45 +170,10 @@ void trace_ordinary(RunContext& ctx, const V3& dU, const V3& R, const V3& S, con
   trace3(ctx, kRV, F);
 }
 
-void singular_warning(RunContext& ctx) {
-  static const io::Format kResults("(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
-  static const io::Format kRuntime("(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
-  io::write(ctx.units, fch::RESULTSFILE, kResults);
-  io::write(ctx.units, fch::RUNTIMEFILE, kRuntime);
-  ctx.units.flush(fch::RESULTSFILE);
-  ctx.units.flush(fch::RUNTIMEFILE);
-}
-
-// The warning of the end at the smallest step, chosen by the solver status.
-void stop_warning(RunContext& ctx) {
-  static const io::Format kNoClosure("(/,/,5X,'** WARNING **  ','NO CLOSURE ON LATERAL PILE ANALYSIS    ',/)");
-  static const io::Format kShortPy("(/,/,5X,'** WARNING **  ','P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)',/)");
-  static const io::Format kNoConv(
-      "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS',/)");
-  const int s = ctx.anlctl.solvstat;
-  const bool results = ctx.pilecase.anlkind < 1 && ctx.pilecase.levelpts < 1;
-  auto put = [&](int ch) {
-    if (s == pile::kSolvPileOpen) {
-      io::write(ctx.units, ch, kNoClosure);
-    } else if (s == pile::kSolvShortCurves) {
-      io::write(ctx.units, ch, kShortPy);
-    } else if (s != kSolvSingularCap) {
-      io::write(ctx.units, ch, kNoConv, ctx.capctl.CAPITMAX);
-    }
-  };
-  if (results) put(fch::RESULTSFILE);
-  put(fch::RUNTIMEFILE);
-  ctx.units.flush(fch::RESULTSFILE);
-  ctx.units.flush(fch::RUNTIMEFILE);
-}
-
 // The warning scratch file that cannot be opened ends the run as a file error.
 void scratch_error(RunContext& ctx, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     THE WARNING SCRATCH FILE CANNOT BE OPENED: " +
-                                             run::file_path(ctx, model::frec::WARNSCRATCH));
-  ctx.units.flush(fch::RUNTIMEFILE);
-  status = kStatusFileError;
+  cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, model::frec::WARNSCRATCH),
+                 status);
 }
 
 // ---- The cap term of an embedded cap ------------------------------------------------
@@ -234,7 +201,7 @@ void passive_load(Work& w, const V3& U, bool main, double& H, double& M, double&
   const double GM = w.st.GM, PM = w.st.PM;
   H = M = 0.0;
   pos = X0;
-  if (ctx.anlctl.embedded_cap_ctl() != 1 || GM >= kNoGround) return;
+  if (!ctx.cappassin.equivalent_load(ctx.anlctl.embedded_cap_ctl()) || GM >= kNoGround) return;
 
   const double E = std::fabs(GM);
   const double T = ctx.caprec.capthkx;
@@ -289,8 +256,10 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
     double H, M, pos;
     passive_load(w, U, true, H, M, pos);
     F = {G[0], G[1] + H, G[2] - M};
-    w.st.HP = H;
-    w.st.HPPOS = pos;
+    // Reported as its magnitude, as the member's passive load: it always opposes the
+    // horizontal movement of the cap.
+    w.st.rep.last.HP = std::fabs(H);
+    w.st.rep.last.HPPOS = pos;
     for (int k = 0; k < 6; ++k) {
       const V3 Up = perturbed(w, U, k);
       if (!eval(w, w.forces.group, Gp, Up)) return false;
@@ -301,8 +270,8 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
     V3 FM{};
     if (!eval(w, w.forces.member, FM, U)) return false;
     F = {G[0] - FM[0], G[1] - FM[1], G[2] - FM[2]};
-    w.st.HP = std::fabs(FM[1]);
-    w.st.HPPOS = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.arrays.PILEX(n) : 0.0);
+    w.st.rep.last.HP = std::fabs(FM[1]);
+    w.st.rep.last.HPPOS = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.arrays.PILEX(n) : 0.0);
     for (int k = 0; k < 6; ++k) {
       const V3 Up = perturbed(w, U, k);
       if (!eval(w, w.forces.group, Gp, Up)) return false;
@@ -466,8 +435,8 @@ Outcome iterate(Work& w, int i, V3& U) {
       singular = true;
     } else {
       PNTRESID2D(R6, W6, R, F, w.ptdisp, U, w.ptcoord, w.flags);
-      st.W6 = W6;
-      st.W6SET = 1;
+      st.rep.last.W6 = W6;
+      st.rep.last.W6SET = 1;
       TRANSF6(dX, A, R6, 1);
       dU = {dX[0], dX[1], dX[2]};
     }
@@ -475,7 +444,7 @@ Outcome iterate(Work& w, int i, V3& U) {
     singular = !solve3(K, R, dU);
   }
   if (singular) {
-    singular_warning(ctx);
+    singular_tangent_warning(ctx);
     a.solvstat = kSolvSingularCap;
     return Outcome::Failed;
   }
@@ -518,10 +487,52 @@ Outcome iterate(Work& w, int i, V3& U) {
   if (i == 1) return Outcome::NotConverged;
   if (st.SMOVE == 1 && i < 12) return Outcome::NotConverged;
   const bool alt = cc.ALTTOLSW == 1;
-  const bool dsp = errD <= cc.CAPTOL || incD <= kFloor || totD <= kFloor || (alt && maxD <= cc.CAPTOLDSP);
-  const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || (alt && maxR <= cc.CAPTOLROT);
+  // An increment the pile solutions cannot resolve is converged whatever its ratio.
+  const CapResolution floor = cap_resolution(ctx, true);
+  const bool dsp = errD <= cc.CAPTOL || incD <= kFloor || totD <= kFloor || incD <= floor.disp ||
+                   (alt && maxD <= cc.CAPTOLDSP);
+  const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || incR <= floor.rot ||
+                   (alt && maxR <= cc.CAPTOLROT);
   return dsp && rot ? Outcome::Converged : Outcome::NotConverged;
 }
+
+// The planar model's part of the load-step loop: a step runs its iterations from
+// FIRSTEVAL raised again; the converged displacement is kept at every converged step.
+class PlanarSteps final : public StepModel {
+ public:
+  explicit PlanarSteps(Work& w) : w_(w) {}
+
+  StepEnd run_step(const LoadSteps& ls) override {
+    static const io::Format kStep("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
+    RunContext& ctx = w_.ctx;
+    auto& a = ctx.anlctl;
+    io::write(ctx.units, fch::RUNTIMEFILE, kStep, ls.step, ls.TCUR, ls.DT);
+    ctx.units.flush(fch::RUNTIMEFILE);
+    w_.S.fill(0.0);
+    w_.SX.fill(0.0);
+    a.pyprint = 0;
+    a.firsteval = 1;
+
+    for (int i = 1;; ++i) {
+      w_.st.ITER = i;
+      const Outcome o = iterate(w_, i, w_.st.U);
+      if (o == Outcome::Abort) return StepEnd::Abort;
+      if (o == Outcome::Converged) return StepEnd::Converged;
+      if (o == Outcome::Failed || i > ctx.capctl.CAPITMAX) return StepEnd::Failed;
+    }
+  }
+
+  void keep_converged() override {
+    w_.st.rep.keep();
+    for (std::size_t c = 0; c < 3; ++c) w_.BASE[c] += w_.S[c];
+    w_.st.U = w_.BASE;
+  }
+
+  void back_to_converged() override { w_.st.U = w_.BASE; }
+
+ private:
+  Work& w_;
+};
 
 }  // namespace
 
@@ -541,9 +552,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      std::span<const double, 2> ptcoord, std::span<const int, 3> dofflags, CapLoopState2D& st,
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
-  static const io::Format kStep("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
   auto& a = ctx.anlctl;
-  const auto& cc = ctx.capctl;
   st = CapLoopState2D{};
   Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
 
@@ -562,73 +571,14 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
   const auto& cases = ctx.loadinput.lcase;
   st.CONSTR = (kind == 0 && k >= 1 && k <= cases.extent() && cases(k).CASEPTDEF > 0) ? 1 : 0;
   for (std::size_t c = 0; c < 3; ++c) st.D0[c] = ptdisp[c];
-
-  st.DT = cc.STEPFIRST;
-  st.TCUR = st.DT;
-  st.START = 0.0;
   st.U.fill(0.0);
   for (std::size_t c = 0; c < 3; ++c) st.FA[c] = load[c];
-  st.ENDING = kLoopNotEntered2D;
 
   const double h = ctx.numconst.unitsys == model::unitsys::kSI ? kStepSI : kStepUS;
   w.delta = {h, h, kStepRot};
-  // Set when the last converged step clipped the next level to the full load: a failure
-  // of that step is retried at half of what is left, never below the converged level.
-  bool clipped = false;
 
-  while (st.TCUR <= 1.0) {
-    ++st.NSTEP;
-    io::write(ctx.units, fch::RUNTIMEFILE, kStep, st.NSTEP, st.TCUR, st.DT);
-    ctx.units.flush(fch::RUNTIMEFILE);
-    w.S.fill(0.0);
-    w.SX.fill(0.0);
-    a.pyprint = 0;
-    a.firsteval = 1;
-
-    bool converged = false;
-    for (int i = 1;; ++i) {
-      st.ITER = i;
-      const Outcome o = iterate(w, i, st.U);
-      if (o == Outcome::Abort) return false;
-      if (o == Outcome::Converged) {
-        converged = true;
-        break;
-      }
-      if (o == Outcome::Failed || i > cc.CAPITMAX) break;
-    }
-
-    if (converged) {
-      st.START = st.TCUR;
-      st.W6conv = st.W6;
-      st.HPconv = st.HP;
-      st.HPPOSconv = st.HPPOS;
-      for (std::size_t c = 0; c < 3; ++c) w.BASE[c] += w.S[c];
-      st.U = w.BASE;
-      st.TCUR = st.TCUR + st.DT;
-      clipped = st.TCUR > 1.0 && st.START - 1.0 < -ctx.numconst.tol14;
-      if (clipped) st.TCUR = 1.0;
-      st.ENDING = kLoopConverged2D;
-      continue;
-    }
-
-    // Not converged: half the step from the last converged level.
-    if (clipped) {
-      st.DT = (st.TCUR - st.START) * 0.5;
-    } else {
-      st.DT = st.DT * 0.5;
-    }
-    st.U = w.BASE;
-    if (st.DT >= cc.STEPMIN) {
-      --st.NSTEP;
-      st.TCUR = clipped ? st.START + st.DT : st.TCUR - st.DT;
-      clipped = false;
-      continue;
-    }
-    stop_warning(ctx);
-    st.TCUR = kEndLevel;
-    st.ENDING = kLoopSmallestStep2D;
-  }
-  return true;
+  PlanarSteps steps(w);
+  return run_load_steps(ctx, st, steps);
 }
 
 void CAPSOLVE2D(RunContext& ctx, int& kind, int& /*word*/, int& status, std::span<double, 3> loadout,

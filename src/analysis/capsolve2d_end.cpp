@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "analysis/capenv.hpp"
+#include "analysis/capsolve_end.hpp"
 #include "analysis/estimation.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/matkernels.hpp"
@@ -19,6 +20,7 @@
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/envewr2d.hpp"
+#include "report/spatial/piletask.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 #include "run/fileopen.hpp"
@@ -45,10 +47,7 @@ constexpr std::size_t kWarnRecord = 256;
 // ---- Files of the ending ---------------------------------------------------------------
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     " + what + ": " + run::file_path(ctx, record));
-  ctx.units.flush(fch::RUNTIMEFILE);
-  status = kStatusFileError;
+  cap_file_error(ctx, what + ": " + run::file_path(ctx, record), status);
 }
 
 // ---- The piles that may fail -------------------------------------------------------------
@@ -190,54 +189,9 @@ void row15(RunContext& ctx, int ch, const V3& v) {
   PRTEOL(ctx, ch);
 }
 
-// Three values as stored, each in width 18 with 8 significant digits and 5 blanks.
-void row_tables(RunContext& ctx, const V3& v) {
-  for (double x : v) {
-    PRTREAL(ctx, fch::RESULTTABLES, 18, 8, x);
-    PRTBLANK(ctx, fch::RESULTTABLES, 5);
-  }
-  PRTEOL(ctx, fch::RESULTTABLES);
-}
-
 // A load vector as printed: forces and moment through the kip switch.
 V3 printed_load(const RunContext& ctx, const V3& F) {
   return {run::KIPFROMLB(ctx, F[0]), run::KIPFROMLB(ctx, F[1]), run::KIPFROMLB(ctx, F[2])};
-}
-
-// The group reduction factors of every pile row, when the run uses them.
-void reduction_factors(RunContext& ctx) {
-  static const io::Format kPredefined(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'USING A PREDEFINED MOVEMENT',7X,'        "
-      "                         ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-  static const io::Format kEstimated(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'ESTIMATED USING MOVEMENT IN',1X,'THE "
-      "DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,'     GROUP NO     "
-      "P-FACTOR     Y-FACTOR        ',/)");
-  static const io::Format kTables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
-  const int opt = ctx.numconst.grpopt;
-  if (opt <= 0) return;
-  const io::Format& heading = (opt == 3 || opt == 4) ? kPredefined : kEstimated;
-  io::write(ctx.units, fch::RESULTSFILE, heading);
-  io::write(ctx.units, fch::SUMMARYFILE, heading);
-  io::write(ctx.units, fch::RESULTTABLES, kTables);
-  const auto& A = ctx.arrays;
-  for (int i = 1; i <= ctx.numconst.npiles; ++i) {
-    for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
-      PRTBLANK(ctx, ch, 12);
-      PRTINT(ctx, ch, 5, i);
-      PRTBLANK(ctx, ch, 5);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTP1(i));
-      PRTBLANK(ctx, ch, 1);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTY1(i));
-      PRTEOL(ctx, ch);
-    }
-    PRTINT(ctx, fch::RESULTTABLES, 10, i);
-    PRTBLANK(ctx, fch::RESULTTABLES, 4);
-    PRTREAL(ctx, fch::RESULTTABLES, 18, 8, A.PFACTP1(i));
-    PRTBLANK(ctx, fch::RESULTTABLES, 4);
-    PRTREAL(ctx, fch::RESULTTABLES, 18, 8, A.PFACTY1(i));
-    PRTEOL(ctx, fch::RESULTTABLES);
-  }
 }
 
 // The tables of the point of definition: its coordinates, the loads and the displacements
@@ -298,8 +252,8 @@ void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt)
   const int mode = ctx.cappassin.springs;
   if (ctx.anlctl.embedded_cap_ctl() < 1 || mode > 1) return;
   const int n = ctx.numconst.npiles;
-  const bool reached = st.ENDING == kLoopSmallestStep2D;
-  double H = reached ? st.HPconv : st.HP, pos = reached ? st.HPPOSconv : st.HPPOS;
+  const CapReported2D& rep = st.rep.reported(st);
+  double H = rep.HP, pos = rep.HPPOS;
   if (st.ITER == 0) {
     H = 0.0;
     pos = n >= 1 ? (mode == 0 ? ctx.arrays.PILEHEADX(n) : ctx.arrays.PILEX(n)) : 0.0;
@@ -335,21 +289,13 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   static const io::Format kScrLoadHead("(8X,3X,'LOAD X,',A3,2X,3X,'LOAD Y,',A3,2X,1X,' MOM Z,',A3,A1,A2)");
   static const io::Format kScrDispTitle("(/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
   static const io::Format kScrDispHead("(8X,4X,'DISP X,',A2,2X,4X,'DISP Y,',A2,2X,3X,' ROT Z,',A3)");
-  static const io::Format kTablesL("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format kTablesLoad("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format kTablesDisp("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-  static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
-  static const io::Format kPartWarning(
-      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
-      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
-  static const io::Format kPartStatus("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   static const io::Format kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   const double START = st.START;
   const auto& u = ctx.unitnames;
 
   // 1. The group reduction factors.
-  reduction_factors(ctx);
+  reduction_factors(ctx, true);
 
   // 2. The results at the level reached.
   V3 FA{};
@@ -373,8 +319,8 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   // last converged step, the level START to which U belongs.
   const V3 U = st.U;
   if (st.CONSTR == 1) {
-    const std::array<double, 6>& w6 = st.ENDING == kLoopSmallestStep2D ? st.W6conv : st.W6;
-    if (st.W6SET == 1) VECCOPY3(std::span<const double, 3>(w6.data(), 3), FA);
+    const CapReported2D& rep = st.rep.reported(st);
+    if (rep.W6SET == 1) VECCOPY3(std::span<const double, 3>(rep.W6.data(), 3), FA);
     V3 up{}, fp{};
     int moved = 0;
     PNTTOORIG2D(U, FA, ptcoord, up, fp, PT, dofflags, moved);
@@ -410,30 +356,15 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   // 9, 10. The summary file and the result tables.
   io::write(ctx.units, fch::SUMMARYFILE, kTableL);
   origin_tables(ctx, fch::SUMMARYFILE, FA, U);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesL);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesLoad);
-  row_tables(ctx, FA);
-  io::write(ctx.units, fch::RESULTTABLES, kTablesDisp);
-  row_tables(ctx, U);
+  report::cap_table_rows(ctx, FA, U);
 
   // 11. The cap envelope.
   const double L3[3] = {FA[0], FA[1], FA[2]};
   const double D3[3] = {U[0], U[1], U[2]};
   CAPENVUPD2D(ctx, L3, D3);
 
-  // 12. The status line. After a solution for part of the load the loads along the piles
-  // and the soil movement, at the nodes and in the profile the p-y curves read, go back to
-  // the level reached, so that the result pass sees the state of the reported cap.
-  if (START >= 1.0 - ctx.numconst.tol14) {
-    io::write(ctx.units, fch::STATUSFILE, kCompleted);
-  } else {
-    for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE})
-      io::write(ctx.units, ch, kPartWarning, 100.0 * START);
-    io::write(ctx.units, fch::STATUSFILE, kPartStatus, 100.0 * START);
-    NODESCALE(ctx, START);
-    NODESCALE2(ctx, START);
-    scale_soil_profile(ctx, START);
-  }
+  // 12. The status line at the level reached.
+  level_status(ctx, !(START >= 1.0 - ctx.numconst.tol14), START);
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.
   ctx.anlctl.storemode = 1;
@@ -476,7 +407,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
   if (!copy_pile_warnings(ctx, status)) return;
 
   // 3. No load step converged: the status line and nothing more.
-  if (st.ENDING == kLoopSmallestStep2D && st.NSTEP == 1) {
+  if (st.SSTOP == kStepsSmallest && st.step == 1) {
     no_converged_step(ctx, status);
     return;
   }

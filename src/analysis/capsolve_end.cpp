@@ -19,6 +19,7 @@
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
 #include "report/spatial/envewr.hpp"
+#include "report/spatial/piletask.hpp"
 #include "run/context.hpp"
 #include "run/converters.hpp"
 #include "run/fileopen.hpp"
@@ -56,11 +57,8 @@ bool ordinary_case(const RunContext& ctx) { return ctx.pilecase.anlkind <= 0 && 
 // A file of this ending that cannot be opened or read: the message in the runtime file
 // and the file-error status; the caller ends the analysis at once.
 void file_error(RunContext& ctx, std::string_view file, std::string_view what, int record, int& status) {
-  ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntime, "     THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " +
-                                     run::file_path(ctx, record));
-  ctx.units.flush(kRuntime);
-  status = kStatusFileError;
+  cap_file_error(
+      ctx, "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record), status);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------
@@ -199,43 +197,6 @@ void three_values(RunContext& ctx, int ch, double a, double b, double c) {
   PRTEOL(ctx, ch);
 }
 
-// 1. Group reduction factors of every pile, as the last iteration left them.
-void reduction_factors(RunContext& ctx) {
-  static const io::Format predefined(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'USING A "
-      "PREDEFINED MOVEMENT',7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR  "
-      "      ',/)");
-  static const io::Format movement(
-      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'ESTIMATED "
-      "USING MOVEMENT IN',1X,'THE DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,"
-      "'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-  static const io::Format tables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
-  const int opt = ctx.numconst.grpopt;
-  const io::Format& heading = (opt == 3 || opt == 4) ? predefined : movement;
-  io::write(ctx.units, kResults, heading);
-  io::write(ctx.units, kSummary, heading);
-  io::write(ctx.units, kTables, tables);
-  const auto& A = ctx.arrays;
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
-  for (int p = 1; p <= n; ++p) {
-    for (int ch : {kResults, kSummary}) {
-      PRTBLANK(ctx, ch, 12);
-      PRTINT(ctx, ch, 5, p);
-      PRTBLANK(ctx, ch, 5);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTP1(p));
-      PRTBLANK(ctx, ch, 1);
-      PRTREAL(ctx, ch, 12, 4, A.PFACTY1(p));
-      PRTEOL(ctx, ch);
-    }
-    PRTINT(ctx, kTables, 10, p);
-    PRTBLANK(ctx, kTables, 4);
-    PRTREAL(ctx, kTables, 18, 8, A.PFACTP1(p));
-    PRTBLANK(ctx, kTables, 4);
-    PRTREAL(ctx, kTables, 18, 8, A.PFACTY1(p));
-    PRTEOL(ctx, kTables);
-  }
-}
-
 // 4. The point of definition: its coordinates, the loads and the displacements there.
 // markers: the results report shows the DOFFLAGS markers after the units (M1 after the
 // loads, M2 after the displacements and rotations); the summary shows none.
@@ -345,25 +306,6 @@ void summary_scratch(RunContext& ctx, CapVecIn load, CapVecIn u) {
   PRTEOL(ctx, ch);
 }
 
-// 8. The compact tables: the load and the displacement as computed (no conversion).
-void result_tables(RunContext& ctx, CapVecIn load, CapVecIn u) {
-  static const io::Format title("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format ltitle("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format dtitle("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-  auto six = [&](CapVecIn v) {
-    for (std::size_t k = 0; k < 6; ++k) {
-      PRTREAL(ctx, kTables, 18, 8, v[k]);
-      PRTBLANK(ctx, kTables, 5);
-    }
-    PRTEOL(ctx, kTables);
-  };
-  io::write(ctx.units, kTables, title);
-  io::write(ctx.units, kTables, ltitle);
-  six(load);
-  io::write(ctx.units, kTables, dtitle);
-  six(u);
-}
-
 // 11. The passive resistance on an embedded cap, from the values the embedded-cap term of
 // the last iteration saved (of the last converged step when the loop ended on the smallest
 // step, so that they belong to the level reached).
@@ -372,9 +314,9 @@ void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
   static const io::Format head(
       "(/,5X,8X,'HOR. LOAD Y,',A3,4X,'HOR. LOAD Z,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
   static const io::Format tables("('* PASSIVE RESISTANCE IN PILE CAP *')");
-  const bool reached = st.SSTOP == -1;
-  const std::array<double, 6>& Fc = reached ? st.Fcconv : st.Fc;
-  const double pos = reached ? st.passive_pos_conv : st.passive_pos;
+  const CapReported& rep = st.rep.reported(st);
+  const std::array<double, 6>& Fc = rep.Fc;
+  const double pos = rep.passive_pos;
   const double hy = std::fabs(Fc[1]), hz = std::fabs(Fc[2]);
   if (printopt >= 0) {
     const auto& un = ctx.unitnames;
@@ -418,16 +360,11 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   static const io::Format title("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
   static const io::Format iters("(/,/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4)");
   static const io::Format iters_rt("(/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4,/)");
-  static const io::Format partial(
-      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
-      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
-  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
-  static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   static const io::Format tablem_scr("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   // 1.
-  if (ctx.numconst.grpopt > 0) reduction_factors(ctx);
+  reduction_factors(ctx, false);
 
   // 2. The load (and the point values) at the level reached.
   const double start = st.START;
@@ -448,7 +385,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   // smallest step the last solve belongs to the level that failed: the table takes that of
   // the level reached, to which the displacement and the point values belong.
   if (st.ptmode != 0) {
-    const std::array<double, 12>& f12 = st.SSTOP == -1 ? st.f12conv : st.f12;
+    const std::array<double, 12>& f12 = st.rep.reported(st).f12;
     VECNEG6(std::span<const double, 6>(f12.data(), 6), load);
     std::array<double, 6> D{}, G{};
     std::array<char, 6> M1{}, M2{};
@@ -476,7 +413,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
     th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
   io::write(ctx.units, kSummary, title);
   origin_blocks(ctx, kSummary, load, st.u);
-  result_tables(ctx, load, st.u);
+  report::cap_table_rows(ctx, load, st.u);  // 8. as computed, no conversion
 
   // 9.
   double P[6], U[6];
@@ -486,22 +423,8 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   }
   CAPENVUPD(ctx, P, U);
 
-  // 10. The status line; after a solution for part of the load the loads along the piles
-  // and the soil movement go back to the level reached, so that the result pass matches
-  // the reported cap state.
-  if (start - 1.0 < -ctx.numconst.tol14) {
-    const double pct = 100.0 * start;
-    for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.units, ch, partial, pct);
-    ctx.units.flush(kRuntime);
-    io::write(ctx.units, kStatus, line2, pct);
-    NODESCALE(ctx, start);
-    NODESCALE2(ctx, start);
-    // The soil-movement profile in use follows: the iterations left it at the level of
-    // the last step attempted.
-    scale_soil_profile(ctx, start);
-  } else {
-    io::write(ctx.units, kStatus, line1);
-  }
+  // 10.
+  level_status(ctx, start - 1.0 < -ctx.numconst.tol14, start);
 
   // 11.
   ctx.anlctl.storemode = 1;
@@ -533,16 +456,89 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 
 }  // namespace
 
+void cap_file_error(RunContext& ctx, const std::string& what, int& status) {
+  ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
+  ctx.units.write_line(kRuntime, "     " + what);
+  ctx.units.flush(kRuntime);
+  status = kStatusFileError;
+}
+
+void reduction_factors(RunContext& ctx, bool planar) {
+  static const io::Format predefined(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'USING A "
+      "PREDEFINED MOVEMENT',7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR  "
+      "      ',/)");
+  static const io::Format movement(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,7X,'ESTIMATED "
+      "USING MOVEMENT IN',1X,'THE DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,"
+      "'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format predefined2d(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'USING A PREDEFINED MOVEMENT',7X,'        "
+      "                         ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format movement2d(
+      "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS',/,7X,'ESTIMATED USING MOVEMENT IN',1X,'THE "
+      "DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,'     GROUP NO     "
+      "P-FACTOR     Y-FACTOR        ',/)");
+  static const io::Format tables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
+  const int opt = ctx.numconst.grpopt;
+  if (opt <= 0) return;
+  const bool given = opt == 3 || opt == 4;
+  const io::Format& heading = planar ? (given ? predefined2d : movement2d) : (given ? predefined : movement);
+  io::write(ctx.units, kResults, heading);
+  io::write(ctx.units, kSummary, heading);
+  io::write(ctx.units, kTables, tables);
+  const auto& A = ctx.arrays;
+  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
+  for (int p = 1; p <= n; ++p) {
+    for (int ch : {kResults, kSummary}) {
+      PRTBLANK(ctx, ch, 12);
+      PRTINT(ctx, ch, 5, p);
+      PRTBLANK(ctx, ch, 5);
+      PRTREAL(ctx, ch, 12, 4, A.PFACTP1(p));
+      PRTBLANK(ctx, ch, 1);
+      PRTREAL(ctx, ch, 12, 4, A.PFACTY1(p));
+      PRTEOL(ctx, ch);
+    }
+    PRTINT(ctx, kTables, 10, p);
+    PRTBLANK(ctx, kTables, 4);
+    PRTREAL(ctx, kTables, 18, 8, A.PFACTP1(p));
+    PRTBLANK(ctx, kTables, 4);
+    PRTREAL(ctx, kTables, 18, 8, A.PFACTY1(p));
+    PRTEOL(ctx, kTables);
+  }
+}
+
+void level_status(RunContext& ctx, bool partial, double start) {
+  static const io::Format warning(
+      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
+      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
+  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
+  static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
+  if (!partial) {
+    io::write(ctx.units, kStatus, line1);
+    return;
+  }
+  const double pct = 100.0 * start;
+  for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.units, ch, warning, pct);
+  ctx.units.flush(kRuntime);
+  io::write(ctx.units, kStatus, line2, pct);
+  NODESCALE(ctx, start);
+  NODESCALE2(ctx, start);
+  // The soil-movement profile in use follows: the iterations left it at the level of the
+  // last step attempted.
+  scale_soil_profile(ctx, start);
+}
+
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                      std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                      std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
   // 1. The progress record after the loop.
-  loop_progress(ctx, kind, st.s);
+  loop_progress(ctx, kind, st.step);
 
   if (piles_may_fail(ctx, status)) {
     // 3. The choice of the ending.
     const auto& th = ctx.targethist;
-    if (st.SSTOP == -1 && st.s == 1) {
+    if (st.SSTOP == kStepsSmallest && st.step == 1) {
       if (ctx.stepctl.ESTMODE == 2) {
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);

@@ -33,15 +33,20 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
   }
   for (std::size_t i = 0; i < 6; ++i) F[i] += Fc[i];
   for (std::size_t k = 0; k < 36; ++k) K[k] += Kc[k];
-  if (std::fabs(Fc[1]) > 0.0) {
-    pos = Fc[5] / Fc[1];
-  } else if (std::fabs(Fc[2]) > 0.0) {
-    pos = -Fc[4] / Fc[2];
-  } else {
-    const int n = ctx.numconst.npiles;
-    pos = n >= 1 ? ctx.arrays.PILEX(n) : 0.0;
-  }
+  const int n = ctx.numconst.npiles;
+  pos = passive_position(Fc, n >= 1 ? ctx.arrays.PILEX(n) : 0.0);
   return true;
+}
+
+double passive_position(CapVecIn Fc, double none) {
+  const double fy = Fc[1], fz = Fc[2];
+  if (fz == 0.0 && fy == 0.0) return none;
+  if (fz == 0.0) return Fc[5] / fy;
+  if (fy == 0.0) return -Fc[4] / fz;
+  // The height x of the resultant (0, fy, fz) whose moment (0, -x fz, x fy) comes closest to
+  // the moments carried, each direction weighted by its force: a component at round-off
+  // level has no weight.
+  return (Fc[5] * fy - Fc[4] * fz) / (fy * fy + fz * fz);
 }
 
 bool group_tangent_due(const RunContext& ctx, int iter, int toronly) {

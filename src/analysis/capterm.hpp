@@ -6,9 +6,9 @@
 //      (NUMSTIFFCAP);
 //   1  the embedded-cap member's force (CAPMEMBER) and its tangent (CAPJACOB);
 //   any other value: nothing.
-// When added, F += Fc and K += Kc, and the position of the passive force is
-// Fc(6) / Fc(2) when |Fc(2)| > 0, else -Fc(5) / Fc(3) when |Fc(3)| > 0, else the head X of
-// the last pile.
+// When added, F += Fc and K += Kc, and the position of the passive force is taken from
+// the components that carry it (passive_position below); without any horizontal force it is
+// the head X of the last pile.
 //
 // Group tangent: with group factors (option > 0), in iterations 11 to 20 of a load step,
 // and later unless the load is a pure torsion moment, the tangent also takes NUMSTIFF.
@@ -35,6 +35,12 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
                   double& pos, int& status);
 bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
                   double& pos, int& status, const CapForce& fvec);
+
+// The position (X) of a horizontal cap force Fc: with a force along Y only Fc(6) / Fc(2),
+// along Z only -Fc(5) / Fc(3), along both the height of their resultant,
+// (Fc(6) Fc(2) - Fc(5) Fc(3)) / (Fc(2)^2 + Fc(3)^2), so that a direction that carries
+// nothing but round-off does not decide it; none when both are 0.
+double passive_position(CapVecIn Fc, double none);
 
 // True when the tangent of iteration iter takes the group's numerical tangent.
 bool group_tangent_due(const RunContext& ctx, int iter, int toronly);

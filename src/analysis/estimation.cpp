@@ -91,9 +91,11 @@ void failure_ending(RunContext& ctx, int ndof, int& status) {
 
 // The records of a converged run of degree of freedom j: applied is the load of j that
 // goes with the displacements disp (1..ndof); floor the magnitude below which the raw
-// displacements stand in for the ratios; ratio_load the value the floor is tested on.
+// displacements stand in for the ratios; ratio_load the value the floor is tested on;
+// partial: the run converged on part of its load only, which the flexibility column
+// carries to the stiffness report by its negated index.
 void converged_records(RunContext& ctx, double applied, double ratio_load, double floor,
-                       std::span<const double> disp, int& status) {
+                       std::span<const double> disp, bool partial, int& status) {
   const int n = static_cast<int>(disp.size());
   const int index = ctx.stepctl.LOOPINDEX;
   std::array<double, 7> first{};
@@ -109,7 +111,7 @@ void converged_records(RunContext& ctx, double applied, double ratio_load, doubl
   }
   const std::span<const double> col(column.data(), static_cast<std::size_t>(n));
   push_record(ctx, index, col, false);
-  stiff_record(ctx, index, col);
+  stiff_record(ctx, partial ? -index : index, col);
   check_written(ctx, fch::PUSHPOINTS, status);
   check_written(ctx, fch::STIFFPOINTS, status);
 }
@@ -153,7 +155,8 @@ void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const 
   // After a partial solution the displacement is that of START: so is the load.
   const double applied = partial ? st.L0[static_cast<std::size_t>(j - 1)] * st.START
                                  : load[static_cast<std::size_t>(j - 1)];
-  converged_records(ctx, applied, applied, kRatioFloorSpatial, std::span<const double>(st.u.data(), 6), status);
+  converged_records(ctx, applied, applied, kRatioFloorSpatial, std::span<const double>(st.u.data(), 6), partial,
+                    status);
   status_line(ctx, partial ? 2 : 1, st.START);
 }
 
@@ -167,7 +170,8 @@ void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<c
   const bool partial = st.START < 1.0 - ctx.numconst.tol14;
   const std::size_t p = static_cast<std::size_t>(j - 1);
   const double applied = partial ? st.START * load[p] : st.FA[p];
-  converged_records(ctx, applied, load[p], kRatioFloorPlanar, std::span<const double>(st.U.data(), 3), status);
+  converged_records(ctx, applied, load[p], kRatioFloorPlanar, std::span<const double>(st.U.data(), 3), partial,
+                    status);
   status_line(ctx, partial ? 2 : 1, st.START);
 }
 

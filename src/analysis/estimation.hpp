@@ -35,7 +35,8 @@ void estimation_failure_records(RunContext& ctx, int ndof, int& status);
 // displacements divided by load(j) (raw when |load(j)| is below 1e-14) on both files; the
 // status line 1 at the full load, else 2 with the percentage reached, and then the load is
 // that of the reached level (START times the full load), so that each column pairs a
-// displacement with the load that produced it. The caller's common exit follows.
+// displacement with the load that produced it, and the STIFFPOINTS record takes the index
+// -LOOPINDEX, which the stiffness report marks. The caller's common exit follows.
 void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load, int& status);
 
 // The same for the planar cap analysis: load is the full load of CAPSOLVE2D (vertical,

@@ -141,21 +141,29 @@ void add_records(RunContext& ctx, NodeTables& t, int k, double scale) {
   }
 }
 
-void clear_dloads(RunContext& ctx, NodeTables& t) {
+void clear_dloads(RunContext& ctx) {
+  NodeTables t = dload_tables(ctx);
   ctx.nodeloadctl.DLAXFLAG = 0;
   clear(ctx, t);
   const int n = table_piles(ctx);
   for (int p = 1; p <= n; ++p) ctx.arrays.PILEDLDFAC(p) = 0.0;
 }
 
-// The entries of combination c, each case at its scale factor times the entry's factor.
-void add_combination(RunContext& ctx, NodeTables& t, int c) {
+void clear_smoves(RunContext& ctx) {
+  NodeTables t = smove_tables(ctx);
+  clear(ctx, t);
+}
+
+// The entries of combination c in order, each as its case and the scale (scale factor of
+// the case) x (load factor of the entry), handed to add(case, scale).
+template <class Add>
+void for_each_entry(const RunContext& ctx, int c, Add&& add) {
   if (c < 1 || c > InputLimits::kCombs) return;
   const int nt = std::min(ctx.caseset.lcomb(c).nterms, InputLimits::kCombTerms);
   for (int i = 1; i <= nt; ++i) {
     const model::CombTerm& e = ctx.loadinput.lcomb(c).term(i);
     if (e.caseno < 1 || e.caseno > InputLimits::kCases) continue;
-    add_records(ctx, t, e.caseno, ctx.loadinput.lcase(e.caseno).scale * e.factor);
+    add(e.caseno, ctx.loadinput.lcase(e.caseno).scale * e.factor);
   }
 }
 
@@ -196,27 +204,23 @@ void SMOVNODES(RunContext& ctx, int k, double scale) {
 }
 
 void DLOADCASE(RunContext& ctx, int k) {
-  NodeTables t = dload_tables(ctx);
-  clear_dloads(ctx, t);
-  add_records(ctx, t, k, case_scale(ctx, k));
+  clear_dloads(ctx);
+  DLOADNODES(ctx, k, case_scale(ctx, k));
 }
 
 void DLOADCOMB(RunContext& ctx, int c) {
-  NodeTables t = dload_tables(ctx);
-  clear_dloads(ctx, t);
-  add_combination(ctx, t, c);
+  clear_dloads(ctx);
+  for_each_entry(ctx, c, [&ctx](int k, double scale) { DLOADNODES(ctx, k, scale); });
 }
 
 void SMOVCASE(RunContext& ctx, int k) {
-  NodeTables t = smove_tables(ctx);
-  clear(ctx, t);
-  add_records(ctx, t, k, case_scale(ctx, k));
+  clear_smoves(ctx);
+  SMOVNODES(ctx, k, case_scale(ctx, k));
 }
 
 void SMOVCOMB(RunContext& ctx, int c) {
-  NodeTables t = smove_tables(ctx);
-  clear(ctx, t);
-  add_combination(ctx, t, c);
+  clear_smoves(ctx);
+  for_each_entry(ctx, c, [&ctx](int k, double scale) { SMOVNODES(ctx, k, scale); });
 }
 
 void DLOADSUM(RunContext& ctx, std::span<double, 6> load) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "analysis/capsolve_end.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/nodescale.hpp"
@@ -38,10 +39,7 @@ int keep_flag_of_slot(const RunContext& ctx, int c) {
 }
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     THE " + what + ": " + run::file_path(ctx, record));
-  ctx.units.flush(fch::RUNTIMEFILE);
-  status = kStatusFileError;
+  cap_file_error(ctx, "THE " + what + ": " + run::file_path(ctx, record), status);
 }
 
 double point_factor(const RunContext& ctx) {
@@ -138,7 +136,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     if (st.ptmode != 0)
       for (std::size_t k = 0; k < 6; ++k) ptdisp[k] = st.D0[k] * st.START;
   } else if (st.ptmode != 0) {
-    for (std::size_t k = 0; k < 6; ++k) load[k] = -st.f12[k];
+    for (std::size_t k = 0; k < 6; ++k) load[k] = -st.rep.reported(st).f12[k];
   }
   status_line(ctx, partial, st.START);
 
@@ -183,8 +181,8 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     for (std::size_t k = 0; k < 3; ++k) FA[k] = st.START * load[k];
     if (st.CONSTR == 1)
       for (std::size_t k = 0; k < 3; ++k) ptdisp[k] = st.START * st.D0[k];
-  } else if (st.CONSTR == 1 && st.W6SET == 1) {
-    for (std::size_t k = 0; k < 3; ++k) FA[k] = st.W6[k];
+  } else if (st.CONSTR == 1 && st.rep.reported(st).W6SET == 1) {
+    for (std::size_t k = 0; k < 3; ++k) FA[k] = st.rep.reported(st).W6[k];
   }
   status_line(ctx, partial, st.START);
 

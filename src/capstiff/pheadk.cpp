@@ -1,6 +1,9 @@
 #include "capstiff/pheadk.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -8,6 +11,7 @@
 #include "io/format.hpp"
 #include "model/array.hpp"
 #include "model/channels.hpp"
+#include "pile/noderes.hpp"
 #include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
@@ -46,22 +50,24 @@ void release_rotation(Mat1<double> K, int n, int r) {
 }
 
 // A rotational spring s (not 0) in series between the pile head and the cap on rotation
-// r of the spatial head matrix.
-void spring_in_series(Mat1<double> K, int n, int r, double s) {
+// r of the n x n head matrix, acting on the degrees of freedom first..n: the spatial head
+// takes all six, the planar head leaves its axial row and column (first 2). Both hold
+// zeros there at this point, the chain being free axially at its tip.
+void spring_in_series(Mat1<double> K, int n, int r, double s, int first) {
   const double f = 1.0 + K(r, r) / s;
   double col[6], row[6];
-  for (int i = 1; i <= n; ++i) {
+  for (int i = first; i <= n; ++i) {
     col[i - 1] = K(i, r);
     row[i - 1] = K(r, i);
   }
-  for (int j = 1; j <= n; ++j) {
+  for (int j = first; j <= n; ++j) {
     if (j == r) continue;
-    for (int i = 1; i <= n; ++i) {
+    for (int i = first; i <= n; ++i) {
       if (i == r) continue;
       K(i, j) -= col[i - 1] * row[j - 1] / (f * s);
     }
   }
-  for (int i = 1; i <= n; ++i) {
+  for (int i = first; i <= n; ++i) {
     if (i == r) continue;
     K(i, r) = col[i - 1] / f;
     K(r, i) = row[i - 1] / f;
@@ -70,13 +76,44 @@ void spring_in_series(Mat1<double> K, int n, int r, double s) {
 }
 
 // One head connection on rotation r with spring s: PIN, or RES with a spring of exactly
-// 0, releases the rotation; RES with a spring puts it in series; FIX and any other code
-// leave the matrix as it is.
-void connect_head(Mat1<double> K, int n, int r, int conn, double s) {
+// 0, releases the rotation; RES with a spring puts it in series (on the degrees of
+// freedom first..n); FIX and any other code leave the matrix as it is.
+void connect_head(Mat1<double> K, int n, int r, int conn, double s, int first = 1) {
   if (conn == kConnPin || (conn == kConnRes && s == 0.0)) {
     release_rotation(K, n, r);
   } else if (conn == kConnRes) {
-    spring_in_series(K, n, r, s);
+    spring_in_series(K, n, r, s, first);
+  }
+}
+
+// The lateral node springs of pile p from the last analysis run: entry k is node k
+// (0 head, n tip).
+using Springs = std::array<double, kMaxIncrements + 1>;
+
+// Condensation of the pile's chain of n elements from the tip up to the head node, M
+// degrees of freedom per node (6 spatial, 3 planar). element(e, ke) gives the 2M x 2M
+// matrix of element e (counted from the head; lower node first); the spring ks[k] of node
+// k acts on the lateral degrees of freedom `lateral` of that node. kc (M x M) carries the
+// stiffness of everything below the current element's lower node; on return it is the
+// head stiffness of the chain. A zero pivot carries a zero matrix on.
+template <int M, class Element>
+void condense_chain(int n, const Springs& ks, std::initializer_list<int> lateral, Element&& element,
+                    std::span<double, M * M> kc) {
+  std::array<double, 4 * M * M> ke{};
+  std::fill(kc.begin(), kc.end(), 0.0);
+  for (int e = n; e >= 1; --e) {
+    element(e, std::span<double, 4 * M * M>(ke));
+    Mat1<double> Ke{ke, 2 * M};
+    Mat1<double> Kc{kc, M};
+    for (int j = 1; j <= M; ++j) {
+      for (int i = 1; i <= M; ++i) Ke(i, j) += Kc(i, j);
+    }
+    if (e == n) {
+      for (int d : lateral) Ke(d, d) += ks[static_cast<std::size_t>(n)];  // the tip spring
+    }
+    for (int d : lateral) Ke(M + d, M + d) += ks[static_cast<std::size_t>(e - 1)];  // spring of node e-1
+    int status = 0;
+    CONDENSE(ke, kc, 2 * M, M, status);
   }
 }
 
@@ -84,7 +121,7 @@ void connect_head(Mat1<double> K, int n, int r, int conn, double s) {
 // free-format record, then one free-format record per node spring, head first. The block
 // is formatted into a buffer of the call and then written as one group of records.
 void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::size_t nhead,
-                      const model::Array<double, 2>& ks) {
+                      std::span<const double> ks) {
   static const io::Format kHeader("(5X,'PILE=',I5,5X,'NNODES=',I5)");
   std::string block;
   block.reserve(static_cast<std::size_t>(n + 3) * 28);
@@ -93,7 +130,7 @@ void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::
   io::list_append(block, head, nhead);
   block += '\n';
   for (int k = 0; k <= n; ++k) {
-    io::list_append(block, ks(p, k + 1));
+    io::list_append(block, ks[static_cast<std::size_t>(k)]);
     block += '\n';
   }
   // Inside a pile loop of the sink the block is kept with the pile and written in pile
@@ -146,27 +183,17 @@ void BEAMSTIFF(double EI1, double EI2, double EA, double GJ, double h, double P,
 }
 
 void BEAMSTIFF2D(double EI, double EA, double h, double P, int g, Mat6 Ke) {
-  for (double& v : Ke) v = 0.0;
+  // The plane of the local y displacement and the rotation about z, with the axial pair:
+  // degrees of freedom 1, 2, 6 of the spatial element's lower node and 7, 8, 12 of its
+  // upper node. The second bending plane and the torsion are not taken.
+  static constexpr int kPlane[6] = {1, 2, 6, 7, 8, 12};
+  double ke[144];
+  BEAMSTIFF(EI, EI, EA, 1.0, h, P, g, ke);
+  Mat1<double> K12{ke, 12};
   Mat1<double> K{Ke, 6};
-  const double gam = g == 1 ? 1.0 : 0.0;
-  const double h2 = h * h, h3 = h2 * h;
-  auto put = [&](int i, int j, double v) {
-    K(i, j) = v;
-    K(j, i) = v;
-  };
-  put(1, 1, EA / h);
-  put(4, 4, EA / h);
-  put(1, 4, -EA / h);
-  put(2, 2, 12.0 * EI / h3 - gam * P / h);
-  put(5, 5, 12.0 * EI / h3 - gam * P / h);
-  put(2, 5, -12.0 * EI / h3 + gam * P / h);
-  put(2, 3, -6.0 * EI / h2 + gam * P / 10.0);
-  put(2, 6, -6.0 * EI / h2 + gam * P / 10.0);
-  put(3, 5, 6.0 * EI / h2 - gam * P / 10.0);
-  put(5, 6, 6.0 * EI / h2 - gam * P / 10.0);
-  put(3, 3, 4.0 * EI / h - gam * 2.0 * P * h / 15.0);
-  put(6, 6, 4.0 * EI / h - gam * 2.0 * P * h / 15.0);
-  put(3, 6, 2.0 * EI / h + gam * P * h / 30.0);
+  for (int j = 1; j <= 6; ++j) {
+    for (int i = 1; i <= 6; ++i) K(i, j) = K12(kPlane[i - 1], kPlane[j - 1]);
+  }
 }
 
 void CONDENSE(std::span<double> Kspan, std::span<double> Kcspan, int a, int m, int& status) {
@@ -211,35 +238,19 @@ void PHEADK(RunContext& ctx, int p, int g, Mat6 Kh) {
   const double P = A.EQKTOP1(p);
   const double ka = A.EQKTOP2(p);
   const double kt = A.EQKTOP3(p);
+  Springs ks{};
+  pile::PILEVEC(ctx, p, ks);
   const io::Item head[2] = {ka, kt};
-  write_dump_block(ctx, p, n, head, 2, A.EQKNODE);
+  write_dump_block(ctx, p, n, head, 2, ks);
 
-  // Condensation from the tip: the carried matrix holds the stiffness of everything
-  // below the current element's lower node.
-  double ke[144];
-  double kc[36] = {};
-  for (int e = n; e >= 1; --e) {
-    const double EI1e = 0.5 * (E1(e) + E1(e + 1));
-    const double EI2e = 0.5 * (E2(e) + E2(e + 1));
-    BEAMSTIFF(EI1e, EI2e, 1.0, 1.0, h, P, g, ke);
-    Mat1<double> Ke{ke, 12};
-    Mat1<double> Kc{kc, 6};
-    for (int j = 1; j <= 6; ++j) {
-      for (int i = 1; i <= 6; ++i) Ke(i, j) += Kc(i, j);
-    }
-    if (e == n) {
-      const double tip = A.EQKNODE(p, n + 1);
-      Ke(2, 2) += tip;
-      Ke(3, 3) += tip;
-    }
-    const double upper = A.EQKNODE(p, e);  // spring of node e-1
-    Ke(8, 8) += upper;
-    Ke(9, 9) += upper;
-    int status = 0;
-    CONDENSE(ke, kc, 12, 6, status);  // a zero pivot carries a zero matrix on
-  }
+  // Both lateral directions take the node springs.
+  condense_chain<6>(
+      n, ks, {2, 3},
+      [&](int e, Mat12 ke) {
+        BEAMSTIFF(0.5 * (E1(e) + E1(e + 1)), 0.5 * (E2(e) + E2(e + 1)), 1.0, 1.0, h, P, g, ke);
+      },
+      Kh);
 
-  for (int i = 0; i < 36; ++i) Kh[static_cast<std::size_t>(i)] = kc[i];
   Mat1<double> K{Kh, 6};
   connect_head(K, 6, 6, A.PILECONN(p), A.PILESPRZ(p));   // CONN.Z-Z: plane of 2 and 6
   connect_head(K, 6, 5, A.PILECONNY(p), A.PILESPRY(p));  // CONN.Y-Y: plane of 3 and 5
@@ -262,38 +273,17 @@ void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh) {
 
   const double P = A.EQKTOP1(p);
   const double ka = A.EQKTOP2(p);
+  Springs ks{};
+  pile::PILEVEC(ctx, p, ks);
   const io::Item head[1] = {ka};
-  write_dump_block(ctx, p, n, head, 1, A.EQKNODE);
+  write_dump_block(ctx, p, n, head, 1, ks);
 
-  double ke[36];
-  double kc[9] = {};
-  for (int e = n; e >= 1; --e) {
-    BEAMSTIFF2D(0.5 * (E(e) + E(e + 1)), 1.0, h, P, g, ke);
-    Mat1<double> Ke{ke, 6};
-    Mat1<double> Kc{kc, 3};
-    for (int j = 1; j <= 3; ++j) {
-      for (int i = 1; i <= 3; ++i) Ke(i, j) += Kc(i, j);
-    }
-    if (e == n) Ke(2, 2) += A.EQKNODE(p, n + 1);
-    Ke(5, 5) += A.EQKNODE(p, e);  // spring of node e-1
-    int status = 0;
-    CONDENSE(ke, kc, 6, 3, status);  // a zero pivot carries a zero matrix on
-  }
+  condense_chain<3>(
+      n, ks, {2}, [&](int e, Mat6 ke) { BEAMSTIFF2D(0.5 * (E(e) + E(e + 1)), 1.0, h, P, g, ke); }, Kh);
 
-  for (int i = 0; i < 9; ++i) Kh[static_cast<std::size_t>(i)] = kc[i];
+  // CONNECT on the rotation; a spring in series leaves the axial row and column as they are.
   Mat1<double> K{Kh, 3};
-  const int conn = A.PILECONN(p);
-  const double s = A.PILESPRZ(p);
-  if (conn == kConnPin || (conn == kConnRes && s == 0.0)) {
-    release_rotation(K, 3, 3);
-  } else if (conn == kConnRes) {
-    // Rotational spring in series; row and column 1 (axial) carry nothing here.
-    const double f = 1.0 + K(3, 3) / s;
-    K(2, 2) = K(2, 2) - K(2, 3) * K(3, 2) / (f * s);
-    K(2, 3) = K(2, 3) / f;
-    K(3, 2) = K(3, 2) / f;
-    K(3, 3) = K(3, 3) / f;
-  }
+  connect_head(K, 3, 3, A.PILECONN(p), A.PILESPRZ(p), 2);
   K(1, 1) = ka;
 }
 

@@ -138,15 +138,35 @@ void level_tables(RunContext& ctx, int ch, bool planar, bool diagonal, int ndof,
   }
 }
 
-// The warning that names the components not estimated at a level, on one channel.
-void not_estimated_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n) {
+// A warning that names components of a level on one channel: the list of (label,
+// separator) pairs, then the reason.
+void component_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n,
+                       const io::Format& why) {
   static const io::Format list("(/,5X,'WARNING : STIFFNESS VALUES FOR COMPONENT(S): ',6(A3,A2))");
-  static const io::Format why(
-      "(5X,'WERE NOT ESTIMATED SINCE THERE WAS ','NO CONVERGENCE ON PILE CAP ','OR APPLIED FORCE AT CAP IS ZERO',"
-      "/,5X,'VALUE OF 1.0 IS PRINTED FOR THE STIFFNESS(ES)',/)");
   io::write(ctx.units, ch, list, pairs.data(), n);
   io::write(ctx.units, ch, why);
 }
+
+// The reason of the components not estimated at a level.
+const io::Format& not_estimated() {
+  static const io::Format why(
+      "(5X,'WERE NOT ESTIMATED SINCE THERE WAS ','NO CONVERGENCE ON PILE CAP ','OR APPLIED FORCE AT CAP IS ZERO',"
+      "/,5X,'VALUE OF 1.0 IS PRINTED FOR THE STIFFNESS(ES)',/)");
+  return why;
+}
+
+// The reason of the components whose flexibility run at a level converged on part of the
+// level's load only.
+const io::Format& part_load() {
+  static const io::Format why(
+      "(5X,'WERE ESTIMATED AT PART OF THE LOAD OF THIS LEVEL ONLY',/,5X,"
+      "'(NO CONVERGENCE ON PILE CAP BEYOND THE LOAD REACHED)',/)");
+  return why;
+}
+
+// The (label, separator) pairs of the components listed in order[0..count): a comma and a
+// blank after each label, two blanks after the last.
+std::array<io::Item, 12> label_pairs(const std::array<int, 6>& order, int count);
 
 // The stiffness of one level on RESULTTABLES, in internal units: the diagonal, then the
 // rows of the matrix.
@@ -173,6 +193,16 @@ void level_table_rows(RunContext& ctx, int ndof, const Mat1<double>& K) {
 }
 
 const char* const kLabels[7] = {"", "K11", "K22", "K33", "K44", "K55", "K66"};
+
+std::array<io::Item, 12> label_pairs(const std::array<int, 6>& order, int count) {
+  std::array<io::Item, 12> pairs{"", "", "", "", "", "", "", "", "", "", "", ""};
+  for (int k = 0; k < count; ++k) {
+    const int h = order[static_cast<std::size_t>(k)];
+    pairs[static_cast<std::size_t>(2 * k)] = io::Item(kLabels[h]);
+    pairs[static_cast<std::size_t>(2 * k + 1)] = io::Item(k + 1 < count ? ", " : "  ");
+  }
+  return pairs;
+}
 
 void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw, int nlev, int ndof, int ld,
                        std::span<const double> factors, int& status) {
@@ -219,8 +249,8 @@ void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw,
       return;
     }
     std::array<bool, 7> flagged{};
-    std::array<int, 6> order{};
-    int count = 0;
+    std::array<int, 6> order{}, part{};
+    int count = 0, nparts = 0;
     store.fill(0.0);
     for (int h = 1; h <= ndof; ++h) {
       int index = 0;
@@ -237,6 +267,8 @@ void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw,
         order[static_cast<std::size_t>(count)] = h;
         ++count;
       }
+      // A negated index: the run of this level converged on part of its load only.
+      if (index < 0) part[static_cast<std::size_t>(nparts++)] = h;
       for (int i = 1; i <= ndof; ++i) A(i, h) = 0.0;
       if (diagonal) {
         A(h, h) = V[static_cast<std::size_t>(h - 1)];
@@ -273,15 +305,16 @@ void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw,
     level_tables(ctx, kSummaryFile, planar, diagonal, ndof, A, flagged);
 
     if (count > 0) {
-      std::array<io::Item, 12> pairs{"", "", "", "", "", "", "", "", "", "", "", ""};
-      for (int k = 0; k < count; ++k) {
-        const int h = order[static_cast<std::size_t>(k)];
-        pairs[static_cast<std::size_t>(2 * k)] = io::Item(kLabels[h]);
-        pairs[static_cast<std::size_t>(2 * k + 1)] = io::Item(k + 1 < count ? ", " : "  ");
-      }
+      const std::array<io::Item, 12> pairs = label_pairs(order, count);
       const std::size_t n = static_cast<std::size_t>(2 * count);
-      not_estimated_warning(ctx, kSummaryFile, pairs, n);
-      not_estimated_warning(ctx, kResultsFile, pairs, n);
+      component_warning(ctx, kSummaryFile, pairs, n, not_estimated());
+      component_warning(ctx, kResultsFile, pairs, n, not_estimated());
+    }
+    if (nparts > 0) {
+      const std::array<io::Item, 12> pairs = label_pairs(part, nparts);
+      const std::size_t n = static_cast<std::size_t>(2 * nparts);
+      component_warning(ctx, kSummaryFile, pairs, n, part_load());
+      component_warning(ctx, kResultsFile, pairs, n, part_load());
     }
 
     level_table_rows(ctx, ndof, A);

@@ -20,7 +20,11 @@ namespace trelk::capstiff {
 //
 // STIFFPOINTS is closed on return in every case, so the records of a later estimation in
 // the same run begin a file of their own. A level whose flexibility matrix is singular
-// prints a warning in place of its tables. STIFFPOINTS that cannot be opened, or holds too
+// prints a warning in place of its tables. Components whose column at a level comes from a
+// run that converged on part of the level's load only (a record with a negated index) are
+// named after the tables by "WARNING : STIFFNESS VALUES FOR COMPONENT(S): ..." and
+// "WERE ESTIMATED AT PART OF THE LOAD OF THIS LEVEL ONLY", beside the warning on the
+// components not estimated. STIFFPOINTS that cannot be opened, or holds too
 // few records or a record that does not read as an index and ndof numbers, ends the run:
 // the file-error status and a message naming the file in RUNTIMEFILE.
 void CAPSTFREP(RunContext& ctx, const int& report_sw, const int& form_sw, const int& nlev, const int& ndof,

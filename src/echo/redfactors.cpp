@@ -63,10 +63,12 @@ void table_j2(RunContext& ctx, bool spatial) {
   const auto& un = ctx.unitnames;
   const auto& sm = ctx.soilmove;
   { static const io::Format f_("(/,/,/,5X,'* TABLE J2 *  SOIL MOVEMENT DATA       ')"); text(ctx, f_); }
+  // The movements are printed as stored, in the internal length unit (inches, or metres
+  // in SI), so their columns carry that unit's name.
   if (spatial) {
-    io::write(ctx.units, kEchoFile, head3, un.ULARGE2, un.USMALL2, un.USMALL2);
+    io::write(ctx.units, kEchoFile, head3, un.ULARGE2, un.ULEN2, un.ULEN2);
   } else {
-    io::write(ctx.units, kEchoFile, head2, un.ULARGE2, un.USMALL2);
+    io::write(ctx.units, kEchoFile, head2, un.ULARGE2, un.ULEN2);
   }
   const int np = std::min(ctx.pileglobals.nsmv, static_cast<int>(model::kInSoilMoveSlots));
   for (int i = 1; i <= np; ++i) {

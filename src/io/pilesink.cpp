@@ -1,5 +1,6 @@
 #include "io/pilesink.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -30,7 +31,11 @@ void PileSink::begin_loop(int npiles) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  thread_pile_.assign(static_cast<std::size_t>(omp_get_max_threads()), 0);
+  // A loop's team may be larger than the default team (the thread-count rule counts the
+  // processors, OMP_NUM_THREADS or the affinity may allow fewer): every thread that can
+  // take a pile needs its slot, or its records would bypass the pile order.
+  const int slots = std::max({omp_get_max_threads(), omp_get_num_procs(), npiles_, 1});
+  thread_pile_.assign(static_cast<std::size_t>(slots), 0);
   in_loop_ = true;
 }
 

@@ -79,6 +79,11 @@ struct Cappassin {
   double fult = 0.0;    // ultimate resistance F ULT
   double ymax = 0.0;    // deflection at the ultimate resistance Y MAX
   int member = 0;       // 1 while the curves of the embedded-cap member are built
+
+  // True when the passive resistance of an embedded cap (embedded-cap option > 0, whatever
+  // record form gave the choice) is taken as an equivalent lateral load: the p-y curves then
+  // keep every pile's resistance at cap level for it.
+  bool equivalent_load(int embedded_option) const { return embedded_option > 0 && springs == 0; }
 };
 
 // CAPMODE: the cap-slab option (control value 4) and the slab values, as read.

@@ -6,7 +6,8 @@
 // order of the runs (h outer, f inner): the level index f, then ndof reals (3 planar, 6
 // spatial), column h of the cap's flexibility matrix at that level. A run that failed,
 // and every level of a degree of freedom skipped for want of an applied force, leaves the
-// unit vector of h there instead.
+// unit vector of h there instead. A run that converged on part of the level's load only
+// writes its column with the index -f, so that the stiffness report can say so.
 //
 // PUSHPTREC (PUSHPOINTS): two records per level l of the degree of freedom d being run:
 // record 1 = (l, the applied component d, the cap displacements at the origin 1..ndof);

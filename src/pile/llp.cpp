@@ -204,6 +204,23 @@ void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1
   }
 }
 
+double net_head_force(int n, double h, const LlpSlots& p, const LlpSlots& wt) {
+  double sum = 0.0;
+  for (int k = 0; k <= n; ++k) {
+    const std::size_t s = static_cast<std::size_t>(k + 4);
+    const double f = (k == 0 || k == n) ? 0.5 * h : h;
+    sum += (p[s] - wt[s]) * f;
+  }
+  return sum;
+}
+
+void moving_soil_reactions(double P, double s1, double s2, double& r1, double& r2) {
+  if (s1 == 0.0 && s2 == 0.0) return;
+  const double sa = std::sqrt(s1 * s1 + s2 * s2);
+  r1 = -P * s1 / sa;
+  r2 = -P * s2 / sa;
+}
+
 void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
@@ -217,6 +234,8 @@ void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
 
 using detail::by_number;
 using detail::head_condition;
+using detail::net_head_force;
+using detail::moving_soil_reactions;
 using detail::nv;
 using detail::soil_movement_setup;
 using detail::no_closure;
@@ -381,13 +400,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   plane_results(w.y2, w.R2, w.th2, w.M2, w.V2, w.p2);
 
   // 17. Head values: the trapezoidal sums of the net soil reaction.
-  double sum1 = 0.0, sum2 = 0.0;
-  for (int k = 0; k <= n; ++k) {
-    const std::size_t s = static_cast<std::size_t>(k + 4);
-    const double f = (k == 0 || k == n) ? 0.5 * h : h;
-    sum1 += (w.p1[s] - w.w1[s]) * f;
-    sum2 += (w.p2[s] - w.w2[s]) * f;
-  }
+  const double sum1 = net_head_force(n, h, w.p1, w.w1);
+  const double sum2 = net_head_force(n, h, w.p2, w.w2);
   const double hm1 = w.M1[4], hm2 = w.M2[4];
 
   // 18, 19. Stresses and capacity ratios, which only the result pass stores.
@@ -458,58 +472,42 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   if (mode != 1) return;
 
   PHEADUPD(ctx, pile, w.stress[4], dg, ldisp, fg, fh);
-  NodeRecord& rec = w.rec;
-  rec.fill(0.0);
+
+  // 22. The node columns of the record, nodes 0 to n (the other slots are not stored):
+  // the moments as -M, the soil reactions along the soil movement where the pile has
+  // one, the capacity ratios only for a combination.
   const bool combo = ctx.runcount.COMBNO != 0;
+  for (LlpSlots* a : {&w.ax, &w.yr, &w.gx, &w.gy, &w.gz, &w.gr, &w.mz, &w.my, &w.mr, &w.vr, &w.r1, &w.r2, &w.rr})
+    a->fill(0.0);
   for (int k = 0; k <= n; ++k) {
     const int s = k + 4;
     const auto e = static_cast<std::size_t>(s);
     const double y1 = w.y1[e], y2 = w.y2[e];
-    rec(s, 1) = axvar ? axmove(s) : 0.0;
-    rec(s, 2) = y1;
-    rec(s, 3) = y2;
-    rec(s, 4) = soil::RESULTANT(y1, y2);
-    double X = 0.0, Y = 0.0, Z = 0.0;
-    PILEROT(ctx, pile, rec(s, 1), y1, y2, X, Y, Z);
-    rec(s, 5) = X;
-    rec(s, 6) = Y;
-    rec(s, 7) = Z;
-    rec(s, 8) = soil::RESULTANT(Y, Z);
-    rec(s, 9) = -w.M1[e];
-    rec(s, 10) = -w.M2[e];
-    rec(s, 11) = soil::RESULTANT(rec(s, 9), rec(s, 10));
-    rec(s, 12) = w.V1[e];
-    rec(s, 13) = w.V2[e];
-    rec(s, 14) = soil::RESULTANT(w.V1[e], w.V2[e]);
+    w.ax[e] = axvar ? axmove(s) : 0.0;
+    w.yr[e] = soil::RESULTANT(y1, y2);
+    PILEROT(ctx, pile, w.ax[e], y1, y2, w.gx[e], w.gy[e], w.gz[e]);
+    w.gr[e] = soil::RESULTANT(w.gy[e], w.gz[e]);
+    w.mz[e] = -w.M1[e];
+    w.my[e] = -w.M2[e];
+    w.mr[e] = soil::RESULTANT(w.mz[e], w.my[e]);
+    w.vr[e] = soil::RESULTANT(w.V1[e], w.V2[e]);
     double r1 = w.p1[e], r2 = w.p2[e];
     double rr = soil::RESULTANT(r1, r2);
     if (moving) {
-      const double P = w.preac[e];
-      const double sm1 = w.s1[e], sm2 = w.s2[e];
-      if (sm1 != 0.0 || sm2 != 0.0) {
-        const double sa = std::sqrt(sm1 * sm1 + sm2 * sm2);
-        r1 = -P * sm1 / sa;
-        r2 = -P * sm2 / sa;
-      }
-      rr = P;
+      moving_soil_reactions(w.preac[e], w.s1[e], w.s2[e], r1, r2);
+      rr = w.preac[e];
     }
-    rec(s, 15) = r1;
-    rec(s, 16) = r2;
-    rec(s, 17) = rr;
-    rec(s, 18) = w.Q[e];
-    rec(s, 19) = w.stress[e];
-    rec(s, 20) = w.R1[e];
-    rec(s, 21) = w.R2[e];
-    rec(s, 22) = w.q1[e];
-    rec(s, 23) = w.q2[e];
-    rec(s, 24) = combo ? w.rm[e] : 0.0;
-    rec(s, 25) = combo ? w.rv[e] : 0.0;
-    rec(s, 26) = w.th1[e];
-    rec(s, 27) = w.th2[e];
-    rec(s, 28) = w.hinge1[e];
-    rec(s, 29) = w.hinge2[e];
+    w.r1[e] = r1;
+    w.r2[e] = r2;
+    w.rr[e] = rr;
+    if (!combo) w.rm[e] = w.rv[e] = 0.0;
   }
-  SAVELLPNODE(ctx, pile, n + 4, rec);
+
+  // 23. The node record, the columns in the order of NODERES, stored for the pile.
+  SAVELLPVEC(w.rec, {&w.ax, &w.y1, &w.y2, &w.yr, &w.gx, &w.gy, &w.gz, &w.gr, &w.mz, &w.my, &w.mr, &w.V1, &w.V2,
+                     &w.vr, &w.r1, &w.r2, &w.rr, &w.Q, &w.stress, &w.R1, &w.R2, &w.q1, &w.q2, &w.rm, &w.rv, &w.th1,
+                     &w.th2, &w.hinge1, &w.hinge2});
+  SAVELLPNODE(ctx, pile, n + 4, w.rec);
 }
 
 }  // namespace trelk::pile

@@ -20,7 +20,8 @@
 //
 // What is stored depends on the write mode (WRITEMODE, ANLCTL's storemode): 0 nothing;
 // 2 the equivalent stiffnesses EQKTOPC and EQKALONG; 1 the pile-head records (PHEADUPD)
-// and the 29 node quantities (SAVELLPNODE).
+// and the 29 node quantities: formed as node columns of the scratch, gathered into the
+// node record by SAVELLPVEC and stored by SAVELLPNODE.
 //
 // A solution that does not close within PITERMAX iterations raises the no-closure
 // warning (to RESULTSFILE for an ordinary analysis without a level list, always to
@@ -51,7 +52,7 @@ namespace trelk::pile {
 
 // A node array of the lateral solution by NODE SLOT: element s is slot s (node k in
 // slot k + 4; element 0 unused). Element s + 3 of the p-y spans is node number s.
-using LlpSlots = std::array<double, model::kNodeSlots + 1>;
+using LlpSlots = NodeColumn;
 
 struct LlpScratch {
   LlpSlots y1, y2, y1old, y2old;  // deflections
@@ -61,7 +62,10 @@ struct LlpScratch {
   LlpSlots A, B, C;               // recursion coefficients (one plane at a time)
   LlpSlots defl, fsmov, preac;    // p-y service arrays
   LlpSlots th1, th2, M1, M2, V1, V2, p1, p2, stress, rm, rv;  // results
-  LlpSlots ax, axf, gx, gy;       // planar node columns: axial movement and force, global X, Y
+  LlpSlots ax, axf, gx, gy;       // node columns: axial movement and force, global X, Y
+  LlpSlots gz, yr, gr, mz, my, mr, vr, r1, r2, rr;  // spatial node columns: global Z, the resultant
+                                  // deflections (pile axes, global), the moments as recorded and their
+                                  // resultant, the shear resultant, the soil reactions and their resultant
   NodeRecord rec;                 // the 29 node quantities of the result pass
   int iterations = 0;             // iterations of the last call
 };

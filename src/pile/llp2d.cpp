@@ -29,11 +29,18 @@ using detail::by_number;
 using detail::nv;
 
 // Soil moduli at the deflections y (slots 4 to n + 4); a deflection that is not a finite
-// number reaches the curves as 0. Returns the p-y status (user curves: always 0; their
-// short-curve report does not end the solution).
+// number reaches the curves as 0. The curves read the deflection relative to the soil as
+// the deflection along the movement less the movement's size, so where the soil moves
+// in the negative direction the deflection reaches them with its sign turned: the
+// relative deflection is then |y - s| in either direction, and the reaction they return
+// is negative where the pile has moved past the soil. Returns the p-y status (user
+// curves: always 0; their short-curve report does not end the solution).
 int soil_moduli(RunContext& ctx, int pile, int type, int n, bool userpy, const LlpSlots& y, LlpScratch& w,
                 int& status) {
-  for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) w.defl[s] = std::isfinite(y[s]) ? y[s] : 0.0;
+  for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+    const double v = std::isfinite(y[s]) ? y[s] : 0.0;
+    w.defl[s] = w.s1[s] < 0.0 ? -v : v;
+  }
   if (userpy) {
     soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(w.s1), nv(w.s2), nv(w.fsmov), nv(w.preac));
     return 0;
@@ -71,24 +78,11 @@ void PHEADUPD2D(RunContext& ctx, int pile, std::span<const double, 6> global, st
 }
 
 void SAVELLPVEC2D(NodeRecord& rec, const PlanarNodeColumns& c) {
-  rec.fill(0.0);
-  const std::array<std::pair<int, const LlpSlots*>, 15> cols{{{1, c.axmove},
-                                                              {2, c.defl},
-                                                              {5, c.gx},
-                                                              {6, c.gy},
-                                                              {9, c.moment},
-                                                              {12, c.shear},
-                                                              {15, c.reaction},
-                                                              {18, c.axforce},
-                                                              {19, c.stress},
-                                                              {20, c.rigidity},
-                                                              {22, c.load},
-                                                              {24, c.mratio},
-                                                              {25, c.vratio},
-                                                              {26, c.slope},
-                                                              {28, c.hinge}}};
-  for (const auto& [q, src] : cols)
-    for (int s = 1; s <= model::kNodeSlots; ++s) rec(s, q) = (*src)[static_cast<std::size_t>(s)];
+  // The columns the planar model does not fill are zero.
+  static const LlpSlots zero{};
+  SAVELLPVEC(rec, {c.axmove, c.defl,     &zero,     &zero,    c.gx,     c.gy,    &zero, &zero,  c.moment, &zero,
+                   &zero,    c.shear,    &zero,     &zero,    c.reaction, &zero, &zero, c.axforce, c.stress,
+                   c.rigidity, &zero,    c.load,    &zero,    c.mratio, c.vratio, c.slope, &zero, c.hinge, &zero});
 }
 
 void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, double& M, int& status,
@@ -218,13 +212,8 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     w.p1[s] = w.Es[s] * w.y1[s];
   }
 
-  // 18. Head values: the soil reaction by the trapezoidal rule, the load term at full weight.
-  double force = 0.0;
-  for (int k = 0; k <= n; ++k) {
-    const std::size_t s = static_cast<std::size_t>(k + 4);
-    const double cw = (k == 0 || k == n) ? 0.5 : 1.0;
-    force += (cw * w.p1[s] - w.w1[s]) * h;
-  }
+  // 18. Head values: the net soil reaction by the trapezoidal rule.
+  const double force = detail::net_head_force(n, h, w.p1, w.w1);
   const double moment = w.M1[4];
 
   // 19, 20. Stresses and capacity ratios, which only the result pass stores.
@@ -289,7 +278,11 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     const std::size_t s = static_cast<std::size_t>(k + 4);
     w.M2[s] = -w.M1[s];
     if (!combo) w.rm[s] = w.rv[s] = 0.0;
-    w.p2[s] = moving ? w.preac[s] : w.p1[s];
+    w.p2[s] = w.p1[s];
+    if (moving) {
+      double unused = 0.0;
+      detail::moving_soil_reactions(w.preac[s], w.s1[s], 0.0, w.p2[s], unused);
+    }
     if (!axvar) {
       w.ax[s] = 0.0;
       w.axf[s] = N;

@@ -12,7 +12,8 @@
 //     head moment equal to k (pile slope - r);
 //   - the secant rigidities updated after the solution take effect with the next soil
 //     update (a second rigidity array);
-//   - the lateral head force carries the load term at full weight at the head and tip;
+//   - the p-y curves read the signed deflection, turned where the soil moves the negative
+//     way, so that they see the deflection relative to the soil in either direction;
 //   - stresses and capacity ratios from the single-plane section values.
 //
 // Outputs are written only when the iteration closes. Storage by the write mode

@@ -48,6 +48,20 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
 // the pile type, its head and its node positions stay the same.
 void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2);
 
+// The lateral head force of one plane: the trapezoidal sum over the nodes 0 to n of the
+// net soil reaction (p - w) h, p the soil reaction and w the load term (distributed load
+// and the push of the moving soil), half weight at the head and at the tip. It is what
+// equilibrium of the discretised pile asks of the head: a pile that moves with the soil
+// carries nothing.
+double net_head_force(int n, double h, const LlpSlots& p, const LlpSlots& wt);
+
+// The soil-reaction columns of the node record of a node in moving soil: the resultant
+// reaction P that the p-y curves returned (negative where the pile has moved past the
+// soil) laid along the soil movement (s1, s2), so that a column is positive where the
+// pile pushes the soil in its positive direction, as without movement. Where the soil
+// does not move r1 and r2 are left as they are.
+void moving_soil_reactions(double P, double s1, double s2, double& r1, double& r2);
+
 // The no-closure warning of pile `pile` after `itmax` iterations: to RESULTSFILE when
 // `to_results`, always to RUNTIMEFILE (RESULTSFILE first), and the solver status 1; all
 // raised into the pile's events.

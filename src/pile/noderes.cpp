@@ -17,11 +17,11 @@ constexpr int kPlanarModel = 2;
 
 }  // namespace
 
-void SAVELLPVEC(NodeRecord& rec, const std::array<const NodeSlots*, model::kNodeQuantities>& cols) {
+void SAVELLPVEC(NodeRecord& rec, const std::array<const NodeColumn*, model::kNodeQuantities>& cols) {
   for (int q = 1; q <= model::kNodeQuantities; ++q) {
-    const NodeSlots* c = cols[static_cast<std::size_t>(q - 1)];
+    const NodeColumn* c = cols[static_cast<std::size_t>(q - 1)];
     assert(c != nullptr);
-    for (int s = 1; s <= model::kNodeSlots; ++s) rec(s, q) = (*c)(s);
+    for (int s = 1; s <= model::kNodeSlots; ++s) rec(s, q) = (*c)[static_cast<std::size_t>(s)];
   }
 }
 

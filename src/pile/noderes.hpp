@@ -28,11 +28,15 @@ namespace trelk::pile {
 
 using NodeSlots = loadtransfer::NodeSlots;  // node k in slot k + 4 of 207
 
+// A node array of the lateral solutions by NODE SLOT: element s is slot s (node k in slot
+// k + 4; element 0 unused).
+using NodeColumn = std::array<double, model::kNodeSlots + 1>;
+
 // The 29 node quantities of one pile: rec(slot, q), in the order of NODERES.
 using NodeRecord = model::FixedArray2<double, model::kNodeSlots, model::kNodeQuantities>;
 
 // Copies node array q into column q of the record, all 207 slots.
-void SAVELLPVEC(NodeRecord& rec, const std::array<const NodeSlots*, model::kNodeQuantities>& cols);
+void SAVELLPVEC(NodeRecord& rec, const std::array<const NodeColumn*, model::kNodeQuantities>& cols);
 
 // Stores slots 4 to `last` (n + 4) of the record as the pile's node results and keeps
 // the envelopes by ENVCOUNT.

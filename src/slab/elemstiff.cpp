@@ -12,6 +12,7 @@
 #include "run/context.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
+#include "slab/slabaxes.hpp"
 
 namespace trelk::slab {
 
@@ -23,18 +24,6 @@ constexpr int kPlateBlock = 5 * 27, kMembBlock = 3 * 18;
 constexpr int kPlateDoubles = 9 * kPlateBlock, kMembDoubles = 9 * kMembBlock, kGaussDoubles = 18;
 
 }  // namespace
-
-double SLABAXES(int i, int j) {
-  switch (i) {
-    case 1: return j == 3 ? 1.0 : 0.0;
-    case 2: return j == 2 ? 1.0 : 0.0;
-    case 3: return j == 1 ? -1.0 : 0.0;
-    case 4: return j == 6 ? 1.0 : 0.0;
-    case 5: return j == 5 ? 1.0 : 0.0;
-    case 6: return j == 4 ? -1.0 : 0.0;
-    default: return 0.0;
-  }
-}
 
 bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS,
                const model::Array<double, 1>& TSDIS, model::Array<double, 2>& ELEMRHS,
@@ -224,12 +213,11 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         if (a.PILEELEM(p) != e) continue;
         if (!piles || !piles->stiffness || !piles->force) return false;
         SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), nnode);
-        std::array<double, 6> us{}, ug{}, fg{}, fs{};
+        std::array<double, 6> us{}, fg{};
         std::array<double, 36> kg{}, tk{}, ks{}, tmp{};
         for (int k = 1; k <= nnode; ++k)
           for (int d = 1; d <= 6; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
-        for (int i = 1; i <= 6; ++i)
-          for (int j = 1; j <= 6; ++j) ug[i - 1] += SLABAXES(j, i) * us[j - 1];
+        const std::array<double, 6> ug = to_group(us);
         io::write(ctx.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
         io::write(ctx.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
         int st = piles->stiffness(p, ug, iter, kg);
@@ -241,9 +229,7 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
           return false;
         }
         // T K_g, then K_s = T K_g T' as the transpose of T (T K_g)'.
-        std::array<double, 36> t{};
-        for (int i = 1; i <= 6; ++i)
-          for (int j = 1; j <= 6; ++j) t[(j - 1) * 6 + (i - 1)] = SLABAXES(i, j);
+        const std::array<double, 36> t = slab_axes_by_columns();
         analysis::TRANSF6(tk, t, kg, 6);
         for (int i = 0; i < 6; ++i)
           for (int j = 0; j < 6; ++j) tmp[j * 6 + i] = tk[i * 6 + j];
@@ -264,7 +250,10 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
               const double kij = ks[(j - 1) * 6 + (i - 1)];
               if (std::fabs(kij) >= kTiny) KK(6 * (k - 1) + i, 6 * (k - 1) + j) -= sh.SHAPEVAL(k) * kij;
             }
-        analysis::TRANSF6(fs, t, fg, 1);
+        // The force turned component by component: a force that has run away to infinity
+        // stays infinite (a product with T's zeros would make every component not a number,
+        // which the magnitude test below would drop), and the iteration sees it.
+        const std::array<double, 6> fs = to_slab(fg);
         for (int k = 1; k <= nnode; ++k)
           for (int i = 1; i <= 6; ++i)
             if (std::fabs(fs[i - 1]) >= kTiny) ELEMRHS(6 * (k - 1) + i, e) += sh.SHAPEVAL(k) * fs[i - 1];

@@ -1,7 +1,8 @@
 // Element stiffness of the slab: flat-shell elements (plane-stress membrane, thick plate
 // with transverse shear, a stiffness for the in-plane rotation) with their nodal,
 // distributed, concentrated, edge and pile springs, and the element's share of the
-// out-of-balance force at the current displacement.
+// out-of-balance force at the current displacement. The pile springs turn between the
+// slab's and the pile group's axes as slab/slabaxes.hpp states.
 #pragma once
 
 #include "model/array.hpp"
@@ -13,10 +14,6 @@ struct RunContext;
 }
 
 namespace trelk::slab {
-
-// SLABAXES: T(i, j) of the matrix that takes pile-group quantities to slab quantities
-// (slab x = group Z, y = Y, z = -X, rotations alike). T is orthogonal.
-double SLABAXES(int i, int j);
 
 // For every element: the tangent stiffness into ELEMKSTORE (NEVAB, NEVAB, NELEM); the
 // internal and spring forces at ASDIS + TSDIS (6 NPOIN) subtracted from ELEMRHS

@@ -11,6 +11,7 @@ namespace trelk::slab {
 struct GroupPileResponse::Work {
   pile::PileRespScratch scratch;
   pile::PileEvents events;
+  pile::PileEvents kept;  // what of `events` is handed on
   std::array<double, 36> F{}, T{}, R{}, RT{}, K{};
   std::array<double, 6> head{}, reac{};
 };
@@ -20,6 +21,7 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
     return stiffness(p, ug, iter, kg);
   };
   resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
+  resp_.attempt = [this] { written_.clear(); };
 }
 
 GroupPileResponse::~GroupPileResponse() = default;
@@ -67,7 +69,18 @@ int GroupPileResponse::finish(int p, int st) {
     const int sv = ctx_.sink.solver_status_of(p);
     if (pile::solver_status_replaces(ctx_.anlctl.solvstat, sv)) ctx_.anlctl.solvstat = sv;
     status = ctx_.sink.status_of(p);
-    pile::FLUSHPILE(ctx_, w.events, status);
+    // The pile's events less the warnings it has written in this attempt already.
+    w.kept.reset(p);
+    for (int i = 1; i <= w.events.record_count(); ++i) {
+      const int ch = w.events.record_channel(i);
+      const std::string_view text = w.events.record_text(i);
+      if (written_.emplace(p, ch, std::string(text)).second) w.kept.add_record(ch, text);
+    }
+    w.kept.raise_status(w.events.status());
+    w.kept.raise_solver_status(w.events.solver_status());
+    for (int k = pile::kFailBearing; k <= pile::kFailTorsion; ++k)
+      for (int n = 0; n < w.events.failures(k); ++n) w.kept.count_failure(k);
+    pile::FLUSHPILE(ctx_, w.kept, status);
     ctx_.sink.end_loop(ctx_.units);
   } else {
     status = st;

@@ -6,13 +6,19 @@
 // The slab solution asks for one pile at a time on the calling thread. Each evaluation
 // starts from a status of 0 and hands what the pile raises for the run (warnings,
 // failure counts, the solver status, its status) on at once, in the order raised, as a
-// group loop does after its parallel loop. The first non-zero status that a pile
-// returned is kept (first_status); the stage itself takes a failing pile's status from
-// the solution's result, which ignores the evaluations of the final report pass.
+// group loop does after its parallel loop. An attempt of the slab solution asks for
+// every pile many times (the central differences of the stiffness, every iteration), so
+// a warning that a pile has already written in the current attempt (the same text to the
+// same file) is not written again until the next attempt. The first non-zero status that
+// a pile returned is kept (first_status); the stage itself takes a failing pile's status
+// from the solution's result, which ignores the evaluations of the final report pass.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "slab/pilesprings.hpp"
 
@@ -43,6 +49,8 @@ class GroupPileResponse {
   std::unique_ptr<Work> w_;
   SlabPileResponse resp_;
   int first_status_ = 0;
+  // The warnings written in the current attempt: pile, channel, text.
+  std::set<std::tuple<int, int, std::string>> written_;
 };
 
 }  // namespace trelk::slab

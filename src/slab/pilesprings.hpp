@@ -22,6 +22,10 @@ struct SlabPileResponse {
   // Forces and moments that pile `pile` exerts on the slab at its head for head
   // displacement ug, pile-group axes. Returns the pile's status, 0 when it reports nothing.
   std::function<int(int pile, std::span<const double, 6> ug, std::span<double, 6> fg)> force;
+  // Optional: called at the start of every attempt of the time stepping and before the
+  // final pass over the piles. What a pile reports (a solution that does not close, ...)
+  // is reported once per attempt, however often the attempt asks for the pile.
+  std::function<void()> attempt;
 };
 
 }  // namespace trelk::slab

@@ -9,8 +9,6 @@
 // degrees in the order UX, UY, UZ, ROTX, ROTY, ROTZ.
 #pragma once
 
-#include <iostream>
-#include <ostream>
 #include <string>
 
 #include "model/array.hpp"
@@ -126,9 +124,6 @@ struct Slabsolution {
   // DIAGCOUNT: the state of the input checks of the last reading.
   model::FixedArray<long long, 1, kDiagCount> DIAGCOUNT;
   std::string title;  // first 72 characters of the input's first line
-  // The console error stream of the platform (the step lines and the first input
-  // diagnosis go there); a test or a host without a console points it elsewhere.
-  std::ostream* console = &std::cerr;
 };
 
 }  // namespace trelk::slab

@@ -1,7 +1,9 @@
 #include "slab/slabfem.hpp"
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/format.hpp"
@@ -57,10 +59,10 @@ struct ChannelGuard {
 };
 
 // Reads the five lines of gslab.dat; each is a field of 128 characters less its trailing
-// blanks.
-bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::ostream& console) {
+// blanks. False with the reason in `why`.
+bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::string& why) {
   if (ctx.units.open(sch::GSLAB, path, io::Access::Read) != 0) {
-    console << " *** SLAB SOLUTION: CANNOT OPEN " << path << '\n';
+    why = "SLAB SOLUTION: CANNOT OPEN " + path;
     return false;
   }
   names.clear();
@@ -74,7 +76,7 @@ bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::strin
   }
   ctx.units.close(sch::GSLAB);
   if (names.size() < 5 || names[1].empty() || names[2].empty() || names[3].empty() || names[4].empty()) {
-    console << " *** SLAB SOLUTION: " << path << " DOES NOT HOLD FIVE FILE NAMES\n";
+    why = "SLAB SOLUTION: " + path + " DOES NOT HOLD FIVE FILE NAMES";
     return false;
   }
   return true;
@@ -139,6 +141,12 @@ void prescribed_increments(const Slabsolution& s, StepArrays& w, double lf) {
   }
 }
 
+bool all_finite(std::initializer_list<double> v) {
+  for (double x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
 bool converged(double err, double d, double u, double rhs, double tol) {
   return err <= tol || d <= kNormFloor || u <= kNormFloor || rhs <= kNormFloor;
 }
@@ -147,33 +155,36 @@ bool converged(double err, double d, double u, double rhs, double tol) {
 
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) {
   static const io::Format fstep("(/,'STEP ',I5,'   TCUR   =',F10.4,'  DT = ',F10.4)");
-  static const io::Format fiter_short("('ITER =',I5,' ERR1 =',E11.4,' ERR2 = ',E11.4)");
   static const io::Format fiter(
       "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,"
       "'      ',5X,' ERR2 =',E11.4,' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
+  static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
   static const io::Format fend("('END_STEP_DATA')");
 
-  SlabFemResult res;
-  if (result) *result = res;
-  std::ostream& console = setup.console ? *setup.console : std::cerr;
+  SlabFemResult local;
+  SlabFemResult& res = result ? *result : local;
+  res = SlabFemResult{};
+  auto fail = [&](std::string why) {
+    res.message = std::move(why);
+    return false;
+  };
   ChannelGuard guard{ctx};
 
   // Hand-over file and the solution's files.
   std::vector<std::string> names;
-  if (!read_gslab(ctx, stage_path(setup.dir, "gslab.dat"), names, console)) return false;
+  {
+    std::string why;
+    if (!read_gslab(ctx, stage_path(setup.dir, "gslab.dat"), names, why)) return fail(why);
+  }
   // A name that may not be used is refused before anything is opened: it could name a
   // file of the run or another file of the solution, which the solution would replace.
   {
     const std::string why =
         check_stage_names(ctx, std::span<const std::string, kStageFiles>(names.data(), kStageFiles), setup.dir);
     if (!why.empty()) {
-      console << " *** SLAB SOLUTION: " << why << '\n';
-      if (result) {
-        result->status = kStatusFileError;
-        result->message = why;
-      }
-      return false;
+      res.status = kStatusFileError;
+      return fail(why);
     }
   }
   struct Open {
@@ -191,15 +202,11 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
   for (const Open& f : files) {
     const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
-    if (ctx.units.open(f.ch, f.path, acc, f.form) != 0) {
-      console << " *** SLAB SOLUTION: CANNOT OPEN " << f.path << '\n';
-      return false;
-    }
+    if (ctx.units.open(f.ch, f.path, acc, f.form) != 0) return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
   }
 
   // Input.
   Slabsolution s;
-  s.console = &console;
   Slabctl& c = s.ctl;
   if (!read_slab_head(ctx, s)) return false;
   if (!(c.DT > 0.0) || !(c.DTMIN > 0.0)) {
@@ -235,10 +242,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
-    const std::string sl = io::format_to_string(fstep, step, c.TCUR, DTCUR);
-    console << sl << '\n';
     io::write(ctx.units, sch::SLABLOG, fstep, step, c.TCUR, DTCUR);
     io::write(ctx.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
+    if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     FILLVEC(w.TSDIS, neq, 0.0);
     bool ok_attempt = false;
     for (;;) {
@@ -246,7 +252,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       FILLVEC(w.DSDIS, neq, 0.0);
       int pilestatus = 0;
       if (!ELEMSTIFF(ctx, s, w.ASDIS, w.TSDIS, w.ELEMRHS, w.ELEMKSTORE, setup.piles, ITER, pilestatus)) {
-        if (result) result->status = pilestatus;
+        res.status = pilestatus;
         return false;
       }
       io::write_list(ctx.units, sch::SLABITER, "ITER = ", ITER, step);
@@ -272,9 +278,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       ++ITER;
       const double ERR1 = U != 0.0 ? D / U : D;
       const double ERR2 = RU != 0.0 ? R / RU : R;
-      console << io::format_to_string(fiter_short, ITER, ERR1, ERR2) << '\n';
       io::write(ctx.units, sch::SLABLOG, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
       io::write(ctx.units, sch::SLABITER, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
+      // An iteration that has run away (an error or a displacement beyond every finite
+      // number) cannot come back: the attempt has failed, whatever the iteration limit.
+      if (!all_finite({ERR1, ERR2, D, U, R, RU})) {
+        io::write(ctx.units, sch::SLABLOG, fnotfinite);
+        break;
+      }
       if (ITER == 1) continue;
       if (converged(ERR1, D, U, RHS, c.SLABTOL) && converged(ERR2, R, RU, RRHS, c.SLABTOL)) {
         ok_attempt = true;
@@ -297,7 +308,6 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       // Half of the attempt's own length, from the last converged state.
       DTCUR = 0.5 * (c.TCUR - tlast);
       if (DTCUR < c.DTMIN) {
-        console << io::format_to_string(fdtmin) << '\n';
         io::write(ctx.units, sch::SLABLOG, fdtmin);
         dtmin_stop = true;
         break;
@@ -306,19 +316,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     }
   }
   res.tlast = tlast;
-  if (result) *result = res;
   // Stopped below the minimum increment before anything was solved: nothing to report.
   if (dtmin_stop && res.converged == 0) return false;
 
   if (step > 1) {
+    if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter);
   }
   io::write(ctx.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {
-    if (ctx.units.write_failed(ch)) {
-      console << " *** SLAB SOLUTION: A WRITE TO " << ctx.units.path(ch) << " FAILED\n";
-      return false;
-    }
+    if (ctx.units.write_failed(ch)) return fail("SLAB SOLUTION: A WRITE TO " + ctx.units.path(ch) + " FAILED");
   }
   return true;
 }

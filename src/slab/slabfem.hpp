@@ -3,8 +3,6 @@
 // Newton iterations per increment, the external loads growing in proportion to the time.
 #pragma once
 
-#include <iostream>
-#include <ostream>
 #include <string>
 
 #include "model/array.hpp"
@@ -33,8 +31,6 @@ struct SlabFemSetup {
   // Pile-head response of the pile-group model; needed only when the input has pile
   // points and PILESW > 0.
   const SlabPileResponse* piles = nullptr;
-  // Console error stream of the step and iteration lines.
-  std::ostream* console = &std::cerr;
 };
 
 // What a solution did, for the caller and for tests.
@@ -44,7 +40,9 @@ struct SlabFemResult {
   double tlast = 0.0; // time of the last converged increment (TINI when none)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
   // names files that may not be used, the status of a pile that failed inside the
-  // iterations), 0 for every other failure; and for the file error, the reason.
+  // iterations), 0 for every other failure; and the reason when no file of the solution
+  // holds it (gslab.dat or a file that cannot be opened, names that may not be used, a
+  // write that failed), empty otherwise.
   int status = 0;
   std::string message;
 };
@@ -53,6 +51,12 @@ struct SlabFemResult {
 // stops at once, writes nothing more to the solution's files, frees the arrays and closes
 // every file the solution opened. The five names of gslab.dat are checked as the stage
 // checks them (slab/stagefiles.hpp) before any file is opened.
+//
+// The step lines, the iteration records and the minimum-increment message go to the
+// solution's log SLABLOG (and the first two to the trace fort.9); nothing goes to the
+// console. An iteration whose error or displacement norm is not a finite number ends its
+// attempt at once, as a failed attempt. The pile response hears of every attempt, and of
+// the final pass, before its piles are asked (SlabPileResponse::attempt).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 
 }  // namespace trelk::slab

@@ -353,7 +353,6 @@ bool CHECK1(RunContext& ctx, Slabsolution& s) {
     any = true;
     io::write(ctx.units, sch::SLABLOG, diag, k);
     io::write(ctx.units, sch::SLABLIST, diag, k);
-    if (s.console) *s.console << io::format_to_string(diag, k) << '\n' << std::flush;
   }
   if (!any) return true;
   list_rest_of_input(ctx);

@@ -35,9 +35,8 @@ namespace trelk::slab {
 bool SLABINPUT(RunContext& ctx, Slabsolution& s);
 
 // Control checks 1 to 12. Clears every check counter; for every failed check, in
-// ascending order, writes its diagnosis to SLABLOG, SLABLIST and the console error
-// stream; then lists the rest of the input and returns false. Only elements of 4, 8 and
-// 9 nodes pass (check 6).
+// ascending order, writes its diagnosis to SLABLOG and SLABLIST; then lists the rest of
+// the input and returns false. Only elements of 4, 8 and 9 nodes pass (check 6).
 bool CHECK1(RunContext& ctx, Slabsolution& s);
 
 // Mesh, material and restraint checks 13 to 25, counting on from CHECK1's cleared

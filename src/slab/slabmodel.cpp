@@ -7,6 +7,7 @@
 #include "io/single_precision.hpp"
 #include "pile/pileresp.hpp"
 #include "run/context.hpp"
+#include "slab/slabaxes.hpp"
 #include "slab/stagefiles.hpp"
 
 namespace trelk::slab {
@@ -220,8 +221,9 @@ std::array<double, 9> slab_pile(const RunContext& ctx, int p) {
 }
 
 std::array<double, 8> fe_load(const std::array<double, 9>& r) {
-  // Slab axes: x = Z, y = Y, z = -X, and the moments alike.
-  return {r[2], r[1], r[5], r[4], neg(r[3]), r[8], r[7], neg(r[6])};
+  const std::array<double, 6> g{r[3], r[4], r[5], r[6], r[7], r[8]};
+  const std::array<double, 6> v = to_slab(g);
+  return {r[2], r[1], v[0], v[1], v[2], v[3], v[4], v[5]};
 }
 
 std::array<double, 8> fe_pile(const std::array<double, 9>& r) {

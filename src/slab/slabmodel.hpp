@@ -5,12 +5,13 @@
 // the pile head.
 //
 // WRITESLAB writes it in two layouts:
-//   - the numeric model, the finite-element input of the slab solution. Its points are
-//     written in the solution's own axes: in-plane x = Z and y = Y of the pile group,
-//     out-of-plane z = -X, the rotations alike (the axes of the pile springs). Node
-//     records carry (x, y) = (Z, Y), load records the point's Z and Y and the six
-//     components (FZ, FY, -FX, MZ, MY, -MX), pile records the head's Z and Y. With these
-//     axes the element's node order runs counter-clockwise.
+//   - the numeric model, the finite-element input of the slab solution. Its points and
+//     loads are written in the solution's own axes (slab/slabaxes.hpp): in-plane x = Z
+//     and y = Y of the pile group, normal z = -X. Node records carry (x, y) = (Z, Y),
+//     load records the point's Z and Y and the six components (FZ, FY, -FX, -MY, MZ,
+//     -MX), pile records the head's Z and Y followed by the six values of the pile
+//     record as they stand (the solution reads only the point). With these axes the
+//     element's node order runs counter-clockwise.
 //   - the keyword model, which nothing reads, in pile-group axes (X = 0, Y, Z).
 //
 // Nodes lie in rows of constant Z from Z0 = W/2 - ZOFF downwards, alternately full rows
@@ -66,8 +67,8 @@ double torsion_radius(const SlabGeometry& g);
 // flags (0 for a pinned head, 1 otherwise).
 std::array<double, 9> slab_pile(const RunContext& ctx, int p);
 
-// The numeric-model (finite-element) form of a load record: Z, Y, then the components
-// in slab axes.
+// The numeric-model (finite-element) form of a load record: Z, Y, then the six
+// components in slab axes.
 std::array<double, 8> fe_load(const std::array<double, 9>& rec);
 // The numeric-model form of a pile record: Z, Y, then the six other values.
 std::array<double, 8> fe_pile(const std::array<double, 9>& rec);

@@ -9,7 +9,7 @@
 #include "io/format.hpp"
 #include "run/context.hpp"
 #include "slab/elemlib.hpp"
-#include "slab/elemstiff.hpp"
+#include "slab/slabaxes.hpp"
 
 namespace trelk::slab {
 
@@ -203,15 +203,14 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
     const int e = a.PILEELEM(p);
     if (e < 1 || e > c.NELEM) continue;
     SHAPEFN(s.shape, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
-    std::array<double, 6> us{}, ug{}, fg{};
+    std::array<double, 6> us{}, fg{};
     for (int k = 1; k <= c.NNODE; ++k) {
       const int n = a.ELEMNODES(k, e);
       for (int d = 1; d <= 6; ++d) us[d - 1] += ASDIS(6L * (n - 1) + d) * s.shape.SHAPEVAL(k);
     }
     io::write_list(ctx.units, sch::SLABITER, p);
     io::write(ctx.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
-    for (int i = 1; i <= 6; ++i)
-      for (int j = 1; j <= 6; ++j) ug[i - 1] += SLABAXES(j, i) * us[j - 1];
+    const std::array<double, 6> ug = to_group(us);
     io::write(ctx.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
     // The force and status of the final evaluation are not used.
     if (piles && piles->force) (void)piles->force(p, ug, fg);

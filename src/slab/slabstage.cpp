@@ -1,6 +1,5 @@
 #include "slab/slabstage.hpp"
 
-#include <iostream>
 #include <string>
 
 #include "io/format.hpp"
@@ -59,7 +58,6 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   SlabFemSetup setup;
   setup.dir = ctx.workdir;
   setup.piles = &piles.response();
-  setup.console = &std::cerr;
   SlabFemResult res;
   if (SLABFEM(ctx, setup, &res)) return;
 
@@ -67,6 +65,9 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
     file_failure(ctx, res.message, status);
     return;
   }
+  // A reason that no file of the solution holds (its files could not be opened or
+  // written) goes into the runtime file; the others stand in the listing.
+  if (!res.message.empty()) runtime_lines(ctx, "**** CAP SLAB ****", res.message);
   runtime_lines(ctx, "**** CAP SLAB ****",
                 "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.workdir, names[kListing]));
   status = res.status != 0 ? res.status : kStatusSlabFailed;

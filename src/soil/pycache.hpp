@@ -116,11 +116,12 @@ struct PyOutFrame {
   double tol14 = 0.0;
   bool moving = false;        // soil movement applies to the pile
   int rq = 0;                 // the print request word as the frame reads it
-  int capopt = 0;             // the embedded-cap option of the builder (0 without a cap pass)
+  bool capload = false;       // the cap pass keeps the resistance at cap level (PILEGRDX1)
 };
 
 // The output of node j in analysis mode from the node's curve (model), as the frame
-// writes it: ESEC, PREAC, FSMOV of the node and, in the cap pass of option 1, PILEGRDX1.
+// writes it: ESEC, PREAC, FSMOV of the node and, in the cap pass for the equivalent
+// lateral load of an embedded cap, PILEGRDX1.
 template <class Model>
 inline void py_node_output(RunContext& ctx, int pile, const Model& model, const PyOutFrame& f, int pass, int j,
                            bool rflset, double pm, double ym, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2,
@@ -143,7 +144,7 @@ inline void py_node_output(RunContext& ctx, int pile, const Model& model, const 
     if (rflset) e = e * pm / ym;
     ESEC[j] = e;
   }
-  if (pass == 1 && f.capopt == 1) ctx.arrays.PILEGRDX1(pile) = p;
+  if (pass == 1 && f.capload) ctx.arrays.PILEGRDX1(pile) = p;
   if (f.rq == 0 && f.moving) FSMOV[j] = ESEC[j] * smv;
   double P = p * f.pf;
   if (rflset) P = P * pm;
@@ -207,7 +208,7 @@ class PyLayerNodes final : public PyLayerStore {
   void keep(const PyBuilder& model, const PyNode& nd) override {
     nodes_.push_back(Node{static_cast<const M&>(model), nd.pass, nd.j, nd.rflset, nd.pm, nd.ym});
   }
-  void frame(const PyOutFrame& f) override { capopt_ = f.capopt; }
+  void frame(const PyOutFrame& f) override { capload_ = f.capload; }
 
   void replay(const PyCall& c, int layer) const override {
     auto& A = c.ctx.arrays;
@@ -217,7 +218,7 @@ class PyLayerNodes final : public PyLayerStore {
     f.tol14 = c.ctx.numconst.tol14;
     f.moving = c.ctx.pileglobals.nsmv > 0 || A.PILESMVFLG(c.pile) > 0;
     f.rq = 0;
-    f.capopt = capopt_;
+    f.capload = capload_;
     for (const Node& n : nodes_) {
       py_node_output(c.ctx, c.pile, n.model, f, n.pass, n.j, n.rflset, n.pm, n.ym, c.DEFL, c.ESEC, c.SMOV1, c.SMOV2,
                      c.FSMOV, c.PREAC);
@@ -227,7 +228,7 @@ class PyLayerNodes final : public PyLayerStore {
 
  private:
   std::vector<Node> nodes_;
-  int capopt_ = 0;
+  bool capload_ = false;
 };
 
 // The store of one pile.

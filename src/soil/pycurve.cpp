@@ -335,6 +335,8 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const bool cappass = model.cap_pass();
   const int capopt = cappass ? ctx.anlctl.embedded_cap_ctl() : 0;
   const bool member = cappass && ctx.cappassin.member == 1;
+  // The cap pass keeps the resistance at cap level for the equivalent lateral load.
+  const bool capload = cappass && ctx.cappassin.equivalent_load(capopt);
   const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);
@@ -361,7 +363,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   out.tol14 = tol14;
   out.moving = moving;
   out.rq = rq;
-  out.capopt = capopt;
+  out.capload = capload;
   if (keep != nullptr) keep->frame(out);
 
   PyNode nd;
@@ -527,6 +529,7 @@ void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
   put(a.loadkind);
   put(a.ncycles);
   put(ctx.cappassin.member);
+  put(ctx.cappassin.springs);
   put(ctx.capanl.capwid);
   put(ctx.caprec.capthkx);
   put(A.PILEHEADX(c.pile));

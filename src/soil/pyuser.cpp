@@ -174,6 +174,7 @@ void user_inputs(const RunContext& ctx, int pile, int type, std::size_t nslot, s
   pile_type_inputs(ctx, type, {}, put);
   put(A.PILEHEADX(pile));
   put(ctx.anlctl.embedded_cap_ctl());
+  put(ctx.cappassin.springs);
   depth_factor_inputs(ctx, pile, put);
   put(static_cast<double>(nslot));
   put(static_cast<double>(nnum));
@@ -211,7 +212,7 @@ bool find_nodes(RunContext& ctx, int pile, const UserPySet* S, int n, double h, 
   Bracket br;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     const int kmax = (pass == 1) ? std::min(1, n) : n;
-    const bool capdefl = pass == 1 && capopt == 1;
+    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
     for (int k = 0; k <= kmax; ++k) {
       UserNode u;
       u.slot = static_cast<std::size_t>(k) + 4;
@@ -355,7 +356,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
   Bracket br;
   double sum = 0.0;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
-    const bool capdefl = pass == 1 && capopt == 1;
+    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
       double x = model::NODEDEPTHV(ctx.arrays, pile, j);

@@ -97,8 +97,8 @@ class CapEnd2D : public llptest::LlpFixture {
     ctx.capctl.PRINTSTEP = 1;
     ctx.ompctl.THRLIMIT = 1;
     // the state of a run that converged at the full load in 4 iterations
-    st.ENDING = trelk::analysis::kLoopConverged2D;
-    st.NSTEP = 1;
+    st.SSTOP = trelk::analysis::kStepsConverged;
+    st.step = 1;
     st.ITER = 4;
     st.START = 1.0;
     st.TCUR = 2.0;
@@ -175,11 +175,11 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
   ctx.anlctl.ctl(3) = 1;
   ctx.cappassin.springs = 0;
   ctx.capanl.capwid = 96.0;
-  st.HP = 1.5e4;
-  st.HPPOS = -6.0;
+  st.rep.last.HP = 1.5e4;
+  st.rep.last.HPPOS = -6.0;
   st.CONSTR = 1;
-  st.W6SET = 1;
-  st.W6 = {199000.0, 12000.0, -300000.0, 0.0, 0.25, 0.0};
+  st.rep.last.W6SET = 1;
+  st.rep.last.W6 = {199000.0, 12000.0, -300000.0, 0.0, 0.25, 0.0};
   st.D0 = {0.0, 0.25, 0.0};
   st.U = {0.5, 0.25, 0.001};
   ptcoord = {24.0, -36.0};
@@ -203,16 +203,17 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
 TEST_F(CapEnd2D, GoldenSiPartialLoad) {
   units(2, 0);
   ctx.capctl.PRINTOPT = 0;
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 3;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 3;
   st.ITER = 12;
   st.START = 0.5;
   st.TCUR = 1.1;
   st.U = {0.0125, -0.004, 0.0};
   st.CONSTR = 1;
-  st.W6SET = 1;
-  st.W6conv = {1250.0, -37.5, 4.25, 0.0, 0.0, 0.0};
-  st.W6 = {2900.0, -95.0, 12.5, 0.0, 0.0, 0.0};
+  st.rep.last.W6SET = 1;
+  st.rep.reached.W6 = {1250.0, -37.5, 4.25, 0.0, 0.0, 0.0};
+  st.rep.reached.W6SET = 1;
+  st.rep.last.W6 = {2900.0, -95.0, 12.5, 0.0, 0.0, 0.0};
   load = {2500.0, -80.0, 10.0};
   ptload = {2500.0, -80.0, 10.0};
   end();
@@ -222,8 +223,8 @@ TEST_F(CapEnd2D, GoldenSiPartialLoad) {
 // ---- The status lines ------------------------------------------------------------------
 
 TEST_F(CapEnd2D, NoConvergedStepWritesItsStatusLineAndNothingElse) {
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 1;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 1;
   st.ITER = 1;
   st.START = 0.0;
   st.U = {0.0, 0.0, 0.0};
@@ -241,8 +242,8 @@ TEST_F(CapEnd2D, NoConvergedStepWritesItsStatusLineAndNothingElse) {
 
 TEST_F(CapEnd2D, NoConvergedStepAfterFailingPilesKeepsTheirWarnings) {
   warnings_on_scratch();
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 1;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 1;
   st.START = 0.0;
   end();
   EXPECT_EQ(status, 0);
@@ -256,8 +257,8 @@ TEST_F(CapEnd2D, NoConvergedStepAfterFailingPilesKeepsTheirWarnings) {
 // A first step above the whole load makes no iteration: the results of zero displacement
 // at 0 % of the load, the iteration count 0.
 TEST_F(CapEnd2D, FirstStepAboveTheWholeLoadReportsZeroPercent) {
-  st.ENDING = trelk::analysis::kLoopNotEntered2D;
-  st.NSTEP = 0;
+  st.SSTOP = trelk::analysis::kStepsNotEntered;
+  st.step = 0;
   st.ITER = 0;
   st.START = 0.0;
   st.U = {0.0, 0.0, 0.0};
@@ -276,14 +277,14 @@ TEST_F(CapEnd2D, FirstStepAboveTheWholeLoadReportsZeroPercent) {
 // The same in a constrained case: no iteration was solved, so the load at the origin is
 // that of the level reached (zero), the given point loads at that level too.
 TEST_F(CapEnd2D, ConstrainedRunWithoutASolvedIterationReportsZeroLoad) {
-  st.ENDING = trelk::analysis::kLoopNotEntered2D;
-  st.NSTEP = 0;
+  st.SSTOP = trelk::analysis::kStepsNotEntered;
+  st.step = 0;
   st.ITER = 0;
   st.START = 0.0;
   st.U = {0.0, 0.0, 0.0};
   st.CONSTR = 1;
-  st.W6SET = 0;
-  st.W6 = {11.0, 22.0, 33.0, 0.0, 0.0, 0.0};
+  st.rep.last.W6SET = 0;
+  st.rep.last.W6 = {11.0, 22.0, 33.0, 0.0, 0.0, 0.0};
   st.D0 = {0.0, 0.3, 0.0};
   ptcoord = {24.0, 12.0};
   flags = {1, 0, 1};
@@ -309,8 +310,8 @@ class StatusLines : public CapEnd2D, public ::testing::WithParamInterface<Status
 TEST_P(StatusLines, FollowTheLevelReached) {
   const StatusCase& c = GetParam();
   st.START = c.start;
-  st.NSTEP = c.nstep;
-  st.ENDING = c.ending;
+  st.step = c.nstep;
+  st.SSTOP = c.ending;
   st.U = {0.5 * c.start, 0.0, 0.0};
   end();
   EXPECT_EQ(status, 0);
@@ -322,16 +323,16 @@ TEST_P(StatusLines, FollowTheLevelReached) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, StatusLines,
-    ::testing::Values(StatusCase{"full", 1.0, 1, trelk::analysis::kLoopConverged2D, "    1 ANALYSIS COMPLETED"},
+    ::testing::Values(StatusCase{"full", 1.0, 1, trelk::analysis::kStepsConverged, "    1 ANALYSIS COMPLETED"},
                       // within 1e-14 of the whole load counts as complete
-                      StatusCase{"within", 1.0 - 4e-15, 3, trelk::analysis::kLoopConverged2D,
+                      StatusCase{"within", 1.0 - 4e-15, 3, trelk::analysis::kStepsConverged,
                                  "    1 ANALYSIS COMPLETED"},
-                      StatusCase{"justbelow", 1.0 - 1e-13, 3, trelk::analysis::kLoopSmallestStep2D,
+                      StatusCase{"justbelow", 1.0 - 1e-13, 3, trelk::analysis::kStepsSmallest,
                                  "    2 SOLUTION AT   100.00 % OF THE TOTAL LOAD"},
-                      StatusCase{"half", 0.5, 2, trelk::analysis::kLoopSmallestStep2D,
+                      StatusCase{"half", 0.5, 2, trelk::analysis::kStepsSmallest,
                                  "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"},
                       // a step converged, the next failed: step counter 2 at the end
-                      StatusCase{"quarter", 0.25, 2, trelk::analysis::kLoopSmallestStep2D,
+                      StatusCase{"quarter", 0.25, 2, trelk::analysis::kStepsSmallest,
                                  "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -341,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the last solved iteration as it stands.
 TEST_F(CapEnd2D, PointAtTheOriginPrintsNoPointTables) {
   st.CONSTR = 1;
-  st.W6SET = 1;
-  st.W6 = {190000.0, -2500.0, 12000.0, 0.0, 0.0, 0.0};
+  st.rep.last.W6SET = 1;
+  st.rep.last.W6 = {190000.0, -2500.0, 12000.0, 0.0, 0.0, 0.0};
   ptcoord = {0.0, 0.0};
   flags = {0, 1, 0};
   ptload = {0.0, 5000.0, 0.0};
@@ -360,14 +361,15 @@ TEST_F(CapEnd2D, PointAtTheOriginPrintsNoPointTables) {
 // later solve at the level that failed) with the given point loads (at the level reached)
 // in its two force components; the point loads all given.
 TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 2;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 2;
   st.START = 0.4;
   st.U = {0.2, 0.01, 0.0};
   st.CONSTR = 1;
-  st.W6SET = 1;
-  st.W6conv = {79000.0, 3900.0, -15000.0, 0.0, 0.0, 0.0};
-  st.W6 = {99000.0, 4900.0, -19000.0, 0.0, 0.0, 0.0};
+  st.rep.last.W6SET = 1;
+  st.rep.reached.W6 = {79000.0, 3900.0, -15000.0, 0.0, 0.0, 0.0};
+  st.rep.reached.W6SET = 1;
+  st.rep.last.W6 = {99000.0, 4900.0, -19000.0, 0.0, 0.0, 0.0};
   st.D0 = {0.0, 0.0, 0.0};
   ptcoord = {36.0, 12.0};
   flags = {1, 1, 1};
@@ -394,8 +396,8 @@ TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
   ctx.capanl.capwid = 60.0;
   ctx.arrays.PILEHEADX(2) = -24.0;
   ctx.capctl.PRINTOPT = 0;
-  st.ENDING = trelk::analysis::kLoopNotEntered2D;
-  st.NSTEP = 0;
+  st.SSTOP = trelk::analysis::kStepsNotEntered;
+  st.step = 0;
   st.ITER = 0;
   st.START = 0.0;
   st.U = {0.0, 0.0, 0.0};
@@ -414,13 +416,13 @@ TEST_F(CapEnd2D, PartialRunShowsThePassiveForceOfTheLevelReached) {
   ctx.anlctl.ctl(3) = 1;
   ctx.cappassin.springs = 0;
   ctx.capanl.capwid = 60.0;
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 3;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 3;
   st.START = 0.5;
-  st.HPconv = 1250.0;
-  st.HPPOSconv = -12.0;
-  st.HP = 9999.0;
-  st.HPPOS = -30.0;
+  st.rep.reached.HP = 1250.0;
+  st.rep.reached.HPPOS = -12.0;
+  st.rep.last.HP = 9999.0;
+  st.rep.last.HPPOS = -30.0;
   end();
   EXPECT_EQ(status, 0);
   const std::string head = "* PASSIVE RESISTANCE IN PILE CAP *\n";
@@ -553,8 +555,8 @@ TEST_F(CapEnd2D, PartialSolutionPutsTheSoilMovementAtTheLevelReached) {
   A.NDSMOV1(1, 5) = 0.0075;
   A.NDLOADB1(1, 5) = 2.0;
   A.NDDLOAD1(1, 5) = 1.5;
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 2;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 2;
   st.START = 0.5;
   st.U = {0.25, 0.0, 0.0};
   end();
@@ -697,7 +699,7 @@ TEST_P(SpecialRuns, EndByTheirKind) {
   ctx.targethist.THACTIVE = c.active;
   ctx.targethist.THSTATE = c.state;
   if (!c.converged) {
-    st.ENDING = trelk::analysis::kLoopSmallestStep2D;
+    st.SSTOP = trelk::analysis::kStepsSmallest;
     st.START = 0.0;
   }
   end();
@@ -842,16 +844,16 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
     double start;
     const char* statusline;
     bool table_l;
-  } cases[] = {{"no step", trelk::analysis::kLoopNotEntered2D, 0, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
-               {"smallest step at once", trelk::analysis::kLoopSmallestStep2D, 1, 0.0,
+  } cases[] = {{"no step", trelk::analysis::kStepsNotEntered, 0, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
+               {"smallest step at once", trelk::analysis::kStepsSmallest, 1, 0.0,
                 "    3 NO CONVERGENCE ON PILE CAP\n", false},
-               {"half the load", trelk::analysis::kLoopSmallestStep2D, 3, 0.5,
+               {"half the load", trelk::analysis::kStepsSmallest, 3, 0.5,
                 "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", true}};
   for (const auto& c : cases) {
     TearDown();
     SetUp();
-    st.ENDING = c.ending;
-    st.NSTEP = c.nstep;
+    st.SSTOP = c.ending;
+    st.step = c.nstep;
     st.START = c.start;
     st.U = {0.25, 0.0, 0.0};
     st.FA = {1.5e5, 0.0, 0.0};  // the load of the last attempt, at 75 %
@@ -924,13 +926,13 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
     std::string push, stiff;
     const char* statusline;
   } cases[] = {
-      {"converged", trelk::analysis::kLoopConverged2D,
+      {"converged", trelk::analysis::kStepsConverged,
        rec("    1", {"     200000.00    ", "    0.50000000    ", zero, zero}) +
            rec("    1", {"    2.50000000E-06", zero, zero}),
        rec("    1", {"    2.50000000E-06", zero, zero}), "    1 ANALYSIS COMPLETED\n"},
-      {"smallest step", trelk::analysis::kLoopSmallestStep2D, fail_push, rec("    1", {one, zero, zero}),
+      {"smallest step", trelk::analysis::kStepsSmallest, fail_push, rec("    1", {one, zero, zero}),
        "    3 NO CONVERGENCE ON PILE CAP\n"},
-      {"not entered", trelk::analysis::kLoopNotEntered2D, fail_push, rec("    1", {one, zero, zero}),
+      {"not entered", trelk::analysis::kStepsNotEntered, fail_push, rec("    1", {one, zero, zero}),
        "    3 NO CONVERGENCE ON PILE CAP\n"},
   };
   for (const auto& c : cases) {
@@ -946,8 +948,8 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
     ctx.stepctl.PTINDEX = 1;
     ctx.stepctl.LOOPINDEX = 1;
     ctx.pilecase.anlkind = 1;
-    st.ENDING = c.ending;
-    if (c.ending != trelk::analysis::kLoopConverged2D) st.START = 0.0;
+    st.SSTOP = c.ending;
+    if (c.ending != trelk::analysis::kStepsConverged) st.START = 0.0;
     end();
     EXPECT_EQ(status, 0) << c.name;
     ctx.units.close(fch::STIFFPOINTS);
@@ -966,8 +968,8 @@ TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
   ctx.stepctl.PTINDEX = 2;
   ctx.stepctl.PTCOUNT = 3;
   ctx.stepctl.PTFACTOR(2) = 0.8;
-  st.ENDING = trelk::analysis::kLoopSmallestStep2D;
-  st.NSTEP = 3;
+  st.SSTOP = trelk::analysis::kStepsSmallest;
+  st.step = 3;
   st.START = 0.5;
   st.U = {0.25, 0.0, 0.0};
   end();

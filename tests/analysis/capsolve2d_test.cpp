@@ -128,8 +128,8 @@ double at(const M3& K, int i, int j) { return K[static_cast<std::size_t>((j - 1)
 TEST_F(CapLoop2D, LinearGroupConvergesAtTheSecondIteration) {
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
-  EXPECT_EQ(st.NSTEP, 1);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
+  EXPECT_EQ(st.step, 1);
   EXPECT_EQ(st.ITER, 2);
   EXPECT_EQ(st.START, 1.0);
   EXPECT_EQ(st.U, (V3{0.5, 0.0, 0.0}));
@@ -166,9 +166,9 @@ TEST_P(StepLevels, FollowTheStepControl) {
   const auto levels = step_levels();
   ASSERT_EQ(levels.size(), c.levels.size());
   for (std::size_t k = 0; k < levels.size(); ++k) EXPECT_NEAR(levels[k], c.levels[k], 1e-12) << k;
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.START, 1.0);  // the last step ends exactly at the full load
-  EXPECT_EQ(st.NSTEP, c.nstep);
+  EXPECT_EQ(st.step, c.nstep);
   EXPECT_NEAR(st.U[0], 0.5, 1e-12);
 }
 
@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CapLoop2D, AFirstStepAboveTheWholeLoadMakesNoIteration) {
   ctx.capctl.STEPFIRST = 1.5;
   ASSERT_TRUE(run({100.0, 200.0, 300.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopNotEntered2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsNotEntered);
   EXPECT_EQ(st.ITER, 0);
-  EXPECT_EQ(st.NSTEP, 0);
+  EXPECT_EQ(st.step, 0);
   EXPECT_EQ(st.START, 0.0);
   EXPECT_EQ(st.FA, (V3{100.0, 200.0, 300.0}));  // the full load
   EXPECT_EQ(group_calls, 0);
@@ -198,8 +198,8 @@ TEST_F(CapLoop2D, NoIterationLimitHalvesEveryStepDownToTheSmallest) {
   ctx.capctl.CAPITMAX = 0;
   ctx.capctl.STEPMIN = 0.2;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
-  EXPECT_EQ(st.NSTEP, 1);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
+  EXPECT_EQ(st.step, 1);
   EXPECT_EQ(st.ITER, 1);
   EXPECT_EQ(st.START, 0.0);
   EXPECT_EQ(st.U, (V3{0.0, 0.0, 0.0}));
@@ -212,7 +212,7 @@ TEST_F(CapLoop2D, NoIterationLimitHalvesEveryStepDownToTheSmallest) {
 TEST_F(CapLoop2D, OneIterationMoreThanTheLimitCanConverge) {
   ctx.capctl.CAPITMAX = 1;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.ITER, 2);
 }
 
@@ -227,10 +227,10 @@ TEST_F(CapLoop2D, SoilMovementHoldsTheTestUntilTheTwelfthIteration) {
     ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
     EXPECT_EQ(st.SMOVE, 1);
     if (limit == 11) {
-      EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+      EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
       EXPECT_EQ(st.ITER, 12);
     } else {
-      EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+      EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
       EXPECT_EQ(st.ITER, 11);
       EXPECT_EQ(main_calls, 11);
     }
@@ -349,7 +349,7 @@ TEST_F(CapLoop2D, SingularTangentWarnsAndHalvesTheStep) {
   ctx.capctl.STEPMIN = 0.4;
   ASSERT_TRUE(run({1.0, 1.0, 0.0}));
   EXPECT_EQ(ctx.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(main_calls, 2);  // 1.0, then 0.5
   EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_singular_results.txt", text(kResults)));
   EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_singular_runtime.txt", text(kRuntime)));
@@ -378,7 +378,7 @@ TEST_P(StopWarnings, ChosenBySolverStatus) {
     if (c.solvstat == 0 || c.solvstat == 4) F[0] = 524288.0 * std::cbrt(F[0] / 524288.0);
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   const std::string rt = text(kRuntime);
   const std::string want = c.text;
   ASSERT_GE(rt.size(), want.size());
@@ -400,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) { x.anlctl.solvstat = 4; };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.ITER, 2);
 }
 
@@ -411,7 +411,7 @@ TEST_F(CapLoop2D, AFailedPileSolutionInTheTangentEndsTheStep) {
     if (x.anlctl.inforce == 0) x.anlctl.solvstat = 5;
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(main_calls, 1);
   EXPECT_EQ(text(kItertrace), "\n 1\n");  // no tangent records
 }
@@ -521,7 +521,7 @@ TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
   ctx.filenames.records(frec::PROGRESSFILE) = dir_ + "/missing/progress.txt";
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
 }
 
 // A status set by the main evaluation ends the analysis at once.
@@ -628,8 +628,8 @@ TEST_F(Passive, ZeroHorizontalDisplacementCountsAsPositive) {
   EXPECT_EQ(st.GM, -30.0);
   EXPECT_EQ(st.PM, 120.0);
   const double H = 1600.0, pos = 6.0 - 25.0 / 3.0, M = -H * pos;
-  EXPECT_DOUBLE_EQ(st.HP, H);
-  EXPECT_DOUBLE_EQ(st.HPPOS, pos);
+  EXPECT_DOUBLE_EQ(st.rep.last.HP, H);
+  EXPECT_DOUBLE_EQ(st.rep.last.HPPOS, pos);
   // F = G - P with P = (0, -H, M), G = 0 at the origin
   EXPECT_EQ(st.F[0], 0.0);
   EXPECT_DOUBLE_EQ(st.F[1], H);
@@ -648,17 +648,19 @@ TEST_F(Passive, ShallowerThanTheCapLoadsTheEmbeddedHeight) {
   ctx.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   const double H = 600.0, pos = 6.0 - 10.0 / 3.0;
-  EXPECT_DOUBLE_EQ(st.HP, H);
-  EXPECT_DOUBLE_EQ(st.HPPOS, pos);
+  EXPECT_DOUBLE_EQ(st.rep.last.HP, H);
+  EXPECT_DOUBLE_EQ(st.rep.last.HPPOS, pos);
   EXPECT_DOUBLE_EQ(st.F[2], H * pos);
 }
 
+// The load turns with the movement; the reported passive load is its magnitude, as that
+// of the cap member on springs.
 TEST_F(Passive, NegativeHorizontalDisplacementTurnsTheLoad) {
   ASSERT_TRUE(run({0.0, -5.0e4, 0.0}));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   ASSERT_LT(st.U[1], 0.0);
-  EXPECT_DOUBLE_EQ(st.HP, -1600.0);
-  EXPECT_DOUBLE_EQ(st.HPPOS, 6.0 - 25.0 / 3.0);
+  EXPECT_DOUBLE_EQ(st.rep.last.HP, 1600.0);
+  EXPECT_DOUBLE_EQ(st.rep.last.HPPOS, 6.0 - 25.0 / 3.0);
   EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, std::fabs(st.U[1]));
 }
 
@@ -670,17 +672,19 @@ struct GroundCase {
 
 class PassiveGround : public Passive, public ::testing::WithParamInterface<GroundCase> {};
 
-TEST_P(PassiveGround, OnlyAnEmbeddedCapOfOptionOneIsLoaded) {
+// Whatever record form chose the equivalent lateral load (embedded-cap option 1, or 2 and 3
+// with the springs flag 0), an embedded cap is loaded.
+TEST_P(PassiveGround, OnlyAnEmbeddedCapIsLoaded) {
   grd = {GetParam().mean, GetParam().mean};
   ctx.anlctl.ctl(3) = GetParam().capopt;
   ctx.capctl.CAPITMAX = 0;
   ctx.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   if (GetParam().loaded) {
-    EXPECT_GT(st.HP, 0.0);
+    EXPECT_GT(st.rep.last.HP, 0.0);
   } else {
-    EXPECT_EQ(st.HP, 0.0);
-    EXPECT_EQ(st.HPPOS, 6.0);  // the head coordinate of pile n
+    EXPECT_EQ(st.rep.last.HP, 0.0);
+    EXPECT_EQ(st.rep.last.HPPOS, 6.0);  // the head coordinate of pile n
     EXPECT_EQ(st.F, (V3{0.0, 0.0, 0.0}));
   }
 }
@@ -688,7 +692,8 @@ TEST_P(PassiveGround, OnlyAnEmbeddedCapOfOptionOneIsLoaded) {
 INSTANTIATE_TEST_SUITE_P(Grounds, PassiveGround,
                          ::testing::Values(GroundCase{0.0, 1, false}, GroundCase{-9.999999974752427e-7, 1, false},
                                            GroundCase{-1.0000001e-6, 1, true}, GroundCase{5.0, 1, false},
-                                           GroundCase{-30.0, 2, false}));
+                                           GroundCase{-30.0, 2, true}, GroundCase{-30.0, 3, true},
+                                           GroundCase{5.0, 3, false}));
 
 // The cap member on springs: its force subtracted, its tangent by the same differences.
 TEST_F(CapLoop2D, CapMemberForceAndTangent) {
@@ -698,13 +703,13 @@ TEST_F(CapLoop2D, CapMemberForceAndTangent) {
   ctx.arrays.PILEX(1) = 7.0;
   Km = {0.0, 0.0, 0.0, 0.0, -65536.0, 32768.0, 0.0, 0.0, 0.0};  // F2 = -65536 U2, F3 = 32768 U2
   ASSERT_TRUE(run({0.0, 65536.0, 0.0}));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   // resisting force (131072 + 65536) U2 = 65536
   EXPECT_NEAR(st.U[1], 1.0 / 3.0, 1e-12);
   EXPECT_NEAR(at(st.K, 2, 2), 131072.0 + 65536.0, 1e-6);
   EXPECT_NEAR(at(st.K, 3, 2), -32768.0, 1e-6);
-  EXPECT_NEAR(st.HP, 65536.0 / 3.0, 1e-6);
-  EXPECT_NEAR(st.HPPOS, -0.5, 1e-12);  // FM3 / FM2
+  EXPECT_NEAR(st.rep.last.HP, 65536.0 / 3.0, 1e-6);
+  EXPECT_NEAR(st.rep.last.HPPOS, -0.5, 1e-12);  // FM3 / FM2
 }
 
 TEST_F(CapLoop2D, CapMemberAtRestReportsThePileCoordinate) {
@@ -715,8 +720,8 @@ TEST_F(CapLoop2D, CapMemberAtRestReportsThePileCoordinate) {
   ctx.capctl.CAPITMAX = 0;
   ctx.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(st.HP, 0.0);
-  EXPECT_EQ(st.HPPOS, 7.0);
+  EXPECT_EQ(st.rep.last.HP, 0.0);
+  EXPECT_EQ(st.rep.last.HPPOS, 7.0);
 }
 
 TEST_F(CapLoop2D, AFailingCapMemberEndsTheAnalysis) {
@@ -754,8 +759,8 @@ TEST_F(Constrained, AllLoadsGivenEqualsThePlainSolve) {
   EXPECT_EQ(st.CONSTR, 1);
   EXPECT_EQ(st.ITER, plainIter);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(st.U[k], plainU[k], 1e-12);
-  EXPECT_EQ(st.W6SET, 1);
-  for (int k = 3; k < 6; ++k) EXPECT_EQ(st.W6[k], 0.0);
+  EXPECT_EQ(st.rep.last.W6SET, 1);
+  for (int k = 3; k < 6; ++k) EXPECT_EQ(st.rep.last.W6[k], 0.0);
 }
 
 // A constrained run that ends on the smallest step keeps the resisting force of the level
@@ -774,12 +779,12 @@ TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   const V3 load{262144.0, 65536.0, 8388608.0};
   ptload = load;
   ASSERT_TRUE(run(load));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(st.START, 0.5);
-  EXPECT_EQ(st.W6SET, 1);
-  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(st.W6conv[k], 0.5 * load[k], 1e-6 * load[k]) << k + 1;
+  EXPECT_EQ(st.rep.last.W6SET, 1);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(st.rep.reached.W6[k], 0.5 * load[k], 1e-6 * load[k]) << k + 1;
   // the last solve belongs to a failed level beyond 0.5
-  EXPECT_GT(std::fabs(st.W6[0] - st.W6conv[0]), 1e-3 * load[0]);
+  EXPECT_GT(std::fabs(st.rep.last.W6[0] - st.rep.reached.W6[0]), 1e-3 * load[0]);
 }
 
 // A point at the origin is still solved with the bordered system.
@@ -791,9 +796,9 @@ TEST_F(Constrained, PointAtTheOriginUsesTheBorderedSystem) {
   EXPECT_NEAR(st.U[0], 0.25, 1e-12);
   EXPECT_EQ(ptdisp[0], 0.25);  // TCUR times the value at entry
   EXPECT_EQ(st.D0[0], 0.25);
-  EXPECT_EQ(st.W6SET, 1);
-  EXPECT_NEAR(st.W6[0], 524288.0 * 0.25, 1e-6);  // the resisting force of the last solved iteration
-  EXPECT_EQ(st.W6[3], 0.25);
+  EXPECT_EQ(st.rep.last.W6SET, 1);
+  EXPECT_NEAR(st.rep.last.W6[0], 524288.0 * 0.25, 1e-6);  // the resisting force of the last solved iteration
+  EXPECT_EQ(st.rep.last.W6[3], 0.25);
   const std::string trace = text(kItertrace);
   EXPECT_NE(trace.find("\nSE  1"), std::string::npos);
   EXPECT_NE(trace.find("\nDDUV "), std::string::npos);
@@ -807,7 +812,7 @@ TEST_F(Constrained, PrescribedDisplacementsMetAtThePoint) {
   ptdisp = {0.0, 0.01, 0.002};
   Kg = {524288.0, 65536.0, 0.0, 65536.0, 131072.0, 0.0, 0.0, 0.0, 16777216.0};
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_NEAR(st.U[1] + 2.0 * st.U[2], 0.01, 1e-6 * 0.01);
   EXPECT_NEAR(st.U[2], 0.002, 1e-6 * 0.002);
 }
@@ -823,7 +828,7 @@ TEST_F(Constrained, TraceOfTheBorderedSolve) {
   ctx.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   EXPECT_EQ(st.ITER, 1);
-  EXPECT_EQ(st.W6, (std::array<double, 6>{0.0, 0.0, 0.0, 0.75, 0.0, 0.0}));
+  EXPECT_EQ(st.rep.last.W6, (std::array<double, 6>{0.0, 0.0, 0.0, 0.75, 0.0, 0.0}));
   EXPECT_TRUE(trelk::golden::matches("analysis/fixtures/capsolve2d_constrained_trace.txt", text(kItertrace)));
 }
 
@@ -834,8 +839,8 @@ TEST_F(Constrained, SingularBorderedMatrix) {
   ctx.capctl.STEPMIN = 0.6;
   ASSERT_TRUE(run({1.0, 0.0, 0.0}));
   EXPECT_EQ(ctx.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
-  EXPECT_EQ(st.W6SET, 0);
-  EXPECT_EQ(st.ENDING, trelk::analysis::kLoopSmallestStep2D);
+  EXPECT_EQ(st.rep.last.W6SET, 0);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(text(kResults), "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO\n\n");
 }
 
@@ -897,7 +902,7 @@ class TwoRows : public CapLoop2D {
 
 TEST_F(TwoRows, SettleUnderAVerticalLoad) {
   ASSERT_TRUE(run_real({2e5, 0.0, 0.0}));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_NEAR(st.U[0], 0.5, ctx.capctl.CAPTOL * 0.5);
   EXPECT_NEAR(st.U[1], 0.0, 1e-12);
   EXPECT_NEAR(st.U[2], 0.0, 1e-12);
@@ -913,7 +918,7 @@ TEST_F(TwoRows, SettleUnderAVerticalLoad) {
 TEST_F(TwoRows, TangentOnLinearSpringsIsSymmetric) {
   ctx.arrays.PILEHORZ(2) = 96.0;
   ASSERT_TRUE(run_real({2e5, 0.0, 0.0}));
-  ASSERT_EQ(st.ENDING, trelk::analysis::kLoopConverged2D);
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   ASSERT_GT(std::fabs(st.U[2]), 1e-6);
   ASSERT_GT(std::fabs(at(st.K, 1, 3)), 1e6);
   for (int i = 1; i <= 3; ++i) {

@@ -91,7 +91,7 @@ class CapEnding : public LlpFixture {
   void converged(double u1) {
     st = CapLoopState{};
     st.SSTOP = 1;
-    st.s = 1;
+    st.step = 1;
     st.i = 2;
     st.START = st.TCUR = st.DT = 1.0;
     st.u = {u1, 0.0, 0.0, 0.0, 0.0, 0.0};
@@ -181,7 +181,7 @@ TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
 TEST_F(CapEnding, FirstStepAboveTheWholeLoadReportsZeroDisplacement) {
   converged(0.0);
   st.SSTOP = 0;
-  st.s = 0;
+  st.step = 0;
   st.i = 0;
   st.START = 0.0;
   st.TCUR = st.DT = 1.5;
@@ -215,7 +215,7 @@ TEST_P(Level, StatusLineFollowsTheLevelReached) {
   const LevelCase& c = GetParam();
   converged(0.5);
   st.SSTOP = c.sstop;
-  st.s = c.s;
+  st.step = c.s;
   st.START = c.start;
   st.u[0] = 0.5 * c.start;
   // Node loads and the soil-movement profile as a later, failed step left them.
@@ -275,7 +275,7 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   const FailCase& c = GetParam();
   converged(0.5);
   st.SSTOP = -1;
-  st.s = 1;
+  st.step = 1;
   st.START = 0.0;
   ctx.pilecase.levelpts = c.levelpts;
   ctx.stepctl.PTCOUNT = 4;
@@ -679,7 +679,7 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
     SetUp();
     converged(0.25);
     st.SSTOP = c.sstop;
-    st.s = c.s;
+    st.step = c.s;
     st.START = c.start;
     for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
     ctx.targethist.THSTATE = 2;
@@ -888,7 +888,7 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
     converged(0.5);
     st.SSTOP = c.sstop;
-    st.s = c.s;
+    st.step = c.s;
     if (c.sstop != 1) st.START = 0.0;
     ctx.stepctl.ESTMODE = 2;
     ctx.stepctl.PTCOUNT = 7;
@@ -944,7 +944,7 @@ TEST_F(CapEnding, PushoverPointReportsTheStepAndRunsTheResultPass) {
 TEST_F(CapEnding, PushoverPointAtPartOfTheLoadReportsTheLevelReached) {
   converged(0.25);
   st.SSTOP = -1;
-  st.s = 3;
+  st.step = 3;
   st.START = 0.5;
   for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
   ctx.pilecase.levelpts = 1;
@@ -991,7 +991,7 @@ TEST_F(CapEnding, PushoverPointFilesDoNotDependOnTheThreadCount) {
 TEST_F(CapEnding, PushoverPointWithoutAStepTakesTheFailureEnding) {
   converged(0.5);
   st.SSTOP = 0;
-  st.s = 0;
+  st.step = 0;
   st.START = 0.0;
   st.u = {};
   ctx.pilecase.levelpts = 1;
@@ -1048,7 +1048,7 @@ TEST_F(CapEnding, PointAtTheOriginShowsTheNegatedGroupForce) {
   converged(0.5);
   st.ptmode = 1;
   st.F = {-2.5e5, 1000.0, -2000.0, 300.0, -400.0, 500.0};
-  for (std::size_t k = 0; k < 6; ++k) st.f12[k] = st.F[k];
+  for (std::size_t k = 0; k < 6; ++k) st.rep.last.f12[k] = st.F[k];
   flags = {0, 1, 1, 1, 1, 1};
   end();
   ASSERT_EQ(status, 0);
@@ -1067,11 +1067,11 @@ TEST_F(CapEnding, PartialPointRunShowsTheForceOfTheLevelReached) {
   converged(0.25);
   st.ptmode = 1;
   st.SSTOP = -1;
-  st.s = 2;
+  st.step = 2;
   st.START = 0.5;
   st.TCUR = 1.100000023841858;
-  st.f12conv = {-1e5, 1000.0, -2000.0, 300.0, -400.0, 500.0, 0, 0, 0, 0, 0, 0};
-  st.f12 = {-1.7e5, 9000.0, -8000.0, 700.0, -600.0, 900.0, 0, 0, 0, 0, 0, 0};
+  st.rep.reached.f12 = {-1e5, 1000.0, -2000.0, 300.0, -400.0, 500.0, 0, 0, 0, 0, 0, 0};
+  st.rep.last.f12 = {-1.7e5, 9000.0, -8000.0, 700.0, -600.0, 900.0, 0, 0, 0, 0, 0, 0};
   end();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(load, (std::array<double, 6>{1e5, -1000.0, 2000.0, -300.0, 400.0, -500.0}));
@@ -1091,14 +1091,14 @@ TEST_F(CapEnding, PartialRunShowsThePassiveForceOfTheLevelReached) {
     ctx.cappassin.springs = 0;
     if (partial) {
       st.SSTOP = -1;
-      st.s = 2;
-      st.Fc = failed;
-      st.passive_pos = 99.0;
-      st.Fcconv = reached;
-      st.passive_pos_conv = -7.5;
+      st.step = 2;
+      st.rep.last.Fc = failed;
+      st.rep.last.passive_pos = 99.0;
+      st.rep.reached.Fc = reached;
+      st.rep.reached.passive_pos = -7.5;
     } else {
-      st.Fc = reached;
-      st.passive_pos = -7.5;
+      st.rep.last.Fc = reached;
+      st.rep.last.passive_pos = -7.5;
     }
     st.START = 0.5;
     end();
@@ -1135,8 +1135,8 @@ TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
     ctx.capctl.PRINTOPT = c.printopt;
     ctx.anlctl.ctl(3) = 1;
     ctx.cappassin.springs = 1;
-    st.Fc = {0.0, -1200.0, 300.0, 0.0, 0.0, 0.0};
-    st.passive_pos = -24.0;
+    st.rep.last.Fc = {0.0, -1200.0, 300.0, 0.0, 0.0, 0.0};
+    st.rep.last.passive_pos = -24.0;
     end();
     ASSERT_EQ(status, 0) << c.printopt;
     const std::string results = text(kResults), summary = text(kSummary), scr = text(kScr), tables = text(kTables);
@@ -1194,7 +1194,7 @@ TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
   trelk::report::COLLABELS(ctx, 3);
   converged(0.25);
   st.SSTOP = -1;
-  st.s = 3;
+  st.step = 3;
   st.i = 7;
   st.START = 0.5;
   st.L0 = {2e5, 1.5e4, -8000.0, 2.5e5, -1.2e6, 3e5};
@@ -1223,14 +1223,14 @@ TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
   trelk::report::UNITLABELS(ctx, -1, 0);
   trelk::report::COLLABELS(ctx, 3);
   converged(0.0123);
-  st.s = 4;
+  st.step = 4;
   st.i = 12;
   st.ptmode = 1;
   st.u = {0.0123, 0.0045, -0.0021, 0.0004, -0.0003, 0.0002};
   st.L0 = {150.0, -20.0, 10.0, -5.0, 30.0, -12.0};
   st.D0 = {0.0, 0.006, 0.0, 0.0, -0.0003, 0.0};
   st.F = {-140.0, 22.5, -8.0, 4.0, -31.25, 10.0};
-  for (std::size_t k = 0; k < 6; ++k) st.f12[k] = st.F[k];
+  for (std::size_t k = 0; k < 6; ++k) st.rep.last.f12[k] = st.F[k];
   pc = {0.5, 1.2, -0.8};
   flags = {1, 0, 1, 1, 0, 1};
   ptload = {140.0, 0.0, 8.0, -4.0, 0.0, -10.0};
@@ -1238,8 +1238,8 @@ TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
   ctx.anlctl.ctl(3) = 1;
   ctx.cappassin.springs = 0;
   ctx.caprec.capeqdiam = 2.5;
-  st.Fc = {0.0, -35.5, 12.25, 0.0, 0.0, 0.0};
-  st.passive_pos = -0.45;
+  st.rep.last.Fc = {0.0, -35.5, 12.25, 0.0, 0.0, 0.0};
+  st.rep.last.passive_pos = -0.45;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   // The point values at the level reached.
@@ -1314,7 +1314,7 @@ class CapEmbedded : public CapEnding {
     trelk::analysis::FVEC(ctx, G, st.u, s);
     ASSERT_EQ(s, 0);
     for (std::size_t k = 0; k < 6; ++k) {
-      EXPECT_NEAR(G[k] + st.Fc[k] + load0[k], 0.0, 1e-3 * (1.0 + std::fabs(load0[k]))) << k + 1;
+      EXPECT_NEAR(G[k] + st.rep.last.Fc[k] + load0[k], 0.0, 1e-3 * (1.0 + std::fabs(load0[k]))) << k + 1;
     }
     end();
     ASSERT_EQ(status, 0) << text(kRuntime);
@@ -1324,13 +1324,15 @@ class CapEmbedded : public CapEnding {
   // RESULTTABLES, from the term of the last iteration (US units, forces in pounds).
   std::string report_line() const {
     using trelk::report::real_field;
-    return "     " + real_field(19, 5, std::fabs(st.Fc[1]), -4) + real_field(19, 5, std::fabs(st.Fc[2]), -4) +
-           real_field(19, 5, st.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
+    const auto& r = st.rep.last;
+    return "     " + real_field(19, 5, std::fabs(r.Fc[1]), -4) + real_field(19, 5, std::fabs(r.Fc[2]), -4) +
+           real_field(19, 5, r.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
   }
   std::string table_line() const {
     using trelk::report::real_field;
-    return real_field(18, 8, std::fabs(st.Fc[1]), -7) + "     " + real_field(18, 8, std::fabs(st.Fc[2]), -7) +
-           "     " + real_field(18, 8, st.passive_pos, -7) + " ";
+    const auto& r = st.rep.last;
+    return real_field(18, 8, std::fabs(r.Fc[1]), -7) + "     " + real_field(18, 8, std::fabs(r.Fc[2]), -7) + "     " +
+           real_field(18, 8, r.passive_pos, -7) + " ";
   }
 
   std::array<double, 6> load0{2e5, 2e4, 0.0, 0.0, 0.0, 0.0};
@@ -1340,8 +1342,8 @@ TEST_F(CapEmbedded, MemberTermBalancesTableLAndIsReported) {
   member();
   ctx.caprec.capeqdiam = 48.0;
   solve();
-  ASSERT_LT(st.Fc[1], -1.0);  // the member resists the movement along +Y
-  EXPECT_DOUBLE_EQ(st.passive_pos, st.Fc[5] / st.Fc[1]);
+  ASSERT_LT(st.rep.last.Fc[1], -1.0);  // the member resists the movement along +Y
+  EXPECT_DOUBLE_EQ(st.rep.last.passive_pos, st.rep.last.Fc[5] / st.rep.last.Fc[1]);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
   for (int ch : {kResults, kSummary}) {
     const std::string t = text(ch);
@@ -1383,10 +1385,10 @@ TEST_F(CapEmbedded, PassiveLoadBalancesTableLAndIsReported) {
   for (int p = 1; p <= 4; ++p) ctx.arrays.PILEGROUND(p) = -24.0;
   solve();
   for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.arrays.PILEGRDX(p), -24.0) << p;
-  ASSERT_LT(st.Fc[1], 0.0);  // against the movement along +Y
-  EXPECT_EQ(st.Fc[2], 0.0);
-  EXPECT_GT(st.Fc[5], 0.0);
-  EXPECT_DOUBLE_EQ(st.passive_pos, st.Fc[5] / st.Fc[1]);
+  ASSERT_LT(st.rep.last.Fc[1], 0.0);  // against the movement along +Y
+  EXPECT_EQ(st.rep.last.Fc[2], 0.0);
+  EXPECT_GT(st.rep.last.Fc[5], 0.0);
+  EXPECT_DOUBLE_EQ(st.rep.last.passive_pos, st.rep.last.Fc[5] / st.rep.last.Fc[1]);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
   const std::string block = "\n\n\n     * PASSIVE RESISTANCE IN PILE CAP *\n\n"
                             "             HOR. LOAD Y,LBS    HOR. LOAD Z,LBS      POSITION, FT      EQ. DIAM, FT\n" +

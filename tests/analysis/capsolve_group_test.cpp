@@ -120,8 +120,14 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
     EXPECT_TRUE(trelk::analysis::capsolve_loop(ctx, r.st, 0, status, r.load, ptload, ptdisp, ptcoord, flags, g));
     EXPECT_EQ(status, 0) << text(kRuntime);
     EXPECT_EQ(r.st.SSTOP, 1);
-    EXPECT_EQ(r.st.s, 1);
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(r.st.F[k] + r.load[k], 0.0, 1e-6 * 2e5) << k;
+    EXPECT_EQ(r.st.step, 1);
+    // Forces to 1e-6 of the vertical load; moments to the same force at the farthest pile
+    // head, 18 sqrt(2) in from the origin (a rotation increment below the pile tolerance
+    // over that distance ends the iteration).
+    for (int k = 0; k < 6; ++k) {
+      const double arm = k < 3 ? 1.0 : 18.0 * std::sqrt(2.0);
+      EXPECT_NEAR(r.st.F[k] + r.load[k], 0.0, 1e-6 * 2e5 * arm) << k;
+    }
     return r;
   };
   const Run plain = solve(0);
@@ -129,10 +135,13 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
   EXPECT_EQ(plain.st.i, 12);
   EXPECT_EQ(plain.evals, 12);
   // Recorded: from iteration 11 the tangent counts the piles' stiffness twice (the piles'
-  // tangent plus the group's), which about halves the Newton steps; the step then takes
-  // 27 iterations, each from the 11th with the twelve evaluations of the group tangent.
-  EXPECT_EQ(mixed.st.i, 27);
-  EXPECT_EQ(mixed.evals, 27 + 12 * (27 - 10));
+  // tangent plus the group's), which about halves the Newton steps, each from the 11th with
+  // the twelve evaluations of the group tangent. The small rotation (no moment is applied)
+  // converges by halves too, and the step ends at iteration 21, whose rotation increment
+  // (3.0e-9 rad) moves no pile head by the pile tolerance (1e-7 in over 18 sqrt(2) in is
+  // 3.9e-9 rad), while its ratio to the step's rotation is still 5e-5.
+  EXPECT_EQ(mixed.st.i, 21);
+  EXPECT_EQ(mixed.evals, 21 + 12 * (21 - 10));
   for (int p = 1; p <= 4; ++p) EXPECT_LT(A.PFACTP1(p), 1.0) << p;
   EXPECT_GT(std::hypot(mixed.st.u[1], mixed.st.u[2]), std::hypot(plain.st.u[1], plain.st.u[2]) * 1.001);
 }
@@ -181,12 +190,12 @@ TEST_F(CapOnPiles, EmbeddedCapMemberJoinsTheBalance) {
   solve(2, with, load);
   for (int k = 0; k < 6; ++k) {
     EXPECT_NEAR(with.F[k] + load[k], 0.0, 1e-5 * 2e5) << k;
-    EXPECT_EQ(without.Fc[k], 0.0);
+    EXPECT_EQ(without.rep.last.Fc[k], 0.0);
   }
-  EXPECT_LT(with.Fc[1], 0.0);  // against the movement along +Y
+  EXPECT_LT(with.rep.last.Fc[1], 0.0);  // against the movement along +Y
   EXPECT_GT(with.u[1], 0.0);
   EXPECT_LT(with.u[1], without.u[1]);
-  EXPECT_DOUBLE_EQ(with.passive_pos, with.Fc[5] / with.Fc[1]);
+  EXPECT_DOUBLE_EQ(with.rep.last.passive_pos, with.rep.last.Fc[5] / with.rep.last.Fc[1]);
 }
 
 }  // namespace

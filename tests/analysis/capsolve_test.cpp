@@ -145,7 +145,7 @@ TEST_F(CapLoop, StepsThatDoNotDivideTheLoadEndExactlyOnTheFullLoad) {
                                                       "     STEP     3, TCUR     0.9000, DTCUR     0.3000",
                                                       "     STEP     4, TCUR     1.0000, DTCUR     0.3000"}));
   EXPECT_EQ(st.SSTOP, 1);
-  EXPECT_EQ(st.s, 4);
+  EXPECT_EQ(st.step, 4);
   EXPECT_EQ(st.i, 2);  // linear springs: converged at the second iteration of every step
   EXPECT_EQ(st.START, 1.0);
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k), 1e-12 * (1 + std::fabs(expect_u(k)))) << k;
@@ -157,7 +157,7 @@ TEST_F(CapLoop, FirstStepAboveTheWholeLoadRunsNoIteration) {
   ASSERT_TRUE(run());
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(st.SSTOP, 0);
-  EXPECT_EQ(st.s, 0);
+  EXPECT_EQ(st.step, 0);
   EXPECT_EQ(st.START, 0.0);
   EXPECT_EQ(ctx.anlctl.firsteval, 1);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "\n     GLOBAL ITERATIONS\n");
@@ -184,7 +184,7 @@ TEST_F(CapLoop, FailedStepsAreHalvedAndEndOnTheSmallestStep) {
   EXPECT_EQ(st.TCUR, 1.100000023841858);
   EXPECT_EQ(st.DT, 0.0625);
   EXPECT_EQ(st.START, 0.5);
-  EXPECT_EQ(st.s, 3);
+  EXPECT_EQ(st.step, 3);
   // The record after the last step: its number and the last converged level.
   EXPECT_EQ(tu::read_file(path("progress.txt")),
             "- ANALYSIS FOR LOAD CASE   2/  3 ( 6/ 8 proc.)\n STEP:    3 TCUR:    0.5000 COMPLETED\n\n");
@@ -282,7 +282,7 @@ TEST_F(CapLoop, WithNodeSoilMovementNoIterationUpToElevenIsTested) {
   ctx.capctl.STEPFIRST = 0.5;
   std::vector<double> seen;
   on_force = [&](RunContext& c, int&) {
-    if (st.s == 2) seen.push_back(c.arrays.NDSMOV1(1, 5));
+    if (st.step == 2) seen.push_back(c.arrays.NDSMOV1(1, 5));
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SMOVE, 1);
@@ -450,7 +450,7 @@ TEST_F(CapLoop, PointWithEveryLoadPrescribedEqualsTheOrdinaryRun) {
   ASSERT_TRUE(run());
   EXPECT_EQ(st.ptmode, 1);
   EXPECT_EQ(last_n, 1);
-  EXPECT_EQ(st.s, ordinary.s);
+  EXPECT_EQ(st.step, ordinary.step);
   EXPECT_EQ(st.i, ordinary.i);
   for (int k = 0; k < 6; ++k) EXPECT_NEAR(st.u[k], ordinary.u[k], 1e-12 * (1 + std::fabs(ordinary.u[k]))) << k;
   for (int k = 6; k < 12; ++k) EXPECT_EQ(st.X[k], 0.0);
@@ -500,9 +500,11 @@ TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   EXPECT_EQ(st.SSTOP, -1);
   EXPECT_EQ(st.START, 0.5);
   for (std::size_t k = 0; k < 6; ++k) {
-    EXPECT_NEAR(st.f12conv[k], -0.5 * load0[k], 1e-9 * std::fabs(load0[k])) << k + 1;
+    EXPECT_NEAR(st.rep.reached.f12[k], -0.5 * load0[k], 1e-9 * std::fabs(load0[k])) << k + 1;
     // The last solve belongs to the failed level 0.625, whose force was not yet reached.
-    if (load0[k] != 0.0) EXPECT_GT(std::fabs(st.f12[k] - st.f12conv[k]), 1e-3 * std::fabs(load0[k])) << k + 1;
+    if (load0[k] != 0.0) {
+      EXPECT_GT(std::fabs(st.rep.last.f12[k] - st.rep.reached.f12[k]), 1e-3 * std::fabs(load0[k])) << k + 1;
+    }
   }
 }
 
@@ -713,7 +715,7 @@ TEST_F(CapLoop, TraceThatCannotBeWrittenEndsTheRun) {
   ctx.capctl.STEPFIRST = 0.5;
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
-  EXPECT_EQ(st.s, 1);
+  EXPECT_EQ(st.step, 1);
   EXPECT_NE(text(fch::RUNTIMEFILE)
                 .find("     **** FILE ERROR ****\n     THE ITERATION TRACE FILE CANNOT BE WRITTEN: /dev/full\n"),
             std::string::npos);
@@ -896,16 +898,16 @@ TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
   ASSERT_EQ(status, 0);
   const std::array<double, 6> Fc{0, -9.375, 0, 0, 0, 5.625};
   for (std::size_t k = 0; k < 6; ++k) {
-    EXPECT_NEAR(st.Fc[k], Fc[k], 1e-12) << k + 1;
+    EXPECT_NEAR(st.rep.last.Fc[k], Fc[k], 1e-12) << k + 1;
     const double want = (load0[k] + Fc[k]) / kSpring[k];
     EXPECT_NEAR(st.u[k], want, 1e-9 * (1e-9 + std::fabs(want))) << k + 1;
     // The group force with the cap term balances the load.
     EXPECT_NEAR(st.F[k] + load0[k], 0.0, 1e-6 * (1.0 + std::fabs(load0[k]))) << k + 1;
   }
-  EXPECT_NEAR(st.passive_pos, -0.6, 1e-15);
+  EXPECT_NEAR(st.rep.last.passive_pos, -0.6, 1e-15);
   // Kept at the converged step for the passive block of the level reached.
-  EXPECT_EQ(st.Fcconv, st.Fc);
-  EXPECT_EQ(st.passive_pos_conv, st.passive_pos);
+  EXPECT_EQ(st.rep.reached.Fc, st.rep.last.Fc);
+  EXPECT_EQ(st.rep.reached.passive_pos, st.rep.last.passive_pos);
   EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, st.u[1] - st.dU[1]);
   // Each iteration: its own evaluation, then the passive force's and its tangent's twelve.
   EXPECT_EQ(evals_all, 14 * st.i);
@@ -917,7 +919,7 @@ TEST_F(CapLoopFactors, EmbeddedCapWithAnotherModeAddsNothing) {
   ctx.cappassin.springs = 3;
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
-  for (double f : st.Fc) EXPECT_EQ(f, 0.0);
+  for (double f : st.rep.last.Fc) EXPECT_EQ(f, 0.0);
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k), 1e-12 * (1 + std::fabs(expect_u(k)))) << k;
   EXPECT_EQ(st.i, 2);
 }

@@ -93,7 +93,7 @@ class Estimation : public CapFixture {
 CapLoopState spatial_state(int sstop, int s, double start, double full2) {
   CapLoopState st;
   st.SSTOP = sstop;
-  st.s = s;
+  st.step = s;
   st.START = start;
   st.L0[1] = full2;
   st.u = {0.5, 0.25, 0.0, 2.0e-3, -4.0e-3, 1.0e-3};
@@ -117,7 +117,8 @@ TEST_F(Estimation, SpatialFullLoadRecordsAndStatus) {
 }
 
 // Converged at half of a load of 4.0; the last level attempted was 0.75 (load 3.0). The
-// displacement at START goes with START x 4.0 = 2.0, and the status line says 50 %.
+// displacement at START goes with START x 4.0 = 2.0, and the status line says 50 %. The
+// flexibility column takes the negated index, which the stiffness report marks.
 TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
   ctx.stepctl.PTINDEX = 2;
   ctx.stepctl.LOOPINDEX = 3;
@@ -127,7 +128,7 @@ TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
   estimation_ending(ctx, st, load, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(push_text(), kSpatialPush1 + kSpatialColumn);
-  EXPECT_EQ(stiff_text(), kSpatialColumn);
+  EXPECT_EQ(stiff_text(), rec("   -3", {kQuarter, kEighth, kZero, k1em3, kM2em3, k5em4}));
   EXPECT_EQ(contents(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -181,8 +182,8 @@ TEST_F(Estimation, PlanarFailureRecordsAlone) {
 // Planar run of degree of freedom 3 (the moment) at level index 1: U = (1e-2, -2e-2, 4e-3).
 CapLoopState2D planar_state(int ending, int nstep, double start, double fa3) {
   CapLoopState2D st;
-  st.ENDING = ending;
-  st.NSTEP = nstep;
+  st.SSTOP = ending;
+  st.step = nstep;
   st.START = start;
   st.FA = {0.0, 0.0, fa3};
   st.U = {1.0e-2, -2.0e-2, 4.0e-3};
@@ -196,15 +197,15 @@ TEST_F(Estimation, PlanarFullAndPartial) {
   int status = 0;
   // Full load 4.0.
   const std::array<double, 3> full{0.0, 0.0, 4.0};
-  estimation_ending_2d(ctx, planar_state(trelk::analysis::kLoopConverged2D, 3, 1.0, 4.0), full, status);
+  estimation_ending_2d(ctx, planar_state(trelk::analysis::kStepsConverged, 3, 1.0, 4.0), full, status);
   // Converged at a quarter of 16.0; the last iteration applied half (8.0).
   const std::array<double, 3> big{0.0, 0.0, 16.0};
-  estimation_ending_2d(ctx, planar_state(trelk::analysis::kLoopSmallestStep2D, 2, 0.25, 8.0), big, status);
+  estimation_ending_2d(ctx, planar_state(trelk::analysis::kStepsSmallest, 2, 0.25, 8.0), big, status);
   EXPECT_EQ(status, 0);
   const std::string p1 = rec("    1", {kFour, k1em2, kM2em2, k4em3});
   const std::string col = rec("    1", {k2p5em3, kM5em3, k1em3});
   EXPECT_EQ(push_text(), p1 + col + p1 + col);
-  EXPECT_EQ(stiff_text(), col + col);
+  EXPECT_EQ(stiff_text(), col + rec("   -1", {k2p5em3, kM5em3, k1em3}));
   EXPECT_EQ(contents(kStatus), "    1 ANALYSIS COMPLETED\n    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -222,7 +223,7 @@ TEST_P(PlanarNoStep, FailureRecords) {
   EXPECT_EQ(contents(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
 }
 INSTANTIATE_TEST_SUITE_P(Ends, PlanarNoStep,
-                         ::testing::Values(trelk::analysis::kLoopSmallestStep2D, trelk::analysis::kLoopNotEntered2D));
+                         ::testing::Values(trelk::analysis::kStepsSmallest, trelk::analysis::kStepsNotEntered));
 
 // A point file that cannot be written ends the run with the file-error status.
 TEST_F(Estimation, UnwritablePointFileIsAFileError) {
@@ -285,7 +286,7 @@ TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
   EXPECT_EQ(status, 0);
   const std::string col = rec("    1", {kZero, "    5.00000000E-06", kZero, kZero, kZero, kZero});
   EXPECT_EQ(push_text(), rec("    1", {"     50000.000    ", kZero, kQuarter, kZero, kZero, kZero, kZero}) + col);
-  EXPECT_EQ(stiff_text(), col);
+  EXPECT_EQ(stiff_text(), rec("   -1", {kZero, "    5.00000000E-06", kZero, kZero, kZero, kZero}));
   EXPECT_EQ(contents(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
 }
 
@@ -333,7 +334,7 @@ class Points : public CapFixture {
       if (ndof == 6) {
         CapLoopState st;
         st.SSTOP = o == Outcome::None ? -1 : 1;
-        st.s = o == Outcome::None ? 1 : 2;
+        st.step = o == Outcome::None ? 1 : 2;
         st.START = start;
         for (std::size_t i = 0; i < 6; ++i) {
           st.L0[i] = load[i];
@@ -345,8 +346,8 @@ class Points : public CapFixture {
         estimation_ending(c, st, last, status);
       } else {
         CapLoopState2D st;
-        st.ENDING = o == Outcome::None ? trelk::analysis::kLoopSmallestStep2D : trelk::analysis::kLoopConverged2D;
-        st.NSTEP = o == Outcome::None ? 1 : 2;
+        st.SSTOP = o == Outcome::None ? trelk::analysis::kStepsSmallest : trelk::analysis::kStepsConverged;
+        st.step = o == Outcome::None ? 1 : 2;
         st.START = start;
         for (std::size_t i = 0; i < 3; ++i) {
           st.U[i] = flex[i] * load[i] * start;
@@ -400,7 +401,8 @@ TEST_F(Points, SpatialThreeLevels) {
   }
 
   // STIFFPOINTS: per DOF three columns; the flexibility column is flex(P) in row P, the
-  // unit vector after the run without a converged step and for the skipped DOF.
+  // unit vector after the run without a converged step and for the skipped DOF, and the
+  // index negated after the run at half the load.
   auto col = [](const std::string& idx, int P, const std::string& v) {
     std::vector<std::string> f(6, kZero);
     f[static_cast<std::size_t>(P - 1)] = v;
@@ -411,7 +413,7 @@ TEST_F(Points, SpatialThreeLevels) {
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 1, kHalf);
   want_stiff += col("    1", 2, kQuarter) + col("    2", 2, kOne) + col("    3", 2, kQuarter);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 3, kOne);
-  for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 4, four);
+  for (const char* i : {"    1", "    2", "   -3"}) want_stiff += col(i, 4, four);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 5, five);
   for (const char* i : {"    1", "    2", "    3"}) want_stiff += col(i, 6, kEighth);
   EXPECT_EQ(tu::read_file(stiff_path()), want_stiff);

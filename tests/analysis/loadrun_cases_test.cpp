@@ -763,8 +763,8 @@ class FlexibilityRun : public LoadRunCases {
       }
       if (c.anlctl.model == 2) {
         analysis::CapLoopState2D s2;
-        s2.ENDING = analysis::kLoopConverged2D;
-        s2.NSTEP = 2;
+        s2.SSTOP = analysis::kStepsConverged;
+        s2.step = 2;
         s2.START = 1.0;
         for (std::size_t i = 0; i < 3; ++i) {
           s2.FA[i] = load[i];
@@ -774,7 +774,7 @@ class FlexibilityRun : public LoadRunCases {
       } else {
         analysis::CapLoopState s6;
         s6.SSTOP = 1;
-        s6.s = 2;
+        s6.step = 2;
         s6.START = 1.0;
         for (std::size_t i = 0; i < 6; ++i) {
           s6.L0[i] = load[i];

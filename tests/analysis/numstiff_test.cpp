@@ -378,6 +378,28 @@ TEST_F(CapTerm, PositionFallsBackToZThenToTheLastPile) {
   EXPECT_EQ(F, F0);
 }
 
+// The position of a horizontal cap force: a direction that carries only round-off (here
+// Y, as the cap member's force under a load along Z) does not decide it; with both
+// directions loaded it is the height of their resultant.
+TEST(PassivePosition, ComesFromTheComponentsThatCarryTheForce) {
+  using trelk::analysis::passive_position;
+  // Z carries 50 at -0.51072 (moment about Y 25.536); Y carries 1.3e-9 with a round-off
+  // moment that alone would put it at +0.5077.
+  const Vec6 z{0, 1.3e-9, -50.0, 0, -25.536, 6.6e-10};
+  EXPECT_NEAR(passive_position(z, 7.0), -0.51072, 1e-12);
+  // One direction only: its own ratio, bit for bit.
+  const Vec6 y{0, -9.375, 0, 0, 0, 5.625};
+  EXPECT_EQ(passive_position(y, 7.0), 5.625 / -9.375);
+  const Vec6 zz{0, 0, 9.375, 0, 5.625, 0};
+  EXPECT_EQ(passive_position(zz, 7.0), -5.625 / 9.375);
+  // Both directions at the same height x = -0.6: that height.
+  const double x = -0.6;
+  const Vec6 both{0, 3.0, -4.0, 0, -x * -4.0, x * 3.0};
+  EXPECT_NEAR(passive_position(both, 7.0), x, 1e-15);
+  // No horizontal force: the fallback.
+  EXPECT_EQ(passive_position(Vec6{5.0, 0, 0, 1.0, 2.0, 3.0}, 7.0), 7.0);
+}
+
 TEST_F(CapTerm, NoTermWithoutEmbeddedCapOrForAnotherMode) {
   ctx.cappassin.springs = 2;
   EXPECT_FALSE(add({0, 0.02, 0, 0, 0, 0}));

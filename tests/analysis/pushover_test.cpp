@@ -335,7 +335,7 @@ class PushoverEnding : public Pushover {
 // The spatial loop after its last step converged on the full load.
 TEST_F(PushoverEnding, SpatialFullLoad) {
   st.SSTOP = 1;
-  st.s = 3;
+  st.step = 3;
   st.START = 1.0;
   st.L0 = {100, 200, 300, 400, 500, 600};
   load = st.L0;
@@ -366,7 +366,7 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
 // attempt was at 75 %): everything at 50 %.
 TEST_F(PushoverEnding, SpatialPartialSolutionReportsTheLevelReached) {
   st.SSTOP = -1;
-  st.s = 3;
+  st.step = 3;
   st.START = 0.5;
   st.L0 = {100, 200, 300, 400, 500, 600};
   for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
@@ -396,7 +396,7 @@ class PushoverSpatialNoStep : public PushoverEnding, public ::testing::WithParam
 TEST_P(PushoverSpatialNoStep, TakesTheFailureEnding) {
   const NoStep& k = GetParam();
   st.SSTOP = k.sstop;
-  st.s = k.s;
+  st.step = k.s;
   st.START = k.start;
   end3d();
   EXPECT_EQ(status, 0);
@@ -420,23 +420,23 @@ INSTANTIATE_TEST_SUITE_P(Pushover, PushoverSpatialNoStep,
 // full load, of the result pass at part of the load.
 TEST_F(PushoverEnding, SpatialPointOfDefinitionFullLoad) {
   st.SSTOP = 1;
-  st.s = 2;
+  st.step = 2;
   st.START = 1.0;
   st.ptmode = 1;
   st.u = {1, 2, 3, 4, 5, 6};
-  st.f12 = {-7, -8, -9, -10, -11, -12, 0.5, 0, 0, 0, 0, 0};
+  st.rep.last.f12 = {-7, -8, -9, -10, -11, -12, 0.5, 0, 0, 0, 0, 0};
   end3d();
   EXPECT_EQ(loadout, (std::array<double, 6>{7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(PushoverEnding, SpatialPointOfDefinitionPartial) {
   st.SSTOP = -1;
-  st.s = 2;
+  st.step = 2;
   st.START = 0.25;
   st.ptmode = 1;
   st.D0 = {0.4, 0, 0, 0, 0, 0.8};
   st.u = {1, 2, 3, 4, 5, 6};
-  st.f12 = {-7, -8, -9, -10, -11, -12, 0.5, 0, 0, 0, 0, 0};
+  st.rep.last.f12 = {-7, -8, -9, -10, -11, -12, 0.5, 0, 0, 0, 0, 0};
   end3d();
   EXPECT_EQ(loadout, (std::array<double, 6>{1000, 2000, 3000, 4000, 5000, 6000}));
   EXPECT_EQ(ptdisp, (std::array<double, 6>{0.1, 0, 0, 0, 0, 0.2}));
@@ -446,7 +446,7 @@ TEST_F(PushoverEnding, SpatialPointOfDefinitionPartial) {
 TEST_F(PushoverEnding, ScratchFileThatCannotBeOpenedEndsWithTheFileError) {
   ctx->filenames.records(frec::PILESCRATCH) = "no/such/dir/pile.scr";
   st.SSTOP = 1;
-  st.s = 1;
+  st.step = 1;
   st.START = 1.0;
   end3d();
   EXPECT_EQ(status, kStatusFileError);
@@ -458,7 +458,7 @@ TEST_F(PushoverEnding, ScratchFileThatCannotBeOpenedEndsWithTheFileError) {
 
 TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
   st.SSTOP = 1;
-  st.s = 1;
+  st.step = 1;
   st.START = 1.0;
   pass_status = 104;
   end3d();
@@ -477,8 +477,8 @@ TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
 // ---- Planar ---------------------------------------------------------------------------
 
 TEST_F(PushoverEnding, PlanarFullLoad) {
-  st2.ENDING = kLoopConverged2D;
-  st2.NSTEP = 2;
+  st2.SSTOP = kStepsConverged;
+  st2.step = 2;
   st2.START = 1.0;
   load = {10, 20, 30, 0, 0, 99};
   st2.FA = {10, 20, 30};
@@ -498,8 +498,8 @@ TEST_F(PushoverEnding, PlanarFullLoad) {
 }
 
 TEST_F(PushoverEnding, PlanarPartialSolution) {
-  st2.ENDING = kLoopSmallestStep2D;
-  st2.NSTEP = 3;
+  st2.SSTOP = kStepsSmallest;
+  st2.step = 3;
   st2.START = 0.5;
   load = {10, 20, 30, 0, 0, 99};
   st2.FA = {7.5, 15, 22.5};  // the failed attempt at 75 %
@@ -511,19 +511,19 @@ TEST_F(PushoverEnding, PlanarPartialSolution) {
 }
 
 TEST_F(PushoverEnding, PlanarConstrainedTakesTheResistingForce) {
-  st2.ENDING = kLoopConverged2D;
-  st2.NSTEP = 1;
+  st2.SSTOP = kStepsConverged;
+  st2.step = 1;
   st2.START = 1.0;
   st2.CONSTR = 1;
-  st2.W6SET = 1;
-  st2.W6 = {3, 4, 5, 0.1, 0, 0};
+  st2.rep.last.W6SET = 1;
+  st2.rep.last.W6 = {3, 4, 5, 0.1, 0, 0};
   st2.U = {0.1, 0.2, 0.003};
   end2d();
   EXPECT_EQ((std::array<double, 3>{loadout[0], loadout[1], loadout[2]}), (std::array<double, 3>{3, 4, 5}));
 
   // Part of the load: the resisting force of the result pass (scripted 1000 u).
-  st2.ENDING = kLoopSmallestStep2D;
-  st2.NSTEP = 2;
+  st2.SSTOP = kStepsSmallest;
+  st2.step = 2;
   st2.START = 0.5;
   st2.D0 = {0.2, 0.0, 0.01};
   end2d();
@@ -539,8 +539,8 @@ struct NoStep2D {
 class PushoverPlanarNoStep : public PushoverEnding, public ::testing::WithParamInterface<NoStep2D> {};
 
 TEST_P(PushoverPlanarNoStep, TakesTheFailureEnding) {
-  st2.ENDING = GetParam().ending;
-  st2.NSTEP = GetParam().nstep;
+  st2.SSTOP = GetParam().ending;
+  st2.step = GetParam().nstep;
   end2d();
   EXPECT_EQ(lines(fch::STATUSFILE), std::vector<std::string>{"    3 NO CONVERGENCE ON PILE CAP"});
   EXPECT_TRUE(has_line(fch::SUMMARYFILE, "    ** SOLUTION NOT ACHIEVED "));
@@ -550,8 +550,8 @@ TEST_P(PushoverPlanarNoStep, TakesTheFailureEnding) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pushover, PushoverPlanarNoStep,
-                         ::testing::Values(NoStep2D{"SmallestStepInStepOne", kLoopSmallestStep2D, 1},
-                                           NoStep2D{"FirstStepAboveTheLoad", kLoopNotEntered2D, 0}),
+                         ::testing::Values(NoStep2D{"SmallestStepInStepOne", kStepsSmallest, 1},
+                                           NoStep2D{"FirstStepAboveTheLoad", kStepsNotEntered, 0}),
                          [](const auto& i) { return std::string(i.param.label); });
 
 }  // namespace

@@ -131,6 +131,15 @@ std::vector<std::vector<double>> matrices(const std::string& eqm, int n) {
   return out;
 }
 
+// The bundled inputs of the estimation at the levels 0.5 and 1.0 (tests/analysis/fixtures,
+// run whole with every other bundled input when two builds' reports are compared) are the
+// inputs these tests build, so that those runs are the ones checked here.
+TEST(StiffnessGroupInputs, BundledInputsAreTheGroupsAtTwoLevels) {
+  const fs::path dir = fs::path(TRELK_SOURCE_DIR) / "tests" / "analysis" / "fixtures";
+  EXPECT_EQ(read_file(dir / "planar_rows2_stiffness.dat"), stiffness_input(kPlanar, {0.5, 1.0}));
+  EXPECT_EQ(read_file(dir / "group4_stiffness.dat"), stiffness_input(kSpatial, {0.5, 1.0}));
+}
+
 TEST_F(StiffnessGroupWhole, SpatialTargetPointsOneAndEightProcessors) {
   const std::string input = stiffness_input(kSpatial, {0.25, 0.5, 1.0});
   ASSERT_FALSE(input.empty());

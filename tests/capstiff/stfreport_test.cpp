@@ -96,6 +96,38 @@ TEST_F(StfReport, PlanarMatrixFormMatchesTemplates) {
   EXPECT_EQ(contents(kRuntime), kTitle + "\n");
 }
 
+// A column from a run that converged on part of its level's load only carries a negated
+// index: its stiffness is printed as any other, and after the tables of that level (only)
+// a warning names the component, in the form of the warning on components not estimated.
+TEST_F(StfReport, ColumnReachedAtPartOfItsLoadIsMarked) {
+  std::string text;
+  for (int h = 1; h <= 3; ++h) {
+    for (int f = 1; f <= 2; ++f) text += point_record(h == 3 && f == 2 ? -2 : f, kPlanar[h - 1][0]);
+  }
+  trelk::testutil::write_file(stiff_path(), text);
+  int status = 0;
+  const double X[] = {0.5, 1.0};
+  CAPSTFREP(ctx, 1, 0, 2, 3, 6, X, status);
+  EXPECT_EQ(status, 0);
+  const std::string mark =
+      "\n     WARNING : STIFFNESS VALUES FOR COMPONENT(S): K33  \n"
+      "     WERE ESTIMATED AT PART OF THE LOAD OF THIS LEVEL ONLY\n"
+      "     (NO CONVERGENCE ON PILE CAP BEYOND THE LOAD REACHED)\n\n";
+  for (int ch : {kResults, kSummary}) {
+    const std::string r = contents(ch);
+    const auto level2 = r.find("       N:    2  FACTOR :    1.0000");
+    const auto at = r.find(mark);
+    ASSERT_NE(level2, std::string::npos) << r;
+    ASSERT_NE(at, std::string::npos) << r;
+    EXPECT_GT(at, level2);  // after the second level's tables, not after the first's
+    EXPECT_EQ(r.find(mark, at + 1), std::string::npos);
+    EXPECT_EQ(r.find("NOT ESTIMATED"), std::string::npos);
+  }
+  const auto K = tables_k(lines(kTables), 3, 2);
+  ASSERT_EQ(K.size(), 2u);
+  for (const auto& k : K) expect_matrix(k, {{2, 0, 0}, {0, 8, -8}, {0, -8, 16}}, 1e-12, "level");
+}
+
 // Kips: every value on 16 and 18 is divided by 1000 except the diagonal entry of the
 // component not estimated (a unit-vector column), which prints 1.0; RESULTTABLES keeps
 // the values in internal units.

@@ -112,6 +112,8 @@ TEST_F(Cli, RunsTheExampleInAFolderBesideIt) {
   }
   EXPECT_NE(out().find("report files written:"), std::string::npos);
   EXPECT_NE(out().find("group4.log"), std::string::npos);
+  // Its one load case reaches the full load: nothing is listed as not completed.
+  EXPECT_EQ(out().find("not completed"), std::string::npos) << out();
   EXPECT_EQ(read_file(folder / "group4.stop"), "0\n");
   // Not a terminal: progress comes as plain lines.
   EXPECT_NE(file("stderr.txt").find("progress: - ANALYSIS "), std::string::npos) << file("stderr.txt");
@@ -133,6 +135,38 @@ TEST_F(Cli, RunFolderOptionAndMomentCurvatureData) {
   put("elsewhere/run1/pile.ppt", "LEFT OVER FROM AN EARLIER RUN\n");
   run_trelk(dir_, {"-d", "elsewhere/run1", "pile.inp"});
   EXPECT_FALSE(fs::exists(path("elsewhere/run1/pile.ppt")));
+}
+
+// A load case that stops at part of its load (its first load step is larger than the whole
+// load: no step is made and the results are those of 0 %) and a combination that never
+// converges (no iteration after the first is allowed): the engine completes the run with
+// status 0, and trelk lists both after the end message, each with its number, name and
+// status line, and counts them.
+TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+  const std::string step = "\n0.0001 0.00001 0.25 0.01\n", limits = "\n0 0 0 1 0 100 100\n";
+  const auto s = in.find(step);
+  const auto l = in.find(limits, in.find("SECTION 4"));
+  ASSERT_NE(s, std::string::npos);
+  ASSERT_NE(l, std::string::npos);
+  in.replace(l, limits.size(), "\n0 0 0 1 0 0 100\n");
+  in.replace(s, step.size(), "\n0.0001 0.00001 2.0 0.01\n");
+  put("partial.dat", in);
+  EXPECT_EQ(run_trelk(dir_, {"partial.dat"}), 0);
+  const std::string o = out();
+  const std::string want =
+      "\nnot completed: LOAD CASE :     1  VERTICAL LOAD WITH LATERAL LOAD: 2 SOLUTION AT     0.00 % OF THE TOTAL "
+      "LOAD\n"
+      "not completed: LOAD COMB. :     1  ONE AND A HALF TIMES CASE 1: 3 NO CONVERGENCE ON PILE CAP\n"
+      "2 load case(s) or combination(s) not completed at the full load; see ";
+  const auto end = o.find("     ANALYSIS COMPLETED\n");
+  const auto listed = o.find(want);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(listed, std::string::npos) << o;
+  EXPECT_LT(end, listed);
+  const auto see = listed + want.size();
+  EXPECT_EQ(o.substr(see, o.find('\n', see) - see), (fs::path(".") / "partial" / "partial.sta").string());
+  EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
 }
 
 TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {

@@ -124,14 +124,15 @@ TEST_F(RedFactors, TableJ1WithoutSetsIsItsHeading) {
   EXPECT_EQ(run(), "\n\n\n     * TABLE J1 *  REDUCTION FACTORS ALONG DEPTH  \n");
 }
 
-void soil_movement(RunContext& ctx) {
+// A soil-movement profile of two points: (0, my, mz) at the top and nothing at `depth`.
+void soil_movement(RunContext& ctx, double depth = 120.0, double my = 1.5, double mz = -0.75) {
   ctx.anlctl.ctl(22) = 1;
   ctx.pileglobals.nsmv = 2;
   ctx.soilmove.depth(1) = 0.0;
-  ctx.soilmove.depth(2) = 120.0;
-  ctx.soilmove.movy(1) = 1.5;
+  ctx.soilmove.depth(2) = depth;
+  ctx.soilmove.movy(1) = my;
   ctx.soilmove.movy(2) = 0.0;
-  ctx.soilmove.movz(1) = -0.75;
+  ctx.soilmove.movz(1) = mz;
   ctx.soilmove.movz(2) = 0.0;
 }
 
@@ -147,6 +148,23 @@ TEST_F(RedFactors, TableJ2Planar) {
   planar({});
   option(-1);
   EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_planar"));
+}
+
+// SI: the depths and the movements both in metres, as the input gives them.
+TEST_F(RedFactors, TableJ2SpatialSi) {
+  units(2, 3);
+  soil_movement(ctx, 8.0, 0.03, -0.015);
+  spatial({});
+  option(-1);
+  EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_spatial_si"));
+}
+
+TEST_F(RedFactors, TableJ2PlanarSi) {
+  units(2, 2);
+  soil_movement(ctx, 8.0, 0.03, -0.015);
+  planar({});
+  option(-1);
+  EXPECT_EQ(run(), golden_block("redfactors.txt", "j2_planar_si"));
 }
 
 // ---- TABLE K, reports ------------------------------------------------------------------

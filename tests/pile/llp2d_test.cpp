@@ -33,24 +33,6 @@ class Planar : public LlpFixture {
     soil({subgrade(ground, 2000.0, kKb)});
     for (int p = 1; p <= piles; ++p) nodes2d(p);
   }
-  void nodes2d(int p) {
-    int status = 0;
-    PileEvents e;
-    e.reset(p);
-    trelk::pile::PILESOIL2D(ctx, p, status, e);
-    ASSERT_EQ(status, 0);
-  }
-  // One call; V and M start at the sentinels vin, min so that an unwritten output shows.
-  Out run2d(int p, double y0, double r, double N = 0.0, double u = 0.0, double vin = 0.0, double min = 0.0) {
-    Out o;
-    o.V1 = vin;
-    o.M1 = min;
-    ev.reset(p);
-    const std::array<double, 3> d{u, y0, r};
-    const std::array<double, 9> T{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
-    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w);
-    return o;
-  }
   static constexpr double h(int n) { return kL / n; }
 };
 

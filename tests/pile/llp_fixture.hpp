@@ -15,6 +15,7 @@
 #include "model/modelarrays.hpp"
 #include "pile/channels.hpp"
 #include "pile/llp.hpp"
+#include "pile/llp2d.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pilesoil.hpp"
 #include "report/common/labels.hpp"
@@ -136,12 +137,35 @@ class LlpFixture : public ::testing::Test {
     return o;
   }
 
+  // The nodes and layer map of a pile of the planar model.
+  void nodes2d(int p) {
+    int status = 0;
+    PileEvents e;
+    e.reset(p);
+    trelk::pile::PILESOIL2D(ctx, p, status, e);
+    ASSERT_EQ(status, 0);
+  }
+
+  // One call of the planar solution with the head displacement y0 and the cap rotation r
+  // (pile axes = global axes); V and M start at the sentinels vin, min so that an
+  // unwritten output shows. The result is in V1 and M1.
+  Out run2d(int p, double y0, double r, double N = 0.0, double u = 0.0, double vin = 0.0, double min = 0.0) {
+    Out o;
+    o.V1 = vin;
+    o.M1 = min;
+    ev.reset(p);
+    const std::array<double, 3> d{u, y0, r};
+    const std::array<double, 9> T{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w);
+    return o;
+  }
+
   RunContext ctx;
   std::string dir_;
   std::array<double, 36> rot{};
   NodeSlots axmove, axforce;
   PileEvents ev;
-  LlpScratch w;
+  LlpScratch w{};  // value-initialised: the solutions clear only the slots their pile uses
 };
 
 }  // namespace llptest

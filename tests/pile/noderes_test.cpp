@@ -34,10 +34,10 @@ class Records : public piletest::PileFiles {
 };
 
 TEST_F(Records, SavellpvecCopiesEveryColumnWhole) {
-  std::vector<NodeSlots> cols(Q);
-  std::array<const NodeSlots*, Q> ptr{};
+  std::vector<NodeColumn> cols(Q);
+  std::array<const NodeColumn*, Q> ptr{};
   for (int q = 1; q <= Q; ++q) {
-    for (int s = 1; s <= S; ++s) cols[q - 1](s) = q * 0.5 + s;
+    for (int s = 1; s <= S; ++s) cols[q - 1][static_cast<std::size_t>(s)] = q * 0.5 + s;
     ptr[q - 1] = &cols[q - 1];
   }
   SAVELLPVEC(*rec, ptr);

@@ -57,16 +57,14 @@ TEST(SlabPlate, SimplySupportedSquarePlateMatchesTheClassicalSolution) {
   testutil::write_file(dir + "/gslab.dat",
                        "K\n" + dir + "/slab.inp\n" + dir + "/slab.lst\n" + dir + "/slab.stp\n" + dir + "/slab.log\n");
   RunContext ctx;
-  std::ostringstream console;
   SlabFemSetup setup;
   setup.dir = dir;
-  setup.console = &console;
   SlabFemResult res;
   const bool ok = SLABFEM(ctx, setup, &res);
   const std::string list = testutil::read_file(dir + "/slab.lst");
   const std::string steps = testutil::read_file(dir + "/slab.stp");
   testutil::remove_dir(dir);
-  ASSERT_TRUE(ok) << list << console.str();
+  ASSERT_TRUE(ok) << list << res.message;
   EXPECT_EQ(res.converged, 1);
   // The centre node's line on the step data: label, six displacements, eight resultants.
   std::vector<double> v;

@@ -1,7 +1,6 @@
 // A slab solution read from a small input text, as the finite-element driver reads it:
-// the input on its channel, the listing and the log on theirs, the console error stream
-// caught in a string; the title, control and time records read first, the arrays sized
-// from the counts, then the input reader.
+// the input on its channel, the listing and the log on theirs; the title, control and
+// time records read first, the arrays sized from the counts, then the input reader.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -63,7 +62,6 @@ struct SlabRead {
   std::unique_ptr<RunContext> owned;
   RunContext& ctx;
   slab::Slabsolution sol;
-  std::ostringstream console;
   bool head_ok = false;  // title, control and time records read, arrays allocated
   bool ok = false;       // and the input reader succeeded
   std::string list, log;
@@ -87,7 +85,6 @@ struct SlabRead {
     const std::string in = dir + "/slab.inp";
     testutil::write_file(in, input);
     ctx.numconst.npiles = npiles;
-    sol.console = &console;
     EXPECT_EQ(ctx.units.open(slab::sch::INPUT, in, io::Access::Read), 0);
     EXPECT_EQ(ctx.units.open(slab::sch::SLABLIST, dir + "/slab.lst", io::Access::Write), 0);
     EXPECT_EQ(ctx.units.open(slab::sch::SLABLOG, dir + "/slab.log", io::Access::Write), 0);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,15 +22,19 @@ namespace {
 
 // Linear pile springs of stiffness k on every degree of freedom, in pile-group axes.
 // Tangents handed out between calls [bad_from, bad_to) of the stiffness are `badscale`
-// times too stiff, which keeps Newton iterations from converging there.
+// times too stiff, which keeps Newton iterations from converging there; forces handed
+// out between calls [inf_from, inf_to) of the force have run away to infinity.
+// `attempts` counts the calls of the attempt hook.
 struct LinearPiles {
   double k = 1000.0;
-  long calls = 0, forces = 0;
+  long calls = 0, forces = 0, attempts = 0;
   long bad_from = 0, bad_to = 0;
+  long inf_from = 0, inf_to = 0;
   double badscale = 10.0;
   std::vector<std::array<double, 6>> last_ug = std::vector<std::array<double, 6>>(16);
   SlabPileResponse resp;
   LinearPiles() {
+    resp.attempt = [this] { ++attempts; };
     resp.stiffness = [this](int, std::span<const double, 6>, int, std::span<double, 36> kg) {
       const bool bad = calls >= bad_from && calls < bad_to;
       ++calls;
@@ -38,9 +43,10 @@ struct LinearPiles {
       return 0;
     };
     resp.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      const bool inf = forces >= inf_from && forces < inf_to;
       ++forces;
       for (int i = 0; i < 6; ++i) {
-        fg[i] = -k * ug[i];
+        fg[i] = inf ? -std::numeric_limits<double>::infinity() : -k * ug[i];
         last_ug[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = ug[i];
       }
       return 0;
@@ -72,7 +78,6 @@ std::string pile_slab(const std::string& time, const std::string& load, int pile
 struct FemRun {
   std::string dir;
   RunContext ctx;
-  std::ostringstream console;
   SlabFemResult res;
   bool ok = false;
   std::string list, steps, log, iter;
@@ -86,7 +91,6 @@ struct FemRun {
     SlabFemSetup setup;
     setup.dir = dir;
     setup.piles = piles;
-    setup.console = &console;
     ok = SLABFEM(ctx, setup, &res);
     list = testutil::read_file(dir + "/slab.lst");
     steps = testutil::read_file(dir + "/slab.stp");
@@ -115,7 +119,7 @@ TEST(SlabFem, PileReactionsBalanceTheLoad) {
   // displacement at each pile head, must balance the applied load in every direction.
   LinearPiles piles;
   FemRun r(pile_slab("0.25 0.0 1.0 0.01 10 0.5", "50.0 -20.0 -100.0 0.0 0.0 0.0"), &piles.resp);
-  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  ASSERT_TRUE(r.ok) << r.list << r.res.message;
   EXPECT_EQ(r.res.converged, 4);
   EXPECT_EQ(r.res.solves, 8);  // a linear problem converges at the second solution
   // Pile-group axes: X = -z, Y = y, Z = x. The pile force on the slab is T fg with
@@ -148,7 +152,7 @@ class SlabFemTime : public ::testing::TestWithParam<TimeCase> {};
 TEST_P(SlabFemTime, IncrementsEndWhereTheyShould) {
   LinearPiles piles;
   FemRun r(pile_slab(GetParam().time, "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
-  ASSERT_TRUE(r.ok) << r.list << r.console.str();
+  ASSERT_TRUE(r.ok) << r.list << r.res.message;
   const auto lines = r.step_lines();
   const auto& ends = GetParam().ends;
   ASSERT_EQ(lines.size(), ends.size()) << r.log;
@@ -209,7 +213,6 @@ TEST(SlabFem, MinimumIncrementBeforeAnyConvergenceFails) {
   EXPECT_EQ(r.res.solves, 4);
   const std::string msg = "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED";
   EXPECT_NE(r.log.find(msg), std::string::npos);
-  EXPECT_NE(r.console.str().find(msg), std::string::npos);
   EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
   EXPECT_EQ(piles.forces, 4 * 4);  // no final pass
 }
@@ -240,7 +243,8 @@ TEST(SlabFem, TimeRecordWithoutPositiveIncrementIsRefused) {
 TEST(SlabFem, MissingInputFails) {
   FemRun r("", nullptr, false);
   EXPECT_FALSE(r.ok);
-  EXPECT_NE(r.console.str().find("CANNOT OPEN"), std::string::npos);
+  EXPECT_NE(r.res.message.find("SLAB SOLUTION: CANNOT OPEN"), std::string::npos) << r.res.message;
+  EXPECT_NE(r.res.message.find("slab.inp"), std::string::npos) << r.res.message;
 }
 
 TEST(SlabFem, NoPilePassWhenPilesAreOff) {
@@ -316,11 +320,16 @@ TEST(SlabFem, TraceAndLogFollowTheIterationOrder) {
   EXPECT_EQ(ds[13].substr(0, 5), "   13");
   EXPECT_EQ(ds[13].size(), 5u + 6u * 13u);
   EXPECT_EQ(ds[14], " TSDIS");
-  // The log: step line, then two-line records; the console: the short records.
-  EXPECT_NE(r.log.find("ITER =    2 ERR1 ="), std::string::npos);
-  EXPECT_NE(r.log.find("\n" + std::string(12, ' ') + "ERR2 ="), std::string::npos);
-  EXPECT_NE(r.console.str().find("ITER =    1 ERR1 ="), std::string::npos);
-  EXPECT_NE(r.console.str().find("STEP     1   TCUR   =    1.0000"), std::string::npos);
+  // The log: the step line, then the two-line record of every iteration, and nothing
+  // else.
+  const std::vector<std::string> log = testutil::lines_of(r.log);
+  ASSERT_EQ(log.size(), 2u + 2u * 2u) << r.log;
+  EXPECT_EQ(log[0], "");
+  EXPECT_EQ(log[1], "STEP     1   TCUR   =    1.0000  DT =     1.0000");
+  for (int it = 1; it <= 2; ++it) {
+    EXPECT_EQ(log[static_cast<std::size_t>(2 * it)].substr(0, 18), "ITER =    " + std::to_string(it) + " ERR1 =");
+    EXPECT_EQ(log[static_cast<std::size_t>(2 * it + 1)].substr(0, 18), std::string(12, ' ') + "ERR2 =");
+  }
 }
 
 TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {
@@ -335,6 +344,126 @@ TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {
                  sch::SLABITER})
     EXPECT_FALSE(r.ctx.units.is_open(ch)) << ch;
 }
+
+TEST(SlabFem, NonFiniteIterationEndsTheAttemptAtOnce) {
+  // The four pile forces of the first iteration are infinite: the first attempt
+  // (to 1.0, MAXITER = 10) ends after that one solution, is halved like any failed
+  // attempt, and the solution then converges in two increments of 0.5.
+  LinearPiles piles;
+  piles.inf_to = 4;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.3 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.log;
+  EXPECT_EQ(r.res.solves, 1 + 2 + 2);
+  EXPECT_EQ(r.res.converged, 2);
+  const std::vector<std::array<double, 3>> want = {{1, 1.0, 1.0}, {1, 0.5, 0.5}, {2, 1.0, 0.5}};
+  const auto lines = r.step_lines();
+  ASSERT_EQ(lines.size(), want.size()) << r.log;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(lines[i][0], want[i][0]) << i;
+    EXPECT_NEAR(lines[i][1], want[i][1], 1e-9) << i;
+    EXPECT_NEAR(lines[i][2], want[i][2], 1e-9) << i;
+  }
+  // The log shows the record of the iteration that ran away, then why the attempt ended.
+  const std::string ended = "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
+  EXPECT_EQ(r.count(r.log, ended), 1) << r.log;
+  const std::size_t at = r.log.find("ITER =    1 ERR1 =        NaN");
+  ASSERT_NE(at, std::string::npos) << r.log;
+  EXPECT_LT(at, r.log.find(ended));
+  EXPECT_LT(r.log.find(ended), r.log.find("STEP     1   TCUR   =    0.5000"));
+  // The pile response heard of the three attempts and of the final pass.
+  EXPECT_EQ(piles.attempts, 3 + 1);
+}
+
+TEST(SlabFem, RunawayBeforeAnyConvergenceEndsBelowTheMinimumIncrement) {
+  // Every force is infinite: each attempt ends after its first solution; 1.0, 0.5
+  // and 0.25 fail, 0.125 lies below DTMIN = 0.2, and the solution fails without a pass.
+  LinearPiles piles;
+  piles.inf_to = 1000000;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.2 100 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.solves, 3);
+  EXPECT_EQ(r.res.converged, 0);
+  EXPECT_EQ(r.count(r.log, "ATTEMPT ENDED"), 3) << r.log;
+  EXPECT_NE(r.log.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
+  EXPECT_EQ(piles.attempts, 3);
+  EXPECT_EQ(piles.forces, 3 * 4);
+}
+
+// Linear piles that stand like vertical fixed-head piles: besides their own stiffness on
+// every degree of freedom, a head displacement along Y goes with a moment about Z and one
+// along Z with a moment about Y, with the opposite sign (a pile along X bends in the X-Y
+// plane with dY/dX = theta-Z and in the X-Z plane with dZ/dX = -theta-Y). Such a pile
+// is its own mirror image in the planes Y = 0 and Z = 0.
+struct CoupledPiles {
+  std::array<double, 36> K{};  // force on the pile = K u, by columns
+  std::vector<std::array<double, 6>> last_ug = std::vector<std::array<double, 6>>(8);
+  SlabPileResponse resp;
+  CoupledPiles() {
+    const double diag[6] = {2000.0, 800.0, 800.0, 300.0, 500.0, 500.0};
+    for (int i = 0; i < 6; ++i) K[static_cast<std::size_t>(i * 6 + i)] = diag[i];
+    const double c = 350.0;
+    K[5 * 6 + 1] = K[1 * 6 + 5] = c;    // Y with theta-Z
+    K[4 * 6 + 2] = K[2 * 6 + 4] = -c;   // Z with theta-Y
+    resp.stiffness = [this](int, std::span<const double, 6>, int, std::span<double, 36> kg) {
+      for (std::size_t i = 0; i < 36; ++i) kg[i] = -K[i];
+      return 0;
+    };
+    resp.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        fg[i] = 0.0;
+        for (std::size_t j = 0; j < 6; ++j) fg[i] -= K[j * 6 + i] * ug[j];
+        last_ug[static_cast<std::size_t>(p)][i] = ug[i];
+      }
+      return 0;
+    };
+  }
+};
+
+struct MirrorCase {
+  const char* name;
+  const char* load;      // slab components at the centre node (u, v, w, theta-x, theta-y, theta-z)
+  int pair[2][2];        // pile points that are each other's mirror images
+  double sign[6];        // pile-group components: 1 kept by the mirror, -1 turned over
+};
+
+void PrintTo(const MirrorCase& c, std::ostream* os) { *os << "mirror " << c.name; }
+
+class SlabMirror : public ::testing::TestWithParam<MirrorCase> {};
+
+// The 2 x 1 slab and its four corner piles are their own mirror image in x = 1 (the plane
+// Z = const of the pile group) and in y = 0.5 (Y = const). A load that the mirror keeps
+// gives mirror images of pile-head displacements, and so of pile forces.
+TEST_P(SlabMirror, SymmetricLoadGivesMirrorImagePiles) {
+  const MirrorCase& mc = GetParam();
+  CoupledPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.01 10 0.0001", mc.load), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.list << r.res.message;
+  for (int c = 0; c < 6; ++c) {
+    double scale = 0.0;
+    for (int p = 1; p <= 4; ++p) scale = std::max(scale, std::fabs(piles.last_ug[p][c]));
+    for (const auto& pr : mc.pair) {
+      const double a = piles.last_ug[pr[0]][c], b = piles.last_ug[pr[1]][c];
+      EXPECT_NEAR(a, mc.sign[c] * b, 1e-9 * scale + 1e-15) << mc.name << ": piles " << pr[0] << ", " << pr[1]
+                                                            << " component " << c;
+    }
+  }
+  // The load reached the piles: they settle, and the moment tilts the slab across the
+  // mirror plane, so that the piles of the two pairs settle differently.
+  const double s1 = piles.last_ug[1][0], s2 = piles.last_ug[static_cast<std::size_t>(mc.pair[1][0])][0];
+  EXPECT_GT(s1, 0.0);
+  EXPECT_GT(std::fabs(s1 - s2), 0.01 * s1) << mc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mirrors, SlabMirror,
+    ::testing::Values(
+        // Mirror Z: vertical load, FY and MZ (slab w, v, theta-y) are kept; Z, theta-X and
+        // theta-Y turn over. Points 1, 2 at y = 0 and 3, 4 at y = 1 face each other.
+        MirrorCase{"Z", "0.0 20.0 -100.0 0.0 30.0 0.0", {{1, 2}, {3, 4}}, {1, 1, -1, -1, -1, 1}},
+        // Mirror Y: vertical load, FZ and MY (slab w, u, theta-x) are kept; Y, theta-X and
+        // theta-Z turn over.
+        MirrorCase{"Y", "15.0 0.0 -100.0 25.0 0.0 0.0", {{1, 3}, {2, 4}}, {1, -1, 1, -1, 1, -1}}),
+    [](const ::testing::TestParamInfo<MirrorCase>& i) { return std::string(i.param.name); });
 
 TEST(SlabFemVectors, DispnormsUsesWholeNodesOnly) {
   model::Allocator al;

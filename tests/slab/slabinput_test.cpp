@@ -82,7 +82,6 @@ TEST(SlabInput, FourPileSlabEchoesItsControlValuesAndOnlyItsSections) {
                " MAXIMUM FRONTWIDTH ENCOUNTERED =   60"});
   EXPECT_EQ(joined(r.list_lines()), joined(want));
   EXPECT_EQ(r.log, "");
-  EXPECT_EQ(r.console.str(), "");
 
   const Slabctl& c = r.sol.ctl;
   EXPECT_EQ(c.NEVAB, 48);
@@ -265,7 +264,6 @@ TEST(SlabCheck1, DiagnosesEveryFailedCheckAndListsTheInputFromTheElements) {
     std::string diag;
     for (int k : c.errors) diag += fmt("\n\n *** DIAGNOSIS BY CHECK1, ERROR%3d\n", k);
     EXPECT_EQ(r.log, diag) << c.name;
-    EXPECT_EQ(r.console.str(), diag) << c.name;
     // Listing: the diagnoses after the control values, then every line from the first
     // element record on.
     std::string tail = diag + "\n\n NOW FOLLOWING A LISTING OF POST-DISASTER DATA CARDS\n\n";
@@ -352,7 +350,6 @@ TEST(SlabCheck2, DiagnosesTheMeshAndTheRestraints) {
     ASSERT_GE(r.list.size(), tail.size()) << c.name;
     EXPECT_EQ(r.list.substr(r.list.size() - tail.size()), tail) << c.name << "\n" << r.list;
     for (const auto& l : c.lines) EXPECT_TRUE(r.list_has("\n" + l + "\n")) << c.name << ": " << l << "\n" << r.list;
-    EXPECT_EQ(r.console.str(), "") << c.name;
   }
 }
 

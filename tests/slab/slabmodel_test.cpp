@@ -163,10 +163,12 @@ TEST(SlabLoads, RadiusKeepsThePointsOnTheSlab) {
   }
 }
 
-// Finite-element form: x = Z, y = Y, components (FZ, FY, -FX, MZ, MY, -MX).
+// Finite-element form: x = Z, y = Y, components (FZ, FY, -FX, -MY, MZ, -MX): the moment
+// about Y turns the slab's normal in the x-z plane, against theta-x (the slope dw/dx with
+// w = -X), the moment about Z in the y-z plane, with theta-y.
 TEST(SlabLoads, FiniteElementFormTurnsTheAxes) {
   const std::array<double, 9> rec{0.0, 1.5, -2.5, 10.0, 20.0, 30.0, 40.0, 50.0, 60.0};
-  EXPECT_EQ(trelk::slab::fe_load(rec), (std::array<double, 8>{-2.5, 1.5, 30.0, 20.0, -10.0, 60.0, 50.0, -40.0}));
+  EXPECT_EQ(trelk::slab::fe_load(rec), (std::array<double, 8>{-2.5, 1.5, 30.0, 20.0, -10.0, -50.0, 60.0, -40.0}));
   const auto zero = trelk::slab::fe_load({0, 0, 0, 0, 0, 0, 0, 0, 0});
   for (double v : zero) EXPECT_FALSE(std::signbit(v));  // written as 0, not -0
 }
@@ -238,7 +240,7 @@ TEST_F(SlabModelFile, BothModelFilesOfOneElement) {
             "       7       7     -1.0000      0.0000\n"
             "       8       8     -1.0000      2.0000\n"
             "       1  0.30000E+07  0.20000E+00  0.50000E+00\n"
-            "  0.00000E+00  0.00000E+00 -0.20000E+02  0.10000E+02 -0.10000E+03  0.60000E+01  0.50000E+01  0.00000E+00\n"
+            "  0.00000E+00  0.00000E+00 -0.20000E+02  0.10000E+02 -0.10000E+03 -0.50000E+01  0.60000E+01  0.00000E+00\n"
             " -0.50000E+00  0.10000E+01  0.10000E+01  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00\n");
   EXPECT_EQ(file("case.skw"),
             " TRELK5_FC\n"

@@ -217,8 +217,11 @@ TEST(SlabPiles, SlabAxesToPileGroupAxes) {
     int want_index;
     double want;
   };
-  // UX = 1 -> Z = 1; UZ = 1 -> X = -1; ROTZ = 1 -> rotation about X of -1; UY = 1 -> Y = 1.
-  for (const Case& c : {Case{1, 2, 1.0}, Case{3, 0, -1.0}, Case{6, 3, -1.0}, Case{2, 1, 1.0}}) {
+  // UX = 1 -> Z = 1; UZ = 1 -> X = -1; ROTZ = 1 -> rotation about X of -1; UY = 1 -> Y = 1;
+  // ROTX = 1 (the slope dw/dx along Z, w = -X) -> rotation about Y of -1; ROTY = 1 (the
+  // slope dw/dy along Y) -> rotation about Z of 1.
+  for (const Case& c : {Case{1, 2, 1.0}, Case{3, 0, -1.0}, Case{6, 3, -1.0}, Case{2, 1, 1.0}, Case{4, 4, -1.0},
+                        Case{5, 5, 1.0}}) {
     PileOut p(0.3, -0.2);
     p.o.field(c.d, [](double, double) { return 1.0; });
     SLABPILES(p.o.r.ctx, p.o.r.sol, p.o.ASDIS, &p.resp, 4);
@@ -233,15 +236,16 @@ TEST(SlabPiles, PointAtFirstCornerTakesNodeOneAndTraceHasThreeRecords) {
     for (int d = 1; d <= 6; ++d) p.o.ASDIS(6 * (n - 1) + d) = n + 0.1 * d;
   SLABPILES(p.o.r.ctx, p.o.r.sol, p.o.ASDIS, &p.resp, 4);
   ASSERT_EQ(p.calls, 1);
-  // Node 1: (1.1 .. 1.6) in slab axes; pile-group X = -UZ, Y = UY, Z = UX, likewise rotations.
-  const std::array<double, 6> want = {-1.3, 1.2, 1.1, -1.6, 1.5, 1.4};
+  // Node 1: (1.1 .. 1.6) in slab axes; pile-group X = -UZ, Y = UY, Z = UX, rotations
+  // about X = -ROTZ, about Y = -ROTX, about Z = ROTY.
+  const std::array<double, 6> want = {-1.3, 1.2, 1.1, -1.6, -1.4, 1.5};
   for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(p.ug[i], want[i]);
   const std::vector<std::string> tr = testutil::lines_of(p.o.r.text(sch::SLABITER));
   ASSERT_EQ(tr.size(), 4u);
   EXPECT_NE(tr[0].find("ITER = "), std::string::npos);
   EXPECT_EQ(tr[1], " 1");
   EXPECT_EQ(tr[2], "DDD    0.11000E+01  0.12000E+01  0.13000E+01  0.14000E+01  0.15000E+01  0.16000E+01");
-  EXPECT_EQ(tr[3], "DD2   -0.13000E+01  0.12000E+01  0.11000E+01 -0.16000E+01  0.15000E+01  0.14000E+01");
+  EXPECT_EQ(tr[3], "DD2   -0.13000E+01  0.12000E+01  0.11000E+01 -0.16000E+01 -0.14000E+01  0.15000E+01");
 }
 
 TEST(SlabPiles, PilesOffOrUnlocatedGiveNothing) {

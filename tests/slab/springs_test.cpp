@@ -16,9 +16,10 @@ using trelk::slabtest::FeRun;
 
 namespace {
 
-// Slab degree i is pile-group degree kPerm[i] with sign kSign[i] (x = Z, y = Y, z = -X).
-const int kPerm[6] = {2, 1, 0, 5, 4, 3};
-const double kSign[6] = {1, 1, -1, 1, 1, -1};
+// Slab degree i is pile-group degree kPerm[i] with sign kSign[i]: (u, v, w) = (UZ, UY,
+// -UX), (theta-x, theta-y, theta-z) = (-theta-Y, theta-Z, -theta-X).
+const int kPerm[6] = {2, 1, 0, 4, 5, 3};
+const double kSign[6] = {1, 1, -1, -1, 1, -1};
 
 struct SRun {
   FeRun r;

@@ -16,6 +16,7 @@
 #include "analysis/capsolve.hpp"
 #include "run/endrun.hpp"
 #include "run/status.hpp"
+#include "pile/pileevents.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/stagefiles.hpp"
@@ -244,6 +245,46 @@ TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
   EXPECT_EQ(f, (std::array<double, 6>{}));
 }
 
+// An attempt of the slab solution asks for a pile many times; a lateral solution that
+// does not close is written to the runtime and results files once per attempt and pile,
+// while the solver status still learns of it at once.
+TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
+  four_piles();
+  for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE}) {
+    ctx.units.close(ch);
+    ASSERT_EQ(ctx.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
+  }
+  ctx.pilecase.pitermax = 1;  // a lateral solution never closes in its first iteration
+  trelk::slab::GroupPileResponse piles(ctx);
+  const auto& r = piles.response();
+  ASSERT_TRUE(r.attempt);
+  const std::array<double, 6> u{0.01, 0.05, -0.03, 2e-4, 1e-4, -2e-4};
+  std::array<double, 6> f{};
+  std::array<double, 36> K{};
+  auto count = [&](int ch) {
+    const std::string text = channel(ch);
+    int n = 0;
+    for (std::size_t at = text.find("NO CLOSURE OF A LLP"); at != std::string::npos;
+         at = text.find("NO CLOSURE OF A LLP", at + 1))
+      ++n;
+    return n;
+  };
+  r.attempt();
+  ASSERT_EQ(r.force(2, u, f), 0);
+  EXPECT_EQ(ctx.anlctl.solvstat, trelk::pile::kSolvPileOpen);
+  ASSERT_EQ(r.stiffness(2, u, 1, K), 0);  // thirteen more evaluations of the pile
+  ASSERT_EQ(r.force(2, u, f), 0);
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 1);
+  EXPECT_EQ(count(fch::RESULTSFILE), 1);
+  ASSERT_EQ(r.force(3, u, f), 0);  // another pile has its own warning
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 2);
+  r.attempt();
+  ASSERT_EQ(r.force(2, u, f), 0);
+  ASSERT_EQ(r.force(3, u, f), 0);
+  EXPECT_EQ(count(fch::RUNTIMEFILE), 4);
+  EXPECT_EQ(count(fch::RESULTSFILE), 4);
+}
+
 // Through the spatial cap analysis, as the load-case run calls it for each case and
 // combination: with the cap-slab option it resets the pile-failure counters, hands its
 // load to the stage once, sets the write mode to 0 and writes no status line.
@@ -287,15 +328,16 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
 }
 
 // The solving option without a model written before: the solution fails, the run ends
-// with the slab-failure status and a line naming the listing; the process goes on.
+// with the slab-failure status and lines naming the missing model and the listing; the
+// process goes on.
 TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
   four_piles();
   ctx.capmode.slabopt = 1;
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(stage(load), trelk::kStatusSlabFailed);
-  EXPECT_NE(channel(fch::RUNTIMEFILE).find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")),
-            std::string::npos)
-      << channel(fch::RUNTIMEFILE);
+  const std::string rt = channel(fch::RUNTIMEFILE);
+  EXPECT_NE(rt.find("     SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + "\n"), std::string::npos) << rt;
+  EXPECT_NE(rt.find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")), std::string::npos) << rt;
   const auto msg = trelk::run::end_message(trelk::kStatusSlabFailed);
   ASSERT_EQ(msg.size(), 3u);
   EXPECT_EQ(msg[1], "     THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:");
@@ -430,8 +472,6 @@ TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {
   trelk::testutil::write_file(path("gslab.dat"), "case.skw\ncase.sfe\nout.res\ncase.sst\ncase.slg\n");
   trelk::slab::SlabFemSetup setup;
   setup.dir = dir_;
-  std::ostringstream console;
-  setup.console = &console;
   trelk::slab::SlabFemResult res;
   EXPECT_FALSE(trelk::slab::SLABFEM(ctx, setup, &res));
   EXPECT_EQ(res.status, trelk::kStatusFileError);

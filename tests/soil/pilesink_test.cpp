@@ -98,6 +98,20 @@ TEST(PileSink, RecordsComeInPileOrder) {
   EXPECT_EQ(seen, kPiles / 5);
 }
 
+// A team larger than the default one (the processors counted by the thread-count rule
+// against a lower OMP_NUM_THREADS or a narrower affinity): every thread's records still
+// come in pile order.
+TEST(PileSink, ATeamLargerThanTheDefaultKeepsThePileOrder) {
+  const Outcome serial = run_piles(1, false);
+  const int before = omp_get_max_threads();
+  omp_set_num_threads(1);
+  const Outcome o = run_piles(4, true);
+  omp_set_num_threads(before);
+  EXPECT_EQ(o.results, serial.results);
+  EXPECT_EQ(o.runtime, serial.runtime);
+  EXPECT_EQ(o.loop_status, kStatusSandZeroPhi);
+}
+
 TEST(PileSink, AFailureInTheSolverWordStands) {
   // The shortfall of the user curves (5) never replaces a failed solution (1); it does
   // replace the milder 4 and 0.

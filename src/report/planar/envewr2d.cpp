@@ -14,6 +14,7 @@
 #include "report/spatial/alongpile.hpp"
 #include "report/spatial/channels.hpp"
 #include "report/spatial/pilerows.hpp"
+#include "report/spatial/piletask.hpp"
 #include "report/spatial/scratchfile.hpp"
 #include "run/converters.hpp"
 
@@ -23,60 +24,23 @@ namespace {
 
 using Six = model::FixedArray<double, 1, 6>;
 
-// What the pile tasks read of the report as a whole.
-struct Settings {
-  int select = 0;    // ENVSELECT's flag: 0 the run's own columns, 1 the envelope's
-  int printopt = 0;  // print option of the kind
-  int step = 0;      // node step of the table along the pile
-  int axvar = 0;
-  int comb = 0;
-  int model = 2;
-};
+using Settings = PileTaskSettings;
 
 double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
 
 // ---- the envelope heading -------------------------------------------------------------
 
 void envelope_heading(RunContext& ctx, int kind, int minmax) {
-  static const io::Format r11(
-      "(/,/,/,5X,'LOAD CASE ENV : ','1',/,5X,'CASE NAME     : ','MINIMUM ENVELOPE')");
-  static const io::Format r12(
-      "(/,/,/,5X,'LOAD CASE ENV : ','2',/,5X,'CASE NAME     : ','MAXIMUM ENVELOPE')");
-  static const io::Format r21(
-      "(/,/,/,5X,'LOAD COMB. ENV : ','1',/,5X,'COMB. NAME     : ','MINIMUM ENVELOPE')");
-  static const io::Format r22(
-      "(/,/,/,5X,'LOAD COMB. ENV : ','2',/,5X,'COMB. NAME     : ','MAXIMUM ENVELOPE')");
-  static const io::Format t11("('LOAD CASE ENV : ','1')");
-  static const io::Format t12("('LOAD CASE ENV : ','2')");
-  static const io::Format t21("('LOAD COMB. ENV : ','1')");
-  static const io::Format t22("('LOAD COMB. ENV : ','2')");
-  static const io::Format s11("('LOAD CASE ENV : ','1',/,6X,'MINIMUM ENVELOPE')");
-  static const io::Format s12("('LOAD CASE ENV : ','2',/,6X,'MAXIMUM ENVELOPE')");
-  static const io::Format s21("('LOAD COMB. ENV : ','1',/,6X,'MINIMUM ENVELOPE')");
-  static const io::Format s22("('LOAD COMB. ENV : ','2',/,6X,'MAXIMUM ENVELOPE')");
-  static const io::Format done("('    1 CALCULATED AND PRINTED')");
   static const io::Format title("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
   static const io::Format load("(/,/,5X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
   static const io::Format lhead("(/,13X,'VERT. LOAD,',A4,4X,'HORI. LOAD,',A4,4X,'MOMENT,',A3,A1,A2)");
   static const io::Format disp("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
   static const io::Format dhead("(/,16X,'VERTICAL,',A2,6X,'HORIZONTAL,',A2,4X,'ROTATION,',A3)");
-  static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  static const io::Format tablem30("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  static const io::Format title14("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format load14("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format disp14("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
 
-  const bool cases = kind == 1, low = minmax == 1;
-  const io::Format& r = cases ? (low ? r11 : r12) : (low ? r21 : r22);
-  const io::Format& t = cases ? (low ? t11 : t12) : (low ? t21 : t22);
-  const io::Format& s = cases ? (low ? s11 : s12) : (low ? s21 : s22);
-  io::write(ctx.units, kResultsFile, r);
-  io::write(ctx.units, kSummaryFile, r);
-  io::write(ctx.units, kResultTables, t);
-  io::write(ctx.units, kStatusFile, s);
-  io::write(ctx.units, kStatusFile, done);
+  envelope_markers(ctx, kind, minmax);
 
   // The planar cap values: vertical, horizontal, moment (rotation) in slots 1 to 3.
+  const bool low = minmax == 1;
   const Six& P = low ? ctx.capenv.CAPPMIN : ctx.capenv.CAPPMAX;
   const Six& U = low ? ctx.capenv.CAPUMIN : ctx.capenv.CAPUMAX;
   const auto& u = ctx.unitnames;
@@ -93,41 +57,13 @@ void envelope_heading(RunContext& ctx, int kind, int minmax) {
     for (int k = 1; k <= 3; ++k) PRTREAL(ctx, ch, 18, 5, U(k));
     PRTEOL(ctx, ch);
   }
-  io::write(ctx.units, kResultsFile, tablem);
-  io::write(ctx.units, kSummaryFile, tablem);
-  io::write(ctx.units, kSummaryScr, tablem30);
-
-  // RESULTTABLES: the cap values as stored.
-  auto three = [&](const Six& v) {
-    for (int k = 1; k <= 3; ++k) {
-      PRTREAL(ctx, kResultTables, 18, 8, v(k));
-      PRTBLANK(ctx, kResultTables, 5);
-    }
-    PRTEOL(ctx, kResultTables);
-  };
-  io::write(ctx.units, kResultTables, title14);
-  io::write(ctx.units, kResultTables, load14);
-  three(P);
-  io::write(ctx.units, kResultTables, disp14);
-  three(U);
+  table_m_headings(ctx);
+  cap_table_rows(ctx, std::span<const double>(P.v, 3), std::span<const double>(U.v, 3));
 }
 
 // ---- task A: the pile's block in RESULTTABLES (values as stored) -----------------------
 
-void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format group("('* PILE GROUP *',I6)");
-  static const io::Format global("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
-  static const io::Format local("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
-  static const io::Format effects("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
-  const int ch = kResultTables;
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, global);
-  head_record2d(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
-  io::write(ctx.units, ch, local);
-  head_record2d(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
-  io::write(ctx.units, ch, effects);
-  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
-}
+void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) { pile_block(ctx, s, c, 3, BlockForm::Result); }
 
 // ---- task B: PILESCRATCH rows and the RESULTSFILE tables -------------------------------
 
@@ -173,16 +109,10 @@ void pile_top_tables(RunContext& ctx, const PileCopy& c) {
 }
 
 void task_b(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format effects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
   PILEROWS(ctx, c.pile, 3, c.head);
   if (s.printopt > 0) pile_top_tables(ctx, c);
-  if (s.printopt > 1) {
-    io::write(ctx.units, kResultsFile, effects);
-    ColFlags flags;
-    ENVSELECT(ctx, s.select, c.lsuser, s.axvar, s.model, flags);
-    ENVHEADER(ctx, s.model, 0, flags);
-    ENVDEPTHROW(ctx, flags, c.L, s.step, s.model, c.h, c.T);
-  }
+  // The table along the pile from print option 2 in every series.
+  if (s.printopt > 1) along_pile_table(ctx, s, c);
   DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
 }
 
@@ -192,31 +122,14 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
   static const io::Format tablem("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   const int n = report_piles(ctx);
 
-  Settings s;
-  s.select = kind == 0 ? 0 : 1;
-  s.axvar = ctx.anlctl.axvarflag;
-  s.comb = ctx.runcount.COMBNO;
-  s.model = ctx.anlctl.model;
-  if (kind == 1) {
-    s.printopt = ctx.runcount.envcaseprint;
-    s.step = ctx.runcount.envcasestep;
-  } else if (kind == 2) {
-    s.printopt = ctx.runcount.envcombprint;
-    s.step = ctx.runcount.envcombstep;
-  } else {
-    s.printopt = ctx.reportwords.PRINTOPT;
-    s.step = ctx.reportwords.PRINTSTEP;
-  }
+  const Settings s = pile_task_settings(ctx, kind);
   const int lscurve = LSCURVEFLAG(ctx, n);
 
   if ((kind == 1 || kind == 2) && (minmax == 1 || minmax == 2)) envelope_heading(ctx, kind, minmax);
   io::write(ctx.units, kResultTables, tablem);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // One region per pile, pile after pile. The copy is taken before the region and only
   // read inside it (a node table is some 48 kB, so it belongs to the call).
@@ -238,11 +151,7 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
   if (report_files_failed(ctx)) return;
 
   ColFlags flags;

@@ -17,34 +17,20 @@
 #include "report/spatial/channels.hpp"
 #include "report/spatial/hinges.hpp"
 #include "report/spatial/pilerows.hpp"
+#include "report/spatial/piletask.hpp"
 #include "report/spatial/scratchfile.hpp"
 
 namespace trelk::report {
 
 namespace {
 
-struct Settings {
-  int axvar = 0;
-  int comb = 0;
-  int model = 2;
-};
+using Settings = PileTaskSettings;
 
 double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
 
 // Task A: the pile's block in RESULTTABLES, values as stored.
 void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format group("(2X,'    * PILE GROUP *',I6)");
-  static const io::Format global("(2X,'    * PILE TOP DISP. AND REACT. GLOBAL')");
-  static const io::Format local("(2X,'    * PILE TOP DISP. AND REACT. LOCAL')");
-  static const io::Format effects("(2X,'    * EFFECTS FOR LATERALLY LOADED PILE *')");
-  const int ch = kResultTables;
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, global);
-  head_record2d(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
-  io::write(ctx.units, ch, local);
-  head_record2d(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
-  io::write(ctx.units, ch, effects);
-  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
+  pile_block(ctx, s, c, 3, BlockForm::Incremental);
 }
 
 // Task B: the pile's rows in PILESCRATCH and its hinge count.
@@ -147,20 +133,14 @@ void ENVEWR2DP(RunContext& ctx) {
   static const io::Format hingem("(/,7X,' PILE                  DEPTH  (M)          ')");
   const int n = report_piles(ctx);
 
-  Settings s;
-  s.axvar = ctx.anlctl.axvarflag;
-  s.comb = ctx.runcount.COMBNO;
-  s.model = ctx.anlctl.model;
-  const int printopt = ctx.reportwords.PRINTOPT;
+  const Settings s = pile_task_settings(ctx, 0);
+  const int printopt = s.printopt;
   const int lscurve = LSCURVEFLAG(ctx, n);
 
   io::write(ctx.units, kResultTables, tables);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   int hingepiles = 0;
   auto copy = std::make_unique<PileCopy>();
@@ -181,11 +161,7 @@ void ENVEWR2DP(RunContext& ctx) {
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
   if (report_files_failed(ctx)) return;
 
   ColFlags flags;

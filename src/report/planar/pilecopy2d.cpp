@@ -1,7 +1,5 @@
 #include "report/planar/pilecopy2d.hpp"
 
-#include "report/common/print.hpp"
-
 namespace trelk::report {
 
 void HEADCOPY2D(const model::Array<double, 2>& global, const model::Array<double, 2>& local, int p,
@@ -28,36 +26,6 @@ void take_copy2d(const RunContext& ctx, int minmax, int i, PileCopy& c) {
   } else {
     HEADCOPY2D(a.PHEADVAL2, a.PHEADVAL1, i, c.head);
   }
-}
-
-int LSCURVEFLAG(const RunContext& ctx, int n) {
-  for (int i = 1; i <= n; ++i) {
-    if (ctx.arrays.PILELSUSER(i) <= 0) return -1;
-  }
-  return 1;
-}
-
-int report_piles(const RunContext& ctx) {
-  int n = ctx.numconst.npiles;
-  if (n < 0) n = 0;
-  if (n > model::kMaxPiles) n = model::kMaxPiles;
-  return n;
-}
-
-void head_record2d(RunContext& ctx, int ch, const model::FixedArray<double, 1, 6>& disp,
-                   const model::FixedArray<double, 1, 6>& force, double stress) {
-  PRTBLANK(ctx, ch, 5);
-  for (int k = 1; k <= 3; ++k) {
-    PRTREAL(ctx, ch, 15, 8, disp(k));
-    PRTBLANK(ctx, ch, 2);
-  }
-  PRTBLANK(ctx, ch, 5);
-  for (int k = 1; k <= 3; ++k) {
-    PRTREAL(ctx, ch, 15, 8, force(k));
-    PRTBLANK(ctx, ch, 2);
-  }
-  PRTREAL(ctx, ch, 15, 8, stress);
-  PRTEOL(ctx, ch);
 }
 
 }  // namespace trelk::report

@@ -25,17 +25,4 @@ void HEADCOPY2D(const model::Array<double, 2>& global, const model::Array<double
 // head values.
 void take_copy2d(const RunContext& ctx, int minmax, int i, PileCopy& c);
 
-// +1 when every one of piles 1 to n has a user load-settlement curve (or there is none),
-// -1 when one has not.
-int LSCURVEFLAG(const RunContext& ctx, int n);
-
-// The pile count of the report, limited to the pile slots.
-int report_piles(const RunContext& ctx);
-
-// One RESULTTABLES record of planar pile-head values as stored: 5 blanks; the three
-// displacements, each in 15 columns with 8 digits and 2 blanks after it; 5 blanks; the
-// three forces in the same form; the stress in 15 columns with 8 digits.
-void head_record2d(RunContext& ctx, int ch, const model::FixedArray<double, 1, 6>& disp,
-                   const model::FixedArray<double, 1, 6>& force, double stress);
-
 }  // namespace trelk::report

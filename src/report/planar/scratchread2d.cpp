@@ -45,11 +45,8 @@ void Extremes2D::clear(const RunContext& ctx) {
 
 int SCRATCHSCAN2D(RunContext& ctx, int n, unsigned need,
                   const std::function<bool(int i, int r, std::string_view line)>& use) {
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Read) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return ctx.reportwords.status;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
   std::string line;
   for (int i = 1; i <= n; ++i) {
     for (int r = 1; r <= kRowsPerPile; ++r) {

@@ -24,32 +24,11 @@ namespace {
 
 using Six = model::FixedArray<double, 1, 6>;
 
-// What the pile tasks read of the report as a whole.
-struct Settings {
-  int series = 0;
-  int printopt = 0;
-  int step = 0;
-  int axvar = 0;
-  int comb = 0;
-  int model = 3;
-};
+using Settings = PileTaskSettings;
 
 double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
 
 // ---- the envelope heading ---------------------------------------------------------
-
-struct EnvTexts {
-  const char* marker;
-  const char* number;
-  const char* label;
-  const char* envelope;
-};
-
-EnvTexts env_texts(int series, int kind) {
-  const bool cases = series == 1;
-  return {cases ? "LOAD CASE ENV : " : "LOAD COMB. ENV : ", kind == 1 ? "1" : "2",
-          cases ? "CASE NAME     : " : "COMB. NAME     : ", kind == 1 ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
-}
 
 // TABLE L of the envelope in RESULTSFILE (lead 8, fields 18 with 5 digits) or SUMMARYFILE
 // (lead 5, fields 19 with 4 digits). Loads through KIPFROMLB, displacements as stored.
@@ -87,64 +66,18 @@ void table_l(RunContext& ctx, int ch, int lead, int w, int d, const Six& P, cons
 }
 
 void envelope_heading(RunContext& ctx, int series, int kind) {
-  static const io::Format marker("(/,/,/,5X,A,A,/,5X,A,A)");
-  static const io::Format marker14("(A,A)");
-  static const io::Format envline("(6X,A)");
-  static const io::Format done("('    1 CALCULATED AND PRINTED')");
-  static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  static const io::Format tablem30("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  static const io::Format tablel14("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-  static const io::Format load14("('* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
-  static const io::Format disp14("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-
-  const EnvTexts t = env_texts(series, kind);
   const Six& P = kind == 1 ? ctx.capenv.CAPPMIN : ctx.capenv.CAPPMAX;
   const Six& U = kind == 1 ? ctx.capenv.CAPUMIN : ctx.capenv.CAPUMAX;
-
-  for (int ch : {kResultsFile, kSummaryFile}) io::write(ctx.units, ch, marker, t.marker, t.number, t.label, t.envelope);
-  io::write(ctx.units, kResultTables, marker14, t.marker, t.number);
-  io::write(ctx.units, kStatusFile, marker14, t.marker, t.number);
-  io::write(ctx.units, kStatusFile, envline, t.envelope);
-  io::write(ctx.units, kStatusFile, done);
-
+  envelope_markers(ctx, series, kind);
   table_l(ctx, kResultsFile, 8, 18, 5, P, U);
   table_l(ctx, kSummaryFile, 5, 19, 4, P, U);
-
-  io::write(ctx.units, kResultsFile, tablem);
-  io::write(ctx.units, kSummaryFile, tablem);
-  io::write(ctx.units, kSummaryScr, tablem30);
-
-  // RESULTTABLES: the cap values as stored.
-  auto six = [&](const Six& v) {
-    for (int k = 1; k <= 6; ++k) {
-      PRTREAL(ctx, kResultTables, 18, 8, v(k));
-      PRTBLANK(ctx, kResultTables, 5);
-    }
-    PRTEOL(ctx, kResultTables);
-  };
-  io::write(ctx.units, kResultTables, tablel14);
-  io::write(ctx.units, kResultTables, load14);
-  six(P);
-  io::write(ctx.units, kResultTables, disp14);
-  six(U);
+  table_m_headings(ctx);
+  cap_table_rows(ctx, P.v, U.v);
 }
 
 // ---- task A: the pile's block in RESULTTABLES (values as stored) -----------------------
 
-void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format group("('* PILE GROUP *',I6)");
-  static const io::Format global("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
-  static const io::Format local("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
-  static const io::Format effects("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
-  const int ch = kResultTables;
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, global);
-  head_record(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
-  io::write(ctx.units, ch, local);
-  head_record(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
-  io::write(ctx.units, ch, effects);
-  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
-}
+void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) { pile_block(ctx, s, c, 6, BlockForm::Result); }
 
 // ---- task B: PILESCRATCH rows and the RESULTSFILE tables -------------------------------
 
@@ -201,17 +134,11 @@ void head_table(RunContext& ctx, const PileCopy& c) {
 }
 
 void task_b(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format effects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
   PILEROWS(ctx, c.pile, 6, c.head);
   if (s.printopt >= 1) head_table(ctx, c);
+  // The combination envelopes show the table along the pile from print option 2 only.
   const bool along = s.series == 2 ? s.printopt >= 2 : s.printopt >= 1;
-  if (along) {
-    io::write(ctx.units, kResultsFile, effects);
-    ColFlags flags;
-    ENVSELECT(ctx, s.series == 0 ? 0 : 1, c.lsuser, s.axvar, s.model, flags);
-    ENVHEADER(ctx, s.model, 0, flags);
-    ENVDEPTHROW(ctx, flags, c.L, s.step, s.model, c.h, c.T);
-  }
+  if (along) along_pile_table(ctx, s, c);
   DEPTHTABLE(ctx, c.pile, c.L, s.model, c.h, c.T);
 }
 
@@ -219,44 +146,15 @@ void task_b(RunContext& ctx, const Settings& s, const PileCopy& c) {
 
 void ENVEWR(RunContext& ctx, int series, int kind) {
   static const io::Format tablem("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  const auto& a = ctx.arrays;
-  int n = ctx.numconst.npiles;
-  if (n < 0) n = 0;
-  if (n > model::kMaxPiles) n = model::kMaxPiles;
-
-  Settings s;
-  s.series = series;
-  s.axvar = ctx.anlctl.axvarflag;
-  s.comb = ctx.runcount.COMBNO;
-  s.model = ctx.anlctl.model;
-  if (series == 1) {
-    s.printopt = ctx.runcount.envcaseprint;
-    s.step = ctx.runcount.envcasestep;
-  } else if (series == 2) {
-    s.printopt = ctx.runcount.envcombprint;
-    s.step = ctx.runcount.envcombstep;
-  } else {
-    s.printopt = ctx.reportwords.PRINTOPT;
-    s.step = ctx.reportwords.PRINTSTEP;
-  }
-
-  // 1 when every pile has a user load-settlement curve (or there is none), -1 otherwise.
-  int allusers = 1;
-  for (int i = 1; i <= n; ++i) {
-    if (a.PILELSUSER(i) < 1) {
-      allusers = -1;
-      break;
-    }
-  }
+  const int n = report_piles(ctx);
+  const Settings s = pile_task_settings(ctx, series);
+  const int allusers = LSCURVEFLAG(ctx, n);
 
   if ((series == 1 || series == 2) && (kind == 1 || kind == 2)) envelope_heading(ctx, series, kind);
   io::write(ctx.units, kResultTables, tablem);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // The two tasks of every pile, A (RESULTTABLES) and B (PILESCRATCH and RESULTSFILE),
   // write different channels and only read the model, so each task runs through the
@@ -282,14 +180,10 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   }
   ctx.ompctl.PRTTIME += wall(ctx) - t0;
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
 
   ColFlags flags;
-  ENVSELECT(ctx, series == 0 ? 0 : 1, allusers, s.axvar, s.model, flags);
+  ENVSELECT(ctx, s.select, allusers, s.axvar, s.model, flags);
   SUMTABLES(ctx, n, flags);
 }
 

@@ -19,28 +19,13 @@ namespace trelk::report {
 
 namespace {
 
-struct Settings {
-  int axvar = 0;
-  int comb = 0;
-  int model = 3;
-};
+using Settings = PileTaskSettings;
 
 double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
 
 // Task A: the pile's block in RESULTTABLES, values as stored.
 void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
-  static const io::Format group("(2X,'    * PILE GROUP *',I6)");
-  static const io::Format global("(2X,'    * PILE TOP DISP. AND REACT. GLOBAL')");
-  static const io::Format local("(2X,'    * PILE TOP DISP. AND REACT. LOCAL')");
-  static const io::Format effects("(2X,'    * EFFECTS FOR LATERALLY LOADED PILE *')");
-  const int ch = kResultTables;
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, global);
-  head_record(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress);
-  io::write(ctx.units, ch, local);
-  head_record(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress);
-  io::write(ctx.units, ch, effects);
-  ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
+  pile_block(ctx, s, c, 6, BlockForm::Incremental);
 }
 
 // Task B: the pile's rows in PILESCRATCH and its hinge counts.
@@ -74,33 +59,15 @@ void ENVEWRP(RunContext& ctx) {
   static const io::Format hinges("(/,7X,'* FORMATION OF PLASTIC HINGES IN PILES *   ')");
   static const io::Format hingeft("(/,7X,' PILE     DIR          DEPTH  (FT)         ')");
   static const io::Format hingem("(/,7X,' PILE     DIR          DEPTH  (M)          ')");
-  const auto& a = ctx.arrays;
-  int n = ctx.numconst.npiles;
-  if (n < 0) n = 0;
-  if (n > model::kMaxPiles) n = model::kMaxPiles;
-
-  Settings s;
-  s.axvar = ctx.anlctl.axvarflag;
-  s.comb = ctx.runcount.COMBNO;
-  s.model = ctx.anlctl.model;
-  const int printopt = ctx.reportwords.PRINTOPT;
-
-  // 1 when every pile has a user load-settlement curve, -1 otherwise.
-  int allusers = 1;
-  for (int i = 1; i <= n; ++i) {
-    if (a.PILELSUSER(i) < 1) {
-      allusers = -1;
-      break;
-    }
-  }
+  const int n = report_piles(ctx);
+  const Settings s = pile_task_settings(ctx, 0);
+  const int printopt = s.printopt;
+  const int allusers = LSCURVEFLAG(ctx, n);
 
   io::write(ctx.units, kResultTables, tables);
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Write) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Write, path)) return;
 
   // One region per pile: task A on the first thread, task B on the second (with one
   // thread A, then B). Only task B touches the hinge counters and the pile's hinge rows.
@@ -125,11 +92,7 @@ void ENVEWRP(RunContext& ctx) {
   const int lastL = c->L;
   const double lasth = c->h;
 
-  if (ctx.units.write_failed(kPileScratch)) {
-    scratch_error(ctx, path, "WRITTEN");
-    return;
-  }
-  ctx.units.close(kPileScratch);
+  if (!close_scratch_rows(ctx, path)) return;
 
   ColFlags flags;
   ENVSELECT(ctx, 0, allusers, s.axvar, s.model, flags);

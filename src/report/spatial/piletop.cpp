@@ -195,11 +195,8 @@ int PILETOPTAB(RunContext& ctx, int system, int quantity, int n, const ColFlags&
   }
   e.label = "x(" + ctx.unitnames.ULEN2.substr(0, 2) + ")";
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Read) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return ctx.reportwords.status;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
   std::string line;
   auto fail = [&]() {
     scratch_error(ctx, path, "READ");

@@ -23,4 +23,20 @@ void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
   ctx.reportwords.status = kStatusFileError;
 }
 
+bool open_scratch(RunContext& ctx, io::Access access, std::string& path) {
+  path = scratch_path(ctx);
+  if (!path.empty() && ctx.units.open(kPileScratch, path, access) == 0) return true;
+  scratch_error(ctx, path, "OPENED");
+  return false;
+}
+
+bool close_scratch_rows(RunContext& ctx, const std::string& path) {
+  if (ctx.units.write_failed(kPileScratch)) {
+    scratch_error(ctx, path, "WRITTEN");
+    return false;
+  }
+  ctx.units.close(kPileScratch);
+  return true;
+}
+
 }  // namespace trelk::report

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "io/units.hpp"
 #include "run/context.hpp"
 
 namespace trelk::report {
@@ -16,5 +17,13 @@ std::string scratch_path(const RunContext& ctx);
 // ": " path) and sets ctx.reportwords.status to the file-error status; the caller moves it
 // into the run's status word and writes no later table of the report.
 void scratch_error(RunContext& ctx, const std::string& path, const char* what);
+
+// Opens PILESCRATCH (path := its path) to write the rows of a report or to read them
+// back; false, after scratch_error with "OPENED", when it cannot be opened.
+bool open_scratch(RunContext& ctx, io::Access access, std::string& path);
+
+// Closes PILESCRATCH after the rows of a report; false, after scratch_error with
+// "WRITTEN", when a row could not be written.
+bool close_scratch_rows(RunContext& ctx, const std::string& path);
 
 }  // namespace trelk::report

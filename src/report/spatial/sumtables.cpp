@@ -235,11 +235,8 @@ int ENVTABLE(RunContext& ctx, int system, int quantity, int n, const ColFlags& f
     w.locmin(i) = w.locmax(i) = 1;
   }
 
-  const std::string path = scratch_path(ctx);
-  if (path.empty() || ctx.units.open(kPileScratch, path, io::Access::Read) != 0) {
-    scratch_error(ctx, path, "OPENED");
-    return ctx.reportwords.status;
-  }
+  std::string path;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
   auto fail = [&]() {
     scratch_error(ctx, path, "READ");
     return ctx.reportwords.status;

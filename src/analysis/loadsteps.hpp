@@ -1,0 +1,87 @@
+// The load steps of the two cap analyses (spatial and planar): one controller for both.
+//
+// The full load is applied in steps. The first step goes to STEPFIRST; a converged step
+// moves the level on by the step size (never enlarged), the step that would pass the full
+// load cut to end exactly on it; a failed step is halved and retried from the last
+// converged level with the same step number (the step that was cut is halved as it was
+// run, from the converged level to the full load); when the halved step would be smaller
+// than STEPMIN the analysis ends on the level it reached, with the warning of the cause.
+//
+// Each model supplies what happens inside a step and what it keeps at a converged level
+// (StepModel); the values of the last solve that its endings report go into a Kept
+// record, so that after an end on the smallest step the reports belong to the level
+// reached and not to the level that failed.
+#pragma once
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::analysis {
+
+// How the load-step loop ended.
+inline constexpr int kStepsNotEntered = 0;  // the first step exceeded the whole load: no step made
+inline constexpr int kStepsConverged = 1;   // the last step converged (at the full load)
+inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size
+
+struct LoadSteps {
+  int SSTOP = kStepsNotEntered;  // how the loop ended (the constants above)
+  int step = 0;                  // step number: a retried step keeps its number
+  double START = 0.0;            // last converged load level (0 at entry)
+  double TCUR = 0.0;             // level aimed at by the current step (1.1 after an end on the smallest step)
+  double DT = 0.0;               // current step size
+  bool clipped = false;          // the current step is the one cut to end on the full load
+};
+
+// True when the load-step loop reached no converged level: it ended on the smallest step
+// within its first step, or it was never entered (a first step above the whole load).
+inline bool no_step_converged(const LoadSteps& ls) {
+  return ls.SSTOP == kStepsNotEntered || (ls.SSTOP == kStepsSmallest && ls.step <= 1);
+}
+
+// The values of the last solve that the endings report, and the same values as the last
+// converged step left them. The iterations write `last`; the load-step loop keeps them at
+// every converged step; the endings read `reported`: the kept values when the loop ended
+// on the smallest step (its last solve then belongs to the level that failed), else the
+// last ones.
+template <class T>
+struct Kept {
+  T last{};
+  T reached{};
+  void keep() { reached = last; }
+  const T& reported(const LoadSteps& ls) const { return ls.SSTOP == kStepsSmallest ? reached : last; }
+};
+
+// How the iterations of one step ended.
+enum class StepEnd {
+  Converged,  // the step converged at TCUR
+  Failed,     // the step failed (iteration limit, a pile solution, a singular tangent)
+  Abort,      // the analysis ends at once (a stop request, a failed evaluation, a file error)
+};
+
+// One model's part of the load-step loop.
+class StepModel {
+ public:
+  // The step's records and its iterations at the level ls.TCUR (ls.step already counted).
+  virtual StepEnd run_step(const LoadSteps& ls) = 0;
+  // A converged step: its displacements become those of the level reached.
+  virtual void keep_converged() = 0;
+  // A failed step: back to the displacements of the last converged level.
+  virtual void back_to_converged() = 0;
+  // After every step, converged or failed; false ends the analysis at once.
+  virtual bool step_done(const LoadSteps& /*ls*/) { return true; }
+
+ protected:
+  ~StepModel() = default;
+};
+
+// The load-step loop from the first step: ls starts afresh (STEPFIRST, level 0). Ends
+// when the level passes the full load (true), or at once when a step aborts or
+// step_done refuses (false). The warning of an end on the smallest step is written here.
+bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model);
+
+// The warning of a singular cap tangent (results and runtime file); the caller sets the
+// solver status.
+void singular_tangent_warning(RunContext& ctx);
+
+}  // namespace trelk::analysis

@@ -1,0 +1,248 @@
+// The cap slab through the whole engine. Four vertical steel pipe piles (610 mm, 15 m) at
+// Y, Z = +-1.5 m in one sand layer, SI units, under a cap 4 m square and 1.2 m thick:
+// first with the rigid cap, then as a cap slab, one run with control value 4 = 2 that
+// writes the slab model of the case and a second one with 1 that solves it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/capsolve.hpp"
+#include "run/context.hpp"
+#include "run/driver.hpp"
+#include "run/run_fixture.hpp"
+#include "run/status.hpp"
+#include "slab/grouppiles.hpp"
+
+namespace {
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+using Six = std::array<double, 6>;
+using Heads = std::array<Six, 4>;
+
+constexpr double kPileY[4] = {-1.5, -1.5, 1.5, 1.5};
+constexpr double kPileZ[4] = {-1.5, 1.5, -1.5, 1.5};
+
+// The load of the case, as the input gives it: vertical X, horizontal Y and Z, moments
+// about X, Y, Z, and the point of application.
+struct Load {
+  double fx = 0.0, fy = 0.0, fz = 0.0, mx = 0.0, my = 0.0, mz = 0.0;
+  double x = 0.0, y = 0.0, z = 0.0;
+};
+
+// The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
+// modulus (kPa), stepmin the smallest load step.
+std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01) {
+  std::ostringstream o;
+  o.precision(12);
+  o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT 3 M\nSPATIAL MODEL, SI UNITS\n"
+    << "SECTION 1: CONTROL PARAMETERS\n2 3 0 " << slabopt << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+    << "SECTION 2: PILE CAP\n4.0 4.0 1.2 0.0 0.0 0\n";
+  if (slabopt > 0) o << "0.0 0.0 4 4 " << e << " 0.2\n";
+  o << "SECTION 3: LOAD CASES\n1 0 0 1 0\n0 0 0 1 0 100 100\n0.0001 0.00001 0.25 " << stepmin << "\n"
+    << "THE LOAD CASE\n1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
+    // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
+    << l.fx << ' ' << l.fy << ' ' << l.mz << ' ' << l.fz << ' ' << l.my << ' ' << l.mx << ' ' << l.x << ' ' << l.y
+    << ' ' << l.z << "\n0\n0\n0\n0\n"
+    << "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\nSECTION 5: DISTRIBUTED-LOAD SETS\n0\n"
+    << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n4\n";
+  for (int p = 0; p < 4; ++p)
+    o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] << ' ' << kPileZ[p]
+      << " 0.0 90.0 0.0 0.0\n";
+  o << "SECTION 8: PILE PROPERTIES\n1\n1 1\n50 15.0 1\n0.0 15.0 1\n"
+    << "SECTION 9: CROSS SECTIONS\n1\n0 0 1 0\nSTEEL PIPE 610 MM OD, 12.7 MM WALL\n"
+    << "610.0 584.6 0.0 0.0 0.0 0.0 0.0 0.0\n"
+    << "7.7E7 23832.0 1.0633E9 1.0633E9 0.0 1.6375E5 1181.0 1787.0 2.0E8 0.0 1916.4 0 1181.0 1787.0 0\n"
+    << "0 0 0.0 0 0 0\nNONE\n"
+    << "SECTION 10: SOIL LAYERS\n1\n1 4\n0.0 20.0\n2 9\n"
+    << "8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n"
+    << "SECTION 13: GENERATED LOAD-SETTLEMENT CURVES (PILES)\n1\n1\n"
+    << "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n"
+    << "SECTION 17: USER MOMENT-CURVATURE SETS\n0\nSECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
+    << "SECTION 19: FURTHER CURVES OF THE NONLINEAR SECTIONS\n0\n";
+  return o.str();
+}
+
+// The numbers of a line.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  double x;
+  while (in >> x) v.push_back(x);
+  return v;
+}
+
+class CapSlabRun : public RunFolder {
+ protected:
+  // One run of the engine on the input text, in the test's folder; the cap analysis of
+  // the case goes through `seam` when it is set. Returns the run status.
+  int run(const std::string& text, model::CapSeam::Fn seam = nullptr) {
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->workdir = dir_.string();
+    ctx->clock = [] { return 1000.0; };
+    ctx->threadctl.procs = [] { return 2; };
+    ctx->capseam.capsolve = std::move(seam);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+
+  // The pile heads of the rigid cap from its compact tables: the global displacements
+  // and the global forces on each pile.
+  void rigid(const Load& l, Heads& u, Heads& f) {
+    ASSERT_EQ(run(input(0, 0.0, l)), 0) << file("out.log");
+    const std::string tab = file("out.tab");
+    const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL\n";
+    std::size_t at = 0;
+    for (int p = 0; p < 4; ++p) {
+      at = tab.find(key, at);
+      ASSERT_NE(at, std::string::npos) << p;
+      at += key.size();
+      const auto v = numbers(tab.substr(at, tab.find('\n', at) - at));
+      ASSERT_EQ(v.size(), 13u);
+      for (int i = 0; i < 6; ++i) {
+        u[p][i] = v[static_cast<std::size_t>(i)];
+        f[p][i] = v[static_cast<std::size_t>(6 + i)];
+      }
+    }
+  }
+
+  // The pile heads of the slab: the displacements of the final pass of the solution
+  // (pile-group axes, the last four "DD2" lines of its trace) and, for each, the force
+  // on the pile, the opposite of what the pile exerts on the slab, from the pile-group
+  // model of the run. The model is written by a first run, then solved by a second one.
+  void slab(double e, const Load& l, Heads& u, Heads& f, double stepmin = 0.01) {
+    ASSERT_EQ(run(input(2, e, l, stepmin)), 0) << file("out.log");
+    bool seen = false;
+    auto seam = [&](RunContext& ctx, int kind, int& status, std::span<double, 6> loadout,
+                    std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
+                    std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
+      int index = 1;
+      analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+      if (status != 0) return;
+      std::vector<std::string> dd2;
+      for (const auto& line : testutil::lines_of(file("fort.9")))
+        if (line.rfind("DD2  ", 0) == 0) dd2.push_back(line.substr(5));
+      ASSERT_GE(dd2.size(), 4u);
+      slab::GroupPileResponse piles(ctx);
+      for (int p = 0; p < 4; ++p) {
+        const auto v = numbers(dd2[dd2.size() - 4 + static_cast<std::size_t>(p)]);
+        ASSERT_EQ(v.size(), 6u);
+        for (int i = 0; i < 6; ++i) u[p][i] = v[static_cast<std::size_t>(i)];
+        Six fs{};
+        ASSERT_EQ(piles.response().force(p + 1, u[p], fs), 0);
+        for (int i = 0; i < 6; ++i) f[p][i] = -fs[i];
+      }
+      seen = true;
+    };
+    ASSERT_EQ(run(input(1, e, l, stepmin), seam), 0) << file("out.log") << file("in.slt");
+    ASSERT_TRUE(seen);
+  }
+};
+
+// Every component within `rel` of its largest magnitude over the piles; a component
+// that is small beside the others of its kind (translations, rotations, forces, moments),
+// or zero under the rigid cap, within `rel` of a fifth of the kind's largest magnitude.
+void expect_close(const Heads& want, const Heads& got, double rel, const std::string& what) {
+  for (int c = 0; c < 6; ++c) {
+    double own = 0.0, kind = 0.0;
+    for (int p = 0; p < 4; ++p) {
+      own = std::max(own, std::fabs(want[p][c]));
+      for (int k = c < 3 ? 0 : 3; k < (c < 3 ? 3 : 6); ++k) kind = std::max(kind, std::fabs(want[p][k]));
+    }
+    const double scale = std::max(own, 0.2 * kind);
+    for (int p = 0; p < 4; ++p)
+      EXPECT_NEAR(got[p][c], want[p][c], rel * scale) << what << ": pile " << p + 1 << " component " << c + 1;
+  }
+}
+
+struct StiffCase {
+  const char* name;
+  Load load;
+};
+
+void PrintTo(const StiffCase& c, std::ostream* os) { *os << c.name; }
+
+class StiffSlab : public CapSlabRun, public ::testing::WithParamInterface<StiffCase> {};
+
+// A slab of E = 3e10 kPa is practically rigid: every pile head moves and is loaded as under
+// the rigid cap, and the pile forces balance the load at the cap origin.
+TEST_P(StiffSlab, ReproducesTheRigidCap) {
+  const Load& l = GetParam().load;
+  Heads ur{}, fr{}, us{}, fs{};
+  rigid(l, ur, fr);
+  slab(3e10, l, us, fs);
+  expect_close(ur, us, 0.01, "displacement");
+  expect_close(fr, fs, 0.01, "force");
+  // The resultant at the cap origin: the load and the moments of its eccentricity.
+  const double MY = l.my + l.z * l.fx - l.x * l.fz, MZ = l.mz - l.y * l.fx + l.x * l.fy;
+  Six sum{};
+  for (int p = 0; p < 4; ++p) {
+    for (int i = 0; i < 6; ++i) sum[i] += fs[p][i];
+    sum[4] += kPileZ[p] * fs[p][0];
+    sum[5] -= kPileY[p] * fs[p][0];
+  }
+  const double F = std::max({std::fabs(l.fx), std::fabs(l.fy), std::fabs(l.fz)});
+  EXPECT_NEAR(sum[0], l.fx, 0.01 * F);
+  EXPECT_NEAR(sum[1], l.fy, 0.01 * F);
+  EXPECT_NEAR(sum[2], l.fz, 0.01 * F);
+  EXPECT_NEAR(sum[4], MY, 0.01 * std::max(std::fabs(MY), 1.5 * F));
+  EXPECT_NEAR(sum[5], MZ, 0.01 * std::max(std::fabs(MZ), 1.5 * F));
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, StiffSlab,
+                         ::testing::Values(StiffCase{"VerticalAndMomentZ", {3000.0, 0, 0, 0, 0, 500.0}},
+                                           StiffCase{"VerticalAndMomentY", {3000.0, 0, 0, 0, 500.0, 0}},
+                                           StiffCase{"EccentricVertical", {3000.0, 0, 0, 0, 0, 0, 0, 0.5, 0.3}},
+                                           StiffCase{"HorizontalY", {0, 300.0, 0, 0, 0, 0}},
+                                           StiffCase{"HorizontalZ", {0, 0, 300.0, 0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<StiffCase>& i) { return std::string(i.param.name); });
+
+// A slab a hundredth as stiff as concrete does not converge on these piles: every attempt
+// runs away and ends as soon as its error is no longer a finite number; once the step is
+// below the smallest one the run ends with the slab-failure status. The run's log and
+// results stay short (a pile that does not close is reported once per attempt), and the
+// engine writes nothing to the console.
+TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
+  const Load l{3000.0, 0, 0, 0, 0, 500.0};
+  ASSERT_EQ(run(input(2, 3e5, l, 0.1)), 0);
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const int status = run(input(1, 3e5, l, 0.1));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, kStatusSlabFailed);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
+  // Steps 0.25 and 0.125 run away; 0.0625 lies below the smallest step, 0.1.
+  const std::string slg = file("in.slg");
+  std::size_t attempts = 0, ended = 0, records = 0;
+  for (const auto& line : testutil::lines_of(slg)) {
+    attempts += line.rfind("STEP ", 0) == 0;
+    ended += line == "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
+    records += line.rfind("ITER =", 0) == 0;
+  }
+  EXPECT_EQ(attempts, 2u) << slg;
+  EXPECT_EQ(ended, 2u) << slg;
+  EXPECT_LT(records, 2u * 100u);  // each attempt ended before its iteration limit
+  EXPECT_NE(slg.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
+  const std::string log = file("out.log"), res = file("out.res");
+  EXPECT_LT(log.size(), 8000u) << log;
+  EXPECT_LT(res.size(), 8000u) << res;
+  std::size_t warnings = 0;
+  for (std::size_t at = log.find("NO CLOSURE OF A LLP"); at != std::string::npos;
+       at = log.find("NO CLOSURE OF A LLP", at + 1))
+    ++warnings;
+  EXPECT_LE(warnings, attempts * 4u);
+  EXPECT_NE(log.find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos) << log;
+}
+
+}  // namespace
