@@ -1,10 +1,9 @@
 #include "io/pilesink.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 #include <utility>
-
-#include <omp.h>
 
 namespace trelk::io {
 
@@ -23,7 +22,7 @@ void write_lines(Units& u, int ch, std::string_view text) {
 
 }  // namespace
 
-void PileSink::begin_loop(int npiles) {
+void PileSink::begin_loop(int npiles, std::span<const std::thread::id> threads) {
   npiles_ = npiles < 0 ? 0 : npiles;
   if (piles_.size() < static_cast<std::size_t>(npiles_)) piles_.resize(static_cast<std::size_t>(npiles_));
   for (int p = 0; p < npiles_; ++p) {
@@ -31,23 +30,41 @@ void PileSink::begin_loop(int npiles) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  // A loop's team may be larger than the default team (the thread-count rule counts the
-  // processors, OMP_NUM_THREADS or the affinity may allow fewer): every thread that can
-  // take a pile needs its slot, or its records would bypass the pile order.
-  const int slots = std::max({omp_get_max_threads(), omp_get_num_procs(), npiles_, 1});
-  thread_pile_.assign(static_cast<std::size_t>(slots), 0);
+  // One slot for every thread that will run the piles; the table is only read while the
+  // loop runs.
+  if (threads.empty()) {
+    threads_.assign(1, std::this_thread::get_id());
+  } else {
+    threads_.assign(threads.begin(), threads.end());
+  }
+  thread_pile_.assign(threads_.size(), 0);
   in_loop_ = true;
 }
 
+void PileSink::begin_loop(int npiles) { begin_loop(npiles, std::span<const std::thread::id>{}); }
+
+int PileSink::thread_slot() const {
+  // A thread that runs several parts of a loop one after the other (the calling thread
+  // when the team is short of workers) has several slots: the first one serves them all.
+  const std::thread::id me = std::this_thread::get_id();
+  for (std::size_t t = 0; t < threads_.size(); ++t) {
+    if (threads_[t] == me) return static_cast<int>(t);
+  }
+  return -1;
+}
+
 void PileSink::set_pile(int pile) {
-  const int t = omp_get_thread_num();
-  if (t >= 0 && static_cast<std::size_t>(t) < thread_pile_.size()) thread_pile_[static_cast<std::size_t>(t)] = pile;
+  const int t = thread_slot();
+  // A thread the loop was not told of would write around the sink in thread order: a
+  // fault of the loop that started it.
+  assert(t >= 0 && "PileSink: a thread that begin_loop was not told of");
+  if (t >= 0) thread_pile_[static_cast<std::size_t>(t)] = pile;
 }
 
 PileSink::Pile* PileSink::pile_of_thread() {
   if (!in_loop_) return nullptr;
-  const int t = omp_get_thread_num();
-  if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return nullptr;
+  const int t = thread_slot();
+  if (t < 0) return nullptr;
   const int p = thread_pile_[static_cast<std::size_t>(t)];
   if (p < 1 || p > npiles_) return nullptr;
   return &piles_[static_cast<std::size_t>(p - 1)];

@@ -6,15 +6,17 @@
 // raises must not depend on that order: the files and the status word of a run are the
 // same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.sink) does that:
 //
-//   ctx.sink.begin_loop(npiles);            // serial, before the loop
-//   #pragma omp parallel for schedule(static)
-//   for (int p = 1; p <= npiles; ++p) {
-//     ctx.sink.set_pile(p);                 // first thing of every iteration
+//   ctx.sink.begin_loop(npiles, team.threads(m));   // serial, before the loop
+//   team.run(m, ...) over the piles:               // (analysis/pileloop.hpp does this)
+//     ctx.sink.set_pile(p);                 // first thing of every pile
 //     ... solve pile p; every warning goes through ctx.sink (below) ...
 //     ctx.sink.pile_status(p, st);          // a pile's own status (0: none)
-//   }
 //   status = ctx.sink.end_loop(ctx.units);  // serial: records flushed in pile order,
 //                                           // the lowest failing pile's status returned
+//
+// begin_loop is told the threads that will run the piles; a thread is known by its id,
+// so a pile solved on the calling thread alone, or work nested inside a pile on the same
+// thread, keeps that thread's pile. A thread the loop was not told of writes at once.
 //
 // Writers: one record through a template with write(u, ch, fmt, items...) while holding
 // guard(u, ch), or warn(u, ch, fmt, items...) for a single record (guard and write). While
@@ -34,7 +36,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -45,9 +49,13 @@ namespace trelk::io {
 
 class PileSink {
  public:
+  // Loop mode for piles 1..npiles solved by the given threads (the first one usually
+  // the calling thread); without threads, by the calling thread alone.
+  void begin_loop(int npiles, std::span<const std::thread::id> threads);
   void begin_loop(int npiles);
   // The pile that the calling thread works on now (0: none).
   void set_pile(int pile);
+
   // Flush every pile's records in pile order, then leave loop mode. Returns the status of
   // the lowest-numbered pile whose status is not 0 (0 when none failed).
   int end_loop(Units& u);
@@ -126,12 +134,15 @@ class PileSink {
   };
   std::vector<Record>* buffer_of_thread();
   Pile* pile_of_thread();
+  // The calling thread's slot in thread_pile_ (-1: none).
+  int thread_slot() const;
 
   bool in_loop_ = false;
   int npiles_ = 0;
-  std::vector<Pile> piles_;          // by pile, 1..npiles in [0..npiles-1]
-  std::vector<int> thread_pile_;     // by OpenMP thread number
-  std::atomic<unsigned long> direct_{0};  // records written at once, by any thread
+  std::vector<Pile> piles_;                 // by pile, 1..npiles in [0..npiles-1]
+  std::vector<std::thread::id> threads_;    // the threads that run the piles
+  std::vector<int> thread_pile_;            // by slot of threads_
+  std::atomic<unsigned long> direct_{0};    // records written at once, by any thread
 };
 
 // Combine a solver status into a word that several piles may write at once.

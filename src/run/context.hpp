@@ -34,6 +34,7 @@
 #include "model/tables.hpp"
 #include "model/targethist.hpp"
 #include "model/threadctl.hpp"
+#include "model/workteam.hpp"
 
 namespace trelk {
 
@@ -120,6 +121,10 @@ struct RunContext {
   // Warnings and statuses of a parallel pile loop, kept per pile and flushed in pile order
   // (io/pilesink.hpp); writes go straight to the files when no loop runs.
   io::PileSink sink;
+  // The worker threads of the parallel loops and their work spaces, started when a loop
+  // first needs them and ended with the run (model/workteam.hpp; the loops open their
+  // regions through analysis/pileloop.hpp).
+  model::WorkTeam team;
 
   // The embedded-cap member's discretisation, kept for the run, and its once-per-run notes.
   model::Capmemstate capmemstate;

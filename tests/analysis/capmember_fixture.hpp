@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/capmember.hpp"
+#include "capstiff/cap_channels.hpp"
 #include "common/fixture_util.hpp"
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
@@ -20,8 +21,6 @@ namespace captest {
 
 using trelk::RunContext;
 
-inline constexpr int kResults = trelk::model::fch::RESULTSFILE;
-inline constexpr int kRuntime = trelk::model::fch::RUNTIMEFILE;
 inline constexpr int kMember = 3;
 inline constexpr int kMemberType = 2;
 

@@ -19,7 +19,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace flexibility_run_test {
 
 // The example with analysis kind 1, the report switch on and the levels 0.5 and 1.0. Its
 // one concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
@@ -122,7 +122,6 @@ TEST_F(FlexibilityRunWhole, KindOneTwoLevelsOneAndEightProcessors) {
   }
 }
 
-}  // namespace
 
 namespace {
 
@@ -170,3 +169,5 @@ TEST_F(FlexibilityRunWhole, PlanarKindOneTwoLevelsOneAndEightProcessors) {
 }
 
 }  // namespace
+
+}  // namespace flexibility_run_test

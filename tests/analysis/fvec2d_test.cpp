@@ -16,7 +16,7 @@
 #include "pile/pile_fixture.hpp"
 
 namespace llptest {
-namespace {
+namespace fvec2d_test {
 
 using trelk::analysis::FVEC2D;
 constexpr int kWarn = trelk::pile::kWarnScratch;
@@ -226,5 +226,6 @@ TEST_F(GroupForce, ResultsDoNotDependOnTheThreadCount) {
   EXPECT_EQ(sum, one.F);
 }
 
-}  // namespace
 }  // namespace llptest
+
+}  // namespace fvec2d_test

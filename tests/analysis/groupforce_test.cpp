@@ -19,7 +19,7 @@
 #include "run/status.hpp"
 
 namespace llptest {
-namespace {
+namespace groupforce_test {
 
 using trelk::analysis::FVEC;
 using trelk::analysis::STIFF;
@@ -279,5 +279,6 @@ TEST_F(Group, StiffnessTimeGoesByWriteMode) {
   EXPECT_EQ(ctx.ompctl.PRTTIME, prt);
 }
 
-}  // namespace
 }  // namespace llptest
+
+}  // namespace groupforce_test

@@ -17,7 +17,7 @@
 #include "report/common/labels.hpp"
 #include "run/context.hpp"
 
-namespace {
+namespace matkernels_test {
 
 using namespace trelk::analysis;
 using Vec6 = std::array<double, 6>;
@@ -434,4 +434,4 @@ TEST(Transf6, InPlaceEqualsOutOfPlace) {
   expect_bits(inplace, c, "in place");
 }
 
-}  // namespace
+}  // namespace matkernels_test

@@ -19,7 +19,7 @@
 #include "pile/diffsteps.hpp"
 #include "run/context.hpp"
 
-namespace {
+namespace numstiff_test {
 
 using namespace trelk::analysis;
 using Vec6 = std::array<double, 6>;
@@ -439,4 +439,4 @@ TEST_F(Tangents, GroupTangentIsAddedFromIteration11) {
   EXPECT_TRUE(calls.empty());
 }
 
-}  // namespace
+}  // namespace numstiff_test

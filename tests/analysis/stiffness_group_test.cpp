@@ -23,7 +23,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace stiffness_group_test {
 
 // The level list: the point levels, then basis 1 (target deflection), degree of freedom 2
 // (displacement Y), the targets per unit level (0.04 in along Y), 2 % tolerance, at most 6
@@ -239,4 +239,4 @@ TEST_F(StiffnessGroupWhole, PlanarAgreesWithTheSpatialGroup) {
   for (const auto& [name, text] : one) EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
 }
 
-}  // namespace
+}  // namespace stiffness_group_test

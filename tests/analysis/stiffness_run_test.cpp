@@ -21,7 +21,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace stiffness_run_test {
 
 // The example with analysis kind 11 and the level list given (count first). Its one
 // concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
@@ -95,7 +95,19 @@ class StiffnessRunWhole : public RunFolder {
 // EQMATRIXFILE and its block in STIFFDUMP; the matrix of the group is symmetric in its
 // leading lateral terms and positive on its diagonal.
 TEST_F(StiffnessRunWhole, TargetOnYSpatialOneAndEightProcessors) {
+  // tests/run/fixtures/stiffness_group4.dat is this input as a file, for the whole-run
+  // comparisons over thread counts and processor sets.
   const std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n1.0\n6\n1\n0\n");
+  {
+    std::string bundled = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "stiffness_group4.dat");
+    std::string built = in;
+    // The two differ in the second title line only.
+    for (std::string* t : {&bundled, &built}) {
+      const auto a = t->find('\n'), b = t->find('\n', a + 1);
+      t->erase(a, b - a);
+    }
+    EXPECT_EQ(bundled, built);
+  }
   ASSERT_FALSE(in.empty());
   std::map<std::string, std::string> one;
   same_on_one_and_eight(in, one);
@@ -158,4 +170,4 @@ TEST_F(StiffnessRunWhole, PlanarTotalLoadBasisOneAndEightProcessors) {
   EXPECT_NE(one.at("out.res").find("     - BASED ON TOTAL APPLIED LOAD  \n"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace stiffness_run_test

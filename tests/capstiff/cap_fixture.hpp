@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capstiff/cap_channels.hpp"
 #include "model/channels.hpp"
 #include "common/fixture_util.hpp"
 #include "report/common/labels.hpp"
@@ -20,11 +21,9 @@ namespace captest {
 
 namespace fch = trelk::run::fch;
 
-inline constexpr int kRuntime = fch::RUNTIMEFILE;
 inline constexpr int kStiff = fch::STIFFPOINTS;
 inline constexpr int kPush = fch::PUSHPOINTS;
 inline constexpr int kTables = fch::RESULTTABLES;
-inline constexpr int kResults = fch::RESULTSFILE;
 inline constexpr int kSummary = fch::SUMMARYFILE;
 inline constexpr int kStatus = fch::STATUSFILE;
 

@@ -16,7 +16,7 @@
 using namespace captest;
 using trelk::capstiff::CAPSTFREP;
 
-namespace {
+namespace stfreport_test {
 
 using Column = std::vector<double>;
 // cols[h - 1][f - 1]: the flexibility column of degree of freedom h at level f.
@@ -81,7 +81,6 @@ const std::string kTitle = "     * PILE CAP STIFFNESS ESTIMATION *";
 // binary: K = [[2,0,0],[0,8,-8],[0,-8,16]].
 const Columns kPlanar = {{{0.5, 0.0, 0.0}}, {{0.0, 0.25, 0.125}}, {{0.0, 0.125, 0.125}}};
 
-}  // namespace
 
 TEST_F(StfReport, PlanarMatrixFormMatchesTemplates) {
   write_points(kPlanar);
@@ -366,3 +365,5 @@ TEST_F(StfReport, PlanarDiagonalLayout) {
       std::string(24, ' ') + "       2.00000    " + "       4.00000    " + "       8.00000    " + " "};
   EXPECT_EQ(lines(kResults), want);
 }
+
+}  // namespace stfreport_test

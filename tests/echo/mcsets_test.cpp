@@ -21,7 +21,7 @@ using echotest::EchoFixture;
 using echotest::golden_block;
 using echotest::kEcho;
 
-namespace {
+namespace mcsets_test {
 
 constexpr int kRuntime = model::fch::RUNTIMEFILE;
 constexpr int kMcv = model::fch::MOMCURVFILE;
@@ -335,4 +335,4 @@ TEST_F(McSets, AccountLineByLine) {
                                  std::string(256, 'x') + " \n");
 }
 
-}  // namespace
+}  // namespace mcsets_test

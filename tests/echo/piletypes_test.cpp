@@ -16,7 +16,7 @@
 #include "run/status.hpp"
 #include "soil/sectprops.hpp"
 
-namespace {
+namespace piletypes_test {
 
 using echotest::EchoFixture;
 using trelk::sp;
@@ -422,4 +422,4 @@ TEST_F(PileTypes, LookupsOnATaperedSecondSection) {
   EXPECT_DOUBLE_EQ(PSECTSTEP(ctx, 1, 1, 500.0), 100.0);
 }
 
-}  // namespace
+}  // namespace piletypes_test

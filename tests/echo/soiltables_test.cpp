@@ -12,7 +12,7 @@
 using namespace trelk;
 using echotest::EchoFixture;
 
-namespace {
+namespace soiltables_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -165,4 +165,4 @@ TEST_F(SoilFill, GroundLineOfTheCapMemberIsMeasuredFromItsHead) {
   EXPECT_EQ(ctx.arrays.PILEGROUND(1), 0.0);
 }
 
-}  // namespace
+}  // namespace soiltables_test

@@ -17,7 +17,7 @@ using echotest::EchoFixture;
 using echotest::golden_block;
 using echotest::kEcho;
 
-namespace {
+namespace tablef_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -185,7 +185,6 @@ TEST_F(TableF, EstimatesAreTheUnitResistanceValues) {
   EXPECT_NE(got.find(tip + " \n"), std::string::npos) << tip << "\n" << got;
 }
 
-}  // namespace
 
 namespace {
 
@@ -231,3 +230,5 @@ TEST_F(TableF, CyclicBottomEstimateStandsUnderTheBottomColumn) {
 }
 
 }  // namespace
+
+}  // namespace tablef_test

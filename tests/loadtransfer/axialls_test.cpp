@@ -19,7 +19,7 @@ using lttest::Layer;
 using lttest::Section;
 using Branch = trelk::model::FixedArray<double, 1, kBranchPoints>;
 
-namespace {
+namespace axialls_test {
 
 constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
 
@@ -79,7 +79,6 @@ class Axialls : public lttest::LtFiles {
   }
 };
 
-}  // namespace
 
 TEST_F(Axialls, FrictionlessPileHeadIsTipPlusShortening) {
   frictionless(100.0);
@@ -436,3 +435,5 @@ TEST_F(Axialls, FrictionAngleInDegreesAsFactorTimesAngle) {
   EXPECT_NEAR(r.loads(1) - ax(1, 1, 11), expect, 1e-10 * expect);
   EXPECT_GT(std::abs(side(18000.0) - expect), 1e-6 * expect);  // the test tells the two apart
 }
+
+}  // namespace axialls_test

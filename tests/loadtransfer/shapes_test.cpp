@@ -9,7 +9,7 @@
 
 using namespace trelk::loadtransfer;
 
-namespace {
+namespace shapes_test {
 
 constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
 
@@ -28,7 +28,6 @@ bool same_curve(const TzCurve& a, const TzCurve& b) {
   return true;
 }
 
-}  // namespace
 
 TEST(TzShapes, DrilledShaftInSandWorkedExample) {
   // Drilled shaft, sand (code 4), tmax 2.0, D 24.
@@ -282,3 +281,5 @@ TEST(TipCurve, LoadAtMovement) {
   const double slope = (tip.q(10) - tip.q(9)) / (tip.w(10) - tip.w(9));
   EXPECT_NEAR(tip_load_at(tip, 7.0), tip.q(10) + 2.0 * slope, 1e-9);
 }
+
+}  // namespace shapes_test

@@ -13,7 +13,7 @@
 using namespace trelk::loadtransfer;
 using lttest::Layer;
 
-namespace {
+namespace torsiontr_test {
 
 constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
 
@@ -58,7 +58,6 @@ double tip_twist(int k) {
   return sp(d[k - 1]) / kR;
 }
 
-}  // namespace
 
 TEST_F(Torsiontr, PlateauOfSideResistance) {
   // Drilled shaft in clay with FMAX 2 psi, head at the ground line. At the ninth point
@@ -331,3 +330,5 @@ TEST_F(Torsiontr, FrictionAngleInDegreesAsAngleTimesFactor) {
   EXPECT_NEAR(a.torque(1), expect, 1e-10 * expect);
   EXPECT_GT(std::abs(torque(14000.0 + sp(1333.3) * 3.0) - expect), 1e-6 * expect);
 }
+
+}  // namespace torsiontr_test

@@ -9,7 +9,7 @@
 using namespace trelk::loadtransfer;
 using lttest::Layer;
 
-namespace {
+namespace unitres_test {
 
 constexpr double sp(double x) { return static_cast<double>(static_cast<float>(x)); }
 constexpr double kRad = 3.141592653589793 / 180.0;
@@ -38,7 +38,6 @@ class UnitRes : public lttest::LtFiles {
   }
 };
 
-}  // namespace
 
 TEST_F(UnitRes, SoftClayAdhesionIsOneBelowThreshold) {
   // c = 3 psi, z = 20 in, gamma 0.03: psi = 5, alpha = 0.334 < 0.5 and c < 3.47 -> 1.0.
@@ -252,3 +251,5 @@ TEST_F(UnitRes, AdhesionFactorRules) {
   // An empty profile (0 / 0) does not give a NaN.
   EXPECT_TRUE(std::isfinite(alpha_factor(1, 0.0, 1.0, 0.0)));
 }
+
+}  // namespace unitres_test

@@ -5,11 +5,14 @@
 
 #include <time.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -112,6 +115,47 @@ TEST(WorkTeam, IdleWorkersTakeNoProcessorTime) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const double cpu = process_cpu_seconds() - cpu0;
   EXPECT_LT(cpu, 0.05);
+}
+
+// A worker that cannot be started is no error: the team reserves what it has, and a run
+// of more parts runs the parts it has no worker for on the calling thread, after part 0.
+TEST(WorkTeam, AWorkerThatCannotStartLeavesThePartsToTheCaller) {
+  WorkTeam team;
+  team.set_start_hook([](int worker) {
+    if (worker == 2) throw std::system_error(EAGAIN, std::generic_category(), "thread");
+  });
+  EXPECT_EQ(team.reserve(4), 2);
+  EXPECT_EQ(team.workers(), 1);
+  const std::thread::id caller = std::this_thread::get_id();
+  const std::vector<std::thread::id> ids = team.threads(4);
+  EXPECT_EQ(ids[0], caller);
+  EXPECT_NE(ids[1], caller);
+  EXPECT_EQ(ids[2], caller);
+  EXPECT_EQ(ids[3], caller);
+  std::vector<std::thread::id> ran(4);
+  team.run(4, [&](int t) { ran[static_cast<std::size_t>(t)] = std::this_thread::get_id(); });
+  EXPECT_EQ(ran, ids);
+  EXPECT_EQ(team.reserve(8), 2);  // no further attempt
+}
+
+// A work space is made once per part and type, value-initialised, and kept.
+TEST(WorkTeam, WorkSpacesAreKeptPerPartAndType) {
+  struct A {
+    int v;
+  };
+  struct B {
+    double w[4];
+  };
+  WorkTeam team;
+  A& a0 = team.scratch<A>(0);
+  EXPECT_EQ(a0.v, 0);
+  a0.v = 5;
+  EXPECT_EQ(team.scratch<A>(0).v, 5);
+  EXPECT_EQ(&team.scratch<A>(0), &a0);
+  EXPECT_EQ(team.scratch<A>(3).v, 0);
+  EXPECT_NE(&team.scratch<A>(3), &a0);
+  EXPECT_EQ(team.scratch<B>(0).w[3], 0.0);
+  EXPECT_EQ(&team.scratch<A>(0), &a0);
 }
 
 }  // namespace

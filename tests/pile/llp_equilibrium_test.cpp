@@ -16,7 +16,7 @@
 #include "pile/llp2d.hpp"
 
 namespace llptest {
-namespace {
+namespace llp_equilibrium_test {
 
 using trelk::pile::LlpSlots;
 
@@ -265,5 +265,5 @@ TEST_F(MovingSoilRecord, PlanarSoilReactionAsSpatialInEitherDirection) {
   }
 }
 
-}  // namespace
+}  // namespace llp_equilibrium_test
 }  // namespace llptest

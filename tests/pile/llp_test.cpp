@@ -15,7 +15,7 @@
 #include <utility>
 
 namespace llptest {
-namespace {
+namespace llp_test {
 
 using trelk::pile::LlpSlots;
 
@@ -342,5 +342,5 @@ TEST_F(NoLoad, NoClosureWarningLeavesTheResultsFileForLevelsAndEstimations) {
   }
 }
 
-}  // namespace
+}  // namespace llp_test
 }  // namespace llptest

@@ -107,16 +107,18 @@ enum class Runner { OpenMP, Threads };
 // on `threads` threads, each block on its own thread.
 template <class Chunk>
 void run_piles(int threads, Runner runner, int n, Chunk&& chunk) {
-  auto block = [&](int t, int& first, int& last) {
-    const int base = n / threads, extra = n % threads;
+  auto block = [&](int t, int team, int& first, int& last) {
+    const int base = n / team, extra = n % team;
     first = 1 + t * base + std::min(t, extra);
     last = first + base + (t < extra ? 1 : 0) - 1;
   };
   if (runner == Runner::OpenMP) {
 #pragma omp parallel num_threads(threads)
     {
+      // The team the run time gives, which may be smaller than asked (OMP_THREAD_LIMIT,
+      // OMP_DYNAMIC): every pile is still in one block.
       int first, last;
-      block(omp_get_thread_num(), first, last);
+      block(omp_get_thread_num(), omp_get_num_threads(), first, last);
       chunk(first, last);
     }
     return;
@@ -125,7 +127,7 @@ void run_piles(int threads, Runner runner, int n, Chunk&& chunk) {
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&, t] {
       int first, last;
-      block(t, first, last);
+      block(t, threads, first, last);
       chunk(first, last);
     });
   }

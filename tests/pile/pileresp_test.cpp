@@ -14,7 +14,7 @@
 #include "pile_fixture.hpp"
 
 namespace llptest {
-namespace {
+namespace pileresp_test {
 
 using trelk::pile::PileRespScratch;
 
@@ -170,5 +170,5 @@ TEST_F(PileResp, StiffnessOfALinearPile) {
   }
 }
 
-}  // namespace
+}  // namespace pileresp_test
 }  // namespace llptest

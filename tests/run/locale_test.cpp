@@ -23,7 +23,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace locale_test {
 
 bool comma_decimal() {
   const std::lconv* lc = std::localeconv();
@@ -122,4 +122,4 @@ TEST_F(CommaLocale, SoilCheckMessagesKeepTheDecimalPoint) {
   }
 }
 
-}  // namespace
+}  // namespace locale_test

@@ -7,7 +7,7 @@
 using namespace trelk;
 using namespace trelk::testing_run;
 
-namespace {
+namespace timing_test {
 
 TEST(TimeLine, FormFollowsTheDuration) {
   const struct {
@@ -104,4 +104,4 @@ TEST(WallClock, ContextClockOrTheTimer) {
   EXPECT_EQ(run::wall_clock(ctx), 42.5);
 }
 
-}  // namespace
+}  // namespace timing_test

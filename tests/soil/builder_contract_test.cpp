@@ -24,7 +24,7 @@
 #include "py_fixture.hpp"
 #include "soil/pycache.hpp"
 
-namespace {
+namespace builder_contract_test {
 
 using pytest::kPi;
 using pytest::PyFixture;
@@ -455,4 +455,4 @@ INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderContract, ::testing::ValuesIn(case
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderLoopContract, ::testing::ValuesIn(builder_loop_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, StrengthContract, ::testing::ValuesIn(strength_cases()), case_name);
 
-}  // namespace
+}  // namespace builder_contract_test

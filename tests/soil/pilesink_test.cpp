@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/pileloop.hpp"
 #include "io/pilesink.hpp"
 #include "run/status.hpp"
 #include "soil/pysand.hpp"
@@ -44,20 +45,28 @@ void pile_work(RunContext& ctx, int p) {
   ctx.sink.pile_status(p, st);
 }
 
-Outcome run_piles(int threads, bool loop) {
+enum class Way {
+  Direct,  // no loop: every record written at once, in pile order
+  Loop,    // the parallel loop of the sink
+  Nested,  // the same, each pile's records written from a loop run inside the pile
+};
+
+Outcome run_piles(int threads, Way way) {
   const std::string dir = testutil::make_temp_dir("sink");
   auto ctx = std::make_unique<RunContext>();
   soiltest::set_profile(*ctx, {{0.0, 100.0, 1}});
   EXPECT_EQ(ctx->units.open(soiltest::kResultsFile, dir + "/results.out", io::Access::Write), 0);
   EXPECT_EQ(ctx->units.open(soiltest::kRuntimeFile, dir + "/runtime.out", io::Access::Write), 0);
   Outcome o;
-  if (loop) {
-    ctx->sink.begin_loop(kPiles);
-#pragma omp parallel for schedule(static) num_threads(threads)
-    for (int p = 1; p <= kPiles; ++p) {
-      ctx->sink.set_pile(p);
-      pile_work(*ctx, p);
-    }
+  if (way == Way::Loop) {
+    EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) { pile_work(*ctx, p); }));
+    o.loop_status = ctx->sink.end_loop(ctx->units);
+  } else if (way == Way::Nested) {
+    EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) {
+      analysis::run_tasks(*ctx, 2, 2, [&](int task) {
+        if (task == 1) pile_work(*ctx, p);
+      });
+    }));
     o.loop_status = ctx->sink.end_loop(ctx->units);
   } else {
     for (int p = 1; p <= kPiles; ++p) pile_work(*ctx, p);
@@ -71,12 +80,12 @@ Outcome run_piles(int threads, bool loop) {
 }
 
 TEST(PileSink, SixtyFourPilesGiveTheSameFilesOnAnyThreadCount) {
-  const Outcome serial = run_piles(1, false);
+  const Outcome serial = run_piles(1, Way::Direct);
   ASSERT_NE(serial.results.find("PILE GROUP =    5"), std::string::npos) << serial.results;
   ASSERT_NE(serial.runtime.find("THE FRICTION ANGLE IS 0 FOR SAND"), std::string::npos);
   ASSERT_NE(serial.results.find("THE INPUT FOR COHESION"), std::string::npos) << serial.results;
   for (int threads : {1, 2, 4, 8}) {
-    const Outcome o = run_piles(threads, true);
+    const Outcome o = run_piles(threads, Way::Loop);
     EXPECT_EQ(o.results, serial.results) << threads << " threads";
     EXPECT_EQ(o.runtime, serial.runtime) << threads << " threads";
     // Pile 3 is the lowest failing pile (zero friction angle); 5 and 4 fail later.
@@ -86,7 +95,7 @@ TEST(PileSink, SixtyFourPilesGiveTheSameFilesOnAnyThreadCount) {
 }
 
 TEST(PileSink, RecordsComeInPileOrder) {
-  const Outcome o = run_piles(8, true);
+  const Outcome o = run_piles(8, Way::Loop);
   int last = 0, seen = 0;
   for (std::size_t at = o.results.find("PILE GROUP = "); at != std::string::npos;
        at = o.results.find("PILE GROUP = ", at + 1)) {
@@ -98,18 +107,29 @@ TEST(PileSink, RecordsComeInPileOrder) {
   EXPECT_EQ(seen, kPiles / 5);
 }
 
-// A team larger than the default one (the processors counted by the thread-count rule
-// against a lower OMP_NUM_THREADS or a narrower affinity): every thread's records still
-// come in pile order.
-TEST(PileSink, ATeamLargerThanTheDefaultKeepsThePileOrder) {
-  const Outcome serial = run_piles(1, false);
+// The team of a pile loop is the run's own, not the OpenMP run time's (OMP_NUM_THREADS,
+// the processors of the machine): a team of eight on a run time whose default is one
+// thread keeps every record in pile order.
+TEST(PileSink, ATeamLargerThanTheRunTimesDefaultKeepsPileOrder) {
+  const Outcome serial = run_piles(1, Way::Direct);
   const int before = omp_get_max_threads();
   omp_set_num_threads(1);
-  const Outcome o = run_piles(4, true);
+  const Outcome o = run_piles(8, Way::Loop);
   omp_set_num_threads(before);
   EXPECT_EQ(o.results, serial.results);
   EXPECT_EQ(o.runtime, serial.runtime);
   EXPECT_EQ(o.loop_status, kStatusSandZeroPhi);
+}
+
+// A loop run inside a pile (its parts one after the other on the pile's thread) writes
+// into that pile's records.
+TEST(PileSink, ARegionInsideAPileWritesToThatPile) {
+  const Outcome serial = run_piles(1, Way::Direct);
+  for (int threads : {1, 3, 8}) {
+    const Outcome o = run_piles(threads, Way::Nested);
+    EXPECT_EQ(o.results, serial.results) << threads << " threads";
+    EXPECT_EQ(o.runtime, serial.runtime) << threads << " threads";
+  }
 }
 
 TEST(PileSink, AFailureInTheSolverWordStands) {

@@ -14,7 +14,7 @@
 #include "soil/pycache.hpp"
 #include "soil/pyuser.hpp"
 
-namespace {
+namespace pycache_test {
 
 using pytest::PyFixture;
 using pytest::rad;
@@ -245,4 +245,4 @@ TEST_F(KeptUserNodes, ACurveDepthChangeFindsTheNodesAgain) {
             std::vector<double>(changed.begin() + 4, changed.begin() + kN + 5));
 }
 
-}  // namespace
+}  // namespace pycache_test

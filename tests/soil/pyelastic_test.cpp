@@ -12,7 +12,7 @@
 #include "py_fixture.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pyelastic_test {
 
 using pytest::PyFixture;
 
@@ -183,5 +183,5 @@ TEST_F(ElasticReport, UnlimitedSubgradeLadderAndCurveKind) {
   EXPECT_EQ(ctx.curvefile.ptres(17), 2400.0 * 16 * 0.07500000111758709);
 }
 
-}  // namespace
+}  // namespace pyelastic_test
 }  // namespace trelk::soil

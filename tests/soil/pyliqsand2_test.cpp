@@ -16,7 +16,7 @@
 #include "soil_fixture.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pyliqsand2_test {
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -228,5 +228,5 @@ TEST_F(LiqSand2, ReportHeaderUsCustomary) {
   EXPECT_EQ(lines[5], spaces(37) + "Y,IN" + spaces(13) + "P,LBS/IN");
 }
 
-}  // namespace
+}  // namespace pyliqsand2_test
 }  // namespace trelk::soil

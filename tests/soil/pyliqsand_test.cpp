@@ -16,7 +16,7 @@
 #include "soil_fixture.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pyliqsand_test {
 
 std::string spaces(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
@@ -322,5 +322,5 @@ TEST_F(LiqSand, CurveFileKind) {
   EXPECT_EQ(contents(pytest::kEcho), "");
 }
 
-}  // namespace
+}  // namespace pyliqsand_test
 }  // namespace trelk::soil

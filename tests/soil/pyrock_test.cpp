@@ -23,7 +23,7 @@
 #include "soil_fixture.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pyrock_test {
 
 using pytest::SoilLayer;
 
@@ -613,5 +613,5 @@ TEST_F(KrmCheck, RefusesNegativeOrMissingKrmAndAcceptsPositive) {
   }
 }
 
-}  // namespace
+}  // namespace pyrock_test
 }  // namespace trelk::soil

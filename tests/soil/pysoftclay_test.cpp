@@ -14,7 +14,7 @@
 #include "report/common/labels.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pysoftclay_test {
 
 // The reference node: c = 5 psi, b = 24 in, gamma' = 0.0347 pci, e50 = 0.01, J = 0.5,
 // depth 120 in. By hand: Np = 3 + 0.0347*120/5 + 0.5*120/24 = 6.3328,
@@ -163,7 +163,7 @@ TEST(SoftClayCurve, ConstantsActAsSinglePrecision) {
   EXPECT_EQ(cv.p(10.0), 0.7200000286102295 * cv.pu);
 }
 
-}  // namespace
+}  // namespace pysoftclay_test
 }  // namespace trelk::soil
 
 // ---------------------------------------------------------------------------------------
@@ -171,7 +171,7 @@ TEST(SoftClayCurve, ConstantsActAsSinglePrecision) {
 
 
 namespace trelk::soil {
-namespace {
+namespace pysoftclay_test {
 
 // Code 14 below 1e-14: the secant modulus is Ki, the resistance min(soft-clay p, Ki y).
 // With c = 0 the soft-clay curve is 0 (pu = 0), so the node has no resistance.
@@ -332,5 +332,5 @@ TEST_F(SoftClayReport, WarningAfterAZeroDeflectionPoint) {
   }
 }
 
-}  // namespace
+}  // namespace pysoftclay_test
 }  // namespace trelk::soil

@@ -18,7 +18,7 @@
 #include "run/status.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pystiffclay_test {
 
 using pytest::PyFixture;
 
@@ -565,5 +565,5 @@ TEST_F(ClayInputCheck, AValueNotGivenCountsAsZero) {
   EXPECT_EQ(status, kStatusInputError);
 }
 
-}  // namespace
+}  // namespace pystiffclay_test
 }  // namespace trelk::soil

@@ -15,7 +15,7 @@
 #include "report/common/labels.hpp"
 
 namespace trelk::soil {
-namespace {
+namespace pystiffwater_test {
 
 using pytest::PyFixture;
 
@@ -349,5 +349,5 @@ TEST_F(StiffWaterReport, CyclicLadderAndCurveKind) {
   EXPECT_EQ(ctx.curvefile.ptkind, 2);
 }
 
-}  // namespace
+}  // namespace pystiffwater_test
 }  // namespace trelk::soil

@@ -9,7 +9,7 @@
 using trelk::sp;
 using namespace trelk::soil;
 
-namespace {
+namespace soildefaults_test {
 
 constexpr double kPi = 3.141592653589793;
 double rad(double deg) { return deg * kPi / 180.0; }
@@ -23,7 +23,6 @@ struct ClassCase {
   double expect;
 };
 
-}  // namespace
 
 TEST(SoilDefaults, SoftClayE50ByClass) {
   const ClassCase cases[] = {
@@ -223,3 +222,5 @@ TEST(SoilDefaults, KInEffect) {
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(two, 0);
 }
+
+}  // namespace soildefaults_test

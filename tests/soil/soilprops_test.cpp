@@ -18,7 +18,7 @@ using trelk::model::Soilcurves;
 using namespace trelk::soil;
 using namespace soiltest;
 
-namespace {
+namespace soilprops_test {
 
 using Column = trelk::model::FixedArray<double, 1, trelk::model::kMaxSoilPoints>;
 using Lookup = double (*)(RunContext&, double, int&);
@@ -55,7 +55,6 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // A depth exactly on the step between two layers.
@@ -438,3 +437,5 @@ TEST_F(SoilFiles, ParallelLookupsKeepTheirStatusAndWholeWarnings) {
   EXPECT_EQ(ncoh, kPiles / 4);
   EXPECT_EQ(nphi, kPiles / 4);
 }
+
+}  // namespace soilprops_test

@@ -17,7 +17,7 @@
 using namespace trelk;
 using namespace trelk::report;
 
-namespace {
+namespace pilerows_test {
 
 std::string fixture(const std::string& name) {
   return testutil::read_file(std::string(TRELK_SOURCE_DIR) + "/tests/report/spatial/fixtures/" + name);
@@ -105,7 +105,6 @@ class PileRows : public testreport::ReportFixture {
   NodeTable T_;
 };
 
-}  // namespace
 
 TEST(PileRowChannels, SameAsTheFileSet) {
   EXPECT_EQ(kPileScratch, model::fch::PILESCRATCH);
@@ -276,3 +275,5 @@ TEST_F(PileRows, NoNodeKeepsTheBlockWhole) {
   for (const std::string& r : rows) EXPECT_EQ(r.size(), 417u);
   EXPECT_EQ(rows[0].substr(0, 25), "        3     0.00000E+00");
 }
+
+}  // namespace pilerows_test

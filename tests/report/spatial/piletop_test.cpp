@@ -15,7 +15,7 @@
 using namespace trelk;
 using namespace trelk::report;
 
-namespace {
+namespace piletop_test {
 
 using testutil::lines_of;
 
@@ -259,7 +259,6 @@ TEST_F(PileTop, GlobalTablesWriteRowsPerPile) {
   EXPECT_EQ(r[3], s[10]);
 }
 
-}  // namespace
 
 // ENVUPDATE: m = 0 touches nothing (also for k = 1); each extreme keeps its own depth.
 TEST(EnvUpdate, NoQuantityTouchesNothing) {
@@ -294,3 +293,5 @@ TEST(EnvUpdate, EachExtremeKeepsItsOwnDepth) {
   EXPECT_EQ(lmax(1), 3);
   EXPECT_EQ(dmax(1), 2.5);
 }
+
+}  // namespace piletop_test

@@ -17,7 +17,7 @@
 using namespace trelk;
 using namespace trelk::report;
 
-namespace {
+namespace sumtables_test {
 
 using testutil::lines_of;
 
@@ -467,4 +467,4 @@ INSTANTIATE_TEST_SUITE_P(
                  "MINIMUM", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+}  // namespace sumtables_test
