@@ -45,9 +45,11 @@
 
 namespace trelk::analysis {
 
-// Piles that one thread of a pile loop takes at the least: below that, a thread more
-// costs more in waking and waiting than it saves.
-inline constexpr int kPilesPerThread = 8;
+// Piles that one thread of a loop takes at the least: below that, a thread more costs
+// more in waking and waiting than it saves (on a busy machine a woken worker may wait for
+// a processor longer than a small loop takes). The report writers' two tasks follow the
+// same rule for their pile count.
+inline constexpr int kPilesPerThread = 16;
 
 inline int pile_team(int n, int nt) { return std::clamp(n / kPilesPerThread, 1, std::max(nt, 1)); }
 

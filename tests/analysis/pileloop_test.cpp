@@ -24,7 +24,7 @@
 namespace trelk::analysis {
 namespace pileloop_test {
 
-constexpr int kPiles = 40;
+constexpr int kPiles = 80;
 
 struct Scratch {
   int piles = 0;  // piles this work space served

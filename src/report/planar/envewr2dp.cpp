@@ -151,7 +151,7 @@ void ENVEWR2DP(RunContext& ctx) {
     analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const double t0 = wall(ctx);
-    analysis::run_tasks(ctx, 2, nt, [&](int task) {
+    analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
       if (task == 0) {
         task_a(ctx, s, c);
       } else {

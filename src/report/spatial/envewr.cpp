@@ -167,7 +167,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   const int nt = analysis::THREADCOUNT(ctx);
   auto copies = std::make_unique<PileCopy[]>(2);
   const double t0 = wall(ctx);
-  analysis::run_tasks(ctx, 2, nt, [&](int task) {
+  analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
     PileCopy& c = copies[task];
     for (int i = 1; i <= n; ++i) {
       take_copy(ctx, kind, i, c);

@@ -80,7 +80,7 @@ void ENVEWRP(RunContext& ctx) {
     const int nt = analysis::THREADCOUNT(ctx);
     const PileCopy& pc = *c;
     const double t0 = wall(ctx);
-    analysis::run_tasks(ctx, 2, nt, [&](int task) {
+    analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
       if (task == 0) {
         task_a(ctx, s, pc);
       } else {
