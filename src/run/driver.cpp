@@ -24,18 +24,21 @@ namespace trelk::run {
 int itrelk(int first, int second) {
   if (first != TRELK_HOST_KEY1) return kStatusBadFirstArg;
   if (second != TRELK_HOST_KEY2) return kStatusBadSecondArg;
-  // Nothing may cross the C boundary: the only exception the engine's code can meet is
-  // the C++ library running out of memory, which is an allocation failure. The context
+  // Nothing may cross the C boundary. The C++ library running out of memory (or asked
+  // for more than it can ever allocate) is an allocation failure; any other exception,
+  // handed on by a parallel loop once it has ended, is a fault of the engine. The context
   // closes whatever is still open when it goes.
   try {
     auto ctx = std::make_unique<RunContext>();
     int status = 0;
     RUNANALYSIS(*ctx, status);
     return status;
-  } catch (const io::FormatError&) {
-    return kStatusInternalError;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return kStatusAllocFail;
+  } catch (const std::length_error&) {
+    return kStatusAllocFail;
+  } catch (...) {
+    return kStatusInternalError;
   }
 }
 
@@ -53,9 +56,9 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   model::ALLOCMODEL(ctx, status);
   if (status > 0) return;
 
-  // A malformed format template is a fault of the engine: the run ends in order with
-  // the internal-error status and its end message; memory that runs out ends it with the
-  // allocation-failure status and its end message.
+  // A fault of the engine (a malformed format template, an index outside its array) ends
+  // the run in order with the internal-error status and its end message; memory that runs
+  // out ends it with the allocation-failure status and its end message.
   try {
     OPENFILES(ctx, status);
 
@@ -77,8 +80,10 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
     }
   } catch (const std::bad_alloc&) {
     status = kStatusAllocFail;
+  } catch (const std::length_error&) {
+    status = kStatusAllocFail;  // asked for more than can ever be allocated
   } catch (const std::exception&) {
-    status = kStatusInternalError;
+    status = kStatusInternalError;  // also an exception a parallel loop handed on
   }
 
   // Whatever the status: elapsed time, end message and closing, freeing.
