@@ -1,6 +1,7 @@
 // Allocation failure anywhere in a run: the example is run with its N-th allocation
-// failing (once), N walked over the allocations of a whole run, on one and on four
-// threads. Every run must end in order: the host process lives on, the status is one of
+// failing (once), N walked over the allocations of a whole run, on one thread, and a
+// 64-pile group of the example's pile on four threads (the team's workers started within
+// the run, their allocations included). Every run must end in order: the host process lives on, the status is one of
 // the table, and the runtime file's end message, when it has one, is the status's.
 //
 // Each run goes in a child process of its own (forked before this process starts any
@@ -35,6 +36,26 @@ using trelk::testutil::read_file;
 using trelk::testutil::write_file;
 
 const std::string kExample = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp");
+
+// The example's pile, 64 of them on an 8 by 8 grid at its spacing, with 10 increments
+// each: the pile loops give a thread to every sixteen piles, so that this group runs on
+// four threads where the example's four piles run on one.
+std::string grid_of_64(const std::string& example) {
+  const std::string rows = "SECTION 7: PILE ROWS (SPATIAL)\n";
+  const auto a = example.find(rows);
+  const auto b = example.find("SECTION 8: PILE PROPERTIES");
+  std::string piles = rows + "64\n";
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 8; ++j) {
+      piles += "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " + std::to_string(-10.5 + 3 * i) + " " +
+               std::to_string(-10.5 + 3 * j) + " 0.0 90.0 0.0 0.0\n";
+    }
+  }
+  std::string grid = example.substr(0, a) + piles + example.substr(b);
+  const std::string increments = "\n50 40.0 1\n";
+  grid.replace(grid.find(increments), increments.size(), "\n10 40.0 1\n");
+  return grid;
+}
 constexpr int kSample = 120;  // values of N per thread count in the sampled walk
 
 const char* const kNames[] = {"in.dat",  "out.ech", "out.res", "out.sum",  "out.plt", "out.log", "out.sta", "out.tab",
@@ -76,13 +97,14 @@ std::string check_ending(const fs::path& dir, int status) {
 // as the entry point makes it: the context is made inside the counted span. Returns what
 // was wrong ("" when nothing) and the allocations counted.
 std::string run_once(const fs::path& dir, int threads, long fail_at, long& counted) {
+  static const std::string grid = grid_of_64(kExample);
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
   std::string names = "TEST 1.0\n\n\nRESERVED\n";
   for (const char* n : kNames) names += std::string(n) + "\n";
   write_file(dir / "Names.dat", names);
-  write_file(dir / "in.dat", kExample);
+  write_file(dir / "in.dat", threads == 1 ? kExample : grid);
   const std::string workdir = dir.string();
   // Four threads: the thread rule leaves two of six processors to the host.
   const int procs = threads == 1 ? 1 : threads + 2;
