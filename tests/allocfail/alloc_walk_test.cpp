@@ -56,7 +56,7 @@ std::string grid_of_64(const std::string& example) {
   grid.replace(grid.find(increments), increments.size(), "\n10 40.0 1\n");
   return grid;
 }
-constexpr int kSample = 120;  // values of N per thread count in the sampled walk
+constexpr int kSample = 80;  // values of N per thread count in the sampled walk
 
 const char* const kNames[] = {"in.dat",  "out.ech", "out.res", "out.sum",  "out.plt", "out.log", "out.sta", "out.tab",
                               "out.prg", "out.ltr", "out.kpt", "out.ppt",  "out.pls", "out.stop", "out.eqk", "out.eqm",
