@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
-#include "analysis/capsolve.hpp"
 #include "bench_common.hpp"
+#include "drivers/capsolve.hpp"
 #include "model/channels.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::bench {

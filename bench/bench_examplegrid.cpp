@@ -34,9 +34,9 @@
 
 #include <unistd.h>
 
-#include "analysis/capsolve.hpp"
-#include "analysis/capsolve_end.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "drivers/capsolve.hpp"
+#include "drivers/capsolve_end.hpp"
 #include "run/driver.hpp"
 #include "soil/pycache.hpp"
 

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace {

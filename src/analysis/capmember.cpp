@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/matkernels.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/piletrans.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
 #include "model/tables.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "soil/pyuser.hpp"
 
 namespace trelk::analysis {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "analysis/groupforce.hpp"
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

@@ -7,7 +7,7 @@
 #include "analysis/cappassive.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/numstiff.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::analysis {
 

@@ -7,13 +7,13 @@
 #include <cstddef>
 
 #include "analysis/pileloop.hpp"
+#include "core/context.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp.hpp"
 #include "pile/llp2d.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pilesoil.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

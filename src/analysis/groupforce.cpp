@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/matkernels.hpp"
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

@@ -19,7 +19,7 @@
 // A non-zero status word on entry stays as it was.
 #pragma once
 
-#include "analysis/capvec.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;

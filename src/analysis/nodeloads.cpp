@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "model/input_records.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

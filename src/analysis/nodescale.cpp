@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/context.hpp"
 #include "model/input_records.hpp"
 #include "model/input_soil_records.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

@@ -5,8 +5,8 @@
 
 #include "analysis/groupforce.hpp"
 #include "analysis/pmultdir.hpp"
+#include "core/context.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

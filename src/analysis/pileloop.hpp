@@ -39,9 +39,9 @@
 #include <exception>
 #include <vector>
 
-#include "analysis/ompthreads.hpp"
+#include "core/context.hpp"
+#include "kernels/ompthreads.hpp"
 #include "pile/pileevents.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::analysis {

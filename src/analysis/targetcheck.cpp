@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 

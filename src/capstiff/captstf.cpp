@@ -3,17 +3,17 @@
 
 #include <exception>
 
-#include "analysis/capvec.hpp"
-#include "analysis/matkernels.hpp"
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
-#include "analysis/piletrans.hpp"
 #include "capstiff/channels.hpp"
 #include "capstiff/pushout.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 

@@ -8,8 +8,8 @@
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 
 namespace trelk::capstiff {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "analysis/capvec.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
 #include "model/array.hpp"
 #include "model/channels.hpp"
 #include "pile/noderes.hpp"
-#include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::capstiff {

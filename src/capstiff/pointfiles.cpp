@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
-#include "run/fileopen.hpp"
-#include "run/status.hpp"
 
 namespace trelk::capstiff {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 

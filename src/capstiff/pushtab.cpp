@@ -9,10 +9,10 @@
 
 #include "capstiff/channels.hpp"
 #include "capstiff/pointfiles.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 

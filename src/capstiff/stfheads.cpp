@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "model/pointrecs.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 namespace trelk::capstiff {
 

@@ -5,14 +5,14 @@
 #include <array>
 #include <string>
 
-#include "analysis/capvec.hpp"
-#include "analysis/matkernels.hpp"
 #include "capstiff/channels.hpp"
 #include "capstiff/pointfiles.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
+#include "kernels/matkernels.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 

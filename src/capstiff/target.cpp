@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 namespace trelk::capstiff {
 

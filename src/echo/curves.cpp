@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/fileopen.hpp"
+#include "core/status.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
@@ -24,10 +28,6 @@
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/fileopen.hpp"
-#include "run/status.hpp"
 
 namespace trelk::echo {
 

@@ -10,8 +10,8 @@
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 
 namespace trelk::echo {
 

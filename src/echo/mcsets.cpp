@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
 
 namespace trelk::echo {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 

@@ -8,9 +8,9 @@
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace trelk::echo {
 

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/capload.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
+#include "kernels/capload.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::echo {

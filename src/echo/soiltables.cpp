@@ -14,8 +14,8 @@
 #include "io/single_precision.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "soil/soildefaults.hpp"
 
 namespace trelk::echo {

@@ -11,17 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/capload.hpp"
-#include "analysis/loadtype.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/echo.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/capload.hpp"
+#include "kernels/loadtype.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/piletypes.hpp"
 #include "echo/xsect.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 

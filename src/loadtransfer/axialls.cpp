@@ -8,8 +8,8 @@
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 

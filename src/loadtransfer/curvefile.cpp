@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/pyplot.hpp"
 #include "soil/sectprops.hpp"
 #include "soil/soildefaults.hpp"

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::loadtransfer {
 

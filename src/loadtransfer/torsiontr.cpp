@@ -12,9 +12,9 @@
 #include "loadtransfer/march.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "loadtransfer/shapes.hpp"
-#include "run/context.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {

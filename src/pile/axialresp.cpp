@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 

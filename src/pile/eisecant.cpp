@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::pile {

@@ -12,13 +12,13 @@
 #include <cstddef>
 #include <string>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/matkernels.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/channels.hpp"
 #include "pile/eisecant.hpp"
-#include "run/context.hpp"
 #include "soil/pycache.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"

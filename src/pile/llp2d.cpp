@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/matkernels.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/eisecant.hpp"
 #include "pile/llpsolve.hpp"
 #include "report/common/envelope.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/sectprops.hpp"

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::pile {
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::pile {
 

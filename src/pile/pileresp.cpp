@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "pile/diffsteps.hpp"
 #include "pile/pilesoil.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 

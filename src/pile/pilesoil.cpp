@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace trelk::run {

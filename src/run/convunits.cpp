@@ -10,8 +10,8 @@
 // applied one after another by the converters (x / 12 / 12, not x / 144).
 #include "run/convunits.hpp"
 
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 
 namespace trelk::run {
 

@@ -6,17 +6,17 @@
 #include <new>
 #include <stdexcept>
 
-#include "analysis/loadrun.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/timing.hpp"
+#include "drivers/loadrun.hpp"
 #include "echo/echo.hpp"
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/convunits.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
-#include "run/timing.hpp"
 #include "trelk.h"
 
 namespace trelk::run {

@@ -1,11 +1,11 @@
 #include "run/endrun.hpp"
 
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/timing.hpp"
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
-#include "run/timing.hpp"
 
 namespace trelk::run {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 
 namespace trelk::run {
 
@@ -96,30 +96,6 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 }
 
 }  // namespace
-
-std::string file_path(const RunContext& ctx, int r) {
-  const std::string name = ctx.filenames.name(r);
-  if (name.empty()) return name;
-  const fs::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (fs::path(ctx.workdir) / p).string();
-}
-
-int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
-  const std::string path = file_path(ctx, r);
-  if (path.empty()) return ENOENT;
-  return ctx.units.open(c, path, access, form, big_buffer);
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
-  const fs::path cb = fs::weakly_canonical(fs::path(b), eb);
-  if (!ea && !eb && ca == cb) return true;
-  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
-  std::error_code ee;
-  return fs::equivalent(fs::path(a), fs::path(b), ee) && !ee;  // hard links, other spellings
-}
 
 void OPENFILES(RunContext& ctx, int& status) {
   ctx.numconst.transmode = 1;

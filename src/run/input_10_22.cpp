@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/input_soil_records.hpp"
-#include "run/context.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 
 namespace trelk::run {
 

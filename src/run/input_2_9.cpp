@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stiffpoints.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
+#include "drivers/stiffpoints.hpp"
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 
 namespace trelk::run {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::run {

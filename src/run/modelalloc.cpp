@@ -1,8 +1,8 @@
 // The run's forms of ALLOCMODEL / FREEMODEL: the model layer allocates, the run sets the
 // status.
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 
 namespace trelk::model {
 

@@ -8,10 +8,10 @@
 #include "report/common/labels.hpp"
 #include "run/banner.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace trelk::run {
 

@@ -1,8 +1,8 @@
 #include "slab/elemlib.hpp"
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 

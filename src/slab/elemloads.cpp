@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
 

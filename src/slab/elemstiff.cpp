@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
+#include "kernels/matkernels.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabaxes.hpp"

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 

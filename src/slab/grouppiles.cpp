@@ -1,10 +1,10 @@
 #include "slab/grouppiles.hpp"
 
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "kernels/piletrans.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 
 namespace trelk::slab {
 

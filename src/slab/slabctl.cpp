@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabctl.hpp"
 

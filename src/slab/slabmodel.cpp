@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
 #include "slab/slabaxes.hpp"
 #include "slab/stagefiles.hpp"
 

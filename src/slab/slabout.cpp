@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabaxes.hpp"
 

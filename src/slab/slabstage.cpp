@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/slabmodel.hpp"

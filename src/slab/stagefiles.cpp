@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/fileopen.hpp"
 
 namespace trelk::slab {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::soil {
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace trelk::soil {
 

@@ -30,8 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/pilecache.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {

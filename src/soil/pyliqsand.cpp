@@ -11,8 +11,8 @@
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 

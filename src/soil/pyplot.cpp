@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/sectprops.hpp"

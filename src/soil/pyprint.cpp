@@ -7,8 +7,8 @@
 
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 

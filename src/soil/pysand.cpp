@@ -8,8 +8,8 @@
 
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"

@@ -16,9 +16,9 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/converters.hpp"
 #include "soil/pycache.hpp"
 #include "model/channels.hpp"
 

@@ -1,8 +1,8 @@
 #include "soil/sectprops.hpp"
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 
 namespace trelk::soil {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::soil {
 

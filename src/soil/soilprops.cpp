@@ -7,7 +7,7 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "analysis/capmember.hpp"
 #include "capmember_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using trelk::analysis::CAPDISCR;

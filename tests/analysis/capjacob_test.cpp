@@ -11,7 +11,7 @@
 #include "analysis/capmember.hpp"
 #include "pile/diffsteps.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 using namespace trelk::analysis;
 using Vec6 = std::array<double, 6>;

@@ -13,9 +13,9 @@
 #include "analysis/capmember.hpp"
 #include "capstiff/cap_channels.hpp"
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 
 namespace captest {
 

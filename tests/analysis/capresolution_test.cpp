@@ -7,8 +7,8 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "analysis/capmember.hpp"
 #include "capmember_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using namespace trelk::analysis;

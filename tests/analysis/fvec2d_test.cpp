@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ompthreads.hpp"
+#include "kernels/ompthreads.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp2d.hpp"
 #include "pile/llp_fixture.hpp"

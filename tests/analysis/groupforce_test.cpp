@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/status.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "model/codes.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
 #include "pile/pileresp.hpp"
-#include "run/status.hpp"
 
 namespace llptest {
 namespace groupforce_test {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 
 namespace nodeloadtest {
 

@@ -14,10 +14,10 @@
 
 #include "analysis/cappassive.hpp"
 #include "analysis/capterm.hpp"
+#include "core/context.hpp"
 #include "model/codes.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
 
 namespace numstiff_test {
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::analysis {
 namespace pileloop_test {

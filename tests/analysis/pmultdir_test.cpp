@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace {

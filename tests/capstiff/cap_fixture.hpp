@@ -14,7 +14,7 @@
 #include "model/channels.hpp"
 #include "common/fixture_util.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace captest {

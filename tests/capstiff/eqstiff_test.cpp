@@ -11,7 +11,7 @@
 #include "io/format.hpp"
 #include "pheadk_fixture.hpp"
 #include "report/common/print.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace trelk::capstiff;
 using trelk::testutil::lines_of;

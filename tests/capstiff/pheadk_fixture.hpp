@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 
 namespace pheadktest {
 

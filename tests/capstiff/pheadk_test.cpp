@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/channels.hpp"
-#include "analysis/ompthreads.hpp"
+#include "kernels/ompthreads.hpp"
 #include "capstiff/pheadk.hpp"
 #include "common/fixture_util.hpp"
 #include "pheadk_fixture.hpp"

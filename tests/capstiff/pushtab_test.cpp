@@ -8,7 +8,7 @@
 #include "cap_fixture.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "capstiff/pushtab.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using trelk::capstiff::PUSHOVERTAB;

@@ -9,9 +9,9 @@
 #include "cap_fixture.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "capstiff/stfreport.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/pointrecs.hpp"
-#include "run/status.hpp"
 
 using namespace captest;
 using trelk::capstiff::CAPSTFREP;

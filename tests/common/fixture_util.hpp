@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/units.hpp"
-#include "run/context.hpp"
 
 namespace trelk::testutil {
 

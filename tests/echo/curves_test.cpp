@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
 #include "loadtransfer/axialls.hpp"
@@ -18,7 +19,6 @@
 #include "loadtransfer/torsiontr.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;

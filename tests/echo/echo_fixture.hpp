@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "echo/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace echotest {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "echo_fixture.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/echo.hpp"
 #include "echo/piletypes.hpp"
 #include "echo/steps.hpp"
@@ -13,7 +14,6 @@
 #include "echo_fixture.hpp"
 #include "io/single_precision.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "soil/sectprops.hpp"
 
 namespace piletypes_test {

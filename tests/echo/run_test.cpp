@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
 #include "echo/echo.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
 #include "run/run_fixture.hpp"

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/driver.hpp"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/status.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/golden.hpp"
+#include "core/status.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;

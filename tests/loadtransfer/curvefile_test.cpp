@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "lt_fixture.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "soil/curve_reader.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/tables.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 
 namespace lttest {

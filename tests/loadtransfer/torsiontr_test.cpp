@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "loadtransfer/torsiontr.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 
 using namespace trelk;
 using namespace trelk::model;

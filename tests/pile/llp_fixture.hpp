@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/channels.hpp"
 #include "pile/llp.hpp"
@@ -19,7 +20,6 @@
 #include "pile/pileevents.hpp"
 #include "pile/pilesoil.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace llptest {
 

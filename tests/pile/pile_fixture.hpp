@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "loadtransfer/lt_fixture.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/channels.hpp"
 #include "pile/pileevents.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace piletest {
 

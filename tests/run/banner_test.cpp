@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "run/banner.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/frame_fixture.hpp"
 #include "run/readinput.hpp"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/caseload.hpp"
 #include "model/nodegeom.hpp"
 #include "run/convunits.hpp"

@@ -9,12 +9,12 @@
 #include <chrono>
 #include <thread>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 #include "trelk.h"
 

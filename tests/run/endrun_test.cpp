@@ -1,8 +1,8 @@
 // End of run: end messages by status, the stop notice, the summary copy, the closing.
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;

@@ -1,8 +1,8 @@
 // The file set: reading Names.dat, opening the files, the first progress record and the
 // stop poll, and the refusal of an output named like the input data file.
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;

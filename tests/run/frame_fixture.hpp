@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace trelk::run::testing {

@@ -6,16 +6,16 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "frame_fixture.hpp"
 #include "io/listread.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/convunits.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 namespace trelk::run {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
 #include "model/codes.hpp"
 #include "model/input_records.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 
 namespace trelk::run {
 namespace {

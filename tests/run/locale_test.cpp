@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/units.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;

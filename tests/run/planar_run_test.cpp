@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/driver.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;

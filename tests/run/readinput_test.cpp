@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 #include "run/frame_fixture.hpp"
 #include "run/input.hpp"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/capsolve.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "drivers/capsolve.hpp"
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
-#include "run/status.hpp"
 #include "slab/grouppiles.hpp"
 
 namespace {

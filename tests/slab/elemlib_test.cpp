@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/records.hpp"
 

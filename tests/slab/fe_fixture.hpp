@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/array.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/records.hpp"
 

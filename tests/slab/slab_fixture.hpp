@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/records.hpp"
 #include "slab/slabctl.hpp"
 #include "slab/slabinput.hpp"

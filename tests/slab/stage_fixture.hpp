@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
-#include "run/context.hpp"
 #include "slab/stagefiles.hpp"
 
 namespace slabstagetest {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/capsolve.hpp"
+#include "drivers/capsolve.hpp"
 #include "run/endrun.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 #include "pile/pileevents.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"

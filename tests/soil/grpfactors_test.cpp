@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "soil/grpfactors.hpp"
 #include "soil_fixture.hpp"
 

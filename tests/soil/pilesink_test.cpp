@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "analysis/pileloop.hpp"
+#include "core/status.hpp"
 #include "io/pilesink.hpp"
-#include "run/status.hpp"
 #include "soil/pysand.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/soilprops.hpp"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "soil/pycurve.hpp"
 

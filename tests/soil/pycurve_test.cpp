@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
-#include "run/status.hpp"
 #include "soil/pysoftclay.hpp"
 #include "soil/soilprops.hpp"
 

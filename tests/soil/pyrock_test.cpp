@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "soil/cycles.hpp"
 #include "soil/pyliqsand.hpp"
 #include "soil_fixture.hpp"

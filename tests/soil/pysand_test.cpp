@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 
 namespace {
 

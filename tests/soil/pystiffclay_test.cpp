@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 
 namespace trelk::soil {
 namespace pystiffclay_test {

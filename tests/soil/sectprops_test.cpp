@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 
 using trelk::RunContext;
 using trelk::sp;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 
 namespace soiltest {

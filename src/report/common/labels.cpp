@@ -1,6 +1,6 @@
 #include "report/common/labels.hpp"
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

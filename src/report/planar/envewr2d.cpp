@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
 #include "report/planar/reportfiles2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
-#include "run/converters.hpp"
+#include "report/shared/alongpile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 

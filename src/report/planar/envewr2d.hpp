@@ -21,7 +21,7 @@
 // rotations are never converted.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

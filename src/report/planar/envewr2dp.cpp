@@ -6,20 +6,20 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
 #include "report/planar/reportfiles2d.hpp"
 #include "report/planar/scratchread2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/hinges.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/hinges.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 

@@ -11,8 +11,8 @@
 // with one thread; the hinge counter is written by task B only.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 

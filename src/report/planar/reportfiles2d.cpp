@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "report/spatial/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
+#include "report/shared/channels.hpp"
 
 namespace trelk::report {
 

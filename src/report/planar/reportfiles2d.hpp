@@ -1,7 +1,7 @@
 // The failure path of a planar report whose report files stop taking records.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

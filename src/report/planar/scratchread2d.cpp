@@ -1,8 +1,8 @@
 #include "report/planar/scratchread2d.hpp"
 
 #include "io/fieldread.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 

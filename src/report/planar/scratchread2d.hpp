@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/spatial/envupdate.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/envupdate.hpp"
 
 namespace trelk::report {
 

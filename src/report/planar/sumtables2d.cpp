@@ -5,7 +5,7 @@
 
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 
 namespace trelk::report {
 

@@ -9,9 +9,9 @@
 // carry them (already in the report's force unit): nothing is converted here.
 #pragma once
 
+#include "core/context.hpp"
 #include "report/planar/scratchread2d.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 

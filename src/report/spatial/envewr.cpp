@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/alongpile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 #include "report/spatial/sumtables.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
 
 namespace trelk::report {
 

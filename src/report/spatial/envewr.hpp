@@ -17,7 +17,7 @@
 // PRTTIME.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

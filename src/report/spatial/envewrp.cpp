@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "model/codes.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/hinges.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/hinges.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 #include "report/spatial/piletop.hpp"
-#include "report/spatial/scratchfile.hpp"
 
 namespace trelk::report {
 

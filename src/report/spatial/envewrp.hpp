@@ -13,8 +13,8 @@
 // The wall time of the regions is added to PRTTIME.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 

@@ -7,9 +7,9 @@
 #include "io/fieldread.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/envupdate.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/envupdate.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 

@@ -4,8 +4,8 @@
 // depth.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 

@@ -12,8 +12,8 @@
 // count. Everything runs on the calling thread.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 

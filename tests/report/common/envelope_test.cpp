@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/envelope.hpp"
-#include "run/context.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

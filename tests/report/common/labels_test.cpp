@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/golden.hpp"
+#include "core/context.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::report {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

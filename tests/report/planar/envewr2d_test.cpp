@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 #include "report/spatial/report_fixture.hpp"
 
 namespace trelk::testreport {

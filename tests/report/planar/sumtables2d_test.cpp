@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

@@ -9,9 +9,9 @@
 
 #include "common/fixture_util.hpp"
 #include "common/golden.hpp"
+#include "core/status.hpp"
 #include "report/spatial/envewr.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

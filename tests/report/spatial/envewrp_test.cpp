@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "io/fieldread.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 #include "report/spatial/envewrp.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/envupdate.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/envupdate.hpp"
 #include "report/spatial/piletop.hpp"
-#include "report/spatial/pilerows.hpp"
+#include "report/shared/pilerows.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::testreport {
 

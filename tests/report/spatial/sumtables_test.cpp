@@ -8,11 +8,11 @@
 
 #include "common/fixture_util.hpp"
 #include "common/golden.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
+#include "core/status.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
 #include "report/spatial/sumtables.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
