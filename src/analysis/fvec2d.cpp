@@ -26,12 +26,12 @@ struct RowScratch {
   pile::NodeSlots axmove, axforce;
 };
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // One pile row: its force in cap axes into PHEADFVEC when its status stays 0.
 void row_force(RunContext& ctx, int i, const std::array<double, 3>& U, int& st, pile::PileEvents& ev,
                RowScratch& w) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const double s = std::sin(A.PILEANGLE(i)), c = std::cos(A.PILEANGLE(i));
   const double X = A.PILEHEADX(i), H = A.PILEHORZ(i);
   const double t13 = X * s - H * c, t23 = X * c + H * s;
@@ -56,18 +56,18 @@ void row_force(RunContext& ctx, int i, const std::array<double, 3>& U, int& st, 
 }  // namespace
 
 void FVEC2D(RunContext& ctx, std::span<double, 3> F, std::span<const double, 3> Uin, int& status) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   // 1. Cleared results and a copy of U that no row can change.
   const std::array<double, 3> U{Uin[0], Uin[1], Uin[2]};
   F[0] = F[1] = F[2] = 0.0;
-  const int n = ctx.numconst.npiles;
+  const int n = ctx.run.numconst.npiles;
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= 3; ++k) A.PHEADFVEC(i, k, 1) = 0.0;
 
   if (n < 1) return;
 
   // 2, 3. The rows in the parallel pile loop, then what they raised, in pile order.
-  auto& omp = ctx.ompctl;
+  auto& omp = ctx.run.ompctl;
   const double t0 = wall(ctx);
   const int loopstat = run_pile_loop<RowScratch>(
       ctx, n, [&](int i, RowScratch& w, pile::PileEvents& ev, int& st) { row_force(ctx, i, U, st, ev, w); });
@@ -78,7 +78,7 @@ void FVEC2D(RunContext& ctx, std::span<double, 3> F, std::span<const double, 3> 
     for (int k = 1; k <= 3; ++k) F[static_cast<std::size_t>(k - 1)] += A.PHEADFVEC(i, k, 1);
 
   // 5. The time of the call.
-  (ctx.anlctl.storemode != 0 ? omp.PRTTIME : omp.PARTIME) += wall(ctx) - t0;
+  (ctx.run.anlctl.storemode != 0 ? omp.PRTTIME : omp.PARTIME) += wall(ctx) - t0;
 }
 
 }  // namespace trelk::analysis

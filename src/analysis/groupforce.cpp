@@ -33,8 +33,8 @@ int pile_loop(RunContext& ctx, int n, Body body) {
 }  // namespace
 
 void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
-  auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  const int n = ctx.run.numconst.npiles;
   for (double& f : force) f = 0.0;
   std::array<double, 6> ucopy{};
   for (std::size_t i = 0; i < 6; ++i) ucopy[i] = u[i];
@@ -52,7 +52,7 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
     MATVEC6(w.out, w.F, w.reac);
     for (int i = 1; i <= 6; ++i) A.PHEADFVEC(p, i, 1) = w.out[static_cast<std::size_t>(i - 1)];
   });
-  ctx.ompctl.PARTIME += omp_get_wtime() - t0;
+  ctx.run.ompctl.PARTIME += omp_get_wtime() - t0;
 
   for (int p = 1; p <= n; ++p) {
     for (int i = 1; i <= 6; ++i) force[static_cast<std::size_t>(i - 1)] += A.PHEADFVEC(p, i, 1);
@@ -61,8 +61,8 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
 }
 
 void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status) {
-  auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  const int n = ctx.run.numconst.npiles;
   for (double& k : K) k = 0.0;
   std::array<double, 6> ucopy{}, du{};
   for (std::size_t i = 0; i < 6; ++i) {
@@ -90,10 +90,10 @@ void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int num
   });
   const double dt = omp_get_wtime() - t0;
   // The result and equivalent-stiffness passes count as print processing.
-  if (ctx.anlctl.storemode == 0) {
-    ctx.ompctl.PARTIME += dt;
+  if (ctx.run.anlctl.storemode == 0) {
+    ctx.run.ompctl.PARTIME += dt;
   } else {
-    ctx.ompctl.PRTTIME += dt;
+    ctx.run.ompctl.PRTTIME += dt;
   }
 
   Mat1<double> S{K, 6};

@@ -11,7 +11,7 @@
 //     its slots of the model arrays;
 //   - what a pile raises for the run (status, SOLVSTAT, FAILCOUNT, warnings and messages)
 //     is kept per pile during the loop, in its PileEvents and in the run's sink
-//     (ctx.sink, for the soil lookups' records), and handed on after the loop pile by
+//     (ctx.run.sink, for the soil lookups' records), and handed on after the loop pile by
 //     pile: the sink's records of the pile, then its events. So the files, SOLVSTAT
 //     (priority, ties to the lowest pile), the counters and the status (that of the
 //     lowest-numbered failing pile) do not depend on the thread count;

@@ -10,9 +10,9 @@ namespace trelk::run {
 namespace {
 
 // Unit systems 1 (US customary) and 3 (consistent units) scale by 12; 2 (SI) by 1000.
-bool not_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS || ctx.numconst.unitsys == model::unitsys::kConsistent; }
-bool is_si(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kSI; }
-bool in_kips(const RunContext& ctx) { return ctx.numconst.unitsys == model::unitsys::kUS && ctx.anlctl.kips_ctl() == 1; }
+bool not_si(const RunContext& ctx) { return ctx.run.numconst.unitsys == model::unitsys::kUS || ctx.run.numconst.unitsys == model::unitsys::kConsistent; }
+bool is_si(const RunContext& ctx) { return ctx.run.numconst.unitsys == model::unitsys::kSI; }
+bool in_kips(const RunContext& ctx) { return ctx.run.numconst.unitsys == model::unitsys::kUS && ctx.run.anlctl.kips_ctl() == 1; }
 
 }  // namespace
 

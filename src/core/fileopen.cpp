@@ -11,17 +11,17 @@ namespace trelk::run {
 namespace fs = std::filesystem;
 
 std::string file_path(const RunContext& ctx, int r) {
-  const std::string name = ctx.filenames.name(r);
+  const std::string name = ctx.run.filenames.name(r);
   if (name.empty()) return name;
   const fs::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (fs::path(ctx.workdir) / p).string();
+  if (p.is_absolute() || ctx.run.workdir.empty() || ctx.run.workdir == ".") return name;
+  return (fs::path(ctx.run.workdir) / p).string();
 }
 
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
   const std::string path = file_path(ctx, r);
   if (path.empty()) return ENOENT;
-  return ctx.units.open(c, path, access, form, big_buffer);
+  return ctx.run.units.open(c, path, access, form, big_buffer);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

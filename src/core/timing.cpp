@@ -27,7 +27,7 @@ long long whole(double x) {
 }  // namespace
 
 double wall_clock(RunContext& ctx) {
-  if (ctx.clock) return ctx.clock();
+  if (ctx.seams.clock) return ctx.seams.clock();
   return omp_get_wtime();
 }
 
@@ -51,9 +51,9 @@ std::string processor_line(int threads, int procs) {
 }
 
 void TIMEREPORT(RunContext& ctx) {
-  io::Units& u = ctx.units;
-  u.write_line(fch::RUNTIMEFILE, time_line(ctx.ompctl.ELAPSED));
-  u.write_line(fch::RUNTIMEFILE, processor_line(ctx.ompctl.NTHREADSMAX, ctx.ompctl.NPROCS));
+  io::Units& u = ctx.run.units;
+  u.write_line(fch::RUNTIMEFILE, time_line(ctx.run.ompctl.ELAPSED));
+  u.write_line(fch::RUNTIMEFILE, processor_line(ctx.run.ompctl.NTHREADSMAX, ctx.run.ompctl.NPROCS));
 }
 
 void TIMEREPORT2(RunContext& ctx, int& selector) {
@@ -61,8 +61,8 @@ void TIMEREPORT2(RunContext& ctx, int& selector) {
   static const io::Format kSerial("('     Serial processing :',F10.3,' sec')");
   static const io::Format kParal("('     Paral. processing :',F10.3,' sec')");
   static const io::Format kPrint("('     Print. processing :',F10.3,' sec')");
-  model::Ompctl& o = ctx.ompctl;
-  io::Units& u = ctx.units;
+  model::Ompctl& o = ctx.run.ompctl;
+  io::Units& u = ctx.run.units;
   u.write_line(fch::RUNTIMEFILE, time_line(o.CASETIME));
   u.write_line(fch::RUNTIMEFILE, processor_line(o.NTHREADS, o.NPROCS));
   o.SERTIME = o.CASETIME - o.PARTIME - o.PRTTIME;

@@ -6,8 +6,8 @@
 namespace trelk::analysis {
 
 void CAPENVUPD(RunContext& ctx, const double (&P)[6], const double (&U)[6]) {
-  model::Capenv& c = ctx.capenv;
-  if (ctx.runcount.ENVCOUNT == 1) {
+  model::Capenv& c = ctx.state.capenv;
+  if (ctx.state.casecount.envcount == 1) {
     for (int i = 1; i <= 6; ++i) {
       c.CAPPMAX(i) = P[i - 1];
       c.CAPUMAX(i) = U[i - 1];
@@ -24,8 +24,8 @@ void CAPENVUPD(RunContext& ctx, const double (&P)[6], const double (&U)[6]) {
 }
 
 void CAPENVUPD2D(RunContext& ctx, const double (&L)[3], const double (&D)[3]) {
-  model::Capenv& c = ctx.capenv;
-  if (ctx.runcount.ENVCOUNT == 1) {
+  model::Capenv& c = ctx.state.capenv;
+  if (ctx.state.casecount.envcount == 1) {
     for (int i = 1; i <= 3; ++i) {
       c.CAPPMAX(i) = c.CAPPMIN(i) = L[i - 1];
       c.CAPUMAX(i) = c.CAPUMIN(i) = D[i - 1];

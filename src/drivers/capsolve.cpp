@@ -64,7 +64,7 @@ std::array<io::Item, N> items_of(const double* v, std::index_sequence<I...>) {
 template <std::size_t N>
 void write_values(RunContext& ctx, int ch, const io::Format& f, const double* v) {
   const auto items = items_of<N>(v, std::make_index_sequence<N>{});
-  io::write(ctx.units, ch, f, items.data(), N);
+  io::write(ctx.run.units, ch, f, items.data(), N);
 }
 
 template <std::size_t... I>
@@ -107,9 +107,9 @@ const io::Format& progress_format(int comb, Moment m, int form) {
 // be opened skips the record. step: the step number; level: TCUR or START; iter: the
 // iteration (Iteration records only). A combination always writes the plain forms.
 void progress(RunContext& ctx, int kind, Moment m, int step, double level, int iter) {
-  const model::Stepctl& sc = ctx.stepctl;
-  const int targeton = ctx.targethist.THACTIVE;
-  const int levelpts = ctx.pilecase.levelpts;
+  const model::Stepctl& sc = ctx.state.stepctl;
+  const int targeton = ctx.state.targethist.THACTIVE;
+  const int levelpts = ctx.state.pilecase.levelpts;
   int form = 0;
   int count = 0;
   if (kind == 0 && !(sc.PTCOUNT == 1 || sc.PTINDEX == sc.PTCOUNT)) {
@@ -124,24 +124,25 @@ void progress(RunContext& ctx, int kind, Moment m, int step, double level, int i
       count = sc.LOOPINDEX;
     }
   }
-  const model::Runcount& rc = ctx.runcount;
+  const model::Runcount& rc = ctx.input.runcount;
   const int total = kind == 0 ? rc.ncases : rc.ncombs;
+  const int caseno = ctx.state.casecount.caseno;
   const io::Format& f = progress_format(kind, m, form);
-  const int thr = ctx.ompctl.NTHREADS;
-  const int procs = ctx.ompctl.NPROCS;
+  const int thr = ctx.run.ompctl.NTHREADS;
+  const int procs = ctx.run.ompctl.NPROCS;
   if (form == 0) {
     switch (m) {
-      case Moment::Iteration: write_progress(ctx, f, rc.caseno, total, thr, procs, step, level, iter); break;
-      case Moment::Step: write_progress(ctx, f, rc.caseno, total, thr, procs, step, level); break;
-      case Moment::Loop: write_progress(ctx, f, rc.caseno, total, thr, procs, step); break;
+      case Moment::Iteration: write_progress(ctx, f, caseno, total, thr, procs, step, level, iter); break;
+      case Moment::Step: write_progress(ctx, f, caseno, total, thr, procs, step, level); break;
+      case Moment::Loop: write_progress(ctx, f, caseno, total, thr, procs, step); break;
     }
   } else {
     switch (m) {
       case Moment::Iteration:
-        write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level, iter);
+        write_progress(ctx, f, caseno, total, thr, procs, sc.PTINDEX, count, step, level, iter);
         break;
-      case Moment::Step: write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step, level); break;
-      case Moment::Loop: write_progress(ctx, f, rc.caseno, total, thr, procs, sc.PTINDEX, count, step); break;
+      case Moment::Step: write_progress(ctx, f, caseno, total, thr, procs, sc.PTINDEX, count, step, level); break;
+      case Moment::Loop: write_progress(ctx, f, caseno, total, thr, procs, sc.PTINDEX, count, step); break;
     }
   }
 }
@@ -152,19 +153,19 @@ bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
 
 // ---- Runtime lines and warnings ------------------------------------------------------
 
-void flush_runtime(RunContext& ctx) { ctx.units.flush(fch::RUNTIMEFILE); }
+void flush_runtime(RunContext& ctx) { ctx.run.units.flush(fch::RUNTIMEFILE); }
 
 
 // A failed force evaluation: SOLVSTAT 1 (a lateral pile solution did not close) or 5
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
-bool evaluation_failed(const RunContext& ctx) { return (ctx.anlctl.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
+bool evaluation_failed(const RunContext& ctx) { return (ctx.run.anlctl.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
 
 // ---- The group-factor update and the added tangent terms --------------------------------
 
 // Iteration step 3: the group reduction factors of the current movement direction
 // (GFOPT > 0).
 void update_group_factors(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load) {
-  if (ctx.numconst.grpopt <= 0) return;
+  if (ctx.run.numconst.grpopt <= 0) return;
   PMULTDIR(ctx, st.u, load, st.i, st.TORONLY);
 }
 
@@ -197,7 +198,7 @@ struct Work {
 bool increment(RunContext& ctx, CapLoopState& st, Work& w, std::span<const double, 6> ptdisp,
                std::span<const double, 3> ptcoord, std::span<const int, 6> dofflags) {
   static const io::Format se_row("('SE ',I2,12E13.5)");
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   io::write_list(u, fch::ITERTRACE);
   io::write_list(u, fch::ITERTRACE, st.i);
 
@@ -293,12 +294,12 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   const double errT = totT != 0.0 ? incT / totT : incT;
   const double errR = totR != 0.0 ? incR / totR : incR;
 
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   io::write(u, fch::RUNTIMEFILE, iteration, st.i);
   flush_runtime(ctx);
   io::write(u, fch::RUNTIMEFILE, errdsp, errT, incT, totT);
   io::write(u, fch::RUNTIMEFILE, errrot, errR, incR, totR);
-  const model::Capctl& cc = ctx.capctl;
+  const model::Capctl& cc = ctx.state.capctl;
   const bool alt = cc.ALTTOLSW == 1;
   if (alt) io::write(u, fch::RUNTIMEFILE, maxdsp, maxT, maxR);
 
@@ -320,7 +321,7 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
 Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
              std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
              std::span<const int, 6> dofflags, const CapGroup& group, Work& w) {
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   ++st.i;
   a.solvstat = 0;
   for (int k = 1; k <= 3; ++k) a.failcount(k) = 0;
@@ -349,8 +350,8 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);
-  const bool lost = ctx.units.write_failed(fch::WARNSCRATCH);
-  ctx.units.close(fch::WARNSCRATCH);
+  const bool lost = ctx.run.units.write_failed(fch::WARNSCRATCH);
+  ctx.run.units.close(fch::WARNSCRATCH);
   a.inforce = 0;
   if (status != 0) return Iter::Return;
   if (lost) {
@@ -371,7 +372,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
   // The larger difference steps with soil-movement profile points, or at a point of
   // definition.
-  st.N = ctx.pileglobals.nsmv > 0 ? 1 : (st.ptmode != 0 ? 1 : 0);
+  st.N = ctx.input.pileglobals.nsmv > 0 ? 1 : (st.ptmode != 0 ? 1 : 0);
 
   w.ucopy = st.u;
   group.tangent(ctx, st.K, st.u, st.dU, st.i, st.N, status);
@@ -384,7 +385,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   if (status != 0) return Iter::Return;
 
   for (std::size_t k = 0; k < 6; ++k) st.R[k] = -(load[k] + st.F[k]);
-  ctx.cappassin.member = 0;
+  ctx.state.capmemstate.member = 0;
   if (evaluation_failed(ctx)) return Iter::Failed;
 
   if (!increment(ctx, st, w, ptdisp, ptcoord, dofflags)) {
@@ -427,7 +428,7 @@ class SpatialSteps final : public StepModel {
 
   StepEnd run_step(const LoadSteps& ls) override {
     static const io::Format step_line("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
-    auto& u = ctx_.units;
+    auto& u = ctx_.run.units;
     io::write_list(u, fch::RUNTIMEFILE);
     io::write(u, fch::RUNTIMEFILE, step_line, ls.step, ls.TCUR, ls.DT);
     flush_runtime(ctx_);
@@ -441,8 +442,8 @@ class SpatialSteps final : public StepModel {
     while (out == Iter::Next)
       out = iterate(ctx_, st_, kind_, status_, load_, ptload_, ptdisp_, ptcoord_, dofflags_, group_, w_);
     if (out == Iter::Return) {
-      ctx_.anlctl.inforce = 0;
-      ctx_.anlctl.storemode = 0;
+      ctx_.run.anlctl.inforce = 0;
+      ctx_.run.anlctl.storemode = 0;
       return StepEnd::Abort;
     }
     return out == Iter::Converged ? StepEnd::Converged : StepEnd::Failed;
@@ -463,10 +464,10 @@ class SpatialSteps final : public StepModel {
 
   bool step_done(const LoadSteps& ls) override {
     progress(ctx_, kind_, Moment::Step, ls.step, ls.START, 0);
-    auto& u = ctx_.units;
+    auto& u = ctx_.run.units;
     if (!u.write_failed(fch::ITERTRACE)) return true;
     cap_file_error(ctx_, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status_);
-    ctx_.anlctl.storemode = 0;
+    ctx_.run.anlctl.storemode = 0;
     return false;
   }
 
@@ -496,19 +497,19 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
                    std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
                    std::span<const int, 6> dofflags, const CapGroup& group) {
   static const io::Format global("(/,'     GLOBAL ITERATIONS')");
-  auto& a = ctx.anlctl;
-  auto& u = ctx.units;
+  auto& a = ctx.run.anlctl;
+  auto& u = ctx.run.units;
 
   // Entry.
   for (int k = 1; k <= 3; ++k) a.failcount(k) = 0;
   a.inforce = 0;
-  ctx.cappassin.member = 0;
+  ctx.state.capmemstate.member = 0;
 
   // The cap-slab option hands the case to the slab stage, which replaces the analysis.
-  if (ctx.capmode.slabopt > 0) {
+  if (ctx.input.capmode.slabopt > 0) {
     const std::span<const double, 6> resultant(load);
-    if (ctx.slabprobe) {
-      ctx.slabprobe(ctx, resultant, status);
+    if (ctx.seams.slabprobe) {
+      ctx.seams.slabprobe(ctx, resultant, status);
     } else {
       slab::SLABSTAGE(ctx, resultant, status);
     }
@@ -519,9 +520,9 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   st = CapLoopState{};
   std::copy(load.begin(), load.end(), st.L0.begin());
   std::copy(ptdisp.begin(), ptdisp.end(), st.D0.begin());
-  const int caseno = ctx.runcount.caseno;
+  const int caseno = ctx.state.casecount.caseno;
   st.ptmode = (kind == 0 && caseno >= 1 && caseno <= model::InputLimits::kCases &&
-               ctx.loadinput.lcase(caseno).CASEPTDEF > 0)
+               ctx.input.loadinput.lcase(caseno).CASEPTDEF > 0)
                   ? 1
                   : 0;
 
@@ -531,7 +532,7 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   io::write(u, fch::RUNTIMEFILE, global);
   flush_runtime(ctx);
 
-  ctx.pileglobals.smvfac = 1.0;
+  ctx.state.smovelevel.smvfac = 1.0;
   st.TORONLY = model::TORSIONONLY(load.data());
   NODECOPY(ctx);
   NODECOPY2(ctx, st.SMOVE);

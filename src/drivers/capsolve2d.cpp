@@ -94,15 +94,15 @@ void progress(Work& w, int i) {
       "F10.4,' ITERATION:',I5,/)");
 
   RunContext& ctx = w.ctx;
-  const auto& rc = ctx.runcount;
-  const auto& sc = ctx.stepctl;
+  const auto& rc = ctx.input.runcount;
+  const auto& sc = ctx.state.stepctl;
   const bool comb = w.kind == 1;
-  const int index = rc.caseno;
+  const int index = ctx.state.casecount.caseno;
   const int count = comb ? rc.ncombs : rc.ncases;
-  const int thr = ctx.ompctl.NTHREADS, procs = ctx.ompctl.NPROCS;
+  const int thr = ctx.run.ompctl.NTHREADS, procs = ctx.run.ompctl.NPROCS;
   const int P = sc.PTINDEX, N = sc.PTCOUNT;
-  const int levelpts = ctx.pilecase.levelpts;
-  const int target = ctx.targethist.THACTIVE;
+  const int levelpts = ctx.state.pilecase.levelpts;
+  const int target = ctx.state.targethist.THACTIVE;
   if (N == 1 || P == N) {
     write_progress(ctx, comb ? kCombPlain : kCasePlain, index, count, thr, procs, w.st.step, w.st.TCUR, i);
   } else if (target == 1 || levelpts == 1) {
@@ -118,23 +118,23 @@ void progress(Work& w, int i) {
 // The rows of a matrix to ITERTRACE, each with its number.
 void trace_tangent(RunContext& ctx, const M3& K) {
   static const io::Format kSS("('SS  ',I1,7E18.10)");
-  for (int r = 1; r <= 3; ++r) io::write(ctx.units, fch::ITERTRACE, kSS, r, el(K, r, 1), el(K, r, 2), el(K, r, 3));
+  for (int r = 1; r <= 3; ++r) io::write(ctx.run.units, fch::ITERTRACE, kSS, r, el(K, r, 1), el(K, r, 2), el(K, r, 3));
 }
 
 void trace_bordered(RunContext& ctx, const M6& A) {
   static const io::Format kSE("('SE  ',I1,7E18.10)");
   for (int r = 1; r <= 6; ++r) {
     auto a = [&](int c) { return A[static_cast<std::size_t>((c - 1) * 6 + (r - 1))]; };
-    io::write(ctx.units, fch::ITERTRACE, kSE, r, a(1), a(2), a(3), a(4), a(5), a(6));
+    io::write(ctx.run.units, fch::ITERTRACE, kSE, r, a(1), a(2), a(3), a(4), a(5), a(6));
   }
 }
 
 void trace6(RunContext& ctx, const io::Format& f, const V6& v) {
-  io::write(ctx.units, fch::ITERTRACE, f, v[0], v[1], v[2], v[3], v[4], v[5]);
+  io::write(ctx.run.units, fch::ITERTRACE, f, v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
 void trace3(RunContext& ctx, const io::Format& f, const V3& v) {
-  io::write(ctx.units, fch::ITERTRACE, f, v[0], v[1], v[2]);
+  io::write(ctx.run.units, fch::ITERTRACE, f, v[0], v[1], v[2]);
 }
 
 void trace_constrained(RunContext& ctx, const V6& dX, const V6& R6, const V6& SX, const V6& RX, const V6& W6) {
@@ -185,8 +185,8 @@ void scratch_error(RunContext& ctx, int& status) {
 // the cap-movement word, which the next group evaluation's curves read.
 void passive_load(Work& w, const V3& U, bool main, double& H, double& M, double& pos) {
   RunContext& ctx = w.ctx;
-  const auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  const auto& A = ctx.run.arrays;
+  const int n = ctx.run.numconst.npiles;
   if (main) {
     double sg = 0.0, sp_ = 0.0;
     for (int p = 1; p <= n; ++p) {
@@ -196,15 +196,15 @@ void passive_load(Work& w, const V3& U, bool main, double& H, double& M, double&
     w.st.GM = n >= 1 ? sg / n : 0.0;
     w.st.PM = n >= 1 ? sp_ / n : 0.0;
   }
-  ctx.anlctl.capdefl = std::fabs(U[1]);
+  ctx.run.anlctl.capdefl = std::fabs(U[1]);
   const double X0 = n >= 1 ? A.PILEHEADX(n) : 0.0;
   const double GM = w.st.GM, PM = w.st.PM;
   H = M = 0.0;
   pos = X0;
-  if (!ctx.cappassin.equivalent_load(ctx.anlctl.embedded_cap_ctl()) || GM >= kNoGround) return;
+  if (!ctx.input.cappassin.equivalent_load(ctx.run.anlctl.embedded_cap_ctl()) || GM >= kNoGround) return;
 
   const double E = std::fabs(GM);
-  const double T = ctx.caprec.capthkx;
+  const double T = ctx.input.caprec.capthkx;
   double L, PT;
   if (E > T) {
     L = T;
@@ -247,9 +247,9 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
   RunContext& ctx = w.ctx;
   F = G;
   KC.fill(0.0);
-  if (ctx.anlctl.embedded_cap_ctl() < 1) return true;
-  const int mode = ctx.cappassin.springs;
-  const int n = ctx.numconst.npiles;
+  if (ctx.run.anlctl.embedded_cap_ctl() < 1) return true;
+  const int mode = ctx.input.cappassin.springs;
+  const int n = ctx.run.numconst.npiles;
   std::array<V3, 6> C{};  // the cap's force at the six perturbed displacements
   V3 Gp{};
   if (mode == 0) {
@@ -271,7 +271,7 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
     if (!eval(w, w.forces.member, FM, U)) return false;
     F = {G[0] - FM[0], G[1] - FM[1], G[2] - FM[2]};
     w.st.rep.last.HP = std::fabs(FM[1]);
-    w.st.rep.last.HPPOS = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.arrays.PILEX(n) : 0.0);
+    w.st.rep.last.HPPOS = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.run.arrays.PILEX(n) : 0.0);
     for (int k = 0; k < 6; ++k) {
       const V3 Up = perturbed(w, U, k);
       if (!eval(w, w.forces.group, Gp, Up)) return false;
@@ -335,7 +335,7 @@ bool solve3(const M3& K, const V3& R, V3& dU) {
 
 Outcome iterate(Work& w, int i, V3& U) {
   RunContext& ctx = w.ctx;
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   CapLoopState2D& st = w.st;
   const double TCUR = st.TCUR, START = st.START;
 
@@ -364,7 +364,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   }
   V3 G{};
   w.forces.group(ctx, G, U, w.status);
-  ctx.units.close(fch::WARNSCRATCH);
+  ctx.run.units.close(fch::WARNSCRATCH);
   a.inforce = 0;
   if (w.status != 0) return Outcome::Abort;
 
@@ -390,8 +390,8 @@ Outcome iterate(Work& w, int i, V3& U) {
   // 10. The residual.
   V3 R{};
   for (std::size_t k = 0; k < 3; ++k) R[k] = st.FA[k] - F[k];
-  io::write_list(ctx.units, fch::ITERTRACE);
-  io::write_list(ctx.units, fch::ITERTRACE, i);
+  io::write_list(ctx.run.units, fch::ITERTRACE);
+  io::write_list(ctx.run.units, fch::ITERTRACE, i);
 
   // 11. The tangent by central differences of the group force, less the cap's tangent.
   std::array<V3, 6> Gp{};
@@ -476,12 +476,12 @@ Outcome iterate(Work& w, int i, V3& U) {
   static const io::Format kDsp("(5X,'          ',4X,'- ErrDsp ',E13.5,', IncDsp ',E13.5,', TotDsp ',E13.5)");
   static const io::Format kRot("(5X,'          ',4X,'- ErrRot ',E13.5,', IncRot ',E13.5,', TotRot ',E13.5)");
   static const io::Format kMax("(5X,'          ',4X,'- MaxDsp ',E13.5,', MaxRot ',E13.5)");
-  const auto& cc = ctx.capctl;
-  io::write(ctx.units, fch::RUNTIMEFILE, kIter, i);
-  io::write(ctx.units, fch::RUNTIMEFILE, kDsp, errD, incD, totD);
-  io::write(ctx.units, fch::RUNTIMEFILE, kRot, errR, incR, totR);
-  if (cc.ALTTOLSW == 1) io::write(ctx.units, fch::RUNTIMEFILE, kMax, maxD, maxR);
-  ctx.units.flush(fch::RUNTIMEFILE);
+  const auto& cc = ctx.state.capctl;
+  io::write(ctx.run.units, fch::RUNTIMEFILE, kIter, i);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, kDsp, errD, incD, totD);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, kRot, errR, incR, totR);
+  if (cc.ALTTOLSW == 1) io::write(ctx.run.units, fch::RUNTIMEFILE, kMax, maxD, maxR);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
 
   // 19. Convergence.
   if (i == 1) return Outcome::NotConverged;
@@ -505,9 +505,9 @@ class PlanarSteps final : public StepModel {
   StepEnd run_step(const LoadSteps& ls) override {
     static const io::Format kStep("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
     RunContext& ctx = w_.ctx;
-    auto& a = ctx.anlctl;
-    io::write(ctx.units, fch::RUNTIMEFILE, kStep, ls.step, ls.TCUR, ls.DT);
-    ctx.units.flush(fch::RUNTIMEFILE);
+    auto& a = ctx.run.anlctl;
+    io::write(ctx.run.units, fch::RUNTIMEFILE, kStep, ls.step, ls.TCUR, ls.DT);
+    ctx.run.units.flush(fch::RUNTIMEFILE);
     w_.S.fill(0.0);
     w_.SX.fill(0.0);
     a.pyprint = 0;
@@ -518,7 +518,7 @@ class PlanarSteps final : public StepModel {
       const Outcome o = iterate(w_, i, w_.st.U);
       if (o == Outcome::Abort) return StepEnd::Abort;
       if (o == Outcome::Converged) return StepEnd::Converged;
-      if (o == Outcome::Failed || i > ctx.capctl.CAPITMAX) return StepEnd::Failed;
+      if (o == Outcome::Failed || i > ctx.state.capctl.CAPITMAX) return StepEnd::Failed;
     }
   }
 
@@ -552,7 +552,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      std::span<const double, 2> ptcoord, std::span<const int, 3> dofflags, CapLoopState2D& st,
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   st = CapLoopState2D{};
   Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
 
@@ -560,21 +560,21 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
   a.storemode = 0;
   a.failcount.fill(0);
   a.inforce = 0;
-  io::write(ctx.units, fch::RUNTIMEFILE, kGlobal);
-  ctx.units.flush(fch::RUNTIMEFILE);
-  ctx.pileglobals.smvfac = 1.0;
+  io::write(ctx.run.units, fch::RUNTIMEFILE, kGlobal);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+  ctx.state.smovelevel.smvfac = 1.0;
   NODECOPY(ctx);
   NODECOPY2(ctx, st.SMOVE);
 
   // A case (never a combination) with a point of definition is a constrained run.
-  const int k = ctx.runcount.caseno;
-  const auto& cases = ctx.loadinput.lcase;
+  const int k = ctx.state.casecount.caseno;
+  const auto& cases = ctx.input.loadinput.lcase;
   st.CONSTR = (kind == 0 && k >= 1 && k <= cases.extent() && cases(k).CASEPTDEF > 0) ? 1 : 0;
   for (std::size_t c = 0; c < 3; ++c) st.D0[c] = ptdisp[c];
   st.U.fill(0.0);
   for (std::size_t c = 0; c < 3; ++c) st.FA[c] = load[c];
 
-  const double h = ctx.numconst.unitsys == model::unitsys::kSI ? kStepSI : kStepUS;
+  const double h = ctx.run.numconst.unitsys == model::unitsys::kSI ? kStepSI : kStepUS;
   w.delta = {h, h, kStepRot};
 
   PlanarSteps steps(w);

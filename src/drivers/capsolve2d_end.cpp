@@ -62,15 +62,15 @@ void failing_pile_warnings(RunContext& ctx) {
       "(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!',/,5X,15X,'AXIAL DISPLACEMENT ESTIMATED IS SMALLER "
       "THAN',/,5X,15X,'MINIMUM DISPLACEMENT DEFINED',' IN LOAD-SETTLEMENT CURVE')");
   static const io::Format kPullShort("(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!')");
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   if (a.failcount(1) > 0) {
-    io::write(ctx.units, fch::RESULTSFILE, kBearingLong);
-    io::write(ctx.units, fch::RUNTIMEFILE, kBearingShort);
+    io::write(ctx.run.units, fch::RESULTSFILE, kBearingLong);
+    io::write(ctx.run.units, fch::RUNTIMEFILE, kBearingShort);
     a.solvstat = kSolvPilesMayFail;
   }
   if (a.failcount(2) > 0) {
-    io::write(ctx.units, fch::RESULTSFILE, kPullLong);
-    io::write(ctx.units, fch::RUNTIMEFILE, kPullShort);
+    io::write(ctx.run.units, fch::RESULTSFILE, kPullLong);
+    io::write(ctx.run.units, fch::RUNTIMEFILE, kPullShort);
     a.solvstat = kSolvPilesMayFail;
   }
 }
@@ -81,7 +81,7 @@ void failing_pile_warnings(RunContext& ctx) {
 // read, ends the run as a file error. False when the status word was set.
 bool copy_pile_warnings(RunContext& ctx, int& status) {
   static const io::Format kLine("(A256)");
-  const auto& a = ctx.anlctl;
+  const auto& a = ctx.run.anlctl;
   if (a.solvstat != kSolvPilesMayFail) return true;
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
     file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED", frec::WARNSCRATCH, status);
@@ -90,17 +90,17 @@ bool copy_pile_warnings(RunContext& ctx, int& status) {
   const int lines = 3 * (std::max(a.failcount(1), 0) + std::max(a.failcount(2), 0));
   std::string line;
   for (int k = 1; k <= lines; ++k) {
-    if (!ctx.units.read_line(fch::WARNSCRATCH, line)) {
-      ctx.units.close(fch::WARNSCRATCH);
+    if (!ctx.run.units.read_line(fch::WARNSCRATCH, line)) {
+      ctx.run.units.close(fch::WARNSCRATCH);
       file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK", frec::WARNSCRATCH, status);
       return false;
     }
     // A record of 256 characters: a longer line is cut, a shorter one filled with blanks.
     line.resize(kWarnRecord, ' ');
-    io::write(ctx.units, fch::RESULTSFILE, kLine, line);
-    io::write(ctx.units, fch::RUNTIMEFILE, kLine, line);
+    io::write(ctx.run.units, fch::RESULTSFILE, kLine, line);
+    io::write(ctx.run.units, fch::RUNTIMEFILE, kLine, line);
   }
-  ctx.units.close(fch::WARNSCRATCH);
+  ctx.run.units.close(fch::WARNSCRATCH);
   // The run goes on: a run of the target-deflection control keeps its state (only a
   // failed run marks the point failed).
   return true;
@@ -108,10 +108,10 @@ bool copy_pile_warnings(RunContext& ctx, int& status) {
 
 // ---- The kinds of run -------------------------------------------------------------------
 
-bool estimation_run(const RunContext& ctx) { return ctx.stepctl.ESTMODE == 2; }
-bool pushover_level(const RunContext& ctx) { return ctx.pilecase.levelpts > 0; }
+bool estimation_run(const RunContext& ctx) { return ctx.state.stepctl.ESTMODE == 2; }
+bool pushover_level(const RunContext& ctx) { return ctx.state.pilecase.levelpts > 0; }
 bool target_run_to_check(const RunContext& ctx) {
-  return ctx.targethist.THACTIVE == 1 && ctx.targethist.THSTATE > 0;
+  return ctx.state.targethist.THACTIVE == 1 && ctx.state.targethist.THSTATE > 0;
 }
 
 // ---- No converged step ------------------------------------------------------------------
@@ -119,12 +119,12 @@ bool target_run_to_check(const RunContext& ctx) {
 void no_converged_step(RunContext& ctx, int& status) {
   static const io::Format kNoConvergence("('    3 NO CONVERGENCE ON PILE CAP')");
   if (estimation_run(ctx)) estimation_failure_records(ctx, 3, status);
-  io::write(ctx.units, fch::STATUSFILE, kNoConvergence);
+  io::write(ctx.run.units, fch::STATUSFILE, kNoConvergence);
   if (pushover_level(ctx)) {
     pushover_failure_lines(ctx);
     return;
   }
-  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+  if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
 }
 
 // ---- The target ending ------------------------------------------------------------------
@@ -138,7 +138,7 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
                    std::span<double, 3> dispout) {
   static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
 
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   a.storemode = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     loadout[k] = st.FA[k];
@@ -157,20 +157,20 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
   }
   V3 G{};
   FVEC2D(ctx, G, st.U, status);
-  ctx.units.close(fch::PILESCRATCH);
+  ctx.run.units.close(fch::PILESCRATCH);
   if (status != 0) {
     a.storemode = 0;
     return;
   }
-  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
-  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
+  ctx.state.reportwords.PRINTOPT = ctx.state.capctl.PRINTOPT;
+  ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
   capstiff::EQSTIFFOUT2D(ctx);
   a.storemode = 0;
-  if (ctx.units.write_failed(fch::EQSTIFFFILE)) {
+  if (ctx.run.units.write_failed(fch::EQSTIFFFILE)) {
     file_error(ctx, "THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
-  io::write(ctx.units, fch::STATUSFILE, kCompleted);
+  io::write(ctx.run.units, fch::STATUSFILE, kCompleted);
 }
 
 // ---- Rows of the cap tables -------------------------------------------------------------
@@ -206,23 +206,23 @@ void point_tables(RunContext& ctx, int ch, std::span<const double, 2> point, con
   static const io::Format kDispTitle(
       "(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT SPECIFIED POINT *')");
   static const io::Format kDispHead("(/,16X,'VERTICAL,',A2,A1,5X,'HORIZONTAL,',A2,A1,4X,'ROTATION,',A3,A1)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   auto mark = [](const std::array<char, 3>& v, int k) { return std::string_view(&v[static_cast<std::size_t>(k)], 1); };
 
-  io::write(ctx.units, ch, kTitle);
-  io::write(ctx.units, ch, kCoord, u.ULARGE2, u.ULARGE2);
+  io::write(ctx.run.units, ch, kTitle);
+  io::write(ctx.run.units, ch, kCoord, u.ULARGE2, u.ULARGE2);
   PRTBLANK(ctx, ch, 5);
   PRTREAL(ctx, ch, 19, 5, run::CNVDIV12(ctx, point[0]));
   PRTREAL(ctx, ch, 19, 5, run::CNVDIV12(ctx, point[1]));
   PRTEOL(ctx, ch);
 
-  io::write(ctx.units, ch, kLoadTitle);
-  io::write(ctx.units, ch, kLoadHead, u.UFORCEK4, mark(m, 0), u.UFORCEK4, mark(m, 1), u.UFORCEK3, u.UDASH, u.ULEN2,
+  io::write(ctx.run.units, ch, kLoadTitle);
+  io::write(ctx.run.units, ch, kLoadHead, u.UFORCEK4, mark(m, 0), u.UFORCEK4, mark(m, 1), u.UFORCEK3, u.UDASH, u.ULEN2,
             mark(m, 2));
   row18(ctx, ch, printed_load(ctx, fp));
 
-  io::write(ctx.units, ch, kDispTitle);
-  io::write(ctx.units, ch, kDispHead, u.ULEN2, mark(n, 0), u.ULEN2, mark(n, 1), u.URAD, mark(n, 2));
+  io::write(ctx.run.units, ch, kDispTitle);
+  io::write(ctx.run.units, ch, kDispHead, u.ULEN2, mark(n, 0), u.ULEN2, mark(n, 1), u.URAD, mark(n, 2));
   row18(ctx, ch, up);
 }
 
@@ -232,12 +232,12 @@ void origin_tables(RunContext& ctx, int ch, const V3& FA, const V3& U) {
   static const io::Format kLoadHead("(/,13X,'VERT. LOAD,',A4,4X,'HORI. LOAD,',A4,4X,'MOMENT,',A3,A1,A2)");
   static const io::Format kDispTitle("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
   static const io::Format kDispHead("(/,16X,'VERTICAL,',A2,6X,'HORIZONTAL,',A2,5X,'ROTATION,',A3)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, ch, kLoadTitle);
-  io::write(ctx.units, ch, kLoadHead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK3, u.UDASH, u.ULEN2);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, ch, kLoadTitle);
+  io::write(ctx.run.units, ch, kLoadHead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK3, u.UDASH, u.ULEN2);
   row18(ctx, ch, printed_load(ctx, FA));
-  io::write(ctx.units, ch, kDispTitle);
-  io::write(ctx.units, ch, kDispHead, u.ULEN2, u.ULEN2, u.URAD);
+  io::write(ctx.run.units, ch, kDispTitle);
+  io::write(ctx.run.units, ch, kDispHead, u.ULEN2, u.ULEN2, u.URAD);
   row18(ctx, ch, U);
 }
 
@@ -249,28 +249,28 @@ void passive_resistance(RunContext& ctx, const CapLoopState2D& st, int printopt)
   static const io::Format kTitle("(/,/,5X,'* PASSIVE RESISTANCE IN PILE CAP *')");
   static const io::Format kHead("(/,5X,9X,'HORI. LOAD,',A3,6X,'POSITION,',A3,6X,'EQ. DIAM,',A3)");
   static const io::Format kTables("('* PASSIVE RESISTANCE IN PILE CAP *')");
-  const int mode = ctx.cappassin.springs;
-  if (ctx.anlctl.embedded_cap_ctl() < 1 || mode > 1) return;
-  const int n = ctx.numconst.npiles;
+  const int mode = ctx.input.cappassin.springs;
+  if (ctx.run.anlctl.embedded_cap_ctl() < 1 || mode > 1) return;
+  const int n = ctx.run.numconst.npiles;
   const CapReported2D& rep = st.rep.reported(st);
   double H = rep.HP, pos = rep.HPPOS;
   if (st.ITER == 0) {
     H = 0.0;
-    pos = n >= 1 ? (mode == 0 ? ctx.arrays.PILEHEADX(n) : ctx.arrays.PILEX(n)) : 0.0;
+    pos = n >= 1 ? (mode == 0 ? ctx.run.arrays.PILEHEADX(n) : ctx.run.arrays.PILEX(n)) : 0.0;
   }
   if (printopt >= 0) {
-    const auto& u = ctx.unitnames;
+    const auto& u = ctx.tables.unitnames;
     for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
-      io::write(ctx.units, ch, kTitle);
-      io::write(ctx.units, ch, kHead, u.UFORCEK3, u.ULARGE2, u.ULARGE2);
+      io::write(ctx.run.units, ch, kTitle);
+      io::write(ctx.run.units, ch, kHead, u.UFORCEK3, u.ULARGE2, u.ULARGE2);
       PRTBLANK(ctx, ch, 10);
       PRTREAL(ctx, ch, 18, 5, run::KIPFROMLB(ctx, H));
       PRTREAL(ctx, ch, 18, 5, run::CNVDIV12(ctx, pos));
-      PRTREAL(ctx, ch, 18, 5, run::CNVDIV12(ctx, ctx.capanl.capwid));
+      PRTREAL(ctx, ch, 18, 5, run::CNVDIV12(ctx, ctx.tables.capanl.capwid));
       PRTEOL(ctx, ch);
     }
   }
-  io::write(ctx.units, fch::RESULTTABLES, kTables);
+  io::write(ctx.run.units, fch::RESULTTABLES, kTables);
   PRTREAL(ctx, fch::RESULTTABLES, 18, 8, H);
   PRTBLANK(ctx, fch::RESULTTABLES, 5);
   PRTREAL(ctx, fch::RESULTTABLES, 18, 8, pos);
@@ -292,7 +292,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   static const io::Format kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
   const double START = st.START;
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
 
   // 1. The group reduction factors.
   reduction_factors(ctx, true);
@@ -309,7 +309,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   }
 
   // 3. The cap table.
-  io::write(ctx.units, fch::RESULTSFILE, kTableL);
+  io::write(ctx.run.units, fch::RESULTSFILE, kTableL);
 
   // 4. A constrained run reports the resisting force of its last solved iteration at the
   // origin, the given point loads in place of its forces where the case gives them. A run
@@ -334,27 +334,27 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
 
   // 5, 6. The load and the displacement at the origin, and the iteration count.
   origin_tables(ctx, fch::RESULTSFILE, FA, U);
-  io::write(ctx.units, fch::RESULTSFILE, kIterations, st.ITER);
-  io::write(ctx.units, fch::RUNTIMEFILE, kGlobalIterations, st.ITER);
-  ctx.units.flush(fch::RESULTSFILE);
-  ctx.units.flush(fch::RUNTIMEFILE);
+  io::write(ctx.run.units, fch::RESULTSFILE, kIterations, st.ITER);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, kGlobalIterations, st.ITER);
+  ctx.run.units.flush(fch::RESULTSFILE);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
 
   // 7. The summary scratch file.
-  io::write(ctx.units, fch::SUMMARYSCR, kScrLoadTitle);
-  io::write(ctx.units, fch::SUMMARYSCR, kScrLoadHead, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2);
+  io::write(ctx.run.units, fch::SUMMARYSCR, kScrLoadTitle);
+  io::write(ctx.run.units, fch::SUMMARYSCR, kScrLoadHead, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2);
   row15(ctx, fch::SUMMARYSCR, printed_load(ctx, FA));
-  io::write(ctx.units, fch::SUMMARYSCR, kScrDispTitle);
-  io::write(ctx.units, fch::SUMMARYSCR, kScrDispHead, u.ULEN2, u.ULEN2, u.URAD);
+  io::write(ctx.run.units, fch::SUMMARYSCR, kScrDispTitle);
+  io::write(ctx.run.units, fch::SUMMARYSCR, kScrDispHead, u.ULEN2, u.ULEN2, u.URAD);
   row15(ctx, fch::SUMMARYSCR, U);
 
   // 8. The deflection reached in the controlled degree of freedom, only while the target
   // control runs and only for one of the three cap components: an ordinary run leaves the
   // target record as it is, whatever an earlier case left in it.
-  auto& th = ctx.targethist;
+  auto& th = ctx.state.targethist;
   if (th.THACTIVE == 1 && th.THDOF >= 1 && th.THDOF <= 3) th.THACHIEVED = U[static_cast<std::size_t>(th.THDOF - 1)];
 
   // 9, 10. The summary file and the result tables.
-  io::write(ctx.units, fch::SUMMARYFILE, kTableL);
+  io::write(ctx.run.units, fch::SUMMARYFILE, kTableL);
   origin_tables(ctx, fch::SUMMARYFILE, FA, U);
   report::cap_table_rows(ctx, FA, U);
 
@@ -364,15 +364,15 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   CAPENVUPD2D(ctx, L3, D3);
 
   // 12. The status line at the level reached.
-  level_status(ctx, !(START >= 1.0 - ctx.numconst.tol14), START);
+  level_status(ctx, !(START >= 1.0 - ctx.run.numconst.tol14), START);
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.
-  ctx.anlctl.storemode = 1;
-  const int printopt = ctx.capctl.PRINTOPT;
+  ctx.run.anlctl.storemode = 1;
+  const int printopt = ctx.state.capctl.PRINTOPT;
   passive_resistance(ctx, st, printopt);
   if (printopt > 0) {
-    io::write(ctx.units, fch::RESULTSFILE, kTableM);
-    io::write(ctx.units, fch::SUMMARYFILE, kTableM);
+    io::write(ctx.run.units, fch::RESULTSFILE, kTableM);
+    io::write(ctx.run.units, fch::SUMMARYFILE, kTableM);
   }
 
   // 16. The result pass: every pile row stores its results at U; then the pile tables.
@@ -382,18 +382,18 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   }
   V3 G{};
   FVEC2D(ctx, G, U, status);
-  ctx.units.close(fch::PILESCRATCH);
+  ctx.run.units.close(fch::PILESCRATCH);
   if (status != 0) return;
 
-  ctx.reportwords.PRINTOPT = printopt;
-  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
-  ctx.reportwords.status = 0;
+  ctx.state.reportwords.PRINTOPT = printopt;
+  ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
+  ctx.state.reportwords.status = 0;
   report::ENVEWR2D(ctx, 0, 0);
-  if (ctx.reportwords.status != 0) {
-    status = ctx.reportwords.status;
+  if (ctx.state.reportwords.status != 0) {
+    status = ctx.state.reportwords.status;
     return;
   }
-  if (ctx.stepctl.ESTMODE == 0) ++ctx.runcount.ENVCOUNT;
+  if (ctx.state.stepctl.ESTMODE == 0) ++ctx.state.casecount.envcount;
 }
 
 }  // namespace
@@ -422,8 +422,8 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
     capsolve2d_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     return;
   }
-  if (ctx.targethist.THACTIVE == 1) {
-    const bool partial = st.START < 1.0 - ctx.numconst.tol14;
+  if (ctx.state.targethist.THACTIVE == 1) {
+    const bool partial = st.START < 1.0 - ctx.run.numconst.tol14;
     if (target_run_to_check(ctx) && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
       no_converged_step(ctx, status);
@@ -440,7 +440,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
       loadout[k] = partial ? st.START * load[k] : st.FA[k];
       dispout[k] = st.U[k];
     }
-    if (partial) ctx.targethist.THSTATE = -1;
+    if (partial) ctx.state.targethist.THSTATE = -1;
   }
 
   // 7. The ordinary results at the level reached.

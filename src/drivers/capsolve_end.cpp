@@ -52,7 +52,7 @@ double div12(const RunContext& ctx, double x) { return run::CNVDIV12(ctx, x); }
 
 // Ordinary analysis (no stiffness estimation, no pushover point): the long warnings go to
 // the results report as well as to the runtime file.
-bool ordinary_case(const RunContext& ctx) { return ctx.pilecase.anlkind <= 0 && ctx.pilecase.levelpts <= 0; }
+bool ordinary_case(const RunContext& ctx) { return ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0; }
 
 // A file of this ending that cannot be opened or read: the message in the runtime file
 // and the file-error status; the caller ends the analysis at once.
@@ -89,16 +89,16 @@ bool piles_may_fail(RunContext& ctx, int& status) {
   const io::Format* const reached[3] = {&reached_bearing, &reached_pullout, &reached_torsion};
   const io::Format* const fails[3] = {&fail_bearing, &fail_pullout, &fail_torsion};
 
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   const bool to_results = ordinary_case(ctx);
   const bool capacity = a.beyond_curve_rule_ctl() == 1;
   for (int w = 1; w <= 3; ++w) {
     if (a.failcount(w) <= 0) continue;
-    if (to_results) io::write(ctx.units, kResults, *longs[w - 1]);
-    io::write(ctx.units, kRuntime, capacity ? *reached[w - 1] : *fails[w - 1]);
+    if (to_results) io::write(ctx.run.units, kResults, *longs[w - 1]);
+    io::write(ctx.run.units, kRuntime, capacity ? *reached[w - 1] : *fails[w - 1]);
     a.solvstat = 3;
   }
-  ctx.units.flush(kRuntime);
+  ctx.run.units.flush(kRuntime);
   if (a.solvstat != 3) return true;
 
   // Three lines per counted warning, the counters in the same order; each line read as
@@ -111,26 +111,26 @@ bool piles_may_fail(RunContext& ctx, int& status) {
   for (int w = 1; w <= 3; ++w) {
     for (int c = 0; c < a.failcount(w); ++c) {
       for (int k = 0; k < 3; ++k) {
-        if (!ctx.units.read_line(fch::WARNSCRATCH, line) || ctx.units.read_failed(fch::WARNSCRATCH)) {
-          ctx.units.close(fch::WARNSCRATCH);
+        if (!ctx.run.units.read_line(fch::WARNSCRATCH, line) || ctx.run.units.read_failed(fch::WARNSCRATCH)) {
+          ctx.run.units.close(fch::WARNSCRATCH);
           file_error(ctx, "WARNING SCRATCH FILE", "READ", frec::WARNSCRATCH, status);
           return false;
         }
         line.resize(kWarnLine, ' ');
-        if (to_results) io::write(ctx.units, kResults, a256, line);
-        io::write(ctx.units, kRuntime, a256, line);
+        if (to_results) io::write(ctx.run.units, kResults, a256, line);
+        io::write(ctx.run.units, kRuntime, a256, line);
       }
     }
   }
-  ctx.units.close(fch::WARNSCRATCH);
-  ctx.units.flush(kRuntime);
+  ctx.run.units.close(fch::WARNSCRATCH);
+  ctx.run.units.flush(kRuntime);
   // The run converged all the same: a run of the target-deflection control keeps its
   // state (only a failed run marks the point failed).
   return true;
 }
 
 // The run ended below the full load (beyond the tolerance 1e-14).
-bool partial_level(const RunContext& ctx, const CapLoopState& st) { return st.START - 1.0 < -ctx.numconst.tol14; }
+bool partial_level(const RunContext& ctx, const CapLoopState& st) { return st.START - 1.0 < -ctx.run.numconst.tol14; }
 
 // ---- 7. Target ending ----------------------------------------------------------------------
 
@@ -157,17 +157,17 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
   // The stiffness output: the tangent without the group's numerical tangent, then the
   // equivalent springs of every pile from a pass at the final displacement.
   write_eq_matrix(ctx, st.K_eq, 6);
-  ctx.anlctl.storemode = 2;
+  ctx.run.anlctl.storemode = 2;
   if (!result_pass(ctx, st, status)) return;
-  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
-  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
+  ctx.state.reportwords.PRINTOPT = ctx.state.capctl.PRINTOPT;
+  ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
   capstiff::EQSTIFFOUT(ctx);
-  if (ctx.units.write_failed(fch::EQSTIFFFILE)) {
+  if (ctx.run.units.write_failed(fch::EQSTIFFFILE)) {
     file_error(ctx, "EQUIVALENT STIFFNESS FILE", "WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
-  ctx.anlctl.storemode = 0;
-  io::write(ctx.units, kStatus, line1);
+  ctx.run.anlctl.storemode = 0;
+  io::write(ctx.run.units, kStatus, line1);
 }
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------
@@ -176,14 +176,14 @@ void failure_ending(RunContext& ctx) {
   static const io::Format line3("('    3 NO CONVERGENCE ON PILE CAP')");
   static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
-  io::write(ctx.units, kStatus, line3);
-  if (ctx.pilecase.levelpts > 0) {
-    const int p = ctx.stepctl.PTINDEX;
-    io::write(ctx.units, kSummary, point, p, ctx.stepctl.PTFACTOR(p));
-    io::write(ctx.units, kSummary, not_achieved);
-    io::write(ctx.units, kResults, not_achieved);
+  io::write(ctx.run.units, kStatus, line3);
+  if (ctx.state.pilecase.levelpts > 0) {
+    const int p = ctx.state.stepctl.PTINDEX;
+    io::write(ctx.run.units, kSummary, point, p, ctx.state.stepctl.PTFACTOR(p));
+    io::write(ctx.run.units, kSummary, not_achieved);
+    io::write(ctx.run.units, kResults, not_achieved);
   }
-  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+  if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
 }
 
 // ---- 8. Ordinary ending -----------------------------------------------------------------
@@ -218,41 +218,41 @@ void point_section(RunContext& ctx, int ch, bool markers, Coord3In pc, const std
   static const io::Format rhead_m(
       "(/,10X,'ANGLE ROT. X,',A3,A1,3X,'ANGLE ROT. Y,',A3,A1,3X,'ANGLE ROT. Z,',A3,A1)");
   static const io::Format rhead("(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
-  const auto& un = ctx.unitnames;
+  const auto& un = ctx.tables.unitnames;
   auto m1 = [&](int i) { return std::string_view(&M1[static_cast<std::size_t>(i - 1)], 1); };
   auto m2 = [&](int i) { return std::string_view(&M2[static_cast<std::size_t>(i - 1)], 1); };
 
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, coords, un.ULARGE2, un.ULARGE2, un.ULARGE2);
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, coords, un.ULARGE2, un.ULARGE2, un.ULARGE2);
   three_values(ctx, ch, div12(ctx, pc[0]), div12(ctx, pc[1]), div12(ctx, pc[2]));
 
-  io::write(ctx.units, ch, loads);
+  io::write(ctx.run.units, ch, loads);
   if (markers) {
-    io::write(ctx.units, ch, fhead_m, un.UFORCEK4, m1(1), un.UFORCEK4, m1(2), un.UFORCEK4, m1(3));
+    io::write(ctx.run.units, ch, fhead_m, un.UFORCEK4, m1(1), un.UFORCEK4, m1(2), un.UFORCEK4, m1(3));
   } else {
-    io::write(ctx.units, ch, fhead, un.UFORCEK4, un.UFORCEK4, un.UFORCEK4);
+    io::write(ctx.run.units, ch, fhead, un.UFORCEK4, un.UFORCEK4, un.UFORCEK4);
   }
   three_values(ctx, ch, kip(ctx, G[0]), kip(ctx, G[1]), kip(ctx, G[2]));
   if (markers) {
-    io::write(ctx.units, ch, mhead_m, un.UFORCEK3, un.UDASH, un.ULEN2, m1(4), un.UFORCEK3, un.UDASH, un.ULEN2, m1(5),
+    io::write(ctx.run.units, ch, mhead_m, un.UFORCEK3, un.UDASH, un.ULEN2, m1(4), un.UFORCEK3, un.UDASH, un.ULEN2, m1(5),
               un.UFORCEK3, un.UDASH, un.ULEN2, m1(6));
   } else {
-    io::write(ctx.units, ch, mhead, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3,
+    io::write(ctx.run.units, ch, mhead, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3,
               un.UDASH, un.ULEN2);
   }
   three_values(ctx, ch, kip(ctx, G[3]), kip(ctx, G[4]), kip(ctx, G[5]));
 
-  io::write(ctx.units, ch, disp);
+  io::write(ctx.run.units, ch, disp);
   if (markers) {
-    io::write(ctx.units, ch, dhead_m, un.ULEN2, m2(1), un.ULEN2, m2(2), un.ULEN2, m2(3));
+    io::write(ctx.run.units, ch, dhead_m, un.ULEN2, m2(1), un.ULEN2, m2(2), un.ULEN2, m2(3));
   } else {
-    io::write(ctx.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2);
+    io::write(ctx.run.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2);
   }
   three_values(ctx, ch, D[0], D[1], D[2]);
   if (markers) {
-    io::write(ctx.units, ch, rhead_m, un.URAD, m2(4), un.URAD, m2(5), un.URAD, m2(6));
+    io::write(ctx.run.units, ch, rhead_m, un.URAD, m2(4), un.URAD, m2(5), un.URAD, m2(6));
   } else {
-    io::write(ctx.units, ch, rhead, un.URAD, un.URAD, un.URAD);
+    io::write(ctx.run.units, ch, rhead, un.URAD, un.URAD, un.URAD);
   }
   three_values(ctx, ch, D[3], D[4], D[5]);
 }
@@ -266,17 +266,17 @@ void origin_blocks(RunContext& ctx, int ch, CapVecIn load, CapVecIn u) {
   static const io::Format disp("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
   static const io::Format dhead("(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
   static const io::Format rhead("(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
-  const auto& un = ctx.unitnames;
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, fhead, un.UFORCEK4, un.UFORCEK4, un.UFORCEK4);
+  const auto& un = ctx.tables.unitnames;
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, fhead, un.UFORCEK4, un.UFORCEK4, un.UFORCEK4);
   three_values(ctx, ch, kip(ctx, load[0]), kip(ctx, load[1]), kip(ctx, load[2]));
-  io::write(ctx.units, ch, mhead, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3,
+  io::write(ctx.run.units, ch, mhead, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3,
             un.UDASH, un.ULEN2);
   three_values(ctx, ch, kip(ctx, load[3]), kip(ctx, load[4]), kip(ctx, load[5]));
-  io::write(ctx.units, ch, disp);
-  io::write(ctx.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2);
+  io::write(ctx.run.units, ch, disp);
+  io::write(ctx.run.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2);
   three_values(ctx, ch, u[0], u[1], u[2]);
-  io::write(ctx.units, ch, rhead, un.URAD, un.URAD, un.URAD);
+  io::write(ctx.run.units, ch, rhead, un.URAD, un.URAD, un.URAD);
   three_values(ctx, ch, u[3], u[4], u[5]);
 }
 
@@ -291,16 +291,16 @@ void summary_scratch(RunContext& ctx, CapVecIn load, CapVecIn u) {
   static const io::Format dhead(
       "(8X,4X,'DISP X,',A2,2X,4X,'DISP Y,',A2,2X,4X,'DISP Z,',A2,2X,3X,' ROT X,',A3,2X,3X,' ROT Y,',A3,2X,3X,"
       "' ROT Z,',A3)");
-  const auto& un = ctx.unitnames;
+  const auto& un = ctx.tables.unitnames;
   const int ch = kSummaryScr;
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, lhead, un.UFORCEK3, un.UFORCEK3, un.UFORCEK3, un.UFORCEK3, un.UDASH, un.ULEN2,
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, lhead, un.UFORCEK3, un.UFORCEK3, un.UFORCEK3, un.UFORCEK3, un.UDASH, un.ULEN2,
             un.UFORCEK3, un.UDASH, un.ULEN2, un.UFORCEK3, un.UDASH, un.ULEN2);
   PRTBLANK(ctx, ch, 7);
   for (std::size_t k = 0; k < 6; ++k) PRTREAL(ctx, ch, 15, 5, kip(ctx, load[k]));
   PRTEOL(ctx, ch);
-  io::write(ctx.units, ch, disp);
-  io::write(ctx.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2, un.URAD, un.URAD, un.URAD);
+  io::write(ctx.run.units, ch, disp);
+  io::write(ctx.run.units, ch, dhead, un.ULEN2, un.ULEN2, un.ULEN2, un.URAD, un.URAD, un.URAD);
   PRTBLANK(ctx, ch, 7);
   for (std::size_t k = 0; k < 6; ++k) PRTREAL(ctx, ch, 15, 5, u[k]);
   PRTEOL(ctx, ch);
@@ -319,19 +319,19 @@ void passive_block(RunContext& ctx, const CapLoopState& st, int printopt) {
   const double pos = rep.passive_pos;
   const double hy = std::fabs(Fc[1]), hz = std::fabs(Fc[2]);
   if (printopt >= 0) {
-    const auto& un = ctx.unitnames;
+    const auto& un = ctx.tables.unitnames;
     for (int ch : {kResults, kSummary}) {
-      io::write(ctx.units, ch, title);
-      io::write(ctx.units, ch, head, un.UFORCEK3, un.UFORCEK3, un.ULARGE3, un.ULARGE3);
+      io::write(ctx.run.units, ch, title);
+      io::write(ctx.run.units, ch, head, un.UFORCEK3, un.UFORCEK3, un.ULARGE3, un.ULARGE3);
       PRTBLANK(ctx, ch, 5);
       PRTREAL(ctx, ch, 19, 5, kip(ctx, hy));
       PRTREAL(ctx, ch, 19, 5, kip(ctx, hz));
       PRTREAL(ctx, ch, 19, 5, div12(ctx, pos));
-      PRTREAL(ctx, ch, 19, 5, div12(ctx, ctx.caprec.capeqdiam));
+      PRTREAL(ctx, ch, 19, 5, div12(ctx, ctx.input.caprec.capeqdiam));
       PRTEOL(ctx, ch);
     }
   }
-  io::write(ctx.units, kTables, tables);
+  io::write(ctx.run.units, kTables, tables);
   PRTREAL(ctx, kTables, 18, 8, hy);
   PRTBLANK(ctx, kTables, 5);
   PRTREAL(ctx, kTables, 18, 8, hz);
@@ -350,7 +350,7 @@ bool result_pass(RunContext& ctx, const CapLoopState& st, int& status) {
   }
   std::array<double, 6> force{};
   FVEC(ctx, force, st.u, status);
-  ctx.units.close(fch::PILESCRATCH);
+  ctx.run.units.close(fch::PILESCRATCH);
   return status == 0;
 }
 
@@ -377,8 +377,8 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   }
 
   // 3.
-  io::write(ctx.units, kSummaryScr, scr_title);
-  io::write(ctx.units, kResults, title);
+  io::write(ctx.run.units, kSummaryScr, scr_title);
+  io::write(ctx.run.units, kResults, title);
 
   // 4. Point of definition: the equivalent load at the origin is the negated group force
   // of the last solve, with the given point forces put in place. When the loop ended on the
@@ -400,18 +400,18 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 
   // 5.
   origin_blocks(ctx, kResults, load, st.u);
-  io::write(ctx.units, kResults, iters, st.i);
-  io::write(ctx.units, kRuntime, iters_rt, st.i);
-  ctx.units.flush(kRuntime);
+  io::write(ctx.run.units, kResults, iters, st.i);
+  io::write(ctx.run.units, kRuntime, iters_rt, st.i);
+  ctx.run.units.flush(kRuntime);
 
   // 6 to 8.
   summary_scratch(ctx, load, st.u);
   // The deflection reached in the controlled degree of freedom, only while the target
   // control runs: an ordinary run leaves the target record as an earlier case left it.
-  auto& th = ctx.targethist;
+  auto& th = ctx.state.targethist;
   if (th.THACTIVE == 1 && th.THDOF >= 1 && th.THDOF <= 6)
     th.THACHIEVED = st.u[static_cast<std::size_t>(th.THDOF - 1)];
-  io::write(ctx.units, kSummary, title);
+  io::write(ctx.run.units, kSummary, title);
   origin_blocks(ctx, kSummary, load, st.u);
   report::cap_table_rows(ctx, load, st.u);  // 8. as computed, no conversion
 
@@ -424,42 +424,42 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   CAPENVUPD(ctx, P, U);
 
   // 10.
-  level_status(ctx, start - 1.0 < -ctx.numconst.tol14, start);
+  level_status(ctx, start - 1.0 < -ctx.run.numconst.tol14, start);
 
   // 11.
-  ctx.anlctl.storemode = 1;
-  const int printopt = ctx.capctl.PRINTOPT;
-  const int passmode = ctx.cappassin.springs;
-  if (ctx.anlctl.embedded_cap_ctl() > 0 && (passmode == 0 || passmode == 1)) passive_block(ctx, st, printopt);
+  ctx.run.anlctl.storemode = 1;
+  const int printopt = ctx.state.capctl.PRINTOPT;
+  const int passmode = ctx.input.cappassin.springs;
+  if (ctx.run.anlctl.embedded_cap_ctl() > 0 && (passmode == 0 || passmode == 1)) passive_block(ctx, st, printopt);
   if (printopt > 0) {
-    io::write(ctx.units, kResults, tablem);
-    io::write(ctx.units, kSummary, tablem);
-    io::write(ctx.units, kSummaryScr, tablem_scr);
+    io::write(ctx.run.units, kResults, tablem);
+    io::write(ctx.run.units, kSummary, tablem);
+    io::write(ctx.run.units, kSummaryScr, tablem_scr);
   }
 
   // 12.
   if (!result_pass(ctx, st, status)) return;
 
   // 13. The pile tables (TABLE M onwards) of the report writer.
-  ctx.reportwords.PRINTOPT = printopt;
-  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
-  ctx.reportwords.status = 0;
+  ctx.state.reportwords.PRINTOPT = printopt;
+  ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
+  ctx.state.reportwords.status = 0;
   report::ENVEWR(ctx, 0, 0);
-  if (ctx.reportwords.status != 0) {
-    status = ctx.reportwords.status;
+  if (ctx.state.reportwords.status != 0) {
+    status = ctx.state.reportwords.status;
     return;
   }
 
   // 14.
-  ctx.runcount.ENVCOUNT += 1;
+  ctx.state.casecount.envcount += 1;
 }
 
 }  // namespace
 
 void cap_file_error(RunContext& ctx, const std::string& what, int& status) {
-  ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntime, "     " + what);
-  ctx.units.flush(kRuntime);
+  ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     " + what);
+  ctx.run.units.flush(kRuntime);
   status = kStatusFileError;
 }
 
@@ -480,15 +480,15 @@ void reduction_factors(RunContext& ctx, bool planar) {
       "DIRECTION OF PILE CAP DISPLACEMENTS',/,7X,'                                 ',/,7X,'     GROUP NO     "
       "P-FACTOR     Y-FACTOR        ',/)");
   static const io::Format tables("(7X,'*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*')");
-  const int opt = ctx.numconst.grpopt;
+  const int opt = ctx.run.numconst.grpopt;
   if (opt <= 0) return;
   const bool given = opt == 3 || opt == 4;
   const io::Format& heading = planar ? (given ? predefined2d : movement2d) : (given ? predefined : movement);
-  io::write(ctx.units, kResults, heading);
-  io::write(ctx.units, kSummary, heading);
-  io::write(ctx.units, kTables, tables);
-  const auto& A = ctx.arrays;
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
+  io::write(ctx.run.units, kResults, heading);
+  io::write(ctx.run.units, kSummary, heading);
+  io::write(ctx.run.units, kTables, tables);
+  const auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
   for (int p = 1; p <= n; ++p) {
     for (int ch : {kResults, kSummary}) {
       PRTBLANK(ctx, ch, 12);
@@ -515,13 +515,13 @@ void level_status(RunContext& ctx, bool partial, double start) {
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   if (!partial) {
-    io::write(ctx.units, kStatus, line1);
+    io::write(ctx.run.units, kStatus, line1);
     return;
   }
   const double pct = 100.0 * start;
-  for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.units, ch, warning, pct);
-  ctx.units.flush(kRuntime);
-  io::write(ctx.units, kStatus, line2, pct);
+  for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.run.units, ch, warning, pct);
+  ctx.run.units.flush(kRuntime);
+  io::write(ctx.run.units, kStatus, line2, pct);
   NODESCALE(ctx, start);
   NODESCALE2(ctx, start);
   // The soil-movement profile in use follows: the iterations left it at the level of the
@@ -537,17 +537,17 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
 
   if (piles_may_fail(ctx, status)) {
     // 3. The choice of the ending.
-    const auto& th = ctx.targethist;
+    const auto& th = ctx.state.targethist;
     if (st.SSTOP == kStepsSmallest && st.step == 1) {
-      if (ctx.stepctl.ESTMODE == 2) {
+      if (ctx.state.stepctl.ESTMODE == 2) {
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);
       } else {
         failure_ending(ctx);
       }
-    } else if (ctx.stepctl.ESTMODE == 2) {
+    } else if (ctx.state.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, st, load, status);
-    } else if (ctx.pilecase.levelpts > 0) {
+    } else if (ctx.state.pilecase.levelpts > 0) {
       capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
@@ -564,15 +564,15 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
           loadout[k] = partial ? st.L0[k] * st.START : load[k];
           dispout[k] = st.u[k];
         }
-        if (partial) ctx.targethist.THSTATE = -1;
+        if (partial) ctx.state.targethist.THSTATE = -1;
       }
       ordinary_ending(ctx, st, status, load, ptload, ptdisp, ptcoord, dofflags);
     }
   }
 
   // 9. Common exit.
-  ctx.anlctl.firsteval = 0;
-  ctx.anlctl.storemode = 0;
+  ctx.run.anlctl.firsteval = 0;
+  ctx.run.anlctl.storemode = 0;
 }
 
 }  // namespace trelk::analysis

@@ -34,10 +34,10 @@ constexpr double kRatioFloorPlanar = 1e-14;
 
 // A point file whose records did not reach the disk ends the run.
 void check_written(RunContext& ctx, int ch, int& status) {
-  if (!ctx.units.write_failed(ch)) return;
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     THE POINT FILE CANNOT BE WRITTEN: " + ctx.units.path(ch));
-  ctx.units.flush(fch::RUNTIMEFILE);
+  if (!ctx.run.units.write_failed(ch)) return;
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     THE POINT FILE CANNOT BE WRITTEN: " + ctx.run.units.path(ch));
+  ctx.run.units.flush(fch::RUNTIMEFILE);
   status = kStatusFileError;
 }
 
@@ -47,7 +47,7 @@ void point_record(RunContext& ctx, int ch, const io::Format& f, int index, std::
   std::array<io::Item, 8> items{index, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   const std::size_t n = std::min<std::size_t>(values.size(), 7);
   for (std::size_t i = 0; i < n; ++i) items[i + 1] = io::Item(values[i]);
-  io::write(ctx.units, ch, f, items.data(), n + 1);
+  io::write(ctx.run.units, ch, f, items.data(), n + 1);
 }
 
 // The record layout of both point files (model::kPointRecFormat).
@@ -72,11 +72,11 @@ void status_line(RunContext& ctx, int code, double start) {
   static const io::Format partial("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   static const io::Format failed("('    3 NO CONVERGENCE ON PILE CAP')");
   if (code == 1) {
-    io::write(ctx.units, fch::STATUSFILE, completed);
+    io::write(ctx.run.units, fch::STATUSFILE, completed);
   } else if (code == 2) {
-    io::write(ctx.units, fch::STATUSFILE, partial, 100.0 * start);
+    io::write(ctx.run.units, fch::STATUSFILE, partial, 100.0 * start);
   } else {
-    io::write(ctx.units, fch::STATUSFILE, failed);
+    io::write(ctx.run.units, fch::STATUSFILE, failed);
   }
 }
 
@@ -85,8 +85,8 @@ void status_line(RunContext& ctx, int code, double start) {
 void failure_ending(RunContext& ctx, int ndof, int& status) {
   estimation_failure_records(ctx, ndof, status);
   status_line(ctx, 3, 0.0);
-  if (ctx.pilecase.levelpts > 0) pushover_failure_lines(ctx);
-  if (ctx.targethist.THACTIVE == 1) ctx.targethist.THSTATE = -1;
+  if (ctx.state.pilecase.levelpts > 0) pushover_failure_lines(ctx);
+  if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
 }
 
 // The records of a converged run of degree of freedom j: applied is the load of j that
@@ -97,7 +97,7 @@ void failure_ending(RunContext& ctx, int ndof, int& status) {
 void converged_records(RunContext& ctx, double applied, double ratio_load, double floor,
                        std::span<const double> disp, bool partial, int& status) {
   const int n = static_cast<int>(disp.size());
-  const int index = ctx.stepctl.LOOPINDEX;
+  const int index = ctx.state.stepctl.LOOPINDEX;
   std::array<double, 7> first{};
   first[0] = applied;
   for (int c = 0; c < n; ++c) first[static_cast<std::size_t>(c) + 1] = disp[static_cast<std::size_t>(c)];
@@ -118,21 +118,21 @@ void converged_records(RunContext& ctx, double applied, double ratio_load, doubl
 
 // The degree of freedom of the current flexibility run, or 0 when PTINDEX names none.
 int loaded_dof(const RunContext& ctx, int ndof) {
-  const int j = ctx.stepctl.PTINDEX;
+  const int j = ctx.state.stepctl.PTINDEX;
   return (j >= 1 && j <= ndof) ? j : 0;
 }
 
 void close_point_files(RunContext& ctx, int& pushpoints_open) {
-  ctx.units.close(fch::PUSHPOINTS);
+  ctx.run.units.close(fch::PUSHPOINTS);
   pushpoints_open = 0;
-  ctx.units.close(fch::STIFFPOINTS);
+  ctx.run.units.close(fch::STIFFPOINTS);
 }
 
 }  // namespace
 
 void estimation_failure_records(RunContext& ctx, int ndof, int& status) {
   const int n = std::clamp(ndof, 1, 6);
-  const int index = ctx.stepctl.LOOPINDEX;
+  const int index = ctx.state.stepctl.LOOPINDEX;
   const std::array<double, 7> zeros{};
   push_record(ctx, -index, std::span<const double>(zeros.data(), static_cast<std::size_t>(n) + 1), true);
   push_record(ctx, -index, std::span<const double>(zeros.data(), static_cast<std::size_t>(n)), true);
@@ -150,7 +150,7 @@ void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const 
     failure_ending(ctx, 6, status);
     return;
   }
-  const double tol14 = ctx.numconst.tol14;
+  const double tol14 = ctx.run.numconst.tol14;
   const bool partial = st.START - 1.0 < -tol14;
   // After a partial solution the displacement is that of START: so is the load.
   const double applied = partial ? st.L0[static_cast<std::size_t>(j - 1)] * st.START
@@ -167,7 +167,7 @@ void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<c
     failure_ending(ctx, 3, status);
     return;
   }
-  const bool partial = st.START < 1.0 - ctx.numconst.tol14;
+  const bool partial = st.START < 1.0 - ctx.run.numconst.tol14;
   const std::size_t p = static_cast<std::size_t>(j - 1);
   const double applied = partial ? st.START * load[p] : st.FA[p];
   converged_records(ctx, applied, load[p], kRatioFloorPlanar, std::span<const double>(st.U.data(), 3), partial,
@@ -176,8 +176,8 @@ void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<c
 }
 
 void flexibility_case_settings(RunContext& ctx, int k, int ndof) {
-  auto& sc = ctx.stepctl;
-  const auto& cs = ctx.caseset.lcase(k);
+  auto& sc = ctx.state.stepctl;
+  const auto& cs = ctx.input.caseset.lcase(k);
   const int n = std::clamp(cs.nlevels, 0, model::InputLimits::kLevels);
   sc.NLEVELS = n;
   for (int i = 1; i <= n; ++i) sc.PTLEVEL(i) = cs.levels(i);
@@ -191,8 +191,8 @@ void run_flexibility_points(RunContext& ctx, const FlexibilityCase& fc, std::spa
   static const io::Format heading("(5X,'* PILE CAP FLEXIBILITY ESTIMATION *')");
   static const io::Format dof_runtime("(5X,'DOF : ',I5,' POINT : ',I5)");
   static const io::Format dof_status("(6X,'DOF : ',I5,' POINT : ',I5)");
-  auto& u = ctx.units;
-  auto& sc = ctx.stepctl;
+  auto& u = ctx.run.units;
+  auto& sc = ctx.state.stepctl;
   const int ndof = std::clamp(fc.ndof, 1, 6);
 
   io::write(u, fch::RESULTSFILE, heading2);
@@ -209,7 +209,7 @@ void run_flexibility_points(RunContext& ctx, const FlexibilityCase& fc, std::spa
   const std::span<const double> levels(sc.PTLEVEL.v, static_cast<std::size_t>(runs));
   for (int P = 1; P <= ndof; ++P) {
     sc.PTINDEX = P;
-    ctx.pilecase.levelpts = 0;
+    ctx.state.pilecase.levelpts = 0;
     NODEZERO(ctx);
     NODEZERO2(ctx);
     sc.ESTMODE = 2;
@@ -228,7 +228,7 @@ void run_flexibility_points(RunContext& ctx, const FlexibilityCase& fc, std::spa
       return;
     }
     pushpoints_open = 1;
-    ctx.targethist.THCOUNT = 0;
+    ctx.state.targethist.THCOUNT = 0;
 
     for (int L = 1; L <= runs; ++L) {
       sc.LOOPINDEX = L;

@@ -11,21 +11,21 @@ bool progress_open(RunContext& ctx) {
   return run::open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Write) == 0;
 }
 
-void progress_close(RunContext& ctx) { ctx.units.close(model::fch::PROGRESSFILE); }
+void progress_close(RunContext& ctx) { ctx.run.units.close(model::fch::PROGRESSFILE); }
 
 void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items, std::size_t n) {
   if (!progress_open(ctx)) return;
-  io::write(ctx.units, model::fch::PROGRESSFILE, f, items, n);
+  io::write(ctx.run.units, model::fch::PROGRESSFILE, f, items, n);
   progress_close(ctx);
 }
 
 int stop_poll(RunContext& ctx) {
   int value = 0;
   if (run::open_file(ctx, model::fch::STOPFILE, model::frec::STOPFILE, io::Access::Read) != 0) return 0;
-  io::ListReader in(ctx.units, model::fch::STOPFILE);
+  io::ListReader in(ctx.run.units, model::fch::STOPFILE);
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
-  ctx.units.close(model::fch::STOPFILE);
+  ctx.run.units.close(model::fch::STOPFILE);
   return value;
 }
 

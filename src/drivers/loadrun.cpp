@@ -53,14 +53,14 @@ constexpr std::size_t kNameWidth = 80;
 // host reading it follows the run.
 template <typename... A>
 void put(RunContext& ctx, int ch, const io::Format& f, const A&... a) {
-  io::write(ctx.units, ch, f, a...);
-  if (ch == kRuntime) ctx.units.flush(kRuntime);
+  io::write(ctx.run.units, ch, f, a...);
+  if (ch == kRuntime) ctx.run.units.flush(kRuntime);
 }
 
 // The first title line as twenty pieces of four characters ("20A4"): the 80 characters
 // as they stand.
 void put_title(RunContext& ctx, int ch, const io::Format& f) {
-  std::string t = ctx.anlctl.title1;
+  std::string t = ctx.run.anlctl.title1;
   t.resize(kTitleWidth, ' ');
   const std::string_view tv(t);
   io::Item items[kTitleWidth / 4] = {
@@ -69,7 +69,7 @@ void put_title(RunContext& ctx, int ch, const io::Format& f) {
       tv.substr(40, 4), tv.substr(44, 4), tv.substr(48, 4), tv.substr(52, 4), tv.substr(56, 4),
       tv.substr(60, 4), tv.substr(64, 4), tv.substr(68, 4), tv.substr(72, 4), tv.substr(76, 4),
   };
-  io::write(ctx.units, ch, f, items, kTitleWidth / 4);
+  io::write(ctx.run.units, ch, f, items, kTitleWidth / 4);
 }
 
 // ---- Timing of a case or combination ---------------------------------------------------
@@ -78,12 +78,12 @@ void put_title(RunContext& ctx, int ch, const io::Format& f) {
 // driver's time report of a case (duration, processors, serial, parallel and printing
 // times), the new mark and the phase accumulators cleared.
 void case_timing(RunContext& ctx) {
-  model::Ompctl& o = ctx.ompctl;
+  model::Ompctl& o = ctx.run.ompctl;
   const double t = run::wall_clock(ctx) - o.ELAPSED;  // ELAPSED holds the run's start until the end
   o.CASETIME = t - o.CASEMARK;
   int selector = 0;  // the report of a case
   run::TIMEREPORT2(ctx, selector);
-  ctx.units.flush(kRuntime);
+  ctx.run.units.flush(kRuntime);
   o.CASEMARK = t;
   o.PARTIME = 0.0;
   o.SERTIME = 0.0;
@@ -102,13 +102,13 @@ class LoadRun {
   bool combinations();
 
  private:
-  bool planar() const { return ctx_.anlctl.model == 2; }
+  bool planar() const { return ctx_.run.anlctl.model == 2; }
 
   // The run's own files: closed when the run ends early or when their stage is over.
   void close_own() {
-    if (eqmatrix_open_) ctx_.units.close(fch::EQMATRIXFILE);
+    if (eqmatrix_open_) ctx_.run.units.close(fch::EQMATRIXFILE);
     eqmatrix_open_ = false;
-    if (pushpoints_open_) ctx_.units.close(fch::PUSHPOINTS);
+    if (pushpoints_open_) ctx_.run.units.close(fch::PUSHPOINTS);
     pushpoints_open_ = false;
   }
   // Ends the run with the status already set.
@@ -124,17 +124,17 @@ class LoadRun {
   }
   // A file of the run's own that cannot be opened ends the run with the file-error status.
   bool file_error(int ch, int rec, std::string_view what) {
-    ctx_.units.close(ch);
-    ctx_.units.write_line(kRuntime, "     **** FILE ERROR ****");
-    ctx_.units.write_line(kRuntime, "     THE " + std::string(what) + " CANNOT BE OPENED: " + run::file_path(ctx_, rec));
-    ctx_.units.flush(kRuntime);
+    ctx_.run.units.close(ch);
+    ctx_.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx_.run.units.write_line(kRuntime, "     THE " + std::string(what) + " CANNOT BE OPENED: " + run::file_path(ctx_, rec));
+    ctx_.run.units.flush(kRuntime);
     status_ = kStatusFileError;
     return end_early();
   }
   // A status left by a report writer ends the run as after a failed analysis.
   bool report_ok() {
-    if (ctx_.reportwords.status == 0) return true;
-    status_ = ctx_.reportwords.status;
+    if (ctx_.state.reportwords.status == 0) return true;
+    status_ = ctx_.state.reportwords.status;
     return end_early();
   }
 
@@ -185,7 +185,7 @@ bool LoadRun::start() {
   put(ctx_, kStatus, results_status);
   put_title(ctx_, kStatus, title_short);
 
-  ctx_.runcount.ENVCOUNT = 0;
+  ctx_.state.casecount.envcount = 0;
   if (run::open_file(ctx_, fch::EQMATRIXFILE, frec::EQMATRIXFILE, io::Access::Write) != 0)
     return file_error(fch::EQMATRIXFILE, frec::EQMATRIXFILE, "EQUIVALENT STIFFNESS MATRIX FILE");
   eqmatrix_open_ = true;
@@ -200,7 +200,7 @@ void LoadRun::series_heading(const io::Format& scr, const io::Format& res, const
   put(ctx_, kSummary, res);
   put(ctx_, kTables, tab);
   put(ctx_, kStatus, tab);
-  ctx_.runcount.ENVCOUNT = 1;
+  ctx_.state.casecount.envcount = 1;
   if (planar())
     report::ZEROENV2D(ctx_);
   else
@@ -221,14 +221,14 @@ void LoadRun::envelopes(int series) {
 // The settings that a load case and a combination both give, from their own columns.
 template <class Settings, class Loads>
 void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
-  model::Capctl& cc = ctx_.capctl;
-  model::Pilecase& pc = ctx_.pilecase;
+  model::Capctl& cc = ctx_.state.capctl;
+  model::Pilecase& pc = ctx_.state.pilecase;
   // A new case or combination: what the pile solutions kept from the last one is built
   // afresh.
-  ctx_.pilecache.renew();
-  ctx_.ompctl.THRLIMIT = s.thrlimit;
-  ctx_.anlctl.loadkind = s.loadkind;
-  ctx_.anlctl.ncycles = s.ncycles;
+  ctx_.state.pilecache.renew();
+  ctx_.run.ompctl.THRLIMIT = s.thrlimit;
+  ctx_.run.anlctl.loadkind = s.loadkind;
+  ctx_.run.anlctl.ncycles = s.ncycles;
   cc.CAPTOL = l.captol;
   cc.CAPTOLDSP = l.captoldsp;
   cc.CAPTOLROT = l.captolrot;
@@ -238,24 +238,24 @@ void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
   pc.pitermax = s.pitermax;
   cc.STEPFIRST = l.stepfirst;
   cc.STEPMIN = l.stepmin;
-  ctx_.reportwords.PRINTOPT = s.printopt;
-  ctx_.reportwords.PRINTSTEP = s.printstep;
+  ctx_.state.reportwords.PRINTOPT = s.printopt;
+  ctx_.state.reportwords.PRINTSTEP = s.printstep;
   cc.PRINTOPT = s.printopt;
   cc.PRINTSTEP = s.printstep;
-  ctx_.anlctl.axvarflag = s.axvarflag;
+  ctx_.run.anlctl.axvarflag = s.axvarflag;
   pc.eiprevit = s.eiprevit;
 }
 
 // The settings of load case k into the analysis records.
 void LoadRun::copy_case_settings(int k) {
-  const model::CaseSettings& s = ctx_.caseset.lcase(k);
-  const model::CaseLoads& l = ctx_.loadinput.lcase(k);
-  model::Pilecase& pc = ctx_.pilecase;
-  model::Stepctl& st = ctx_.stepctl;
+  const model::CaseSettings& s = ctx_.input.caseset.lcase(k);
+  const model::CaseLoads& l = ctx_.input.loadinput.lcase(k);
+  model::Pilecase& pc = ctx_.state.pilecase;
+  model::Stepctl& st = ctx_.state.stepctl;
 
   copy_common_settings(s, l);
   pc.anlkind = s.anlkind;
-  ctx_.ompctl.ANLKIND = s.anlkind;
+  ctx_.run.ompctl.ANLKIND = s.anlkind;
   st.NLEVELS = s.nlevels;
   st.PUSHSW = s.pushsw;
   st.NPUSH = s.npush;
@@ -283,15 +283,15 @@ void LoadRun::copy_case_settings(int k) {
 // The settings of combination c: its own columns and reduction factors, an ordinary
 // analysis of one run.
 void LoadRun::copy_comb_settings(int c) {
-  const model::CombSettings& s = ctx_.caseset.lcomb(c);
-  const model::CombLoads& l = ctx_.loadinput.lcomb(c);
-  model::Pilecase& pc = ctx_.pilecase;
+  const model::CombSettings& s = ctx_.input.caseset.lcomb(c);
+  const model::CombLoads& l = ctx_.input.loadinput.lcomb(c);
+  model::Pilecase& pc = ctx_.state.pilecase;
 
   copy_common_settings(s, l);
   pc.bendrf = l.bendrf;
   pc.shearrf = l.shearrf;
   pc.anlkind = 0;
-  ctx_.ompctl.ANLKIND = 0;
+  ctx_.run.ompctl.ANLKIND = 0;
   soil::PYCYCLES(ctx_);
 }
 
@@ -308,7 +308,7 @@ void LoadRun::planar_copy() {
 // definition, the distributed loads and soil movements at the nodes; then the base copies.
 void LoadRun::load_case(int k, bool dloadsum) {
   EQLOADORIG(ctx_, k, load_);
-  if (ctx_.loadinput.lcase(k).CASEPTDEF == 1) LCDOFSET(ctx_, k, load_, ptload_, ptdisp_, ptcoord_, dofflags_);
+  if (ctx_.input.loadinput.lcase(k).CASEPTDEF == 1) LCDOFSET(ctx_, k, load_, ptload_, ptdisp_, ptcoord_, dofflags_);
   DLOADCASE(ctx_, k);
   if (dloadsum) DLOADSUM(ctx_, load_);
   SMOVCASE(ctx_, k);
@@ -330,18 +330,18 @@ void LoadRun::load_comb(int c, bool dloadsum) {
 // One run of the cap analysis (kind 0 case, 1 combination) under the current load.
 bool LoadRun::analyse(int kind) {
   status_ = 0;
-  if (ctx_.pileglobals.nsmv > 0) LCSCALE(ctx_, kind == 0 ? ctx_.runcount.caseno : 0);
+  if (ctx_.input.pileglobals.nsmv > 0) LCSCALE(ctx_, kind == 0 ? ctx_.state.casecount.caseno : 0);
   int k = kind;
   int word = 0;
   std::span<double, 3> coord(ptcoord_.data(), 3);
-  if (ctx_.capseam.capsolve) {
-    ctx_.capseam.capsolve(ctx_, kind, status_, loadout_, dispout_, load_, ptload_, ptdisp_, coord, dofflags_);
+  if (ctx_.seams.capsolve) {
+    ctx_.seams.capsolve(ctx_, kind, status_, loadout_, dispout_, load_, ptload_, ptdisp_, coord, dofflags_);
   } else if (planar()) {
     CAPSOLVE2D(ctx_, k, word, status_, std::span<double, 3>(loadout_.data(), 3),
                std::span<double, 3>(dispout_.data(), 3), std::span<double, 3>(load_.data(), 3),
                std::span<double, 3>(ptload_.data(), 3), std::span<double, 3>(ptdisp_.data(), 3),
                std::span<double, 2>(ptcoord_.data(), 2), std::span<int, 3>(dofflags_.data(), 3));
-    ctx_.units.flush(kRuntime);
+    ctx_.run.units.flush(kRuntime);
   } else {
     CAPSOLVE(ctx_, k, word, status_, loadout_, dispout_, load_, ptload_, ptdisp_, coord, dofflags_);
   }
@@ -352,7 +352,7 @@ bool LoadRun::analyse(int kind) {
 // then the run under the total load; each point sets the loads afresh.
 bool LoadRun::run_case(int k) {
   static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
-  model::Stepctl& st = ctx_.stepctl;
+  model::Stepctl& st = ctx_.state.stepctl;
 
   if (st.PUSHSW > 0) {
     const PushoverVectors v{load_, base_, ptload_, ptdisp_, saved_ptload_, saved_ptdisp_};
@@ -362,14 +362,14 @@ bool LoadRun::run_case(int k) {
   }
 
   st.PTINDEX = st.PTCOUNT;
-  ctx_.pilecase.levelpts = 0;
+  ctx_.state.pilecase.levelpts = 0;
   st.ESTMODE = 0;
   load_case(k, true);
-  ctx_.targethist.THCOUNT = 0;
+  ctx_.state.targethist.THCOUNT = 0;
 
   st.LOOPINDEX = 1;
   load_ = base_;
-  if (ctx_.loadinput.lcase(k).CASEPTDEF > 0) {
+  if (ctx_.input.loadinput.lcase(k).CASEPTDEF > 0) {
     ptload_ = saved_ptload_;
     ptdisp_ = saved_ptdisp_;
   }
@@ -385,7 +385,7 @@ bool LoadRun::run_once(int k) {
     return file_error(fch::EQSTIFFFILE, frec::EQSTIFFFILE, "EQUIVALENT STIFFNESS FILE");
   put(ctx_, fch::EQSTIFFFILE, eqstiff_head, k);
   const bool ok = analyse(0);
-  ctx_.units.close(fch::EQSTIFFFILE);
+  ctx_.run.units.close(fch::EQSTIFFFILE);
   return ok;
 }
 
@@ -394,8 +394,8 @@ bool LoadRun::run_once(int k) {
 // closed around it as for the total load; then the estimation report.
 bool LoadRun::run_flexibility(int k) {
   static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
-  const model::CaseSettings& s = ctx_.caseset.lcase(k);
-  const FlexibilityCase fc{planar() ? 3 : 6, ctx_.anlctl.model, s.repopt1, s.repopt2};
+  const model::CaseSettings& s = ctx_.input.caseset.lcase(k);
+  const FlexibilityCase fc{planar() ? 3 : 6, ctx_.run.anlctl.model, s.repopt1, s.repopt2};
   const std::array<double, 6> base = base_;
   int open = pushpoints_open_ ? 1 : 0;
   const CapRun one_run = [this, k](RunContext&, std::span<double, 6>, int&) {
@@ -405,7 +405,7 @@ bool LoadRun::run_flexibility(int k) {
     }
     put(ctx_, fch::EQSTIFFFILE, eqstiff_head, k);
     analyse(0);
-    ctx_.units.close(fch::EQSTIFFFILE);
+    ctx_.run.units.close(fch::EQSTIFFFILE);
   };
   run_flexibility_points(ctx_, fc, load_, base, open, one_run, status_);
   pushpoints_open_ = open != 0;
@@ -437,18 +437,19 @@ bool LoadRun::cases() {
   static const io::Format scr_case("(/,5X,'LOAD CASE : ',I5)");
   static const io::Format done("('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/)");
 
-  model::Runcount& rc = ctx_.runcount;
+  const model::Runcount& rc = ctx_.input.runcount;
+  model::Casecount& cc = ctx_.state.casecount;
   for (int k = 1; k <= rc.ncases; ++k) {
-    rc.caseno = k;
+    cc.caseno = k;
     write_progress(ctx_, started, k, rc.ncases);
     if (!poll()) return false;
-    rc.COMBNO = 0;
-    ctx_.pilecase.anlkind = 0;
-    ctx_.ompctl.ANLKIND = 0;
+    cc.combno = 0;
+    ctx_.state.pilecase.anlkind = 0;
+    ctx_.run.ompctl.ANLKIND = 0;
     if (k == 1) series_heading(scr, res, tab);
 
-    const model::CaseSettings& s = ctx_.caseset.lcase(k);
-    const std::string name = io::fixed_width(ctx_.loadinput.lcase(k).name, kNameWidth);
+    const model::CaseSettings& s = ctx_.input.caseset.lcase(k);
+    const std::string name = io::fixed_width(ctx_.input.loadinput.lcase(k).name, kNameWidth);
     const std::string tname = LOADTYPENAME(s.loadtype);
     for (int ch : {kResults, kSummary}) {
       put(ctx_, ch, head, k, name);
@@ -469,10 +470,10 @@ bool LoadRun::cases() {
     put(ctx_, kIterTrace, head_short, k);
     copy_case_settings(k);
     load_case(k, false);
-    if (ctx_.pilecase.anlkind >= 11) {
+    if (ctx_.state.pilecase.anlkind >= 11) {
       if (!run_stiffness(k)) return false;
     } else {
-      if (ctx_.pilecase.anlkind >= 1 && !run_flexibility(k)) return false;
+      if (ctx_.state.pilecase.anlkind >= 1 && !run_flexibility(k)) return false;
       if (!run_case(k)) return false;
     }
 
@@ -482,7 +483,7 @@ bool LoadRun::cases() {
     if (!poll()) return false;
   }
 
-  ctx_.units.close(fch::EQMATRIXFILE);
+  ctx_.run.units.close(fch::EQMATRIXFILE);
   eqmatrix_open_ = false;
   if (rc.ENVCASESW > 0) {
     envelopes(1);
@@ -506,23 +507,24 @@ bool LoadRun::combinations() {
   static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
   static const io::Format done("('     ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED',/)");
 
-  model::Runcount& rc = ctx_.runcount;
-  model::Stepctl& st = ctx_.stepctl;
+  const model::Runcount& rc = ctx_.input.runcount;
+  model::Casecount& cc = ctx_.state.casecount;
+  model::Stepctl& st = ctx_.state.stepctl;
   for (int c = 1; c <= rc.ncombs; ++c) {
-    rc.caseno = c;
+    cc.caseno = c;
     write_progress(ctx_, started, c, rc.ncombs);
     if (!poll()) return false;
-    rc.COMBNO = c;
-    ctx_.pilecase.anlkind = 0;
-    ctx_.ompctl.ANLKIND = 0;
+    cc.combno = c;
+    ctx_.state.pilecase.anlkind = 0;
+    ctx_.run.ompctl.ANLKIND = 0;
     if (c == 1) series_heading(scr, res, tab);
 
-    const std::string name = io::fixed_width(ctx_.loadinput.lcomb(c).name, kNameWidth);
+    const std::string name = io::fixed_width(ctx_.input.loadinput.lcomb(c).name, kNameWidth);
     for (int ch : {kResults, kSummary, kRuntime}) put(ctx_, ch, head, c, name);
     put(ctx_, kTables, head_short, c);
     put(ctx_, kStatus, head_short, c);
 
-    if (ctx_.caseset.lcomb(c).notanalysed == 1) {
+    if (ctx_.input.caseset.lcomb(c).notanalysed == 1) {
       for (int ch : {kResults, kSummary, kRuntime}) put(ctx_, ch, note);
       put(ctx_, kStatus, not_run);
       put(ctx_, kStatus, not_performed);
@@ -532,7 +534,7 @@ bool LoadRun::combinations() {
     put(ctx_, kSummaryScr, scr_comb, c);
     copy_comb_settings(c);
     st.PTCOUNT = 1;
-    ctx_.pilecase.levelpts = 0;
+    ctx_.state.pilecase.levelpts = 0;
     load_comb(c, false);
 
     // The single point: one run under the total load.
@@ -560,19 +562,19 @@ bool LoadRun::combinations() {
 // The end of the run: the printed p-y curves and the curve file. No status test between
 // the writers: a status that one of them sets reaches the end message of the run.
 void curves_at_end(RunContext& ctx, int request, int& status) {
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   a.pyprint = request;
   if (request != 0) {
-    ctx.curvefile.flag = 0;
+    ctx.state.curvepoint.flag = 0;
     static const io::Format heading("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
-    io::write(ctx.units, model::fch::ECHOFILE, heading);
+    io::write(ctx.run.units, model::fch::ECHOFILE, heading);
     soil::PYPRINT(ctx, status);
   }
 
-  if (ctx.curvefile.sw == 1) {
-    const int n = ctx.numconst.npiles;
-    soil::CURVEREC(ctx, soil::curve_fmt_header(), {n, a.model, ctx.numconst.unitsys});
-    ctx.curvefile.flag = 1;
+  if (ctx.input.curvefile.sw == 1) {
+    const int n = ctx.run.numconst.npiles;
+    soil::CURVEREC(ctx, soil::curve_fmt_header(), {n, a.model, ctx.run.numconst.unitsys});
+    ctx.state.curvepoint.flag = 1;
     if (n >= 1) a.pyprint = 1;
     const int npiles = std::clamp(n, 0, model::kMaxPiles);
     for (int i = 1; i <= npiles; ++i) {

@@ -27,29 +27,29 @@ void smallest_step_warning(RunContext& ctx) {
       "(/,/,5X,'** WARNING **  ','P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)',/)");
   static const io::Format no_convergence(
       "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS',/)");
-  const int sv = ctx.anlctl.solvstat;
+  const int sv = ctx.run.anlctl.solvstat;
   if (sv == kSolvSingular) return;
-  const bool results = ctx.pilecase.anlkind <= 0 && ctx.pilecase.levelpts <= 0;
+  const bool results = ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0;
   for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
     if (ch == fch::RESULTSFILE && !results) continue;
     if (sv == 1) {
-      io::write(ctx.units, ch, no_closure);
+      io::write(ctx.run.units, ch, no_closure);
     } else if (sv == kSolveStatusShortUserCurves) {
-      io::write(ctx.units, ch, short_curves);
+      io::write(ctx.run.units, ch, short_curves);
     } else {
-      io::write(ctx.units, ch, no_convergence, ctx.capctl.CAPITMAX);
+      io::write(ctx.run.units, ch, no_convergence, ctx.state.capctl.CAPITMAX);
     }
   }
-  ctx.units.flush(fch::RESULTSFILE);
-  ctx.units.flush(fch::RUNTIMEFILE);
+  ctx.run.units.flush(fch::RESULTSFILE);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
 }
 
 }  // namespace
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
-  const double tol14 = ctx.numconst.tol14;
+  const double tol14 = ctx.run.numconst.tol14;
   ls = LoadSteps{};
-  ls.DT = ctx.capctl.STEPFIRST;
+  ls.DT = ctx.state.capctl.STEPFIRST;
   ls.TCUR = ls.DT;
   while (ls.TCUR <= 1.0) {
     ++ls.step;
@@ -69,7 +69,7 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
       // lies above the converged one.
       ls.DT = ls.clipped ? (ls.TCUR - ls.START) * 0.5 : ls.DT * 0.5;
       model.back_to_converged();
-      if (ls.DT >= ctx.capctl.STEPMIN) {
+      if (ls.DT >= ctx.state.capctl.STEPMIN) {
         --ls.step;
         ls.TCUR = ls.clipped ? ls.START + ls.DT : ls.TCUR - ls.DT;
         ls.clipped = false;
@@ -87,10 +87,10 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
 void singular_tangent_warning(RunContext& ctx) {
   static const io::Format to_results("(5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
   static const io::Format to_runtime("(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO',/)");
-  io::write(ctx.units, fch::RESULTSFILE, to_results);
-  io::write(ctx.units, fch::RUNTIMEFILE, to_runtime);
-  ctx.units.flush(fch::RESULTSFILE);
-  ctx.units.flush(fch::RUNTIMEFILE);
+  io::write(ctx.run.units, fch::RESULTSFILE, to_results);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, to_runtime);
+  ctx.run.units.flush(fch::RESULTSFILE);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
 }
 
 }  // namespace trelk::analysis

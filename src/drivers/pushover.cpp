@@ -34,8 +34,8 @@ constexpr std::array<int, 6> kKeepFlagOfSlot{1, 2, 4, 6, 5, 3};
 // The flag of cap slot c: in the planar model slot 3 holds the moment about Z, which is
 // input component 3 as well.
 int keep_flag_of_slot(const RunContext& ctx, int c) {
-  const int f = ctx.anlctl.model == 2 ? c : kKeepFlagOfSlot[static_cast<std::size_t>(c - 1)];
-  return ctx.stepctl.KEEPFLAGS(f);
+  const int f = ctx.run.anlctl.model == 2 ? c : kKeepFlagOfSlot[static_cast<std::size_t>(c - 1)];
+  return ctx.state.stepctl.KEEPFLAGS(f);
 }
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
@@ -43,18 +43,18 @@ void file_error(RunContext& ctx, const std::string& what, int record, int& statu
 }
 
 double point_factor(const RunContext& ctx) {
-  const int p = ctx.stepctl.PTINDEX;
-  return p >= 1 && p <= ctx.stepctl.PTFACTOR.upper() ? ctx.stepctl.PTFACTOR(p) : 0.0;
+  const int p = ctx.state.stepctl.PTINDEX;
+  return p >= 1 && p <= ctx.state.stepctl.PTFACTOR.upper() ? ctx.state.stepctl.PTFACTOR(p) : 0.0;
 }
 
 // The failure ending of a pushover point: the status line and the pushover lines.
 void failure(RunContext& ctx) {
   static const io::Format line3("('    3 NO CONVERGENCE ON PILE CAP')");
-  io::write(ctx.units, fch::STATUSFILE, line3);
+  io::write(ctx.run.units, fch::STATUSFILE, line3);
   pushover_failure_lines(ctx);
 }
 
-bool partial_level(const RunContext& ctx, double start) { return start - 1.0 < -ctx.numconst.tol14; }
+bool partial_level(const RunContext& ctx, double start) { return start - 1.0 < -ctx.run.numconst.tol14; }
 
 // A run that ended at part of the load: the soil-movement profile, the node distributed
 // loads and the node soil movements at the level reached, the warning on the runtime file
@@ -66,15 +66,15 @@ void status_line(RunContext& ctx, bool partial, double start) {
       "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ',"
       "'  RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
   if (!partial) {
-    io::write(ctx.units, fch::STATUSFILE, line1);
+    io::write(ctx.run.units, fch::STATUSFILE, line1);
     return;
   }
   scale_soil_profile(ctx, start);
   NODESCALE(ctx, start);
   NODESCALE2(ctx, start);
-  io::write(ctx.units, fch::RUNTIMEFILE, warning, 100.0 * start);
-  ctx.units.flush(fch::RUNTIMEFILE);
-  io::write(ctx.units, fch::STATUSFILE, line2, 100.0 * start);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, warning, 100.0 * start);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+  io::write(ctx.run.units, fch::STATUSFILE, line2, 100.0 * start);
 }
 
 // The result pass with PILESCRATCH open (its content replaced). False with the status set
@@ -86,22 +86,22 @@ bool result_pass(RunContext& ctx, int& status, Pass&& pass) {
     return false;
   }
   pass();
-  ctx.units.close(fch::PILESCRATCH);
+  ctx.run.units.close(fch::PILESCRATCH);
   return status == 0;
 }
 
 // The report of the step with the case's print option and node step; a report that
 // failed hands its status to the run.
 void step_report(RunContext& ctx, int& status, const PushoverPass& pass, void (*own)(RunContext&)) {
-  ctx.reportwords.PRINTOPT = ctx.capctl.PRINTOPT;
-  ctx.reportwords.PRINTSTEP = ctx.capctl.PRINTSTEP;
-  ctx.reportwords.status = 0;
+  ctx.state.reportwords.PRINTOPT = ctx.state.capctl.PRINTOPT;
+  ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
+  ctx.state.reportwords.status = 0;
   if (pass.report) {
     pass.report(ctx);
   } else {
     own(ctx);
   }
-  if (ctx.reportwords.status != 0) status = ctx.reportwords.status;
+  if (ctx.state.reportwords.status != 0) status = ctx.state.reportwords.status;
 }
 
 }  // namespace
@@ -109,9 +109,9 @@ void step_report(RunContext& ctx, int& status, const PushoverPass& pass, void (*
 void pushover_failure_lines(RunContext& ctx) {
   static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
-  io::write(ctx.units, fch::SUMMARYFILE, point, ctx.stepctl.PTINDEX, point_factor(ctx));
-  io::write(ctx.units, fch::SUMMARYFILE, not_achieved);
-  io::write(ctx.units, fch::RESULTSFILE, not_achieved);
+  io::write(ctx.run.units, fch::SUMMARYFILE, point, ctx.state.stepctl.PTINDEX, point_factor(ctx));
+  io::write(ctx.run.units, fch::SUMMARYFILE, not_achieved);
+  io::write(ctx.run.units, fch::RESULTSFILE, not_achieved);
 }
 
 void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, int& status,
@@ -119,7 +119,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
                               std::span<double, 6> /*ptload*/, std::span<double, 6> ptdisp,
                               std::span<double, 3> /*ptcoord*/, std::span<int, 6> /*dofflags*/,
                               const PushoverPass& pass) {
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
     a.firsteval = 0;
@@ -156,7 +156,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     dispout[k] = st.u[k];
   }
   if (ok) {
-    capstiff::PUSHOVEROUT(ctx, a.model, ctx.stepctl.PTINDEX, point_factor(ctx), loadout, dispout);
+    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout);
     step_report(ctx, status, pass, report::ENVEWRP);
   }
   a.firsteval = 0;
@@ -168,7 +168,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
                                 std::span<double, 3> load, std::span<double, 3> /*ptload*/,
                                 std::span<double, 3> ptdisp, std::span<double, 2> /*ptcoord*/,
                                 std::span<int, 3> /*dofflags*/, const PushoverPass& pass) {
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
     a.storemode = 0;
@@ -204,15 +204,15 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     disp6[k] = st.U[k];
   }
   if (ok) {
-    capstiff::PUSHOVEROUT(ctx, a.model, ctx.stepctl.PTINDEX, point_factor(ctx), load6, disp6);
+    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6);
     step_report(ctx, status, pass, report::ENVEWR2DP);
   }
   a.storemode = 0;
 }
 
 void copy_pushover_settings(RunContext& ctx, int k) {
-  const model::CaseSettings& s = ctx.caseset.lcase(k);
-  model::Stepctl& sc = ctx.stepctl;
+  const model::CaseSettings& s = ctx.input.caseset.lcase(k);
+  model::Stepctl& sc = ctx.state.stepctl;
   sc.PUSHSW = s.pushsw;
   sc.NPUSH = std::clamp(s.npush, 0, sc.PTFACTOR.upper());
   if (sc.PUSHSW <= 0) return;
@@ -228,18 +228,18 @@ bool run_pushover_points(RunContext& ctx, int k, const PushoverVectors& v, const
   static const io::Format status_line(
       "(6X,'INCREMENTAL/PUSHOVER ANALYSIS, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)");
   static const io::Format dump_line("(5X,'POINT=',I5)");
-  model::Stepctl& sc = ctx.stepctl;
-  const int ndof = ctx.anlctl.model == 2 ? 3 : 6;
-  const bool ptdef = ctx.loadinput.lcase(k).CASEPTDEF > 0;
+  model::Stepctl& sc = ctx.state.stepctl;
+  const int ndof = ctx.run.anlctl.model == 2 ? 3 : 6;
+  const bool ptdef = ctx.input.loadinput.lcase(k).CASEPTDEF > 0;
   const int npoints = sc.PUSHSW > 0 ? std::min(sc.NPUSH, sc.PTCOUNT - 1) : 0;
 
   for (int p = 1; p <= npoints; ++p) {
     sc.PTINDEX = p;
-    ctx.pilecase.levelpts = 1;
+    ctx.state.pilecase.levelpts = 1;
     if (p == 1) capstiff::PUSHBANNER(ctx);
     sc.ESTMODE = 0;
     reload();
-    ctx.targethist.THCOUNT = 0;
+    ctx.state.targethist.THCOUNT = 0;
 
     // The one run of the point.
     sc.LOOPINDEX = 1;
@@ -260,16 +260,16 @@ bool run_pushover_points(RunContext& ctx, int k, const PushoverVectors& v, const
     }
     if (sc.KEEPFLAGS(7) == 0) NODEFILL(ctx, f);
     if (sc.KEEPFLAGS(8) == 0) NODEFILL2(ctx, f);
-    io::write(ctx.units, fch::RUNTIMEFILE, runtime_line, p, sc.PTCOUNT - 1, f);
-    ctx.units.flush(fch::RUNTIMEFILE);
-    io::write(ctx.units, fch::STATUSFILE, status_line, p, sc.PTCOUNT - 1, f);
+    io::write(ctx.run.units, fch::RUNTIMEFILE, runtime_line, p, sc.PTCOUNT - 1, f);
+    ctx.run.units.flush(fch::RUNTIMEFILE);
+    io::write(ctx.run.units, fch::STATUSFILE, status_line, p, sc.PTCOUNT - 1, f);
     if (!analyse()) {
-      ctx.pilecase.levelpts = 0;
+      ctx.state.pilecase.levelpts = 0;
       return false;
     }
-    io::write(ctx.units, fch::STIFFDUMP, dump_line, p);
+    io::write(ctx.run.units, fch::STIFFDUMP, dump_line, p);
   }
-  ctx.pilecase.levelpts = 0;
+  ctx.state.pilecase.levelpts = 0;
   return true;
 }
 
@@ -277,13 +277,13 @@ void total_load_lines(RunContext& ctx) {
   static const io::Format runtime("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
   static const io::Format trace("(5X,'ANALYSIS DUE TO TOTAL LOAD')");
   static const io::Format report("(/,/,5X,'* ANALYSIS DUE TO TOTAL LOAD *',/)");
-  if (ctx.stepctl.PTINDEX <= 1) return;
-  io::write(ctx.units, fch::RUNTIMEFILE, runtime);
-  ctx.units.flush(fch::RUNTIMEFILE);
-  io::write(ctx.units, fch::ITERTRACE, trace);
-  ctx.units.flush(fch::ITERTRACE);
-  io::write(ctx.units, fch::RESULTSFILE, report);
-  io::write(ctx.units, fch::SUMMARYFILE, report);
+  if (ctx.state.stepctl.PTINDEX <= 1) return;
+  io::write(ctx.run.units, fch::RUNTIMEFILE, runtime);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+  io::write(ctx.run.units, fch::ITERTRACE, trace);
+  ctx.run.units.flush(fch::ITERTRACE);
+  io::write(ctx.run.units, fch::RESULTSFILE, report);
+  io::write(ctx.run.units, fch::SUMMARYFILE, report);
 }
 
 }  // namespace trelk::analysis

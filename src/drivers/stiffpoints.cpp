@@ -31,7 +31,7 @@ constexpr int kAxial = 11;     // > 0: axial-force terms in the pile elements
 constexpr int kDofOnly = 12;   // non-zero: only the controlled load component is scaled
 
 // Parameter j (1..12) of the case's point row, after its m load levels.
-double param(const RunContext& ctx, int m, int j) { return capstiff::point_param(ctx.stepctl.PTLEVEL, m + j); }
+double param(const RunContext& ctx, int m, int j) { return capstiff::point_param(ctx.state.stepctl.PTLEVEL, m + j); }
 
 // The target value per unit level of degree of freedom d (model numbering). The planar
 // rotation (degree of freedom 3) takes the rotation-about-Z target, as the input echo
@@ -88,8 +88,8 @@ int stiffness_point_count(int nlevels) {
 }
 
 void stiffness_case_settings(RunContext& ctx, int k) {
-  auto& sc = ctx.stepctl;
-  const auto& cs = ctx.caseset.lcase(k);
+  auto& sc = ctx.state.stepctl;
+  const auto& cs = ctx.input.caseset.lcase(k);
   const int n = std::clamp(cs.nlevels, 0, model::InputLimits::kLevels);
   sc.NLEVELS = n;
   for (int i = sc.PTLEVEL.lower(); i <= sc.PTLEVEL.upper(); ++i) sc.PTLEVEL(i) = i <= n ? cs.levels(i) : 0.0;
@@ -113,11 +113,11 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
   static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
   static const io::Format total_report("(/,/,5X,'* ANALYSIS DUE TO TOTAL LOAD *',/)");
 
-  auto& u = ctx.units;
-  auto& sc = ctx.stepctl;
-  auto& t = ctx.targethist;
-  const bool planar = ctx.anlctl.model == 2;
-  const int model = ctx.anlctl.model;
+  auto& u = ctx.run.units;
+  auto& sc = ctx.state.stepctl;
+  auto& t = ctx.state.targethist;
+  const bool planar = ctx.run.anlctl.model == 2;
+  const int model = ctx.run.anlctl.model;
   const int m = std::clamp(sc.PTCOUNT - 1, 0, model::InputLimits::kLevels);
 
   // The case: the axial switch, the STIFFDUMP case line, the basis.
@@ -129,7 +129,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
   std::array<double, 36> K{};
   for (int P = 1; P <= m; ++P) {
     sc.PTINDEX = P;
-    ctx.pilecase.levelpts = 0;
+    ctx.state.pilecase.levelpts = 0;
     sc.ESTMODE = 0;
     reload();
 
@@ -210,7 +210,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
 
   // The run under the total load.
   sc.PTINDEX = m + 1;
-  ctx.pilecase.levelpts = 0;
+  ctx.state.pilecase.levelpts = 0;
   sc.ESTMODE = 0;
   t.THACTIVE = 0;
   sc.LOOPINDEX = 1;

@@ -7,7 +7,7 @@ namespace trelk::analysis {
 
 namespace {
 
-bool planar(const RunContext& ctx) { return ctx.anlctl.model == 2; }
+bool planar(const RunContext& ctx) { return ctx.run.anlctl.model == 2; }
 
 // Adds one load, with its values as a load record holds them, to the sums S at the cap
 // origin: its forces, and its moments plus the moments of its forces about the origin
@@ -36,13 +36,13 @@ void zero(CapVec V) {
 }  // namespace
 
 void EQLOADORIG(const RunContext& ctx, int k, CapVec Vv) {
-  const model::CaseLoads& lc = ctx.loadinput.lcase(k);
+  const model::CaseLoads& lc = ctx.input.loadinput.lcase(k);
   zero(Vv);
   if (lc.CASEPTDEF == 1) return;
 
   const Vec1<double, 6> V{Vv};
   const bool pl = planar(ctx);
-  const int n = ctx.caseset.lcase(k).nconc;
+  const int n = ctx.input.caseset.lcase(k).nconc;
   for (int j = 1; j <= n; ++j) add_load(pl, lc.conload(j), V);
 
   const double c = lc.scale;
@@ -52,12 +52,12 @@ void EQLOADORIG(const RunContext& ctx, int k, CapVec Vv) {
 void EQLOADCOMB(const RunContext& ctx, int m, CapVec Vv) {
   double T[6] = {};
   double R[6];
-  const model::CombLoads& cl = ctx.loadinput.lcomb(m);
-  const int n = ctx.caseset.lcomb(m).nterms;
+  const model::CombLoads& cl = ctx.input.loadinput.lcomb(m);
+  const int n = ctx.input.caseset.lcomb(m).nterms;
   for (int i = 1; i <= n; ++i) {
     const model::CombTerm& t = cl.term(i);
     // A case given at a point of definition has no load at the origin of its own.
-    if (ctx.loadinput.lcase(t.caseno).CASEPTDEF == 1) continue;
+    if (ctx.input.loadinput.lcase(t.caseno).CASEPTDEF == 1) continue;
     EQLOADORIG(ctx, t.caseno, R);
     for (int s = 0; s < 6; ++s) T[s] += t.factor * R[s];
   }
@@ -69,7 +69,7 @@ void LCDOFSET(const RunContext& ctx, int k, CapVec Vv, CapVec PLv, CapVec PDv, C
   zero(Vv);
   zero(PLv);
   zero(PDv);
-  const model::CaseLoads& lc = ctx.loadinput.lcase(k);
+  const model::CaseLoads& lc = ctx.input.loadinput.lcase(k);
   if (lc.CASEPTDEF == 0) return;
 
   const Vec1<double, 6> V{Vv}, PL{PLv}, PD{PDv}, PC{PCv};

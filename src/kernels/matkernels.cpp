@@ -125,8 +125,8 @@ void UVMAXABS(CapVecIn Vv, double& t, double& r) {
 }
 
 void DOFFLAGS(const RunContext& ctx, CapFlagsIn PFv, std::span<char, 6> M1v, std::span<char, 6> M2v) {
-  const char blank = ctx.unitnames.UBLANK.empty() ? ' ' : ctx.unitnames.UBLANK[0];
-  const char star = ctx.unitnames.USTAR.empty() ? '*' : ctx.unitnames.USTAR[0];
+  const char blank = ctx.tables.unitnames.UBLANK.empty() ? ' ' : ctx.tables.unitnames.UBLANK[0];
+  const char star = ctx.tables.unitnames.USTAR.empty() ? '*' : ctx.tables.unitnames.USTAR[0];
   const Vec1<const int, 6> PF{PFv};
   const Vec1<char, 6> M1{M1v};
   const Vec1<char, 6> M2{M2v};
@@ -290,8 +290,8 @@ void PNTTOORIG2D(Vec3In u, Vec3 F, Point2In P, Vec3 up, Vec3 fp, Vec3In G, Flags
 }
 
 void DOFFLAGS2D(const RunContext& ctx, Flags3In flags, std::span<char, 3> m, std::span<char, 3> n) {
-  const char blank = ctx.unitnames.UBLANK.empty() ? ' ' : ctx.unitnames.UBLANK[0];
-  const char star = ctx.unitnames.USTAR.empty() ? '*' : ctx.unitnames.USTAR[0];
+  const char blank = ctx.tables.unitnames.UBLANK.empty() ? ' ' : ctx.tables.unitnames.UBLANK[0];
+  const char star = ctx.tables.unitnames.USTAR.empty() ? '*' : ctx.tables.unitnames.USTAR[0];
   for (std::size_t i = 0; i < 3; ++i) {
     const bool load_given = flags[i] != 0;
     m[i] = load_given ? star : blank;

@@ -9,7 +9,7 @@
 namespace trelk::analysis {
 
 int PROCESSORS(const RunContext& ctx) {
-  if (ctx.threadctl.procs) return ctx.threadctl.procs();
+  if (ctx.seams.procs) return ctx.seams.procs();
   return omp_get_num_procs();
 }
 
@@ -31,9 +31,9 @@ void OMPTHREADS(RunContext& ctx, int limit, int& used1, int& used2, int items, i
   n = std::max(n, 1);
   if (n > used1) used1 = n;
   if (n > used2) used2 = n;
-  ctx.threadctl.nthreads = n;
+  ctx.run.threadctl.nthreads = n;
 }
 
-int THREADCOUNT(const RunContext& ctx) { return std::max(ctx.threadctl.nthreads, 1); }
+int THREADCOUNT(const RunContext& ctx) { return std::max(ctx.run.threadctl.nthreads, 1); }
 
 }  // namespace trelk::analysis

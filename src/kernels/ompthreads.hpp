@@ -3,8 +3,8 @@
 // Every parallel loop over the piles applies OMPTHREADS on the calling thread just before
 // it starts, and runs through the door of analysis/pileloop.hpp with the chosen count:
 //
-//   OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX,
-//              ctx.numconst.npiles, 0);
+//   OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX,
+//              ctx.run.numconst.npiles, 0);
 //   run_piles(ctx, n, pile_team(n, THREADCOUNT(ctx)), body);
 //
 // The chosen count is kept in the run context, not in the threading run time, so a loop

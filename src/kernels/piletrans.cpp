@@ -7,7 +7,7 @@
 namespace trelk::analysis {
 
 void PILETRANS(RunContext& ctx, int p, CapMat Fs, CapMat Ts, CapMat Rs, CapMat RTs) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (std::size_t k = 0; k < 36; ++k) {
     Fs[k] = 0.0;
     Ts[k] = 0.0;

@@ -44,11 +44,11 @@ Curve generated_curve(const model::Array<model::I32, 1>& n, const model::Array<d
 
 // The load-displacement curve of the pile.
 Curve axial_curve(const RunContext& ctx, int pile) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int num = A.PILELSUSER(pile);
   if (num < 0) return generated_curve(A.LSCURVEN, A.LSCURVEY, A.LSCURVEX, -num);
   Curve c;
-  const auto& ls = ctx.axtqcurves.ls;
+  const auto& ls = ctx.input.axtqcurves.ls;
   if (num >= 1 && num <= ls.size()) {
     const auto& u = ls(num);
     c.m = list_points(u.npts, u.disp, u.load);
@@ -60,11 +60,11 @@ Curve axial_curve(const RunContext& ctx, int pile) {
 
 // The torque-rotation curve of the pile.
 Curve torsion_curve(const RunContext& ctx, int pile) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int num = A.PILETRUSER(pile);
   if (num < 0) return generated_curve(A.TRCURVEN, A.TRCURVEY, A.TRCURVEX, -num);
   Curve c;
-  const auto& tr = ctx.axtqcurves.tr;
+  const auto& tr = ctx.input.axtqcurves.tr;
   if (num >= 1 && num <= tr.size()) {
     const auto& u = tr(num);
     c.m = list_points(u.npts, u.rot, u.torque);
@@ -157,7 +157,7 @@ constexpr AxialTexts kPlanarTexts{fmt_bearing_max_2d, fmt_bearing_fail_2d, fmt_p
 // keep the warning (pile, displacement, end displacement passed, value returned).
 void beyond_end(const RunContext& ctx, PileEvents& ev, int counter, const io::Format& fmt, int pile, double d,
                 double end, double value) {
-  if (ctx.anlctl.inforce != 1) return;
+  if (ctx.run.anlctl.inforce != 1) return;
   ev.count_failure(counter);
   ev.add_record(kWarnScratch, io::format_to_string(fmt, pile, d, end, value));
 }
@@ -171,7 +171,7 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
   const Curve c = axial_curve(ctx, pile);
   if (c.m < 1) return;
 
-  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
+  const bool capacity = ctx.run.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (d > last) {
     // Bearing side.
@@ -196,15 +196,15 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
   }
 
   // The load and movement along the pile, from its generated curve's transfer tables.
-  if (ctx.anlctl.axvarflag == 1 && c.generated) {
-    const int property = ctx.arrays.PILEPROP(pile);
+  if (ctx.run.anlctl.axvarflag == 1 && c.generated) {
+    const int property = ctx.run.arrays.PILEPROP(pile);
     loadtransfer::AXCURVES(ctx, pile, property, d, status, scratch);
     loadtransfer::AXSOLVE(ctx, pile, property, d, status, scratch);
     loadtransfer::AXDIST(ctx, pile, property, d, status, scratch, movement, axforce);
     ev.raise_solver_status(scratch.solvstat);
     if (status != 0) ev.raise_status(status);
     force = std::abs(d) < sp(1e-25) ? d : axforce(4);
-    const double fac = ctx.arrays.PILEAXFAC(pile);
+    const double fac = ctx.run.arrays.PILEAXFAC(pile);
     for (int k = 1; k <= model::kNodeSlots; ++k) axforce(k) *= fac;
   }
 }
@@ -238,7 +238,7 @@ void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double,
   const double r = disp[3];
   const Curve c = torsion_curve(ctx, pile);
   if (c.m < 1) return;
-  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
+  const bool capacity = ctx.run.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (r > last || r < first) {
     const bool bearing = r > last;

@@ -7,7 +7,7 @@
 namespace trelk::pile {
 
 void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   for (int i = 1; i <= ev.record_count(); ++i) {
     const int ch = ev.record_channel(i);
     if (!u.is_open(ch)) continue;
@@ -22,7 +22,7 @@ void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
       text.remove_prefix(nl + 1);
     }
   }
-  auto& a = ctx.anlctl;
+  auto& a = ctx.run.anlctl;
   for (int k = kFailBearing; k <= kFailTorsion; ++k) a.failcount(k) += ev.failures(k);
   if (solver_status_replaces(a.solvstat, ev.solver_status())) a.solvstat = ev.solver_status();
   if (status == 0) status = ev.status();

@@ -24,7 +24,7 @@ void mat6(std::span<double, 6> y, std::span<const double, 36> M, std::span<const
 void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::span<const double, 6> head,
               std::span<const double, 36> R, std::span<const double, 36> RT, int& status, PileEvents& ev,
               PileRespScratch& w) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (double& r : reaction) r = 0.0;
 
   // Local displacement dx, dy, dz, rx, ry, rz in pile axes.
@@ -67,7 +67,7 @@ void PILEKNUM(RunContext& ctx, int pile, std::span<double, 36> K, std::span<cons
               std::span<const double, 36> RT, int& status, PileEvents& ev, PileRespScratch& w) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
-  const DiffSteps st = difference_steps(ctx.numconst.unitsys, numflag, iter, dt, dr);
+  const DiffSteps st = difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
 
   auto& x = w.pert;
   for (std::size_t i = 0; i < 6; ++i) x[i] = head[i];

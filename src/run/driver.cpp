@@ -45,7 +45,7 @@ int itrelk(int first, int second) {
 void RUNANALYSIS(RunContext& ctx, int& status) {
   status = 0;
 
-  model::Ompctl& o = ctx.ompctl;
+  model::Ompctl& o = ctx.run.ompctl;
   o.ELAPSED = wall_clock(ctx);
   o.CASEMARK = 0.0;
   o.PARTIME = 0.0;
@@ -72,9 +72,9 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
     if (status == 0) echo::ECHOINPUT(ctx, status);
 
     if (status == 0) {
-      int request = ctx.anlctl.pyprint;
-      ctx.anlctl.pyprint = 0;
-      ctx.anlctl.storemode = 0;
+      int request = ctx.run.anlctl.pyprint;
+      ctx.run.anlctl.pyprint = 0;
+      ctx.run.anlctl.storemode = 0;
       analysis::LOADRUN(ctx, request, status);
     }
   } catch (const io::FormatError&) {
@@ -85,7 +85,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   o.ELAPSED = wall_clock(ctx) - o.ELAPSED;
   ENDMSG(ctx, status);
   // A stage that returned early on a failure may have left a file of its own open.
-  ctx.units.close_all();
+  ctx.run.units.close_all();
   model::FREEMODEL(ctx, status);
 }
 

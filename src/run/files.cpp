@@ -15,15 +15,15 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string names_dat_path(const RunContext& ctx) {
-  if (ctx.workdir.empty()) return "Names.dat";
-  return (fs::path(ctx.workdir) / "Names.dat").string();
+  if (ctx.run.workdir.empty()) return "Names.dat";
+  return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
 // Read the 28 records of Names.dat into FILENAMES. False when the file cannot be opened
 // or ends before the 28th record; FILENAMES is then left empty.
 bool read_names(RunContext& ctx) {
-  ctx.filenames = Filenames{};
-  io::Units& u = ctx.units;
+  ctx.run.filenames = Filenames{};
+  io::Units& u = ctx.run.units;
   if (u.open(fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
   Filenames fn;
   bool ok = true;
@@ -38,7 +38,7 @@ bool read_names(RunContext& ctx) {
   u.close(fch::NAMESFILE);
   if (!ok) return false;
   fn.loaded = true;
-  ctx.filenames = std::move(fn);
+  ctx.run.filenames = std::move(fn);
   return true;
 }
 
@@ -98,7 +98,7 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 }  // namespace
 
 void OPENFILES(RunContext& ctx, int& status) {
-  ctx.numconst.transmode = 1;
+  ctx.run.numconst.transmode = 1;
 
   // A missing or short Names.dat: nothing is opened, nothing written.
   if (!read_names(ctx)) {
@@ -132,21 +132,21 @@ bool PROGOPEN(RunContext& ctx) {
   return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) == 0;
 }
 
-void PROGCLOSE(RunContext& ctx) { ctx.units.close(fch::PROGRESSFILE); }
+void PROGCLOSE(RunContext& ctx) { ctx.run.units.close(fch::PROGRESSFILE); }
 
 void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
   if (!PROGOPEN(ctx)) return;
-  for (std::string_view l : lines) ctx.units.write_line(fch::PROGRESSFILE, l);
+  for (std::string_view l : lines) ctx.run.units.write_line(fch::PROGRESSFILE, l);
   PROGCLOSE(ctx);
 }
 
 int STOPPOLL(RunContext& ctx) {
   int value = 0;
   if (open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return 0;
-  io::ListReader in(ctx.units, fch::STOPFILE);
+  io::ListReader in(ctx.run.units, fch::STOPFILE);
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
-  ctx.units.close(fch::STOPFILE);
+  ctx.run.units.close(fch::STOPFILE);
   return value;
 }
 

@@ -7,17 +7,17 @@
 namespace trelk::model {
 
 void ALLOCMODEL(RunContext& ctx, int& status) {
-  if (!ALLOCMODEL(ctx.alloc, ctx.arrays)) {
+  if (!ALLOCMODEL(ctx.run.alloc, ctx.run.arrays)) {
     status = kStatusAllocFail;
     return;
   }
   // Room for the kept values of every pile the arrays can hold.
-  ctx.pilecache.size_for(kMaxPiles);
+  ctx.state.pilecache.size_for(kMaxPiles);
 }
 
 void FREEMODEL(RunContext& ctx, int&) {
-  ctx.pilecache.clear();
-  FREEMODEL(ctx.arrays);
+  ctx.state.pilecache.clear();
+  FREEMODEL(ctx.run.arrays);
 }
 
 }  // namespace trelk::model

@@ -45,19 +45,19 @@ class Timing : public RunFolder {
  protected:
   std::unique_ptr<RunContext> with_runtime_file() {
     auto ctx = std::make_unique<RunContext>();
-    EXPECT_EQ(ctx->units.open(model::fch::RUNTIMEFILE, path("rt.log").string(), io::Access::Write), 0);
+    EXPECT_EQ(ctx->run.units.open(model::fch::RUNTIMEFILE, path("rt.log").string(), io::Access::Write), 0);
     return ctx;
   }
 };
 
 TEST_F(Timing, RunReport) {
   auto ctx = with_runtime_file();
-  ctx->ompctl.ELAPSED = 75.5;
-  ctx->ompctl.NTHREADS = 2;  // the case count is not the run's
-  ctx->ompctl.NTHREADSMAX = 6;
-  ctx->ompctl.NPROCS = 8;
+  ctx->run.ompctl.ELAPSED = 75.5;
+  ctx->run.ompctl.NTHREADS = 2;  // the case count is not the run's
+  ctx->run.ompctl.NTHREADSMAX = 6;
+  ctx->run.ompctl.NPROCS = 8;
   run::TIMEREPORT(*ctx);
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   EXPECT_EQ(file("rt.log"),
             "     Execution Time    :    1 min   15 sec  500 ms\n"
             "     Number Processors :  6/ 8\n");
@@ -65,7 +65,7 @@ TEST_F(Timing, RunReport) {
 
 TEST_F(Timing, CaseReportSplitsTheCaseTime) {
   auto ctx = with_runtime_file();
-  model::Ompctl& o = ctx->ompctl;
+  model::Ompctl& o = ctx->run.ompctl;
   o.ELAPSED = 100.0;  // the run's words are not the case's
   o.CASETIME = 2.5;
   o.PARTIME = 1.25;
@@ -80,7 +80,7 @@ TEST_F(Timing, CaseReportSplitsTheCaseTime) {
   o.PARTIME = 0.0;
   o.PRTTIME = 0.0;
   run::TIMEREPORT2(*ctx, selector);
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   EXPECT_EQ(file("rt.log"),
             "     Execution Time    :    2 sec  500 ms\n"
             "     Number Processors :  4/ 8\n"
@@ -100,7 +100,7 @@ TEST(WallClock, ContextClockOrTheTimer) {
   const double a = run::wall_clock(ctx);
   const double b = run::wall_clock(ctx);
   EXPECT_GE(b, a);
-  ctx.clock = [] { return 42.5; };
+  ctx.seams.clock = [] { return 42.5; };
   EXPECT_EQ(run::wall_clock(ctx), 42.5);
 }
 

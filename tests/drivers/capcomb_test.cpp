@@ -21,6 +21,7 @@
 #include "pile/pile_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "soil/cycles.hpp"
+#include "run/inputedit.hpp"
 
 namespace llptest {
 namespace {
@@ -53,18 +54,18 @@ class CapComb : public LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.threadctl.procs = [] { return 4; };
+    ctx.seams.procs = [] { return 4; };
     ASSERT_TRUE(trelk::testutil::open_channels(
         ctx, dir_, {fch::RESULTTABLES, fch::SUMMARYFILE, fch::STATUSFILE, fch::ITERTRACE, fch::SUMMARYSCR}, ".out"));
-    auto& r = ctx.filenames.records;
+    auto& r = ctx.run.filenames.records;
     r(frec::PROGRESSFILE) = dir_ + "/progress.txt";
     r(frec::STOPFILE) = dir_ + "/stop.txt";  // absent: no stop request
     r(frec::WARNSCRATCH) = dir_ + "/warn.txt";
     r(frec::PILESCRATCH) = dir_ + "/pile.txt";
     trelk::report::COLLABELS(ctx, 3);
     for (int k = 1; k <= 6; ++k) {  // what the load cases left in the cap envelope
-      ctx.capenv.CAPPMAX(k) = ctx.capenv.CAPUMAX(k) = 1e9;
-      ctx.capenv.CAPPMIN(k) = ctx.capenv.CAPUMIN(k) = -1e9;
+      ctx.state.capenv.CAPPMAX(k) = ctx.state.capenv.CAPUMAX(k) = 1e9;
+      ctx.state.capenv.CAPPMIN(k) = ctx.state.capenv.CAPUMIN(k) = -1e9;
     }
   }
 
@@ -75,46 +76,46 @@ class CapComb : public LlpFixture {
     soil({subgrade(0.0, 2000.0, kKb)});
     piletest::add_user_ls_curve(ctx, axial);
     piletest::add_user_tr_curve(ctx, kTorque);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= n; ++p) {
       if (p > 1) make_pile(p, 1200.0, 40, kEI, 10.0, 0.0, 2);
       A.PILEY(p) = 60.0 * (p - 1);
       A.PILEZ(p) = 0.0;
       A.PILELSUSER(p) = A.PILETRUSER(p) = 1;
     }
-    ctx.numconst.npiles = n;
+    ctx.run.numconst.npiles = n;
   }
 
   // What the load-case run sets before it calls the cap analysis for combination m of
   // ncombs (after ncases load cases), then PYCYCLES as the run does.
   void combination(int m, int ncases, int ncombs, double stepfirst = 1.0, double stepmin = 0.1, int itmax = 50) {
-    auto& rc = ctx.runcount;
-    rc.caseno = m;
-    rc.COMBNO = m;
+    auto& rc = edit_input(ctx).runcount;
+    ctx.state.casecount.caseno = m;
+    ctx.state.casecount.combno = m;
     rc.ncases = ncases;
     rc.ncombs = ncombs;
-    ctx.ompctl.ANLKIND = 0;
-    ctx.pilecase.anlkind = 0;
-    ctx.pilecase.levelpts = 0;
-    ctx.stepctl.PTCOUNT = 1;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.stepctl.ESTMODE = 0;
-    ctx.stepctl.LOOPINDEX = 0;
-    ctx.stepctl.PUSHSW = 0;
-    ctx.targethist.THACTIVE = 0;
-    ctx.ompctl.THRLIMIT = 0;
-    ctx.anlctl.axvarflag = 1;
-    auto& c = ctx.capctl;
+    ctx.run.ompctl.ANLKIND = 0;
+    ctx.state.pilecase.anlkind = 0;
+    ctx.state.pilecase.levelpts = 0;
+    ctx.state.stepctl.PTCOUNT = 1;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.stepctl.ESTMODE = 0;
+    ctx.state.stepctl.LOOPINDEX = 0;
+    ctx.state.stepctl.PUSHSW = 0;
+    ctx.state.targethist.THACTIVE = 0;
+    ctx.run.ompctl.THRLIMIT = 0;
+    ctx.run.anlctl.axvarflag = 1;
+    auto& c = ctx.state.capctl;
     c.CAPTOL = 1e-6;
     c.STEPFIRST = stepfirst;
     c.STEPMIN = stepmin;
     c.CAPITMAX = itmax;
     c.ALTTOLSW = 0;
     c.PRINTSTEP = 1;
-    ctx.capctl.PRINTOPT = 1;
-    ctx.reportwords.PRINTOPT = 1;
-    ctx.reportwords.PRINTSTEP = 1;
-    auto& s = ctx.caseset.lcomb(m);
+    ctx.state.capctl.PRINTOPT = 1;
+    ctx.state.reportwords.PRINTOPT = 1;
+    ctx.state.reportwords.PRINTSTEP = 1;
+    auto& s = edit_input(ctx).caseset.lcomb(m);
     s.printopt = 1;
     s.printstep = 1;
     for (int q = 1; q <= 25; ++q) s.resultsel(q) = 1;
@@ -129,7 +130,7 @@ class CapComb : public LlpFixture {
     std::array<int, 6> flags{};
   };
   int solve(std::array<double, 6>& V, Point& pt) {
-    int kind = 1, index = ctx.runcount.caseno, status = 0;
+    int kind = 1, index = ctx.state.casecount.caseno, status = 0;
     std::array<double, 6> lo{}, dout{};
     trelk::analysis::CAPSOLVE(ctx, kind, index, status, lo, dout, V, pt.load, pt.disp, pt.coord, pt.flags);
     EXPECT_EQ(lo, (std::array<double, 6>{})) << "load returned is not written for a combination";
@@ -153,7 +154,7 @@ TEST_F(CapComb, ProgressRecordsCountTheCombinations) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(fd, 0);
-  ctx.filenames.records(frec::PROGRESSFILE) = fifo;
+  ctx.run.filenames.records(frec::PROGRESSFILE) = fifo;
   combination(2, 3, 2, 0.5);
   std::array<double, 6> V{0.0, 2000.0, -1000.0, 0.0, 0.0, 5000.0};
   EXPECT_EQ(solve(V), 0);
@@ -185,7 +186,7 @@ TEST_F(CapComb, PointOfDefinitionOfCaseOneDoesNotReachCombinationOne) {
       SetUp();
     }
     group(3, kTorque);
-    ctx.loadinput.lcase(1).CASEPTDEF = ptdef;
+    edit_input(ctx).loadinput.lcase(1).CASEPTDEF = ptdef;
     combination(1, 2, 1);
     Point pt;
     if (ptdef) pt = Point{{100.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {0.0, 0.5, 0.25, 0.0, 0.0, 0.0}, {30.0, 20.0, 10.0}, {1, 0, 0, 1, 1, 1}};
@@ -229,12 +230,12 @@ TEST_F(CapComb, TangentModeFollowsTheSoilMovementPoints) {
       SetUp();
     }
     group(1, kKinked);
-    ctx.pileglobals.nsmv = points;
-    for (int j = 1; j <= points; ++j) ctx.soilmove.depth(j) = 500.0 * (j - 1);
+    edit_input(ctx).pileglobals.nsmv = points;
+    for (int j = 1; j <= points; ++j) edit_input(ctx).soilmove.depth(j) = 500.0 * (j - 1);
     combination(1, 1, 1);
     std::array<double, 6> V{0.0, 1000.0, 0.0, 0.0, 0.0, 0.0};
     ASSERT_EQ(solve(V), 0);
-    const double k11 = std::abs(ctx.arrays.PHEADKGRP(1, 1, 1));
+    const double k11 = std::abs(ctx.run.arrays.PHEADKGRP(1, 1, 1));
     if (points) {
       EXPECT_NEAR(k11, 0.5 * (1e6 + 1e3), 1e-3 * 5e5) << "fixed steps";
     } else {
@@ -248,11 +249,11 @@ TEST_F(CapComb, TangentModeFollowsTheSoilMovementPoints) {
 TEST_F(CapComb, FirstCombinationReplacesTheWholeEnvelope) {
   group(2, kKnee);
   combination(1, 2, 2);
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   std::array<double, 6> V{1000.0, 2000.0, -500.0, 0.0, 0.0, 3000.0};
   ASSERT_EQ(solve(V), 0);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
-  const auto& e = ctx.capenv;
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);
+  const auto& e = ctx.state.capenv;
   for (int k = 1; k <= 6; ++k) {
     EXPECT_EQ(e.CAPPMAX(k), V[static_cast<std::size_t>(k - 1)]) << k;
     EXPECT_EQ(e.CAPPMIN(k), V[static_cast<std::size_t>(k - 1)]) << k;
@@ -269,14 +270,14 @@ TEST_F(CapComb, FirstCombinationReplacesTheWholeEnvelope) {
 TEST_F(CapComb, PartialSolutionReportsTheLastConvergedLevel) {
   group(1, kKnee);
   combination(1, 1, 1, 0.5, 0.5, 1);
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   std::array<double, 6> V{1.5e5, 0.0, 0.0, 0.0, 0.0, 0.0};
   ASSERT_EQ(solve(V), 0);
   EXPECT_DOUBLE_EQ(V[0], 7.5e4);
   EXPECT_NE(out(fch::STATUSFILE).find("    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"), std::string::npos);
-  EXPECT_DOUBLE_EQ(ctx.capenv.CAPPMAX(1), 7.5e4);
-  EXPECT_NEAR(std::abs(ctx.capenv.CAPUMAX(1)), 0.075, 1e-9);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
+  EXPECT_DOUBLE_EQ(ctx.state.capenv.CAPPMAX(1), 7.5e4);
+  EXPECT_NEAR(std::abs(ctx.state.capenv.CAPUMAX(1)), 0.075, 1e-9);
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);
   const std::string res = out(fch::RESULTSFILE);
   EXPECT_NE(res.find("RESULTS ARE FOR    50.00% OF THE TOTAL LOAD"), std::string::npos);
   EXPECT_NE(res.find("PILE CAP DISPL DOES NOT CONVERGE AFTER,    1  ITERATIONS"), std::string::npos);
@@ -287,17 +288,17 @@ TEST_F(CapComb, PartialSolutionReportsTheLastConvergedLevel) {
 TEST_F(CapComb, NoSolutionLeavesTheEnvelopeAlone) {
   group(1, kKnee);
   combination(1, 1, 1, 1.0, 1.0, 1);
-  ctx.runcount.ENVCOUNT = 3;
-  const auto before = ctx.capenv;
+  ctx.state.casecount.envcount = 3;
+  const auto before = ctx.state.capenv;
   std::array<double, 6> V{1.5e5, 0.0, 0.0, 0.0, 0.0, 0.0};
   ASSERT_EQ(solve(V), 0);
   EXPECT_NE(out(fch::STATUSFILE).find("    3 NO CONVERGENCE ON PILE CAP"), std::string::npos);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 3);
+  EXPECT_EQ(ctx.state.casecount.envcount, 3);
   for (int k = 1; k <= 6; ++k) {
-    EXPECT_EQ(ctx.capenv.CAPPMAX(k), before.CAPPMAX(k));
-    EXPECT_EQ(ctx.capenv.CAPPMIN(k), before.CAPPMIN(k));
-    EXPECT_EQ(ctx.capenv.CAPUMAX(k), before.CAPUMAX(k));
-    EXPECT_EQ(ctx.capenv.CAPUMIN(k), before.CAPUMIN(k));
+    EXPECT_EQ(ctx.state.capenv.CAPPMAX(k), before.CAPPMAX(k));
+    EXPECT_EQ(ctx.state.capenv.CAPPMIN(k), before.CAPPMIN(k));
+    EXPECT_EQ(ctx.state.capenv.CAPUMAX(k), before.CAPUMAX(k));
+    EXPECT_EQ(ctx.state.capenv.CAPUMIN(k), before.CAPUMIN(k));
   }
   EXPECT_EQ(out(fch::SUMMARYFILE).find("* MAXIMUM VALUES AND LOCATIONS *"), std::string::npos);
 }
@@ -310,13 +311,13 @@ TEST_F(CapComb, NoSolutionLeavesTheEnvelopeAlone) {
 TEST_F(CapComb, UnreadableScratchEndsTheRunWithTheFileError) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   group(2, kKnee);
-  ctx.filenames.records(frec::PILESCRATCH) = "/dev/null";
+  ctx.run.filenames.records(frec::PILESCRATCH) = "/dev/null";
   combination(1, 1, 1);
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   std::array<double, 6> V{1000.0, 2000.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(solve(V), trelk::kStatusFileError);
-  EXPECT_EQ(ctx.reportwords.status, trelk::kStatusFileError);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.state.reportwords.status, trelk::kStatusFileError);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
   EXPECT_NE(out(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"), std::string::npos);
   const std::string sum = out(fch::SUMMARYFILE);
   EXPECT_NE(sum.find("       * PILE TOP DISPLACEMENTS *\n"), std::string::npos);
@@ -330,22 +331,22 @@ TEST_F(CapComb, UnreadableScratchEndsTheRunWithTheFileError) {
 TEST_F(CapComb, SlabOptionHandsTheCombinationToTheSlabStage) {
   group(2, kKnee);
   combination(2, 3, 2);
-  ctx.runcount.ENVCOUNT = 2;
-  ctx.capmode.slabopt = 1;
+  ctx.state.casecount.envcount = 2;
+  edit_input(ctx).capmode.slabopt = 1;
   int calls = 0;
   std::array<double, 6> seen{};
-  ctx.slabprobe = [&](trelk::RunContext&, std::span<const double, 6> l, int&) {
+  ctx.seams.slabprobe = [&](trelk::RunContext&, std::span<const double, 6> l, int&) {
     ++calls;
     std::copy(l.begin(), l.end(), seen.begin());
   };
-  const auto before = ctx.capenv;
+  const auto before = ctx.state.capenv;
   std::array<double, 6> V{1000.0, 2000.0, 0.0, 0.0, 0.0, 3000.0};
   const std::array<double, 6> V0 = V;
   EXPECT_EQ(solve(V), 0);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, V0);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
-  for (int k = 1; k <= 6; ++k) EXPECT_EQ(ctx.capenv.CAPPMAX(k), before.CAPPMAX(k));
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(ctx.state.capenv.CAPPMAX(k), before.CAPPMAX(k));
   EXPECT_EQ(out(fch::STATUSFILE), "");
   EXPECT_EQ(out(fch::RESULTSFILE).find("TABLE L"), std::string::npos);
   EXPECT_EQ(out(fch::ITERTRACE), "");

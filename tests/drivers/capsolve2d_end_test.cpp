@@ -27,6 +27,7 @@
 #include "report/common/labels.hpp"
 #include "pile/pilesoil.hpp"
 #include "core/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace capend2dtest {
 namespace {
@@ -71,31 +72,31 @@ class CapEnd2D : public llptest::LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.anlctl.model = 2;
-    ctx.threadctl.procs = [] { return 4; };
+    ctx.run.anlctl.model = 2;
+    ctx.seams.procs = [] { return 4; };
     ASSERT_TRUE(tu::open_channels(ctx, dir_, {kTables, kSummary, kStatus, kScr}, ".out"));
-    ctx.filenames.records(frec::WARNSCRATCH) = dir_ + "/warn.txt";
-    ctx.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
+    ctx.run.filenames.records(frec::WARNSCRATCH) = dir_ + "/warn.txt";
+    ctx.run.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
     units(1, 1);
     piletest::add_user_ls_curve(ctx, {{-1.0, -1e5}, {0.0, 0.0}, {1.0, 1e5}});
-    ctx.numconst.npiles = 2;
+    ctx.run.numconst.npiles = 2;
     for (int p = 1; p <= 2; ++p) {
       make_pile(p, 1200.0, 10, 1e10, 10.0, -0.5, 1);
-      ctx.arrays.PILELSUSER(p) = 1;
-      ctx.arrays.PILENROW(p) = 2.0;
+      ctx.run.arrays.PILELSUSER(p) = 1;
+      ctx.run.arrays.PILENROW(p) = 2.0;
     }
-    ctx.arrays.PILEHORZ(1) = -48.0;
-    ctx.arrays.PILEHORZ(2) = 48.0;
+    ctx.run.arrays.PILEHORZ(1) = -48.0;
+    ctx.run.arrays.PILEHORZ(2) = 48.0;
     soil({subgrade(-0.5, 2000.0, 1000.0)});
-    ctx.anlctl.axvarflag = 1;
-    ctx.runcount.caseno = 1;
-    ctx.runcount.ncases = 1;
-    ctx.runcount.COMBNO = 0;
-    ctx.runcount.ENVCOUNT = 1;
-    for (int q = 1; q <= 25; ++q) ctx.caseset.lcase(1).resultsel(q) = 1;
-    ctx.capctl.PRINTOPT = 1;
-    ctx.capctl.PRINTSTEP = 1;
-    ctx.ompctl.THRLIMIT = 1;
+    ctx.run.anlctl.axvarflag = 1;
+    ctx.state.casecount.caseno = 1;
+    edit_input(ctx).runcount.ncases = 1;
+    ctx.state.casecount.combno = 0;
+    ctx.state.casecount.envcount = 1;
+    for (int q = 1; q <= 25; ++q) edit_input(ctx).caseset.lcase(1).resultsel(q) = 1;
+    ctx.state.capctl.PRINTOPT = 1;
+    ctx.state.capctl.PRINTSTEP = 1;
+    ctx.run.ompctl.THRLIMIT = 1;
     // the state of a run that converged at the full load in 4 iterations
     st.SSTOP = trelk::analysis::kStepsConverged;
     st.step = 1;
@@ -109,8 +110,8 @@ class CapEnd2D : public llptest::LlpFixture {
 
   // unitsys 1 US customary, 2 SI; kips: the force-unit switch.
   void units(int unitsys, int kips) {
-    ctx.numconst.unitsys = unitsys;
-    ctx.anlctl.ctl(20) = kips;
+    ctx.run.numconst.unitsys = unitsys;
+    ctx.run.anlctl.ctl(20) = kips;
     trelk::report::UNITLABELS(ctx, unitsys == 1 ? 1 : -1, kips);
     trelk::report::COLLABELS(ctx, 2);
   }
@@ -125,8 +126,8 @@ class CapEnd2D : public llptest::LlpFixture {
   // The warning scratch file of the last main evaluation: one bearing and one pull-out
   // warning of three lines each, as the axial response writes them.
   void warnings_on_scratch() {
-    ctx.anlctl.failcount(1) = 1;
-    ctx.anlctl.failcount(2) = 1;
+    ctx.run.anlctl.failcount(1) = 1;
+    ctx.run.anlctl.failcount(2) = 1;
     tu::write_file(dir_ + "/warn.txt",
                    "\n"
                    "     ** WARNING **  APPARENT FAILURE IN BEARING   PILE GROUP    1\n"
@@ -167,14 +168,14 @@ class CapEnd2D : public llptest::LlpFixture {
 // with piles that may fail in bearing and in pull-out, predefined group factors and the
 // passive resistance of an embedded cap.
 TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
-  ctx.numconst.grpopt = 3;
-  ctx.arrays.PFACTP1(1) = 0.85;
-  ctx.arrays.PFACTP1(2) = 0.7;
-  ctx.arrays.PFACTY1(1) = ctx.arrays.PFACTY1(2) = 1.0;
+  ctx.run.numconst.grpopt = 3;
+  ctx.run.arrays.PFACTP1(1) = 0.85;
+  ctx.run.arrays.PFACTP1(2) = 0.7;
+  ctx.run.arrays.PFACTY1(1) = ctx.run.arrays.PFACTY1(2) = 1.0;
   warnings_on_scratch();
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.capanl.capwid = 96.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  ctx.tables.capanl.capwid = 96.0;
   st.rep.last.HP = 1.5e4;
   st.rep.last.HPPOS = -6.0;
   st.CONSTR = 1;
@@ -191,10 +192,10 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
   EXPECT_TRUE(trelk::golden::matches("drivers/fixtures/capsolve2d_end_us_kips.txt", own_lines(8)));
   // the load at the origin: the given vertical load, the resisting horizontal force and
   // moment of the last solved iteration
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2e5);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(2), 12000.0);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(3), -300000.0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 2e5);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(2), 12000.0);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(3), -300000.0);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
 }
 
 // SI: a run that converged at half of the load, its point of definition at the origin
@@ -202,7 +203,7 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
 // reached, not that of the later solve at the level that failed), print option 0.
 TEST_F(CapEnd2D, GoldenSiPartialLoad) {
   units(2, 0);
-  ctx.capctl.PRINTOPT = 0;
+  ctx.state.capctl.PRINTOPT = 0;
   st.SSTOP = trelk::analysis::kStepsSmallest;
   st.step = 3;
   st.ITER = 12;
@@ -228,16 +229,16 @@ TEST_F(CapEnd2D, NoConvergedStepWritesItsStatusLineAndNothingElse) {
   st.ITER = 1;
   st.START = 0.0;
   st.U = {0.0, 0.0, 0.0};
-  ctx.capenv.CAPPMAX(1) = 77.0;
-  ctx.anlctl.ctl(3) = 1;  // an embedded cap: no passive block either
+  ctx.state.capenv.CAPPMAX(1) = 77.0;
+  ctx.run.anlctl.ctl(3) = 1;  // an embedded cap: no passive block either
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
   for (int ch : {kRuntime, kResults, kSummary, kScr, kTables}) EXPECT_EQ(text(ch), "") << ch;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/piles.txt"));  // no result pass
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 77.0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 77.0);
 }
 
 TEST_F(CapEnd2D, NoConvergedStepAfterFailingPilesKeepsTheirWarnings) {
@@ -270,8 +271,8 @@ TEST_F(CapEnd2D, FirstStepAboveTheWholeLoadReportsZeroPercent) {
   EXPECT_TRUE(has(results, "\n\n          NUMBER OF ITERATIONS =   0\n"));
   EXPECT_TRUE(has(results, "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"));
   EXPECT_TRUE(has(text(kRuntime), "\n          NUMBER OF GLOBAL ITERATIONS =    0\n\n"));
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.capenv.CAPPMAX(k), 0.0) << k;
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);  // the results were reported
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.state.capenv.CAPPMAX(k), 0.0) << k;
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);  // the results were reported
 }
 
 // The same in a constrained case: no iteration was solved, so the load at the origin is
@@ -292,7 +293,7 @@ TEST_F(CapEnd2D, ConstrainedRunWithoutASolvedIterationReportsZeroLoad) {
   ptdisp = st.D0;
   end();
   EXPECT_EQ(status, 0);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.capenv.CAPPMAX(k), 0.0) << k;
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.state.capenv.CAPPMAX(k), 0.0) << k;
   EXPECT_EQ(ptdisp, (V3{0.0, 0.0, 0.0}));  // the prescribed displacements at the level reached
   EXPECT_TRUE(has(text(kResults), "* POINT OF DEFINITION DISPLACEMENT/LOADS *"));
 }
@@ -351,9 +352,9 @@ TEST_F(CapEnd2D, PointAtTheOriginPrintsNoPointTables) {
   EXPECT_EQ(status, 0);
   EXPECT_FALSE(has(text(kResults), "POINT OF DEFINITION"));
   EXPECT_FALSE(has(text(kSummary), "POINT OF DEFINITION"));
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 190000.0);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(2), -2500.0);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(3), 12000.0);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 190000.0);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(2), -2500.0);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(3), 12000.0);
 }
 
 // All three loads given at the point, the run stopped at 40 % of the load: the load at the
@@ -377,9 +378,9 @@ TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
   load = {2e5, 1e4, 5e4 - 36.0 * 1e4 + 12.0 * 2e5};  // the point loads moved to the origin
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 0.4 * 2e5);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(2), 0.4 * 1e4);
-  EXPECT_EQ(ctx.capenv.CAPPMAX(3), -15000.0);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 0.4 * 2e5);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(2), 0.4 * 1e4);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(3), -15000.0);
   // the point loads in kips: 80, 4 and 20 kip-in, all marked as given
   EXPECT_TRUE(has(text(kResults),
                   "             VERT. LOAD,KIPS*   HORI. LOAD,KIPS*   MOMENT,KIP-IN*\n"
@@ -391,11 +392,11 @@ TEST_F(CapEnd2D, AllThreeFlagsGivenTakeThePointForces) {
 // Equivalent lateral load, no iteration made (no passive force found): a zero load at the
 // head coordinate of pile n, also with print option 0 in RESULTTABLES.
 TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.capanl.capwid = 60.0;
-  ctx.arrays.PILEHEADX(2) = -24.0;
-  ctx.capctl.PRINTOPT = 0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  ctx.tables.capanl.capwid = 60.0;
+  ctx.run.arrays.PILEHEADX(2) = -24.0;
+  ctx.state.capctl.PRINTOPT = 0;
   st.SSTOP = trelk::analysis::kStepsNotEntered;
   st.step = 0;
   st.ITER = 0;
@@ -413,9 +414,9 @@ TEST_F(CapEnd2D, NoPassiveForceIsAZeroLoadAtTheHeadOfTheLastPile) {
 // position are those of the level reached, not those of the last evaluation at the level
 // that failed (kept apart by the loop).
 TEST_F(CapEnd2D, PartialRunShowsThePassiveForceOfTheLevelReached) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.capanl.capwid = 60.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  ctx.tables.capanl.capwid = 60.0;
   st.SSTOP = trelk::analysis::kStepsSmallest;
   st.step = 3;
   st.START = 0.5;
@@ -441,9 +442,9 @@ class PassiveBlock : public CapEnd2D, public ::testing::WithParamInterface<Passi
 // whatever it is; none for a cap that is not on the equivalent load or the member.
 TEST_P(PassiveBlock, FollowsThePrintOptionAndTheMode) {
   const PassiveCase& c = GetParam();
-  ctx.anlctl.ctl(3) = 2;
-  ctx.cappassin.springs = c.mode;
-  ctx.capctl.PRINTOPT = c.printopt;
+  ctx.run.anlctl.ctl(3) = 2;
+  edit_input(ctx).cappassin.springs = c.mode;
+  ctx.state.capctl.PRINTOPT = c.printopt;
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(has(text(kResults), "* PASSIVE RESISTANCE IN PILE CAP *"), c.files);
@@ -473,8 +474,8 @@ class ReductionFactors : public CapEnd2D, public ::testing::WithParamInterface<F
 // factors are printed as they stand, ahead of TABLE L, and are left unchanged.
 TEST_P(ReductionFactors, HeadingFollowsTheOption) {
   const FactorCase& c = GetParam();
-  ctx.numconst.grpopt = c.gfopt;
-  auto& A = ctx.arrays;
+  ctx.run.numconst.grpopt = c.gfopt;
+  auto& A = ctx.run.arrays;
   A.PFACTP1(1) = 0.85;
   A.PFACTY1(1) = 1.0;
   A.PFACTP1(2) = 0.7;
@@ -518,22 +519,22 @@ INSTANTIATE_TEST_SUITE_P(Options, ReductionFactors,
 // ---- What an ordinary run leaves -------------------------------------------------------
 
 TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
-  ctx.capctl.PRINTSTEP = 2;
+  ctx.state.capctl.PRINTSTEP = 2;
   loadout = {-1.0, -1.0, -1.0};
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.storemode, 1);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
-  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 2);  // the case's print option and node step for the report
-  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 1);
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);
+  EXPECT_EQ(ctx.state.reportwords.PRINTSTEP, 2);  // the case's print option and node step for the report
+  EXPECT_EQ(ctx.state.reportwords.PRINTOPT, 1);
   EXPECT_EQ(loadout, (V3{-1.0, -1.0, -1.0}));  // written by the special runs only
   // every pile 1e5 lb/in x 0.5 in; the four piles balance the 2e5 lb at the origin
   double sum = 0.0;
   for (int p = 1; p <= 2; ++p) {
-    EXPECT_NEAR(ctx.arrays.PHEADVAL1(p, 4), 5e4, 1e-6) << p;
-    sum += ctx.arrays.PILENROW(p) * ctx.arrays.PHEADVAL1(p, 4);
+    EXPECT_NEAR(ctx.run.arrays.PHEADVAL1(p, 4), 5e4, 1e-6) << p;
+    sum += ctx.run.arrays.PILENROW(p) * ctx.run.arrays.PHEADVAL1(p, 4);
   }
-  EXPECT_NEAR(sum, ctx.capenv.CAPPMAX(1), 1e-6);
+  EXPECT_NEAR(sum, ctx.state.capenv.CAPPMAX(1), 1e-6);
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/piles.txt"));
   EXPECT_TRUE(has(text(kTables), "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE\n* PILE GROUP *     1\n"));
 }
@@ -541,16 +542,16 @@ TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
 // After a solution for part of the load the result pass sees the loads along the piles,
 // the soil movement at the nodes and the soil-movement profile at the level reached.
 TEST_F(CapEnd2D, PartialSolutionPutsTheSoilMovementAtTheLevelReached) {
-  auto& sm = ctx.soilmove;
-  ctx.pileglobals.nsmv = 2;
-  sm.casey(1) = 0.02;
-  sm.casey(2) = 0.04;
-  sm.casez(1) = 0.0;
-  sm.casez(2) = 0.01;
-  sm.worky(1) = 0.015;  // left at the level 0.75 that failed
-  sm.worky(2) = 0.03;
-  sm.workz(2) = 0.0075;
-  auto& A = ctx.arrays;
+  edit_input(ctx).pileglobals.nsmv = 2;
+  auto& lv = ctx.state.smovelevel;
+  lv.casey(1) = 0.02;
+  lv.casey(2) = 0.04;
+  lv.casez(1) = 0.0;
+  lv.casez(2) = 0.01;
+  lv.worky(1) = 0.015;  // left at the level 0.75 that failed
+  lv.worky(2) = 0.03;
+  lv.workz(2) = 0.0075;
+  auto& A = ctx.run.arrays;
   A.NDLOADA1(1, 5) = 0.01;  // kept soil movement and distributed load at a node of pile 1
   A.NDSMOV1(1, 5) = 0.0075;
   A.NDLOADB1(1, 5) = 2.0;
@@ -561,24 +562,24 @@ TEST_F(CapEnd2D, PartialSolutionPutsTheSoilMovementAtTheLevelReached) {
   st.U = {0.25, 0.0, 0.0};
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_DOUBLE_EQ(sm.worky(1), 0.01);
-  EXPECT_DOUBLE_EQ(sm.worky(2), 0.02);
-  EXPECT_DOUBLE_EQ(sm.workz(1), 0.0);
-  EXPECT_DOUBLE_EQ(sm.workz(2), 0.005);
+  EXPECT_DOUBLE_EQ(lv.worky(1), 0.01);
+  EXPECT_DOUBLE_EQ(lv.worky(2), 0.02);
+  EXPECT_DOUBLE_EQ(lv.workz(1), 0.0);
+  EXPECT_DOUBLE_EQ(lv.workz(2), 0.005);
   EXPECT_DOUBLE_EQ(A.NDSMOV1(1, 5), 0.005);
   EXPECT_DOUBLE_EQ(A.NDDLOAD1(1, 5), 1.0);
 }
 
 TEST_F(CapEnd2D, CompletedRunLeavesTheSoilMovementAtTheFullLoad) {
-  ctx.pileglobals.nsmv = 1;
-  ctx.soilmove.casey(1) = 0.02;
-  ctx.soilmove.worky(1) = 0.02;
-  ctx.arrays.NDLOADA1(1, 5) = 0.01;
-  ctx.arrays.NDSMOV1(1, 5) = 0.01;
+  edit_input(ctx).pileglobals.nsmv = 1;
+  ctx.state.smovelevel.casey(1) = 0.02;
+  ctx.state.smovelevel.worky(1) = 0.02;
+  ctx.run.arrays.NDLOADA1(1, 5) = 0.01;
+  ctx.run.arrays.NDSMOV1(1, 5) = 0.01;
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.soilmove.worky(1), 0.02);
-  EXPECT_EQ(ctx.arrays.NDSMOV1(1, 5), 0.01);
+  EXPECT_EQ(ctx.state.smovelevel.worky(1), 0.02);
+  EXPECT_EQ(ctx.run.arrays.NDSMOV1(1, 5), 0.01);
 }
 
 struct TargetCase {
@@ -594,7 +595,7 @@ class TargetRecord : public CapEnd2D, public ::testing::WithParamInterface<Targe
 TEST_P(TargetRecord, WrittenOnlyByTheTargetControl) {
   const TargetCase& c = GetParam();
   st.U = {0.5, 0.125, 0.002};
-  auto& th = ctx.targethist;
+  auto& th = ctx.state.targethist;
   th.THACTIVE = c.active;
   th.THSTATE = c.state;
   th.THDOF = c.dof;
@@ -627,30 +628,30 @@ TEST_F(CapEnd2D, StatusAfterTheResultPassEndsWithoutThePileTables) {
   EXPECT_TRUE(has(text(kResults), "* TABLE L *"));
   EXPECT_FALSE(has(text(kTables), "* TABLE M *"));
   EXPECT_FALSE(has(text(kResults), "* PILE GROUP *"));
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
 }
 
 // The pile scratch file is opened by the result pass: a name that cannot be opened is a
 // file error.
 TEST_F(CapEnd2D, PileScratchThatCannotBeOpenedIsAFileError) {
   const std::string path = dir_ + "/no/such/folder/piles.txt";
-  ctx.filenames.records(frec::PILESCRATCH) = path;
+  ctx.run.filenames.records(frec::PILESCRATCH) = path;
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_TRUE(has(text(kRuntime), "     **** FILE ERROR ****\n     THE PILE SCRATCH FILE CANNOT BE OPENED: " + path + "\n"));
   EXPECT_FALSE(has(text(kTables), "* TABLE M *"));
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
 }
 
 // A report that fails leaves its status in the report words; the ending moves it into
 // the run's status word.
 TEST_F(CapEnd2D, ReportFailureBecomesTheRunStatus) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ctx.filenames.records(frec::PILESCRATCH) = "/dev/full";
+  ctx.run.filenames.records(frec::PILESCRATCH) = "/dev/full";
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_TRUE(has(text(kRuntime), "THE PILE SCRATCH FILE CANNOT BE WRITTEN: /dev/full"));
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
 }
 
 struct ScratchCase {
@@ -663,7 +664,7 @@ class WarningScratch : public CapEnd2D, public ::testing::WithParamInterface<Scr
 
 TEST_P(WarningScratch, ThatCannotBeReadBackIsAFileError) {
   const ScratchCase& c = GetParam();
-  ctx.anlctl.failcount(1) = 1;
+  ctx.run.anlctl.failcount(1) = 1;
   if (c.content) tu::write_file(dir_ + "/warn.txt", c.content);
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
@@ -694,10 +695,10 @@ class SpecialRuns : public CapEnd2D, public ::testing::WithParamInterface<Specia
 // run without a converged step takes the failure ending.
 TEST_P(SpecialRuns, EndByTheirKind) {
   const SpecialCase& c = GetParam();
-  ctx.stepctl.ESTMODE = c.estmode;
-  ctx.pilecase.levelpts = c.levelpts;
-  ctx.targethist.THACTIVE = c.active;
-  ctx.targethist.THSTATE = c.state;
+  ctx.state.stepctl.ESTMODE = c.estmode;
+  ctx.state.pilecase.levelpts = c.levelpts;
+  ctx.state.targethist.THACTIVE = c.active;
+  ctx.state.targethist.THSTATE = c.state;
   if (!c.converged) {
     st.SSTOP = trelk::analysis::kStepsSmallest;
     st.START = 0.0;
@@ -707,7 +708,7 @@ TEST_P(SpecialRuns, EndByTheirKind) {
   EXPECT_EQ(text(kStatus), c.statusline);
   EXPECT_FALSE(has(text(kRuntime), "     NOT AVAILABLE IN THIS BUILD: "));
   if (c.active == 1 && !c.converged) {
-    EXPECT_EQ(ctx.targethist.THSTATE, -1);
+    EXPECT_EQ(ctx.state.targethist.THSTATE, -1);
   }
 }
 
@@ -729,10 +730,10 @@ class CapTarget2D : public CapEnd2D {
  protected:
   void SetUp() override {
     CapEnd2D::SetUp();
-    ctx.filenames.records(frec::EQSTIFFFILE) = dir_ + "/eq.txt";
-    ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
-    ctx.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
-    auto& th = ctx.targethist;
+    ctx.run.filenames.records(frec::EQSTIFFFILE) = dir_ + "/eq.txt";
+    ASSERT_EQ(ctx.run.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
+    ctx.run.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
+    auto& th = ctx.state.targethist;
     th = {};
     th.THACTIVE = 1;
     th.THDOF = 1;
@@ -742,7 +743,7 @@ class CapTarget2D : public CapEnd2D {
       for (std::size_t r = 0; r < 3; ++r) st.K[c * 3 + r] = 10.0 * static_cast<double>(r + 1) + static_cast<double>(c + 1);
   }
   std::vector<std::string> eq_lines() {
-    ctx.units.close(fch::EQSTIFFFILE);
+    ctx.run.units.close(fch::EQSTIFFFILE);
     return tu::lines_of(file("eq.txt"));
   }
 };
@@ -767,21 +768,21 @@ class TargetState2D : public CapTarget2D, public ::testing::WithParamInterface<T
 TEST_P(TargetState2D, CheckTheDeflectionAndWriteTheSprings) {
   const Target2DCase& c = GetParam();
   st.U = {c.u1, 0.0, 0.0};
-  ctx.targethist.THSTATE = c.state;
-  ctx.targethist.THTARGET = c.target;
-  ctx.anlctl.storemode = 1;
+  ctx.state.targethist.THSTATE = c.state;
+  ctx.state.targethist.THTARGET = c.target;
+  ctx.run.anlctl.storemode = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  EXPECT_EQ(ctx.targethist.THSTATE, c.state_after);
-  EXPECT_EQ(ctx.targethist.THACHIEVED, c.u1);
+  EXPECT_EQ(ctx.state.targethist.THSTATE, c.state_after);
+  EXPECT_EQ(ctx.state.targethist.THACHIEVED, c.u1);
   EXPECT_EQ(loadout, st.FA);
   EXPECT_EQ(dispout, st.U);
   EXPECT_EQ(text(kRuntime), c.runtime);
   EXPECT_EQ(text(kStatus), c.statusline);
   EXPECT_EQ(text(kResults), "");
   EXPECT_EQ(text(kTables), "");
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
   const std::vector<std::string> eq = eq_lines();
   if (!c.springs) {
     EXPECT_EQ(eq, std::vector<std::string>{"LOAD CASE :     1"});
@@ -805,10 +806,10 @@ TEST_P(TargetState2D, CheckTheDeflectionAndWriteTheSprings) {
   trelk::capstiff::EQSTIFFIN(ctx, st_read);
   ASSERT_EQ(st_read, 0) << text(kRuntime);
   for (int p = 1; p <= 2; ++p) {
-    EXPECT_NEAR(std::fabs(ctx.arrays.EQKTOP1(p)), 1e5 * c.u1, 1e-6) << p;
-    EXPECT_NEAR(ctx.arrays.EQKTOP2(p), 1e5, 1e-3) << p;
+    EXPECT_NEAR(std::fabs(ctx.run.arrays.EQKTOP1(p)), 1e5 * c.u1, 1e-6) << p;
+    EXPECT_NEAR(ctx.run.arrays.EQKTOP2(p), 1e5, 1e-3) << p;
   }
-  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.state.reportwords.PRINTOPT, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -857,13 +858,13 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
     st.START = c.start;
     st.U = {0.25, 0.0, 0.0};
     st.FA = {1.5e5, 0.0, 0.0};  // the load of the last attempt, at 75 %
-    ctx.targethist.THSTATE = 2;
-    ctx.targethist.THTARGET = 0.25;  // met at the level reached, all the same
+    ctx.state.targethist.THSTATE = 2;
+    ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
     loadout.fill(-1.0);
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
-    EXPECT_EQ(ctx.targethist.THSTATE, -1) << c.name;
+    EXPECT_EQ(ctx.state.targethist.THSTATE, -1) << c.name;
     EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
     EXPECT_EQ(has(text(kResults), "* TABLE L *"), c.table_l) << c.name;
     EXPECT_FALSE(has(text(kRuntime), "STIFFNESS ESTIMATION")) << c.name;
@@ -880,12 +881,12 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
 // without the springs and without a status line.
 TEST_F(CapTarget2D, PassThatFailsWritesNoSprings) {
   soil({subgrade(-0.5, 1000.0, 1000.0)});  // the piles reach below the deepest layer
-  ctx.targethist.THSTATE = 3;
+  ctx.state.targethist.THSTATE = 3;
   end();
   EXPECT_EQ(status, trelk::pile::kStatusBelowSoil2D);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(eq_lines().size(), 5u);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // The equivalent-stiffness file of a target run is the same on one thread and on eight.
@@ -894,13 +895,13 @@ TEST_F(CapTarget2D, FileDoesNotDependOnTheThreadCount) {
   for (int run = 0; run < 2; ++run) {
     TearDown();
     SetUp();
-    ctx.threadctl.procs = [] { return 8; };
-    ctx.ompctl.THRLIMIT = run == 0 ? 1 : 8;
+    ctx.seams.procs = [] { return 8; };
+    ctx.run.ompctl.THRLIMIT = run == 0 ? 1 : 8;
     st.U = {0.5, 0.2, 0.001};
-    ctx.targethist.THSTATE = 3;
+    ctx.state.targethist.THSTATE = 3;
     end();
     ASSERT_EQ(status, 0) << text(kRuntime);
-    ctx.units.close(fch::EQSTIFFFILE);
+    ctx.run.units.close(fch::EQSTIFFFILE);
     seen[run] = file("eq.txt");
   }
   EXPECT_GT(seen[0].size(), 1000u);
@@ -938,22 +939,22 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
   for (const auto& c : cases) {
     TearDown();
     SetUp();
-    ctx.workdir = dir_;
-    ctx.filenames.records(frec::STIFFPOINTS) = "case.kpt";
-    ctx.filenames.records(frec::PUSHPOINTS) = "case.ppt";
-    ctx.filenames.loaded = true;
+    ctx.run.workdir = dir_;
+    ctx.run.filenames.records(frec::STIFFPOINTS) = "case.kpt";
+    ctx.run.filenames.records(frec::PUSHPOINTS) = "case.ppt";
+    ctx.run.filenames.loaded = true;
     ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
     ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
-    ctx.stepctl.ESTMODE = 2;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.stepctl.LOOPINDEX = 1;
-    ctx.pilecase.anlkind = 1;
+    ctx.state.stepctl.ESTMODE = 2;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.stepctl.LOOPINDEX = 1;
+    ctx.state.pilecase.anlkind = 1;
     st.SSTOP = c.ending;
     if (c.ending != trelk::analysis::kStepsConverged) st.START = 0.0;
     end();
     EXPECT_EQ(status, 0) << c.name;
-    ctx.units.close(fch::STIFFPOINTS);
-    ctx.units.close(fch::PUSHPOINTS);
+    ctx.run.units.close(fch::STIFFPOINTS);
+    ctx.run.units.close(fch::PUSHPOINTS);
     EXPECT_EQ(file("case.ppt"), c.push) << c.name;
     EXPECT_EQ(file("case.kpt"), c.stiff) << c.name;
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
@@ -964,10 +965,10 @@ TEST_F(CapEnd2D, EstimationRunWritesThePointRecords) {
 // A pushover level: the report of the step at the level reached (here half the load, the
 // failed attempt above it), the result pass on PILESCRATCH, status line 2.
 TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
-  ctx.pilecase.levelpts = 1;
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.PTCOUNT = 3;
-  ctx.stepctl.PTFACTOR(2) = 0.8;
+  ctx.state.pilecase.levelpts = 1;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.PTCOUNT = 3;
+  ctx.state.stepctl.PTFACTOR(2) = 0.8;
   st.SSTOP = trelk::analysis::kStepsSmallest;
   st.step = 3;
   st.START = 0.5;
@@ -982,22 +983,22 @@ TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
   EXPECT_TRUE(has(text(kResults), "\n       N:    2  FACTOR :    0.8000\n"));
   EXPECT_EQ(text(kResults).find("* TABLE L *"), std::string::npos);
   EXPECT_FALSE(file("piles.txt").empty());
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // Piles that may fail in a target run that converged: the warnings stay, the state of the
 // target check does not change by them (here the target is met: the point is finished).
 TEST_F(CapEnd2D, FailingPilesInATargetRunKeepTheState) {
   warnings_on_scratch();
-  ctx.targethist.THACTIVE = 1;
-  ctx.targethist.THSTATE = 2;
-  ctx.targethist.THDOF = 1;
-  ctx.targethist.THTARGET = 0.5;
-  ctx.targethist.THTOLPCT = 1.0;
+  ctx.state.targethist.THACTIVE = 1;
+  ctx.state.targethist.THSTATE = 2;
+  ctx.state.targethist.THDOF = 1;
+  ctx.state.targethist.THTARGET = 0.5;
+  ctx.state.targethist.THTOLPCT = 1.0;
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 3);
-  EXPECT_EQ(ctx.targethist.THSTATE, 0);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.targethist.THSTATE, 0);
   EXPECT_TRUE(has(text(kRuntime), "APPARENT FAILURE IN PULL OUT  PILE GROUP    2"));
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
 }
@@ -1005,16 +1006,16 @@ TEST_F(CapEnd2D, FailingPilesInATargetRunKeepTheState) {
 // ---- Threads ------------------------------------------------------------------------------
 
 TEST_F(CapEnd2D, SameFilesOnOneAndOnEightThreads) {
-  ctx.threadctl.procs = [] { return 8; };
-  ctx.capctl.PRINTOPT = 2;
+  ctx.seams.procs = [] { return 8; };
+  ctx.state.capctl.PRINTOPT = 2;
   warnings_on_scratch();
   st.U = {0.5, 0.2, 0.001};
   const CapLoopState2D given = st;
   std::vector<std::string> files[2];
   for (int run = 0; run < 2; ++run) {
-    ctx.ompctl.THRLIMIT = run == 0 ? 1 : 8;
-    ctx.runcount.ENVCOUNT = 1;
-    ctx.anlctl.solvstat = 0;
+    ctx.run.ompctl.THRLIMIT = run == 0 ? 1 : 8;
+    ctx.state.casecount.envcount = 1;
+    ctx.run.anlctl.solvstat = 0;
     st = given;
     ASSERT_TRUE(tu::open_channels(ctx, dir_, {kRuntime, kResults, kTables, kSummary, kStatus, kScr}, ".out"));
     end();

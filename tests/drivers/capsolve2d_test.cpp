@@ -20,6 +20,7 @@
 #include "model/channels.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace capsolve2dtest {
 namespace {
@@ -48,33 +49,33 @@ class CapLoop2D : public llptest::LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.anlctl.model = 2;
-    ctx.threadctl.procs = [] { return 4; };
+    ctx.run.anlctl.model = 2;
+    ctx.seams.procs = [] { return 4; };
     ASSERT_TRUE(tu::open_channels(ctx, dir_, {kItertrace, kStatus}, ".out"));
-    ctx.filenames.records(frec::PROGRESSFILE) = dir_ + "/progress.txt";
-    ctx.filenames.records(frec::STOPFILE) = dir_ + "/stop.txt";
-    ctx.filenames.records(frec::WARNSCRATCH) = dir_ + "/warn.txt";
-    auto& cc = ctx.capctl;
+    ctx.run.filenames.records(frec::PROGRESSFILE) = dir_ + "/progress.txt";
+    ctx.run.filenames.records(frec::STOPFILE) = dir_ + "/stop.txt";
+    ctx.run.filenames.records(frec::WARNSCRATCH) = dir_ + "/warn.txt";
+    auto& cc = ctx.state.capctl;
     cc.CAPTOL = 1e-4;
     cc.STEPFIRST = 1.0;
     cc.STEPMIN = 0.1;
     cc.CAPITMAX = 20;
-    ctx.runcount.caseno = 1;
-    ctx.runcount.ncases = 3;
-    ctx.runcount.ncombs = 2;
-    ctx.stepctl.PTCOUNT = 1;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.ompctl.NTHREADS = 2;
-    ctx.ompctl.NPROCS = 4;
+    ctx.state.casecount.caseno = 1;
+    edit_input(ctx).runcount.ncases = 3;
+    edit_input(ctx).runcount.ncombs = 2;
+    ctx.state.stepctl.PTCOUNT = 1;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.run.ompctl.NTHREADS = 2;
+    ctx.run.ompctl.NPROCS = 4;
     // the profile of soil movement carries the step level to the test forces (one point
     // at the case level 1.0 becomes the step level in every iteration); the nodes carry
     // none, so the convergence test is not held back
-    ctx.pileglobals.nsmv = 1;
-    ctx.soilmove.casey(1) = 1.0;
+    edit_input(ctx).pileglobals.nsmv = 1;
+    ctx.state.smovelevel.casey(1) = 1.0;
   }
 
   // The level of the current step, as the iteration sets the profile.
-  double level() const { return ctx.soilmove.worky(1); }
+  double level() const { return ctx.state.smovelevel.worky(1); }
 
   // The linear test group: F = Kg U, every call counted; `hook` may change F, the
   // status word and the shared words after the product.
@@ -82,7 +83,7 @@ class CapLoop2D : public llptest::LlpFixture {
     CapForces2D f;
     f.group = [this](RunContext& c, std::span<double, 3> F, std::span<const double, 3> U, int& status) {
       ++group_calls;
-      if (c.anlctl.inforce == 1) ++main_calls;
+      if (c.run.anlctl.inforce == 1) ++main_calls;
       for (int r = 0; r < 3; ++r) F[r] = Kg[r] * U[0] + Kg[3 + r] * U[1] + Kg[6 + r] * U[2];
       if (hook) hook(c, F, U, status);
     };
@@ -136,9 +137,9 @@ TEST_F(CapLoop2D, LinearGroupConvergesAtTheSecondIteration) {
   EXPECT_EQ(st.FA, (V3{262144.0, 0.0, 0.0}));
   EXPECT_EQ(main_calls, 2);
   EXPECT_EQ(group_calls, 14);  // seven evaluations per iteration
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.firsteval, 0);
-  EXPECT_EQ(ctx.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
 }
 
 struct LevelCase {
@@ -153,13 +154,13 @@ class StepLevels : public CapLoop2D, public ::testing::WithParamInterface<LevelC
 
 TEST_P(StepLevels, FollowTheStepControl) {
   const LevelCase& c = GetParam();
-  ctx.capctl.STEPFIRST = c.first;
-  ctx.capctl.STEPMIN = 0.01;
+  ctx.state.capctl.STEPFIRST = c.first;
+  ctx.state.capctl.STEPMIN = 0.01;
   bool failed = false;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (!failed && x.anlctl.inforce == 1 && std::fabs(level() - c.fail_at) < 1e-9) {
+    if (!failed && x.run.anlctl.inforce == 1 && std::fabs(level() - c.fail_at) < 1e-9) {
       failed = true;
-      x.anlctl.solvstat = 1;  // a lateral solution did not close
+      x.run.anlctl.solvstat = 1;  // a lateral solution did not close
     }
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapLoop2D, AFirstStepAboveTheWholeLoadMakesNoIteration) {
-  ctx.capctl.STEPFIRST = 1.5;
+  ctx.state.capctl.STEPFIRST = 1.5;
   ASSERT_TRUE(run({100.0, 200.0, 300.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsNotEntered);
   EXPECT_EQ(st.ITER, 0);
@@ -195,8 +196,8 @@ TEST_F(CapLoop2D, AFirstStepAboveTheWholeLoadMakesNoIteration) {
 }
 
 TEST_F(CapLoop2D, NoIterationLimitHalvesEveryStepDownToTheSmallest) {
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 0.2;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 0.2;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(st.step, 1);
@@ -210,7 +211,7 @@ TEST_F(CapLoop2D, NoIterationLimitHalvesEveryStepDownToTheSmallest) {
 }
 
 TEST_F(CapLoop2D, OneIterationMoreThanTheLimitCanConverge) {
-  ctx.capctl.CAPITMAX = 1;
+  ctx.state.capctl.CAPITMAX = 1;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.ITER, 2);
@@ -218,11 +219,11 @@ TEST_F(CapLoop2D, OneIterationMoreThanTheLimitCanConverge) {
 
 // Soil movement at the nodes: nothing converges before the twelfth iteration.
 TEST_F(CapLoop2D, SoilMovementHoldsTheTestUntilTheTwelfthIteration) {
-  ctx.numconst.npiles = 1;
-  ctx.arrays.NDSMOV1(1, 5) = 0.01;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.NDSMOV1(1, 5) = 0.01;
   for (int limit : {11, 10}) {
-    ctx.capctl.CAPITMAX = limit;
-    ctx.capctl.STEPMIN = 0.6;
+    ctx.state.capctl.CAPITMAX = limit;
+    ctx.state.capctl.STEPMIN = 0.6;
     main_calls = 0;
     ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
     EXPECT_EQ(st.SMOVE, 1);
@@ -240,14 +241,14 @@ TEST_F(CapLoop2D, SoilMovementHoldsTheTestUntilTheTwelfthIteration) {
 // The soil movement at the nodes follows the ramp from the converged level to the step
 // level over the first ten iterations, the distributed loads the step level at once.
 TEST_F(CapLoop2D, NodeLoadsAtTheStepLevelSoilMovementOnTheRamp) {
-  ctx.numconst.npiles = 1;
-  ctx.arrays.NDSMOV1(1, 5) = 1.0;
-  ctx.arrays.NDDLOAD1(1, 5) = 1.0;
-  ctx.capctl.STEPFIRST = 0.5;
-  ctx.capctl.CAPITMAX = 12;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.NDSMOV1(1, 5) = 1.0;
+  ctx.run.arrays.NDDLOAD1(1, 5) = 1.0;
+  ctx.state.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.CAPITMAX = 12;
   std::vector<std::pair<double, double>> seen;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce == 1) seen.emplace_back(x.arrays.NDDLOAD1(1, 5), x.arrays.NDSMOV1(1, 5));
+    if (x.run.anlctl.inforce == 1) seen.emplace_back(x.run.arrays.NDDLOAD1(1, 5), x.run.arrays.NDSMOV1(1, 5));
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(seen.size(), 24u);  // two steps of twelve iterations
@@ -263,10 +264,10 @@ TEST_F(CapLoop2D, NodeLoadsAtTheStepLevelSoilMovementOnTheRamp) {
 
 // FIRSTEVAL is raised at the start of every step and dropped after its first evaluation.
 TEST_F(CapLoop2D, FirstEvaluationFlagRaisedAgainInEveryStep) {
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.5;
   std::vector<int> flags_seen;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce == 1) flags_seen.push_back(x.anlctl.firsteval);
+    if (x.run.anlctl.inforce == 1) flags_seen.push_back(x.run.anlctl.firsteval);
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(flags_seen, (std::vector<int>{1, 0, 1, 0}));
@@ -275,24 +276,24 @@ TEST_F(CapLoop2D, FirstEvaluationFlagRaisedAgainInEveryStep) {
 // The bearing and pull-out counts and SOLVSTAT start afresh in every iteration, so they
 // hold what the last main evaluation found; the torsion count only at the entry.
 TEST_F(CapLoop2D, CountersHoldTheLastMainEvaluation) {
-  ctx.anlctl.failcount.fill(9);
+  ctx.run.anlctl.failcount.fill(9);
   int n = 0;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce != 1) return;
+    if (x.run.anlctl.inforce != 1) return;
     ++n;
-    x.anlctl.failcount(1) += 1;
-    x.anlctl.failcount(2) += 2;
+    x.run.anlctl.failcount(1) += 1;
+    x.run.anlctl.failcount(2) += 2;
     if (n == 1) {
-      x.anlctl.failcount(3) = 7;
-      x.anlctl.solvstat = 4;
+      x.run.anlctl.failcount(3) = 7;
+      x.run.anlctl.solvstat = 4;
     }
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(n, 2);
-  EXPECT_EQ(ctx.anlctl.failcount(1), 1);
-  EXPECT_EQ(ctx.anlctl.failcount(2), 2);
-  EXPECT_EQ(ctx.anlctl.failcount(3), 7);
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.run.anlctl.failcount(1), 1);
+  EXPECT_EQ(ctx.run.anlctl.failcount(2), 2);
+  EXPECT_EQ(ctx.run.anlctl.failcount(3), 7);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
 }
 
 // ---- The tangent ----------------------------------------------------------------------
@@ -305,9 +306,9 @@ struct StepCase {
 class Perturbations : public CapLoop2D, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(Perturbations, SixDisplacementsInTheirOrderAndSizes) {
-  ctx.numconst.unitsys = GetParam().unitsys;
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.run.numconst.unitsys = GetParam().unitsys;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   std::vector<V3> us;
   hook = [&](RunContext&, std::span<double, 3>, std::span<const double, 3> U, int&) {
     us.push_back({U[0], U[1], U[2]});
@@ -328,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Systems, Perturbations,
 TEST_F(CapLoop2D, TangentOfALinearGroupAndItsAveragingInTheFirstIteration) {
   // a non-symmetric linear group, by columns
   Kg = {524288.0, 65536.0, 0.0, 0.0, 131072.0, 0.0, 0.0, 0.0, 16777216.0};
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(st.K[static_cast<std::size_t>(k)], Kg[static_cast<std::size_t>(k)], 1e-6);
   // the solve used K12 = K21 = 32768: dU = K^-1 (262144, 0, 0)
@@ -346,9 +347,9 @@ TEST_F(CapLoop2D, TangentOfALinearGroupAndItsAveragingInTheFirstIteration) {
 // warning at the end on the smallest step.
 TEST_F(CapLoop2D, SingularTangentWarnsAndHalvesTheStep) {
   Kg = {1.0, 0, 0, 0, 0.0, 0, 0, 0, 1.0};
-  ctx.capctl.STEPMIN = 0.4;
+  ctx.state.capctl.STEPMIN = 0.4;
   ASSERT_TRUE(run({1.0, 1.0, 0.0}));
-  EXPECT_EQ(ctx.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(main_calls, 2);  // 1.0, then 0.5
   EXPECT_TRUE(trelk::golden::matches("drivers/fixtures/capsolve2d_singular_results.txt", text(kResults)));
@@ -368,12 +369,12 @@ class StopWarnings : public CapLoop2D, public ::testing::WithParamInterface<Warn
 
 TEST_P(StopWarnings, ChosenBySolverStatus) {
   const WarnCase& c = GetParam();
-  ctx.pilecase.anlkind = c.anlkind;
-  ctx.pilecase.levelpts = c.levelpts;
-  ctx.capctl.CAPITMAX = 3;
-  ctx.capctl.STEPMIN = 0.75;
+  ctx.state.pilecase.anlkind = c.anlkind;
+  ctx.state.pilecase.levelpts = c.levelpts;
+  ctx.state.capctl.CAPITMAX = 3;
+  ctx.state.capctl.STEPMIN = 0.75;
   hook = [&](RunContext& x, std::span<double, 3> F, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce == 1) x.anlctl.solvstat = c.solvstat;
+    if (x.run.anlctl.inforce == 1) x.run.anlctl.solvstat = c.solvstat;
     // a cube-root spring: Newton's corrections grow, the iteration limit ends the step
     if (c.solvstat == 0 || c.solvstat == 4) F[0] = 524288.0 * std::cbrt(F[0] / 524288.0);
   };
@@ -398,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SOLVSTAT 4 (an axial distribution that did not settle) does not fail an iteration.
 TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {
-  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) { x.anlctl.solvstat = 4; };
+  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) { x.run.anlctl.solvstat = 4; };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.ITER, 2);
@@ -406,9 +407,9 @@ TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {
 
 // SOLVSTAT 1 raised by a tangent evaluation ends the step too.
 TEST_F(CapLoop2D, AFailedPileSolutionInTheTangentEndsTheStep) {
-  ctx.capctl.STEPMIN = 0.6;
+  ctx.state.capctl.STEPMIN = 0.6;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce == 0) x.anlctl.solvstat = 5;
+    if (x.run.anlctl.inforce == 0) x.run.anlctl.solvstat = 5;
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
@@ -430,12 +431,12 @@ class Records : public CapLoop2D, public ::testing::WithParamInterface<GoldenCas
 
 TEST_P(Records, ByteForByte) {
   const GoldenCase& c = GetParam();
-  ctx.numconst.unitsys = c.unitsys;
-  ctx.anlctl.ctl(1) = c.unitsys;
-  ctx.anlctl.ctl(20) = c.kips;
-  ctx.capctl.ALTTOLSW = 1;
-  ctx.capctl.CAPTOLDSP = 1e-3;
-  ctx.capctl.CAPTOLROT = 1e-5;
+  ctx.run.numconst.unitsys = c.unitsys;
+  ctx.run.anlctl.ctl(1) = c.unitsys;
+  ctx.run.anlctl.ctl(20) = c.kips;
+  ctx.state.capctl.ALTTOLSW = 1;
+  ctx.state.capctl.CAPTOLDSP = 1e-3;
+  ctx.state.capctl.CAPTOLROT = 1e-5;
   Kg = {524288.0, 0.0, 0.0, 0.0, 131072.0, 0.0, 0.0, 0.0, 16777216.0};
   ASSERT_TRUE(run({262144.0, 32768.0, -4194304.0}));
   EXPECT_EQ(st.ITER, 2);
@@ -462,13 +463,13 @@ class ProgressForms : public CapLoop2D, public ::testing::WithParamInterface<Pro
 
 TEST_P(ProgressForms, ByteForByte) {
   const ProgressCase& c = GetParam();
-  ctx.stepctl.PTINDEX = c.ptindex;
-  ctx.stepctl.PTCOUNT = c.ptcount;
-  ctx.stepctl.LOOPINDEX = c.loopindex;
-  ctx.pilecase.levelpts = c.levelpts;
-  ctx.targethist.THACTIVE = c.target;
-  ctx.runcount.caseno = 2;
-  ctx.capctl.STEPFIRST = 0.6;
+  ctx.state.stepctl.PTINDEX = c.ptindex;
+  ctx.state.stepctl.PTCOUNT = c.ptcount;
+  ctx.state.stepctl.LOOPINDEX = c.loopindex;
+  ctx.state.pilecase.levelpts = c.levelpts;
+  ctx.state.targethist.THACTIVE = c.target;
+  ctx.state.casecount.caseno = 2;
+  ctx.state.capctl.STEPFIRST = 0.6;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}, c.kind));
   EXPECT_EQ(file("progress.txt"), c.text);
 }
@@ -504,7 +505,7 @@ TEST_F(CapLoop2D, StopRequestEndsRightAfterTheProgressRecord) {
             "- ANALYSIS FOR LOAD CASE   1/  3 ( 2/ 4 proc.)\n STEP:    1 TCUR:    1.0000 ITERATION:    1\n\n");
   EXPECT_EQ(text(kRuntime), "\n     GLOBAL ITERATIONS\n     STEP     1, TCUR     1.0000, DTCUR     1.0000\n");
   EXPECT_EQ(text(kItertrace), "");
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 TEST_F(CapLoop2D, OtherStopFileContentsDoNotStop) {
@@ -518,7 +519,7 @@ TEST_F(CapLoop2D, OtherStopFileContentsDoNotStop) {
 // A progress file that cannot be opened skips the record; a missing stop file is no
 // request.
 TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
-  ctx.filenames.records(frec::PROGRESSFILE) = dir_ + "/missing/progress.txt";
+  ctx.run.filenames.records(frec::PROGRESSFILE) = dir_ + "/missing/progress.txt";
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, 0);
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
@@ -526,15 +527,15 @@ TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
 
 // A status set by the main evaluation ends the analysis at once.
 TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.5;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int& s) {
-    if (x.anlctl.inforce == 1 && level() == 1.0) s = trelk::kStatusPileBelowLayers2D;
+    if (x.run.anlctl.inforce == 1 && level() == 1.0) s = trelk::kStatusPileBelowLayers2D;
   };
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
   EXPECT_EQ(group_calls, 14 + 1);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
   const std::string rt = text(kRuntime);
   const std::string last = "     STEP     2, TCUR     1.0000, DTCUR     0.5000\n";
   ASSERT_GE(rt.size(), last.size());
@@ -545,7 +546,7 @@ TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
 // formed from forces that are not defined.
 TEST_F(CapLoop2D, AStatusFromATangentEvaluationEndsAtOnce) {
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int& s) {
-    if (x.anlctl.inforce == 0) s = trelk::kStatusPileBelowLayers2D;
+    if (x.run.anlctl.inforce == 0) s = trelk::kStatusPileBelowLayers2D;
   };
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
@@ -557,16 +558,16 @@ TEST_F(CapLoop2D, AStatusFromATangentEvaluationEndsAtOnce) {
 TEST_F(CapLoop2D, WarningScratchHoldsTheLatestMainEvaluation) {
   int n = 0;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.anlctl.inforce == 1) x.units.write_line(kWarn, "warning of evaluation " + std::to_string(++n));
+    if (x.run.anlctl.inforce == 1) x.run.units.write_line(kWarn, "warning of evaluation " + std::to_string(++n));
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(n, 2);
   EXPECT_EQ(file("warn.txt"), "warning of evaluation 2\n");
-  EXPECT_FALSE(ctx.units.is_open(kWarn));
+  EXPECT_FALSE(ctx.run.units.is_open(kWarn));
 }
 
 TEST_F(CapLoop2D, AWarningScratchThatCannotBeOpenedIsAFileError) {
-  ctx.filenames.records(frec::WARNSCRATCH) = dir_ + "/missing/warn.txt";
+  ctx.run.filenames.records(frec::WARNSCRATCH) = dir_ + "/missing/warn.txt";
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(group_calls, 0);
@@ -585,9 +586,9 @@ class EvaluationCount : public CapLoop2D, public ::testing::WithParamInterface<C
 
 TEST_P(EvaluationCount, PerIteration) {
   const CountCase& c = GetParam();
-  ctx.anlctl.ctl(3) = c.capopt;
-  ctx.cappassin.springs = c.mode;
-  ctx.numconst.npiles = 1;
+  ctx.run.anlctl.ctl(3) = c.capopt;
+  edit_input(ctx).cappassin.springs = c.mode;
+  ctx.run.numconst.npiles = 1;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(st.ITER, 2);
   EXPECT_EQ(group_calls, 2 * c.group_per_iteration);
@@ -604,26 +605,26 @@ class Passive : public CapLoop2D {
  protected:
   void SetUp() override {
     CapLoop2D::SetUp();
-    ctx.anlctl.ctl(3) = 1;
-    ctx.cappassin.springs = 0;
-    ctx.caprec.capthkx = 20.0;
-    ctx.numconst.npiles = 2;
-    ctx.arrays.PILEHEADX(1) = 2.0;
-    ctx.arrays.PILEHEADX(2) = 6.0;
-    ctx.arrays.PILEX(2) = 99.0;
+    ctx.run.anlctl.ctl(3) = 1;
+    edit_input(ctx).cappassin.springs = 0;
+    edit_input(ctx).caprec.capthkx = 20.0;
+    ctx.run.numconst.npiles = 2;
+    ctx.run.arrays.PILEHEADX(1) = 2.0;
+    ctx.run.arrays.PILEHEADX(2) = 6.0;
+    ctx.run.arrays.PILEX(2) = 99.0;
     hook = [this](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-      x.arrays.PILEGRDX(1) = grd[0];
-      x.arrays.PILEGRDX(2) = grd[1];
-      x.arrays.PILEGRDX1(1) = 100.0;
-      x.arrays.PILEGRDX1(2) = 140.0;
+      x.run.arrays.PILEGRDX(1) = grd[0];
+      x.run.arrays.PILEGRDX(2) = grd[1];
+      x.run.arrays.PILEGRDX1(1) = 100.0;
+      x.run.arrays.PILEGRDX1(2) = 140.0;
     };
   }
   std::array<double, 2> grd{-20.0, -40.0};  // mean -30: embedded 30, deeper than the cap is thick
 };
 
 TEST_F(Passive, ZeroHorizontalDisplacementCountsAsPositive) {
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   EXPECT_EQ(st.GM, -30.0);
   EXPECT_EQ(st.PM, 120.0);
@@ -639,13 +640,13 @@ TEST_F(Passive, ZeroHorizontalDisplacementCountsAsPositive) {
   EXPECT_NEAR(at(st.K, 2, 2), 131072.0 + H / h, 1e-3);
   EXPECT_NEAR(at(st.K, 3, 2), -M / h, 1e-3);
   EXPECT_NEAR(at(st.K, 1, 1), 524288.0, 1e-6);
-  EXPECT_EQ(ctx.anlctl.capdefl, 0.0);
+  EXPECT_EQ(ctx.run.anlctl.capdefl, 0.0);
 }
 
 TEST_F(Passive, ShallowerThanTheCapLoadsTheEmbeddedHeight) {
   grd = {-8.0, -12.0};  // embedded 10 < 20: a triangle from 0 to 120
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   const double H = 600.0, pos = 6.0 - 10.0 / 3.0;
   EXPECT_DOUBLE_EQ(st.rep.last.HP, H);
@@ -661,7 +662,7 @@ TEST_F(Passive, NegativeHorizontalDisplacementTurnsTheLoad) {
   ASSERT_LT(st.U[1], 0.0);
   EXPECT_DOUBLE_EQ(st.rep.last.HP, 1600.0);
   EXPECT_DOUBLE_EQ(st.rep.last.HPPOS, 6.0 - 25.0 / 3.0);
-  EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, std::fabs(st.U[1]));
+  EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, std::fabs(st.U[1]));
 }
 
 struct GroundCase {
@@ -676,9 +677,9 @@ class PassiveGround : public Passive, public ::testing::WithParamInterface<Groun
 // with the springs flag 0), an embedded cap is loaded.
 TEST_P(PassiveGround, OnlyAnEmbeddedCapIsLoaded) {
   grd = {GetParam().mean, GetParam().mean};
-  ctx.anlctl.ctl(3) = GetParam().capopt;
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.run.anlctl.ctl(3) = GetParam().capopt;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   if (GetParam().loaded) {
     EXPECT_GT(st.rep.last.HP, 0.0);
@@ -697,10 +698,10 @@ INSTANTIATE_TEST_SUITE_P(Grounds, PassiveGround,
 
 // The cap member on springs: its force subtracted, its tangent by the same differences.
 TEST_F(CapLoop2D, CapMemberForceAndTangent) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 1;
-  ctx.numconst.npiles = 1;
-  ctx.arrays.PILEX(1) = 7.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 1;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.PILEX(1) = 7.0;
   Km = {0.0, 0.0, 0.0, 0.0, -65536.0, 32768.0, 0.0, 0.0, 0.0};  // F2 = -65536 U2, F3 = 32768 U2
   ASSERT_TRUE(run({0.0, 65536.0, 0.0}));
   ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
@@ -713,21 +714,21 @@ TEST_F(CapLoop2D, CapMemberForceAndTangent) {
 }
 
 TEST_F(CapLoop2D, CapMemberAtRestReportsThePileCoordinate) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 1;
-  ctx.numconst.npiles = 1;
-  ctx.arrays.PILEX(1) = 7.0;
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 1;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.PILEX(1) = 7.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.rep.last.HP, 0.0);
   EXPECT_EQ(st.rep.last.HPPOS, 7.0);
 }
 
 TEST_F(CapLoop2D, AFailingCapMemberEndsTheAnalysis) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 1;
-  ctx.numconst.npiles = 1;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 1;
+  ctx.run.numconst.npiles = 1;
   member_status = trelk::kStatusPileBelowLayers;
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers);
@@ -740,7 +741,7 @@ class Constrained : public CapLoop2D {
  protected:
   void SetUp() override {
     CapLoop2D::SetUp();
-    ctx.loadinput.lcase(1).CASEPTDEF = 1;
+    edit_input(ctx).loadinput.lcase(1).CASEPTDEF = 1;
   }
 };
 
@@ -748,11 +749,11 @@ class Constrained : public CapLoop2D {
 TEST_F(Constrained, AllLoadsGivenEqualsThePlainSolve) {
   Kg = {524288.0, 65536.0, 0.0, 65536.0, 131072.0, 0.0, 0.0, 0.0, 16777216.0};
   const V3 load{262144.0, 65536.0, 8388608.0};
-  ctx.loadinput.lcase(1).CASEPTDEF = 0;
+  edit_input(ctx).loadinput.lcase(1).CASEPTDEF = 0;
   ASSERT_TRUE(run(load));
   const V3 plainU = st.U;
   const int plainIter = st.ITER;
-  ctx.loadinput.lcase(1).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(1).CASEPTDEF = 1;
   flags = {1, 1, 1};
   ptcoord = {2.0, 3.0};
   ASSERT_TRUE(run(load));
@@ -770,11 +771,11 @@ TEST_F(Constrained, AllLoadsGivenEqualsThePlainSolve) {
 TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   flags = {1, 1, 1};
   ptcoord = {2.0, 3.0};
-  ctx.capctl.STEPFIRST = 0.5;
-  ctx.capctl.STEPMIN = 0.2;
-  ctx.capctl.CAPITMAX = 3;
+  ctx.state.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPMIN = 0.2;
+  ctx.state.capctl.CAPITMAX = 3;
   hook = [&](RunContext& c, std::span<double, 3> F, std::span<const double, 3>, int&) {
-    if (level() > 0.55 && c.anlctl.inforce == 1) F[0] += (main_calls % 2 == 0 ? 5e4 : -5e4);
+    if (level() > 0.55 && c.run.anlctl.inforce == 1) F[0] += (main_calls % 2 == 0 ? 5e4 : -5e4);
   };
   const V3 load{262144.0, 65536.0, 8388608.0};
   ptload = load;
@@ -791,7 +792,7 @@ TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
 TEST_F(Constrained, PointAtTheOriginUsesTheBorderedSystem) {
   flags = {0, 1, 1};
   ptdisp = {0.25, 0.0, 0.0};
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.5;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   EXPECT_NEAR(st.U[0], 0.25, 1e-12);
   EXPECT_EQ(ptdisp[0], 0.25);  // TCUR times the value at entry
@@ -824,8 +825,8 @@ TEST_F(Constrained, TraceOfTheBorderedSolve) {
   flags = {0, 1, 1};
   ptcoord = {2.0, 4.0};
   ptdisp = {0.75, 0.0, 0.0};
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({0.0, 0.0, 0.0}));
   EXPECT_EQ(st.ITER, 1);
   EXPECT_EQ(st.rep.last.W6, (std::array<double, 6>{0.0, 0.0, 0.0, 0.75, 0.0, 0.0}));
@@ -836,9 +837,9 @@ TEST_F(Constrained, TraceOfTheBorderedSolve) {
 TEST_F(Constrained, SingularBorderedMatrix) {
   Kg = {0.0, 0, 0, 0, 1.0, 0, 0, 0, 1.0};
   flags = {1, 1, 1};
-  ctx.capctl.STEPMIN = 0.6;
+  ctx.state.capctl.STEPMIN = 0.6;
   ASSERT_TRUE(run({1.0, 0.0, 0.0}));
-  EXPECT_EQ(ctx.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
   EXPECT_EQ(st.rep.last.W6SET, 0);
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(text(kResults), "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO\n\n");
@@ -858,8 +859,8 @@ TEST_F(Constrained, CouplingLimitedInTheFirstIteration) {
   const double s = 65536.0;
   Kg = {4 * s, 10 * s, -10 * s, 10 * s, 2 * s, 3 * s, -10 * s, 3 * s, 8 * s};
   flags = {1, 1, 1};
-  ctx.capctl.CAPITMAX = 0;
-  ctx.capctl.STEPMIN = 1.0;
+  ctx.state.capctl.CAPITMAX = 0;
+  ctx.state.capctl.STEPMIN = 1.0;
   ASSERT_TRUE(run({s, 0.0, 0.0}));
   const auto lines = tu::lines_of(text(kItertrace));
   // empty, the number, three SS rows, then six SE rows
@@ -881,16 +882,16 @@ class TwoRows : public CapLoop2D {
  protected:
   void SetUp() override {
     CapLoop2D::SetUp();
-    ctx.pileglobals.nsmv = 0;
+    edit_input(ctx).pileglobals.nsmv = 0;
     piletest::add_user_ls_curve(ctx, {{-1.0, -1e5}, {0.0, 0.0}, {1.0, 1e5}});
-    ctx.numconst.npiles = 2;
+    ctx.run.numconst.npiles = 2;
     for (int p = 1; p <= 2; ++p) {
       make_pile(p, 1200.0, 60, 1e10, 10.0, -0.5, 1);
-      ctx.arrays.PILELSUSER(p) = 1;
-      ctx.arrays.PILENROW(p) = 2.0;
+      ctx.run.arrays.PILELSUSER(p) = 1;
+      ctx.run.arrays.PILENROW(p) = 2.0;
     }
-    ctx.arrays.PILEHORZ(1) = -48.0;
-    ctx.arrays.PILEHORZ(2) = 48.0;
+    ctx.run.arrays.PILEHORZ(1) = -48.0;
+    ctx.run.arrays.PILEHORZ(2) = 48.0;
     soil({subgrade(-0.5, 2000.0, 1000.0)});
   }
   bool run_real(V3 load) {
@@ -903,7 +904,7 @@ class TwoRows : public CapLoop2D {
 TEST_F(TwoRows, SettleUnderAVerticalLoad) {
   ASSERT_TRUE(run_real({2e5, 0.0, 0.0}));
   ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
-  EXPECT_NEAR(st.U[0], 0.5, ctx.capctl.CAPTOL * 0.5);
+  EXPECT_NEAR(st.U[0], 0.5, ctx.state.capctl.CAPTOL * 0.5);
   EXPECT_NEAR(st.U[1], 0.0, 1e-12);
   EXPECT_NEAR(st.U[2], 0.0, 1e-12);
   // rotation: four piles at 48 on 1e5 each
@@ -916,7 +917,7 @@ TEST_F(TwoRows, SettleUnderAVerticalLoad) {
 // symmetric (the reciprocity of an elastic structure). The pinned heads carry no sway
 // under a vertical load, so the axial force does not enter the lateral solutions.
 TEST_F(TwoRows, TangentOnLinearSpringsIsSymmetric) {
-  ctx.arrays.PILEHORZ(2) = 96.0;
+  ctx.run.arrays.PILEHORZ(2) = 96.0;
   ASSERT_TRUE(run_real({2e5, 0.0, 0.0}));
   ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   ASSERT_GT(std::fabs(st.U[2]), 1e-6);
@@ -941,7 +942,7 @@ TEST_F(TwoRows, TangentOnLinearSpringsIsSymmetric) {
 // The entry point: after the loop the endings take over (the status line, the iteration
 // count and the result pass).
 TEST_F(TwoRows, EntryHandsOnToTheEndings) {
-  ctx.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
+  ctx.run.filenames.records(frec::PILESCRATCH) = dir_ + "/piles.txt";
   int kind = 0, word = 0;
   std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
   trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
@@ -950,7 +951,7 @@ TEST_F(TwoRows, EntryHandsOnToTheEndings) {
   EXPECT_NE(rt.find("     ITERATION    2\n"), std::string::npos);
   EXPECT_NE(rt.find("          NUMBER OF GLOBAL ITERATIONS =    2\n"), std::string::npos);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
-  EXPECT_EQ(ctx.anlctl.storemode, 1);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 1);
 }
 
 // A pile below the deepest soil layer: the analysis ends at the first evaluation with its
@@ -959,10 +960,10 @@ TEST_F(TwoRows, APileBelowTheSoilEndsTheAnalysisAtOnce) {
   soil({subgrade(-0.5, 600.0, 1000.0)});
   int kind = 0, word = 0;
   std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
-  ctx.anlctl.storemode = 1;
+  ctx.run.anlctl.storemode = 1;
   trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(text(kItertrace), "");
   EXPECT_EQ(text(kRuntime).find("NOT AVAILABLE"), std::string::npos);

@@ -26,6 +26,7 @@
 #include "pile/pile_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "report/common/print.hpp"
+#include "run/inputedit.hpp"
 
 namespace llptest {
 namespace {
@@ -48,25 +49,25 @@ class CapEnding : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kSummary, kScr, kTables, kStatus}, ".out"));
-    ctx.workdir = dir_;
-    ctx.filenames.records(frec::PILESCRATCH) = "pile.scr";
-    ctx.filenames.records(frec::WARNSCRATCH) = "warn.scr";
-    ctx.filenames.records(frec::PROGRESSFILE) = "progress.txt";
-    ctx.filenames.loaded = true;
-    ctx.threadctl.procs = [] { return 4; };
+    ctx.run.workdir = dir_;
+    ctx.run.filenames.records(frec::PILESCRATCH) = "pile.scr";
+    ctx.run.filenames.records(frec::WARNSCRATCH) = "warn.scr";
+    ctx.run.filenames.records(frec::PROGRESSFILE) = "progress.txt";
+    ctx.run.filenames.loaded = true;
+    ctx.seams.procs = [] { return 4; };
     trelk::report::COLLABELS(ctx, 3);
-    ctx.runcount.caseno = 1;
-    ctx.runcount.ncases = 2;
-    ctx.stepctl.PTCOUNT = 1;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.capctl.CAPTOL = 1e-5;
-    ctx.capctl.PRINTOPT = 1;
-    ctx.capctl.PRINTSTEP = 5;
+    ctx.state.casecount.caseno = 1;
+    edit_input(ctx).runcount.ncases = 2;
+    ctx.state.stepctl.PTCOUNT = 1;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.capctl.CAPTOL = 1e-5;
+    ctx.state.capctl.PRINTOPT = 1;
+    ctx.state.capctl.PRINTSTEP = 5;
     // A test that runs several cases calls TearDown and SetUp between them: each starts
     // with a clear status and clear counters.
     status = 0;
-    ctx.anlctl.failcount.fill(0);
-    ctx.anlctl.solvstat = 0;
+    ctx.run.anlctl.failcount.fill(0);
+    ctx.run.anlctl.solvstat = 0;
     group();
   }
 
@@ -79,11 +80,11 @@ class CapEnding : public LlpFixture {
     const double z[4] = {36.0, 36.0, -36.0, -36.0};
     for (int p = 1; p <= 4; ++p) {
       make_pile(p, 600.0, 30, 1e10, 10.0, 0.0, 1);
-      ctx.arrays.PILEY(p) = y[p - 1];
-      ctx.arrays.PILEZ(p) = z[p - 1];
-      ctx.arrays.PILELSUSER(p) = 1;
+      ctx.run.arrays.PILEY(p) = y[p - 1];
+      ctx.run.arrays.PILEZ(p) = z[p - 1];
+      ctx.run.arrays.PILELSUSER(p) = 1;
     }
-    ctx.numconst.npiles = 4;
+    ctx.run.numconst.npiles = 4;
   }
 
   // The values a load-step loop leaves after one converged step to the full load: the cap
@@ -136,14 +137,14 @@ class CapEnding : public LlpFixture {
 // and the global head forces X add up to the load of TABLE L.
 TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
   converged(0.5);
-  ctx.runcount.ENVCOUNT = 1;
-  ctx.anlctl.firsteval = 1;
+  ctx.state.casecount.envcount = 1;
+  ctx.run.anlctl.firsteval = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
 
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   double sum = 0.0;
   for (int p = 1; p <= 4; ++p) {
     EXPECT_DOUBLE_EQ(A.PHEADVAL2(p, 1), 0.5) << p;     // head displacement X, global
@@ -154,14 +155,14 @@ TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
     sum += A.PHEADVAL2(p, 7);
   }
   // The piles carry the applied load: the head forces X equal it in sum, sign and all.
-  EXPECT_NEAR(sum, 2e5, ctx.capctl.CAPTOL * 2e5);
+  EXPECT_NEAR(sum, 2e5, ctx.state.capctl.CAPTOL * 2e5);
 
   // TABLE L carries the load (2e5, 0, ...) and the displacement; the envelope and the
   // envelope counter take the run once.
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2e5);
-  EXPECT_EQ(ctx.capenv.CAPPMIN(1), 2e5);
-  EXPECT_EQ(ctx.capenv.CAPUMAX(1), 0.5);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 2);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 2e5);
+  EXPECT_EQ(ctx.state.capenv.CAPPMIN(1), 2e5);
+  EXPECT_EQ(ctx.state.capenv.CAPUMAX(1), 0.5);
+  EXPECT_EQ(ctx.state.casecount.envcount, 2);
   EXPECT_EQ(load[0], 2e5);
   const std::string tables = text(kTables);
   EXPECT_NE(tables.find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *\n        200000.000             0.00000000"),
@@ -169,8 +170,8 @@ TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
       << tables;
 
   // The report writer ran with the case's print option and node step: the pile blocks.
-  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
-  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 5);
+  EXPECT_EQ(ctx.state.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.state.reportwords.PRINTSTEP, 5);
   EXPECT_EQ(count(tables, "* PILE GROUP *"), 4);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
   EXPECT_NE(text(kRuntime).find("\n          NUMBER OF GLOBAL ITERATIONS =    2\n\n"), std::string::npos);
@@ -185,7 +186,7 @@ TEST_F(CapEnding, FirstStepAboveTheWholeLoadReportsZeroDisplacement) {
   st.i = 0;
   st.START = 0.0;
   st.TCUR = st.DT = 1.5;
-  for (int p = 1; p <= 4; ++p) ctx.arrays.PHEADVAL2(p, 7) = 99.0;
+  for (int p = 1; p <= 4; ++p) ctx.run.arrays.PHEADVAL2(p, 7) = 99.0;
   end();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(text(kStatus), "    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n");
@@ -195,7 +196,7 @@ TEST_F(CapEnding, FirstStepAboveTheWholeLoadReportsZeroDisplacement) {
                          "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n\n"),
             std::string::npos)
       << results;
-  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.arrays.PHEADVAL2(p, 7), 0.0) << p;
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.run.arrays.PHEADVAL2(p, 7), 0.0) << p;
   for (double v : load) EXPECT_EQ(v, 0.0);
 }
 
@@ -219,18 +220,18 @@ TEST_P(Level, StatusLineFollowsTheLevelReached) {
   st.START = c.start;
   st.u[0] = 0.5 * c.start;
   // Node loads and the soil-movement profile as a later, failed step left them.
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int j = 1; j <= 31; ++j) {
     A.NDLOADB1(1, j) = 2.0 * j;
     A.NDLOADA2(3, j) = 0.01 * j;
     A.NDDLOAD1(1, j) = 0.75 * A.NDLOADB1(1, j);
     A.NDSMOV2(3, j) = 0.75 * A.NDLOADA2(3, j);
   }
-  ctx.pileglobals.nsmv = 2;
-  ctx.soilmove.casey(1) = 0.4;
-  ctx.soilmove.casez(2) = -0.2;
-  ctx.soilmove.worky(1) = 0.3;
-  ctx.soilmove.workz(2) = -0.15;
+  edit_input(ctx).pileglobals.nsmv = 2;
+  ctx.state.smovelevel.casey(1) = 0.4;
+  ctx.state.smovelevel.casez(2) = -0.2;
+  ctx.state.smovelevel.worky(1) = 0.3;
+  ctx.state.smovelevel.workz(2) = -0.15;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   EXPECT_EQ(text(kStatus), std::string(c.line) + "\n");
@@ -244,11 +245,11 @@ TEST_P(Level, StatusLineFollowsTheLevelReached) {
       EXPECT_DOUBLE_EQ(A.NDDLOAD1(1, j), c.start * 2.0 * j) << j;
       EXPECT_DOUBLE_EQ(A.NDSMOV2(3, j), c.start * 0.01 * j) << j;
     }
-    EXPECT_DOUBLE_EQ(ctx.soilmove.worky(1), 0.4 * c.start);
-    EXPECT_DOUBLE_EQ(ctx.soilmove.workz(2), -0.2 * c.start);
+    EXPECT_DOUBLE_EQ(ctx.state.smovelevel.worky(1), 0.4 * c.start);
+    EXPECT_DOUBLE_EQ(ctx.state.smovelevel.workz(2), -0.2 * c.start);
   } else {
     EXPECT_EQ(A.NDDLOAD1(1, 3), 4.5);
-    EXPECT_EQ(ctx.soilmove.worky(1), 0.3);
+    EXPECT_EQ(ctx.state.smovelevel.worky(1), 0.3);
   }
 }
 
@@ -277,14 +278,14 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   st.SSTOP = -1;
   st.step = 1;
   st.START = 0.0;
-  ctx.pilecase.levelpts = c.levelpts;
-  ctx.stepctl.PTCOUNT = 4;
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.PTFACTOR(2) = 0.75;
-  ctx.targethist.THACTIVE = c.targeton;
-  ctx.targethist.THSTATE = 2;
-  ctx.runcount.ENVCOUNT = 3;
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecase.levelpts = c.levelpts;
+  ctx.state.stepctl.PTCOUNT = 4;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.PTFACTOR(2) = 0.75;
+  ctx.state.targethist.THACTIVE = c.targeton;
+  ctx.state.targethist.THSTATE = 2;
+  ctx.state.casecount.envcount = 3;
+  ctx.run.anlctl.storemode = 1;
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
@@ -302,10 +303,10 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   EXPECT_EQ(text(kScr), "");
   // No result pass, no report, the envelope untouched.
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/pile.scr"));
-  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 3);
-  EXPECT_EQ(ctx.targethist.THSTATE, c.targeton == 1 ? -1 : 2);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0);
+  EXPECT_EQ(ctx.state.casecount.envcount, 3);
+  EXPECT_EQ(ctx.state.targethist.THSTATE, c.targeton == 1 ? -1 : 2);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CapEnding, NoStep,
@@ -328,30 +329,30 @@ class MayFail : public CapEnding, public ::testing::WithParamInterface<FailPiles
 TEST_P(MayFail, WarnsCopiesThePileWarningsAndGoesOn) {
   const FailPiles& c = GetParam();
   piletest::add_user_ls_curve(ctx, {{-0.2, -2e4}, {0.0, 0.0}, {0.2, 2e4}});
-  ctx.arrays.PILELSUSER(1) = ctx.arrays.PILELSUSER(3) = 2;
-  ctx.anlctl.ctl(19) = c.rule;
-  ctx.pilecase.anlkind = c.anlkind;
+  ctx.run.arrays.PILELSUSER(1) = ctx.run.arrays.PILELSUSER(3) = 2;
+  ctx.run.anlctl.ctl(19) = c.rule;
+  ctx.state.pilecase.anlkind = c.anlkind;
   converged(0.5);
-  ASSERT_EQ(ctx.units.open(kWarn, dir_ + "/warn.scr", trelk::io::Access::Write), 0);
-  ctx.anlctl.inforce = 1;
+  ASSERT_EQ(ctx.run.units.open(kWarn, dir_ + "/warn.scr", trelk::io::Access::Write), 0);
+  ctx.run.anlctl.inforce = 1;
   std::array<double, 6> f{};
   trelk::analysis::FVEC(ctx, f, st.u, status);
-  ctx.anlctl.inforce = 0;
-  ctx.units.close(kWarn);
+  ctx.run.anlctl.inforce = 0;
+  ctx.run.units.close(kWarn);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(ctx.anlctl.failcount(1), 2);
+  ASSERT_EQ(ctx.run.anlctl.failcount(1), 2);
   const std::vector<std::string> scratch = trelk::testutil::lines_of(file("warn.scr"));
   ASSERT_EQ(scratch.size(), 6u);
   ASSERT_NE(scratch[1].find("PILE GROUP    1"), std::string::npos) << scratch[1];
   ASSERT_NE(scratch[4].find("PILE GROUP    3"), std::string::npos) << scratch[4];
   // The runtime file as the iterations leave it is not this test's business.
-  ctx.units.close(kRuntime);
-  ASSERT_EQ(ctx.units.open(kRuntime, trelk::testutil::channel_path(dir_, kRuntime, ".out"), trelk::io::Access::Write),
+  ctx.run.units.close(kRuntime);
+  ASSERT_EQ(ctx.run.units.open(kRuntime, trelk::testutil::channel_path(dir_, kRuntime, ".out"), trelk::io::Access::Write),
             0);
 
   end();
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
 
   std::string copied;
   for (std::string l : scratch) {
@@ -375,7 +376,7 @@ TEST_P(MayFail, WarnsCopiesThePileWarningsAndGoesOn) {
   // The analysis goes on: the status line, TABLE L and the result pass.
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
   EXPECT_NE(results.find("* TABLE L *"), std::string::npos);
-  EXPECT_EQ(ctx.arrays.PHEADVAL2(2, 1), 0.5);
+  EXPECT_EQ(ctx.run.arrays.PHEADVAL2(2, 1), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(CapEnding, MayFail,
@@ -389,15 +390,15 @@ INSTANTIATE_TEST_SUITE_P(CapEnding, MayFail,
 // displacement back.
 TEST_F(CapEnding, EveryCounterInOrderAndTheTargetStateKept) {
   converged(0.5);
-  ctx.anlctl.failcount(1) = 1;
-  ctx.anlctl.failcount(2) = 0;
-  ctx.anlctl.failcount(3) = 1;
+  ctx.run.anlctl.failcount(1) = 1;
+  ctx.run.anlctl.failcount(2) = 0;
+  ctx.run.anlctl.failcount(3) = 1;
   trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n\n  torsion of pile 4\n  y\n");
-  ctx.targethist.THACTIVE = 1;
-  ctx.targethist.THSTATE = 0;
+  ctx.state.targethist.THACTIVE = 1;
+  ctx.state.targethist.THSTATE = 0;
   end();
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.targethist.THSTATE, 0);
+  EXPECT_EQ(ctx.state.targethist.THSTATE, 0);
   EXPECT_EQ(loadout, (std::array<double, 6>{2e5, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dispout, st.u);
   const std::string runtime = text(kRuntime);
@@ -448,12 +449,12 @@ TEST_F(CapEnding, WarningTextsOfEveryCounter) {
       TearDown();
       SetUp();
       converged(0.5);
-      ctx.anlctl.ctl(19) = rule;
-      ctx.anlctl.failcount(w) = 1;
+      ctx.run.anlctl.ctl(19) = rule;
+      ctx.run.anlctl.failcount(w) = 1;
       trelk::testutil::write_file(dir_ + "/warn.scr", "\n     pile warning\n     its values\n");
       end();
       ASSERT_EQ(status, 0);
-      EXPECT_EQ(ctx.anlctl.solvstat, 3);
+      EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
       const std::string results = text(kResults), runtime = text(kRuntime);
       const std::string want_results = long_texts[w - 1] + copied;
       const std::string want_runtime = short_texts[rule][w - 1] + copied;
@@ -474,7 +475,7 @@ TEST_F(CapEnding, WarningScratchThatCannotBeReadEndsTheRun) {
     TearDown();
     SetUp();
     converged(0.5);
-    ctx.anlctl.failcount(2) = 1;
+    ctx.run.anlctl.failcount(2) = 1;
     if (c.content) trelk::testutil::write_file(dir_ + "/warn.scr", c.content);
     end();
     EXPECT_EQ(status, trelk::kStatusFileError) << c.name;
@@ -483,21 +484,21 @@ TEST_F(CapEnding, WarningScratchThatCannotBeReadEndsTheRun) {
         << c.name << runtime;
     EXPECT_NE(runtime.find(dir_ + "/warn.scr"), std::string::npos) << c.name;
     EXPECT_EQ(text(kStatus), "") << c.name;
-    EXPECT_EQ(ctx.anlctl.storemode, 0);
+    EXPECT_EQ(ctx.run.anlctl.storemode, 0);
   }
 }
 
 TEST_F(CapEnding, PileScratchThatCannotBeOpenedEndsTheRun) {
   converged(0.5);
   std::filesystem::create_directory(dir_ + "/pile.scr");  // a folder where the file should go
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_NE(text(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: " + dir_ + "/pile.scr"),
             std::string::npos);
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
-  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
+  EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // ---- The target ending -------------------------------------------------------------------
@@ -509,29 +510,29 @@ class CapTarget : public CapEnding {
  protected:
   void SetUp() override {
     CapEnding::SetUp();
-    ctx.filenames.records(frec::EQSTIFFFILE) = "eq.txt";
-    ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
-    ctx.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
-    auto& th = ctx.targethist;
+    ctx.run.filenames.records(frec::EQSTIFFFILE) = "eq.txt";
+    ASSERT_EQ(ctx.run.units.open(fch::EQSTIFFFILE, dir_ + "/eq.txt", trelk::io::Access::Write), 0);
+    ctx.run.units.write_line(fch::EQSTIFFFILE, "LOAD CASE :     1");
+    auto& th = ctx.state.targethist;
     th = {};
     th.THACTIVE = 1;
     th.THDOF = 1;
     th.THTARGET = 0.5;
     th.THTOLPCT = 5.0;
-    ctx.stepctl.PTCOUNT = 3;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.stepctl.LOOPINDEX = 1;
+    ctx.state.stepctl.PTCOUNT = 3;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.stepctl.LOOPINDEX = 1;
   }
 
   std::vector<std::string> eq_lines() {
-    ctx.units.close(fch::EQSTIFFFILE);
+    ctx.run.units.close(fch::EQSTIFFFILE);
     return trelk::testutil::lines_of(file("eq.txt"));
   }
 
   // The springs of the file read back as the load-case run reads them.
   void read_back() {
     int st_read = 0;
-    ctx.units.close(fch::EQSTIFFFILE);
+    ctx.run.units.close(fch::EQSTIFFFILE);
     trelk::capstiff::EQSTIFFIN(ctx, st_read);
     ASSERT_EQ(st_read, 0) << text(kRuntime);
   }
@@ -557,24 +558,24 @@ class TargetState : public CapTarget, public ::testing::WithParamInterface<Targe
 TEST_P(TargetState, CheckTheDeflectionAndWriteTheSprings) {
   const TargetStateCase& c = GetParam();
   converged(c.u1);
-  ctx.targethist.THSTATE = c.state;
-  ctx.targethist.THTARGET = c.target;
-  ctx.anlctl.storemode = 1;
+  ctx.state.targethist.THSTATE = c.state;
+  ctx.state.targethist.THTARGET = c.target;
+  ctx.run.anlctl.storemode = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  auto& th = ctx.targethist;
+  auto& th = ctx.state.targethist;
   EXPECT_EQ(th.THSTATE, c.state_after);
   EXPECT_EQ(th.THACHIEVED, c.u1);
   EXPECT_EQ(loadout, (std::array<double, 6>{2e5, 0, 0, 0, 0, 0}));
   EXPECT_EQ(dispout, st.u);
   EXPECT_EQ(text(kRuntime), c.runtime);
   EXPECT_EQ(text(kStatus), c.statusline);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
   // No TABLE L, no report, no envelope run.
   EXPECT_EQ(text(kResults), "");
   EXPECT_EQ(text(kTables), "");
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);
   const std::vector<std::string> eq = eq_lines();
   if (!c.springs) {
     EXPECT_EQ(eq, std::vector<std::string>{"LOAD CASE :     1"});
@@ -586,11 +587,11 @@ TEST_P(TargetState, CheckTheDeflectionAndWriteTheSprings) {
   EXPECT_EQ(eq[8], "* PILE GROUP *     1");
   read_back();
   for (int p = 1; p <= 4; ++p) {
-    EXPECT_NEAR(std::fabs(ctx.arrays.EQKTOP1(p)), kSlope * c.u1, 1e-6) << p;  // axial force
-    EXPECT_NEAR(ctx.arrays.EQKTOP2(p), kSlope, 1e-3) << p;                   // axial secant stiffness
+    EXPECT_NEAR(std::fabs(ctx.run.arrays.EQKTOP1(p)), kSlope * c.u1, 1e-6) << p;  // axial force
+    EXPECT_NEAR(ctx.run.arrays.EQKTOP2(p), kSlope, 1e-3) << p;                   // axial secant stiffness
   }
-  EXPECT_EQ(ctx.reportwords.PRINTOPT, 1);
-  EXPECT_EQ(ctx.reportwords.PRINTSTEP, 5);
+  EXPECT_EQ(ctx.state.reportwords.PRINTOPT, 1);
+  EXPECT_EQ(ctx.state.reportwords.PRINTSTEP, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -621,7 +622,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (600 in / 30 = 20 in) and 31 node lines.
 TEST_F(CapTarget, FileLayoutOfTheMatrixAndThePileBlocks) {
   converged(0.5);
-  ctx.targethist.THSTATE = 3;
+  ctx.state.targethist.THSTATE = 3;
   for (std::size_t c = 0; c < 6; ++c)
     for (std::size_t r = 0; r < 6; ++r) st.K_eq[c * 6 + r] = (r == c) ? -4e4 * static_cast<double>(r + 1) : 0.0;
   st.K_eq[1 * 6 + 0] = 1.25;   // K(1, 2)
@@ -682,20 +683,20 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
     st.step = c.s;
     st.START = c.start;
     for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
-    ctx.targethist.THSTATE = 2;
-    ctx.targethist.THTARGET = 0.25;  // met at the level reached, all the same
+    ctx.state.targethist.THSTATE = 2;
+    ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
     loadout.fill(-1.0);
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
-    EXPECT_EQ(ctx.targethist.THSTATE, -1) << c.name;
+    EXPECT_EQ(ctx.state.targethist.THSTATE, -1) << c.name;
     EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
     EXPECT_EQ(text(kResults).find("* TABLE L *") != std::string::npos, c.table_l) << c.name;
     EXPECT_EQ(text(kRuntime).find("STIFFNESS ESTIMATION"), std::string::npos) << c.name;
     if (c.table_l) {
       EXPECT_EQ(loadout, (std::array<double, 6>{1e5, 0, 0, 0, 0, 0})) << c.name;
       EXPECT_EQ(dispout, st.u) << c.name;
-      EXPECT_EQ(ctx.targethist.THACHIEVED, 0.25) << c.name;
+      EXPECT_EQ(ctx.state.targethist.THACHIEVED, 0.25) << c.name;
     } else {
       EXPECT_EQ(loadout[0], -1.0) << c.name;  // nothing handed back
     }
@@ -706,13 +707,13 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
 // state of the target check does not change, and an accepted run writes its springs.
 TEST_F(CapTarget, PilesBeyondTheirCurvesKeepTheState) {
   converged(0.5);
-  ctx.anlctl.failcount(1) = 1;
+  ctx.run.anlctl.failcount(1) = 1;
   trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n");
-  ctx.targethist.THSTATE = 2;
+  ctx.state.targethist.THSTATE = 2;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  EXPECT_EQ(ctx.anlctl.solvstat, 3);
-  EXPECT_EQ(ctx.targethist.THSTATE, 0);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.targethist.THSTATE, 0);
   const std::string runtime = text(kRuntime);
   EXPECT_NE(runtime.find("SOME PILES MAY FAIL IN BEARING!"), std::string::npos);
   EXPECT_NE(runtime.find("  bearing of pile 2"), std::string::npos);
@@ -734,7 +735,7 @@ TEST_F(CapTarget, OrdinaryEndingKeepsTheDeflectionReached) {
     SetUp();
     converged(0.5);
     st.u = {0.5, 0.0, 0.0, 1e-4, 0.0, -3e-4};
-    auto& th = ctx.targethist;
+    auto& th = ctx.state.targethist;
     th.THACTIVE = c.active;
     th.THSTATE = 0;
     th.THDOF = c.dof;
@@ -756,14 +757,14 @@ TEST_F(CapTarget, FileDoesNotDependOnTheThreadCount) {
     TearDown();
     SetUp();
     const int n = procs[r];
-    ctx.threadctl.procs = [n] { return n; };
-    ctx.ompctl.THRLIMIT = n;
+    ctx.seams.procs = [n] { return n; };
+    ctx.run.ompctl.THRLIMIT = n;
     converged(0.5);
     st.u = {0.5, 0.01, -0.02, 1e-4, 2e-4, -3e-4};
-    ctx.targethist.THSTATE = 3;
+    ctx.state.targethist.THSTATE = 3;
     end();
     ASSERT_EQ(status, 0) << text(kRuntime);
-    ctx.units.close(fch::EQSTIFFFILE);
+    ctx.run.units.close(fch::EQSTIFFFILE);
     seen[r] = file("eq.txt");
   }
   EXPECT_EQ(seen[0].size() > 1000, true);
@@ -779,14 +780,14 @@ TEST_F(CapTarget, FileDoesNotDependOnTheThreadCount) {
 // four linear curves of slope 1e5 in parallel, times the script's factor 2).
 TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
   ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
-  ctx.filenames.records(frec::STOPFILE) = "stop.txt";
-  ctx.numconst.grpopt = 2;
+  ctx.run.filenames.records(frec::STOPFILE) = "stop.txt";
+  ctx.run.numconst.grpopt = 2;
   for (int p = 1; p <= 4; ++p) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PFACTP0(p) = A.PFACTY0(p) = A.PFACTP2(p) = A.PFACTY2(p) = 1.0;
     A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
   }
-  auto& c = ctx.capctl;
+  auto& c = ctx.state.capctl;
   c.CAPTOL = 1e-6;
   c.STEPFIRST = 1.0;
   c.STEPMIN = 0.01;
@@ -808,7 +809,7 @@ TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
   EXPECT_NEAR(st.K[0], -12e5, 12e5 * 1e-3);
   EXPECT_NEAR(st.K_eq[0], -8e5, 8e5 * 1e-5);  // STIFF differentiates the piles numerically
 
-  ctx.targethist.THSTATE = 3;
+  ctx.state.targethist.THSTATE = 3;
   capsolve_ending(ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, pc, flags);
   ASSERT_EQ(status, 0) << text(kRuntime);
   const std::vector<std::string> eq = eq_lines();
@@ -826,27 +827,27 @@ TEST_F(CapTarget, MatrixLeavesOutTheGroupsNumericalTangent) {
 // and without a status line; the matrix rows written before it stay.
 TEST_F(CapTarget, PassThatFailsWritesNoSprings) {
   converged(0.5);
-  ctx.targethist.THSTATE = 3;
+  ctx.state.targethist.THSTATE = 3;
   std::filesystem::create_directory(dir_ + "/pile.scr");
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(eq_lines().size(), 8u);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // An EQSTIFFFILE that takes nothing (a full device) ends the run with the file error
 // instead of reporting the run as completed.
 TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ASSERT_EQ(ctx.units.open(fch::EQSTIFFFILE, "/dev/full", trelk::io::Access::Write), 0);
+  ASSERT_EQ(ctx.run.units.open(fch::EQSTIFFFILE, "/dev/full", trelk::io::Access::Write), 0);
   converged(0.5);
-  ctx.targethist.THSTATE = 3;
+  ctx.state.targethist.THSTATE = 3;
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_NE(text(kRuntime).find("THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN"), std::string::npos);
   EXPECT_EQ(text(kStatus), "");
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // ---- The ending of a flexibility run (ESTMODE 2) ------------------------------------------
@@ -882,31 +883,31 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
   for (const auto& c : cases) {
     TearDown();
     SetUp();
-    ctx.filenames.records(frec::STIFFPOINTS) = "case.kpt";
-    ctx.filenames.records(frec::PUSHPOINTS) = "case.ppt";
+    ctx.run.filenames.records(frec::STIFFPOINTS) = "case.kpt";
+    ctx.run.filenames.records(frec::PUSHPOINTS) = "case.ppt";
     ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
     ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
     converged(0.5);
     st.SSTOP = c.sstop;
     st.step = c.s;
     if (c.sstop != 1) st.START = 0.0;
-    ctx.stepctl.ESTMODE = 2;
-    ctx.stepctl.PTCOUNT = 7;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.stepctl.LOOPINDEX = 2;
-    ctx.pilecase.anlkind = 1;
-    ctx.anlctl.firsteval = 1;
+    ctx.state.stepctl.ESTMODE = 2;
+    ctx.state.stepctl.PTCOUNT = 7;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.stepctl.LOOPINDEX = 2;
+    ctx.state.pilecase.anlkind = 1;
+    ctx.run.anlctl.firsteval = 1;
     end();
     EXPECT_EQ(status, 0) << c.name;
-    ctx.units.close(fch::STIFFPOINTS);
-    ctx.units.close(fch::PUSHPOINTS);
+    ctx.run.units.close(fch::STIFFPOINTS);
+    ctx.run.units.close(fch::PUSHPOINTS);
     EXPECT_EQ(file("case.ppt"), c.push) << c.name;
     EXPECT_EQ(file("case.kpt"), c.stiff) << c.name;
     EXPECT_EQ(text(kStatus), c.status_line) << c.name;
     EXPECT_EQ(text(kResults).find("TABLE L"), std::string::npos) << c.name;
-    EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0) << c.name;
-    EXPECT_EQ(ctx.anlctl.firsteval, 0) << c.name;
-    EXPECT_EQ(ctx.anlctl.storemode, 0) << c.name;
+    EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0) << c.name;
+    EXPECT_EQ(ctx.run.anlctl.firsteval, 0) << c.name;
+    EXPECT_EQ(ctx.run.anlctl.storemode, 0) << c.name;
   }
 }
 
@@ -916,27 +917,27 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
 // run, 0.5 in each. The pushover report replaces TABLE L; the result pass stores the piles.
 TEST_F(CapEnding, PushoverPointReportsTheStepAndRunsTheResultPass) {
   converged(0.5);
-  ctx.pilecase.levelpts = 1;
-  ctx.stepctl.PTCOUNT = 4;
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.NPUSH = 3;
-  ctx.stepctl.PTFACTOR(2) = 0.5;
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.pilecase.levelpts = 1;
+  ctx.state.stepctl.PTCOUNT = 4;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.NPUSH = 3;
+  ctx.state.stepctl.PTFACTOR(2) = 0.5;
+  ctx.state.casecount.envcount = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
   EXPECT_EQ(loadout, st.L0);
   EXPECT_EQ(dispout, st.u);
   double sum = 0.0;
-  for (int p = 1; p <= 4; ++p) sum += ctx.arrays.PHEADVAL2(p, 7);
-  EXPECT_NEAR(sum, 2e5, ctx.capctl.CAPTOL * 2e5);
+  for (int p = 1; p <= 4; ++p) sum += ctx.run.arrays.PHEADVAL2(p, 7);
+  EXPECT_NEAR(sum, 2e5, ctx.state.capctl.CAPTOL * 2e5);
   const std::string results = text(kResults), tables = text(kTables);
   EXPECT_NE(results.find("\n       N:    2  FACTOR :    0.5000\n"), std::string::npos) << results;
   EXPECT_EQ(results.find("* TABLE L *"), std::string::npos);
   EXPECT_NE(tables.find("        1   N:    2  FACTOR :    0.5000\n"), std::string::npos) << tables;
-  EXPECT_EQ(ctx.runcount.ENVCOUNT, 1);  // a pushover step is not an envelope run
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.state.casecount.envcount, 1);  // a pushover step is not an envelope run
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
 }
 
 // A pushover point that converged at half its load (the last attempt was at 75 %): load,
@@ -947,17 +948,17 @@ TEST_F(CapEnding, PushoverPointAtPartOfTheLoadReportsTheLevelReached) {
   st.step = 3;
   st.START = 0.5;
   for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
-  ctx.pilecase.levelpts = 1;
-  ctx.stepctl.PTCOUNT = 4;
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.PTFACTOR(2) = 0.5;
+  ctx.state.pilecase.levelpts = 1;
+  ctx.state.stepctl.PTCOUNT = 4;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.PTFACTOR(2) = 0.5;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   EXPECT_EQ(text(kStatus), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n");
   EXPECT_EQ(loadout[0], 1e5);
   double sum = 0.0;
-  for (int p = 1; p <= 4; ++p) sum += ctx.arrays.PHEADVAL2(p, 7);
-  EXPECT_NEAR(sum, 1e5, ctx.capctl.CAPTOL * 1e5);
+  for (int p = 1; p <= 4; ++p) sum += ctx.run.arrays.PHEADVAL2(p, 7);
+  EXPECT_NEAR(sum, 1e5, ctx.state.capctl.CAPTOL * 1e5);
 }
 
 // The files of a pushover point are the same on one thread and on several.
@@ -968,14 +969,14 @@ TEST_F(CapEnding, PushoverPointFilesDoNotDependOnTheThreadCount) {
     TearDown();
     SetUp();
     const int n = procs[r];
-    ctx.threadctl.procs = [n] { return n; };
+    ctx.seams.procs = [n] { return n; };
     converged(0.5);
     st.u = {0.5, 0.01, -0.02, 1e-4, 2e-4, -3e-4};
-    ctx.pilecase.levelpts = 1;
-    ctx.stepctl.PTCOUNT = 3;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.stepctl.PTFACTOR(1) = 0.5;
-    ctx.capctl.PRINTOPT = 2;
+    ctx.state.pilecase.levelpts = 1;
+    ctx.state.stepctl.PTCOUNT = 3;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.state.stepctl.PTFACTOR(1) = 0.5;
+    ctx.state.capctl.PRINTOPT = 2;
     end();
     ASSERT_EQ(status, 0) << text(kRuntime);
     seen[r] = {text(kResults), text(kSummary), text(kTables), text(kStatus), file("pile.scr")};
@@ -994,15 +995,15 @@ TEST_F(CapEnding, PushoverPointWithoutAStepTakesTheFailureEnding) {
   st.step = 0;
   st.START = 0.0;
   st.u = {};
-  ctx.pilecase.levelpts = 1;
-  ctx.stepctl.PTINDEX = 1;
-  ctx.stepctl.PTFACTOR(1) = 0.1;
+  ctx.state.pilecase.levelpts = 1;
+  ctx.state.stepctl.PTINDEX = 1;
+  ctx.state.stepctl.PTFACTOR(1) = 0.1;
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
   EXPECT_NE(text(kSummary).find("\n       N:    1  FACTOR :    0.1000\n    ** SOLUTION NOT ACHIEVED \n"),
             std::string::npos);
-  EXPECT_EQ(ctx.arrays.PHEADVAL2(1, 1), 0.0);
+  EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0);
 }
 
 // ---- The last progress record ---------------------------------------------------------------
@@ -1029,14 +1030,14 @@ TEST_F(CapEnding, LastProgressRecordInItsThreeForms) {
     SetUp();
     converged(0.5);
     st.SSTOP = -1;  // no step converged: the shortest ending
-    ctx.runcount.ncombs = 5;
-    ctx.ompctl.NTHREADS = 3;
-    ctx.ompctl.NPROCS = 8;
-    ctx.stepctl.PTCOUNT = c.ptcount;
-    ctx.stepctl.PTINDEX = c.ptindex;
-    ctx.stepctl.LOOPINDEX = c.loopindex;
-    ctx.pilecase.levelpts = c.levelpts;
-    ctx.targethist.THACTIVE = c.targeton;
+    edit_input(ctx).runcount.ncombs = 5;
+    ctx.run.ompctl.NTHREADS = 3;
+    ctx.run.ompctl.NPROCS = 8;
+    ctx.state.stepctl.PTCOUNT = c.ptcount;
+    ctx.state.stepctl.PTINDEX = c.ptindex;
+    ctx.state.stepctl.LOOPINDEX = c.loopindex;
+    ctx.state.pilecase.levelpts = c.levelpts;
+    ctx.state.targethist.THACTIVE = c.targeton;
     end(c.kind);
     EXPECT_EQ(file("progress.txt"), c.want) << c.name;
   }
@@ -1057,7 +1058,7 @@ TEST_F(CapEnding, PointAtTheOriginShowsTheNegatedGroupForce) {
   EXPECT_EQ(results.find("POINT OF DEFINITION"), std::string::npos);
   EXPECT_EQ(summary.find("POINT OF DEFINITION"), std::string::npos);
   EXPECT_NE(results.find("             2.50000E+05           -1000.00            2000.00 \n"), std::string::npos) << results;
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 2.5e5);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 2.5e5);
 }
 
 // A point run that ended on the smallest step (half the load reached, the last solve at a
@@ -1075,7 +1076,7 @@ TEST_F(CapEnding, PartialPointRunShowsTheForceOfTheLevelReached) {
   end();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(load, (std::array<double, 6>{1e5, -1000.0, 2000.0, -300.0, 400.0, -500.0}));
-  EXPECT_EQ(ctx.capenv.CAPPMAX(1), 1e5);
+  EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 1e5);
   EXPECT_NE(text(kStatus).find("    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"), std::string::npos);
 }
 
@@ -1087,8 +1088,8 @@ TEST_F(CapEnding, PartialRunShowsThePassiveForceOfTheLevelReached) {
     TearDown();
     SetUp();
     converged(0.25);
-    ctx.anlctl.ctl(3) = 1;
-    ctx.cappassin.springs = 0;
+    ctx.run.anlctl.ctl(3) = 1;
+    edit_input(ctx).cappassin.springs = 0;
     if (partial) {
       st.SSTOP = -1;
       st.step = 2;
@@ -1132,9 +1133,9 @@ TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
     TearDown();
     SetUp();
     converged(0.5);
-    ctx.capctl.PRINTOPT = c.printopt;
-    ctx.anlctl.ctl(3) = 1;
-    ctx.cappassin.springs = 1;
+    ctx.state.capctl.PRINTOPT = c.printopt;
+    ctx.run.anlctl.ctl(3) = 1;
+    edit_input(ctx).cappassin.springs = 1;
     st.rep.last.Fc = {0.0, -1200.0, 300.0, 0.0, 0.0, 0.0};
     st.rep.last.passive_pos = -24.0;
     end();
@@ -1152,14 +1153,14 @@ TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
               std::string::npos)
         << tables;
     // The result pass runs whatever the print option.
-    EXPECT_EQ(ctx.arrays.PHEADVAL2(4, 1), 0.5) << c.printopt;
+    EXPECT_EQ(ctx.run.arrays.PHEADVAL2(4, 1), 0.5) << c.printopt;
   }
   // Another passive mode: no block.
   TearDown();
   SetUp();
   converged(0.5);
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 2;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 2;
   end();
   EXPECT_EQ(text(kTables).find("PASSIVE"), std::string::npos);
 }
@@ -1167,8 +1168,8 @@ TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
 // The predefined-movement heading of the reduction factors (options 3 and 4).
 TEST_F(CapEnding, ReductionFactorHeadingOfAPredefinedMovement) {
   converged(0.5);
-  ctx.numconst.grpopt = 4;
-  for (int p = 1; p <= 4; ++p) ctx.arrays.PFACTP1(p) = ctx.arrays.PFACTY1(p) = 1.0;
+  ctx.run.numconst.grpopt = 4;
+  for (int p = 1; p <= 4; ++p) ctx.run.arrays.PFACTP1(p) = ctx.run.arrays.PFACTY1(p) = 1.0;
   end();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(upto(text(kSummary), "* TABLE L *", -1),
@@ -1189,7 +1190,7 @@ TEST_F(CapEnding, ReductionFactorHeadingOfAPredefinedMovement) {
 // US customary units with forces in kips; group factors by the movement of the cap; a
 // solution for half of the load after three steps and seven iterations; print option 1.
 TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
-  ctx.anlctl.ctl(20) = 1;
+  ctx.run.anlctl.ctl(20) = 1;
   trelk::report::UNITLABELS(ctx, 1, 1);
   trelk::report::COLLABELS(ctx, 3);
   converged(0.25);
@@ -1199,11 +1200,11 @@ TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
   st.START = 0.5;
   st.L0 = {2e5, 1.5e4, -8000.0, 2.5e5, -1.2e6, 3e5};
   st.u = {0.25, 0.012, -0.0065, 1.2e-4, -3.4e-5, 2e-6};
-  ctx.numconst.grpopt = 1;
+  ctx.run.numconst.grpopt = 1;
   const double pf[4][2] = {{0.8123, 1.0}, {1.0, 0.95}, {0.6541, 0.8}, {0.7, 0.75}};
   for (int p = 1; p <= 4; ++p) {
-    ctx.arrays.PFACTP1(p) = pf[p - 1][0];
-    ctx.arrays.PFACTY1(p) = pf[p - 1][1];
+    ctx.run.arrays.PFACTP1(p) = pf[p - 1][0];
+    ctx.run.arrays.PFACTY1(p) = pf[p - 1][1];
   }
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
@@ -1219,7 +1220,7 @@ TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
 // SI units; a load case given at a point of definition off the origin with mixed flags;
 // no group factors; the full load; print option 0; an embedded cap with its passive load.
 TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
-  ctx.numconst.unitsys = 2;
+  ctx.run.numconst.unitsys = 2;
   trelk::report::UNITLABELS(ctx, -1, 0);
   trelk::report::COLLABELS(ctx, 3);
   converged(0.0123);
@@ -1234,10 +1235,10 @@ TEST_F(CapEnding, TableLSiPointOfDefinitionWithPassiveResistance) {
   pc = {0.5, 1.2, -0.8};
   flags = {1, 0, 1, 1, 0, 1};
   ptload = {140.0, 0.0, 8.0, -4.0, 0.0, -10.0};
-  ctx.capctl.PRINTOPT = 0;
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.caprec.capeqdiam = 2.5;
+  ctx.state.capctl.PRINTOPT = 0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  edit_input(ctx).caprec.capeqdiam = 2.5;
   st.rep.last.Fc = {0.0, -35.5, 12.25, 0.0, 0.0, 0.0};
   st.rep.last.passive_pos = -0.45;
   end();
@@ -1268,37 +1269,37 @@ class CapEmbedded : public CapEnding {
   void SetUp() override {
     CapEnding::SetUp();
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
-    ctx.filenames.records(frec::STOPFILE) = "stop.txt";
-    ctx.anlctl.model = 3;
-    ctx.capctl.CAPTOL = 1e-7;
-    ctx.capctl.STEPFIRST = 1.0;
-    ctx.capctl.STEPMIN = 0.01;
-    ctx.capctl.CAPITMAX = 50;
-    ctx.capctl.PRINTOPT = 0;
-    ctx.unitnames.UFORCEK3 = "LBS";
-    ctx.unitnames.ULARGE3 = " FT";
+    ctx.run.filenames.records(frec::STOPFILE) = "stop.txt";
+    ctx.run.anlctl.model = 3;
+    ctx.state.capctl.CAPTOL = 1e-7;
+    ctx.state.capctl.STEPFIRST = 1.0;
+    ctx.state.capctl.STEPMIN = 0.01;
+    ctx.state.capctl.CAPITMAX = 50;
+    ctx.state.capctl.PRINTOPT = 0;
+    ctx.tables.unitnames.UFORCEK3 = "LBS";
+    ctx.tables.unitnames.ULARGE3 = " FT";
   }
 
   // The embedded-cap member: slot 5, pile type 2, 20 in deep from 10 in below the ground.
   void member() {
     constexpr int m = 5, type = 2, n = 4;
     constexpr double x0 = 10.0, L = 20.0;
-    auto& A = ctx.arrays;
-    ctx.anlctl.ctl(3) = 2;
-    ctx.cappassin.springs = 1;
-    ctx.arrangeinput.ntypes = 1;
-    ctx.cappassin.nincr = n;
-    ctx.capanl.capwid = 48.0;
+    auto& A = ctx.run.arrays;
+    ctx.run.anlctl.ctl(3) = 2;
+    edit_input(ctx).cappassin.springs = 1;
+    edit_input(ctx).arrangeinput.ntypes = 1;
+    edit_input(ctx).cappassin.nincr = n;
+    ctx.tables.capanl.capwid = 48.0;
     A.PILEX(m) = A.PILEHEADX(m) = x0;
     A.PILEBETA(m) = std::acos(-1.0) / 2;
     A.PILENROW(m) = 1.0;
     A.PFACTP1(m) = A.PFACTY1(m) = 1.0;
-    A.PILEGROUND(m) = ctx.soillayers.XTOP(1) - x0;
-    ctx.capmemgeom.headx = x0;
-    ctx.capmemgeom.thick = L;
-    ctx.piletypes.PTLENGTH(type) = L;
-    ctx.piletypes.PTNINC(type) = n;
-    ctx.piletypes.PTINCLEN(type) = L / n;
+    A.PILEGROUND(m) = ctx.tables.soillayers.XTOP(1) - x0;
+    ctx.tables.capmemgeom.headx = x0;
+    ctx.tables.capmemgeom.thick = L;
+    ctx.tables.piletypes.PTLENGTH(type) = L;
+    ctx.tables.piletypes.PTNINC(type) = n;
+    ctx.tables.piletypes.PTINCLEN(type) = L / n;
   }
 
   void solve() {
@@ -1326,7 +1327,7 @@ class CapEmbedded : public CapEnding {
     using trelk::report::real_field;
     const auto& r = st.rep.last;
     return "     " + real_field(19, 5, std::fabs(r.Fc[1]), -4) + real_field(19, 5, std::fabs(r.Fc[2]), -4) +
-           real_field(19, 5, r.passive_pos / 12.0, -4) + real_field(19, 5, ctx.caprec.capeqdiam / 12.0, -4) + " ";
+           real_field(19, 5, r.passive_pos / 12.0, -4) + real_field(19, 5, ctx.input.caprec.capeqdiam / 12.0, -4) + " ";
   }
   std::string table_line() const {
     using trelk::report::real_field;
@@ -1340,7 +1341,7 @@ class CapEmbedded : public CapEnding {
 
 TEST_F(CapEmbedded, MemberTermBalancesTableLAndIsReported) {
   member();
-  ctx.caprec.capeqdiam = 48.0;
+  edit_input(ctx).caprec.capeqdiam = 48.0;
   solve();
   ASSERT_LT(st.rep.last.Fc[1], -1.0);  // the member resists the movement along +Y
   EXPECT_DOUBLE_EQ(st.rep.last.passive_pos, st.rep.last.Fc[5] / st.rep.last.Fc[1]);
@@ -1362,14 +1363,14 @@ TEST_F(CapEmbedded, MemberTermBalancesTableLAndIsReported) {
 // still stores every pile's head values.
 TEST_F(CapEmbedded, NegativePrintOptionKeepsTheTableBlockAndTheResultPass) {
   member();
-  ctx.capctl.PRINTOPT = -1;
-  for (int p = 1; p <= 4; ++p) ctx.arrays.PHEADVAL1(p, 1) = 0.0;
+  ctx.state.capctl.PRINTOPT = -1;
+  for (int p = 1; p <= 4; ++p) ctx.run.arrays.PHEADVAL1(p, 1) = 0.0;
   solve();
   EXPECT_EQ(text(kResults).find("PASSIVE"), std::string::npos);
   EXPECT_EQ(text(kSummary).find("PASSIVE"), std::string::npos);
   EXPECT_NE(text(kTables).find("* PASSIVE RESISTANCE IN PILE CAP *\n" + table_line() + "\n"), std::string::npos);
   double stored = 0.0;
-  for (int p = 1; p <= 4; ++p) stored += std::fabs(ctx.arrays.PHEADVAL1(p, 1));
+  for (int p = 1; p <= 4; ++p) stored += std::fabs(ctx.run.arrays.PHEADVAL1(p, 1));
   EXPECT_GT(stored, 0.0);
 }
 
@@ -1377,14 +1378,14 @@ TEST_F(CapEmbedded, NegativePrintOptionKeepsTheTableBlockAndTheResultPass) {
 // 24 in; the piles' curves give the resistance at cap level, and the passive load joins the
 // balance and is reported.
 TEST_F(CapEmbedded, PassiveLoadBalancesTableLAndIsReported) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.caprec.capthkx = 36.0;
-  ctx.caprec.capeqdiam = 60.0;
-  ctx.capanl.capwid = 60.0;
-  for (int p = 1; p <= 4; ++p) ctx.arrays.PILEGROUND(p) = -24.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  edit_input(ctx).caprec.capthkx = 36.0;
+  edit_input(ctx).caprec.capeqdiam = 60.0;
+  ctx.tables.capanl.capwid = 60.0;
+  for (int p = 1; p <= 4; ++p) ctx.run.arrays.PILEGROUND(p) = -24.0;
   solve();
-  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.arrays.PILEGRDX(p), -24.0) << p;
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.run.arrays.PILEGRDX(p), -24.0) << p;
   ASSERT_LT(st.rep.last.Fc[1], 0.0);  // against the movement along +Y
   EXPECT_EQ(st.rep.last.Fc[2], 0.0);
   EXPECT_GT(st.rep.last.Fc[5], 0.0);

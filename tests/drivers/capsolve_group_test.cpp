@@ -12,6 +12,7 @@
 #include "model/codes.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace llptest {
 namespace {
@@ -24,11 +25,11 @@ class CapOnPiles : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {fch::ITERTRACE}, ".out"));
-    ctx.workdir = dir_;
-    ctx.filenames.records(frec::WARNSCRATCH) = "warn.scr";
-    ctx.filenames.records(frec::PROGRESSFILE) = "progress.txt";
-    ctx.filenames.records(frec::STOPFILE) = "stop.txt";
-    ctx.threadctl.procs = [] { return 4; };
+    ctx.run.workdir = dir_;
+    ctx.run.filenames.records(frec::WARNSCRATCH) = "warn.scr";
+    ctx.run.filenames.records(frec::PROGRESSFILE) = "progress.txt";
+    ctx.run.filenames.records(frec::STOPFILE) = "stop.txt";
+    ctx.seams.procs = [] { return 4; };
     soil({Layer{0.0, 3000.0, trelk::model::soilcode::kSoftClay, 3.0, 0.04, 0.02}});
     piletest::add_user_ls_curve(ctx, {{-10.0, -1e6}, {0.0, 0.0}, {10.0, 1e6}});
     piletest::add_user_tr_curve(ctx, {{-1.0, -1e9}, {0.0, 0.0}, {1.0, 1e9}});
@@ -36,20 +37,20 @@ class CapOnPiles : public LlpFixture {
     const double z[4] = {36.0, 36.0, -36.0, -36.0};
     for (int p = 1; p <= 4; ++p) {
       make_pile(p, 600.0, 40, 1e10, 10.0, 0.0, 1);
-      ctx.arrays.PILEY(p) = y[p - 1];
-      ctx.arrays.PILEZ(p) = z[p - 1];
-      ctx.arrays.PILELSUSER(p) = ctx.arrays.PILETRUSER(p) = 1;
+      ctx.run.arrays.PILEY(p) = y[p - 1];
+      ctx.run.arrays.PILEZ(p) = z[p - 1];
+      ctx.run.arrays.PILELSUSER(p) = ctx.run.arrays.PILETRUSER(p) = 1;
     }
-    ctx.numconst.npiles = 4;
-    ctx.numconst.grpopt = 0;
-    auto& c = ctx.capctl;
+    ctx.run.numconst.npiles = 4;
+    ctx.run.numconst.grpopt = 0;
+    auto& c = ctx.state.capctl;
     c.CAPTOL = 1e-4;
     c.STEPFIRST = 1.0;
     c.STEPMIN = 0.01;
     c.CAPITMAX = 50;
-    ctx.runcount.caseno = 1;
-    ctx.runcount.ncases = 1;
-    ctx.stepctl.PTCOUNT = ctx.stepctl.PTINDEX = 1;
+    ctx.state.casecount.caseno = 1;
+    edit_input(ctx).runcount.ncases = 1;
+    ctx.state.stepctl.PTCOUNT = ctx.state.stepctl.PTINDEX = 1;
   }
 };
 
@@ -86,10 +87,10 @@ TEST_F(CapOnPiles, VerticalLoadSettlesTheCapByLoadOverStiffness) {
 // to the piles' tangent. The converged cap balances the load, and the reduced soil resistance
 // lets the cap move farther than with no group factors. The iteration counts are recorded.
 TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
-  ctx.anlctl.model = 3;
-  ctx.capctl.CAPTOL = 1e-6;
+  ctx.run.anlctl.model = 3;
+  ctx.state.capctl.CAPTOL = 1e-6;
   soil({subgrade(0.0, 3000.0, 1000.0)});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int p = 1; p <= 4; ++p) {
     A.PILEY(p) /= 2.0;
     A.PILEZ(p) /= 2.0;
@@ -104,7 +105,7 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
     std::array<double, 6> load{2e5, 1e4, -1e4, 0, 0, 0};
   };
   auto solve = [&](int option) {
-    ctx.numconst.grpopt = option;
+    ctx.run.numconst.grpopt = option;
     for (int p = 1; p <= 4; ++p) A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
     Run r;
     std::array<double, 6> ptload{}, ptdisp{};
@@ -151,10 +152,10 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
 // Its force joins the group force in the balance with the load, resists the lateral
 // movement, and the cap moves less than without it.
 TEST_F(CapOnPiles, EmbeddedCapMemberJoinsTheBalance) {
-  ctx.anlctl.model = 3;
-  ctx.capctl.CAPTOL = 1e-6;
+  ctx.run.anlctl.model = 3;
+  ctx.state.capctl.CAPTOL = 1e-6;
   auto solve = [&](int embedded, trelk::analysis::CapLoopState& st, const std::array<double, 6>& load0) {
-    ctx.anlctl.ctl(3) = embedded;
+    ctx.run.anlctl.ctl(3) = embedded;
     std::array<double, 6> load = load0, ptload{}, ptdisp{};
     std::array<double, 3> ptcoord{};
     std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
@@ -168,21 +169,21 @@ TEST_F(CapOnPiles, EmbeddedCapMemberJoinsTheBalance) {
   constexpr int m = 5, type = 2;
   constexpr double x0 = 10.0, L = 20.0;
   constexpr int n = 4;
-  auto& A = ctx.arrays;
-  ctx.arrangeinput.ntypes = 1;
-  ctx.cappassin.springs = 1;
-  ctx.cappassin.nincr = n;
-  ctx.capanl.capwid = 48.0;
+  auto& A = ctx.run.arrays;
+  edit_input(ctx).arrangeinput.ntypes = 1;
+  edit_input(ctx).cappassin.springs = 1;
+  edit_input(ctx).cappassin.nincr = n;
+  ctx.tables.capanl.capwid = 48.0;
   A.PILEX(m) = A.PILEHEADX(m) = x0;
   A.PILEBETA(m) = std::acos(-1.0) / 2;
   A.PILENROW(m) = 1.0;
   A.PFACTP1(m) = A.PFACTY1(m) = 1.0;
-  A.PILEGROUND(m) = ctx.soillayers.XTOP(1) - x0;
-  ctx.capmemgeom.headx = x0;
-  ctx.capmemgeom.thick = L;
-  ctx.piletypes.PTLENGTH(type) = L;
-  ctx.piletypes.PTNINC(type) = n;
-  ctx.piletypes.PTINCLEN(type) = L / n;
+  A.PILEGROUND(m) = ctx.tables.soillayers.XTOP(1) - x0;
+  ctx.tables.capmemgeom.headx = x0;
+  ctx.tables.capmemgeom.thick = L;
+  ctx.tables.piletypes.PTLENGTH(type) = L;
+  ctx.tables.piletypes.PTNINC(type) = n;
+  ctx.tables.piletypes.PTINCLEN(type) = L / n;
 
   const std::array<double, 6> load{2e5, 2e4, 0, 0, 0, 0};
   trelk::analysis::CapLoopState with, without;

@@ -20,6 +20,7 @@
 #include "core/status.hpp"
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -41,23 +42,23 @@ class CapLoop : public ::testing::Test {
   void SetUp() override {
     dir_ = tu::make_temp_dir("caploop");
     ASSERT_FALSE(dir_.empty());
-    ctx.workdir = dir_;
+    ctx.run.workdir = dir_;
     name(frec::WARNSCRATCH, "warn.scr");
     name(frec::PROGRESSFILE, "progress.txt");
     name(frec::STOPFILE, "stop.txt");
     ASSERT_TRUE(tu::open_channels(ctx, dir_, {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::ITERTRACE}, ".out"));
-    auto& c = ctx.capctl;
+    auto& c = ctx.state.capctl;
     c.CAPTOL = 1e-6;
     c.STEPFIRST = 1.0;
     c.STEPMIN = 0.01;
     c.CAPITMAX = 50;
-    ctx.runcount.caseno = 2;
-    ctx.runcount.ncases = 3;
-    ctx.runcount.ncombs = 4;
-    ctx.stepctl.PTCOUNT = 1;
-    ctx.stepctl.PTINDEX = 1;
-    ctx.ompctl.NTHREADS = 6;
-    ctx.ompctl.NPROCS = 8;
+    ctx.state.casecount.caseno = 2;
+    edit_input(ctx).runcount.ncases = 3;
+    edit_input(ctx).runcount.ncombs = 4;
+    ctx.state.stepctl.PTCOUNT = 1;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.run.ompctl.NTHREADS = 6;
+    ctx.run.ompctl.NPROCS = 8;
 
     group.force = [this](RunContext& c, CapVec F, CapVecIn u, int& status) {
       ++calls;
@@ -77,14 +78,14 @@ class CapLoop : public ::testing::Test {
     };
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     tu::remove_dir(dir_);
   }
 
-  void name(int rec, const std::string& file) { ctx.filenames.records(rec) = file; }
+  void name(int rec, const std::string& file) { ctx.run.filenames.records(rec) = file; }
   std::string path(const std::string& file) const { return dir_ + "/" + file; }
   std::string text(int ch) {
-    ctx.units.flush(ch);
+    ctx.run.units.flush(ch);
     return tu::read_file(tu::channel_path(dir_, ch, ".out"));
   }
   std::vector<std::string> lines(int ch) { return tu::lines_of(text(ch)); }
@@ -131,7 +132,7 @@ std::vector<std::string> step_lines(const std::vector<std::string>& rt) {
 // ---- Load steps ------------------------------------------------------------------------
 
 TEST_F(CapLoop, StepsThatDoNotDivideTheLoadEndExactlyOnTheFullLoad) {
-  ctx.capctl.STEPFIRST = 0.3;
+  ctx.state.capctl.STEPFIRST = 0.3;
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(first_levels, (std::vector<double>{0.3, 0.6, 0.3 + 0.3 + 0.3, 1.0}));
@@ -153,13 +154,13 @@ TEST_F(CapLoop, StepsThatDoNotDivideTheLoadEndExactlyOnTheFullLoad) {
 }
 
 TEST_F(CapLoop, FirstStepAboveTheWholeLoadRunsNoIteration) {
-  ctx.capctl.STEPFIRST = 1.5;
+  ctx.state.capctl.STEPFIRST = 1.5;
   ASSERT_TRUE(run());
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(st.SSTOP, 0);
   EXPECT_EQ(st.step, 0);
   EXPECT_EQ(st.START, 0.0);
-  EXPECT_EQ(ctx.anlctl.firsteval, 1);
+  EXPECT_EQ(ctx.run.anlctl.firsteval, 1);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "\n     GLOBAL ITERATIONS\n");
   EXPECT_EQ(st.L0, load0);
 }
@@ -167,10 +168,10 @@ TEST_F(CapLoop, FirstStepAboveTheWholeLoadRunsNoIteration) {
 // A failing step is retried with the same step number and half the size from the last
 // converged level; below STEPMIN the loop ends on TCUR 1.1 with SSTOP -1.
 TEST_F(CapLoop, FailedStepsAreHalvedAndEndOnTheSmallestStep) {
-  ctx.capctl.STEPFIRST = 0.25;
-  ctx.capctl.STEPMIN = 0.1;
+  ctx.state.capctl.STEPFIRST = 0.25;
+  ctx.state.capctl.STEPMIN = 0.1;
   on_force = [this](RunContext& c, int&) {
-    if (st.TCUR > 0.55) c.anlctl.solvstat = 1;
+    if (st.TCUR > 0.55) c.run.anlctl.solvstat = 1;
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
@@ -204,15 +205,15 @@ class StopWarning : public CapLoop, public ::testing::WithParamInterface<WarnCas
 
 TEST_P(StopWarning, IsChosenBySolvstat) {
   const WarnCase& w = GetParam();
-  ctx.capctl.STEPMIN = 0.6;
-  ctx.capctl.CAPITMAX = 7;
-  ctx.pilecase.anlkind = w.anlkind;
-  ctx.pilecase.levelpts = w.levelpts;
+  ctx.state.capctl.STEPMIN = 0.6;
+  ctx.state.capctl.CAPITMAX = 7;
+  ctx.state.pilecase.anlkind = w.anlkind;
+  ctx.state.pilecase.levelpts = w.levelpts;
   if (w.solvstat != 0) {
-    on_force = [&w](RunContext& c, int&) { c.anlctl.solvstat = w.solvstat; };
+    on_force = [&w](RunContext& c, int&) { c.run.anlctl.solvstat = w.solvstat; };
   } else {
     slow = 1e6;  // the increments hardly shrink: no convergence within CAPITMAX
-    ctx.capctl.CAPTOL = 1e-30;
+    ctx.state.capctl.CAPTOL = 1e-30;
   }
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, -1);
@@ -239,10 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
 // The step that was cut to end on the full load fails: its retry halves the step that
 // was run (0.9 to 1.0), so the retried level is 0.95, above the converged 0.9.
 TEST_F(CapLoop, RetryOfTheClippedStepStaysAboveTheConvergedLevel) {
-  ctx.capctl.STEPFIRST = 0.3;
-  ctx.capctl.STEPMIN = 0.04;
+  ctx.state.capctl.STEPFIRST = 0.3;
+  ctx.state.capctl.STEPMIN = 0.04;
   on_force = [this](RunContext& c, int&) {
-    if (st.TCUR > 0.99) c.anlctl.solvstat = 1;
+    if (st.TCUR > 0.99) c.run.anlctl.solvstat = 1;
   };
   ASSERT_TRUE(run());
   ASSERT_EQ(first_levels.size(), 6u);
@@ -261,7 +262,7 @@ TEST_F(CapLoop, RetryOfTheClippedStepStaysAboveTheConvergedLevel) {
 // ---- Iterations and convergence ---------------------------------------------------------
 
 TEST_F(CapLoop, IterationOneIsNeverTestedAndAxialStatusDoesNotFail) {
-  on_force = [](RunContext& c, int&) { c.anlctl.solvstat = trelk::kSolveStatusAxialNoConvergence; };
+  on_force = [](RunContext& c, int&) { c.run.anlctl.solvstat = trelk::kSolveStatusAxialNoConvergence; };
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);
   EXPECT_EQ(st.i, 2);
@@ -277,12 +278,12 @@ TEST_F(CapLoop, WithNodeSoilMovementNoIterationUpToElevenIsTested) {
   int s = 0;
   trelk::model::ALLOCMODEL(ctx, s);
   ASSERT_EQ(s, 0);
-  ctx.numconst.npiles = 1;
-  ctx.arrays.NDSMOV1(1, 5) = 0.2;
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.NDSMOV1(1, 5) = 0.2;
+  ctx.state.capctl.STEPFIRST = 0.5;
   std::vector<double> seen;
   on_force = [&](RunContext& c, int&) {
-    if (st.step == 2) seen.push_back(c.arrays.NDSMOV1(1, 5));
+    if (st.step == 2) seen.push_back(c.run.arrays.NDSMOV1(1, 5));
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SMOVE, 1);
@@ -302,15 +303,15 @@ TEST_F(CapLoop, TheSoilMovementRampRunsEvenWithASmallIterationLimit) {
   int s = 0;
   trelk::model::ALLOCMODEL(ctx, s);
   ASSERT_EQ(s, 0);
-  ctx.numconst.npiles = 1;
-  ctx.arrays.NDSMOV2(1, 3) = -0.1;
-  ctx.capctl.CAPITMAX = 3;
-  ctx.capctl.STEPMIN = 0.6;
+  ctx.run.numconst.npiles = 1;
+  ctx.run.arrays.NDSMOV2(1, 3) = -0.1;
+  ctx.state.capctl.CAPITMAX = 3;
+  ctx.state.capctl.STEPMIN = 0.6;
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);  // linear springs: iteration 12 is the first tested and converges
   EXPECT_EQ(st.i, 12);
   slow = 1e6;
-  ctx.capctl.CAPTOL = 1e-30;
+  ctx.state.capctl.CAPTOL = 1e-30;
   calls = 0;
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, -1);
@@ -325,8 +326,8 @@ TEST_F(CapLoop, FromIterationFortyOneAnIncrementBelow1e8IsEnough) {
   load = {1000.0, 0, 0, 0, 0, 0};
   load0 = load;
   slow = 1.0 / 0.3;
-  ctx.capctl.CAPTOL = 1e-15;
-  ctx.capctl.CAPITMAX = 100;
+  ctx.state.capctl.CAPTOL = 1e-15;
+  ctx.state.capctl.CAPITMAX = 100;
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);
   EXPECT_EQ(st.i, 41);
@@ -336,10 +337,10 @@ TEST_F(CapLoop, AlternativeTolerancesWriteMaxLineAndCount) {
   load = {1000.0, 0, 0, 0, 0, 0};
   load0 = load;
   slow = 1.0 / 0.3;
-  ctx.capctl.CAPTOL = 1e-15;
-  ctx.capctl.ALTTOLSW = 1;
-  ctx.capctl.CAPTOLDSP = 1e-4;
-  ctx.capctl.CAPTOLROT = 0.0;
+  ctx.state.capctl.CAPTOL = 1e-15;
+  ctx.state.capctl.ALTTOLSW = 1;
+  ctx.state.capctl.CAPTOLDSP = 1e-4;
+  ctx.state.capctl.CAPTOLROT = 0.0;
   ASSERT_TRUE(run());
   // Increment 3e-3 * 0.7^(i-1): first at or below 1e-4 at i = 11 (8.5e-5).
   EXPECT_EQ(st.i, 11);
@@ -365,9 +366,9 @@ TEST_F(CapLoop, WithoutAlternativeTolerancesNoMaxLine) {
 
 TEST_F(CapLoop, AStepRunsAtMostCapitmaxPlusOneIterations) {
   slow = 1e6;
-  ctx.capctl.CAPTOL = 1e-30;
-  ctx.capctl.CAPITMAX = 4;
-  ctx.capctl.STEPMIN = 0.6;
+  ctx.state.capctl.CAPTOL = 1e-30;
+  ctx.state.capctl.CAPITMAX = 4;
+  ctx.state.capctl.STEPMIN = 0.6;
   ASSERT_TRUE(run());
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(st.i, 5);
@@ -377,13 +378,13 @@ TEST_F(CapLoop, AStepRunsAtMostCapitmaxPlusOneIterations) {
 // SOLVSTAT 1 or 5 after the force evaluation fails the iteration at once: no tangent, no
 // increment, no trace.
 TEST_F(CapLoop, FailedEvaluationFailsTheStepAtOnce) {
-  ctx.capctl.STEPMIN = 0.6;
+  ctx.state.capctl.STEPMIN = 0.6;
   int tangents = 0;
   tangent = [&](CapMat K) {
     ++tangents;
     for (double& x : K) x = 0.0;
   };
-  on_force = [](RunContext& c, int&) { c.anlctl.solvstat = 5; };
+  on_force = [](RunContext& c, int&) { c.run.anlctl.solvstat = 5; };
   ASSERT_TRUE(run());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(tangents, 0);
@@ -392,22 +393,22 @@ TEST_F(CapLoop, FailedEvaluationFailsTheStepAtOnce) {
 
 TEST_F(CapLoop, FatalStatusOfTheForceEvaluationReturnsAtOnce) {
   on_force = [](RunContext&, int& status) { status = trelk::kStatusPileBelowLayers; };
-  ctx.anlctl.storemode = 1;
+  ctx.run.anlctl.storemode = 1;
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
 }
 
 TEST_F(CapLoop, InforceIsOneOnlyDuringTheForceEvaluation) {
   std::vector<int> inforce, firsteval;
   on_force = [&](RunContext& c, int&) {
-    inforce.push_back(c.anlctl.inforce);
-    firsteval.push_back(c.anlctl.firsteval);
+    inforce.push_back(c.run.anlctl.inforce);
+    firsteval.push_back(c.run.anlctl.firsteval);
   };
   tangent = [&](CapMat K) {
-    inforce.push_back(ctx.anlctl.inforce);
+    inforce.push_back(ctx.run.anlctl.inforce);
     for (double& x : K) x = 0.0;
     for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
   };
@@ -418,12 +419,12 @@ TEST_F(CapLoop, InforceIsOneOnlyDuringTheForceEvaluation) {
 
 // A zero tangent: the two warnings, SOLVSTAT 2 and the step halved.
 TEST_F(CapLoop, SingularTangentWarnsAndHalvesTheStep) {
-  ctx.capctl.STEPMIN = 0.3;
+  ctx.state.capctl.STEPMIN = 0.3;
   tangent = [](CapMat K) {
     for (double& x : K) x = 0.0;
   };
   ASSERT_TRUE(run());
-  EXPECT_EQ(ctx.anlctl.solvstat, 2);
+  EXPECT_EQ(ctx.run.anlctl.solvstat, 2);
   EXPECT_EQ(first_levels, (std::vector<double>{1.0, 0.5}));
   const std::string warn = "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO";
   EXPECT_NE(text(fch::RUNTIMEFILE).find("     STEP     1, TCUR     1.0000, DTCUR     1.0000\n\n\n" + warn +
@@ -438,12 +439,12 @@ TEST_F(CapLoop, SingularTangentWarnsAndHalvesTheStep) {
 // ---- Point of definition ----------------------------------------------------------------
 
 TEST_F(CapLoop, PointWithEveryLoadPrescribedEqualsTheOrdinaryRun) {
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.5;
   ASSERT_TRUE(run());
   const CapLoopState ordinary = st;
   const std::string trace_plain = text(fch::ITERTRACE);
 
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
   ptcoord = {10.0, -20.0, 30.0};
   load = load0;
   first_levels.clear();
@@ -461,8 +462,8 @@ TEST_F(CapLoop, PointWithEveryLoadPrescribedEqualsTheOrdinaryRun) {
 // Displacements prescribed at a point off the origin are met there by the rigid-body
 // map: t + w x p.
 TEST_F(CapLoop, PrescribedPointDisplacementIsMetByTheRigidBodyMap) {
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
-  ctx.capctl.CAPTOL = 1e-10;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
+  ctx.state.capctl.CAPTOL = 1e-10;
   ptcoord = {5.0, -40.0, 25.0};
   flags = {0, 0, 1, 1, 0, 1};
   ptdisp = {0.02, -0.01, 0.0, 0.0, 1e-4, 0.0};
@@ -485,11 +486,11 @@ TEST_F(CapLoop, PrescribedPointDisplacementIsMetByTheRigidBodyMap) {
 // load), the steps beyond 0.55 run out of iterations (a tangent ten times too stiff) and
 // leave the last solve at a level that failed.
 TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
   ptcoord = {10.0, -20.0, 30.0};
-  ctx.capctl.STEPFIRST = 0.25;
-  ctx.capctl.STEPMIN = 0.1;
-  ctx.capctl.CAPITMAX = 3;
+  ctx.state.capctl.STEPFIRST = 0.25;
+  ctx.state.capctl.STEPMIN = 0.1;
+  ctx.state.capctl.CAPITMAX = 3;
   tangent = [this](CapMat K) {
     for (double& x : K) x = 0.0;
     const double f = st.TCUR > 0.55 ? 10.0 : 1.0;
@@ -511,9 +512,9 @@ TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
 // In iteration 1 the off-diagonal terms are limited to half the diagonal of their row,
 // row by row after the symmetrisation; the limited matrix is traced as the SE rows.
 TEST_F(CapLoop, FirstIterationLimitsOffDiagonalTermsRowByRow) {
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
-  ctx.capctl.CAPITMAX = 1;
-  ctx.capctl.STEPMIN = 0.6;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
+  ctx.state.capctl.CAPITMAX = 1;
+  ctx.state.capctl.STEPMIN = 0.6;
   tangent = [](CapMat K) {
     for (double& x : K) x = 0.0;
     for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
@@ -543,8 +544,8 @@ TEST_F(CapLoop, FirstIterationLimitsOffDiagonalTermsRowByRow) {
 }
 
 TEST_F(CapLoop, CombinationIgnoresThePointOfDefinitionOfCaseOne) {
-  ctx.runcount.caseno = 1;
-  ctx.loadinput.lcase(1).CASEPTDEF = 1;
+  ctx.state.casecount.caseno = 1;
+  edit_input(ctx).loadinput.lcase(1).CASEPTDEF = 1;
   flags = {0, 0, 0, 0, 0, 0};
   ptdisp = {1, 1, 1, 1, 1, 1};
   ASSERT_TRUE(run(1));
@@ -579,7 +580,7 @@ TEST_F(CapLoop, TraceRecordsOfAnOrdinaryIteration) {
 }
 
 TEST_F(CapLoop, TraceRecordsOfAPointOfDefinitionIteration) {
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
   flags = {0, 1, 1, 1, 1, 1};
   ptdisp = {0.05, 0, 0, 0, 0, 0};
   ptcoord = {0.0, 10.0, 0.0};
@@ -604,11 +605,11 @@ TEST_F(CapLoop, TraceRecordsOfAPointOfDefinitionIteration) {
 
 TEST_F(CapLoop, WarnScratchHoldsTheLatestEvaluationOnly) {
   on_force = [this](RunContext& c, int&) {
-    c.units.write_line(fch::WARNSCRATCH, "WARNING OF EVALUATION " + std::to_string(calls));
+    c.run.units.write_line(fch::WARNSCRATCH, "WARNING OF EVALUATION " + std::to_string(calls));
   };
   ASSERT_TRUE(run());
   ASSERT_EQ(calls, 2);
-  EXPECT_FALSE(ctx.units.is_open(fch::WARNSCRATCH));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::WARNSCRATCH));
   EXPECT_EQ(tu::read_file(path("warn.scr")), "WARNING OF EVALUATION 2\n");
 }
 
@@ -622,12 +623,12 @@ class Progress : public CapLoop, public ::testing::WithParamInterface<ProgressCa
 
 TEST_P(Progress, RecordsInTheirForms) {
   const ProgressCase& p = GetParam();
-  ctx.stepctl.PTCOUNT = p.ptcount;
-  ctx.stepctl.PTINDEX = p.ptindex;
-  ctx.stepctl.LOOPINDEX = p.loopindex;
-  ctx.targethist.THACTIVE = p.targeton;
-  ctx.pilecase.levelpts = p.levelpts;
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.stepctl.PTCOUNT = p.ptcount;
+  ctx.state.stepctl.PTINDEX = p.ptindex;
+  ctx.state.stepctl.LOOPINDEX = p.loopindex;
+  ctx.state.targethist.THACTIVE = p.targeton;
+  ctx.state.pilecase.levelpts = p.levelpts;
+  ctx.state.capctl.STEPFIRST = 0.5;
   std::string seen;
   on_force = [&](RunContext&, int&) {
     if (calls == 1) seen = tu::read_file(path("progress.txt"));
@@ -670,9 +671,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "COMPLETED\n\n"}));
 
 TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
-  ctx.capctl.STEPFIRST = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.5;
   slow = 1e6;
-  ctx.capctl.CAPTOL = 1e-30;
+  ctx.state.capctl.CAPTOL = 1e-30;
   on_force = [this](RunContext&, int&) {
     if (st.i == 2) {
       std::ofstream(path("stop.txt")) << "1\n";
@@ -686,14 +687,14 @@ TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
             "- ANALYSIS FOR LOAD CASE   2/  3 ( 6/ 8 proc.)\n STEP:    1 TCUR:    0.5000 ITERATION:    3\n\n");
   const auto rt = lines(fch::RUNTIMEFILE);
   EXPECT_EQ(rt[rt.size() - 3], "     ITERATION    2");
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
 }
 
 // The warning file and the trace on a device that takes nothing: the run ends with the
 // file-error status and a message naming the file.
 TEST_F(CapLoop, WarningFileThatCannotBeWrittenEndsTheRun) {
   name(frec::WARNSCRATCH, "/dev/full");
-  on_force = [](RunContext& c, int&) { c.units.write_line(fch::WARNSCRATCH, "A WARNING OF A PILE"); };
+  on_force = [](RunContext& c, int&) { c.run.units.write_line(fch::WARNSCRATCH, "A WARNING OF A PILE"); };
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(calls, 1);
@@ -711,8 +712,8 @@ TEST_F(CapLoop, WarningFileThatCannotBeOpenedEndsTheRun) {
 }
 
 TEST_F(CapLoop, TraceThatCannotBeWrittenEndsTheRun) {
-  ASSERT_EQ(ctx.units.open(fch::ITERTRACE, "/dev/full", trelk::io::Access::Write), 0);
-  ctx.capctl.STEPFIRST = 0.5;
+  ASSERT_EQ(ctx.run.units.open(fch::ITERTRACE, "/dev/full", trelk::io::Access::Write), 0);
+  ctx.state.capctl.STEPFIRST = 0.5;
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(st.step, 1);
@@ -735,16 +736,16 @@ struct SlabCase {
 class SlabHandOver : public CapLoop, public ::testing::WithParamInterface<SlabCase> {};
 
 TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
-  ctx.capmode.slabopt = 1;
-  ctx.anlctl.failcount(1) = 3;
-  ctx.anlctl.failcount(2) = 4;
-  ctx.anlctl.failcount(3) = 5;
-  ctx.anlctl.storemode = 2;
+  edit_input(ctx).capmode.slabopt = 1;
+  ctx.run.anlctl.failcount(1) = 3;
+  ctx.run.anlctl.failcount(2) = 4;
+  ctx.run.anlctl.failcount(3) = 5;
+  ctx.run.anlctl.storemode = 2;
   int stage_calls = 0;
   std::array<double, 6> seen{};
   int status_in = -1;
   const int set = GetParam().stage_status;
-  ctx.slabprobe = [&](RunContext&, std::span<const double, 6> l, int& s) {
+  ctx.seams.slabprobe = [&](RunContext&, std::span<const double, 6> l, int& s) {
     ++stage_calls;
     std::copy(l.begin(), l.end(), seen.begin());
     status_in = s;
@@ -756,8 +757,8 @@ TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
   EXPECT_EQ(status_in, 0);
   EXPECT_EQ(status, set);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(ctx.anlctl.storemode, 0);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.anlctl.failcount(k), 0);
+  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.run.anlctl.failcount(k), 0);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "");
   EXPECT_EQ(text(fch::ITERTRACE), "");
   std::ifstream progress(path("progress.txt"));
@@ -769,9 +770,9 @@ INSTANTIATE_TEST_SUITE_P(Statuses, SlabHandOver, ::testing::Values(SlabCase{0}, 
 // CAPSOLVE itself with the cap-slab option: the stage's status comes back and no ending
 // follows (the status of 0 stays 0).
 TEST_F(CapLoop, CapsolveHandsTheCaseToTheSlabStageAndReturns) {
-  ctx.capmode.slabopt = 2;
+  edit_input(ctx).capmode.slabopt = 2;
   int stage_calls = 0;
-  ctx.slabprobe = [&](RunContext&, std::span<const double, 6>, int&) { ++stage_calls; };
+  ctx.seams.slabprobe = [&](RunContext&, std::span<const double, 6>, int&) { ++stage_calls; };
   int kind = 0, index = 7;
   std::array<double, 6> loadout{}, dispout{};
   trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
@@ -789,9 +790,9 @@ class CapLoopFactors : public CapLoop {
     int alloc = 0;
     trelk::model::ALLOCMODEL(ctx, alloc);
     ASSERT_EQ(alloc, 0);
-    auto& A = ctx.arrays;
-    ctx.numconst.npiles = 1;
-    ctx.capctl.CAPITMAX = 200;  // one step, however slowly it converges
+    auto& A = ctx.run.arrays;
+    ctx.run.numconst.npiles = 1;
+    ctx.state.capctl.CAPITMAX = 200;  // one step, however slowly it converges
     A.PFACTP0(1) = 0.8;
     A.PFACTP2(1) = 0.6;
     A.PFACTY0(1) = A.PFACTY2(1) = 1.0;
@@ -799,7 +800,7 @@ class CapLoopFactors : public CapLoop {
     on_force = [this](RunContext& c, int&) {
       if (st.i >= static_cast<int>(evals.size())) evals.resize(static_cast<std::size_t>(st.i) + 1, 0);
       ++evals[static_cast<std::size_t>(st.i)];
-      if (evals[static_cast<std::size_t>(st.i)] == 1) factor.push_back(c.arrays.PFACTP1(1));
+      if (evals[static_cast<std::size_t>(st.i)] == 1) factor.push_back(c.run.arrays.PFACTP1(1));
     };
   }
   void TearDown() override {
@@ -817,7 +818,7 @@ class CapLoopFactors : public CapLoop {
 // Newton steps are shortened. The scripted tangent is 4 times the true one (error ratio
 // 3/4 per iteration); with the group tangent added from iteration 11 it is 5 times (4/5).
 TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
-  ctx.numconst.grpopt = 2;
+  ctx.run.numconst.grpopt = 2;
   slow = 4.0;
   ASSERT_TRUE(run());
   ASSERT_EQ(status, 0);
@@ -827,7 +828,7 @@ TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
   EXPECT_NEAR(factor.at(0), std::sqrt((0.64 + 4 * 0.36) / 5), 1e-15);
   // The final factor follows the direction of the converged movement.
   const double uy = std::fabs(expect_u(2)), uz = std::fabs(expect_u(3)), d = std::hypot(uy, uz);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(1), std::hypot(0.8 * uy / d, 0.6 * uz / d), 1e-6);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), std::hypot(0.8 * uy / d, 0.6 * uz / d), 1e-6);
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k), 1e-5 * (1e-6 + std::fabs(expect_u(k)))) << k;
 
   // The error after i iterations is e(i) = r(1) ... r(i) of the full displacement, with
@@ -839,7 +840,7 @@ TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
     const double r = i <= 10 ? 0.75 : 0.8;
     const double inc = (1.0 - r) * e;
     e *= r;
-    if (i > 1 && inc / (1.0 - e) <= ctx.capctl.CAPTOL) {
+    if (i > 1 && inc / (1.0 - e) <= ctx.state.capctl.CAPTOL) {
       want = i;
       break;
     }
@@ -851,7 +852,7 @@ TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
 // A pure torsion load: from iteration 21 the group tangent is no longer added, and the
 // factors mix both directions alike.
 TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
-  ctx.numconst.grpopt = 2;
+  ctx.run.numconst.grpopt = 2;
   load0 = {0, 0, 0, 1e5, 0, 0};
   load = load0;
   slow = 4.0;
@@ -868,12 +869,12 @@ TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
 
 // Without group factors the iteration neither mixes factors nor adds the group tangent.
 TEST_F(CapLoopFactors, NoGroupFactorsNoUpdateNoGroupTangent) {
-  ctx.arrays.PFACTP1(1) = 0.5;
+  ctx.run.arrays.PFACTP1(1) = 0.5;
   slow = 4.0;
   ASSERT_TRUE(run());
   for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], 1) << i;
   EXPECT_EQ(st.i, 45);  // error ratio 3/4 throughout
-  EXPECT_EQ(ctx.arrays.PFACTP1(1), 0.5);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(1), 0.5);
 }
 
 // ---- The passive force of an embedded cap ------------------------------------------------
@@ -883,14 +884,14 @@ TEST_F(CapLoopFactors, NoGroupFactorsNoUpdateNoGroupTangent) {
 // the load along +Y (and moments) the cap moves along +Y: the passive force is
 // (0, -9.375, 0, 0, 0, +5.625), and the springs balance the load plus it.
 TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 0;
-  ctx.caprec.capthkx = 1.5;
-  ctx.arrays.PILEX(1) = 0.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 0;
+  edit_input(ctx).caprec.capthkx = 1.5;
+  ctx.run.arrays.PILEX(1) = 0.0;
   on_force = [this](RunContext& c, int&) {
     ++evals_all;
-    c.arrays.PILEGRDX(1) = -2.0;
-    c.arrays.PILEGRDX1(1) = 10.0;
+    c.run.arrays.PILEGRDX(1) = -2.0;
+    c.run.arrays.PILEGRDX1(1) = 10.0;
   };
   load0 = {2e4, 3e4, 0.0, 1e5, 0.0, -6e5};
   load = load0;
@@ -908,15 +909,15 @@ TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
   // Kept at the converged step for the passive block of the level reached.
   EXPECT_EQ(st.rep.reached.Fc, st.rep.last.Fc);
   EXPECT_EQ(st.rep.reached.passive_pos, st.rep.last.passive_pos);
-  EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, st.u[1] - st.dU[1]);
+  EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, st.u[1] - st.dU[1]);
   // Each iteration: its own evaluation, then the passive force's and its tangent's twelve.
   EXPECT_EQ(evals_all, 14 * st.i);
 }
 
 // Another passive mode adds nothing and calls nothing more.
 TEST_F(CapLoopFactors, EmbeddedCapWithAnotherModeAddsNothing) {
-  ctx.anlctl.ctl(3) = 1;
-  ctx.cappassin.springs = 3;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).cappassin.springs = 3;
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
   for (double f : st.rep.last.Fc) EXPECT_EQ(f, 0.0);

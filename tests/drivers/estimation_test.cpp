@@ -24,6 +24,8 @@
 #include "drivers/capsolve_end.hpp"
 #include "echo/steps.hpp"
 #include "io/single_precision.hpp"
+#include "run/input.hpp"
+#include "run/inputedit.hpp"
 
 namespace estimationtest {
 namespace {
@@ -74,16 +76,16 @@ class Estimation : public CapFixture {
  protected:
   void SetUp() override {
     CapFixture::SetUp();
-    ctx.anlctl.model = 3;
+    ctx.run.anlctl.model = 3;
     ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
     ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
   }
   std::string stiff_text() {
-    ctx.units.close(kStiff);
+    ctx.run.units.close(kStiff);
     return tu::read_file(stiff_path());
   }
   std::string push_text() {
-    ctx.units.close(kPush);
+    ctx.run.units.close(kPush);
     return tu::read_file(push_path());
   }
 };
@@ -104,8 +106,8 @@ const std::string kSpatialPush1 = rec("    3", {kTwo, kHalf, kQuarter, kZero, k2
 const std::string kSpatialColumn = rec("    3", {kQuarter, kEighth, kZero, k1em3, kM2em3, k5em4});
 
 TEST_F(Estimation, SpatialFullLoadRecordsAndStatus) {
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.LOOPINDEX = 3;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.LOOPINDEX = 3;
   const CapLoopState st = spatial_state(1, 2, 1.0, 2.0);
   const std::array<double, 6> load{0.0, 2.0, 0.0, 0.0, 0.0, 0.0};
   int status = 0;
@@ -120,8 +122,8 @@ TEST_F(Estimation, SpatialFullLoadRecordsAndStatus) {
 // displacement at START goes with START x 4.0 = 2.0, and the status line says 50 %. The
 // flexibility column takes the negated index, which the stiffness report marks.
 TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.LOOPINDEX = 3;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.LOOPINDEX = 3;
   const CapLoopState st = spatial_state(-1, 3, 0.5, 4.0);
   const std::array<double, 6> load{0.0, 3.0, 0.0, 0.0, 0.0, 0.0};
   int status = 0;
@@ -134,8 +136,8 @@ TEST_F(Estimation, SpatialPartialSolutionPairsTheReachedLevel) {
 
 // No applied load in the estimated component: the raw displacements stand in the column.
 TEST_F(Estimation, SpatialZeroLoadRecordsRawDisplacements) {
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.LOOPINDEX = 3;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.LOOPINDEX = 3;
   const CapLoopState st = spatial_state(1, 1, 1.0, 0.0);
   const std::array<double, 6> load{};
   int status = 0;
@@ -153,8 +155,8 @@ struct NoStep {
 class SpatialNoStep : public Estimation, public ::testing::WithParamInterface<NoStep> {};
 
 TEST_P(SpatialNoStep, FailureRecords) {
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.LOOPINDEX = 3;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.LOOPINDEX = 3;
   const CapLoopState st = spatial_state(GetParam().sstop, GetParam().s, 0.0, 2.0);
   const std::array<double, 6> load{0.0, 2.0, 0.0, 0.0, 0.0, 0.0};
   int status = 0;
@@ -169,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Ends, SpatialNoStep, ::testing::Values(NoStep{-1, 1}, N
 
 // The failure records alone (as the failure ending of the cap analyses writes them).
 TEST_F(Estimation, PlanarFailureRecordsAlone) {
-  ctx.stepctl.PTINDEX = 3;
-  ctx.stepctl.LOOPINDEX = 12;
+  ctx.state.stepctl.PTINDEX = 3;
+  ctx.state.stepctl.LOOPINDEX = 12;
   int status = 0;
   estimation_failure_records(ctx, 3, status);
   EXPECT_EQ(status, 0);
@@ -191,9 +193,9 @@ CapLoopState2D planar_state(int ending, int nstep, double start, double fa3) {
 }
 
 TEST_F(Estimation, PlanarFullAndPartial) {
-  ctx.anlctl.model = 2;
-  ctx.stepctl.PTINDEX = 3;
-  ctx.stepctl.LOOPINDEX = 1;
+  ctx.run.anlctl.model = 2;
+  ctx.state.stepctl.PTINDEX = 3;
+  ctx.state.stepctl.LOOPINDEX = 1;
   int status = 0;
   // Full load 4.0.
   const std::array<double, 3> full{0.0, 0.0, 4.0};
@@ -212,9 +214,9 @@ TEST_F(Estimation, PlanarFullAndPartial) {
 class PlanarNoStep : public Estimation, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PlanarNoStep, FailureRecords) {
-  ctx.anlctl.model = 2;
-  ctx.stepctl.PTINDEX = 2;
-  ctx.stepctl.LOOPINDEX = 2;
+  ctx.run.anlctl.model = 2;
+  ctx.state.stepctl.PTINDEX = 2;
+  ctx.state.stepctl.LOOPINDEX = 2;
   const std::array<double, 3> load{0.0, 5.0, 0.0};
   int status = 0;
   estimation_ending_2d(ctx, planar_state(GetParam(), 1, 0.0, 5.0), load, status);
@@ -227,10 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Ends, PlanarNoStep,
 
 // A point file that cannot be written ends the run with the file-error status.
 TEST_F(Estimation, UnwritablePointFileIsAFileError) {
-  ctx.units.close(kPush);
-  ASSERT_EQ(ctx.units.open(kPush, "/dev/full", trelk::io::Access::Write), 0);
-  ctx.stepctl.PTINDEX = 1;
-  ctx.stepctl.LOOPINDEX = 1;
+  ctx.run.units.close(kPush);
+  ASSERT_EQ(ctx.run.units.open(kPush, "/dev/full", trelk::io::Access::Write), 0);
+  ctx.state.stepctl.PTINDEX = 1;
+  ctx.state.stepctl.LOOPINDEX = 1;
   const std::array<double, 6> load{2.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   CapLoopState st = spatial_state(1, 1, 1.0, 2.0);
   int status = 0;
@@ -246,18 +248,18 @@ TEST_F(Estimation, UnwritablePointFileIsAFileError) {
 // (5e4), not with the load of the last level tried; the column is 0.25 / 5e4 = 5e-6.
 TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
   ASSERT_TRUE(tu::open_channels(ctx, dir_, {trelk::model::fch::ITERTRACE}, ".txt"));
-  ctx.filenames.records(trelk::model::frec::WARNSCRATCH) = "warn.scr";
-  ctx.filenames.records(trelk::model::frec::PROGRESSFILE) = "progress.txt";
-  ctx.filenames.records(trelk::model::frec::STOPFILE) = "stop.txt";
-  auto& cc = ctx.capctl;
+  ctx.run.filenames.records(trelk::model::frec::WARNSCRATCH) = "warn.scr";
+  ctx.run.filenames.records(trelk::model::frec::PROGRESSFILE) = "progress.txt";
+  ctx.run.filenames.records(trelk::model::frec::STOPFILE) = "stop.txt";
+  auto& cc = ctx.state.capctl;
   cc.CAPTOL = 1e-6;
   cc.STEPFIRST = 0.5;
   cc.STEPMIN = 0.1;
   cc.CAPITMAX = 20;
-  ctx.runcount.caseno = 1;
-  ctx.runcount.ncases = 1;
-  ctx.pilecase.anlkind = 1;
-  auto& sc = ctx.stepctl;
+  ctx.state.casecount.caseno = 1;
+  edit_input(ctx).runcount.ncases = 1;
+  ctx.state.pilecase.anlkind = 1;
+  auto& sc = ctx.state.stepctl;
   sc.PTCOUNT = 7;
   sc.PTINDEX = 2;
   sc.LOOPINDEX = 1;
@@ -266,7 +268,7 @@ TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
   CapLoopState st;
   trelk::analysis::CapGroup group;
   group.force = [&](trelk::RunContext& c, trelk::analysis::CapVec F, trelk::analysis::CapVecIn u, int&) {
-    if (st.TCUR > 0.5 + 1e-9 && st.i >= 2) c.anlctl.solvstat = 1;
+    if (st.TCUR > 0.5 + 1e-9 && st.i >= 2) c.run.anlctl.solvstat = 1;
     for (std::size_t k = 0; k < 6; ++k) F[k] = -spring[k] * u[k];
   };
   group.tangent = [&](trelk::RunContext&, trelk::analysis::CapMat K, trelk::analysis::CapVecIn,
@@ -306,11 +308,11 @@ class Points : public CapFixture {
  protected:
   void SetUp() override {
     CapFixture::SetUp();
-    ctx.filenames.records(trelk::model::frec::STIFFPOINTS) = "case.kpt";
+    ctx.run.filenames.records(trelk::model::frec::STIFFPOINTS) = "case.kpt";
   }
 
   void levels(const std::vector<double>& v) {
-    auto& sc = ctx.stepctl;
+    auto& sc = ctx.state.stepctl;
     sc.NLEVELS = static_cast<int>(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) sc.PTLEVEL(static_cast<int>(i) + 1) = v[i];
   }
@@ -319,8 +321,8 @@ class Points : public CapFixture {
   // model would, through the estimation ending.
   trelk::analysis::CapRun scripted(int ndof) {
     return [this, ndof](trelk::RunContext& c, std::span<double, 6> load, int& status) {
-      const int P = c.stepctl.PTINDEX, L = c.stepctl.LOOPINDEX;
-      Call call{P, L, c.stepctl.ESTMODE, {}};
+      const int P = c.state.stepctl.PTINDEX, L = c.state.stepctl.LOOPINDEX;
+      Call call{P, L, c.state.stepctl.ESTMODE, {}};
       for (std::size_t i = 0; i < 6; ++i) call.load[i] = load[i];
       calls.push_back(call);
       if (fail_at.first == P && fail_at.second == L) {
@@ -370,7 +372,7 @@ class Points : public CapFixture {
 // converged step, one at half the load) byte for byte; the report before point 7.
 TEST_F(Points, SpatialThreeLevels) {
   levels({0.5, 1.0, 2.0});
-  ctx.stepctl.PTCOUNT = 7;
+  ctx.state.stepctl.PTCOUNT = 7;
   none_at = {2, 2};
   half_at = {4, 3};
   const std::array<double, 6> base{100.0, 200.0, 0.0, 300.0, 400.0, 500.0};
@@ -379,10 +381,10 @@ TEST_F(Points, SpatialThreeLevels) {
   run_flexibility_points(ctx, FlexibilityCase{6, 3, 1, 0}, load, base, open, scripted(6), status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(open, 0);
-  EXPECT_EQ(ctx.stepctl.PTINDEX, 7);
-  EXPECT_EQ(ctx.stepctl.ESTMODE, 0);
-  EXPECT_FALSE(ctx.units.is_open(kStiff));
-  EXPECT_FALSE(ctx.units.is_open(kPush));
+  EXPECT_EQ(ctx.state.stepctl.PTINDEX, 7);
+  EXPECT_EQ(ctx.state.stepctl.ESTMODE, 0);
+  EXPECT_FALSE(ctx.run.units.is_open(kStiff));
+  EXPECT_FALSE(ctx.run.units.is_open(kPush));
 
   // Runs: DOF 1, 2, 4, 5, 6 at the three levels, ESTMODE 2, one component loaded.
   ASSERT_EQ(calls.size(), 15u);
@@ -464,16 +466,16 @@ TEST_F(Points, SpatialThreeLevels) {
 
 // The planar case: three DOFs, four points, two levels; every DOF runs.
 TEST_F(Points, PlanarTwoLevels) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   levels({1.0, 2.0});
-  ctx.stepctl.PTCOUNT = 4;
+  ctx.state.stepctl.PTCOUNT = 4;
   flex = {0.5, 0.25, 0.125, 0.0, 0.0, 0.0};
   const std::array<double, 6> base{2.0, 4.0, 8.0, 0.0, 0.0, 0.0};
   std::array<double, 6> load{};
   int open = 0, status = 0;
   run_flexibility_points(ctx, FlexibilityCase{3, 2, 1, 1}, load, base, open, scripted(3), status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.stepctl.PTINDEX, 4);
+  EXPECT_EQ(ctx.state.stepctl.PTINDEX, 4);
   ASSERT_EQ(calls.size(), 6u);
   for (std::size_t i = 0; i < 6; ++i) {
     const int P = static_cast<int>(i) / 2 + 1;
@@ -498,7 +500,7 @@ TEST_F(Points, PlanarTwoLevels) {
 // further run, the point files closed, no stiffness report.
 TEST_F(Points, FailedRunEndsThePoints) {
   levels({1.0, 2.0, 3.0});
-  ctx.stepctl.PTCOUNT = 7;
+  ctx.state.stepctl.PTCOUNT = 7;
   fail_at = {2, 2};
   fail_status = 4;
   const std::array<double, 6> base{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
@@ -508,15 +510,15 @@ TEST_F(Points, FailedRunEndsThePoints) {
   EXPECT_EQ(status, 4);
   EXPECT_EQ(calls.size(), 5u);
   EXPECT_EQ(open, 0);
-  EXPECT_FALSE(ctx.units.is_open(kPush));
-  EXPECT_FALSE(ctx.units.is_open(kStiff));
+  EXPECT_FALSE(ctx.run.units.is_open(kPush));
+  EXPECT_FALSE(ctx.run.units.is_open(kStiff));
   EXPECT_EQ(contents(kResults).find("STIFFNESS ESTIMATION"), std::string::npos);
 }
 
 // STIFFPOINTS that cannot be opened ends the run before any run with the file error.
 TEST_F(Points, UnopenableStiffPointsIsAFileError) {
   levels({1.0});
-  ctx.filenames.records(trelk::model::frec::STIFFPOINTS) = "no-such-folder/case.kpt";
+  ctx.run.filenames.records(trelk::model::frec::STIFFPOINTS) = "no-such-folder/case.kpt";
   const std::array<double, 6> base{1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   std::array<double, 6> load{};
   int open = 0, status = 0;
@@ -526,14 +528,14 @@ TEST_F(Points, UnopenableStiffPointsIsAFileError) {
   EXPECT_NE(contents(kRuntime).find("THE POINT FILE CANNOT BE OPENED"), std::string::npos);
 }
 
-// A case of kind 1 without level values: TABLE C writes back the ten default levels, the
+// A case of kind 1 without level values: the reader gives it the ten default levels, the
 // settings copy takes them, and every DOF runs ten times at 0.1 (single), log10(2), ...,
 // log10(10) times its base component.
 TEST_F(Points, DefaultLevelsOfTableC) {
   ASSERT_TRUE(tu::open_channels(ctx, dir_, {trelk::model::fch::ECHOFILE}, ".txt"));
-  auto& cs = ctx.caseset.lcase(1);
-  auto& cl = ctx.loadinput.lcase(1);
-  ctx.runcount.ncases = 1;
+  auto& cs = edit_input(ctx).caseset.lcase(1);
+  auto& cl = edit_input(ctx).loadinput.lcase(1);
+  edit_input(ctx).runcount.ncases = 1;
   cl.name = "FLEX";
   cl.scale = 1.0;
   cl.captol = 1e-4;
@@ -544,12 +546,13 @@ TEST_F(Points, DefaultLevelsOfTableC) {
   cs.capitmax = 100;
   cs.pitermax = 200;
   cs.anlkind = 1;
+  trelk::run::case_defaults(cs);  // as the reader completes the case
   int status = 0;
   trelk::echo::ECHOTABLEC(ctx, status);
   ASSERT_EQ(status, 0);
   trelk::analysis::flexibility_case_settings(ctx, 1, 6);
-  ASSERT_EQ(ctx.stepctl.NLEVELS, 10);
-  EXPECT_EQ(ctx.stepctl.PTCOUNT, 7);
+  ASSERT_EQ(ctx.state.stepctl.NLEVELS, 10);
+  EXPECT_EQ(ctx.state.stepctl.PTCOUNT, 7);
 
   const std::array<double, 6> base{0.0, 0.0, 0.0, 0.0, 0.0, 10.0};
   std::array<double, 6> load{};

@@ -31,13 +31,13 @@ class ExampleRun : public RunFolder {
     write_file(d / "Names.dat", names_dat(default_names()));
     write_file(d / "in.dat", read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp"));
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = d.string();
-    ctx->clock = [] { return 1000.0; };
+    ctx->run.workdir = d.string();
+    ctx->seams.clock = [] { return 1000.0; };
     std::tm t{};
     t.tm_year = 2026 - 1900;
     t.tm_mday = 1;
-    ctx->fixed_time = t;
-    ctx->threadctl.procs = [procs] { return procs; };
+    ctx->seams.fixed_time = t;
+    ctx->seams.procs = [procs] { return procs; };
     status = -1;
     run::RUNANALYSIS(*ctx, status);
     return snapshot(d);

@@ -108,12 +108,12 @@ GroupRun run_input(const fs::path& dir, const std::string& fixture, const char* 
   }
   write_file(dir / "in.dat", input);
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2026 - 1900;
   t.tm_mday = 1;
-  ctx->fixed_time = t;
+  ctx->seams.fixed_time = t;
   GroupRun r;
   run::RUNANALYSIS(*ctx, r.status);
   r.log = read_file(dir / "out.log");

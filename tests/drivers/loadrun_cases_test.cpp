@@ -1,7 +1,7 @@
 // The load-case run: the loop over the load cases and the combinations, their headings,
 // progress records, stop polls, timing, STATUSFILE and EQSTIFFFILE, the settings handed
 // to the cap analysis and the envelopes. The cap analysis itself is scripted through
-// the run context's stand-in (ctx.capseam), which records what it was handed and does
+// the run context's stand-in (ctx.seams.capsolve), which records what it was handed and does
 // what the test asks (a status, a status line, a stop request).
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 #include "core/status.hpp"
 #include "core/timing.hpp"
 #include "loadrun_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 namespace fch = model::fch;
@@ -59,51 +60,51 @@ class LoadRunCases : public loadruntest::LoadRunFixture {
     LoadRunFixture::SetUp();
     if (HasFatalFailure()) return;
     // The clock moves only when the scripted analysis makes it move.
-    ctx.capseam.capsolve = [this](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
+    ctx.seams.capsolve = [this](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
                                   std::span<double, 6> dispout, std::span<double, 6> load,
                                   std::span<double, 6> ptload, std::span<double, 6> ptdisp, std::span<double, 3>,
                                   std::span<int, 6> flags) {
       Call k;
       k.kind = kind;
-      k.caseno = c.runcount.caseno;
-      k.combno = c.runcount.COMBNO;
-      k.envcount = c.runcount.ENVCOUNT;
+      k.caseno = c.state.casecount.caseno;
+      k.combno = c.state.casecount.combno;
+      k.envcount = c.state.casecount.envcount;
       std::copy(load.begin(), load.end(), k.load.begin());
       std::copy(ptload.begin(), ptload.end(), k.ptload.begin());
       std::copy(ptdisp.begin(), ptdisp.end(), k.ptdisp.begin());
       std::copy(flags.begin(), flags.end(), k.flags.begin());
-      k.bendrf = c.pilecase.bendrf;
-      k.shearrf = c.pilecase.shearrf;
-      k.piletol = c.pilecase.piletol;
-      k.pitermax = c.pilecase.pitermax;
-      k.eiprevit = c.pilecase.eiprevit;
-      k.anlkind = c.pilecase.anlkind;
-      k.levelpts = c.pilecase.levelpts;
-      k.captol = c.capctl.CAPTOL;
-      k.captoldsp = c.capctl.CAPTOLDSP;
-      k.captolrot = c.capctl.CAPTOLROT;
-      k.alttolsw = c.capctl.ALTTOLSW;
-      k.capitmax = c.capctl.CAPITMAX;
-      k.stepfirst = c.capctl.STEPFIRST;
-      k.stepmin = c.capctl.STEPMIN;
-      k.thrlimit = c.ompctl.THRLIMIT;
-      k.loadkind = c.anlctl.loadkind;
-      k.ncycles = c.anlctl.ncycles;
-      k.axvarflag = c.anlctl.axvarflag;
-      k.printopt = c.reportwords.PRINTOPT;
-      k.printstep = c.reportwords.PRINTSTEP;
-      k.ptcount = c.stepctl.PTCOUNT;
-      k.ptindex = c.stepctl.PTINDEX;
-      k.loopindex = c.stepctl.LOOPINDEX;
-      k.estmode = c.stepctl.ESTMODE;
-      k.eqstiff_open = c.units.is_open(fch::EQSTIFFFILE);
+      k.bendrf = c.state.pilecase.bendrf;
+      k.shearrf = c.state.pilecase.shearrf;
+      k.piletol = c.state.pilecase.piletol;
+      k.pitermax = c.state.pilecase.pitermax;
+      k.eiprevit = c.state.pilecase.eiprevit;
+      k.anlkind = c.state.pilecase.anlkind;
+      k.levelpts = c.state.pilecase.levelpts;
+      k.captol = c.state.capctl.CAPTOL;
+      k.captoldsp = c.state.capctl.CAPTOLDSP;
+      k.captolrot = c.state.capctl.CAPTOLROT;
+      k.alttolsw = c.state.capctl.ALTTOLSW;
+      k.capitmax = c.state.capctl.CAPITMAX;
+      k.stepfirst = c.state.capctl.STEPFIRST;
+      k.stepmin = c.state.capctl.STEPMIN;
+      k.thrlimit = c.run.ompctl.THRLIMIT;
+      k.loadkind = c.run.anlctl.loadkind;
+      k.ncycles = c.run.anlctl.ncycles;
+      k.axvarflag = c.run.anlctl.axvarflag;
+      k.printopt = c.state.reportwords.PRINTOPT;
+      k.printstep = c.state.reportwords.PRINTSTEP;
+      k.ptcount = c.state.stepctl.PTCOUNT;
+      k.ptindex = c.state.stepctl.PTINDEX;
+      k.loopindex = c.state.stepctl.LOOPINDEX;
+      k.estmode = c.state.stepctl.ESTMODE;
+      k.eqstiff_open = c.run.units.is_open(fch::EQSTIFFFILE);
       k.progress = testutil::read_file(path(fch::PROGRESSFILE));
       calls.push_back(k);
       // What an analysis run leaves: its status line, the envelope counter, time spent.
-      c.units.write_line(fch::STATUSFILE, "    1 ANALYSIS COMPLETED");
-      ++c.runcount.ENVCOUNT;
+      c.run.units.write_line(fch::STATUSFILE, "    1 ANALYSIS COMPLETED");
+      ++c.state.casecount.envcount;
       now_ += 2.5;
-      c.ompctl.PARTIME += 1.0;
+      c.run.ompctl.PARTIME += 1.0;
       for (int i = 0; i < 6; ++i) {
         loadout[i] = load[i];
         dispout[i] = 0.0;
@@ -116,9 +117,9 @@ class LoadRunCases : public loadruntest::LoadRunFixture {
   // Load case k: one concentrated load (FX 100, FY 20, FZ 5, MX 10 at x 0, y 2, z 0) at
   // the given scale, and a set of settings that differ from each other.
   void add_case(const std::string& name, int loadtype = 0, int notanalysed = 0, double scale = 1.0) {
-    const int k = ++ctx.runcount.ncases;
-    model::CaseSettings& s = ctx.caseset.lcase(k);
-    model::CaseLoads& l = ctx.loadinput.lcase(k);
+    const int k = ++edit_input(ctx).runcount.ncases;
+    model::CaseSettings& s = edit_input(ctx).caseset.lcase(k);
+    model::CaseLoads& l = edit_input(ctx).loadinput.lcase(k);
     l.name = name;
     s.loadtype = loadtype;
     s.notanalysed = notanalysed;
@@ -148,9 +149,9 @@ class LoadRunCases : public loadruntest::LoadRunFixture {
     l.captolrot = 3e-4;
   }
   void add_comb(const std::string& name, int caseno, double factor, int notanalysed = 0) {
-    const int c = ++ctx.runcount.ncombs;
-    model::CombSettings& s = ctx.caseset.lcomb(c);
-    model::CombLoads& l = ctx.loadinput.lcomb(c);
+    const int c = ++edit_input(ctx).runcount.ncombs;
+    model::CombSettings& s = edit_input(ctx).caseset.lcomb(c);
+    model::CombLoads& l = edit_input(ctx).loadinput.lcomb(c);
     l.name = name;
     s.notanalysed = notanalysed;
     s.nterms = 1;
@@ -189,8 +190,8 @@ class LoadRunCases : public loadruntest::LoadRunFixture {
 // ---- Start of the run ------------------------------------------------------------------
 
 TEST_F(LoadRunCases, NoCasesNoCombinationsWritesTheStartAndTheEnvelopes) {
-  ctx.runcount.ENVCASESW = 1;
-  ctx.runcount.ENVCOMBSW = 1;
+  edit_input(ctx).runcount.ENVCASESW = 1;
+  edit_input(ctx).runcount.ENVCOMBSW = 1;
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(calls.empty());
   const std::string title = pad(kTitle, 80);
@@ -211,11 +212,11 @@ TEST_F(LoadRunCases, NoCasesNoCombinationsWritesTheStartAndTheEnvelopes) {
   // EQMATRIXFILE was opened (it exists, empty) and is closed.
   EXPECT_TRUE(std::filesystem::exists(path(fch::EQMATRIXFILE)));
   EXPECT_EQ(testutil::read_file(path(fch::EQMATRIXFILE)), "");
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
 }
 
 TEST_F(LoadRunCases, EqMatrixFileThatCannotBeOpenedEndsTheRun) {
-  ctx.filenames.records(frec::EQMATRIXFILE) = "no_such_folder/eq.txt";
+  ctx.run.filenames.records(frec::EQMATRIXFILE) = "no_such_folder/eq.txt";
   add_case("ONE");
   EXPECT_EQ(run(), kStatusFileError);
   EXPECT_TRUE(calls.empty());
@@ -231,7 +232,7 @@ TEST_F(LoadRunCases, EqMatrixFileThatCannotBeOpenedEndsTheRun) {
 TEST_F(LoadRunCases, CasesNotAnalysedGetHeadingNoteAndStatusLines) {
   add_case("FIRST CASE", 12, 1);
   add_case("SECOND CASE", -1, 1);
-  ctx.runcount.ENVCASESW = 1;
+  edit_input(ctx).runcount.ENVCASESW = 1;
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(calls.empty());
 
@@ -299,8 +300,8 @@ TEST_F(LoadRunCases, ProgressRecordsRuntimeLinesAndTimeReports) {
   add_case("A");
   add_case("B");
   add_comb("C", 2, 1.0);
-  ctx.ompctl.NPROCS = 8;
-  ctx.ompctl.NTHREADS = 6;
+  ctx.run.ompctl.NPROCS = 8;
+  ctx.run.ompctl.NTHREADS = 6;
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].progress, "- ANALYSIS FOR LOAD CASE   1/  2 STARTED\n\n\n");
@@ -327,20 +328,20 @@ TEST_F(LoadRunCases, ProgressRecordsRuntimeLinesAndTimeReports) {
   std::size_t n = 0;
   for (std::size_t at = rt.find("Execution Time"); at != std::string::npos; at = rt.find("Execution Time", at + 1)) ++n;
   EXPECT_EQ(n, 3u);
-  EXPECT_EQ(ctx.ompctl.PARTIME, 0.0);
-  EXPECT_EQ(ctx.ompctl.CASEMARK, 7.5);
+  EXPECT_EQ(ctx.run.ompctl.PARTIME, 0.0);
+  EXPECT_EQ(ctx.run.ompctl.CASEMARK, 7.5);
 
   // The report is the driver's end-of-case timing report.
   RunContext other;
-  other.ompctl.CASETIME = 2.5;
-  other.ompctl.PARTIME = 1.0;
-  other.ompctl.NPROCS = 8;
-  other.ompctl.NTHREADS = 6;
+  other.run.ompctl.CASETIME = 2.5;
+  other.run.ompctl.PARTIME = 1.0;
+  other.run.ompctl.NPROCS = 8;
+  other.run.ompctl.NTHREADS = 6;
   const std::string p = dir_ + "/other.txt";
-  ASSERT_EQ(other.units.open(fch::RUNTIMEFILE, p, io::Access::Write), 0);
+  ASSERT_EQ(other.run.units.open(fch::RUNTIMEFILE, p, io::Access::Write), 0);
   int sel = 0;
   run::TIMEREPORT2(other, sel);
-  other.units.close(fch::RUNTIMEFILE);
+  other.run.units.close(fch::RUNTIMEFILE);
   EXPECT_EQ(testutil::read_file(p), report);
 }
 
@@ -406,12 +407,12 @@ TEST_F(LoadRunCases, SettingsAndLoadsHandedToTheAnalyses) {
   EXPECT_EQ(c.ptcount, 1);
   EXPECT_EQ(c.levelpts, 0);
   EXPECT_FALSE(c.eqstiff_open);
-  EXPECT_EQ(ctx.runcount.COMBNO, 1);
+  EXPECT_EQ(ctx.state.casecount.combno, 1);
 }
 
 TEST_F(LoadRunCases, CaseGivenAtAPointHandsItsPointBlock) {
   add_case("P");
-  model::CaseLoads& l = ctx.loadinput.lcase(1);
+  model::CaseLoads& l = edit_input(ctx).loadinput.lcase(1);
   l.CASEPTDEF = 1;
   l.scale = 2.0;
   // Input DOF 2 (Y): a load of 10 at the point (0, 0, 3); the others displacements.
@@ -431,9 +432,9 @@ TEST_F(LoadRunCases, CaseGivenAtAPointHandsItsPointBlock) {
 }
 
 TEST_F(LoadRunCases, PlanarModelCopiesTheMomentIntoSlotThree) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case("PLANAR");
-  ctx.loadinput.lcase(1).conload(1).mz = 7.0;
+  edit_input(ctx).loadinput.lcase(1).conload(1).mz = 7.0;
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(calls.size(), 1u);
   // FX 100, FY 20, MZ 7 at y = 2: MZ = 7 - FX y = -193, copied into slot 3.
@@ -447,13 +448,13 @@ TEST_F(LoadRunCases, EqStiffFileHoldsTheCaseLineAlone) {
   add_case("A");
   add_case("B");
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(ctx.units.is_open(fch::EQSTIFFFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQSTIFFFILE));
   EXPECT_EQ(testutil::read_file(path(fch::EQSTIFFFILE)), "LOAD CASE :     2\n");
 }
 
 TEST_F(LoadRunCases, CurveFileHeaderStillComesAfterTheCases) {
   add_case("A");
-  ctx.curvefile.sw = 1;
+  edit_input(ctx).curvefile.sw = 1;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(text(fch::CURVEDATA), "         0         3         1\n");
@@ -465,14 +466,14 @@ TEST_F(LoadRunCases, FailedAnalysisEndsTheRunAtOnce) {
   add_case("A");
   add_case("B");
   add_comb("C", 1, 1.0);
-  ctx.runcount.ENVCASESW = 1;
-  ctx.runcount.ENVCOMBSW = 1;
-  ctx.curvefile.sw = 1;
+  edit_input(ctx).runcount.ENVCASESW = 1;
+  edit_input(ctx).runcount.ENVCOMBSW = 1;
+  edit_input(ctx).curvefile.sw = 1;
   script = [](RunContext&, int, int& st) { st = kStatusPileBelowLayers; };
   EXPECT_EQ(run(1), kStatusPileBelowLayers);
   EXPECT_EQ(calls.size(), 1u);
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
-  EXPECT_FALSE(ctx.units.is_open(fch::EQSTIFFFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQSTIFFFILE));
   EXPECT_EQ(text(fch::RESULTSFILE).find("LOAD CASE :     2"), std::string::npos);
   EXPECT_EQ(text(fch::STATUSFILE).find("CALCULATED AND PRINTED"), std::string::npos);
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("FINISHED"), std::string::npos);
@@ -485,13 +486,13 @@ TEST_F(LoadRunCases, StopRequestAfterTheSecondOfFiveCases) {
   for (int k = 1; k <= 5; ++k) add_case("CASE " + std::to_string(k));
   put(fch::STOPFILE, "0\n");
   script = [this](RunContext& c, int, int&) {
-    if (c.runcount.caseno == 2) put(fch::STOPFILE, "1\n");
+    if (c.state.casecount.caseno == 2) put(fch::STOPFILE, "1\n");
   };
   EXPECT_EQ(run(), kStatusStopped);
   EXPECT_EQ(calls.size(), 2u);
   EXPECT_EQ(testutil::read_file(path(fch::PROGRESSFILE)), "- ANALYSIS FOR LOAD CASE   2/  5 FINISHED\n\n\n");
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
-  EXPECT_FALSE(ctx.units.is_open(fch::STOPFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::STOPFILE));
   const std::string rt = text(fch::RUNTIMEFILE);
   EXPECT_NE(rt.find("     ANALYSIS FOR LOAD CASE   2/  5 FINISHED\n"), std::string::npos) << rt;
   EXPECT_EQ(rt.find("LOAD CASE :     3"), std::string::npos) << rt;
@@ -528,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(LoadRun, StopFileGoesOn,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(LoadRunCases, ProgressFileThatCannotBeOpenedIsSkipped) {
-  ctx.filenames.records(frec::PROGRESSFILE) = "no_such_folder/progress.txt";
+  ctx.run.filenames.records(frec::PROGRESSFILE) = "no_such_folder/progress.txt";
   add_case("A");
   add_comb("C", 1, 1.0);
   EXPECT_EQ(run(), 0);
@@ -545,19 +546,19 @@ TEST_F(LoadRunCases, ProgressFileThatCannotBeOpenedIsSkipped) {
 TEST_F(LoadRunCases, StiffnessKindRunsItsPointsThenTheTotalLoad) {
   add_case("A");
   add_case("B");
-  model::CaseSettings& s = ctx.caseset.lcase(1);
+  model::CaseSettings& s = edit_input(ctx).caseset.lcase(1);
   s.anlkind = 11;
   s.nlevels = 2;
   s.levels(1) = 0.5;
   s.levels(2) = 1.5;
   std::vector<int> states;
   script = [&states](RunContext& c, int, int&) {
-    auto& t = c.targethist;
+    auto& t = c.state.targethist;
     states.push_back(t.THACTIVE == 1 ? t.THSTATE : -9);
     if (t.THACTIVE != 1 || t.THSTATE != 3) return;
     t.THSTATE = 0;
-    c.units.write_line(fch::EQSTIFFFILE, "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
-    for (int i = 0; i < 6; ++i) c.units.write_line(fch::EQSTIFFFILE, "");
+    c.run.units.write_line(fch::EQSTIFFFILE, "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+    for (int i = 0; i < 6; ++i) c.run.units.write_line(fch::EQSTIFFFILE, "");
   };
   EXPECT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
   ASSERT_EQ(calls.size(), 4u);
@@ -595,7 +596,7 @@ TEST_F(LoadRunCases, StiffnessKindRunsItsPointsThenTheTotalLoad) {
 // MZ = -100 x 2 = -200.
 TEST_F(LoadRunCases, PushoverCaseRunsItsFactorsThenTheTotalLoad) {
   add_case("A");
-  model::CaseSettings& s = ctx.caseset.lcase(1);
+  model::CaseSettings& s = edit_input(ctx).caseset.lcase(1);
   s.pushsw = 1;
   s.npush = 3;
   s.pushfactors(1) = 0.25;
@@ -644,9 +645,9 @@ TEST_F(LoadRunCases, PushoverCaseRunsItsFactorsThenTheTotalLoad) {
 
 // The planar model scales its three components (FX, FY, MZ in slot 3); MZ kept here.
 TEST_F(LoadRunCases, PlanarPushoverKeepsTheMomentWhenAsked) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case("A");
-  model::CaseSettings& s = ctx.caseset.lcase(1);
+  model::CaseSettings& s = edit_input(ctx).caseset.lcase(1);
   s.pushsw = 2;
   s.npush = 1;
   s.pushfactors(1) = 0.5;
@@ -663,7 +664,7 @@ TEST_F(LoadRunCases, PlanarPushoverKeepsTheMomentWhenAsked) {
 TEST_F(LoadRunCases, FailedPushoverPointEndsTheRun) {
   add_case("A");
   add_case("B");
-  model::CaseSettings& s = ctx.caseset.lcase(1);
+  model::CaseSettings& s = edit_input(ctx).caseset.lcase(1);
   s.pushsw = 1;
   s.npush = 3;
   for (int i = 1; i <= 3; ++i) s.pushfactors(i) = 0.25 * i;
@@ -672,17 +673,17 @@ TEST_F(LoadRunCases, FailedPushoverPointEndsTheRun) {
   };
   EXPECT_EQ(run(), kStatusNoSettle);
   EXPECT_EQ(calls.size(), 2u);
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
   EXPECT_EQ(testutil::lines_of(text(fch::STIFFDUMP)), std::vector<std::string>{"     POINT=    1"});
 }
 
 // The planar model's envelopes come from its own report writer.
 TEST_F(LoadRunCases, PlanarEnvelopesOverCasesAndCombinations) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case("A");
   add_comb("C", 1, 1.0);
-  ctx.runcount.ENVCASESW = 1;
-  ctx.runcount.ENVCOMBSW = 1;
+  edit_input(ctx).runcount.ENVCASESW = 1;
+  edit_input(ctx).runcount.ENVCOMBSW = 1;
   EXPECT_EQ(run(), 0);
   EXPECT_EQ(calls.size(), 2u);
   int envelopes = 0;
@@ -694,8 +695,8 @@ TEST_F(LoadRunCases, PlanarEnvelopesOverCasesAndCombinations) {
 TEST_F(LoadRunCases, FailedEnvelopeReportEndsTheRun) {
   add_case("A");
   add_comb("C", 1, 1.0);
-  ctx.runcount.ENVCASESW = 1;
-  ctx.filenames.records(frec::PILESCRATCH) = "no_such_folder/scratch.txt";
+  edit_input(ctx).runcount.ENVCASESW = 1;
+  ctx.run.filenames.records(frec::PILESCRATCH) = "no_such_folder/scratch.txt";
   EXPECT_EQ(run(), kStatusFileError);
   EXPECT_EQ(calls.size(), 1u);
   EXPECT_EQ(text(fch::RESULTSFILE).find("LOAD COMB"), std::string::npos);
@@ -706,8 +707,8 @@ TEST_F(LoadRunCases, FailedEnvelopeReportEndsTheRun) {
 // runs as an ordinary case.
 TEST_F(LoadRunCases, FlaggedCaseWithRefusedSettingsIsSkipped) {
   add_case("A", 0, 1);
-  ctx.caseset.lcase(1).anlkind = 12;
-  ctx.caseset.lcase(1).pushsw = 1;
+  edit_input(ctx).caseset.lcase(1).anlkind = 12;
+  edit_input(ctx).caseset.lcase(1).pushsw = 1;
   add_case("B");
   EXPECT_EQ(run(), 0);
   ASSERT_EQ(calls.size(), 1u);
@@ -739,29 +740,29 @@ class FlexibilityRun : public LoadRunCases {
   // records and status line; the total-load run goes to the fixture's stand-in. After
   // fail_at flexibility runs the next one ends with the stopped status.
   void springs() {
-    auto plain = ctx.capseam.capsolve;
-    ctx.capseam.capsolve = [this, plain](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
+    auto plain = ctx.seams.capsolve;
+    ctx.seams.capsolve = [this, plain](RunContext& c, int kind, int& st, std::span<double, 6> loadout,
                                          std::span<double, 6> dispout, std::span<double, 6> load,
                                          std::span<double, 6> ptload, std::span<double, 6> ptdisp,
                                          std::span<double, 3> coord, std::span<int, 6> flags) {
-      if (c.stepctl.ESTMODE != 2) {
+      if (c.state.stepctl.ESTMODE != 2) {
         plain(c, kind, st, loadout, dispout, load, ptload, ptdisp, coord, flags);
         return;
       }
       Call k;
       std::copy(load.begin(), load.end(), k.load.begin());
-      k.anlkind = c.pilecase.anlkind;
-      k.ptcount = c.stepctl.PTCOUNT;
-      k.ptindex = c.stepctl.PTINDEX;
-      k.loopindex = c.stepctl.LOOPINDEX;
-      k.estmode = c.stepctl.ESTMODE;
-      k.eqstiff_open = c.units.is_open(fch::EQSTIFFFILE);
+      k.anlkind = c.state.pilecase.anlkind;
+      k.ptcount = c.state.stepctl.PTCOUNT;
+      k.ptindex = c.state.stepctl.PTINDEX;
+      k.loopindex = c.state.stepctl.LOOPINDEX;
+      k.estmode = c.state.stepctl.ESTMODE;
+      k.eqstiff_open = c.run.units.is_open(fch::EQSTIFFFILE);
       calls.push_back(k);
       if (fail_at > 0 && static_cast<int>(calls.size()) > fail_at) {
         st = kStatusStopped;
         return;
       }
-      if (c.anlctl.model == 2) {
+      if (c.run.anlctl.model == 2) {
         analysis::CapLoopState2D s2;
         s2.SSTOP = analysis::kStepsConverged;
         s2.step = 2;
@@ -785,7 +786,7 @@ class FlexibilityRun : public LoadRunCases {
     };
   }
   void levels(const std::vector<double>& v) {
-    auto& s = ctx.caseset.lcase(1);
+    auto& s = edit_input(ctx).caseset.lcase(1);
     s.nlevels = static_cast<int>(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) s.levels(static_cast<int>(i) + 1) = v[i];
   }
@@ -809,8 +810,8 @@ class FlexibilityRun : public LoadRunCases {
 // total load (FX 100, FY 20, FZ 5, MX 10 + 5 x 2 = 20, MY 0, MZ -100 x 2 = -200).
 TEST_F(FlexibilityRun, SpatialThreeLevelsSevenPoints) {
   add_case("FLEX");
-  ctx.caseset.lcase(1).anlkind = 3;
-  ctx.caseset.lcase(1).repopt1 = 1;
+  edit_input(ctx).caseset.lcase(1).anlkind = 3;
+  edit_input(ctx).caseset.lcase(1).repopt1 = 1;
   levels({0.5, 1.0, 2.0});
   springs();
   ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
@@ -876,16 +877,16 @@ TEST_F(FlexibilityRun, SpatialThreeLevelsSevenPoints) {
   EXPECT_NE(rt.find("     DOF :     6 POINT :     3\n"), std::string::npos);
   EXPECT_GT(rt.find("\n     ANALYSIS DUE TO TOTAL LOAD\n"), rt.find("     DOF :     6 POINT :     3\n"));
   EXPECT_NE(text(fch::ITERTRACE).find("     ANALYSIS DUE TO TOTAL LOAD\n"), std::string::npos);
-  EXPECT_FALSE(ctx.units.is_open(fch::PUSHPOINTS));
-  EXPECT_FALSE(ctx.units.is_open(fch::STIFFPOINTS));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::PUSHPOINTS));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::STIFFPOINTS));
 }
 
 // The planar model: three DOFs, four points; the moment (slot 6 copied into slot 3) is the
 // third DOF.
 TEST_F(FlexibilityRun, PlanarTwoLevelsFourPoints) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case("FLEX2D");
-  ctx.caseset.lcase(1).anlkind = 1;
+  edit_input(ctx).caseset.lcase(1).anlkind = 1;
   levels({1.0, 2.0});
   springs();
   ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
@@ -917,14 +918,14 @@ TEST_F(FlexibilityRun, PlanarTwoLevelsFourPoints) {
 TEST_F(FlexibilityRun, StopInsideAFlexibilityRunEndsTheRun) {
   add_case("FLEX");
   add_case("NEXT");
-  ctx.caseset.lcase(1).anlkind = 2;
+  edit_input(ctx).caseset.lcase(1).anlkind = 2;
   levels({1.0, 2.0});
   springs();
   fail_at = 3;
   EXPECT_EQ(run(), kStatusStopped);
   EXPECT_EQ(calls.size(), 4u);
-  EXPECT_FALSE(ctx.units.is_open(fch::PUSHPOINTS));
-  EXPECT_FALSE(ctx.units.is_open(fch::STIFFPOINTS));
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::PUSHPOINTS));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::STIFFPOINTS));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("LOAD CASE :     2"), std::string::npos);
 }

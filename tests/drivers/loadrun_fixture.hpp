@@ -2,7 +2,7 @@
 // arrays allocated, a fresh run folder in which every file of the set is named
 // f<channel>.txt, the files that stay open for the whole run opened there, a spatial
 // model in US units with the first title line given, and a run clock that moves only when
-// the test moves now_. The test installs its own ctx.capseam.capsolve in its SetUp after
+// the test moves now_. The test installs its own ctx.seams.capsolve in its SetUp after
 // calling this one.
 #pragma once
 
@@ -31,23 +31,23 @@ class LoadRunFixture : public ::testing::Test {
     ASSERT_EQ(status, 0);
     dir_ = trelk::testutil::make_temp_dir(tag_);
     ASSERT_FALSE(dir_.empty());
-    ctx.workdir = dir_;
+    ctx.run.workdir = dir_;
     for (const auto& f : trelk::model::kFileSet)
-      ctx.filenames.records(f.record) = "f" + std::to_string(f.channel) + ".txt";
+      ctx.run.filenames.records(f.record) = "f" + std::to_string(f.channel) + ".txt";
     for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES, fch::STATUSFILE,
                    fch::SUMMARYSCR, fch::ITERTRACE, fch::ECHOFILE, fch::STIFFDUMP, fch::CURVEDATA}) {
-      ASSERT_EQ(ctx.units.open(ch, path(ch), trelk::io::Access::Write), 0);
+      ASSERT_EQ(ctx.run.units.open(ch, path(ch), trelk::io::Access::Write), 0);
     }
-    ctx.anlctl.model = 3;
-    ctx.anlctl.title1 = title_;
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
+    ctx.run.anlctl.model = 3;
+    ctx.run.anlctl.title1 = title_;
+    ctx.run.numconst.unitsys = 1;
+    ctx.run.numconst.pi = 3.141592653589793;
     trelk::report::UNITLABELS(ctx, 1, 0);
-    ctx.ompctl.ELAPSED = 100.0;
-    ctx.clock = [this] { return now_; };
+    ctx.run.ompctl.ELAPSED = 100.0;
+    ctx.seams.clock = [this] { return now_; };
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(ctx, status);
     trelk::testutil::remove_dir(dir_);
@@ -56,7 +56,7 @@ class LoadRunFixture : public ::testing::Test {
   // The file of channel ch in the run folder, and its text once the channel is closed.
   std::string path(int ch) const { return dir_ + "/f" + std::to_string(ch) + ".txt"; }
   std::string text(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return trelk::testutil::read_file(path(ch));
   }
 

@@ -17,6 +17,7 @@
 #include "run/run_fixture.hpp"
 #include "soil/curve_reader.hpp"
 #include "soil/py_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using curvetest::CurveReader;
@@ -29,34 +30,34 @@ class LoadRunEnd : public pytest::PyFixture {
  protected:
   void SetUp() override {
     PyFixture::SetUp();
-    ASSERT_EQ(ctx.units.open(kCurve, file(kCurve), io::Access::Write), 0);
+    ASSERT_EQ(ctx.run.units.open(kCurve, file(kCurve), io::Access::Write), 0);
     // The run opens the equivalent-stiffness matrix file by its name.
-    ctx.filenames.records(model::frec::EQMATRIXFILE) = file(model::fch::EQMATRIXFILE);
-    ctx.numconst.pi = 3.141592653589793;
-    ctx.anlctl.model = 2;
-    ctx.curvefile.sw = 1;
-    ctx.curvefile.ncf = 2;
-    ctx.curvefile.npts = 19;
+    ctx.run.filenames.records(model::frec::EQMATRIXFILE) = file(model::fch::EQMATRIXFILE);
+    ctx.run.numconst.pi = 3.141592653589793;
+    ctx.run.anlctl.model = 2;
+    edit_input(ctx).curvefile.sw = 1;
+    edit_input(ctx).curvefile.ncf = 2;
+    edit_input(ctx).curvefile.npts = 19;
   }
   // Two vertical piles of type 1 in soft clay, heads at the ground line.
   void two_piles() {
     pile(10, 60.0);
     soil({{0.0, 1200.0, 1}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILEPROP(2) = 1;
     A.PILEX(2) = 0.0;
     A.PFACTP1(2) = A.PFACTY1(2) = 1.0;
     for (int j = 1; j <= 11; ++j) A.NODEDEPTH(2, j) = A.NODEXP(2, j) = (j - 1) * 60.0;
-    ctx.numconst.npiles = 2;
+    ctx.run.numconst.npiles = 2;
     for (int k = 1; k <= 2; ++k) {
-      ctx.soilcurves.SCFMAX(k) = 2.0;
-      ctx.soilcurves.SCQMAX(k) = 50.0;
+      ctx.tables.soilcurves.SCFMAX(k) = 2.0;
+      ctx.tables.soilcurves.SCQMAX(k) = 50.0;
     }
-    ctx.psecttables->SECAREA.top(1, 1) = ctx.psecttables->SECAREA.bot(1, 1) = 100.0;
-    ctx.piletypes.PTKIND(1) = 1;
+    ctx.tables.psecttables->SECAREA.top(1, 1) = ctx.tables.psecttables->SECAREA.bot(1, 1) = 100.0;
+    ctx.tables.piletypes.PTKIND(1) = 1;
   }
   void request(int g, double depth) {
-    auto& r = ctx.pyrequests.req(++ctx.pyrequests.nreq);
+    auto& r = edit_input(ctx).pyrequests.req(++edit_input(ctx).pyrequests.nreq);
     r.pile = g;
     r.depth = depth;
   }
@@ -68,10 +69,10 @@ TEST_F(LoadRunEnd, ReportThenCurveFileInOrder) {
   int req = 1, status = 0;
   analysis::LOADRUN(ctx, req, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.pyprint, 0);
-  EXPECT_EQ(ctx.anlctl.curveout, 1);
-  EXPECT_EQ(ctx.curvefile.flag, 1);
-  EXPECT_EQ(ctx.numconst.pi, 3.1415927410125732);
+  EXPECT_EQ(ctx.run.anlctl.pyprint, 0);
+  EXPECT_EQ(ctx.run.anlctl.curveout, 1);
+  EXPECT_EQ(ctx.state.curvepoint.flag, 1);
+  EXPECT_EQ(ctx.run.numconst.pi, 3.1415927410125732);
 
   const std::string echo = contents(pytest::kEcho);
   EXPECT_EQ(echo.rfind("\n\n\n\n\n     * TABLE N *   PRINTED P-Y CURVES\n"
@@ -107,11 +108,11 @@ TEST_F(LoadRunEnd, ReportThenCurveFileInOrder) {
 
 TEST_F(LoadRunEnd, SpatialModelAddsTorsionalSpringsAndAFailureDoesNotStopTheFile) {
   two_piles();
-  ctx.anlctl.model = 3;
+  ctx.run.anlctl.model = 3;
   // The request falls in a silt layer without friction: its builder fails (29).
   soil({{0.0, 200.0, 7}, {200.0, 1200.0, 1}});
-  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = 0.0;
-  for (int k = 1; k <= 4; ++k) ctx.soilcurves.SCFMAX(k) = 2.0;
+  ctx.tables.soilcurves.SCPHI(1) = ctx.tables.soilcurves.SCPHI(2) = 0.0;
+  for (int k = 1; k <= 4; ++k) ctx.tables.soilcurves.SCFMAX(k) = 2.0;
   request(2, 100.0);
   int req = 1, status = 0;
   analysis::LOADRUN(ctx, req, status);
@@ -132,7 +133,7 @@ TEST_F(LoadRunEnd, SpatialModelAddsTorsionalSpringsAndAFailureDoesNotStopTheFile
 
 TEST_F(LoadRunEnd, NothingAskedNothingWritten) {
   two_piles();
-  ctx.curvefile.sw = 0;
+  edit_input(ctx).curvefile.sw = 0;
   int req = 0, status = 0;
   analysis::LOADRUN(ctx, req, status);
   EXPECT_EQ(status, 0);
@@ -168,8 +169,8 @@ TEST_F(PyReportRun, RunWritesReportAndCurveFile) {
     put_names();
     put("in.dat", text);
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    ctx->clock = [] { return 1000.0; };
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     EXPECT_EQ(status, 0) << file("out.log");
@@ -240,8 +241,8 @@ class ReductionFactorRun : public testing_run::RunFolder {
     put_names();
     put("in.dat", text);
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    ctx->clock = [] { return 1000.0; };
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     return status;
@@ -287,9 +288,9 @@ class PushoverRun : public testing_run::RunFolder {
     put_names();
     put("in.dat", text);
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    ctx->clock = [] { return 1000.0; };
-    if (procs > 0) ctx->threadctl.procs = [procs] { return procs; };
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    if (procs > 0) ctx->seams.procs = [procs] { return procs; };
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     return status;

@@ -69,10 +69,10 @@ class LoadStepsTest : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     ctx = std::make_unique<RunContext>();
     ASSERT_TRUE(tu::open_channels(*ctx, dir_, {fch::RESULTSFILE, fch::RUNTIMEFILE}, ".out"));
-    ctx->numconst.tol14 = 1e-14;
-    ctx->capctl.STEPFIRST = 0.3;
-    ctx->capctl.STEPMIN = 0.1;
-    ctx->capctl.CAPITMAX = 25;
+    ctx->run.numconst.tol14 = 1e-14;
+    ctx->state.capctl.STEPFIRST = 0.3;
+    ctx->state.capctl.STEPMIN = 0.1;
+    ctx->state.capctl.CAPITMAX = 25;
   }
   void TearDown() override {
     ctx.reset();
@@ -80,7 +80,7 @@ class LoadStepsTest : public ::testing::Test {
   }
   bool run() { return an::run_load_steps(*ctx, ls, m); }
   std::string text(int ch) {
-    ctx->units.flush(ch);
+    ctx->run.units.flush(ch);
     return tu::read_file(tu::channel_path(dir_, ch, ".out"));
   }
   std::vector<double> levels() const {
@@ -142,7 +142,7 @@ TEST_F(LoadStepsTest, AFailedStepIsHalvedAndRetriedFromTheLevelReached) {
 // The step cut to end on the full load (0.9 to 1.0) fails: it is halved as it was run, so
 // the retry goes to 0.95, above the converged level 0.9, not to 1.0 - 0.15.
 TEST_F(LoadStepsTest, AFailedClippedStepIsRetriedAtHalfOfWhatIsLeft) {
-  ctx->capctl.STEPMIN = 0.01;
+  ctx->state.capctl.STEPMIN = 0.01;
   m.end = [](const LoadSteps& ls) {
     return ls.TCUR == 1.0 && ls.DT > 0.2 ? StepEnd::Failed : StepEnd::Converged;
   };
@@ -170,8 +170,8 @@ class SmallestStep : public LoadStepsTest, public ::testing::WithParamInterface<
 
 TEST_P(SmallestStep, EndsOnTheLevelReachedWithTheWarningOfItsCause) {
   const SmallestCase& c = GetParam();
-  ctx->anlctl.solvstat = c.solvstat;
-  ctx->pilecase.anlkind = c.anlkind;
+  ctx->run.anlctl.solvstat = c.solvstat;
+  ctx->state.pilecase.anlkind = c.anlkind;
   m.fail = {0.6, 0.45};  // 0.3 converges; 0.6 and the retry at 0.45 fail; 0.075 < STEPMIN
   ASSERT_TRUE(run());
   EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
@@ -208,7 +208,7 @@ TEST_F(LoadStepsTest, NoConvergedLevel) {
   EXPECT_EQ(ls.START, 0.0);
   EXPECT_TRUE(an::no_step_converged(ls));
 
-  ctx->capctl.STEPFIRST = 1.5;
+  ctx->state.capctl.STEPFIRST = 1.5;
   m.steps.clear();
   ASSERT_TRUE(run());
   EXPECT_TRUE(m.steps.empty());

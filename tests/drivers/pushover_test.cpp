@@ -16,6 +16,7 @@
 #include "core/status.hpp"
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::analysis {
 namespace {
@@ -32,27 +33,27 @@ class Pushover : public ::testing::Test {
     ASSERT_EQ(st, 0);
     dir_ = tu::make_temp_dir("pushover");
     ASSERT_FALSE(dir_.empty());
-    ctx->workdir = dir_;
-    ctx->filenames.records(frec::PILESCRATCH) = "pile.scr";
+    ctx->run.workdir = dir_;
+    ctx->run.filenames.records(frec::PILESCRATCH) = "pile.scr";
     ASSERT_TRUE(tu::open_channels(*ctx, dir_,
                                   {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES,
                                    fch::STATUSFILE, fch::STIFFDUMP, fch::ITERTRACE},
                                   ".out"));
-    ctx->anlctl.model = 3;
-    ctx->numconst.npiles = 1;
-    ctx->numconst.tol14 = 1e-14;
-    ctx->runcount.caseno = 1;
-    ctx->runcount.ncases = 1;
+    ctx->run.anlctl.model = 3;
+    ctx->run.numconst.npiles = 1;
+    ctx->run.numconst.tol14 = 1e-14;
+    ctx->state.casecount.caseno = 1;
+    edit_input(*ctx).runcount.ncases = 1;
   }
   void TearDown() override {
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     int st = 0;
     model::FREEMODEL(*ctx, st);
     tu::remove_dir(dir_);
   }
 
   std::string text(int ch) {
-    ctx->units.flush(ch);
+    ctx->run.units.flush(ch);
     return tu::read_file(tu::channel_path(dir_, ch, ".out"));
   }
   std::vector<std::string> lines(int ch) { return tu::lines_of(text(ch)); }
@@ -64,15 +65,15 @@ class Pushover : public ::testing::Test {
 
   // A case with the pushover switch and the given factors; every keep flag 0.
   void pushover_case(const std::vector<double>& factors) {
-    model::CaseSettings& s = ctx->caseset.lcase(1);
+    model::CaseSettings& s = edit_input(*ctx).caseset.lcase(1);
     s.pushsw = 1;
     s.npush = static_cast<int>(factors.size());
     for (std::size_t i = 0; i < factors.size(); ++i) s.pushfactors(static_cast<int>(i) + 1) = factors[i];
     for (int f = 1; f <= 8; ++f) s.keepflags(f) = 0;
-    ctx->stepctl.PTCOUNT = 1;
+    ctx->state.stepctl.PTCOUNT = 1;
   }
 
-  model::ModelArrays& A() { return ctx->arrays; }
+  model::ModelArrays& A() { return ctx->run.arrays; }
 
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
 
@@ -84,9 +85,9 @@ class Pushover : public ::testing::Test {
 
 TEST_F(Pushover, SettingsAddThePointsAndCopyFactorsAndFlags) {
   pushover_case({0.25, 0.5, 0.75});
-  ctx->caseset.lcase(1).keepflags(4) = 1;
+  edit_input(*ctx).caseset.lcase(1).keepflags(4) = 1;
   copy_pushover_settings(*ctx, 1);
-  const auto& sc = ctx->stepctl;
+  const auto& sc = ctx->state.stepctl;
   EXPECT_EQ(sc.PUSHSW, 1);
   EXPECT_EQ(sc.NPUSH, 3);
   EXPECT_EQ(sc.PTCOUNT, 4);  // three pushover points and the total-load point
@@ -96,11 +97,11 @@ TEST_F(Pushover, SettingsAddThePointsAndCopyFactorsAndFlags) {
 
 TEST_F(Pushover, SwitchOffAddsNoPointAndCopiesNoFactor) {
   pushover_case({0.25, 0.5});
-  ctx->caseset.lcase(1).pushsw = 0;
-  ctx->stepctl.PTFACTOR(1) = 7.0;
+  edit_input(*ctx).caseset.lcase(1).pushsw = 0;
+  ctx->state.stepctl.PTFACTOR(1) = 7.0;
   copy_pushover_settings(*ctx, 1);
-  EXPECT_EQ(ctx->stepctl.PTCOUNT, 1);
-  EXPECT_EQ(ctx->stepctl.PTFACTOR(1), 7.0);
+  EXPECT_EQ(ctx->state.stepctl.PTCOUNT, 1);
+  EXPECT_EQ(ctx->state.stepctl.PTFACTOR(1), 7.0);
 }
 
 // What the scripted analysis saw at each run.
@@ -132,8 +133,8 @@ class PushoverPoints : public Pushover {
       load = {-1, -1, -1, -1, -1, -1};  // overwritten from the base load before the run
     };
     auto analyse = [this] {
-      const auto& sc = ctx->stepctl;
-      seen.push_back({sc.PTINDEX, ctx->pilecase.levelpts, sc.ESTMODE, sc.LOOPINDEX, load, ptload, ptdisp,
+      const auto& sc = ctx->state.stepctl;
+      seen.push_back({sc.PTINDEX, ctx->state.pilecase.levelpts, sc.ESTMODE, sc.LOOPINDEX, load, ptload, ptdisp,
                       A().NDDLOAD1(1, 5), A().NDSMOV1(1, 5)});
       return static_cast<int>(seen.size()) != fail_at;
     };
@@ -148,8 +149,8 @@ class PushoverPoints : public Pushover {
 
 TEST_F(PushoverPoints, ThreeFactorsRunThreePointsWithTheFreeComponentsScaled) {
   pushover_case({0.25, 0.5, 2.0});
-  ctx->caseset.lcase(1).keepflags(4) = 1;  // force Z kept
-  ctx->caseset.lcase(1).keepflags(8) = 1;  // soil movement kept
+  edit_input(*ctx).caseset.lcase(1).keepflags(4) = 1;  // force Z kept
+  edit_input(*ctx).caseset.lcase(1).keepflags(8) = 1;  // soil movement kept
   ASSERT_TRUE(run());
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(reloads, 3);
@@ -165,7 +166,7 @@ TEST_F(PushoverPoints, ThreeFactorsRunThreePointsWithTheFreeComponentsScaled) {
     EXPECT_DOUBLE_EQ(s.dload, 2.0 * f[p]);
     EXPECT_EQ(s.smove, 3.0);
   }
-  EXPECT_EQ(ctx->pilecase.levelpts, 0);
+  EXPECT_EQ(ctx->state.pilecase.levelpts, 0);
 
   // One banner, the runtime and status lines of every point, the STIFFDUMP point lines.
   const std::string rt = text(fch::RUNTIMEFILE);
@@ -188,8 +189,8 @@ TEST_F(PushoverPoints, ThreeFactorsRunThreePointsWithTheFreeComponentsScaled) {
 // copies at every point and follow the factor where the component is not kept.
 TEST_F(PushoverPoints, PrescribedValuesFollowTheFactor) {
   pushover_case({0.5, 0.25});
-  ctx->loadinput.lcase(1).CASEPTDEF = 1;
-  ctx->caseset.lcase(1).keepflags(1) = 1;  // X kept
+  edit_input(*ctx).loadinput.lcase(1).CASEPTDEF = 1;
+  edit_input(*ctx).caseset.lcase(1).keepflags(1) = 1;  // X kept
   ptload = {9, 9, 9, 9, 9, 9};
   ASSERT_TRUE(run());
   ASSERT_EQ(seen.size(), 2u);
@@ -209,9 +210,9 @@ class KeepFlags : public PushoverPoints, public ::testing::WithParamInterface<Ke
 
 TEST_P(KeepFlags, KeepTheNamedComponent) {
   const KeepCase& k = GetParam();
-  ctx->anlctl.model = k.model;
+  ctx->run.anlctl.model = k.model;
   pushover_case({0.5});
-  ctx->caseset.lcase(1).keepflags(k.flag) = 1;
+  edit_input(*ctx).caseset.lcase(1).keepflags(k.flag) = 1;
   ASSERT_TRUE(run());
   ASSERT_EQ(seen.size(), 1u);
   const int ndof = k.model == 2 ? 3 : 6;
@@ -233,22 +234,22 @@ TEST_F(PushoverPoints, AFailedRunEndsThePointsAtOnce) {
   EXPECT_FALSE(run());
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(lines(fch::STIFFDUMP), (std::vector<std::string>{"     POINT=    1"}));
-  EXPECT_EQ(ctx->pilecase.levelpts, 0);
+  EXPECT_EQ(ctx->state.pilecase.levelpts, 0);
 }
 
 TEST_F(PushoverPoints, DistributedLoadKeptWhenItsFlagIsSet) {
   pushover_case({0.5});
-  ctx->caseset.lcase(1).keepflags(7) = 1;
+  edit_input(*ctx).caseset.lcase(1).keepflags(7) = 1;
   ASSERT_TRUE(run());
   EXPECT_EQ(seen[0].dload, 2.0);
   EXPECT_EQ(seen[0].smove, 1.5);
 }
 
 TEST_F(Pushover, TotalLoadLinesOnlyAfterOtherPoints) {
-  ctx->stepctl.PTINDEX = 1;
+  ctx->state.stepctl.PTINDEX = 1;
   total_load_lines(*ctx);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "");
-  ctx->stepctl.PTINDEX = 4;
+  ctx->state.stepctl.PTINDEX = 4;
   total_load_lines(*ctx);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "\n     ANALYSIS DUE TO TOTAL LOAD\n");
   EXPECT_EQ(text(fch::ITERTRACE), "     ANALYSIS DUE TO TOTAL LOAD\n");
@@ -262,12 +263,12 @@ class PushoverEnding : public Pushover {
  protected:
   void SetUp() override {
     Pushover::SetUp();
-    auto& sc = ctx->stepctl;
+    auto& sc = ctx->state.stepctl;
     sc.PTINDEX = 2;
     sc.PTCOUNT = 4;
     sc.NPUSH = 3;
     sc.PTFACTOR(2) = 0.5;
-    ctx->pilecase.levelpts = 1;
+    ctx->state.pilecase.levelpts = 1;
     // Saved copies of the loads along the pile (what NODECOPY kept at entry) and the
     // soil-movement profile of the case.
     for (int j = 1; j <= 201; ++j) {
@@ -276,25 +277,25 @@ class PushoverEnding : public Pushover {
       A().NDDLOAD1(1, j) = 4.0 * 0.75;
       A().NDSMOV1(1, j) = 6.0 * 0.75;
     }
-    ctx->pileglobals.nsmv = 2;
-    ctx->soilmove.casey(1) = 8.0;
-    ctx->soilmove.casez(2) = -2.0;
+    edit_input(*ctx).pileglobals.nsmv = 2;
+    ctx->state.smovelevel.casey(1) = 8.0;
+    ctx->state.smovelevel.casez(2) = -2.0;
 
     pass.force = [this](RunContext& c, std::span<double, 6> F, std::span<const double, 6> u, int& status) {
       ++forces;
-      mode_in_pass = c.anlctl.storemode;
-      scratch_open = c.units.is_open(fch::PILESCRATCH);
+      mode_in_pass = c.run.anlctl.storemode;
+      scratch_open = c.run.units.is_open(fch::PILESCRATCH);
       dload_in_pass = A().NDDLOAD1(1, 7);
       smove_in_pass = A().NDSMOV1(1, 7);
-      worky_in_pass = c.soilmove.worky(1);
-      workz_in_pass = c.soilmove.workz(2);
+      worky_in_pass = c.state.smovelevel.worky(1);
+      workz_in_pass = c.state.smovelevel.workz(2);
       for (std::size_t k = 0; k < 6; ++k) F[k] = -1000.0 * u[k];
       status = pass_status;
     };
     pass.force2d = [this](RunContext& c, std::span<double, 3> F, std::span<const double, 3> u, int& status) {
       ++forces;
-      mode_in_pass = c.anlctl.storemode;
-      scratch_open = c.units.is_open(fch::PILESCRATCH);
+      mode_in_pass = c.run.anlctl.storemode;
+      scratch_open = c.run.units.is_open(fch::PILESCRATCH);
       dload_in_pass = A().NDDLOAD1(1, 7);
       for (std::size_t k = 0; k < 3; ++k) F[k] = 1000.0 * u[k];
       status = pass_status;
@@ -302,8 +303,8 @@ class PushoverEnding : public Pushover {
     pass.report = [this](RunContext& c) {
       ++reports;
       report_after_pass = forces;
-      mode_in_report = c.anlctl.storemode;
-      c.reportwords.status = report_status;
+      mode_in_report = c.run.anlctl.storemode;
+      c.state.reportwords.status = report_status;
     };
   }
 
@@ -311,7 +312,7 @@ class PushoverEnding : public Pushover {
     capsolve_pushover_ending(*ctx, st, 0, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags, pass);
   }
   void end2d() {
-    ctx->anlctl.model = 2;
+    ctx->run.anlctl.model = 2;
     capsolve2d_pushover_ending(*ctx, st2, 0, status, std::span<double, 3>(loadout.data(), 3),
                                std::span<double, 3>(dispout.data(), 3), std::span<double, 3>(load.data(), 3),
                                std::span<double, 3>(ptload.data(), 3), std::span<double, 3>(ptdisp.data(), 3),
@@ -340,7 +341,7 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
   st.L0 = {100, 200, 300, 400, 500, 600};
   load = st.L0;
   st.u = {0.1, 0.2, 0.3, 0.004, 0.005, 0.006};
-  ctx->anlctl.firsteval = 1;
+  ctx->run.anlctl.firsteval = 1;
   end3d();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lines(fch::STATUSFILE), std::vector<std::string>{"    1 ANALYSIS COMPLETED"});
@@ -352,9 +353,9 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
   EXPECT_EQ(mode_in_report, 1);
   EXPECT_EQ(loadout, st.L0);
   EXPECT_EQ(dispout, st.u);
-  EXPECT_EQ(ctx->anlctl.storemode, 0);
-  EXPECT_EQ(ctx->anlctl.firsteval, 0);
-  EXPECT_FALSE(ctx->units.is_open(fch::PILESCRATCH));
+  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx->run.anlctl.firsteval, 0);
+  EXPECT_FALSE(ctx->run.units.is_open(fch::PILESCRATCH));
   EXPECT_TRUE(has_line(fch::RESULTSFILE, "       N:    2  FACTOR :    0.5000"));
   EXPECT_TRUE(has_line(fch::RESULTTABLES, "        1   N:    2  FACTOR :    0.5000"));
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("COULD NOT GET SOLUTION"), std::string::npos);
@@ -408,7 +409,7 @@ TEST_P(PushoverSpatialNoStep, TakesTheFailureEnding) {
             (std::vector<std::string>{"    ** SOLUTION NOT ACHIEVED ", "    ** NO CONVERGENCE ON PILE CAP"}));
   EXPECT_EQ(forces, 0);
   EXPECT_EQ(reports, 0);
-  EXPECT_EQ(ctx->anlctl.storemode, 0);
+  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pushover, PushoverSpatialNoStep,
@@ -444,7 +445,7 @@ TEST_F(PushoverEnding, SpatialPointOfDefinitionPartial) {
 }
 
 TEST_F(PushoverEnding, ScratchFileThatCannotBeOpenedEndsWithTheFileError) {
-  ctx->filenames.records(frec::PILESCRATCH) = "no/such/dir/pile.scr";
+  ctx->run.filenames.records(frec::PILESCRATCH) = "no/such/dir/pile.scr";
   st.SSTOP = 1;
   st.step = 1;
   st.START = 1.0;
@@ -453,7 +454,7 @@ TEST_F(PushoverEnding, ScratchFileThatCannotBeOpenedEndsWithTheFileError) {
   EXPECT_EQ(forces, 0);
   EXPECT_EQ(reports, 0);
   EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: "), std::string::npos);
-  EXPECT_EQ(ctx->anlctl.storemode, 0);
+  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
 }
 
 TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
@@ -471,7 +472,7 @@ TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
   report_status = kStatusFileError;
   end3d();
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(ctx->anlctl.storemode, 0);
+  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
 }
 
 // ---- Planar ---------------------------------------------------------------------------
@@ -493,7 +494,7 @@ TEST_F(PushoverEnding, PlanarFullLoad) {
   EXPECT_EQ(report_after_pass, 1);
   EXPECT_EQ((std::array<double, 3>{loadout[0], loadout[1], loadout[2]}), (std::array<double, 3>{10, 20, 30}));
   EXPECT_EQ((std::array<double, 3>{dispout[0], dispout[1], dispout[2]}), st2.U);
-  EXPECT_EQ(ctx->anlctl.storemode, 0);
+  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
   EXPECT_TRUE(has_line(fch::SUMMARYFILE, "       N:    2  FACTOR :    0.5000"));
 }
 

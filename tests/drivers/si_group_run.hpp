@@ -103,12 +103,12 @@ inline std::map<std::string, std::string> run(const fs::path& dir, const Input& 
   write_file(dir / "Names.dat", names_dat(default_names()));
   write_file(dir / "in.dat", text(in));
   auto ctx = std::make_unique<trelk::RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2026 - 1900;
   t.tm_mday = 1;
-  ctx->fixed_time = t;
+  ctx->seams.fixed_time = t;
   status = -1;
   trelk::run::RUNANALYSIS(*ctx, status);
   return snapshot(dir);

@@ -3,7 +3,7 @@
 // deflection, the equivalent springs read back and the equivalent stiffness of each point,
 // the failed-point row, the total-load point, and what the run writes on the way.
 //
-// The cap analysis is scripted through the run context's stand-in (ctx.capseam): the cap
+// The cap analysis is scripted through the run context's stand-in (ctx.seams.capsolve): the cap
 // is a set of diagonal linear springs (displacement = flex x load) and the run ends as
 // the cap analyses end a run of a stiffness-level point: with the target control active
 // and a state above 0 it sets the achieved deflection and the state (3 -> 0; 2 -> 0 when
@@ -31,6 +31,7 @@
 #include "core/context.hpp"
 #include "core/status.hpp"
 #include "loadrun_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 namespace fch = model::fch;
@@ -53,8 +54,8 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
   void SetUp() override {
     LoadRunFixture::SetUp();
     if (HasFatalFailure()) return;
-    ctx.numconst.npiles = 0;
-    ctx.capseam.capsolve = [this](RunContext& c, int, int& st, std::span<double, 6> loadout,
+    ctx.run.numconst.npiles = 0;
+    ctx.seams.capsolve = [this](RunContext& c, int, int& st, std::span<double, 6> loadout,
                                   std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6>,
                                   std::span<double, 6>, std::span<double, 3>, std::span<int, 6>) {
       scripted_run(c, st, loadout, dispout, load);
@@ -62,12 +63,12 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
   }
   void scripted_run(RunContext& c, int& st, std::span<double, 6> loadout, std::span<double, 6> dispout,
                     std::span<const double, 6> load) {
-    auto& t = c.targethist;
+    auto& t = c.state.targethist;
     RunSeen r;
-    r.ptindex = c.stepctl.PTINDEX;
-    r.loopindex = c.stepctl.LOOPINDEX;
-    r.ptcount = c.stepctl.PTCOUNT;
-    r.caseno = c.runcount.caseno;
+    r.ptindex = c.state.stepctl.PTINDEX;
+    r.loopindex = c.state.stepctl.LOOPINDEX;
+    r.ptcount = c.state.stepctl.PTCOUNT;
+    r.caseno = c.state.casecount.caseno;
     std::copy(load.begin(), load.end(), r.load.begin());
     r.thactive = t.THACTIVE;
     r.thstate = t.THSTATE;
@@ -77,7 +78,7 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
     r.thloadf = t.THLOADF;
     r.thtarget = t.THTARGET;
     r.thtolpct = t.THTOLPCT;
-    r.eqstiff_open = c.units.is_open(fch::EQSTIFFFILE);
+    r.eqstiff_open = c.run.units.is_open(fch::EQSTIFFFILE);
     runs.push_back(r);
     const int n = static_cast<int>(runs.size());
     if (stop_at == n) {
@@ -85,7 +86,7 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
       return;
     }
     if (fail_runs.count(n) != 0) {
-      c.units.write_line(fch::STATUSFILE, "    3 NO CONVERGENCE ON PILE CAP");
+      c.run.units.write_line(fch::STATUSFILE, "    3 NO CONVERGENCE ON PILE CAP");
       if (t.THACTIVE == 1) t.THSTATE = -1;
       return;
     }
@@ -105,19 +106,19 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
         if (e <= t.THTOLPCT / 100.0) {
           t.THSTATE = 0;
         } else {
-          c.units.write_line(fch::STATUSFILE, "    10 ANALYSIS COMPLETED");
+          c.run.units.write_line(fch::STATUSFILE, "    10 ANALYSIS COMPLETED");
           return;
         }
       }
     } else {
       springs = false;
     }
-    c.units.write_line(fch::STATUSFILE, "    1 ANALYSIS COMPLETED");
+    c.run.units.write_line(fch::STATUSFILE, "    1 ANALYSIS COMPLETED");
     if (springs) {
       // The matrix part of the file as the target ending writes it (no pile blocks).
-      c.units.write_line(fch::EQSTIFFFILE, "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
-      const int ndof = c.anlctl.model == 2 ? 3 : 6;
-      for (int i = 0; i < ndof; ++i) c.units.write_line(fch::EQSTIFFFILE, "     " + std::string(19 * ndof, ' '));
+      c.run.units.write_line(fch::EQSTIFFFILE, "     * EQV. STIFFNESS MATRIX AT ORIGIN *");
+      const int ndof = c.run.anlctl.model == 2 ? 3 : 6;
+      for (int i = 0; i < ndof; ++i) c.run.units.write_line(fch::EQSTIFFFILE, "     " + std::string(19 * ndof, ' '));
     }
   }
 
@@ -138,9 +139,9 @@ class StiffnessRun : public loadruntest::LoadRunFixture {
   // so that the load at the cap origin is FX 100, FY 20, FZ 5, MX 10 + 5 x 2 = 20, MY 0,
   // MZ -100 x 2 = -200; its level list as given.
   void add_case(const std::vector<double>& levels, int kind = 11) {
-    const int k = ++ctx.runcount.ncases;
-    model::CaseSettings& s = ctx.caseset.lcase(k);
-    model::CaseLoads& l = ctx.loadinput.lcase(k);
+    const int k = ++edit_input(ctx).runcount.ncases;
+    model::CaseSettings& s = edit_input(ctx).caseset.lcase(k);
+    model::CaseLoads& l = edit_input(ctx).loadinput.lcase(k);
     l.name = "LEVELS " + std::to_string(k);
     l.scale = 1.0;
     s.nconc = 1;
@@ -253,8 +254,8 @@ TEST_F(StiffnessRun, TargetBasisRunsTowardsTheTargetThenTheTotalLoad) {
   EXPECT_EQ(total.ptindex, 3);
   EXPECT_EQ(total.thactive, 0);
   expect_load(total.load, kBase, "total");
-  EXPECT_DOUBLE_EQ(ctx.targethist.THDEFL0, 0.0);
-  EXPECT_DOUBLE_EQ(ctx.targethist.THFACT0, 0.0);
+  EXPECT_DOUBLE_EQ(ctx.state.targethist.THDEFL0, 0.0);
+  EXPECT_DOUBLE_EQ(ctx.state.targethist.THFACT0, 0.0);
 
   auto line = [](const std::string& what, int n, const std::string& factor) {
     std::string num = std::to_string(n);
@@ -311,8 +312,8 @@ TEST_F(StiffnessRun, TargetBasisRunsTowardsTheTargetThenTheTotalLoad) {
     EXPECT_NEAR(disp2[i], flex[i] * kBase[i], 1e-12) << i;
   }
   EXPECT_EQ(tab.find("   -1   N:"), std::string::npos);
-  EXPECT_FALSE(ctx.units.is_open(fch::EQSTIFFFILE));
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQSTIFFFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
 }
 
 // ITERATIONS 1: each point's single run is its last allowed run (state 1), which writes
@@ -330,8 +331,8 @@ TEST_F(StiffnessRun, SingleRunPerPointWritesItsSpringsAndTheStiffnessFollows) {
   expect_load(runs[0].load, times(kBase, 0.0), "point 1");
   expect_load(runs[1].load, times(kBase, 3.0), "point 2");
   // The anchor: X deflection 0 at factor 0.
-  EXPECT_DOUBLE_EQ(ctx.targethist.THDEFL0, 0.0);
-  EXPECT_DOUBLE_EQ(ctx.targethist.THFACT0, 0.0);
+  EXPECT_DOUBLE_EQ(ctx.state.targethist.THDEFL0, 0.0);
+  EXPECT_DOUBLE_EQ(ctx.state.targethist.THFACT0, 0.0);
   EXPECT_EQ(text(fch::STIFFDUMP),
             "     LOAD CASE=    1     NPOINTS=    2\n     POINT=    1\n     NPILES=    0\n"
             "     POINT=    2\n     NPILES=    0\n");
@@ -349,8 +350,8 @@ TEST_F(StiffnessRun, SpringsMissingFromTheFileEndTheRun) {
   EXPECT_EQ(runs.size(), 1u);
   EXPECT_EQ(text(fch::STIFFDUMP), "     LOAD CASE=    1     NPOINTS=    2\n");
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("LOAD CASE :     2"), std::string::npos);
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
-  EXPECT_FALSE(ctx.units.is_open(fch::EQSTIFFFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQSTIFFFILE));
 }
 
 // ---- Target deflection, planar model ---------------------------------------------------------
@@ -362,7 +363,7 @@ TEST_F(StiffnessRun, SpringsMissingFromTheFileEndTheRun) {
 // |u - T| / |T| = 1. Run 3 (the last allowed, state 1): along (0, 0)-(-0.02, 1) to
 // factor 0.5, MZ -100, u = -0.01.
 TEST_F(StiffnessRun, PlanarDofSixTakesThreeAndReadsTheRotationTarget) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case(with_params({1.0}, 1, 6, {0, 0, 0.5, 0, 0, -0.01}, 1.0, 3, 0, 1));
   flex = {1e-2, 1e-3, 1e-4, 0, 0, 0};
   ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
@@ -380,7 +381,7 @@ TEST_F(StiffnessRun, PlanarDofSixTakesThreeAndReadsTheRotationTarget) {
     EXPECT_DOUBLE_EQ(r.load[1], 20.0);
     EXPECT_DOUBLE_EQ(r.load[2], -200.0 * factor[i]);
   }
-  EXPECT_DOUBLE_EQ(ctx.targethist.THACHIEVED, -0.01);
+  EXPECT_DOUBLE_EQ(ctx.state.targethist.THACHIEVED, -0.01);
   EXPECT_DOUBLE_EQ(runs[3].load[2], -200.0);
   EXPECT_EQ(runs[3].thactive, 0);
   EXPECT_EQ(text(fch::STIFFDUMP), "     LOAD CASE=    1     NPOINTS=    1\n     POINT=    1\n     NPILES=    0\n");
@@ -447,7 +448,7 @@ TEST_F(StiffnessRun, ShortListAfterALongOneIsBasedOnTheTotalLoad) {
   }
   EXPECT_EQ(runs[23].thactive, 0);
   expect_load(runs[23].load, kBase, "total");
-  for (int j = 11; j <= 24; ++j) EXPECT_EQ(ctx.stepctl.PTLEVEL(j), 0.0) << j;
+  for (int j = 11; j <= 24; ++j) EXPECT_EQ(ctx.state.stepctl.PTLEVEL(j), 0.0) << j;
   const std::string dump = text(fch::STIFFDUMP);
   EXPECT_NE(dump.find("     LOAD CASE=    1     NPOINTS=   12\n"), std::string::npos);
   EXPECT_NE(dump.find("     LOAD CASE=    2     NPOINTS=   10\n"), std::string::npos);
@@ -463,8 +464,8 @@ TEST_F(StiffnessRun, StopInsideARunEndsTheRunAtOnce) {
   EXPECT_EQ(run(), kStatusStopped);
   EXPECT_EQ(runs.size(), 2u);
   EXPECT_EQ(text(fch::STIFFDUMP), "     LOAD CASE=    1     NPOINTS=    2\n");
-  EXPECT_FALSE(ctx.units.is_open(fch::EQMATRIXFILE));
-  EXPECT_FALSE(ctx.units.is_open(fch::EQSTIFFFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQMATRIXFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(fch::EQSTIFFFILE));
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("LOAD CASE :     2"), std::string::npos);
 }
 

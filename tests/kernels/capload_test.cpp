@@ -18,6 +18,7 @@
 #include "core/context.hpp"
 #include "kernels/capload.hpp"
 #include "kernels/matkernels.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -43,11 +44,11 @@ class CapLoad : public ::testing::Test {
  protected:
   trelk::RunContext ctx;
 
-  void SetUp() override { ctx.anlctl.model = 3; }
+  void SetUp() override { ctx.run.anlctl.model = 3; }
 
   void add_case(int k, double scale, const std::vector<Rec9>& loads) {
-    auto& l = ctx.loadinput.lcase(k);
-    auto& s = ctx.caseset.lcase(k);
+    auto& l = edit_input(ctx).loadinput.lcase(k);
+    auto& s = edit_input(ctx).caseset.lcase(k);
     l.scale = scale;
     s.nconc = static_cast<int>(loads.size());
     for (int j = 1; j <= s.nconc; ++j) {
@@ -56,14 +57,14 @@ class CapLoad : public ::testing::Test {
       c.fx = r[0], c.fy = r[1], c.mz = r[2], c.fz = r[3], c.my = r[4], c.mx = r[5];
       c.x = r[6], c.y = r[7], c.z = r[8];
     }
-    ctx.runcount.ncases = std::max(ctx.runcount.ncases, k);
+    edit_input(ctx).runcount.ncases = std::max(ctx.input.runcount.ncases, k);
   }
 
   // Case k given at a point: per input DOF (X, Y, about Z, Z, about Y, about X) its switch,
   // displacement and load.
   void point_case(int k, double scale, const Flags6& sw, const Vec6& disp, const Vec6& load, double x, double y,
                   double z) {
-    auto& l = ctx.loadinput.lcase(k);
+    auto& l = edit_input(ctx).loadinput.lcase(k);
     l.scale = scale;
     l.CASEPTDEF = 1;
     for (int i = 1; i <= 6; ++i) {
@@ -72,14 +73,14 @@ class CapLoad : public ::testing::Test {
       l.ptdef.load(i) = load[i - 1];
     }
     l.ptdef.x = x, l.ptdef.y = y, l.ptdef.z = z;
-    ctx.runcount.ncases = std::max(ctx.runcount.ncases, k);
+    edit_input(ctx).runcount.ncases = std::max(ctx.input.runcount.ncases, k);
   }
 
   void add_comb(int m, const std::vector<std::pair<int, double>>& terms) {
-    ctx.caseset.lcomb(m).nterms = static_cast<int>(terms.size());
+    edit_input(ctx).caseset.lcomb(m).nterms = static_cast<int>(terms.size());
     for (int i = 1; i <= static_cast<int>(terms.size()); ++i) {
-      ctx.loadinput.lcomb(m).term(i).caseno = terms[i - 1].first;
-      ctx.loadinput.lcomb(m).term(i).factor = terms[i - 1].second;
+      edit_input(ctx).loadinput.lcomb(m).term(i).caseno = terms[i - 1].first;
+      edit_input(ctx).loadinput.lcomb(m).term(i).factor = terms[i - 1].second;
     }
   }
 
@@ -126,7 +127,7 @@ class EqLoadOrigTable : public CapLoad, public ::testing::WithParamInterface<Ori
 
 TEST_P(EqLoadOrigTable, Resultant) {
   const OrigCase& c = GetParam();
-  ctx.anlctl.model = c.model;
+  ctx.run.anlctl.model = c.model;
   add_case(1, c.scale, c.loads);
   const Vec6 v = orig(1);
   for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(v[i], c.want[i]) << c.name << " slot " << i + 1;
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its table holds, and the scale factor does not act on the zeros.
 TEST_F(CapLoad, PointCaseGivesZerosWhateverItsLoads) {
   add_case(1, -3.0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
-  ctx.loadinput.lcase(1).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(1).CASEPTDEF = 1;
   expect_bits(orig(1), {0, 0, 0, 0, 0, 0});
 }
 
@@ -226,7 +227,7 @@ TEST_F(CapLoad, CombinationOfOneCase) {
 TEST_F(CapLoad, RepeatedEntriesCountAndPointCasesAddNothing) {
   add_case(1, 1.0, {{2, 4, 6, 8, 10, 12, 1, 2, 3}});
   add_case(2, 1.0, {{100, 100, 100, 100, 100, 100, 1, 1, 1}});
-  ctx.loadinput.lcase(2).CASEPTDEF = 1;
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
   add_comb(1, {{1, 1.0}, {2, 3.0}, {1, 0.5}});
   const Vec6 v = orig(1);
   const Vec6 w = comb(1);
@@ -256,7 +257,7 @@ TEST_F(CapLoad, CombinationIsOrderedSumBitwise) {
 
 // The planar rule reaches the combination too: slots 3 to 5 stay zero.
 TEST_F(CapLoad, PlanarCombinationFillsSlots126) {
-  ctx.anlctl.model = 2;
+  ctx.run.anlctl.model = 2;
   add_case(1, 1.0, {{5, 0, 0, 7, 8, 9, 0, 3, 4}});
   add_comb(1, {{1, 2.0}});
   const Vec6 v = comb(1);
@@ -274,7 +275,7 @@ TEST_F(CapLoad, PlanarCombinationFillsSlots126) {
 // A case not given at a point: four zero vectors and PF as it was.
 TEST_F(CapLoad, DofsetOfOrdinaryCaseClearsAndLeavesSwitches) {
   add_case(1, 2.0, {{1, 2, 3, 4, 5, 6, 7, 8, 9}});
-  ctx.loadinput.lcase(1).ptdef.flag(1) = 1;
+  edit_input(ctx).loadinput.lcase(1).ptdef.flag(1) = 1;
   const Point p = dofset(1, 42);
   expect_bits(p.V, {0, 0, 0, 0, 0, 0});
   expect_bits(p.PL, {0, 0, 0, 0, 0, 0});
@@ -301,7 +302,7 @@ class DofsetTable : public CapLoad, public ::testing::WithParamInterface<DofCase
 
 TEST_P(DofsetTable, Vectors) {
   const DofCase& c = GetParam();
-  ctx.anlctl.model = c.model;
+  ctx.run.anlctl.model = c.model;
   point_case(1, c.scale, c.sw, c.disp, c.load, c.x, c.y, c.z);
   const Point p = dofset(1);
   for (int i = 0; i < 6; ++i) {
@@ -375,7 +376,7 @@ TEST_F(CapLoad, PointLoadsEqualConcentratedLoadBitwise) {
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> d(-1e3, 1e3);
   for (int model : {3, 2}) {
-    ctx.anlctl.model = model;
+    ctx.run.anlctl.model = model;
     for (int trial = 0; trial < 50; ++trial) {
       Rec9 r;
       for (double& v : r) v = d(gen);

@@ -134,8 +134,8 @@ TEST(Kernels2D, TransferToThePoint) {
 
 TEST(Kernels2D, Markers) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->unitnames.UBLANK = " ";
-  ctx->unitnames.USTAR = "*";
+  ctx->tables.unitnames.UBLANK = " ";
+  ctx->tables.unitnames.USTAR = "*";
   std::array<char, 3> m{}, n{};
   DOFFLAGS2D(*ctx, std::array<int, 3>{0, 1, -1}, m, n);
   EXPECT_EQ(m, (std::array<char, 3>{' ', '*', '*'}));

@@ -22,7 +22,7 @@ class ThreadRule : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(ThreadRule, ChoosesTheTeamAndRaisesTheWords) {
   const RuleCase& c = GetParam();
   RunContext ctx;
-  ctx.threadctl.procs = [&c] { return c.procs; };
+  ctx.seams.procs = [&c] { return c.procs; };
   int used1 = 1, used2 = 1;
   OMPTHREADS(ctx, c.limit, used1, used2, c.items, c.report);
   EXPECT_EQ(THREADCOUNT(ctx), c.want);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OmpThreads, WordsOnlyGrow) {
   RunContext ctx;
-  ctx.threadctl.procs = [] { return 16; };
+  ctx.seams.procs = [] { return 16; };
   int used1 = 6, used2 = 1;
   OMPTHREADS(ctx, 0, used1, used2, 100, 1);  // a report loop of two threads
   EXPECT_EQ(THREADCOUNT(ctx), 2);
@@ -66,8 +66,8 @@ TEST(OmpThreads, WordsOnlyGrow) {
 TEST(OmpThreads, ProcessorsAskedAtEveryApplication) {
   RunContext ctx;
   int procs = 4;
-  ctx.threadctl.procs = [&procs] { return procs; };
-  ctx.ompctl.NPROCS = 64;  // the count stored at the start of the run is not read
+  ctx.seams.procs = [&procs] { return procs; };
+  ctx.run.ompctl.NPROCS = 64;  // the count stored at the start of the run is not read
   int used1 = 1, used2 = 1;
   OMPTHREADS(ctx, 0, used1, used2, 100, 0);
   EXPECT_EQ(THREADCOUNT(ctx), 2);
@@ -86,7 +86,7 @@ TEST(OmpThreads, RunTimeCountWithoutTheHook) {
 // A loop that does not apply the rule runs with the team chosen last.
 TEST(OmpThreads, LaterRegionsRunWithTheChosenTeam) {
   RunContext ctx;
-  ctx.threadctl.procs = [] { return 5; };
+  ctx.seams.procs = [] { return 5; };
   int used1 = 1, used2 = 1;
   OMPTHREADS(ctx, 0, used1, used2, 100, 0);
   ASSERT_EQ(THREADCOUNT(ctx), 3);

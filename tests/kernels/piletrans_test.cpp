@@ -32,7 +32,7 @@ class PileTrans : public ::testing::Test {
     trelk::model::FREEMODEL(*ctx, status);
   }
   void pile(int p, double x, double y, double z, double alpha, double beta, double theta) {
-    auto& A = ctx->arrays;
+    auto& A = ctx->run.arrays;
     A.PILEX(p) = x;
     A.PILEY(p) = y;
     A.PILEZ(p) = z;
@@ -57,7 +57,7 @@ TEST_F(PileTrans, VerticalPileAtOriginGivesIdentities) {
       EXPECT_NEAR(at(RT, i, j), id, 1e-15) << i << "," << j;
     }
   }
-  const auto& A = ctx->arrays;
+  const auto& A = ctx->run.arrays;
   EXPECT_EQ(A.PILETRIG1(1), 1.0);  // cos THETA
   EXPECT_EQ(A.PILETRIG2(1), 0.0);  // sin THETA
   EXPECT_EQ(A.PILETRIG3(1), 1.0);  // sin BETA

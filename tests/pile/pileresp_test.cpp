@@ -28,7 +28,7 @@ class PileResp : public LlpFixture {
  protected:
   void build(int conn, int conny) {
     make_pile(1, kL, 40, kEI, 10.0, 0.0, conn);
-    ctx.arrays.PILECONNY(1) = conny;
+    ctx.run.arrays.PILECONNY(1) = conny;
     soil({subgrade(0.0, 2000.0, kKb)});
     nodes(1);
     scratch = std::make_unique<PileRespScratch>();
@@ -36,8 +36,8 @@ class PileResp : public LlpFixture {
   void curves() {
     piletest::add_user_ls_curve(ctx, kCurve);
     piletest::add_user_tr_curve(ctx, kCurve);
-    ctx.arrays.PILELSUSER(1) = 1;
-    ctx.arrays.PILETRUSER(1) = 1;
+    ctx.run.arrays.PILELSUSER(1) = 1;
+    ctx.run.arrays.PILETRUSER(1) = 1;
   }
   std::array<double, 6> resp(const std::array<double, 6>& head, int& status) {
     std::array<double, 6> r{};
@@ -97,8 +97,8 @@ TEST_F(PileResp, PinnedHeadCarriesNoTorqueAndRaisesNoTorsionFailure) {
     SetUp();
     build(c.conn, c.conny);
     curves();
-    ctx.anlctl.ctl(19) = 1;  // beyond the curve: its end value
-    ctx.anlctl.inforce = 1;
+    ctx.run.anlctl.ctl(19) = 1;  // beyond the curve: its end value
+    ctx.run.anlctl.inforce = 1;
     for (double twist : {0.1, 5.0}) {
       int status = 0;
       const auto r = resp({0, 0, 0, twist, 0, 0}, status);

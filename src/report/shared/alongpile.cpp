@@ -43,19 +43,19 @@ std::array<io::Item, sizeof...(I)> zero_items(std::index_sequence<I...>) {
 }  // namespace
 
 int ENVSELECT(RunContext& ctx, int flag, int usercurve, int axvar, int model, ColFlags& flags) {
-  const int comb = ctx.runcount.COMBNO;
-  const int idx = ctx.runcount.caseno;
+  const int comb = ctx.state.casecount.combno;
+  const int idx = ctx.state.casecount.caseno;
   flags.fill(0);
 
   const model::FixedArray<int, 1, model::InputLimits::kSelections>* sel = nullptr;
   if (flag == 0) {
     if (comb == 0) {
-      if (idx >= 1 && idx <= model::InputLimits::kCases) sel = &ctx.caseset.lcase(idx).resultsel;
+      if (idx >= 1 && idx <= model::InputLimits::kCases) sel = &ctx.input.caseset.lcase(idx).resultsel;
     } else {
-      if (idx >= 1 && idx <= model::InputLimits::kCombs) sel = &ctx.caseset.lcomb(idx).resultsel;
+      if (idx >= 1 && idx <= model::InputLimits::kCombs) sel = &ctx.input.caseset.lcomb(idx).resultsel;
     }
   } else {
-    sel = comb == 0 ? &ctx.runcount.envcasesel : &ctx.runcount.envcombsel;
+    sel = comb == 0 ? &ctx.input.runcount.envcasesel : &ctx.input.runcount.envcombsel;
   }
   if (sel) {
     for (int q = 1; q <= 25; ++q) flags(q) = (*sel)(q);
@@ -76,7 +76,7 @@ int ENVSELECT(RunContext& ctx, int flag, int usercurve, int axvar, int model, Co
 
 void ENVHEADER(RunContext& ctx, int /*model*/, int kind, const ColFlags& flags) {
   const int u = (kind == 1 || kind == 4) ? kSummaryFile : (kind == 2 ? kSummaryScr : kResultsFile);
-  const Colheads& h = ctx.colheads;
+  const Colheads& h = ctx.tables.colheads;
   const bool depth = kind == 0;
   const int lead = (kind == 1 || kind == 2) ? 3 : 7;
 
@@ -132,7 +132,7 @@ void ENVDEPTHROW(RunContext& ctx, const ColFlags& flags, int L, int m, int /*mod
       const double v = force_like(q) ? run::KIPFROMLB(ctx, T(s, q)) : T(s, q);
       FMTREAL(buf, 12, 4, v, p);
     }
-    ctx.units.write_line(kResultsFile, std::string_view(buf.data(), static_cast<std::size_t>(p)));
+    ctx.run.units.write_line(kResultsFile, std::string_view(buf.data(), static_cast<std::size_t>(p)));
   }
 }
 
@@ -156,7 +156,7 @@ void ENVCOLSEL(RunContext& ctx, int L, int usercurve, int axvar, int comb, int m
   auto items = zero_items(std::make_index_sequence<kQ + 1>{});
   items[0] = io::Item(kQ);
   for (int q = 1; q <= kQ; ++q) items[static_cast<std::size_t>(q)] = io::Item(f[q]);
-  io::write(ctx.units, kResultTables, fmt_colsel_flags(), items.data(), items.size());
+  io::write(ctx.run.units, kResultTables, fmt_colsel_flags(), items.data(), items.size());
 
   if (L > model::kNodeSlots) L = model::kNodeSlots;
   for (int k = 0; k <= L - 4; ++k) {
@@ -168,7 +168,7 @@ void ENVCOLSEL(RunContext& ctx, int L, int usercurve, int axvar, int comb, int m
       if (std::fabs(v) < 1e-50) v = 0.0;
       items[n++] = io::Item(v);
     }
-    io::write(ctx.units, kResultTables, fmt_colsel_row(), items.data(), n);
+    io::write(ctx.run.units, kResultTables, fmt_colsel_row(), items.data(), n);
   }
 }
 

@@ -44,12 +44,12 @@ void count(int i, int& counter, int L, const NodeTable& X, int q, model::Array<d
 // Number of increments and increment length of pile i's type; a type outside the tables
 // leaves the head node alone.
 void pile_nodes(const RunContext& ctx, int i, int& n, double& h) {
-  const int type = ctx.arrays.PILEPROP(i);
+  const int type = ctx.run.arrays.PILEPROP(i);
   n = 0;
   h = 0.0;
   if (type >= 1 && type <= model::kMaxPileTypes) {
-    n = ctx.piletypes.PTNINC(type);
-    h = ctx.piletypes.PTINCLEN(type);
+    n = ctx.tables.piletypes.PTNINC(type);
+    h = ctx.tables.piletypes.PTINCLEN(type);
   }
   if (n < 0) n = 0;
   if (n > model::kNodeSlots - 7) n = model::kNodeSlots - 7;
@@ -57,9 +57,9 @@ void pile_nodes(const RunContext& ctx, int i, int& n, double& h) {
 
 void rows(RunContext& ctx, std::string_view dir, const model::Array<double, 2>& dep,
           const model::Array<model::I32, 1>& num) {
-  int np = ctx.numconst.npiles;
+  int np = ctx.run.numconst.npiles;
   if (np > model::kMaxPiles) np = model::kMaxPiles;
-  const bool results = ctx.reportwords.PRINTOPT > 1;
+  const bool results = ctx.state.reportwords.PRINTOPT > 1;
   for (int i = 1; i <= np; ++i) {
     if (num(i) <= 0) continue;
     int n = 0;
@@ -76,7 +76,7 @@ void rows(RunContext& ctx, std::string_view dir, const model::Array<double, 2>& 
         if (dir.empty()) {
           PRTBLANK(ctx, ch, 5);
         } else {
-          ctx.units.append(ch, dir);
+          ctx.run.units.append(ch, dir);
         }
         PRTBLANK(ctx, ch, 5);
         PRTREAL(ctx, ch, 13, 4, depth);
@@ -89,18 +89,18 @@ void rows(RunContext& ctx, std::string_view dir, const model::Array<double, 2>& 
 }  // namespace
 
 void HINGECNT2D(RunContext& ctx, int i, int& counter, int L, const NodeTable& X) {
-  count(i, counter, L, X, kHingeZ, ctx.arrays.HINGEDEP2D, ctx.arrays.HINGENUM2D);
+  count(i, counter, L, X, kHingeZ, ctx.run.arrays.HINGEDEP2D, ctx.run.arrays.HINGENUM2D);
 }
 
 void HINGECNT(RunContext& ctx, int i, int& counter, int L, const NodeTable& X) {
-  count(i, counter, L, X, kHingeY, ctx.arrays.HINGEDEP, ctx.arrays.HINGENUM);
+  count(i, counter, L, X, kHingeY, ctx.run.arrays.HINGEDEP, ctx.run.arrays.HINGENUM);
 }
 
 void HINGEROWS(RunContext& ctx, int /*L*/, int /*reserved*/, double /*h*/) {
-  rows(ctx, ctx.anlctl.model == 2 ? std::string_view() : std::string_view("Z-DIR"), ctx.arrays.HINGEDEP2D,
-       ctx.arrays.HINGENUM2D);
+  rows(ctx, ctx.run.anlctl.model == 2 ? std::string_view() : std::string_view("Z-DIR"), ctx.run.arrays.HINGEDEP2D,
+       ctx.run.arrays.HINGENUM2D);
 }
 
-void PRTYDIR(RunContext& ctx) { rows(ctx, "Y-DIR", ctx.arrays.HINGEDEP, ctx.arrays.HINGENUM); }
+void PRTYDIR(RunContext& ctx) { rows(ctx, "Y-DIR", ctx.run.arrays.HINGEDEP, ctx.run.arrays.HINGENUM); }
 
 }  // namespace trelk::report

@@ -51,7 +51,7 @@ void r_row(RunContext& ctx, const io::Format& f, int pile, int n, const double* 
   io::Item items[8] = {pile, x[0], x[1], x[2], x[3], x[4], x[5], x[6]};
   std::string line = io::format_to_string(f, items, static_cast<std::size_t>(n + 1));
   if (line.size() < length) line.resize(length, ' ');
-  ctx.units.write_line(kPileScratch, line);
+  ctx.run.units.write_line(kPileScratch, line);
 }
 
 }  // namespace
@@ -114,15 +114,15 @@ void DEPTHTABLE(RunContext& ctx, int pile, int L, int /*model*/, double h, const
     dmax[q] = run::CNVDIV12(ctx, dmax[q]);
   }
 
-  const std::string_view label = ctx.unitnames.ULARGE2;
+  const std::string_view label = ctx.tables.unitnames.ULARGE2;
   auto d1 = row_items(io::Item(pile), vmin);
-  io::write(ctx.units, kPileScratch, fmt_d1(), d1.data(), d1.size());
+  io::write(ctx.run.units, kPileScratch, fmt_d1(), d1.data(), d1.size());
   auto d2 = row_items(io::Item(label), dmin);
-  io::write(ctx.units, kPileScratch, fmt_d2(), d2.data(), d2.size());
+  io::write(ctx.run.units, kPileScratch, fmt_d2(), d2.data(), d2.size());
   auto d3 = row_items(io::Item(pile), vmax);
-  io::write(ctx.units, kPileScratch, fmt_d1(), d3.data(), d3.size());
+  io::write(ctx.run.units, kPileScratch, fmt_d1(), d3.data(), d3.size());
   auto d4 = row_items(io::Item(label), dmax);
-  io::write(ctx.units, kPileScratch, fmt_d2(), d4.data(), d4.size());
+  io::write(ctx.run.units, kPileScratch, fmt_d2(), d4.data(), d4.size());
 }
 
 }  // namespace trelk::report

@@ -13,33 +13,33 @@ PileTaskSettings pile_task_settings(const RunContext& ctx, int series) {
   PileTaskSettings s;
   s.series = series;
   s.select = series == 0 ? 0 : 1;
-  s.axvar = ctx.anlctl.axvarflag;
-  s.comb = ctx.runcount.COMBNO;
-  s.model = ctx.anlctl.model;
+  s.axvar = ctx.run.anlctl.axvarflag;
+  s.comb = ctx.state.casecount.combno;
+  s.model = ctx.run.anlctl.model;
   if (series == 1) {
-    s.printopt = ctx.runcount.envcaseprint;
-    s.step = ctx.runcount.envcasestep;
+    s.printopt = ctx.input.runcount.envcaseprint;
+    s.step = ctx.input.runcount.envcasestep;
   } else if (series == 2) {
-    s.printopt = ctx.runcount.envcombprint;
-    s.step = ctx.runcount.envcombstep;
+    s.printopt = ctx.input.runcount.envcombprint;
+    s.step = ctx.input.runcount.envcombstep;
   } else {
-    s.printopt = ctx.reportwords.PRINTOPT;
-    s.step = ctx.reportwords.PRINTSTEP;
+    s.printopt = ctx.state.reportwords.PRINTOPT;
+    s.step = ctx.state.reportwords.PRINTSTEP;
   }
   return s;
 }
 
-int report_piles(const RunContext& ctx) { return std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles); }
+int report_piles(const RunContext& ctx) { return std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles); }
 
 int LSCURVEFLAG(const RunContext& ctx, int n) {
   for (int i = 1; i <= n; ++i) {
-    if (ctx.arrays.PILELSUSER(i) <= 0) return -1;
+    if (ctx.run.arrays.PILELSUSER(i) <= 0) return -1;
   }
   return 1;
 }
 
 void take_copy(const RunContext& ctx, int kind, int i, PileCopy& c) {
-  const auto& a = ctx.arrays;
+  const auto& a = ctx.run.arrays;
   c.pile = i;
   if (kind == 1) {
     HEADCOPY(a.PHEADMIN2, a.PHEADMIN1, i, c.head);
@@ -56,8 +56,8 @@ void take_copy(const RunContext& ctx, int kind, int i, PileCopy& c) {
   c.n = 0;
   c.h = 0.0;
   if (type >= 1 && type <= model::kMaxPileTypes) {
-    c.n = ctx.piletypes.PTNINC(type);
-    c.h = ctx.piletypes.PTINCLEN(type);
+    c.n = ctx.tables.piletypes.PTNINC(type);
+    c.h = ctx.tables.piletypes.PTINCLEN(type);
   }
   if (c.n < 0) c.n = 0;
   if (c.n > model::kNodeSlots - 7) c.n = model::kNodeSlots - 7;
@@ -92,18 +92,18 @@ void pile_block(RunContext& ctx, const PileTaskSettings& s, const PileCopy& c, i
   static const io::Format effects_inc("(2X,'    * EFFECTS FOR LATERALLY LOADED PILE *')");
   const bool inc = form == BlockForm::Incremental;
   const int ch = kResultTables;
-  io::write(ctx.units, ch, inc ? group_inc : group, c.pile);
-  io::write(ctx.units, ch, inc ? global_inc : global);
+  io::write(ctx.run.units, ch, inc ? group_inc : group, c.pile);
+  io::write(ctx.run.units, ch, inc ? global_inc : global);
   head_record(ctx, ch, c.head.gdisp, c.head.gforce, c.head.stress, values);
-  io::write(ctx.units, ch, inc ? local_inc : local);
+  io::write(ctx.run.units, ch, inc ? local_inc : local);
   head_record(ctx, ch, c.head.ldisp, c.head.lforce, c.head.stress, values);
-  io::write(ctx.units, ch, inc ? effects_inc : effects);
+  io::write(ctx.run.units, ch, inc ? effects_inc : effects);
   ENVCOLSEL(ctx, c.L, c.lsuser, s.axvar, s.comb, s.model, c.h, c.T);
 }
 
 void along_pile_table(RunContext& ctx, const PileTaskSettings& s, const PileCopy& c) {
   static const io::Format effects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
-  io::write(ctx.units, kResultsFile, effects);
+  io::write(ctx.run.units, kResultsFile, effects);
   ColFlags flags;
   ENVSELECT(ctx, s.select, c.lsuser, s.axvar, s.model, flags);
   ENVHEADER(ctx, s.model, 0, flags);
@@ -120,19 +120,19 @@ void envelope_markers(RunContext& ctx, int series, int kind) {
   const char* const number = kind == 1 ? "1" : "2";
   const char* const label = cases ? "CASE NAME     : " : "COMB. NAME     : ";
   const char* const envelope = kind == 1 ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE";
-  for (int ch : {kResultsFile, kSummaryFile}) io::write(ctx.units, ch, marker, mark, number, label, envelope);
-  io::write(ctx.units, kResultTables, marker14, mark, number);
-  io::write(ctx.units, kStatusFile, marker14, mark, number);
-  io::write(ctx.units, kStatusFile, envline, envelope);
-  io::write(ctx.units, kStatusFile, done);
+  for (int ch : {kResultsFile, kSummaryFile}) io::write(ctx.run.units, ch, marker, mark, number, label, envelope);
+  io::write(ctx.run.units, kResultTables, marker14, mark, number);
+  io::write(ctx.run.units, kStatusFile, marker14, mark, number);
+  io::write(ctx.run.units, kStatusFile, envline, envelope);
+  io::write(ctx.run.units, kStatusFile, done);
 }
 
 void table_m_headings(RunContext& ctx) {
   static const io::Format tablem("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
   static const io::Format tablem30("(/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-  io::write(ctx.units, kResultsFile, tablem);
-  io::write(ctx.units, kSummaryFile, tablem);
-  io::write(ctx.units, kSummaryScr, tablem30);
+  io::write(ctx.run.units, kResultsFile, tablem);
+  io::write(ctx.run.units, kSummaryFile, tablem);
+  io::write(ctx.run.units, kSummaryScr, tablem30);
 }
 
 void cap_table_rows(RunContext& ctx, std::span<const double> P, std::span<const double> U) {
@@ -146,10 +146,10 @@ void cap_table_rows(RunContext& ctx, std::span<const double> P, std::span<const 
     }
     PRTEOL(ctx, kResultTables);
   };
-  io::write(ctx.units, kResultTables, tablel);
-  io::write(ctx.units, kResultTables, load);
+  io::write(ctx.run.units, kResultTables, tablel);
+  io::write(ctx.run.units, kResultTables, load);
   row(P);
-  io::write(ctx.units, kResultTables, disp);
+  io::write(ctx.run.units, kResultTables, disp);
   row(U);
 }
 

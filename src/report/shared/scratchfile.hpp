@@ -14,7 +14,7 @@ namespace trelk::report {
 std::string scratch_path(const RunContext& ctx);
 
 // Closes PILESCRATCH, writes the file-error message to RUNTIMEFILE ("... CANNOT BE " what
-// ": " path) and sets ctx.reportwords.status to the file-error status; the caller moves it
+// ": " path) and sets ctx.state.reportwords.status to the file-error status; the caller moves it
 // into the run's status word and writes no later table of the report.
 void scratch_error(RunContext& ctx, const std::string& path, const char* what);
 

@@ -7,6 +7,7 @@
 #include "io/fieldread.hpp"
 #include "report/shared/alongpile.hpp"
 #include "report/spatial/report_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -49,10 +50,10 @@ std::vector<int> range(int a, int b, std::initializer_list<int> minus = {}) {
 // ENVSELECT: the source of the flags, then the rules that remove quantities.
 TEST_F(AlongPile, SelectRules) {
   for (int q = 1; q <= 25; ++q) {
-    ctx->caseset.lcase(2).resultsel(q) = (q % 2) ? 1 : 2;  // a 2 selects like a 1
-    ctx->caseset.lcomb(3).resultsel(q) = 1;
-    ctx->runcount.envcasesel(q) = q <= 10 ? 1 : 0;
-    ctx->runcount.envcombsel(q) = q >= 20 ? 1 : 0;
+    edit_input(*ctx).caseset.lcase(2).resultsel(q) = (q % 2) ? 1 : 2;  // a 2 selects like a 1
+    edit_input(*ctx).caseset.lcomb(3).resultsel(q) = 1;
+    edit_input(*ctx).runcount.envcasesel(q) = q <= 10 ? 1 : 0;
+    edit_input(*ctx).runcount.envcombsel(q) = q >= 20 ? 1 : 0;
   }
   struct Case {
     const char* what;
@@ -72,8 +73,8 @@ TEST_F(AlongPile, SelectRules) {
       {"index outside the combinations", 101, 1, 0, 0, 1, 3, {}},
   };
   for (const Case& c : cases) {
-    ctx->runcount.caseno = c.caseno;
-    ctx->runcount.COMBNO = c.comb;
+    ctx->state.casecount.caseno = c.caseno;
+    ctx->state.casecount.combno = c.comb;
     ColFlags f;
     f.fill(7);
     EXPECT_EQ(ENVSELECT(*ctx, c.flag, c.usercurve, c.axvar, c.model, f), c.comb) << c.what;
@@ -159,7 +160,7 @@ TEST_F(AlongPile, DepthRowsByNodeInterval) {
       {3, {0, 3, 6, 9}}, {20, {0, 10}}, {10, {0, 10}}, {0, {0}}, {-2, {0}}, {4, {0, 4, 8}},
   };
   for (const Case& c : cases) {
-    ctx->units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
+    ctx->run.units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
     ENVDEPTHROW(*ctx, only({2, 9}), n + 4, c.m, 3, 12.0, T);
     const std::vector<std::string> rows = lines_of(text(16));
     ASSERT_EQ(rows.size(), c.nodes.size()) << c.m;
@@ -170,10 +171,10 @@ TEST_F(AlongPile, DepthRowsByNodeInterval) {
       EXPECT_EQ(d, c.nodes[i]) << c.m;
     }
   }
-  ctx->units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
+  ctx->run.units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
   ENVDEPTHROW(*ctx, only({2, 9}), n + 4, 4, 3, 12.0, T);
   EXPECT_EQ(lines_of(text(16))[1], std::string(" ") + "      4.0000" + "      0.0000" + "      4.0000");
-  ctx->units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
+  ctx->run.units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
   ENVDEPTHROW(*ctx, only({2, 9}), n + 4, 3, 3, 12.0, T);
   const std::vector<std::string> rows = lines_of(text(16));
   EXPECT_EQ(rows[1], std::string(" ") + "      3.0000" + "      0.3510" + "      3600.0");
@@ -226,7 +227,7 @@ TEST_F(AlongPile, CompactBlockColumns) {
       {0, 1, 1, 2, {3, 4, 7, 8, 10, 11, 13, 14, 16, 17, 21, 23, 27, 29}},
   };
   for (const Case& c : cases) {
-    ctx->units.open(14, testutil::channel_path(dir_, 14, ".txt"), io::Access::Write);
+    ctx->run.units.open(14, testutil::channel_path(dir_, 14, ".txt"), io::Access::Write);
     ENVCOLSEL(*ctx, 4, c.usercurve, c.axvar, c.comb, c.model, 1.0, T);
     const std::vector<std::string> l = lines_of(text(14));
     ASSERT_EQ(l.size(), 2u);
@@ -267,8 +268,8 @@ TEST_F(AlongPile, TwoTasksAtOnceWriteWhatOneWrites) {
   task_a();
   task_b();
   const std::string serial14 = text(14), serial16 = text(16);
-  ctx->units.open(14, testutil::channel_path(dir_, 14, ".txt"), io::Access::Write);
-  ctx->units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
+  ctx->run.units.open(14, testutil::channel_path(dir_, 14, ".txt"), io::Access::Write);
+  ctx->run.units.open(16, testutil::channel_path(dir_, 16, ".txt"), io::Access::Write);
 #pragma omp parallel sections num_threads(2)
   {
 #pragma omp section

@@ -45,7 +45,7 @@ TEST_P(HingeCount, MergesRunsOfMarksIntoTheirFirstNode) {
   auto X = std::make_unique<NodeTable>();
   marks(*X, 28, c.n, c.marked, c.rest);
   marks(*X, 29, c.n, c.marked, c.rest);
-  auto& a = ctx->arrays;
+  auto& a = ctx->run.arrays;
   a.HINGENUM2D(2) = 77;
   a.HINGENUM(2) = 77;
   int cz = 5, cy = 0;
@@ -78,10 +78,10 @@ TEST_F(Hinges, RunsOfMarksAreNodes4And5SetToZero) {
   marks(*X, 28, 10, {3, 4, 5, 8});
   int c = 0;
   HINGECNT2D(*ctx, 1, c, 14, *X);
-  EXPECT_EQ(ctx->arrays.HINGEDEP2D(1, 7), 1.0);
-  EXPECT_EQ(ctx->arrays.HINGEDEP2D(1, 8), 0.0);
-  EXPECT_EQ(ctx->arrays.HINGEDEP2D(1, 9), 0.0);
-  EXPECT_EQ(ctx->arrays.HINGEDEP2D(1, 12), 1.0);
+  EXPECT_EQ(ctx->run.arrays.HINGEDEP2D(1, 7), 1.0);
+  EXPECT_EQ(ctx->run.arrays.HINGEDEP2D(1, 8), 0.0);
+  EXPECT_EQ(ctx->run.arrays.HINGEDEP2D(1, 9), 0.0);
+  EXPECT_EQ(ctx->run.arrays.HINGEDEP2D(1, 12), 1.0);
 }
 
 // Any pattern: the hinges are the runs of consecutive positive marks, each at the first
@@ -100,11 +100,11 @@ TEST_F(Hinges, CountEqualsRunsForRandomPatterns) {
       if (v[k] > 0.0 && (k == 0 || !(v[k - 1] > 0.0))) starts.push_back(k);
     int c = 0;
     HINGECNT2D(*ctx, 3, c, n + 4, *X);
-    ASSERT_EQ(ctx->arrays.HINGENUM2D(3), static_cast<int>(starts.size()));
+    ASSERT_EQ(ctx->run.arrays.HINGENUM2D(3), static_cast<int>(starts.size()));
     ASSERT_EQ(c, starts.empty() ? 0 : 1);
     std::vector<int> kept;
     for (int k = 0; k <= n; ++k)
-      if (ctx->arrays.HINGEDEP2D(3, k + 4) > 0.0) kept.push_back(k);
+      if (ctx->run.arrays.HINGEDEP2D(3, k + 4) > 0.0) kept.push_back(k);
     ASSERT_EQ(kept, starts) << "trial " << trial;
   }
 }
@@ -115,12 +115,12 @@ TEST_F(Hinges, CountEqualsRunsForRandomPatterns) {
 class HingeRows : public Hinges {
  protected:
   void build(double h1, double h2) {
-    auto& a = ctx->arrays;
-    ctx->numconst.npiles = 3;
-    ctx->piletypes.PTNINC(1) = 10;
-    ctx->piletypes.PTINCLEN(1) = h1;
-    ctx->piletypes.PTNINC(2) = 4;
-    ctx->piletypes.PTINCLEN(2) = h2;
+    auto& a = ctx->run.arrays;
+    ctx->run.numconst.npiles = 3;
+    ctx->tables.piletypes.PTNINC(1) = 10;
+    ctx->tables.piletypes.PTINCLEN(1) = h1;
+    ctx->tables.piletypes.PTNINC(2) = 4;
+    ctx->tables.piletypes.PTINCLEN(2) = h2;
     a.PILEPROP(1) = 1;
     a.PILEPROP(2) = 2;
     a.PILEPROP(3) = 1;
@@ -150,7 +150,7 @@ class HingeRows : public Hinges {
 TEST_F(HingeRows, UsCustomaryDepthsInFeetEachPileOwnIncrement) {
   units(1, 0);
   build(6.0, 30.0);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   write();
   const std::vector<std::string> want = {
       "          1     Z-DIR            1.5000 ",  // node 3: 18 in
@@ -165,7 +165,7 @@ TEST_F(HingeRows, UsCustomaryDepthsInFeetEachPileOwnIncrement) {
 TEST_F(HingeRows, SiDepthsAreNotDividedAndPrintOptionOneKeepsResultsEmpty) {
   units(2, 0);
   build(0.5, 2.5);
-  ctx->reportwords.PRINTOPT = 1;
+  ctx->state.reportwords.PRINTOPT = 1;
   write();
   const std::vector<std::string> want = {
       "          1     Z-DIR            1.5000 ",
@@ -180,7 +180,7 @@ TEST_F(HingeRows, SiDepthsAreNotDividedAndPrintOptionOneKeepsResultsEmpty) {
 TEST_F(HingeRows, PlanarModelLeavesTheDirectionBlank) {
   units(2, 0, 2);
   build(0.5, 2.5);
-  ctx->reportwords.PRINTOPT = 0;
+  ctx->state.reportwords.PRINTOPT = 0;
   HINGEROWS(*ctx, 8, 0, 2.5);
   const std::vector<std::string> want = {
       "          1                      1.5000 ",

@@ -43,8 +43,8 @@ class PileRows : public testreport::ReportFixture {
   void build(double h1, double h2) {
     h1_ = h1;
     h2_ = h2;
-    ctx->numconst.npiles = 2;
-    model::ModelArrays& a = ctx->arrays;
+    ctx->run.numconst.npiles = 2;
+    model::ModelArrays& a = ctx->run.arrays;
     for (int p = 1; p <= 2; ++p) {
       for (int s = 1; s <= model::kNodeSlots; ++s) {
         for (int q = 1; q <= model::kNodeQuantities; ++q) a.NODERES(p, s, q) = (s < 4) ? -777.0 : 888.0;
@@ -94,9 +94,9 @@ class PileRows : public testreport::ReportFixture {
   void write_blocks() {
     for (int p = 1; p <= 2; ++p) {
       HeadRowValues v;
-      HEADCOPY(ctx->arrays.PHEADVAL2, ctx->arrays.PHEADVAL1, p, v);
+      HEADCOPY(ctx->run.arrays.PHEADVAL2, ctx->run.arrays.PHEADVAL1, p, v);
       PILEROWS(*ctx, p, 6, v);
-      COPYNODES(ctx->arrays.NODERES, p, T_);
+      COPYNODES(ctx->run.arrays.NODERES, p, T_);
       DEPTHTABLE(*ctx, p, (p == 1 ? 10 : 4) + 4, 3, p == 1 ? h1_ : h2_, T_);
     }
   }
@@ -186,10 +186,10 @@ TEST_F(PileRows, DistanceOfTheLargestMoment) {
     double want;
   };
   for (const Case c : {Case{1, 12.0, 7.0}, Case{2, 0.3, 2.1}, Case{3, 12.0, 7.0}}) {
-    ctx->units.open(13, testutil::channel_path(dir_, 13, ".txt"), io::Access::Write);
+    ctx->run.units.open(13, testutil::channel_path(dir_, 13, ".txt"), io::Access::Write);
     units(c.unitsys, 0);
     build(c.h, c.h);
-    COPYNODES(ctx->arrays.NODERES, 1, T_);
+    COPYNODES(ctx->run.arrays.NODERES, 1, T_);
     DEPTHTABLE(*ctx, 1, 14, 3, c.h, T_);
     const std::vector<std::string> rows = testutil::lines_of(text(13));
     ASSERT_EQ(rows.size(), 4u);
@@ -225,7 +225,7 @@ TEST_F(PileRows, PlanarRowsEndAfterTheirLastValue) {
 // feet, for a pile whose node values are all different.
 TEST_F(PileRows, DepthRowsAgreeWithTheCompactBlock) {
   units(1, 1);
-  ctx->numconst.npiles = 1;
+  ctx->run.numconst.npiles = 1;
   const int n = 37;
   const double h = 7.5;
   std::mt19937_64 rng(7);
