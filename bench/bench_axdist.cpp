@@ -94,7 +94,7 @@ void BM_AxialDistribution(benchmark::State& state) {
   const long allocs = trelk::bench::allocations() - before;
   state.counters["allocs_per_call"] = calls ? static_cast<double>(allocs) / calls : 0.0;
   state.counters["passes_per_call"] = calls ? static_cast<double>(passes) / calls : 0.0;
-  state.counters["solvstat"] = ctx->run.anlctl.solvstat;
+  state.counters["solvstat"] = ctx->state.pilestatus.solvstat;
 }
 
 }  // namespace

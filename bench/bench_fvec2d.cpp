@@ -59,14 +59,14 @@ struct Result {
 Result run(trelk::RunContext& ctx) {
   std::array<double, 3> f{};
   int status = 0;
-  ctx.run.anlctl.solvstat = 0;
+  ctx.state.pilestatus.solvstat = 0;
   trelk::analysis::FVEC2D(ctx, f, kCap, status);
   Result r;
   r.values.assign(f.begin(), f.end());
   for (int p = 1; p <= kRows; ++p)
     for (int i = 1; i <= 3; ++i) r.values.push_back(ctx.run.arrays.PHEADFVEC(p, i, 1));
   r.values.push_back(status);
-  r.solvstat = ctx.run.anlctl.solvstat;
+  r.solvstat = ctx.state.pilestatus.solvstat;
   return r;
 }
 

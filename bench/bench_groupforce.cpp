@@ -56,7 +56,7 @@ struct Result {
 Result run_fvec(trelk::RunContext& ctx) {
   std::array<double, 6> f{};
   int status = 0;
-  ctx.run.anlctl.solvstat = 0;
+  ctx.state.pilestatus.solvstat = 0;
   trelk::analysis::FVEC(ctx, f, kCap, status);
   Result r;
   r.values.assign(f.begin(), f.end());
@@ -64,7 +64,7 @@ Result run_fvec(trelk::RunContext& ctx) {
     for (int i = 1; i <= 6; ++i) r.values.push_back(ctx.run.arrays.PHEADFVEC(p, i, 1));
   }
   r.values.push_back(status);
-  r.solvstat = ctx.run.anlctl.solvstat;
+  r.solvstat = ctx.state.pilestatus.solvstat;
   return r;
 }
 
@@ -72,7 +72,7 @@ Result run_stiff(trelk::RunContext& ctx) {
   std::array<double, 36> K{};
   const std::array<double, 6> dU{0.01, 0.01, 0.01, 1e-5, 0.0, 0.0};
   int status = 0;
-  ctx.run.anlctl.solvstat = 0;
+  ctx.state.pilestatus.solvstat = 0;
   trelk::analysis::STIFF(ctx, K, kCap, dU, 3, 0, status);
   Result r;
   r.values.assign(K.begin(), K.end());
@@ -82,7 +82,7 @@ Result run_stiff(trelk::RunContext& ctx) {
     }
   }
   r.values.push_back(status);
-  r.solvstat = ctx.run.anlctl.solvstat;
+  r.solvstat = ctx.state.pilestatus.solvstat;
   return r;
 }
 

@@ -54,7 +54,7 @@ void BM_LlpSoftClay(benchmark::State& state) {
   const auto call = [&] {
     ev.reset(1);
     trelk::pile::LLP(ctx, 1, 0.5, 0.0, 0.2, 0.0, 100.0, 0.0, V1, V2, M1, M2, status, ld, rot, axmove, axforce, ev,
-                     w);
+                     w, ctx.state.pilecall);
   };
   call();  // warm-up (the events' buffers)
   if (status != 0 || ev.solver_status() != 0) state.SkipWithError("LLP failed");

@@ -78,7 +78,7 @@ void BM_Iteration(benchmark::State& state) {
     std::array<double, 6> F{};
     std::array<double, 36> K{}, Kn{};
     int status = 0;
-    c.run.anlctl.solvstat = 0;
+    c.state.pilestatus.solvstat = 0;
     double t0 = omp_get_wtime();
     trelk::analysis::PMULTDIR(c, kCap, kLoad, kIter, 0);
     double t1 = omp_get_wtime();
@@ -106,7 +106,7 @@ void BM_Iteration(benchmark::State& state) {
   state.counters["numstiff_evals_ms"] = t_evals * ms;
   state.counters["factors_ms"] = t_fac * ms;
   state.counters["factors_first_ms"] = first * 1e3;
-  state.counters["solvstat"] = c.run.anlctl.solvstat;
+  state.counters["solvstat"] = c.state.pilestatus.solvstat;
   int s2 = 0;
   trelk::model::FREEMODEL(c, s2);
 }

@@ -34,6 +34,7 @@ int pile_loop(RunContext& ctx, int n, Body body) {
 
 void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
   auto& A = ctx.run.arrays;
+  const model::PileCall call = ctx.state.pilecall;  // the settings every pile's solution is handed
   const int n = ctx.run.numconst.npiles;
   for (double& f : force) f = 0.0;
   std::array<double, 6> ucopy{};
@@ -47,7 +48,7 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
   const int loop_status = pile_loop(ctx, n, [&](int p, ThreadScratch& w, pile::PileEvents& ev, int& st) {
     PILETRANS(ctx, p, w.F, w.T, w.R, w.RT);
     MATVEC6(w.head, w.T, ucopy);
-    pile::PILERESP(ctx, p, w.reac, w.head, w.R, w.RT, st, ev, w.resp);
+    pile::PILERESP(ctx, p, w.reac, w.head, w.R, w.RT, st, ev, w.resp, call);
     if (st != 0) return;
     MATVEC6(w.out, w.F, w.reac);
     for (int i = 1; i <= 6; ++i) A.PHEADFVEC(p, i, 1) = w.out[static_cast<std::size_t>(i - 1)];
@@ -62,6 +63,7 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
 
 void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status) {
   auto& A = ctx.run.arrays;
+  const model::PileCall call = ctx.state.pilecall;  // the settings every pile's solution is handed
   const int n = ctx.run.numconst.npiles;
   for (double& k : K) k = 0.0;
   std::array<double, 6> ucopy{}, du{};
@@ -80,7 +82,7 @@ void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int num
   const int loop_status = pile_loop(ctx, n, [&](int p, ThreadScratch& w, pile::PileEvents& ev, int& st) {
     PILETRANS(ctx, p, w.F, w.T, w.R, w.RT);
     MATVEC6(w.head, w.T, ucopy);
-    pile::PILEKNUM(ctx, p, w.Kh, w.head, du, iter, numflag, w.R, w.RT, st, ev, w.resp);
+    pile::PILEKNUM(ctx, p, w.Kh, w.head, du, iter, numflag, w.R, w.RT, st, ev, w.resp, call);
     // Carried to the cap origin: T^T Kh T, whatever the pile's status.
     TRANSF6(w.a, w.Kh, w.T, 6);
     TRANSF6(w.Kp, w.F, w.a, 6);
@@ -90,7 +92,7 @@ void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int num
   });
   const double dt = omp_get_wtime() - t0;
   // The result and equivalent-stiffness passes count as print processing.
-  if (ctx.run.anlctl.storemode == 0) {
+  if (call.storemode == 0) {
     ctx.run.ompctl.PARTIME += dt;
   } else {
     ctx.run.ompctl.PRTTIME += dt;

@@ -35,7 +35,9 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status);
 // K := the sum over the piles of their head stiffnesses at the cap origin (PILEKNUM with
 // the last cap increment dU, cap iteration iter and numeric-tangent flag numflag), each
 // kept in PHEADKGRP(p) whatever the pile's status. The parallel time goes to PARTIME with
-// write mode 0, to PRTTIME otherwise.
+// write mode 0, to PRTTIME otherwise. FVEC and STIFF take the call settings in force
+// (ctx.state.pilecall, set by the cap analyses and their endings) once and hand them to
+// every pile's solution.
 void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status);
 
 }  // namespace trelk::analysis

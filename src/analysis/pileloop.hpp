@@ -84,7 +84,7 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
   for (int t = 0; t < m; ++t) scratch[static_cast<std::size_t>(t)] = &ctx.run.team.scratch<Scratch>(t);
   std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
 
-  const int solvstat0 = ctx.run.anlctl.solvstat;
+  const int solvstat0 = ctx.state.pilestatus.solvstat;
   const std::exception_ptr failed = run_piles(ctx, n, m, [&](int p, int t) {
     pile::PileEvents& ev = events[static_cast<std::size_t>(p - 1)];
     ev.reset(p);
@@ -93,12 +93,12 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
     ev.raise_status(st);
   });
 
-  ctx.run.anlctl.solvstat = solvstat0;
+  ctx.state.pilestatus.solvstat = solvstat0;
   int status = 0;
   for (int p = 1; p <= n; ++p) {
     ctx.run.sink.flush_pile(ctx.run.units, p);
     const int sv = ctx.run.sink.solver_status_of(p);
-    if (pile::solver_status_replaces(ctx.run.anlctl.solvstat, sv)) ctx.run.anlctl.solvstat = sv;
+    if (pile::solver_status_replaces(ctx.state.pilestatus.solvstat, sv)) ctx.state.pilestatus.solvstat = sv;
     if (status == 0) status = ctx.run.sink.status_of(p);
     pile::FLUSHPILE(ctx, events[static_cast<std::size_t>(p - 1)], status);
   }

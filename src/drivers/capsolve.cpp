@@ -158,7 +158,7 @@ void flush_runtime(RunContext& ctx) { ctx.run.units.flush(fch::RUNTIMEFILE); }
 
 // A failed force evaluation: SOLVSTAT 1 (a lateral pile solution did not close) or 5
 // (user p-y curves shorter than a pile); the value 4 (an axial distribution) is ignored.
-bool evaluation_failed(const RunContext& ctx) { return (ctx.run.anlctl.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
+bool evaluation_failed(const RunContext& ctx) { return (ctx.state.pilestatus.solvstat & ~kSolveStatusAxialNoConvergence) == 1; }
 
 // ---- The group-factor update and the added tangent terms --------------------------------
 
@@ -323,8 +323,8 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
              std::span<const int, 6> dofflags, const CapGroup& group, Work& w) {
   auto& a = ctx.run.anlctl;
   ++st.i;
-  a.solvstat = 0;
-  for (int k = 1; k <= 3; ++k) a.failcount(k) = 0;
+  ctx.state.pilestatus.solvstat = 0;
+  for (int k = 1; k <= 3; ++k) ctx.state.pilestatus.failcount(k) = 0;
 
   progress(ctx, kind, Moment::Iteration, st.step, st.TCUR, st.i);
   if (stop_requested(ctx)) {
@@ -337,7 +337,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // The force evaluation of the iteration: the soil-movement profile at the step level,
   // the distributed loads at the step level, the node soil movements ramped from the
   // last converged level over the first ten iterations.
-  a.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   scale_soil_profile(ctx, st.TCUR);
   const double f = st.i <= 10 ? st.START + st.i * (st.TCUR - st.START) / 10.0 : st.TCUR;
   NODESCALE(ctx, st.TCUR);
@@ -345,21 +345,20 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
   // WARNSCRATCH holds the pile warnings of the latest force evaluation only.
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Write) != 0) {
-    a.inforce = 0;
+    ctx.state.pilecall.inforce = 0;
     cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);
   const bool lost = ctx.run.units.write_failed(fch::WARNSCRATCH);
   ctx.run.units.close(fch::WARNSCRATCH);
-  a.inforce = 0;
+  ctx.state.pilecall.inforce = 0;
   if (status != 0) return Iter::Return;
   if (lost) {
     cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx, frec::WARNSCRATCH),
                    status);
     return Iter::Return;
   }
-  a.firsteval = 0;
   if (evaluation_failed(ctx)) return Iter::Failed;
 
   for (std::size_t k = 0; k < 6; ++k) load[k] = st.L0[k] * st.TCUR;
@@ -390,7 +389,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
   if (!increment(ctx, st, w, ptdisp, ptcoord, dofflags)) {
     singular_tangent_warning(ctx);
-    a.solvstat = 2;
+    ctx.state.pilestatus.solvstat = 2;
     return Iter::Failed;
   }
 
@@ -442,8 +441,8 @@ class SpatialSteps final : public StepModel {
     while (out == Iter::Next)
       out = iterate(ctx_, st_, kind_, status_, load_, ptload_, ptdisp_, ptcoord_, dofflags_, group_, w_);
     if (out == Iter::Return) {
-      ctx_.run.anlctl.inforce = 0;
-      ctx_.run.anlctl.storemode = 0;
+      ctx_.state.pilecall.inforce = 0;
+      ctx_.state.pilecall.storemode = 0;
       return StepEnd::Abort;
     }
     return out == Iter::Converged ? StepEnd::Converged : StepEnd::Failed;
@@ -467,7 +466,7 @@ class SpatialSteps final : public StepModel {
     auto& u = ctx_.run.units;
     if (!u.write_failed(fch::ITERTRACE)) return true;
     cap_file_error(ctx_, "THE ITERATION TRACE FILE CANNOT BE WRITTEN: " + u.path(fch::ITERTRACE), status_);
-    ctx_.run.anlctl.storemode = 0;
+    ctx_.state.pilecall.storemode = 0;
     return false;
   }
 
@@ -501,8 +500,8 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   auto& u = ctx.run.units;
 
   // Entry.
-  for (int k = 1; k <= 3; ++k) a.failcount(k) = 0;
-  a.inforce = 0;
+  for (int k = 1; k <= 3; ++k) ctx.state.pilestatus.failcount(k) = 0;
+  ctx.state.pilecall.inforce = 0;
   ctx.state.capmemstate.member = 0;
 
   // The cap-slab option hands the case to the slab stage, which replaces the analysis.
@@ -513,7 +512,7 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
     } else {
       slab::SLABSTAGE(ctx, resultant, status);
     }
-    a.storemode = 0;
+    ctx.state.pilecall.storemode = 0;
     return false;
   }
 
@@ -526,9 +525,8 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
                   ? 1
                   : 0;
 
-  a.solvstat = 0;
-  a.pyprint = 0;
-  a.firsteval = 1;
+  ctx.state.pilestatus.solvstat = 0;
+  ctx.state.pyreport.pyprint = 0;
   io::write(u, fch::RUNTIMEFILE, global);
   flush_runtime(ctx);
 

@@ -340,8 +340,8 @@ Outcome iterate(Work& w, int i, V3& U) {
   const double TCUR = st.TCUR, START = st.START;
 
   // 1, 2, 3. Counters, the progress record and the stop poll.
-  a.failcount(1) = a.failcount(2) = 0;
-  a.solvstat = 0;
+  ctx.state.pilestatus.failcount(1) = ctx.state.pilestatus.failcount(2) = 0;
+  ctx.state.pilestatus.solvstat = 0;
   progress(w, i);
   if (stop_poll(ctx) == 1) {
     w.status = kStatusStopped;
@@ -350,7 +350,7 @@ Outcome iterate(Work& w, int i, V3& U) {
 
   // 4, 5. The soil-movement profile at the step level, the loads along the piles at the
   // step level and their soil movements on the ramp.
-  a.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   scale_soil_profile(ctx, TCUR);
   const double f = i <= 10 ? START + i * (TCUR - START) / 10.0 : TCUR;
   NODESCALE(ctx, TCUR);
@@ -358,19 +358,18 @@ Outcome iterate(Work& w, int i, V3& U) {
 
   // 6. The main group evaluation, its pile warnings on the scratch file.
   if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
-    a.inforce = 0;
+    ctx.state.pilecall.inforce = 0;
     scratch_error(ctx, w.status);
     return Outcome::Abort;
   }
   V3 G{};
   w.forces.group(ctx, G, U, w.status);
   ctx.run.units.close(fch::WARNSCRATCH);
-  a.inforce = 0;
+  ctx.state.pilecall.inforce = 0;
   if (w.status != 0) return Outcome::Abort;
 
   // 7. A lateral solution that did not close or user curves too short end the step.
-  a.firsteval = 0;
-  if (failed_pile_solution(a.solvstat)) return Outcome::Failed;
+  if (failed_pile_solution(ctx.state.pilestatus.solvstat)) return Outcome::Failed;
 
   // 8. The applied load at the step level.
   for (std::size_t k = 0; k < 3; ++k) st.FA[k] = TCUR * w.load[k];
@@ -408,7 +407,7 @@ Outcome iterate(Work& w, int i, V3& U) {
       el(K, r, j) =
           (plus[static_cast<std::size_t>(r - 1)] - minus[static_cast<std::size_t>(r - 1)]) * 0.5 / d - el(KC, r, j);
   }
-  if (failed_pile_solution(a.solvstat)) return Outcome::Failed;
+  if (failed_pile_solution(ctx.state.pilestatus.solvstat)) return Outcome::Failed;
 
   // 12, 13. The last tangent, its trace, and the averaged coupling of iteration 1.
   st.K = K;
@@ -445,7 +444,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   }
   if (singular) {
     singular_tangent_warning(ctx);
-    a.solvstat = kSolvSingularCap;
+    ctx.state.pilestatus.solvstat = kSolvSingularCap;
     return Outcome::Failed;
   }
 
@@ -496,8 +495,8 @@ Outcome iterate(Work& w, int i, V3& U) {
   return dsp && rot ? Outcome::Converged : Outcome::NotConverged;
 }
 
-// The planar model's part of the load-step loop: a step runs its iterations from
-// FIRSTEVAL raised again; the converged displacement is kept at every converged step.
+// The planar model's part of the load-step loop: a step runs its iterations; the
+// converged displacement is kept at every converged step.
 class PlanarSteps final : public StepModel {
  public:
   explicit PlanarSteps(Work& w) : w_(w) {}
@@ -510,8 +509,7 @@ class PlanarSteps final : public StepModel {
     ctx.run.units.flush(fch::RUNTIMEFILE);
     w_.S.fill(0.0);
     w_.SX.fill(0.0);
-    a.pyprint = 0;
-    a.firsteval = 1;
+    ctx.state.pyreport.pyprint = 0;
 
     for (int i = 1;; ++i) {
       w_.st.ITER = i;
@@ -557,9 +555,9 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
   Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
 
   // Entry.
-  a.storemode = 0;
-  a.failcount.fill(0);
-  a.inforce = 0;
+  ctx.state.pilecall.storemode = 0;
+  ctx.state.pilestatus.failcount.fill(0);
+  ctx.state.pilecall.inforce = 0;
   io::write(ctx.run.units, fch::RUNTIMEFILE, kGlobal);
   ctx.run.units.flush(fch::RUNTIMEFILE);
   ctx.state.smovelevel.smvfac = 1.0;

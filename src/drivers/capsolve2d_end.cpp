@@ -63,15 +63,15 @@ void failing_pile_warnings(RunContext& ctx) {
       "THAN',/,5X,15X,'MINIMUM DISPLACEMENT DEFINED',' IN LOAD-SETTLEMENT CURVE')");
   static const io::Format kPullShort("(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!')");
   auto& a = ctx.run.anlctl;
-  if (a.failcount(1) > 0) {
+  if (ctx.state.pilestatus.failcount(1) > 0) {
     io::write(ctx.run.units, fch::RESULTSFILE, kBearingLong);
     io::write(ctx.run.units, fch::RUNTIMEFILE, kBearingShort);
-    a.solvstat = kSolvPilesMayFail;
+    ctx.state.pilestatus.solvstat = kSolvPilesMayFail;
   }
-  if (a.failcount(2) > 0) {
+  if (ctx.state.pilestatus.failcount(2) > 0) {
     io::write(ctx.run.units, fch::RESULTSFILE, kPullLong);
     io::write(ctx.run.units, fch::RUNTIMEFILE, kPullShort);
-    a.solvstat = kSolvPilesMayFail;
+    ctx.state.pilestatus.solvstat = kSolvPilesMayFail;
   }
 }
 
@@ -82,12 +82,12 @@ void failing_pile_warnings(RunContext& ctx) {
 bool copy_pile_warnings(RunContext& ctx, int& status) {
   static const io::Format kLine("(A256)");
   const auto& a = ctx.run.anlctl;
-  if (a.solvstat != kSolvPilesMayFail) return true;
+  if (ctx.state.pilestatus.solvstat != kSolvPilesMayFail) return true;
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
     file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED", frec::WARNSCRATCH, status);
     return false;
   }
-  const int lines = 3 * (std::max(a.failcount(1), 0) + std::max(a.failcount(2), 0));
+  const int lines = 3 * (std::max(ctx.state.pilestatus.failcount(1), 0) + std::max(ctx.state.pilestatus.failcount(2), 0));
   std::string line;
   for (int k = 1; k <= lines; ++k) {
     if (!ctx.run.units.read_line(fch::WARNSCRATCH, line)) {
@@ -139,7 +139,7 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
   static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
 
   auto& a = ctx.run.anlctl;
-  a.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     loadout[k] = st.FA[k];
     dispout[k] = st.U[k];
@@ -149,23 +149,23 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
   // The stiffness output: the last tangent, then the equivalent springs of every pile row
   // from a pass at the final displacement.
   write_eq_matrix(ctx, st.K, 3);
-  a.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   if (run::open_file(ctx, fch::PILESCRATCH, frec::PILESCRATCH, io::Access::Write) != 0) {
     file_error(ctx, "THE PILE SCRATCH FILE CANNOT BE OPENED", frec::PILESCRATCH, status);
-    a.storemode = 0;
+    ctx.state.pilecall.storemode = 0;
     return;
   }
   V3 G{};
   FVEC2D(ctx, G, st.U, status);
   ctx.run.units.close(fch::PILESCRATCH);
   if (status != 0) {
-    a.storemode = 0;
+    ctx.state.pilecall.storemode = 0;
     return;
   }
   ctx.state.reportwords.PRINTOPT = ctx.state.capctl.PRINTOPT;
   ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
   capstiff::EQSTIFFOUT2D(ctx);
-  a.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
   if (ctx.run.units.write_failed(fch::EQSTIFFFILE)) {
     file_error(ctx, "THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN", frec::EQSTIFFFILE, status);
     return;
@@ -367,7 +367,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
   level_status(ctx, !(START >= 1.0 - ctx.run.numconst.tol14), START);
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const int printopt = ctx.state.capctl.PRINTOPT;
   passive_resistance(ctx, st, printopt);
   if (printopt > 0) {

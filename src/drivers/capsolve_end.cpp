@@ -93,13 +93,13 @@ bool piles_may_fail(RunContext& ctx, int& status) {
   const bool to_results = ordinary_case(ctx);
   const bool capacity = a.beyond_curve_rule_ctl() == 1;
   for (int w = 1; w <= 3; ++w) {
-    if (a.failcount(w) <= 0) continue;
+    if (ctx.state.pilestatus.failcount(w) <= 0) continue;
     if (to_results) io::write(ctx.run.units, kResults, *longs[w - 1]);
     io::write(ctx.run.units, kRuntime, capacity ? *reached[w - 1] : *fails[w - 1]);
-    a.solvstat = 3;
+    ctx.state.pilestatus.solvstat = 3;
   }
   ctx.run.units.flush(kRuntime);
-  if (a.solvstat != 3) return true;
+  if (ctx.state.pilestatus.solvstat != 3) return true;
 
   // Three lines per counted warning, the counters in the same order; each line read as
   // 256 characters (cut or filled with blanks) and written so.
@@ -109,7 +109,7 @@ bool piles_may_fail(RunContext& ctx, int& status) {
   }
   std::string line;
   for (int w = 1; w <= 3; ++w) {
-    for (int c = 0; c < a.failcount(w); ++c) {
+    for (int c = 0; c < ctx.state.pilestatus.failcount(w); ++c) {
       for (int k = 0; k < 3; ++k) {
         if (!ctx.run.units.read_line(fch::WARNSCRATCH, line) || ctx.run.units.read_failed(fch::WARNSCRATCH)) {
           ctx.run.units.close(fch::WARNSCRATCH);
@@ -157,7 +157,7 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
   // The stiffness output: the tangent without the group's numerical tangent, then the
   // equivalent springs of every pile from a pass at the final displacement.
   write_eq_matrix(ctx, st.K_eq, 6);
-  ctx.run.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   if (!result_pass(ctx, st, status)) return;
   ctx.state.reportwords.PRINTOPT = ctx.state.capctl.PRINTOPT;
   ctx.state.reportwords.PRINTSTEP = ctx.state.capctl.PRINTSTEP;
@@ -166,7 +166,7 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
     file_error(ctx, "EQUIVALENT STIFFNESS FILE", "WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
-  ctx.run.anlctl.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
   io::write(ctx.run.units, kStatus, line1);
 }
 
@@ -427,7 +427,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
   level_status(ctx, start - 1.0 < -ctx.run.numconst.tol14, start);
 
   // 11.
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const int printopt = ctx.state.capctl.PRINTOPT;
   const int passmode = ctx.input.cappassin.springs;
   if (ctx.run.anlctl.embedded_cap_ctl() > 0 && (passmode == 0 || passmode == 1)) passive_block(ctx, st, printopt);
@@ -571,8 +571,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
   }
 
   // 9. Common exit.
-  ctx.run.anlctl.firsteval = 0;
-  ctx.run.anlctl.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
 }
 
 }  // namespace trelk::analysis

@@ -563,7 +563,7 @@ bool LoadRun::combinations() {
 // the writers: a status that one of them sets reaches the end message of the run.
 void curves_at_end(RunContext& ctx, int request, int& status) {
   auto& a = ctx.run.anlctl;
-  a.pyprint = request;
+  ctx.state.pyreport.pyprint = request;
   if (request != 0) {
     ctx.state.curvepoint.flag = 0;
     static const io::Format heading("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
@@ -575,7 +575,7 @@ void curves_at_end(RunContext& ctx, int request, int& status) {
     const int n = ctx.run.numconst.npiles;
     soil::CURVEREC(ctx, soil::curve_fmt_header(), {n, a.model, ctx.run.numconst.unitsys});
     ctx.state.curvepoint.flag = 1;
-    if (n >= 1) a.pyprint = 1;
+    if (n >= 1) ctx.state.pyreport.pyprint = 1;
     const int npiles = std::clamp(n, 0, model::kMaxPiles);
     for (int i = 1; i <= npiles; ++i) {
       soil::PLOTGEOM(ctx, i, status);
@@ -584,8 +584,8 @@ void curves_at_end(RunContext& ctx, int request, int& status) {
       if (a.model == 3) loadtransfer::TORSIONLC(ctx, i, status);
     }
   }
-  if (a.pyprint == 1) a.pyprint = 0;
-  a.storemode = 0;
+  if (ctx.state.pyreport.pyprint == 1) ctx.state.pyreport.pyprint = 0;
+  ctx.state.pilecall.storemode = 0;
 }
 
 }  // namespace

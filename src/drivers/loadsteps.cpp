@@ -27,7 +27,7 @@ void smallest_step_warning(RunContext& ctx) {
       "(/,/,5X,'** WARNING **  ','P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)',/)");
   static const io::Format no_convergence(
       "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS',/)");
-  const int sv = ctx.run.anlctl.solvstat;
+  const int sv = ctx.state.pilestatus.solvstat;
   if (sv == kSolvSingular) return;
   const bool results = ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0;
   for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {

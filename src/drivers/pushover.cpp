@@ -122,8 +122,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
-    a.firsteval = 0;
-    a.storemode = 0;
+    ctx.state.pilecall.storemode = 0;
     return;
   }
 
@@ -140,7 +139,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
   }
   status_line(ctx, partial, st.START);
 
-  a.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   std::array<double, 6> force{};
   const bool ok = result_pass(ctx, status, [&] {
     if (pass.force) {
@@ -159,8 +158,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout);
     step_report(ctx, status, pass, report::ENVEWRP);
   }
-  a.firsteval = 0;
-  a.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
 }
 
 void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*/, int& status,
@@ -171,7 +169,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
-    a.storemode = 0;
+    ctx.state.pilecall.storemode = 0;
     return;
   }
 
@@ -186,7 +184,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
   }
   status_line(ctx, partial, st.START);
 
-  a.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   std::array<double, 3> G{};
   const bool ok = result_pass(ctx, status, [&] {
     if (pass.force2d) {
@@ -207,7 +205,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6);
     step_report(ctx, status, pass, report::ENVEWR2DP);
   }
-  a.storemode = 0;
+  ctx.state.pilecall.storemode = 0;
 }
 
 void copy_pushover_settings(RunContext& ctx, int k) {

@@ -40,7 +40,7 @@ void pushover_failure_lines(RunContext& ctx);
 // 2 with the percentage reached), the result pass with WRITEMODE 1 and PILESCRATCH open,
 // PUSHOVEROUT with the load and displacement of that level (loadout, dispout), ENVEWRP.
 // In point-of-definition mode the load is the negated group force at the reached level.
-// WRITEMODE and FIRSTEVAL are 0 on return.
+// WRITEMODE is 0 on return.
 void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                               std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                               std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags,

@@ -44,7 +44,7 @@ bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcod
 
 }  // namespace
 
-void raise_solver_status(RunContext& ctx, int value) { io::combine_solver_status(ctx.run.anlctl.solvstat, value); }
+void raise_solver_status(RunContext& ctx, int value) { io::combine_solver_status(ctx.state.pilestatus.solvstat, value); }
 
 double axdist_tip_capacity(RunContext& ctx, int kind, int& code, double xt, double zt, double area, double c,
                            double phi, int& status) {

@@ -11,6 +11,7 @@
 #include "model/input_soil_records.hpp"
 #include "model/nodeloads.hpp"
 #include "model/pilecache.hpp"
+#include "model/pilecall.hpp"
 #include "model/pilecase.hpp"
 #include "model/reportwords.hpp"
 #include "model/targethist.hpp"
@@ -36,6 +37,8 @@ struct Smovelevel {
 // The p-y report: the request being printed, the point count its p-y builders use, and
 // the outcome code of every request.
 struct Pyreport {
+  int pyprint = 0;   // p-y print word: the request while the report runs, 1 for the curve file, else 0
+  int curveout = 0;  // 1 while the p-y report and the curve-file writer run
   int current = 0;  // index of the request being printed (read by the p-y builders)
   int npts = 0;     // point count the p-y builders use (0: their own 17-point ladder)
   FixedArray<int, 1, kInPyRequests> outcome;
@@ -75,6 +78,10 @@ struct AnalysisState {
   // What the pile solutions built from values that stay the same while the cap iterates,
   // kept per pile (the p-y curve constants, the section values along the piles).
   PileCache pilecache;
+  // The settings of the current pile-solution call and the outcome of the last group
+  // evaluation (model/pilecall.hpp).
+  PileCall pilecall;
+  Pilestatus pilestatus;
   // The case's settings that the lateral pile solutions read.
   Pilecase pilecase;  // PILETOL, PITERMAX, EIPREVIT, BENDRF, SHEARRF, analysis kind, LEVELPTS
   // Print option and node interval of the spatial result report, and its failure status.

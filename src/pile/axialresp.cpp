@@ -153,17 +153,19 @@ struct AxialTexts {
 constexpr AxialTexts kSpatialTexts{fmt_bearing_max, fmt_bearing_fail, fmt_pullout_max, fmt_pullout_fail};
 constexpr AxialTexts kPlanarTexts{fmt_bearing_max_2d, fmt_bearing_fail_2d, fmt_pullout_max_2d, fmt_pullout_fail};
 
-// A displacement beyond an end of the curve, only while INFORCE is 1: count the pile and
-// keep the warning (pile, displacement, end displacement passed, value returned).
-void beyond_end(const RunContext& ctx, PileEvents& ev, int counter, const io::Format& fmt, int pile, double d,
+// A displacement beyond an end of the curve, only in the iteration's own force evaluation
+// (INFORCE 1): count the pile and keep the warning (pile, displacement, end displacement
+// passed, value returned).
+void beyond_end(const model::PileCall& call, PileEvents& ev, int counter, const io::Format& fmt, int pile, double d,
                 double end, double value) {
-  if (ctx.run.anlctl.inforce != 1) return;
+  if (call.inforce != 1) return;
   ev.count_failure(counter);
   ev.add_record(kWarnScratch, io::format_to_string(fmt, pile, d, end, value));
 }
 
 void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlots& movement, NodeSlots& axforce,
-                    int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const AxialTexts& texts) {
+                    int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const AxialTexts& texts,
+                    const model::PileCall& call) {
   movement.fill(0.0);
   axforce.fill(0.0);
   force = 0.0;
@@ -177,18 +179,18 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
     // Bearing side.
     if (capacity) {
       force = c.y(c.m);
-      beyond_end(ctx, ev, kFailBearing, texts.bearing_max(), pile, d, last, force);
+      beyond_end(call, ev, kFailBearing, texts.bearing_max(), pile, d, last, force);
     } else {
-      beyond_end(ctx, ev, kFailBearing, texts.bearing_fail(), pile, d, last, 0.0);
+      beyond_end(call, ev, kFailBearing, texts.bearing_fail(), pile, d, last, 0.0);
       return;
     }
   } else if (d < first) {
     // Pull-out side.
     if (capacity) {
       force = c.y(1);
-      beyond_end(ctx, ev, kFailPullout, texts.pullout_max(), pile, d, first, force);
+      beyond_end(call, ev, kFailPullout, texts.pullout_max(), pile, d, first, force);
     } else {
-      beyond_end(ctx, ev, kFailPullout, texts.pullout_fail(), pile, d, first, 0.0);
+      beyond_end(call, ev, kFailPullout, texts.pullout_fail(), pile, d, first, 0.0);
       return;
     }
   } else {
@@ -224,16 +226,18 @@ double slope(const Curve& c, int mode) {
 }  // namespace
 
 void AXIALRESP(RunContext& ctx, int pile, double& force, std::span<const double, 6> disp, NodeSlots& movement,
-               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch) {
-  axial_response(ctx, pile, force, disp[0], movement, axforce, status, ev, scratch, kSpatialTexts);
+               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch,
+               const model::PileCall& call) {
+  axial_response(ctx, pile, force, disp[0], movement, axforce, status, ev, scratch, kSpatialTexts, call);
 }
 
 void AXIALRESP2D(RunContext& ctx, int pile, double& force, double d, NodeSlots& movement, NodeSlots& axforce,
-                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch) {
-  axial_response(ctx, pile, force, d, movement, axforce, status, ev, scratch, kPlanarTexts);
+                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const model::PileCall& call) {
+  axial_response(ctx, pile, force, d, movement, axforce, status, ev, scratch, kPlanarTexts, call);
 }
 
-void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev) {
+void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev,
+              const model::PileCall& call) {
   torque = 0.0;
   const double r = disp[3];
   const Curve c = torsion_curve(ctx, pile);
@@ -245,9 +249,9 @@ void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double,
     const double end = bearing ? last : first;
     if (capacity) {
       torque = bearing ? c.y(c.m) : c.y(1);
-      beyond_end(ctx, ev, kFailTorsion, fmt_torsion_max(), pile, r, end, torque);
+      beyond_end(call, ev, kFailTorsion, fmt_torsion_max(), pile, r, end, torque);
     } else {
-      beyond_end(ctx, ev, kFailTorsion, fmt_torsion_fail(), pile, r, end, 0.0);
+      beyond_end(call, ev, kFailTorsion, fmt_torsion_fail(), pile, r, end, 0.0);
     }
     return;
   }

@@ -244,7 +244,7 @@ using detail::solve_plane;
 void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, double theta2, double N, double T,
          double& V1, double& V2, double& M1, double& M2, int& status, std::span<const double, 6> ldisp,
          std::span<const double, 36> rot, const NodeSlots& axmove, const NodeSlots& axforce, PileEvents& ev,
-         LlpScratch& w) {
+         LlpScratch& w, const model::PileCall& call) {
   auto& A = ctx.run.arrays;
   V1 = V2 = M1 = M2 = 0.0;
   w.iterations = 0;
@@ -381,7 +381,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     copy_used(w.y2, w.y2old);
   }
 
-  const int mode = ctx.run.anlctl.storemode;
+  const int mode = call.storemode;
   // Without closure only the result pass goes on, to store the last iteration's results.
   if (!closed && mode != 1) return;
 

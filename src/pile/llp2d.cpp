@@ -87,7 +87,7 @@ void SAVELLPVEC2D(NodeRecord& rec, const PlanarNodeColumns& c) {
 
 void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, double& M, int& status,
            std::span<const double, 3> d, std::span<const double, 9> T, const NodeSlots& axmove,
-           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w) {
+           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w, const model::PileCall& call) {
   auto& A = ctx.run.arrays;
   w.iterations = 0;
 
@@ -197,7 +197,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     std::copy(w.R2.begin() + 4, w.R2.begin() + n + 6, w.R1.begin() + 4);
   }
 
-  const int mode = ctx.run.anlctl.storemode;
+  const int mode = call.storemode;
   // Without closure only the result pass goes on, to store the last iteration's results.
   if (!closed && mode != 1) return;
 

@@ -23,8 +23,8 @@ void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
     }
   }
   auto& a = ctx.run.anlctl;
-  for (int k = kFailBearing; k <= kFailTorsion; ++k) a.failcount(k) += ev.failures(k);
-  if (solver_status_replaces(a.solvstat, ev.solver_status())) a.solvstat = ev.solver_status();
+  for (int k = kFailBearing; k <= kFailTorsion; ++k) ctx.state.pilestatus.failcount(k) += ev.failures(k);
+  if (solver_status_replaces(ctx.state.pilestatus.solvstat, ev.solver_status())) ctx.state.pilestatus.solvstat = ev.solver_status();
   if (status == 0) status = ev.status();
 }
 

@@ -72,9 +72,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
     if (status == 0) echo::ECHOINPUT(ctx, status);
 
     if (status == 0) {
-      int request = ctx.run.anlctl.pyprint;
-      ctx.run.anlctl.pyprint = 0;
-      ctx.run.anlctl.storemode = 0;
+      int request = ctx.run.anlctl.py_print_ctl();
       analysis::LOADRUN(ctx, request, status);
     }
   } catch (const io::FormatError&) {

@@ -95,7 +95,6 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   ctx.run.numconst.unitsys = a.unit_system_ctl();
   a.model = a.model_ctl();
   ctx.run.numconst.grpopt = a.group_factor_ctl();
-  a.pyprint = a.py_print_ctl();
   edit_input(ctx).curvefile.sw = a.curve_file_ctl();
   edit_input(ctx).curvefile.form = a.curve_form_ctl();
 

@@ -38,7 +38,8 @@ int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter,
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
   // Step mode 1: the fixed steps; the head displacement serves as the reference.
-  pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch);
+  pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch,
+                 ctx_.state.pilecall);
   for (std::size_t i = 0; i < 36; ++i) kg[i] = w.K[i];
   return finish(p, st);
 }
@@ -53,7 +54,7 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
   int st = 0;
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
-  pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch);
+  pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, ctx_.state.pilecall);
   for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
   return finish(p, st);
 }
@@ -67,7 +68,7 @@ int GroupPileResponse::finish(int p, int st) {
     w.events.raise_status(st);
     ctx_.run.sink.flush_pile(ctx_.run.units, p);
     const int sv = ctx_.run.sink.solver_status_of(p);
-    if (pile::solver_status_replaces(ctx_.run.anlctl.solvstat, sv)) ctx_.run.anlctl.solvstat = sv;
+    if (pile::solver_status_replaces(ctx_.state.pilestatus.solvstat, sv)) ctx_.state.pilestatus.solvstat = sv;
     status = ctx_.run.sink.status_of(p);
     // The pile's events less the warnings it has written in this attempt already.
     w.kept.reset(p);

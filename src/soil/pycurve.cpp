@@ -49,7 +49,7 @@ constexpr double kInSoil = 9.999999974752427e-7;
 // The p-y print request as the frame reads it: 0 during the analysis, 1 while curves are
 // printed or written to the curve file. Any other value of the word (a report asked for
 // with another request value) is taken as 1.
-int print_request(const RunContext& ctx) { return ctx.run.anlctl.pyprint != 0 ? 1 : 0; }
+int print_request(const RunContext& ctx) { return ctx.state.pyreport.pyprint != 0 ? 1 : 0; }
 
 // One layer: the builder of the layer's soil-model code (any code outside 1 to 14 is
 // soft clay). The builder gets its own copy of type.
@@ -245,7 +245,7 @@ void PyBuilderUnmultiplied::printed_point(RunContext& ctx, const PyNode& nd, dou
 
 // ---------------------------------------------------------------------------------------
 
-bool report_mode(const RunContext& ctx) { return ctx.run.anlctl.curveout == 1; }
+bool report_mode(const RunContext& ctx) { return ctx.state.pyreport.curveout == 1; }
 
 bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.state.curvepoint.flag == 1; }
 

@@ -177,7 +177,7 @@ void PYPLOT(RunContext& ctx, int pile, int& status) {
   const auto& cf = ctx.input.curvefile;
   auto& pt = ctx.state.curvepoint;
   ctx.tables.soillayers.NLAYER = std::clamp(ctx.run.numconst.nlayers, 0, model::kMaxSoilLayers);
-  ctx.run.anlctl.curveout = 1;
+  ctx.state.pyreport.curveout = 1;
   const bool list = cf.dlsw > 0 && cf.nd > 0;
   ctx.state.pyreport.npts = list ? curve_points(ctx) : 0;
   const int n = curve_points(ctx);

@@ -209,7 +209,7 @@ void PYPRINT(RunContext& ctx, int& status) {
   const auto& rq = ctx.input.pyrequests;
   auto& report = ctx.state.pyreport;
   ctx.tables.soillayers.NLAYER = std::clamp(ctx.run.numconst.nlayers, 0, model::kMaxSoilLayers);
-  ctx.run.anlctl.curveout = 1;
+  ctx.state.pyreport.curveout = 1;
 
   pyprint_outcomes(ctx);
 

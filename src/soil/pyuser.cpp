@@ -141,7 +141,7 @@ void PYUSERSHORT(RunContext& ctx, int pile) {
   // the group loops rebuild the word in pile order, so that a tie between a 1 and a 5 goes
   // to the lower-numbered pile whatever the thread count. It is a solver status, not a
   // run status.
-  io::combine_solver_status(ctx.run.anlctl.solvstat, kSolveStatusShortUserCurves);
+  io::combine_solver_status(ctx.state.pilestatus.solvstat, kSolveStatusShortUserCurves);
   ctx.run.sink.pile_solver_status(pile, kSolveStatusShortUserCurves);
 }
 
@@ -262,7 +262,7 @@ void check_nodes(int pile, const std::vector<UserNode>& kept, const std::vector<
 void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   auto& A = ctx.run.arrays;
-  const int rq = ctx.run.anlctl.pyprint;
+  const int rq = ctx.state.pyreport.pyprint;
   const double headx = A.PILEHEADX(pile);
   if (rq == 0 || rq == 1) A.PILEGRDX(pile) = A.PILEGROUND(pile) + headx;
 
@@ -341,7 +341,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
   const UserPySet* S = find_set(ctx, A.PILEPYSET(pile));
 
   const bool report = report_mode(ctx);
-  const int rq = ctx.run.anlctl.pyprint;
+  const int rq = ctx.state.pyreport.pyprint;
   const int capopt = ctx.run.anlctl.embedded_cap_ctl();
   const double capthk = ctx.input.caprec.capthkx;
   const bool rflsw = ctx.run.anlctl.reduction_ctl() == 1;

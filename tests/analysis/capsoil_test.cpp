@@ -165,7 +165,7 @@ TEST_F(CapSoil, UserCurvesWithoutASetAreNotedOnce) {
   ASSERT_EQ(status, 0);
   ASSERT_EQ(soil(0.1, 0.0, 0.0, 0.0), 0);
   ASSERT_EQ(soil(0.2, 0.0, 0.0, 0.0), 0);
-  EXPECT_EQ(ctx->run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx->state.pilestatus.solvstat, 0);
   EXPECT_EQ(text(kResults), "");
   const std::string rt = text(kRuntime);
   EXPECT_EQ(rt,

@@ -63,7 +63,7 @@ TEST_F(GroupForce, OneVerticalRowCountsItsPiles) {
   ev.reset(1);
   const std::array<double, 3> d{0.01, 0.1, 0.001};
   const std::array<double, 9> T{1, 0, 0, 0, 1, 0, 0, 0, 1};
-  trelk::pile::LLP2D(ctx, 1, 0.1, 0.001, F1[0], V, M, st, d, T, axmove, axforce, ev, w);
+  trelk::pile::LLP2D(ctx, 1, 0.1, 0.001, F1[0], V, M, st, d, T, axmove, axforce, ev, w, ctx.state.pilecall);
   EXPECT_EQ(F1[1], V);
   EXPECT_EQ(F1[2], M);
   EXPECT_GT(V, 0.0);
@@ -74,7 +74,7 @@ TEST_F(GroupForce, CapRotationAtAnOffsetRow) {
   rows(1);
   ctx.run.arrays.PILEHORZ(1) = 1.0;
   ctx.run.arrays.PILEHEADX(1) = 3.0;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const double theta = 0.002;
   int status = 0;
   const auto F = force({0.0, 0.0, theta}, status);
@@ -93,7 +93,7 @@ TEST_F(GroupForce, CapRotationAtAnOffsetRow) {
 TEST_F(GroupForce, NoRowsNoForce) {
   rows(1);
   ctx.run.numconst.npiles = 0;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   ctx.run.arrays.NODERES(1, 4, 2) = 99.0;
   ctx.run.arrays.PHEADFVEC(1, 1, 1) = 99.0;
   int status = 0;
@@ -127,7 +127,7 @@ TEST_F(GroupForce, AFailingRowLeavesTheOthersRunning) {
   st.SECTO(1, 1) = 1500.0;
   st.SECFROM(1, 2) = 1800.0;
   ctx.run.arrays.PILEPROP(2) = 1;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   for (int p = 1; p <= 3; ++p) ctx.run.arrays.NODERES(p, 4, 2) = 99.0;
   int status = 0;
   force({0.01, 0.1, 0.0}, status);
@@ -142,7 +142,7 @@ TEST_F(GroupForce, AFailingRowLeavesTheOthersRunning) {
 
 TEST_F(GroupForce, AStatusSetOnEntryStaysAndTheRowsStillRun) {
   rows(2);
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   for (int p = 1; p <= 2; ++p) ctx.run.arrays.NODERES(p, 4, 2) = 99.0;
   int status = 7;
   force({0.01, 0.1, 0.0}, status);
@@ -174,14 +174,14 @@ TEST_F(GroupForce, ResultsDoNotDependOnTheThreadCount) {
     A.PILEAXFAC(p) = 0.9;
   }
   ctx.state.pilecase.pitermax = 4;  // some rows do not close
-  ctx.run.anlctl.inforce = 1;     // axial warnings are written and counted
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.inforce = 1;     // axial warnings are written and counted
+  ctx.state.pilecall.storemode = 1;
   const std::array<double, 3> U{0.02, 0.5, 0.01};  // rows far out run beyond the axial curve
   std::vector<Snapshot> snaps;
   for (int threads : {1, 2, 4, 8}) {
     ctx.run.ompctl.THRLIMIT = threads;
-    ctx.run.anlctl.solvstat = 0;
-    ctx.run.anlctl.failcount.fill(0);
+    ctx.state.pilestatus.solvstat = 0;
+    ctx.state.pilestatus.failcount.fill(0);
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kWarn}, ".out"));
     Snapshot s;
     FVEC2D(ctx, s.F, U, s.status);
@@ -192,8 +192,8 @@ TEST_F(GroupForce, ResultsDoNotDependOnTheThreadCount) {
         for (int sl = 4; sl <= 64; ++sl) s.noderes.push_back(A.NODERES(p, sl, q));
       for (int i = 1; i <= 13; ++i) s.head.push_back(A.PHEADVAL2(p, i));
     }
-    for (int k = 1; k <= 3; ++k) s.fail[static_cast<std::size_t>(k - 1)] = ctx.run.anlctl.failcount(k);
-    s.solvstat = ctx.run.anlctl.solvstat;
+    for (int k = 1; k <= 3; ++k) s.fail[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
+    s.solvstat = ctx.state.pilestatus.solvstat;
     s.warn = text(kWarn);
     s.results = text(kResults);
     s.runtime = text(kRuntime);

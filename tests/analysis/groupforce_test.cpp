@@ -110,8 +110,8 @@ class Group : public LlpFixture {
   }
 
   void reopen() {
-    ctx.run.anlctl.solvstat = 0;
-    ctx.run.anlctl.failcount.fill(0);
+    ctx.state.pilestatus.solvstat = 0;
+    ctx.state.pilestatus.failcount.fill(0);
     for (int ch : {piletest::kWarn, kRuntime}) {
       ctx.run.units.close(ch);
       ASSERT_EQ(ctx.run.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
@@ -119,8 +119,8 @@ class Group : public LlpFixture {
   }
 
   Outcome& collect(Outcome& o) {
-    o.solvstat = ctx.run.anlctl.solvstat;
-    for (int k = 1; k <= 3; ++k) o.fail[static_cast<std::size_t>(k - 1)] = ctx.run.anlctl.failcount(k);
+    o.solvstat = ctx.state.pilestatus.solvstat;
+    for (int k = 1; k <= 3; ++k) o.fail[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
     for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
       for (int i = 1; i <= 6; ++i) o.rows.push_back(ctx.run.arrays.PHEADFVEC(p, i, 1));
     }
@@ -140,7 +140,7 @@ TEST_F(Group, SinglePileAtTheOriginReturnsItsReaction) {
   std::array<double, 6> r{};
   int st = 0;
   ev.reset(1);
-  trelk::pile::PILERESP(ctx, 1, r, u, rot, rot, st, ev, *w);
+  trelk::pile::PILERESP(ctx, 1, r, u, rot, rot, st, ev, *w, ctx.state.pilecall);
   ASSERT_EQ(st, 0);
   ASSERT_NE(r[1], 0.0);
   // The transfer of a pile at the origin is the identity up to cos(PI/2).
@@ -181,7 +181,7 @@ TEST_F(Group, FailingPilesLeaveTheirRowsZeroAndTheLowestStatusStands) {
 TEST_F(Group, EveryResultAndFileIsTheSameOnAnyThreadCount) {
   group(12, true);
   two_failures();
-  ctx.run.anlctl.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   ctx.run.anlctl.ctl(19) = 1;
   // A twist beyond the torque curve for every vertical pile: a warning per pile.
   const std::array<double, 6> u{0.01, 0.3, -0.2, 0.5, 0.0005, -0.0004};
@@ -267,7 +267,7 @@ TEST_F(Group, StiffnessTimeGoesByWriteMode) {
   stiff(2, u, 1, 1);
   EXPECT_GT(ctx.run.ompctl.PARTIME, 0.0);
   EXPECT_EQ(ctx.run.ompctl.PRTTIME, 0.0);
-  ctx.run.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   const double par = ctx.run.ompctl.PARTIME;
   stiff(2, u, 1, 1);
   EXPECT_EQ(ctx.run.ompctl.PARTIME, par);

@@ -63,7 +63,7 @@ TEST_F(LinearGroup, NumStiffEqualsStiffAtZeroDisplacement) {
   ASSERT_EQ(status, 0);
   trelk::analysis::NUMSTIFF(ctx, Kn, u, dU, load, 1, 1, 0, status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(ctx.run.anlctl.solvstat, 0);
+  ASSERT_EQ(ctx.state.pilestatus.solvstat, 0);
   double kmax = 0.0;
   for (double v : Ks) kmax = std::max(kmax, std::abs(v));
   ASSERT_GT(kmax, 0.0);

@@ -126,8 +126,8 @@ class CapEnd2D : public llptest::LlpFixture {
   // The warning scratch file of the last main evaluation: one bearing and one pull-out
   // warning of three lines each, as the axial response writes them.
   void warnings_on_scratch() {
-    ctx.run.anlctl.failcount(1) = 1;
-    ctx.run.anlctl.failcount(2) = 1;
+    ctx.state.pilestatus.failcount(1) = 1;
+    ctx.state.pilestatus.failcount(2) = 1;
     tu::write_file(dir_ + "/warn.txt",
                    "\n"
                    "     ** WARNING **  APPARENT FAILURE IN BEARING   PILE GROUP    1\n"
@@ -195,7 +195,7 @@ TEST_F(CapEnd2D, GoldenUsCustomaryKips) {
   EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 2e5);
   EXPECT_EQ(ctx.state.capenv.CAPPMAX(2), 12000.0);
   EXPECT_EQ(ctx.state.capenv.CAPPMAX(3), -300000.0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 3);
 }
 
 // SI: a run that converged at half of the load, its point of definition at the origin
@@ -236,7 +236,7 @@ TEST_F(CapEnd2D, NoConvergedStepWritesItsStatusLineAndNothingElse) {
   EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
   for (int ch : {kRuntime, kResults, kSummary, kScr, kTables}) EXPECT_EQ(text(ch), "") << ch;
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/piles.txt"));  // no result pass
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
   EXPECT_EQ(ctx.state.capenv.CAPPMAX(1), 77.0);
 }
@@ -523,7 +523,7 @@ TEST_F(CapEnd2D, OrdinaryResultsLeaveTheResultPassAndTheCounters) {
   loadout = {-1.0, -1.0, -1.0};
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 1);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 1);
   EXPECT_EQ(ctx.state.casecount.envcount, 2);
   EXPECT_EQ(ctx.state.reportwords.PRINTSTEP, 2);  // the case's print option and node step for the report
   EXPECT_EQ(ctx.state.reportwords.PRINTOPT, 1);
@@ -664,7 +664,7 @@ class WarningScratch : public CapEnd2D, public ::testing::WithParamInterface<Scr
 
 TEST_P(WarningScratch, ThatCannotBeReadBackIsAFileError) {
   const ScratchCase& c = GetParam();
-  ctx.run.anlctl.failcount(1) = 1;
+  ctx.state.pilestatus.failcount(1) = 1;
   if (c.content) tu::write_file(dir_ + "/warn.txt", c.content);
   end();
   EXPECT_EQ(status, trelk::kStatusFileError);
@@ -770,7 +770,7 @@ TEST_P(TargetState2D, CheckTheDeflectionAndWriteTheSprings) {
   st.U = {c.u1, 0.0, 0.0};
   ctx.state.targethist.THSTATE = c.state;
   ctx.state.targethist.THTARGET = c.target;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   EXPECT_EQ(ctx.state.targethist.THSTATE, c.state_after);
@@ -781,7 +781,7 @@ TEST_P(TargetState2D, CheckTheDeflectionAndWriteTheSprings) {
   EXPECT_EQ(text(kStatus), c.statusline);
   EXPECT_EQ(text(kResults), "");
   EXPECT_EQ(text(kTables), "");
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
   const std::vector<std::string> eq = eq_lines();
   if (!c.springs) {
@@ -886,7 +886,7 @@ TEST_F(CapTarget2D, PassThatFailsWritesNoSprings) {
   EXPECT_EQ(status, trelk::pile::kStatusBelowSoil2D);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(eq_lines().size(), 5u);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // The equivalent-stiffness file of a target run is the same on one thread and on eight.
@@ -983,7 +983,7 @@ TEST_F(CapEnd2D, PushoverLevelAtPartOfTheLoad) {
   EXPECT_TRUE(has(text(kResults), "\n       N:    2  FACTOR :    0.8000\n"));
   EXPECT_EQ(text(kResults).find("* TABLE L *"), std::string::npos);
   EXPECT_FALSE(file("piles.txt").empty());
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // Piles that may fail in a target run that converged: the warnings stay, the state of the
@@ -997,7 +997,7 @@ TEST_F(CapEnd2D, FailingPilesInATargetRunKeepTheState) {
   ctx.state.targethist.THTOLPCT = 1.0;
   end();
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 3);
   EXPECT_EQ(ctx.state.targethist.THSTATE, 0);
   EXPECT_TRUE(has(text(kRuntime), "APPARENT FAILURE IN PULL OUT  PILE GROUP    2"));
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
@@ -1015,7 +1015,7 @@ TEST_F(CapEnd2D, SameFilesOnOneAndOnEightThreads) {
   for (int run = 0; run < 2; ++run) {
     ctx.run.ompctl.THRLIMIT = run == 0 ? 1 : 8;
     ctx.state.casecount.envcount = 1;
-    ctx.run.anlctl.solvstat = 0;
+    ctx.state.pilestatus.solvstat = 0;
     st = given;
     ASSERT_TRUE(tu::open_channels(ctx, dir_, {kRuntime, kResults, kTables, kSummary, kStatus, kScr}, ".out"));
     end();

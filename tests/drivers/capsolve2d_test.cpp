@@ -83,7 +83,7 @@ class CapLoop2D : public llptest::LlpFixture {
     CapForces2D f;
     f.group = [this](RunContext& c, std::span<double, 3> F, std::span<const double, 3> U, int& status) {
       ++group_calls;
-      if (c.run.anlctl.inforce == 1) ++main_calls;
+      if (c.state.pilecall.inforce == 1) ++main_calls;
       for (int r = 0; r < 3; ++r) F[r] = Kg[r] * U[0] + Kg[3 + r] * U[1] + Kg[6 + r] * U[2];
       if (hook) hook(c, F, U, status);
     };
@@ -137,9 +137,8 @@ TEST_F(CapLoop2D, LinearGroupConvergesAtTheSecondIteration) {
   EXPECT_EQ(st.FA, (V3{262144.0, 0.0, 0.0}));
   EXPECT_EQ(main_calls, 2);
   EXPECT_EQ(group_calls, 14);  // seven evaluations per iteration
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
-  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.inforce, 0);
 }
 
 struct LevelCase {
@@ -158,9 +157,9 @@ TEST_P(StepLevels, FollowTheStepControl) {
   ctx.state.capctl.STEPMIN = 0.01;
   bool failed = false;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (!failed && x.run.anlctl.inforce == 1 && std::fabs(level() - c.fail_at) < 1e-9) {
+    if (!failed && x.state.pilecall.inforce == 1 && std::fabs(level() - c.fail_at) < 1e-9) {
       failed = true;
-      x.run.anlctl.solvstat = 1;  // a lateral solution did not close
+      x.state.pilestatus.solvstat = 1;  // a lateral solution did not close
     }
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
@@ -248,7 +247,7 @@ TEST_F(CapLoop2D, NodeLoadsAtTheStepLevelSoilMovementOnTheRamp) {
   ctx.state.capctl.CAPITMAX = 12;
   std::vector<std::pair<double, double>> seen;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce == 1) seen.emplace_back(x.run.arrays.NDDLOAD1(1, 5), x.run.arrays.NDSMOV1(1, 5));
+    if (x.state.pilecall.inforce == 1) seen.emplace_back(x.run.arrays.NDDLOAD1(1, 5), x.run.arrays.NDSMOV1(1, 5));
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(seen.size(), 24u);  // two steps of twelve iterations
@@ -262,38 +261,27 @@ TEST_F(CapLoop2D, NodeLoadsAtTheStepLevelSoilMovementOnTheRamp) {
   }
 }
 
-// FIRSTEVAL is raised at the start of every step and dropped after its first evaluation.
-TEST_F(CapLoop2D, FirstEvaluationFlagRaisedAgainInEveryStep) {
-  ctx.state.capctl.STEPFIRST = 0.5;
-  std::vector<int> flags_seen;
-  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce == 1) flags_seen.push_back(x.run.anlctl.firsteval);
-  };
-  ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
-  EXPECT_EQ(flags_seen, (std::vector<int>{1, 0, 1, 0}));
-}
-
 // The bearing and pull-out counts and SOLVSTAT start afresh in every iteration, so they
 // hold what the last main evaluation found; the torsion count only at the entry.
 TEST_F(CapLoop2D, CountersHoldTheLastMainEvaluation) {
-  ctx.run.anlctl.failcount.fill(9);
+  ctx.state.pilestatus.failcount.fill(9);
   int n = 0;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce != 1) return;
+    if (x.state.pilecall.inforce != 1) return;
     ++n;
-    x.run.anlctl.failcount(1) += 1;
-    x.run.anlctl.failcount(2) += 2;
+    x.state.pilestatus.failcount(1) += 1;
+    x.state.pilestatus.failcount(2) += 2;
     if (n == 1) {
-      x.run.anlctl.failcount(3) = 7;
-      x.run.anlctl.solvstat = 4;
+      x.state.pilestatus.failcount(3) = 7;
+      x.state.pilestatus.solvstat = 4;
     }
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(n, 2);
-  EXPECT_EQ(ctx.run.anlctl.failcount(1), 1);
-  EXPECT_EQ(ctx.run.anlctl.failcount(2), 2);
-  EXPECT_EQ(ctx.run.anlctl.failcount(3), 7);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(1), 1);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(2), 2);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(3), 7);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 // ---- The tangent ----------------------------------------------------------------------
@@ -349,7 +337,7 @@ TEST_F(CapLoop2D, SingularTangentWarnsAndHalvesTheStep) {
   Kg = {1.0, 0, 0, 0, 0.0, 0, 0, 0, 1.0};
   ctx.state.capctl.STEPMIN = 0.4;
   ASSERT_TRUE(run({1.0, 1.0, 0.0}));
-  EXPECT_EQ(ctx.run.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, trelk::analysis::kSolvSingularCap);
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(main_calls, 2);  // 1.0, then 0.5
   EXPECT_TRUE(trelk::golden::matches("drivers/fixtures/capsolve2d_singular_results.txt", text(kResults)));
@@ -374,7 +362,7 @@ TEST_P(StopWarnings, ChosenBySolverStatus) {
   ctx.state.capctl.CAPITMAX = 3;
   ctx.state.capctl.STEPMIN = 0.75;
   hook = [&](RunContext& x, std::span<double, 3> F, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce == 1) x.run.anlctl.solvstat = c.solvstat;
+    if (x.state.pilecall.inforce == 1) x.state.pilestatus.solvstat = c.solvstat;
     // a cube-root spring: Newton's corrections grow, the iteration limit ends the step
     if (c.solvstat == 0 || c.solvstat == 4) F[0] = 524288.0 * std::cbrt(F[0] / 524288.0);
   };
@@ -399,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // SOLVSTAT 4 (an axial distribution that did not settle) does not fail an iteration.
 TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {
-  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) { x.run.anlctl.solvstat = 4; };
+  hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) { x.state.pilestatus.solvstat = 4; };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
   EXPECT_EQ(st.ITER, 2);
@@ -409,7 +397,7 @@ TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {
 TEST_F(CapLoop2D, AFailedPileSolutionInTheTangentEndsTheStep) {
   ctx.state.capctl.STEPMIN = 0.6;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce == 0) x.run.anlctl.solvstat = 5;
+    if (x.state.pilecall.inforce == 0) x.state.pilestatus.solvstat = 5;
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
@@ -505,7 +493,7 @@ TEST_F(CapLoop2D, StopRequestEndsRightAfterTheProgressRecord) {
             "- ANALYSIS FOR LOAD CASE   1/  3 ( 2/ 4 proc.)\n STEP:    1 TCUR:    1.0000 ITERATION:    1\n\n");
   EXPECT_EQ(text(kRuntime), "\n     GLOBAL ITERATIONS\n     STEP     1, TCUR     1.0000, DTCUR     1.0000\n");
   EXPECT_EQ(text(kItertrace), "");
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 TEST_F(CapLoop2D, OtherStopFileContentsDoNotStop) {
@@ -529,13 +517,13 @@ TEST_F(CapLoop2D, UnopenableProgressAndMissingStopFileAreSkipped) {
 TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
   ctx.state.capctl.STEPFIRST = 0.5;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int& s) {
-    if (x.run.anlctl.inforce == 1 && level() == 1.0) s = trelk::kStatusPileBelowLayers2D;
+    if (x.state.pilecall.inforce == 1 && level() == 1.0) s = trelk::kStatusPileBelowLayers2D;
   };
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
   EXPECT_EQ(group_calls, 14 + 1);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.inforce, 0);
   const std::string rt = text(kRuntime);
   const std::string last = "     STEP     2, TCUR     1.0000, DTCUR     0.5000\n";
   ASSERT_GE(rt.size(), last.size());
@@ -546,7 +534,7 @@ TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
 // formed from forces that are not defined.
 TEST_F(CapLoop2D, AStatusFromATangentEvaluationEndsAtOnce) {
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int& s) {
-    if (x.run.anlctl.inforce == 0) s = trelk::kStatusPileBelowLayers2D;
+    if (x.state.pilecall.inforce == 0) s = trelk::kStatusPileBelowLayers2D;
   };
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
@@ -558,7 +546,7 @@ TEST_F(CapLoop2D, AStatusFromATangentEvaluationEndsAtOnce) {
 TEST_F(CapLoop2D, WarningScratchHoldsTheLatestMainEvaluation) {
   int n = 0;
   hook = [&](RunContext& x, std::span<double, 3>, std::span<const double, 3>, int&) {
-    if (x.run.anlctl.inforce == 1) x.run.units.write_line(kWarn, "warning of evaluation " + std::to_string(++n));
+    if (x.state.pilecall.inforce == 1) x.run.units.write_line(kWarn, "warning of evaluation " + std::to_string(++n));
   };
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(n, 2);
@@ -775,7 +763,7 @@ TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   ctx.state.capctl.STEPMIN = 0.2;
   ctx.state.capctl.CAPITMAX = 3;
   hook = [&](RunContext& c, std::span<double, 3> F, std::span<const double, 3>, int&) {
-    if (level() > 0.55 && c.run.anlctl.inforce == 1) F[0] += (main_calls % 2 == 0 ? 5e4 : -5e4);
+    if (level() > 0.55 && c.state.pilecall.inforce == 1) F[0] += (main_calls % 2 == 0 ? 5e4 : -5e4);
   };
   const V3 load{262144.0, 65536.0, 8388608.0};
   ptload = load;
@@ -839,7 +827,7 @@ TEST_F(Constrained, SingularBorderedMatrix) {
   flags = {1, 1, 1};
   ctx.state.capctl.STEPMIN = 0.6;
   ASSERT_TRUE(run({1.0, 0.0, 0.0}));
-  EXPECT_EQ(ctx.run.anlctl.solvstat, trelk::analysis::kSolvSingularCap);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, trelk::analysis::kSolvSingularCap);
   EXPECT_EQ(st.rep.last.W6SET, 0);
   EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
   EXPECT_EQ(text(kResults), "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO\n\n");
@@ -951,7 +939,7 @@ TEST_F(TwoRows, EntryHandsOnToTheEndings) {
   EXPECT_NE(rt.find("     ITERATION    2\n"), std::string::npos);
   EXPECT_NE(rt.find("          NUMBER OF GLOBAL ITERATIONS =    2\n"), std::string::npos);
   EXPECT_EQ(text(kStatus), "    1 ANALYSIS COMPLETED\n");
-  EXPECT_EQ(ctx.run.anlctl.storemode, 1);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 1);
 }
 
 // A pile below the deepest soil layer: the analysis ends at the first evaluation with its
@@ -960,10 +948,10 @@ TEST_F(TwoRows, APileBelowTheSoilEndsTheAnalysisAtOnce) {
   soil({subgrade(-0.5, 600.0, 1000.0)});
   int kind = 0, word = 0;
   std::array<double, 3> loadout{}, dispout{}, load{2e5, 0.0, 0.0};
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   trelk::analysis::CAPSOLVE2D(ctx, kind, word, status, loadout, dispout, load, ptload, ptdisp, ptcoord, flags);
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(text(kItertrace), "");
   EXPECT_EQ(text(kRuntime).find("NOT AVAILABLE"), std::string::npos);

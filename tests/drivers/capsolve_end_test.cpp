@@ -66,8 +66,8 @@ class CapEnding : public LlpFixture {
     // A test that runs several cases calls TearDown and SetUp between them: each starts
     // with a clear status and clear counters.
     status = 0;
-    ctx.run.anlctl.failcount.fill(0);
-    ctx.run.anlctl.solvstat = 0;
+    ctx.state.pilestatus.failcount.fill(0);
+    ctx.state.pilestatus.solvstat = 0;
     group();
   }
 
@@ -138,11 +138,9 @@ class CapEnding : public LlpFixture {
 TEST_F(CapEnding, ResultPassStoresEveryPileAndBalancesTheLoad) {
   converged(0.5);
   ctx.state.casecount.envcount = 1;
-  ctx.run.anlctl.firsteval = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 
   const auto& A = ctx.run.arrays;
   double sum = 0.0;
@@ -285,7 +283,7 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   ctx.state.targethist.THACTIVE = c.targeton;
   ctx.state.targethist.THSTATE = 2;
   ctx.state.casecount.envcount = 3;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   end();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(text(kStatus), "    3 NO CONVERGENCE ON PILE CAP\n");
@@ -306,7 +304,7 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0);
   EXPECT_EQ(ctx.state.casecount.envcount, 3);
   EXPECT_EQ(ctx.state.targethist.THSTATE, c.targeton == 1 ? -1 : 2);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CapEnding, NoStep,
@@ -334,13 +332,13 @@ TEST_P(MayFail, WarnsCopiesThePileWarningsAndGoesOn) {
   ctx.state.pilecase.anlkind = c.anlkind;
   converged(0.5);
   ASSERT_EQ(ctx.run.units.open(kWarn, dir_ + "/warn.scr", trelk::io::Access::Write), 0);
-  ctx.run.anlctl.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   std::array<double, 6> f{};
   trelk::analysis::FVEC(ctx, f, st.u, status);
-  ctx.run.anlctl.inforce = 0;
+  ctx.state.pilecall.inforce = 0;
   ctx.run.units.close(kWarn);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(ctx.run.anlctl.failcount(1), 2);
+  ASSERT_EQ(ctx.state.pilestatus.failcount(1), 2);
   const std::vector<std::string> scratch = trelk::testutil::lines_of(file("warn.scr"));
   ASSERT_EQ(scratch.size(), 6u);
   ASSERT_NE(scratch[1].find("PILE GROUP    1"), std::string::npos) << scratch[1];
@@ -352,7 +350,7 @@ TEST_P(MayFail, WarnsCopiesThePileWarningsAndGoesOn) {
 
   end();
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 3);
 
   std::string copied;
   for (std::string l : scratch) {
@@ -390,9 +388,9 @@ INSTANTIATE_TEST_SUITE_P(CapEnding, MayFail,
 // displacement back.
 TEST_F(CapEnding, EveryCounterInOrderAndTheTargetStateKept) {
   converged(0.5);
-  ctx.run.anlctl.failcount(1) = 1;
-  ctx.run.anlctl.failcount(2) = 0;
-  ctx.run.anlctl.failcount(3) = 1;
+  ctx.state.pilestatus.failcount(1) = 1;
+  ctx.state.pilestatus.failcount(2) = 0;
+  ctx.state.pilestatus.failcount(3) = 1;
   trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n\n  torsion of pile 4\n  y\n");
   ctx.state.targethist.THACTIVE = 1;
   ctx.state.targethist.THSTATE = 0;
@@ -450,11 +448,11 @@ TEST_F(CapEnding, WarningTextsOfEveryCounter) {
       SetUp();
       converged(0.5);
       ctx.run.anlctl.ctl(19) = rule;
-      ctx.run.anlctl.failcount(w) = 1;
+      ctx.state.pilestatus.failcount(w) = 1;
       trelk::testutil::write_file(dir_ + "/warn.scr", "\n     pile warning\n     its values\n");
       end();
       ASSERT_EQ(status, 0);
-      EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+      EXPECT_EQ(ctx.state.pilestatus.solvstat, 3);
       const std::string results = text(kResults), runtime = text(kRuntime);
       const std::string want_results = long_texts[w - 1] + copied;
       const std::string want_runtime = short_texts[rule][w - 1] + copied;
@@ -475,7 +473,7 @@ TEST_F(CapEnding, WarningScratchThatCannotBeReadEndsTheRun) {
     TearDown();
     SetUp();
     converged(0.5);
-    ctx.run.anlctl.failcount(2) = 1;
+    ctx.state.pilestatus.failcount(2) = 1;
     if (c.content) trelk::testutil::write_file(dir_ + "/warn.scr", c.content);
     end();
     EXPECT_EQ(status, trelk::kStatusFileError) << c.name;
@@ -484,7 +482,7 @@ TEST_F(CapEnding, WarningScratchThatCannotBeReadEndsTheRun) {
         << c.name << runtime;
     EXPECT_NE(runtime.find(dir_ + "/warn.scr"), std::string::npos) << c.name;
     EXPECT_EQ(text(kStatus), "") << c.name;
-    EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+    EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   }
 }
 
@@ -498,7 +496,7 @@ TEST_F(CapEnding, PileScratchThatCannotBeOpenedEndsTheRun) {
             std::string::npos);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
   EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // ---- The target ending -------------------------------------------------------------------
@@ -560,7 +558,7 @@ TEST_P(TargetState, CheckTheDeflectionAndWriteTheSprings) {
   converged(c.u1);
   ctx.state.targethist.THSTATE = c.state;
   ctx.state.targethist.THTARGET = c.target;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
   auto& th = ctx.state.targethist;
@@ -570,8 +568,7 @@ TEST_P(TargetState, CheckTheDeflectionAndWriteTheSprings) {
   EXPECT_EQ(dispout, st.u);
   EXPECT_EQ(text(kRuntime), c.runtime);
   EXPECT_EQ(text(kStatus), c.statusline);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   // No TABLE L, no report, no envelope run.
   EXPECT_EQ(text(kResults), "");
   EXPECT_EQ(text(kTables), "");
@@ -707,12 +704,12 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
 // state of the target check does not change, and an accepted run writes its springs.
 TEST_F(CapTarget, PilesBeyondTheirCurvesKeepTheState) {
   converged(0.5);
-  ctx.run.anlctl.failcount(1) = 1;
+  ctx.state.pilestatus.failcount(1) = 1;
   trelk::testutil::write_file(dir_ + "/warn.scr", "\n  bearing of pile 2\n  x\n");
   ctx.state.targethist.THSTATE = 2;
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 3);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 3);
   EXPECT_EQ(ctx.state.targethist.THSTATE, 0);
   const std::string runtime = text(kRuntime);
   EXPECT_NE(runtime.find("SOME PILES MAY FAIL IN BEARING!"), std::string::npos);
@@ -833,7 +830,7 @@ TEST_F(CapTarget, PassThatFailsWritesNoSprings) {
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(text(kStatus), "");
   EXPECT_EQ(eq_lines().size(), 8u);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // An EQSTIFFFILE that takes nothing (a full device) ends the run with the file error
@@ -847,7 +844,7 @@ TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_NE(text(kRuntime).find("THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN"), std::string::npos);
   EXPECT_EQ(text(kStatus), "");
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // ---- The ending of a flexibility run (ESTMODE 2) ------------------------------------------
@@ -896,7 +893,6 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     ctx.state.stepctl.PTINDEX = 1;
     ctx.state.stepctl.LOOPINDEX = 2;
     ctx.state.pilecase.anlkind = 1;
-    ctx.run.anlctl.firsteval = 1;
     end();
     EXPECT_EQ(status, 0) << c.name;
     ctx.run.units.close(fch::STIFFPOINTS);
@@ -906,8 +902,7 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     EXPECT_EQ(text(kStatus), c.status_line) << c.name;
     EXPECT_EQ(text(kResults).find("TABLE L"), std::string::npos) << c.name;
     EXPECT_EQ(ctx.run.arrays.PHEADVAL2(1, 1), 0.0) << c.name;
-    EXPECT_EQ(ctx.run.anlctl.firsteval, 0) << c.name;
-    EXPECT_EQ(ctx.run.anlctl.storemode, 0) << c.name;
+    EXPECT_EQ(ctx.state.pilecall.storemode, 0) << c.name;
   }
 }
 
@@ -936,8 +931,7 @@ TEST_F(CapEnding, PushoverPointReportsTheStepAndRunsTheResultPass) {
   EXPECT_EQ(results.find("* TABLE L *"), std::string::npos);
   EXPECT_NE(tables.find("        1   N:    2  FACTOR :    0.5000\n"), std::string::npos) << tables;
   EXPECT_EQ(ctx.state.casecount.envcount, 1);  // a pushover step is not an envelope run
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // A pushover point that converged at half its load (the last attempt was at 75 %): load,

@@ -160,7 +160,6 @@ TEST_F(CapLoop, FirstStepAboveTheWholeLoadRunsNoIteration) {
   EXPECT_EQ(st.SSTOP, 0);
   EXPECT_EQ(st.step, 0);
   EXPECT_EQ(st.START, 0.0);
-  EXPECT_EQ(ctx.run.anlctl.firsteval, 1);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "\n     GLOBAL ITERATIONS\n");
   EXPECT_EQ(st.L0, load0);
 }
@@ -171,7 +170,7 @@ TEST_F(CapLoop, FailedStepsAreHalvedAndEndOnTheSmallestStep) {
   ctx.state.capctl.STEPFIRST = 0.25;
   ctx.state.capctl.STEPMIN = 0.1;
   on_force = [this](RunContext& c, int&) {
-    if (st.TCUR > 0.55) c.run.anlctl.solvstat = 1;
+    if (st.TCUR > 0.55) c.state.pilestatus.solvstat = 1;
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
@@ -210,7 +209,7 @@ TEST_P(StopWarning, IsChosenBySolvstat) {
   ctx.state.pilecase.anlkind = w.anlkind;
   ctx.state.pilecase.levelpts = w.levelpts;
   if (w.solvstat != 0) {
-    on_force = [&w](RunContext& c, int&) { c.run.anlctl.solvstat = w.solvstat; };
+    on_force = [&w](RunContext& c, int&) { c.state.pilestatus.solvstat = w.solvstat; };
   } else {
     slow = 1e6;  // the increments hardly shrink: no convergence within CAPITMAX
     ctx.state.capctl.CAPTOL = 1e-30;
@@ -243,7 +242,7 @@ TEST_F(CapLoop, RetryOfTheClippedStepStaysAboveTheConvergedLevel) {
   ctx.state.capctl.STEPFIRST = 0.3;
   ctx.state.capctl.STEPMIN = 0.04;
   on_force = [this](RunContext& c, int&) {
-    if (st.TCUR > 0.99) c.run.anlctl.solvstat = 1;
+    if (st.TCUR > 0.99) c.state.pilestatus.solvstat = 1;
   };
   ASSERT_TRUE(run());
   ASSERT_EQ(first_levels.size(), 6u);
@@ -262,7 +261,7 @@ TEST_F(CapLoop, RetryOfTheClippedStepStaysAboveTheConvergedLevel) {
 // ---- Iterations and convergence ---------------------------------------------------------
 
 TEST_F(CapLoop, IterationOneIsNeverTestedAndAxialStatusDoesNotFail) {
-  on_force = [](RunContext& c, int&) { c.run.anlctl.solvstat = trelk::kSolveStatusAxialNoConvergence; };
+  on_force = [](RunContext& c, int&) { c.state.pilestatus.solvstat = trelk::kSolveStatusAxialNoConvergence; };
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);
   EXPECT_EQ(st.i, 2);
@@ -384,7 +383,7 @@ TEST_F(CapLoop, FailedEvaluationFailsTheStepAtOnce) {
     ++tangents;
     for (double& x : K) x = 0.0;
   };
-  on_force = [](RunContext& c, int&) { c.run.anlctl.solvstat = 5; };
+  on_force = [](RunContext& c, int&) { c.state.pilestatus.solvstat = 5; };
   ASSERT_TRUE(run());
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(tangents, 0);
@@ -393,28 +392,24 @@ TEST_F(CapLoop, FailedEvaluationFailsTheStepAtOnce) {
 
 TEST_F(CapLoop, FatalStatusOfTheForceEvaluationReturnsAtOnce) {
   on_force = [](RunContext&, int& status) { status = trelk::kStatusPileBelowLayers; };
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers);
   EXPECT_EQ(calls, 1);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx.run.anlctl.inforce, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.inforce, 0);
 }
 
 TEST_F(CapLoop, InforceIsOneOnlyDuringTheForceEvaluation) {
-  std::vector<int> inforce, firsteval;
-  on_force = [&](RunContext& c, int&) {
-    inforce.push_back(c.run.anlctl.inforce);
-    firsteval.push_back(c.run.anlctl.firsteval);
-  };
+  std::vector<int> inforce;
+  on_force = [&](RunContext& c, int&) { inforce.push_back(c.state.pilecall.inforce); };
   tangent = [&](CapMat K) {
-    inforce.push_back(ctx.run.anlctl.inforce);
+    inforce.push_back(ctx.state.pilecall.inforce);
     for (double& x : K) x = 0.0;
     for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(inforce, (std::vector<int>{1, 0, 1, 0}));
-  EXPECT_EQ(firsteval, (std::vector<int>{1, 0}));
 }
 
 // A zero tangent: the two warnings, SOLVSTAT 2 and the step halved.
@@ -424,7 +419,7 @@ TEST_F(CapLoop, SingularTangentWarnsAndHalvesTheStep) {
     for (double& x : K) x = 0.0;
   };
   ASSERT_TRUE(run());
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 2);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 2);
   EXPECT_EQ(first_levels, (std::vector<double>{1.0, 0.5}));
   const std::string warn = "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO";
   EXPECT_NE(text(fch::RUNTIMEFILE).find("     STEP     1, TCUR     1.0000, DTCUR     1.0000\n\n\n" + warn +
@@ -687,7 +682,7 @@ TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
             "- ANALYSIS FOR LOAD CASE   2/  3 ( 6/ 8 proc.)\n STEP:    1 TCUR:    0.5000 ITERATION:    3\n\n");
   const auto rt = lines(fch::RUNTIMEFILE);
   EXPECT_EQ(rt[rt.size() - 3], "     ITERATION    2");
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
 // The warning file and the trace on a device that takes nothing: the run ends with the
@@ -737,10 +732,10 @@ class SlabHandOver : public CapLoop, public ::testing::WithParamInterface<SlabCa
 
 TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
   edit_input(ctx).capmode.slabopt = 1;
-  ctx.run.anlctl.failcount(1) = 3;
-  ctx.run.anlctl.failcount(2) = 4;
-  ctx.run.anlctl.failcount(3) = 5;
-  ctx.run.anlctl.storemode = 2;
+  ctx.state.pilestatus.failcount(1) = 3;
+  ctx.state.pilestatus.failcount(2) = 4;
+  ctx.state.pilestatus.failcount(3) = 5;
+  ctx.state.pilecall.storemode = 2;
   int stage_calls = 0;
   std::array<double, 6> seen{};
   int status_in = -1;
@@ -757,8 +752,8 @@ TEST_P(SlabHandOver, CallsTheStageOnceAndReturns) {
   EXPECT_EQ(status_in, 0);
   EXPECT_EQ(status, set);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.run.anlctl.failcount(k), 0);
+  EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.state.pilestatus.failcount(k), 0);
   EXPECT_EQ(text(fch::RUNTIMEFILE), "");
   EXPECT_EQ(text(fch::ITERTRACE), "");
   std::ifstream progress(path("progress.txt"));

@@ -268,7 +268,7 @@ TEST_F(Estimation, SpatialLoopEndingAtPartOfTheLoad) {
   CapLoopState st;
   trelk::analysis::CapGroup group;
   group.force = [&](trelk::RunContext& c, trelk::analysis::CapVec F, trelk::analysis::CapVecIn u, int&) {
-    if (st.TCUR > 0.5 + 1e-9 && st.i >= 2) c.run.anlctl.solvstat = 1;
+    if (st.TCUR > 0.5 + 1e-9 && st.i >= 2) c.state.pilestatus.solvstat = 1;
     for (std::size_t k = 0; k < 6; ++k) F[k] = -spring[k] * u[k];
   };
   group.tangent = [&](trelk::RunContext&, trelk::analysis::CapMat K, trelk::analysis::CapVecIn,

@@ -69,8 +69,8 @@ TEST_F(LoadRunEnd, ReportThenCurveFileInOrder) {
   int req = 1, status = 0;
   analysis::LOADRUN(ctx, req, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.pyprint, 0);
-  EXPECT_EQ(ctx.run.anlctl.curveout, 1);
+  EXPECT_EQ(ctx.state.pyreport.pyprint, 0);
+  EXPECT_EQ(ctx.state.pyreport.curveout, 1);
   EXPECT_EQ(ctx.state.curvepoint.flag, 1);
   EXPECT_EQ(ctx.run.numconst.pi, 3.1415927410125732);
 

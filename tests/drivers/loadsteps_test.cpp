@@ -170,7 +170,7 @@ class SmallestStep : public LoadStepsTest, public ::testing::WithParamInterface<
 
 TEST_P(SmallestStep, EndsOnTheLevelReachedWithTheWarningOfItsCause) {
   const SmallestCase& c = GetParam();
-  ctx->run.anlctl.solvstat = c.solvstat;
+  ctx->state.pilestatus.solvstat = c.solvstat;
   ctx->state.pilecase.anlkind = c.anlkind;
   m.fail = {0.6, 0.45};  // 0.3 converges; 0.6 and the retry at 0.45 fail; 0.075 < STEPMIN
   ASSERT_TRUE(run());

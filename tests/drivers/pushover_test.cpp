@@ -283,7 +283,7 @@ class PushoverEnding : public Pushover {
 
     pass.force = [this](RunContext& c, std::span<double, 6> F, std::span<const double, 6> u, int& status) {
       ++forces;
-      mode_in_pass = c.run.anlctl.storemode;
+      mode_in_pass = c.state.pilecall.storemode;
       scratch_open = c.run.units.is_open(fch::PILESCRATCH);
       dload_in_pass = A().NDDLOAD1(1, 7);
       smove_in_pass = A().NDSMOV1(1, 7);
@@ -294,7 +294,7 @@ class PushoverEnding : public Pushover {
     };
     pass.force2d = [this](RunContext& c, std::span<double, 3> F, std::span<const double, 3> u, int& status) {
       ++forces;
-      mode_in_pass = c.run.anlctl.storemode;
+      mode_in_pass = c.state.pilecall.storemode;
       scratch_open = c.run.units.is_open(fch::PILESCRATCH);
       dload_in_pass = A().NDDLOAD1(1, 7);
       for (std::size_t k = 0; k < 3; ++k) F[k] = 1000.0 * u[k];
@@ -303,7 +303,7 @@ class PushoverEnding : public Pushover {
     pass.report = [this](RunContext& c) {
       ++reports;
       report_after_pass = forces;
-      mode_in_report = c.run.anlctl.storemode;
+      mode_in_report = c.state.pilecall.storemode;
       c.state.reportwords.status = report_status;
     };
   }
@@ -341,7 +341,6 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
   st.L0 = {100, 200, 300, 400, 500, 600};
   load = st.L0;
   st.u = {0.1, 0.2, 0.3, 0.004, 0.005, 0.006};
-  ctx->run.anlctl.firsteval = 1;
   end3d();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lines(fch::STATUSFILE), std::vector<std::string>{"    1 ANALYSIS COMPLETED"});
@@ -353,8 +352,7 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
   EXPECT_EQ(mode_in_report, 1);
   EXPECT_EQ(loadout, st.L0);
   EXPECT_EQ(dispout, st.u);
-  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
-  EXPECT_EQ(ctx->run.anlctl.firsteval, 0);
+  EXPECT_EQ(ctx->state.pilecall.storemode, 0);
   EXPECT_FALSE(ctx->run.units.is_open(fch::PILESCRATCH));
   EXPECT_TRUE(has_line(fch::RESULTSFILE, "       N:    2  FACTOR :    0.5000"));
   EXPECT_TRUE(has_line(fch::RESULTTABLES, "        1   N:    2  FACTOR :    0.5000"));
@@ -409,7 +407,7 @@ TEST_P(PushoverSpatialNoStep, TakesTheFailureEnding) {
             (std::vector<std::string>{"    ** SOLUTION NOT ACHIEVED ", "    ** NO CONVERGENCE ON PILE CAP"}));
   EXPECT_EQ(forces, 0);
   EXPECT_EQ(reports, 0);
-  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx->state.pilecall.storemode, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pushover, PushoverSpatialNoStep,
@@ -454,7 +452,7 @@ TEST_F(PushoverEnding, ScratchFileThatCannotBeOpenedEndsWithTheFileError) {
   EXPECT_EQ(forces, 0);
   EXPECT_EQ(reports, 0);
   EXPECT_NE(text(fch::RUNTIMEFILE).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: "), std::string::npos);
-  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx->state.pilecall.storemode, 0);
 }
 
 TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
@@ -472,7 +470,7 @@ TEST_F(PushoverEnding, FailedPassWritesNoReportAndAFailedReportEndsTheRun) {
   report_status = kStatusFileError;
   end3d();
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx->state.pilecall.storemode, 0);
 }
 
 // ---- Planar ---------------------------------------------------------------------------
@@ -494,7 +492,7 @@ TEST_F(PushoverEnding, PlanarFullLoad) {
   EXPECT_EQ(report_after_pass, 1);
   EXPECT_EQ((std::array<double, 3>{loadout[0], loadout[1], loadout[2]}), (std::array<double, 3>{10, 20, 30}));
   EXPECT_EQ((std::array<double, 3>{dispout[0], dispout[1], dispout[2]}), st2.U);
-  EXPECT_EQ(ctx->run.anlctl.storemode, 0);
+  EXPECT_EQ(ctx->state.pilecall.storemode, 0);
   EXPECT_TRUE(has_line(fch::SUMMARYFILE, "       N:    2  FACTOR :    0.5000"));
 }
 

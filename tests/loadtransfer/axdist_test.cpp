@@ -136,7 +136,7 @@ TEST_F(Axdist, FrictionlessPileCarriesTheTipLoadToTheHead) {
       EXPECT_NEAR(s * r.mv(k + 4), expect, 1e-9 * (1.0 + expect)) << c.d << " node " << k;
     }
     EXPECT_NEAR(c.d, s * (v + TL * kL / kAE), 1e-3 * std::abs(c.d)) << c.d;
-    EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+    EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(Axdist, TabulatedHeadMovementsReproduceTheLoadSettlementTables) {
     EXPECT_NEAR(r.ld(kN + 4), tab(1, 1, col), 1e-6 * std::abs(tab(1, 1, col))) << col;
     EXPECT_NEAR(r.mv(4), d, 1e-6 * std::abs(d)) << col;
   }
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_EQ(text(lttest::kRuntime), "");
 }
 
@@ -205,7 +205,7 @@ TEST_F(Axdist, ZeroHeadMovementEndsAfterOnePass) {
     EXPECT_EQ(r.mv(k), node ? 0.0 : 7.0) << k;  // other slots as the caller left them
     EXPECT_EQ(r.ld(k), node ? 0.0 : 7.0) << k;
   }
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST_F(Axdist, BeyondTheTablesOnePassAtTheEndPoint) {
@@ -221,7 +221,7 @@ TEST_F(Axdist, BeyondTheTablesOnePassAtTheEndPoint) {
     EXPECT_NEAR(r.ld(4), tab(3, 1, col), 1e-6 * std::abs(tab(3, 1, col)));
     EXPECT_NEAR(r.mv(4), tab(4, 1, col), 1e-6 * std::abs(tab(4, 1, col)));
   }
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);  // a single pass is not a failed search
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);  // a single pass is not a failed search
 }
 
 TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
@@ -240,7 +240,7 @@ TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
   Dist r = run(1, 1, d);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.passes, kAxdistMaxPasses);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, kSolveStatusAxialNoConvergence);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, kSolveStatusAxialNoConvergence);
   // The last pass stands: its tip movement lies in the bracket (0.0 .. 0.05] and its head
   // movement is still far below d.
   EXPECT_GT(r.mv(kN + 4), 0.0);
@@ -250,9 +250,9 @@ TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
   EXPECT_EQ(text(lttest::kResults), "");
 
   // A stored 1 (a failed pile) is not hidden by the 4.
-  ctx.run.anlctl.solvstat = 1;
+  ctx.state.pilestatus.solvstat = 1;
   run(1, 1, d);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
 }
 
 TEST_F(Axdist, SolverStatusCombination) {
@@ -261,9 +261,9 @@ TEST_F(Axdist, SolverStatusCombination) {
   };
   for (const Case c : {Case{0, 4, 4}, Case{1, 4, 1}, Case{5, 4, 5}, Case{4, 4, 4}, Case{4, 1, 1}, Case{4, 5, 5},
                        Case{0, 5, 5}, Case{1, 5, 1}}) {
-    ctx.run.anlctl.solvstat = c.before;
+    ctx.state.pilestatus.solvstat = c.before;
     raise_solver_status(ctx, c.raised);
-    EXPECT_EQ(ctx.run.anlctl.solvstat, c.after) << c.before << " " << c.raised;
+    EXPECT_EQ(ctx.state.pilestatus.solvstat, c.after) << c.before << " " << c.raised;
   }
 }
 
@@ -347,7 +347,7 @@ TEST_F(Axdist, SegmentThatDoesNotSettleKeepsItsLastTrial) {
   Dist r = run(1, 1, 0.033);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, kSolveStatusAxialNoConvergence);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, kSolveStatusAxialNoConvergence);
   for (int k = 4; k <= kN + 4; ++k) {
     EXPECT_TRUE(std::isfinite(r.mv(k)));
     EXPECT_TRUE(std::isfinite(r.ld(k)));
@@ -531,7 +531,7 @@ TEST_F(Axdist, NewtonStepOnTheCentralDifference) {
     EXPECT_EQ(r.passes, 2) << d;
     EXPECT_NEAR(r.mv(4), d, 1e-8) << d;
   }
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST(AxialMarch, KeepLastTrialGoesOnToTheHead) {

@@ -44,10 +44,10 @@ class HeadResponse : public piletest::PileFiles {
     o.ld.fill(9.0);
     ev.reset(kPile);
     if (planar) {
-      AXIALRESP2D(ctx, kPile, o.force, d, o.mv, o.ld, o.status, ev, *scratch);
+      AXIALRESP2D(ctx, kPile, o.force, d, o.mv, o.ld, o.status, ev, *scratch, ctx.state.pilecall);
     } else {
       const std::array<double, 6> disp{d, 7.0, 7.0, 7.0, 7.0, 7.0};
-      AXIALRESP(ctx, kPile, o.force, disp, o.mv, o.ld, o.status, ev, *scratch);
+      AXIALRESP(ctx, kPile, o.force, disp, o.mv, o.ld, o.status, ev, *scratch, ctx.state.pilecall);
     }
     return o;
   }
@@ -56,7 +56,7 @@ class HeadResponse : public piletest::PileFiles {
     ev.reset(kPile);
     const std::array<double, 6> disp{7.0, 7.0, 7.0, r, 7.0, 7.0};
     double t = -1.0;
-    TORSRESP(ctx, kPile, t, disp, ev);
+    TORSRESP(ctx, kPile, t, disp, ev, ctx.state.pilecall);
     return t;
   }
 
@@ -92,7 +92,7 @@ class Axial : public HeadResponse, public ::testing::WithParamInterface<Case> {}
 TEST_P(Axial, ForceWarningAndCount) {
   const Case& c = GetParam();
   ctx.run.anlctl.ctl(19) = c.capopt;
-  ctx.run.anlctl.inforce = c.inforce;
+  ctx.state.pilecall.inforce = c.inforce;
   const Out o = axial(c.d, c.planar);
   EXPECT_DOUBLE_EQ(o.force, c.force);
   EXPECT_EQ(o.status, 0);
@@ -142,12 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HeadResponse, WarningsReachTheScratchFileWhole) {
   ctx.run.anlctl.ctl(19) = 1;
-  ctx.run.anlctl.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   axial(0.5, true);
   int status = 0;
   FLUSHPILE(ctx, ev, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.failcount(kFailBearing), 1);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailBearing), 1);
   EXPECT_EQ(text(kWarn),
             "\n"
             "     ** WARNING **  MAXIMUM LOAD REACHED IN BEARING    PILE GROUP    7\n"
@@ -168,7 +168,7 @@ class Torsion : public HeadResponse, public ::testing::WithParamInterface<Torsio
 TEST_P(Torsion, TorqueWarningAndCount) {
   const TorsionCase& c = GetParam();
   ctx.run.anlctl.ctl(19) = c.capopt;
-  ctx.run.anlctl.inforce = c.inforce;
+  ctx.state.pilecall.inforce = c.inforce;
   EXPECT_DOUBLE_EQ(torsion(c.r), c.torque);
   const bool warned = *c.text != '\0';
   EXPECT_EQ(ev.failures(kFailTorsion), warned ? 1 : 0);
@@ -222,7 +222,7 @@ TEST_F(HeadResponse, GeneratedCurvesAreReadFromTheirRow) {
 }
 
 TEST_F(HeadResponse, PileWithoutACurveCarriesNothing) {
-  ctx.run.anlctl.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   ctx.run.arrays.PILELSUSER(kPile) = 0;
   ctx.run.arrays.PILETRUSER(kPile) = 0;
   EXPECT_EQ(axial(5.0).force, 0.0);

@@ -101,7 +101,7 @@ TEST_F(Planar, RestrainedHeadBetweenPinAndFix) {
 
 TEST_F(Planar, FixedHeadWithoutLoadsIsAtRest) {
   build(50, 0.0, 2);
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run2d(1, 0.0, 0.0, 0.0, 0.0, 5.0, 5.0);
   EXPECT_EQ(w.iterations, 2);  // the first iteration never closes
   EXPECT_EQ(ev.solver_status(), 0);
@@ -117,8 +117,8 @@ TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
   ctx.state.pilecase.anlkind = -1;  // kinds of 0 or less write to the results file too
   auto& A = ctx.run.arrays;
   for (int mode : {0, 2, 1}) {
-    ctx.run.anlctl.storemode = mode;
-    ctx.run.anlctl.solvstat = 0;
+    ctx.state.pilecall.storemode = mode;
+    ctx.state.pilestatus.solvstat = 0;
     for (int p = 1; p <= 2; ++p) {
       for (int s = 1; s <= 207; ++s) A.NODERES(p, s, 2) = 99.0;
       A.EQKTOPC(p, 1) = 99.0;
@@ -130,7 +130,7 @@ TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
       EXPECT_EQ(o.M1, 8.0);
       int st = 0;
       trelk::pile::FLUSHPILE(ctx, ev, st);
-      EXPECT_EQ(ctx.run.anlctl.solvstat, 1);
+      EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
       EXPECT_EQ(A.EQKTOPC(p, 1), 99.0) << mode;
       for (int s = 4; s <= 54; ++s) EXPECT_EQ(A.NODERES(p, s, 2), mode == 1 ? 0.0 : 99.0) << mode << " " << s;
       EXPECT_EQ(A.PHEADVAL1(p, 2), mode == 1 ? 0.0 : 99.0);
@@ -162,7 +162,7 @@ TEST_F(Planar, EquivalentStiffnessPass) {
   piletest::add_user_ls_curve(ctx, {{-1.0, -100.0}, {0.0, 0.0}, {1.0, 100.0}, {2.0, 150.0}});
   auto& A = ctx.run.arrays;
   A.PILELSUSER(1) = 1;
-  ctx.run.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   for (int s = 1; s <= 207; ++s) A.NODERES(1, s, 2) = 7.0;
   A.EQKTOPC(1, 4) = 7.0;
   // no axial head displacement: the initial slope of the load-displacement curve
@@ -193,7 +193,7 @@ TEST_F(Planar, ResultPassRecords) {
   auto& st = *ctx.tables.psecttables;
   st.SECMPL.top(1, 1) = st.SECMPL.bot(1, 1) = 2e5;
   st.SECLIMB.top(1, 1) = st.SECLIMB.bot(1, 1) = 4e3;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   for (int s = 1; s <= 207; ++s)
     for (int q = 1; q <= 29; ++q) A.NODERES(1, s, q) = 99.0;
   for (int i = 8; i <= 13; ++i) A.PHEADVAL1(1, i) = A.PHEADVAL2(1, i) = A.PHEADMAX1(1, i) = 55.0;
@@ -274,7 +274,7 @@ TEST_F(Planar, ShortUserCurvesDoNotEndTheSolution) {
   ctx.run.arrays.PILEPYSET(1) = 1;
   const Out o = run2d(1, 0.1, 0.0, 0.0, 0.0, -1.0, -1.0);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);  // reported, not fatal
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);  // reported, not fatal
   EXPECT_GT(w.iterations, 1);
   EXPECT_NE(o.V1, -1.0);  // closed and written
   const double V = 2.0 * kEI * kBeta * kBeta * kBeta * 0.1;

@@ -228,7 +228,7 @@ class MovingSoilRecord : public Piles {
     soil({Layer{0.0, 3000.0, 1, 3.0, 0.04, 0.02, 0.0}});
     place();
     move({{0.0, s}, {300.0, 0.0}, {kClayL, 0.0}});
-    ctx.run.anlctl.storemode = 1;
+    ctx.state.pilecall.storemode = 1;
     Record r;
     r.o = solve(0.0);
     EXPECT_EQ(ev.solver_status(), 0);

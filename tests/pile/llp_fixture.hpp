@@ -133,7 +133,7 @@ class LlpFixture : public ::testing::Test {
     ev.reset(p);
     std::array<double, 6> ld{0.0, y01, y02, 0.0, th2, -th1};
     trelk::pile::LLP(ctx, p, y01, th1, y02, th2, N, T, o.V1, o.V2, o.M1, o.M2, o.status, ld, rot, axmove, axforce,
-                     ev, w);
+                     ev, w, ctx.state.pilecall);
     return o;
   }
 
@@ -156,7 +156,7 @@ class LlpFixture : public ::testing::Test {
     ev.reset(p);
     const std::array<double, 3> d{u, y0, r};
     const std::array<double, 9> T{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
-    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w);
+    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w, ctx.state.pilecall);
     return o;
   }
 

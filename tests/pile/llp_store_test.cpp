@@ -28,7 +28,7 @@ TEST_F(Store, EquivalentStiffnessPass) {
   auto& A = ctx.run.arrays;
   A.PILELSUSER(1) = 1;
   A.PILETRUSER(1) = 1;
-  ctx.run.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   for (int s = 1; s <= 207; ++s) A.NODERES(1, s, 2) = 7.0;
   // head displacement with axial movement and twist at most 1e-14: the initial slopes
   run(1, 0.1, 0.0, 0.0, 0.0, 40.0, 3.0);
@@ -52,7 +52,7 @@ TEST_F(Store, EquivalentStiffnessPass) {
   ev.reset(1);
   const std::array<double, 6> ld{0.5, 0.1, 0.0, 0.2, 0.0, 0.0};
   trelk::pile::LLP(ctx, 1, 0.1, 0.0, 0.0, 0.0, 40.0, 3.0, o.V1, o.V2, o.M1, o.M2, o.status, ld, rot, axmove, axforce,
-                   ev, w);
+                   ev, w, ctx.state.pilecall);
   EXPECT_DOUBLE_EQ(A.EQKTOPC(1, 2), 80.0);
   EXPECT_DOUBLE_EQ(A.EQKTOPC(1, 3), 15.0);
 }
@@ -64,7 +64,7 @@ TEST_F(Store, ResultPassNodeRecord) {
   st.SECMPL2.top(1, 1) = st.SECMPL2.bot(1, 1) = 1e5;
   st.SECLIMB1.top(1, 1) = st.SECLIMB1.bot(1, 1) = 4e3;
   st.SECLIMB2.top(1, 1) = st.SECLIMB2.bot(1, 1) = 2e3;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const double N = 500.0;
   const Out o = run(1, 0.1, 0.0, 0.05, 0.0, N, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
@@ -126,7 +126,7 @@ TEST_F(Store, AxialForceAlongThePile) {
   // with the axial-load variation the node record takes the axial response's force and
   // movement; a pile with a user load-settlement curve keeps N and no movement
   auto& A = ctx.run.arrays;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   ctx.run.anlctl.axvarflag = 1;
   for (int k = 0; k <= 100; ++k) {
     axforce(k + 4) = 300.0 - 2.0 * k;

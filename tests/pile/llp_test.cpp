@@ -187,7 +187,7 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
   A.NDSMOV3(1, 1) = 0.0;
   A.NDSMOV3(1, 2) = kL;
   A.NDSMOV2(1, 1) = A.NDSMOV2(1, 2) = q / kKb;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out mov = run(1, 0.0, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
   EXPECT_NEAR(mov.V1, load.V1, 1e-6 * std::fabs(V));
@@ -237,7 +237,7 @@ TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
   st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = Mp;
   st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = Mp / kEI;
   ctx.state.pilecase.eiprevit = 0;
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
   EXPECT_EQ(ctx.run.arrays.NODERES(1, 4, 28), 1.0);
@@ -274,7 +274,7 @@ TEST_F(Bef, UserCurvesOfTheSubgrade) {
   nodes(1);
   const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
-  ASSERT_EQ(ctx.run.anlctl.solvstat, 0);
+  ASSERT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_NEAR(o.V1, ref.V1, 1e-6 * ref.V1);
   EXPECT_NEAR(o.M1, 0.0, 1e-6);
 }
@@ -285,7 +285,7 @@ TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
   make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
   soil({subgrade(0.0, 2000.0, 1000.0)});
   nodes(1);
-  ctx.run.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run(1, 0.0, 0.0, 0.0, 0.0);
   EXPECT_EQ(w.iterations, 2);  // the first iteration never closes
   EXPECT_EQ(ev.solver_status(), 0);
@@ -303,8 +303,8 @@ TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
   ctx.state.pilecase.pitermax = 1;
   auto& A = ctx.run.arrays;
   for (int mode : {0, 2, 1}) {
-    ctx.run.anlctl.storemode = mode;
-    ctx.run.anlctl.solvstat = 0;
+    ctx.state.pilecall.storemode = mode;
+    ctx.state.pilestatus.solvstat = 0;
     for (int p = 1; p <= 2; ++p) {
       for (int s = 1; s <= 207; ++s) A.NODERES(p, s, 2) = 99.0;
       A.EQKTOPC(p, 1) = 99.0;
@@ -314,7 +314,7 @@ TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
       EXPECT_EQ(o.V1, 0.0);
       int st = 0;
       trelk::pile::FLUSHPILE(ctx, ev, st);
-      EXPECT_EQ(ctx.run.anlctl.solvstat, 1);
+      EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
       EXPECT_EQ(A.EQKTOPC(p, 1), 99.0) << mode;  // no equivalent stiffness without closure
       // only the result pass stores, and then the last iteration's results
       for (int s = 4; s <= 54; ++s) EXPECT_EQ(A.NODERES(p, s, 2), mode == 1 ? 0.0 : 99.0) << mode << " " << s;

@@ -59,25 +59,25 @@ TEST_F(Events, CombinedInPileOrder) {
   ev[4].add_record(kRuntime, "T4");
   ev[4].add_record(kWarn, "W4");
   ev[5].count_failure(kFailPullout);
-  ctx.run.anlctl.failcount(kFailBearing) = 10;
+  ctx.state.pilestatus.failcount(kFailBearing) = 10;
   int status = 0;
   for (int p = 1; p <= 5; ++p) FLUSHPILE(ctx, ev[p], status);
   EXPECT_EQ(status, 22);                 // the lowest-numbered failing pile
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);     // pile 3's 5 came before pile 4's 1
-  EXPECT_EQ(ctx.run.anlctl.failcount(kFailBearing), 12);
-  EXPECT_EQ(ctx.run.anlctl.failcount(kFailPullout), 1);
-  EXPECT_EQ(ctx.run.anlctl.failcount(kFailTorsion), 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);     // pile 3's 5 came before pile 4's 1
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailBearing), 12);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailPullout), 1);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailTorsion), 1);
   EXPECT_EQ(text(kWarn), "\nW1a\nW1b\n\nW3a\nW3b\nW4\n");
   EXPECT_EQ(text(kResults), "R4\n");
   EXPECT_EQ(text(kRuntime), "T4\n");
 
   // A status already set stays; a stored 1 is not replaced by a 5 or a 4.
   status = 104;
-  ctx.run.anlctl.solvstat = 1;
+  ctx.state.pilestatus.solvstat = 1;
   FLUSHPILE(ctx, ev[4], status);
   FLUSHPILE(ctx, ev[3], status);
   EXPECT_EQ(status, 104);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
 }
 
 TEST_F(Events, ResetForgetsAndKeepsTheBuffers) {
@@ -161,7 +161,7 @@ GroupResult run_group(int threads, Runner runner) {
   ctx.run.anlctl.model = 3;
   ctx.run.anlctl.ctl(15) = 1;
   ctx.run.anlctl.ctl(19) = 1;
-  ctx.run.anlctl.inforce = 1;
+  ctx.state.pilecall.inforce = 1;
   ctx.run.anlctl.axvarflag = 1;
   ctx.state.casecount.envcount = 2;
   piletest::allocate_pile_arrays(ctx, kGroup);
@@ -225,8 +225,8 @@ GroupResult run_group(int threads, Runner runner) {
     const double d = gen ? gen_last * (p % 3 == 0 ? 1.5 : 0.4) : 0.15 * ((p % 7) - 3);
     const std::array<double, 6> disp{d, 0.0, 0.0, 0.004 * ((p % 9) - 4), 0.0, 0.0};
     double N = 0.0, T = 0.0;
-    AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch);
-    TORSRESP(ctx, p, T, disp, e);
+    AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch, ctx.state.pilecall);
+    TORSRESP(ctx, p, T, disp, e, ctx.state.pilecall);
     int soil = 0;
     PILESOIL(ctx, p, soil, e);
     LLPRESET(ctx, p);
@@ -249,8 +249,8 @@ GroupResult run_group(int threads, Runner runner) {
 
   // After the loop, in pile order.
   for (int p = 1; p <= kGroup; ++p) FLUSHPILE(ctx, ev[static_cast<std::size_t>(p)], r.status);
-  r.solvstat = ctx.run.anlctl.solvstat;
-  for (int k = 1; k <= 3; ++k) r.fail[k - 1] = ctx.run.anlctl.failcount(k);
+  r.solvstat = ctx.state.pilestatus.solvstat;
+  for (int k = 1; k <= 3; ++k) r.fail[k - 1] = ctx.state.pilestatus.failcount(k);
   for (int p = 1; p <= kGroup; ++p) {
     r.forces.push_back(a.EQKNODE(p, 1));
     r.forces.push_back(a.EQKNODE(p, 2));

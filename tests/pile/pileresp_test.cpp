@@ -42,7 +42,7 @@ class PileResp : public LlpFixture {
   std::array<double, 6> resp(const std::array<double, 6>& head, int& status) {
     std::array<double, 6> r{};
     ev.reset(1);
-    trelk::pile::PILERESP(ctx, 1, r, head, rot, rot, status, ev, *scratch);
+    trelk::pile::PILERESP(ctx, 1, r, head, rot, rot, status, ev, *scratch, ctx.state.pilecall);
     return r;
   }
   std::array<double, 36> knum(const std::array<double, 6>& head, int iter, int flag) {
@@ -50,7 +50,7 @@ class PileResp : public LlpFixture {
     const std::array<double, 6> dU{};
     int status = 0;
     ev.reset(1);
-    trelk::pile::PILEKNUM(ctx, 1, K, head, dU, iter, flag, rot, rot, status, ev, *scratch);
+    trelk::pile::PILEKNUM(ctx, 1, K, head, dU, iter, flag, rot, rot, status, ev, *scratch, ctx.state.pilecall);
     EXPECT_EQ(status, 0);
     return K;
   }
@@ -98,7 +98,7 @@ TEST_F(PileResp, PinnedHeadCarriesNoTorqueAndRaisesNoTorsionFailure) {
     build(c.conn, c.conny);
     curves();
     ctx.run.anlctl.ctl(19) = 1;  // beyond the curve: its end value
-    ctx.run.anlctl.inforce = 1;
+    ctx.state.pilecall.inforce = 1;
     for (double twist : {0.1, 5.0}) {
       int status = 0;
       const auto r = resp({0, 0, 0, twist, 0, 0}, status);

@@ -450,7 +450,7 @@ TEST(ReadInput, NothingCarriesOverFromAnEarlierReading) {
   EXPECT_EQ(run.ctx->run.numconst.grpfac2, 1.0);
   EXPECT_EQ(run.ctx->run.numconst.grpopt, 0);
   EXPECT_EQ(run.ctx->run.numconst.pi, sp(3.14159));
-  EXPECT_EQ(run.ctx->run.anlctl.pyprint, 0);
+  EXPECT_EQ(run.ctx->state.pyreport.pyprint, 0);
   EXPECT_EQ(run.ctx->tables.unitnames.ULEN2, "IN");
   EXPECT_EQ(run.ctx->tables.unitnames.UFORCEK3, "LBS");
   EXPECT_EQ(run.ctx->tables.colheads.COLHEAD1(3), std::string(10, ' '));

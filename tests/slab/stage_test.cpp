@@ -272,7 +272,7 @@ TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
   };
   r.attempt();
   ASSERT_EQ(r.force(2, u, f), 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, trelk::pile::kSolvPileOpen);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, trelk::pile::kSolvPileOpen);
   ASSERT_EQ(r.stiffness(2, u, 1, K), 0);  // thirteen more evaluations of the pile
   ASSERT_EQ(r.force(2, u, f), 0);
   EXPECT_EQ(count(fch::RUNTIMEFILE), 1);
@@ -299,13 +299,13 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   for (int run = 0; run < 3; ++run) {
     kind = run < 2 ? 0 : 1;  // two cases, then a combination
     int index = run + 1, status = 0;
-    ctx.run.anlctl.failcount.fill(7);
-    ctx.run.anlctl.storemode = 1;
+    ctx.state.pilestatus.failcount.fill(7);
+    ctx.state.pilecall.storemode = 1;
     std::array<double, 6> load = loads[run];
     trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     EXPECT_EQ(status, 0) << run << channel(fch::RUNTIMEFILE);
-    EXPECT_EQ(ctx.run.anlctl.storemode, 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.run.anlctl.failcount(k), 0);
+    EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.state.pilestatus.failcount(k), 0);
   }
   // The model holds the last run's resultant: FX = -3e4 as UZ = 3e4, FY = 50.
   const auto m = lines("case.sfe");

@@ -229,8 +229,8 @@ TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) 
   A.NODEDEPTH(2, 2) = A.NODEXP(2, 2) = x + kH;
   A.LAYNODE2(2, 2) = A.LAYNODE1(2, 2) = 1;
   A.LAYEQD2(2, 2) = zeq_top;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.state.curvepoint.flag = 1;
   ctx.state.pyreport.npts = 0;
   std::vector<double> d(3, 0.0), e(3, 0.0), s1(3, 0.0), s2(3, 0.0), f(3, 0.0), r(3, 0.0);
@@ -246,8 +246,8 @@ TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) 
   }
   EXPECT_GT(p[17], 0.0);
 
-  ctx.run.anlctl.curveout = 0;
-  ctx.run.anlctl.pyprint = 0;
+  ctx.state.pyreport.curveout = 0;
+  ctx.state.pyreport.pyprint = 0;
   ctx.state.curvepoint.flag = 0;
   for (int k = 1; k <= 17; ++k) {
     DEFL.assign(kN + 2, 0.0);

@@ -74,7 +74,7 @@ Outcome run_piles(int threads, Way way) {
   ctx->run.units.close_all();
   o.results = testutil::read_file(dir + "/results.out");
   o.runtime = testutil::read_file(dir + "/runtime.out");
-  o.solvstat = ctx->run.anlctl.solvstat;
+  o.solvstat = ctx->state.pilestatus.solvstat;
   testutil::remove_dir(dir);
   return o;
 }

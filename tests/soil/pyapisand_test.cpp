@@ -124,8 +124,8 @@ class ApiFrame : public PyFixture {
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = z;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = z + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.run.anlctl.curveout = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
     ctx.state.pyreport.npts = 0;
   }
 };

@@ -150,14 +150,14 @@ TEST_F(KeptCurves, ReportModeBuildsEveryTime) {
   int status = 0;
   run(status);
   ASSERT_EQ(builds(), 1);
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.state.curvepoint.flag = 1;
   run(status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(builds(), 1);
-  ctx.run.anlctl.curveout = 0;
-  ctx.run.anlctl.pyprint = 0;
+  ctx.state.pyreport.curveout = 0;
+  ctx.state.pyreport.pyprint = 0;
   ctx.state.curvepoint.flag = 0;
   run(status);
   EXPECT_EQ(builds(), 1);  // the analysis store still holds

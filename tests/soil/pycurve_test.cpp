@@ -381,8 +381,8 @@ TEST_F(Frame, CurveFileModeStoresTheLadder) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 120.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 132.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.state.curvepoint.flag = 1;
   ctx.state.pyreport.npts = 0;
   int status = 0;
@@ -434,8 +434,8 @@ TEST_F(Frame, PiWordIsWrittenOnlyInReportMode) {
   int status = 0;
   run(status);
   EXPECT_EQ(ctx.run.numconst.pi, 3.1415927410125732);
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.state.curvepoint.flag = 1;
   ctx.run.arrays.LAYNODE2(1, 1) = ctx.run.arrays.LAYNODE1(1, 1) = 1;
   status = 0;

@@ -180,8 +180,8 @@ TEST_F(LiqSand2, ReportHeaderAndLadderSi) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run2(1, status);
   ASSERT_EQ(status, 0);
@@ -214,8 +214,8 @@ TEST_F(LiqSand2, ReportHeaderUsCustomary) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 100.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 112.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run2(1, status);
   ASSERT_EQ(status, 0);

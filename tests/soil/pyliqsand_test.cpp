@@ -242,8 +242,8 @@ TEST_F(LiqSand, ReportHeaderAndRowsSi) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   auto& rq = edit_input(ctx).pyrequests;
   rq.nreq = 1;
   ctx.state.pyreport.current = 1;
@@ -277,8 +277,8 @@ TEST_F(LiqSand, ReportHeaderUsCustomaryAndLadder) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 100.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 112.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
@@ -309,8 +309,8 @@ TEST_F(LiqSand, CurveFileKind) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.state.curvepoint.flag = 1;
   int status = 0;
   run(status);

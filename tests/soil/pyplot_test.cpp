@@ -28,7 +28,7 @@ class PyPlot : public pytest::PyFixture {
     ctx.run.anlctl.model = 2;
     ctx.run.numconst.pi = 3.141592653589793;
     ctx.state.curvepoint.flag = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.pyprint = 1;
   }
   void open_curve(bool unformatted) {
     edit_input(ctx).curvefile.form = unformatted ? 1 : 0;

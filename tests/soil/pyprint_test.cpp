@@ -113,7 +113,7 @@ TEST_F(PyPrint, NoRequestsWritesBothHeadings) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(contents(kEcho), kEchoHead1 + "0\n");
   EXPECT_EQ(contents(kPlot), "     * GENERATED P-Y CURVES *\n         0\n");
-  EXPECT_EQ(ctx.run.anlctl.curveout, 1);
+  EXPECT_EQ(ctx.state.pyreport.curveout, 1);
 }
 
 TEST_F(PyPrint, NoteAboveGroundByteForByte) {

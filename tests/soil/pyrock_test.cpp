@@ -168,8 +168,8 @@ class Rock : public pytest::PyFixture {
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + dx;
     for (int L = 1; L <= ctx.tables.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = A.LAYNODE1(1, L) = 0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.run.anlctl.curveout = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
     ctx.state.pyreport.npts = 0;
   }
 };
@@ -435,8 +435,8 @@ TEST_F(Rock, WeakRockReportInKipsAndLowerLayerAverage) {
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 252.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   ctx.run.anlctl.ctl(20) = 1;
   report::UNITLABELS(ctx, 1, 1);
   int status = 0;

@@ -210,8 +210,8 @@ class SoftClayReport : public pytest::PyFixture {
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 132.0;
     for (int L = 1; L <= ctx.tables.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = 0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.run.anlctl.curveout = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
     ctx.state.pyreport.npts = 0;
   }
 };
@@ -285,8 +285,8 @@ TEST_F(SoftClayReport, SiUnitsHeader) {
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 3.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 3.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);

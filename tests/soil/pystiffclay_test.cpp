@@ -265,8 +265,8 @@ TEST_F(LinearCohesion, AnalysisAveragesFromTheFirstNodeReportFromTheTop) {
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
   A.LAYEQD2(1, 2) = 60.0;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   run(status);
   ASSERT_EQ(status, 0);
   const std::string echo = contents(pytest::kEcho);
@@ -400,8 +400,8 @@ class StiffClayReport : public PyFixture {
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = x;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.run.anlctl.curveout = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
     ctx.run.anlctl.loadkind = loadkind;
     ctx.run.anlctl.ncycles = N;
     ctx.state.pyreport.npts = 0;

@@ -269,8 +269,8 @@ TEST_F(StiffWaterFrame, AverageCohesionInTheAnalysisAndInReportMode) {
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
   A.LAYEQD2(1, 2) = 60.0;
-  ctx.run.anlctl.curveout = 1;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   run(status);
   ASSERT_EQ(status, 0);
   const std::string echo = contents(pytest::kEcho);
@@ -296,8 +296,8 @@ class StiffWaterReport : public PyFixture {
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = x;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.run.anlctl.curveout = 1;
-    ctx.run.anlctl.pyprint = 1;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
     ctx.run.anlctl.loadkind = loadkind;
     ctx.state.pyreport.npts = 0;
   }

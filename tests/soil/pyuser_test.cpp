@@ -114,7 +114,7 @@ TEST_F(UserCurves, SoilmodTwoCurveSet) {
   EXPECT_DOUBLE_EQ(PR[5 + 1], -150.0);
   EXPECT_NEAR(ES[10 + 4], 233.333333333333, 1e-9);
   EXPECT_DOUBLE_EQ(PR[10 + 1], -350.0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_EQ(ctx.run.arrays.PILEGRDX(1), 0.0);
 
   // Zero deflection: the modulus at y = 1e-14, and +P from the deeper curve.
@@ -150,7 +150,7 @@ TEST_F(UserCurves, PyuserThroughFrame) {
   for (int j = 1; j <= 11; ++j) DEFL[j] = 1.0;
   run(status);
   EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), 12.0 * 1925.0, 1e-8);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST_F(UserCurves, PyuserUsesMpileMultipliersAndRowFactorsByDepth) {
@@ -203,7 +203,7 @@ TEST_F(UserCurves, SoilmodWithSoilMovement) {
   M1.assign(12, 0.3);
   M2.assign(12, 0.4);
   DS[10 + 4] = 0.2;
-  ctx.run.anlctl.pyprint = 1;
+  ctx.state.pyreport.pyprint = 1;
   soilmod(1);
   EXPECT_DOUBLE_EQ(ES[10 + 4], 300.0);
   EXPECT_EQ(FS[10 + 1], -7.0);
@@ -218,7 +218,7 @@ TEST_F(UserCurves, SoilmodCurvesTooShort) {
   slot_arrays(10, -7.0);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(3);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   for (int k = 0; k <= 5; ++k) EXPECT_NE(ES[k + 4], -7.0) << k;
   for (int k = 6; k <= 10; ++k) {
     EXPECT_EQ(ES[k + 4], -7.0) << k;
@@ -238,7 +238,7 @@ TEST_F(UserCurves, PyuserCurvesTooShortKeepsLayerSum) {
   int status = 0;
   run(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   EXPECT_DOUBLE_EQ(ctx.run.arrays.LAYEQD1(1, 1), 4 * 12.0 * 100.0);  // nodes at 0, 12, 24, 36
   EXPECT_EQ(ESEC[5], -7.0);
   EXPECT_EQ(contents(pytest::kResults),
@@ -256,7 +256,7 @@ TEST_F(UserCurves, ParallelFailuresWriteWholeRecords) {
     std::vector<double> ds(20, 0.5), es(20), m1(20), m2(20), fs(20), pr(20);
     trelk::soil::SOILMOD(ctx, p, ds, es, m1, m2, fs, pr);
   }
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   for (int ch : {pytest::kResults, pytest::kRuntime}) {
     std::vector<std::string> lines;
     std::string text = contents(ch), line;
@@ -283,7 +283,7 @@ TEST_F(UserCurves, SingleCurveSet) {
   slot_arrays(10);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(1);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   for (int k = 0; k <= 10; ++k) {
     EXPECT_DOUBLE_EQ(ES[k + 4], 100.0) << k;
     EXPECT_DOUBLE_EQ(PR[k + 1], -50.0) << k;
@@ -292,7 +292,7 @@ TEST_F(UserCurves, SingleCurveSet) {
   slot_arrays(10, -7.0);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(3);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   EXPECT_DOUBLE_EQ(ES[9 + 4], 100.0);  // X = 120
   EXPECT_EQ(ES[10 + 4], -7.0);         // X = 132
   EXPECT_EQ(contents(pytest::kRuntime), kShort3);
@@ -335,7 +335,7 @@ TEST_F(UserCurves, CapLevelResistance) {
   soil({{0.0, 400.0, 5}});
   int status = 0;
   run(status);
-  EXPECT_EQ(ctx.run.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_DOUBLE_EQ(A.PILEGRDX1(1), expect);
 }
 
