@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/timing.hpp"
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
-#include "run/timing.hpp"
 
 namespace trelk::run {
 
@@ -94,7 +94,7 @@ std::vector<std::string> message_lines(int status) {
 // taken as 120 characters, written up to its last non-blank character and ended with
 // one blank more.
 void copy_summary(RunContext& ctx, bool scratch_written) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
   u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
                                     "SUMMARY FOR LOAD CASES AND COMBINATIONS " + std::string(5, ' ') + "*****");
@@ -140,15 +140,15 @@ std::vector<std::string> ending_lines(RunContext& ctx, int status, const std::st
   std::vector<std::string> lines{"     "};
   for (std::string& l : end_message(status)) lines.push_back(std::move(l));
   if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + std::string(kLostWrite) + lost);
-  lines.push_back(time_line(ctx.ompctl.ELAPSED));
-  lines.push_back(processor_line(ctx.ompctl.NTHREADSMAX, ctx.ompctl.NPROCS));
+  lines.push_back(time_line(ctx.run.ompctl.ELAPSED));
+  lines.push_back(processor_line(ctx.run.ompctl.NTHREADSMAX, ctx.run.ompctl.NPROCS));
   return lines;
 }
 
 // Writes the ending of the status into the runtime file and hands it to the file; false
 // when it did not land whole (a lost write, or memory while it was being formed).
 bool put_ending(RunContext& ctx, int& status, const std::string& lost) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   try {
     for (const std::string& l : ending_lines(ctx, status, lost)) u.write_line(fch::RUNTIMEFILE, l);
   } catch (const std::bad_alloc&) {
@@ -163,7 +163,7 @@ bool put_ending(RunContext& ctx, int& status, const std::string& lost) {
 }  // namespace
 
 void ENDMSG(RunContext& ctx, int& status) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
 
   // Everything but the runtime file first, so that the status is final before its end
   // message is written: the stop notice, the summary copy, then every file closed with

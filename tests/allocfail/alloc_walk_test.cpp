@@ -1,13 +1,14 @@
-// Allocation failure anywhere in a run: the example is run with its N-th allocation
-// failing (once), N walked over the allocations of a whole run, on one thread, and a
-// 64-pile group of the example's pile on four threads (the team's workers started within
-// the run, their allocations included). Every run must end in order: the host process lives on, the status is one of
-// the table, and the runtime file's end message, when it has one, is the status's.
+// Allocation failure anywhere in a run: a run with its N-th allocation failing (once), N
+// walked over the allocations of a whole run: the example on one thread, and a 64-pile
+// group of the example's pile on four threads (the team's workers started within the run,
+// their allocations included). Every run must end in order: the host process lives on,
+// the status is one of the table, and the runtime file's end message, when it has one, is
+// the status's.
 //
 // Each run goes in a child process of its own (forked before this process starts any
 // thread), so that a run that ends its process is seen and named, and every run starts
-// its threads afresh, their allocations included. The walk takes a spread sample of N;
-// TRELK_ALLOC_WALK=all walks every N (TRELK_ALLOC_WALK_JOBS runs at once, default 2).
+// its threads afresh. The walk takes a spread sample of N; TRELK_ALLOC_WALK=all walks
+// every N (TRELK_ALLOC_WALK_JOBS runs at once, default 2).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,11 +24,11 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "failing_malloc.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
-#include "run/status.hpp"
 
 namespace alloc_walk_test {
 
@@ -112,8 +113,8 @@ std::string run_once(const fs::path& dir, int threads, long fail_at, long& count
   allocfail::arm(fail_at);
   try {
     auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->workdir = workdir;
-    ctx->threadctl.procs = [procs] { return procs; };
+    ctx->run.workdir = workdir;
+    ctx->seams.procs = [procs] { return procs; };
     trelk::run::RUNANALYSIS(*ctx, status);
   } catch (const std::bad_alloc&) {
     status = trelk::kStatusAllocFail;  // the context itself: the entry point's answer

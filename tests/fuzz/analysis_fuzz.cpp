@@ -15,7 +15,7 @@
 
 #include "echo/echo.hpp"
 #include "fuzz_run.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace {
 
@@ -26,10 +26,10 @@ constexpr long kMaxPolls = 25;      // cap iterations and runs of the whole run
 
 void bound_model(trelk::RunContext& ctx, int step, int& status) {
   if (step == trelk::echo::kStepTableD) {
-    const int runs = ctx.runcount.ncases + ctx.runcount.ncombs;
-    if (ctx.numconst.npiles > kMaxModelPiles || runs > kMaxRuns) status = trelk::kStatusInputError;
+    const int runs = ctx.input.runcount.ncases + ctx.input.runcount.ncombs;
+    if (ctx.run.numconst.npiles > kMaxModelPiles || runs > kMaxRuns) status = trelk::kStatusInputError;
   } else if (step == trelk::echo::kStepTableE) {
-    const auto& n = ctx.piletypes.PTNINC;
+    const auto& n = ctx.tables.piletypes.PTNINC;
     for (int t = 1; t <= trelk::model::kMaxPileTypes; ++t) {
       if (n(t) > kMaxIncrements) status = trelk::kStatusInputError;
     }
@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   trelk::fuzz::run_one(data, size, [](trelk::RunContext& ctx) {
-    ctx.echoprobe = bound_model;
-    ctx.workbudget.max_polls = kMaxPolls;
+    ctx.seams.echoprobe = bound_model;
+    ctx.run.workbudget.max_polls = kMaxPolls;
   });
   return 0;
 }

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/driver.hpp"
-#include "run/status.hpp"
 
 namespace trelk::fuzz {
 
@@ -75,8 +75,8 @@ inline void run_one(const std::uint8_t* data, std::size_t size, const std::funct
   int status = -1;
   try {
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = run_dir();
-    ctx->clock = [] { return 0.0; };
+    ctx->run.workdir = run_dir();
+    ctx->seams.clock = [] { return 0.0; };
     prepare(*ctx);
     run::RUNANALYSIS(*ctx, status);
   } catch (const std::bad_alloc&) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   trelk::fuzz::run_one(data, size, [](trelk::RunContext& ctx) {
-    ctx.capseam.capsolve = [](trelk::RunContext&, int, int&, std::span<double, 6>, std::span<double, 6>,
+    ctx.seams.capsolve = [](trelk::RunContext&, int, int&, std::span<double, 6>, std::span<double, 6>,
                               std::span<double, 6>, std::span<double, 6>, std::span<double, 6>,
                               std::span<double, 3>, std::span<int, 6>) {};
   });

@@ -1,8 +1,8 @@
 // End of run: end messages by status, the stop notice, the summary copy, the closing.
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;
@@ -20,13 +20,13 @@ class EndRun : public RunFolder {
     put_names();
     put("in.dat", "INPUT\n");
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
+    ctx->run.workdir = dir_.string();
     int status = 0;
     run::OPENFILES(*ctx, status);
     EXPECT_EQ(status, 0);
-    ctx->ompctl.ELAPSED = 12.3;
-    ctx->ompctl.NTHREADSMAX = 6;
-    ctx->ompctl.NPROCS = 8;
+    ctx->run.ompctl.ELAPSED = 12.3;
+    ctx->run.ompctl.NTHREADSMAX = 6;
+    ctx->run.ompctl.NPROCS = 8;
     return ctx;
   }
 };
@@ -92,7 +92,7 @@ TEST_F(EndRun, MessageOfEveryKindOfStatus) {
 
 TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
   auto ctx = opened();
-  ctx->units.write_line(model::fch::RESULTSFILE, " RESULTS SO FAR");
+  ctx->run.units.write_line(model::fch::RESULTSFILE, " RESULTS SO FAR");
   int status = 4;
   run::ENDMSG(*ctx, status);
   const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
@@ -103,7 +103,7 @@ TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
 
 TEST_F(EndRun, SummaryScratchIsCopiedBy120ColumnRule) {
   auto ctx = opened();
-  io::Units& u = ctx->units;
+  io::Units& u = ctx->run.units;
   const int scr = model::fch::SUMMARYSCR;
   const std::string first120 = "   CASE 1" + std::string(99, '.') + "  END";  // 113 characters
   const std::string long_line = first120 + std::string(7, ' ') + std::string(30, 'Z');  // 150
@@ -133,7 +133,7 @@ TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
   put("out.sms", " SUMMARY OF AN EARLIER RUN\n");
   fs::create_directory(path("adir"));
   RunContext ctx;
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = 0;
   run::OPENFILES(ctx, status);
   ASSERT_EQ(status, kStatusFileError);
@@ -143,7 +143,7 @@ TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
 
 TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
   auto ctx = opened();
-  io::Units& u = ctx->units;
+  io::Units& u = ctx->run.units;
   // Files that later stages open: the end of run closes the curve file and the
   // stiffness points; the others are closed by the stages that opened them.
   ASSERT_EQ(u.open(model::fch::CURVEDATA, path("out.crv").string(), io::Access::Write), 0);
@@ -158,7 +158,7 @@ TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
 
 TEST_F(EndRun, NothingOpenWritesNothing) {
   RunContext ctx;  // a run that failed before Names.dat was read
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = kStatusFileError;
   run::ENDMSG(ctx, status);
   EXPECT_EQ(status, kStatusFileError);
@@ -197,8 +197,8 @@ TEST_F(EndRun, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
     SCOPED_TRACE(c.status);
     auto ctx = opened();
     const std::string tab = path("out.tab").string();
-    ctx->units.limit_writes(10, tab);
-    ctx->units.write_line(model::fch::RESULTTABLES, "A LINE OF THE RESULT TABLES");
+    ctx->run.units.limit_writes(10, tab);
+    ctx->run.units.write_line(model::fch::RESULTTABLES, "A LINE OF THE RESULT TABLES");
     int status = c.status;
     run::ENDMSG(*ctx, status);
     EXPECT_EQ(status, c.ending);
@@ -219,9 +219,9 @@ TEST_F(EndRun, AnEndingThatDoesNotLandIsCutOff) {
   for (long long room : {0LL, 5LL, 6LL, 30LL, 80LL}) {
     SCOPED_TRACE(room);
     auto ctx = opened();
-    ctx->units.write_line(model::fch::RUNTIMEFILE, " BEFORE THE END");
-    ctx->units.flush(model::fch::RUNTIMEFILE);
-    ctx->units.limit_writes(room, path("out.log").string());
+    ctx->run.units.write_line(model::fch::RUNTIMEFILE, " BEFORE THE END");
+    ctx->run.units.flush(model::fch::RUNTIMEFILE);
+    ctx->run.units.limit_writes(room, path("out.log").string());
     int status = kStatusOk;
     run::ENDMSG(*ctx, status);
     EXPECT_EQ(status, kStatusFileError);
@@ -233,8 +233,8 @@ TEST_F(EndRun, AnEndingThatDoesNotLandIsCutOff) {
 // caught before the end message.
 TEST_F(EndRun, ALostWriteOfTheSummaryCopyIsCaught) {
   auto ctx = opened();
-  ctx->units.write_line(model::fch::SUMMARYSCR, " CASE 1");
-  ctx->units.limit_writes(12, path("out.sum").string());
+  ctx->run.units.write_line(model::fch::SUMMARYSCR, " CASE 1");
+  ctx->run.units.limit_writes(12, path("out.sum").string());
   int status = kStatusOk;
   run::ENDMSG(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);

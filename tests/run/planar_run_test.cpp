@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/driver.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;
@@ -27,7 +27,7 @@ const std::string kPlanar = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "ru
 // given number of processors.
 std::unique_ptr<RunContext> planar_context(const fs::path& dir, int procs) {
   auto ctx = fixed_context(dir);
-  ctx->threadctl.procs = [procs] { return procs; };
+  ctx->seams.procs = [procs] { return procs; };
   return ctx;
 }
 

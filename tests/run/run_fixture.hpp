@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::testing_run {
 
@@ -75,15 +75,15 @@ inline std::string names_dat(const std::vector<std::string>& names, const std::s
 // and a fixed date and time for the report banner, so that two runs write the same bytes.
 inline std::unique_ptr<RunContext> fixed_context(const fs::path& dir) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2024 - 1900;
   t.tm_mon = 2;
   t.tm_mday = 14;
   t.tm_hour = 9;
   t.tm_min = 30;
-  ctx->fixed_time = t;
+  ctx->seams.fixed_time = t;
   return ctx;
 }
 

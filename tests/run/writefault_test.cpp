@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/driver.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 namespace writefault_test {
@@ -51,7 +51,7 @@ class WriteFault : public RunFolder {
     write_file(d / "Names.dat", names_dat(default_names()));
     write_file(d / "in.dat", kExample);
     auto ctx = fixed_context(d);
-    if (room >= 0) ctx->units.limit_writes(room, only.empty() ? std::string() : (d / only).string());
+    if (room >= 0) ctx->run.units.limit_writes(room, only.empty() ? std::string() : (d / only).string());
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     return status;
