@@ -1,6 +1,7 @@
-// The host program trelk, run as a separate process: usage, a run of the example,
-// the run folder and Names.dat it prepares, a refused input name, Ctrl-C while the
-// run goes.
+// The host program trelk, run as a separate process: usage and options, a run of the
+// example, the run folder and Names.dat it prepares, the message of an input or file
+// error, a refused input name, the live status line on a narrow terminal, Ctrl-C while
+// the run goes.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "run/driver.hpp"
@@ -83,6 +86,106 @@ TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_EQ(run_trelk(dir_, {"missing.inp"}), 66);
   EXPECT_FALSE(fs::exists(path("missing")));
 }
+
+// Options as getopt reads them: the folder glued to -d, and -- before an input whose name
+// starts with a hyphen.
+TEST_F(Cli, GluedFolderOptionAndEndOfOptions) {
+  fs::copy_file(kExample, path("-pile.inp"));
+  EXPECT_EQ(run_trelk(dir_, {"-drun2", "--", "-pile.inp"}), 0) << out();
+  EXPECT_TRUE(fs::exists(path("run2/Names.dat")));
+  EXPECT_TRUE(fs::exists(path("run2/-pile.log")));
+  EXPECT_EQ(run_trelk(dir_, {"-drun3", "-pile.inp"}), 64);  // without --, an option
+  EXPECT_NE(file("stderr.txt").find("trelk: unknown option -p\n"), std::string::npos) << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(path("run3")));
+}
+
+// An input or file error: after the end message trelk prints the message that the engine
+// wrote to the runtime log for it (the section, the line, its text and the reason), as the
+// log holds it, and names the log.
+struct ErrorCase {
+  const char* name;
+  const char* from;   // a line of the example
+  const char* to;     // and what it becomes
+  bool crv_folder;    // the curve file's name taken by a folder in the run folder
+  int status;
+  const char* message;
+};
+
+class CliError : public Cli, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
+  const ErrorCase& c = GetParam();
+  std::string in = read_file(kExample);
+  const auto at = in.find(c.from);
+  ASSERT_NE(at, std::string::npos);
+  in.replace(at, std::string(c.from).size(), c.to);
+  put("bad.inp", in);
+  if (c.crv_folder) fs::create_directories(path("bad/bad.crv"));
+  EXPECT_EQ(run_trelk(dir_, {"bad.inp"}), c.status);
+  const std::string o = out();
+  const std::string head = "\nthe runtime log " + (fs::path(".") / "bad" / "bad.log").string() + " says:\n";
+  const auto end = o.find("     * ERROR IN ANALYSIS *\n");
+  const auto said = o.find(head + c.message);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(said, std::string::npos) << o;
+  EXPECT_LT(end, said);
+  std::string logged = c.message;
+  logged.pop_back();  // in the log the end message follows at once
+  EXPECT_NE(file("bad/bad.log").find(logged), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CliError,
+    ::testing::Values(
+        ErrorCase{"WordInANumberField", "\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 TEN 3.0 0.0 0.0 0\n", false, 103,
+                  "     **** INPUT ERROR ****\n"
+                  "     IN THE SECTION READ LAST:\n"
+                  "     READING SECTION 2: PILE CAP (LENGTH Y, WIDTH Z, THICKNESS X, EQ. DIAMETER [FT])\n"
+                  "     LINE 6 OF THE INPUT DATA FILE:\n"
+                  "     10.0 TEN 3.0 0.0 0.0 0\n"
+                  "     malformed value \"TEN\"\n\n"},
+        ErrorCase{"FileEndsAfterTheSoilLayers",
+                  "SECTION 13: GENERATED LOAD-SETTLEMENT CURVES (PILES)\n1\n1\n"
+                  "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n"
+                  "SECTION 17: USER MOMENT-CURVATURE SETS\n0\n"
+                  "SECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
+                  "SECTION 19: FURTHER CURVES OF THE NONLINEAR SECTIONS\n0\n",
+                  "", false, 103,
+                  "     **** INPUT ERROR ****\n"
+                  "     IN THE SECTION READ LAST:\n"
+                  "     READING SECTION 10: SOIL LAYERS\n"
+                  "     AT THE END OF THE INPUT DATA FILE (AFTER LINE 61)\n"
+                  "     SECTION 13 IS MISSING (END OF THE INPUT DATA FILE)\n\n"},
+        ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
+                  "     **** FILE ERROR ****\n"
+                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On a terminal the progress is one live status line: on 80 columns, and on 40, every
+// state of it fits, and every state of a load step ends with its iteration number.
+class CliTerminal : public Cli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+  const int cols = GetParam();
+  fs::copy_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp", path("rows.inp"));
+  const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
+                          " rows 24; exec '" + kTrelk.string() + "' rows.inp\" /dev/null > tty.txt 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << file("tty.txt");
+  const std::string tty = file("tty.txt");
+  int steps = 0;
+  for (std::size_t at = tty.find("\r\033[K"); at != std::string::npos; at = tty.find("\r\033[K", at + 1)) {
+    const std::size_t b = at + 4;
+    const std::string line = tty.substr(b, tty.find_first_of("\r\n", b) - b);
+    EXPECT_LE(line.size(), static_cast<std::size_t>(cols - 1)) << line;
+    if (line.find("STEP") == std::string::npos) continue;
+    ++steps;
+    EXPECT_TRUE(std::regex_search(line, std::regex(" ITER [0-9]+$"))) << line;
+  }
+  EXPECT_GT(steps, 0) << tty;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CliTerminal, ::testing::Values(80, 40));
 
 TEST_F(Cli, RunsTheExampleInAFolderBesideIt) {
   fs::copy_file(kExample, path("group4.inp"));
