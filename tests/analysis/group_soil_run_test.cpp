@@ -96,10 +96,17 @@ struct GroupRun {
   std::vector<CaseTables> cases;
 };
 
-GroupRun run_input(const fs::path& dir, const std::string& fixture) {
+// clay_code, when given, replaces the p-y model of the clay layer (the fixture's 14).
+GroupRun run_input(const fs::path& dir, const std::string& fixture, const char* clay_code = nullptr) {
   fs::create_directories(dir);
   write_file(dir / "Names.dat", names_dat(default_names()));
-  write_file(dir / "in.dat", read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "analysis" / "fixtures" / fixture));
+  std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "analysis" / "fixtures" / fixture);
+  if (clay_code != nullptr) {
+    const std::string::size_type at = input.find("\n1 14\n");
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) input.replace(at, 6, std::string("\n1 ") + clay_code + "\n");
+  }
+  write_file(dir / "in.dat", input);
   auto ctx = std::make_unique<RunContext>();
   ctx->workdir = dir.string();
   ctx->clock = [] { return 1000.0; };
@@ -113,6 +120,27 @@ GroupRun run_input(const fs::path& dir, const std::string& fixture) {
   r.sta = read_file(dir / "out.sta");
   r.cases = read_tables(read_file(dir / "out.tab"));
   return r;
+}
+
+// Case 2 (the soil moving 20 mm along Y over every pile's whole length, the cap carrying only
+// its vertical load of 3,000 kN): the cap moves 20 mm along Y without rotation, every pile
+// carries a quarter of the load and no lateral force or moment at its head, within the
+// rotation and head force or moment given.
+struct Nothing {
+  double rotation, force, moment;
+};
+void expect_moves_with_the_soil(const GroupRun& r, bool is_planar, Nothing tol) {
+  ASSERT_GE(r.cases.size(), 2u);
+  const CaseTables& c = r.cases[1];
+  const TopIndex ix = is_planar ? kPlanarTop : kSpatialTop;
+  const double rot = is_planar ? c.cap[2] : c.cap[5];
+  EXPECT_NEAR(c.cap[1], 0.020, 0.001 * 0.020) << is_planar;
+  EXPECT_NEAR(rot, 0.0, tol.rotation) << is_planar;
+  for (const PileTables& p : c.piles) {
+    EXPECT_NEAR(p.top[ix.fx], 750.0, 0.001 * 750.0) << is_planar;
+    EXPECT_NEAR(p.top[ix.fy], 0.0, tol.force) << is_planar;
+    EXPECT_NEAR(p.top[ix.mz], 0.0, tol.moment) << is_planar;
+  }
 }
 
 // The two runs, each made once per process when a test first asks for it.
@@ -178,16 +206,25 @@ TEST_F(GroupInMovingSoil, PlanarAsSpatialAndBothMoveWithTheSoil) {
           << c + 1 << " " << p;
     }
   }
-  for (const auto& [r, ix] : {std::pair{&pl, kPlanarTop}, std::pair{&sp, kSpatialTop}}) {
-    const CaseTables& c = r->cases[1];
-    const double rot = r == &pl ? c.cap[2] : c.cap[5];
-    EXPECT_NEAR(c.cap[1], 0.020, 0.001 * 0.020);
-    EXPECT_NEAR(rot, 0.0, 1e-9);
-    for (const PileTables& p : c.piles) {
-      EXPECT_NEAR(p.top[ix.fx], 750.0, 0.001 * 750.0);
-      EXPECT_NEAR(p.top[ix.fy], 0.0, 1e-6);
-      EXPECT_NEAR(p.top[ix.mz], 0.0, 1e-6);
-    }
+  expect_moves_with_the_soil(pl, true, {1e-9, 1e-6, 1e-6});
+  expect_moves_with_the_soil(sp, false, {1e-9, 1e-6, 1e-6});
+}
+
+// The same rigid-body case with the clay under Matlock's soft-clay curves, whose tangent is
+// infinite at zero deflection: the piles sit at the origin of their curves, where the cap
+// iteration must still converge at the full load without a warning, in both models. What is
+// left at the head is within the cap iteration's tolerance: under 1e-7 rad, and lateral
+// forces and moments under 0.1 % of the 750 kN each pile carries (kN, kN m).
+TEST_F(GroupInMovingSoil, UnderMatlockSoftClayBothGroupsMoveWithTheSoil) {
+  for (const bool is_planar : {true, false}) {
+    const GroupRun r = checked(run_input(dir() / (is_planar ? "planar_matlock" : "spatial_matlock"),
+                                         is_planar ? "group2x2_si_planar.dat" : "group2x2_si_spatial.dat", "1"));
+    ASSERT_EQ(r.cases.size(), 3u) << is_planar;
+    EXPECT_NE(r.sta.find("LOAD CASE :     2\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+              std::string::npos)
+        << r.sta;
+    EXPECT_EQ(r.log.find("WARNING"), std::string::npos) << r.log;
+    expect_moves_with_the_soil(r, is_planar, {1e-7, 0.75, 0.75});
   }
 }
 
