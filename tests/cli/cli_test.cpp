@@ -168,7 +168,14 @@ class CliTerminal : public Cli, public ::testing::WithParamInterface<int> {};
 TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
   const int cols = GetParam();
-  fs::copy_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp", path("rows.inp"));
+  // The planar example in 50 load steps, so that the run spends a few seconds in its cap
+  // iterations, of which the host, looking every 100 ms, shows many states.
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
+  const std::string step = "\n0.00001 0.0000001 0.25 0.01\n";
+  const auto at = in.find(step);
+  ASSERT_NE(at, std::string::npos) << "the example's load steps moved";
+  in.replace(at, step.size(), "\n0.00001 0.0000001 0.02 0.01\n");
+  put("rows.inp", in);
   const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
                           " rows 24; exec '" + kTrelk.string() + "' rows.inp\" /dev/null > tty.txt 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << file("tty.txt");
