@@ -223,6 +223,9 @@ template <class Settings, class Loads>
 void LoadRun::copy_common_settings(const Settings& s, const Loads& l) {
   model::Capctl& cc = ctx_.capctl;
   model::Pilecase& pc = ctx_.pilecase;
+  // A new case or combination: what the pile solutions kept from the last one is built
+  // afresh.
+  ctx_.pilecache.renew();
   ctx_.ompctl.THRLIMIT = s.thrlimit;
   ctx_.anlctl.loadkind = s.loadkind;
   ctx_.anlctl.ncycles = s.ncycles;

@@ -1,11 +1,11 @@
 // The thread-count rule of the parallel pile loops.
 //
 // Every parallel loop over the piles applies OMPTHREADS on the calling thread just before
-// it starts, and then runs its region with the chosen team:
+// it starts, and runs through the door of analysis/pileloop.hpp with the chosen count:
 //
 //   OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX,
 //              ctx.numconst.npiles, 0);
-//   #pragma omp parallel for schedule(static) num_threads(THREADCOUNT(ctx))
+//   run_piles(ctx, n, pile_team(n, THREADCOUNT(ctx)), body);
 //
 // The chosen count is kept in the run context, not in the threading run time, so a loop
 // that does not apply the rule (the equivalent cap stiffness) runs with the count set

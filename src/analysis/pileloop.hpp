@@ -1,24 +1,42 @@
-// The parallel loop over the piles of the group loops (FVEC, STIFF, FVEC2D).
+// The one door to the parallel regions of a run: every loop over the piles (FVEC, STIFF,
+// FVEC2D, the pile-head stiffness dump) and the two tasks of the result reports run on
+// the run's worker team (ctx.team, model/workteam.hpp) through the routines below; no
+// other code starts threads.
+//
+// run_piles(ctx, n, m, body) runs body(p, t) for the piles 1..n on m threads (t: the
+// thread's number, 0 .. m-1), each taking a block of consecutive piles:
+//   - the run's sink (ctx.sink) is put in loop mode for the threads that run the piles and
+//     set to each pile before its body; the caller flushes it and ends the loop;
+//   - an exception thrown by a pile's body stays in the loop: the other piles run on, and
+//     the exception of the lowest-numbered failing pile is returned (null: none), for the
+//     caller to throw once it has put its records in pile order and ended the sink's loop.
+//
+// pile_team(n, nt) is the team of a loop of n piles under the thread rule's nt: one
+// thread for every kPilesPerThread piles, at least one, at most nt, so that a small
+// group runs on the calling thread alone and wakes no worker.
 //
 // run_pile_loop<Scratch>(ctx, n, body) runs body(p, scratch, events, status) for the
 // piles 1..n:
-//   - the team size by OMPTHREADS for the pile count (no report cap), static schedule,
-//     one pile per iteration;
-//   - one Scratch per thread, made once per call before the loop;
-//   - one PileEvents per pile; the run's sink (ctx.sink) in loop mode, set to the pile;
-//     each pile's status word starts at 0 and is raised into its events;
+//   - the thread rule (OMPTHREADS) for the pile count (no report cap), then pile_team;
+//   - one Scratch per thread, kept by the team for the whole run (ctx.team.scratch);
+//   - one PileEvents per pile; each pile's status word starts at 0 and is raised into
+//     its events;
 //   - after the loop, pile by pile in pile order: the sink's records of the pile, its sink
 //     solver status, then its events (FLUSHPILE: records, FAILCOUNT, SOLVSTAT, status);
 //     SOLVSTAT is rebuilt from what each pile kept, so that a value a callee combined
-//     directly inside the loop cannot depend on the thread order.
+//     directly inside the loop cannot depend on the thread order; then the exception of
+//     the lowest failing pile, if any, is thrown again.
 // Returns the status of the lowest-numbered failing pile (0: none). The files, SOLVSTAT,
 // the counters and the status are the same for every thread count.
+//
+// run_tasks(ctx, k, nt, task) runs task(0) .. task(k - 1) on min(k, nt) threads (with
+// one thread in turn, task 0 first), and throws again the exception of the lowest task
+// that threw, once every task has ended.
 #pragma once
 
-#include <omp.h>
-
+#include <algorithm>
 #include <cstddef>
-#include <memory>
+#include <exception>
 #include <vector>
 
 #include "analysis/ompthreads.hpp"
@@ -27,17 +45,47 @@
 
 namespace trelk::analysis {
 
+// Piles that one thread of a loop takes at the least: below that, a thread more costs
+// more in waking and waiting than it saves (on a busy machine a woken worker may wait for
+// a processor longer than a small loop takes). The report writers' two tasks follow the
+// same rule for their pile count.
+inline constexpr int kPilesPerThread = 16;
+
+inline int pile_team(int n, int nt) { return std::clamp(n / kPilesPerThread, 1, std::max(nt, 1)); }
+
+template <typename Body>
+std::exception_ptr run_piles(RunContext& ctx, int n, int m, Body&& body) {
+  m = ctx.team.reserve(std::clamp(m, 1, std::max(n, 1)));
+  ctx.sink.begin_loop(n, ctx.team.threads(m));
+  std::vector<std::exception_ptr> failed(static_cast<std::size_t>(std::max(n, 0)));
+  ctx.team.run(m, [&](int t) {
+    const int first = 1 + static_cast<int>(static_cast<long long>(t) * n / m);
+    const int last = static_cast<int>(static_cast<long long>(t + 1) * n / m);
+    for (int p = first; p <= last; ++p) {
+      try {
+        ctx.sink.set_pile(p);
+        body(p, t);
+      } catch (...) {
+        failed[static_cast<std::size_t>(p - 1)] = std::current_exception();
+      }
+    }
+  });
+  for (const std::exception_ptr& e : failed) {
+    if (e) return e;
+  }
+  return nullptr;
+}
+
 template <typename Scratch, typename Body>
 int run_pile_loop(RunContext& ctx, int n, Body body) {
   OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 0);
-  const int nt = THREADCOUNT(ctx);
-  std::vector<std::unique_ptr<Scratch>> scratch(static_cast<std::size_t>(nt));
-  for (auto& s : scratch) s = std::make_unique<Scratch>();
+  const int m = ctx.team.reserve(pile_team(n, THREADCOUNT(ctx)));
+  std::vector<Scratch*> scratch(static_cast<std::size_t>(m));
+  for (int t = 0; t < m; ++t) scratch[static_cast<std::size_t>(t)] = &ctx.team.scratch<Scratch>(t);
   std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
 
   const int solvstat0 = ctx.anlctl.solvstat;
-  ctx.sink.parallel_piles(n, nt, [&](int p) {
-    const int t = omp_get_thread_num();
+  const std::exception_ptr failed = run_piles(ctx, n, m, [&](int p, int t) {
     pile::PileEvents& ev = events[static_cast<std::size_t>(p - 1)];
     ev.reset(p);
     int st = 0;
@@ -55,7 +103,27 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
     pile::FLUSHPILE(ctx, events[static_cast<std::size_t>(p - 1)], status);
   }
   ctx.sink.end_loop(ctx.units);
+  if (failed) std::rethrow_exception(failed);
   return status;
+}
+
+template <typename Task>
+void run_tasks(RunContext& ctx, int k, int nt, Task&& task) {
+  if (k < 1) return;
+  const int m = ctx.team.reserve(std::clamp(nt, 1, k));
+  std::vector<std::exception_ptr> failed(static_cast<std::size_t>(k));
+  ctx.team.run(m, [&](int t) {
+    for (int i = t; i < k; i += m) {
+      try {
+        task(i);
+      } catch (...) {
+        failed[static_cast<std::size_t>(i)] = std::current_exception();
+      }
+    }
+  });
+  for (const std::exception_ptr& e : failed) {
+    if (e) std::rethrow_exception(e);
+  }
 }
 
 }  // namespace trelk::analysis

@@ -1,9 +1,12 @@
 #include "model/channels.hpp"
 #include "capstiff/captstf.hpp"
 
+#include <exception>
+
 #include "analysis/capvec.hpp"
 #include "analysis/matkernels.hpp"
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "analysis/piletrans.hpp"
 #include "capstiff/channels.hpp"
 #include "capstiff/pushout.hpp"
@@ -81,8 +84,10 @@ void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const P
   // Each pile writes only its own PHEADKCAP slot; its STIFFDUMP block is kept by the sink
   // and written in pile order after the loop, so the file does not depend on the thread
   // count; the sum follows the loop.
-  ctx.sink.parallel_piles(n, analysis::THREADCOUNT(ctx), [&](int p) { pile_share(ctx, p, g, planar); });
+  const std::exception_ptr failed = analysis::run_piles(
+      ctx, n, analysis::pile_team(n, analysis::THREADCOUNT(ctx)), [&](int p, int) { pile_share(ctx, p, g, planar); });
   ctx.sink.end_loop(u);
+  if (failed) std::rethrow_exception(failed);
 
   for (int p = 1; p <= n; ++p) {
     for (int j = 1; j <= ndof; ++j) {

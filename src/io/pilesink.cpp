@@ -5,8 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include <omp.h>
-
 namespace trelk::io {
 
 namespace {
@@ -24,7 +22,7 @@ void write_lines(Units& u, int ch, std::string_view text) {
 
 }  // namespace
 
-void PileSink::begin_loop(int npiles, int team) {
+void PileSink::begin_loop(int npiles, std::span<const std::thread::id> threads) {
   npiles_ = npiles < 0 ? 0 : npiles;
   if (piles_.size() < static_cast<std::size_t>(npiles_)) piles_.resize(static_cast<std::size_t>(npiles_));
   for (int p = 0; p < npiles_; ++p) {
@@ -32,38 +30,54 @@ void PileSink::begin_loop(int npiles, int team) {
     piles_[static_cast<std::size_t>(p)].status = 0;
     piles_[static_cast<std::size_t>(p)].solvstat = 0;
   }
-  // One slot for every thread of the team that will run the piles. The team is never
-  // larger than its num_threads clause, whatever the processors, OMP_NUM_THREADS or the
-  // dynamic adjustment of the run time.
-  thread_pile_.assign(static_cast<std::size_t>(std::max(team, 1)), 0);
-  level_ = omp_get_level();
+  // One slot for every thread that will run the piles; the table is only read while the
+  // loop runs.
+  if (threads.empty()) {
+    threads_.assign(1, std::this_thread::get_id());
+  } else {
+    threads_.assign(threads.begin(), threads.end());
+  }
+  thread_pile_.assign(threads_.size(), 0);
   in_loop_ = true;
 }
 
+void PileSink::begin_loop(int npiles) { begin_loop(npiles, std::span<const std::thread::id>{}); }
+
 int PileSink::thread_slot() const {
-  // The region of the piles is the one opened at the next level below begin_loop's; a
-  // region nested inside a pile keeps that thread's number. Outside any such region the
-  // caller is the thread that began the loop.
-  const int t = omp_get_level() > level_ ? omp_get_ancestor_thread_num(level_ + 1) : 0;
-  if (t < 0 || static_cast<std::size_t>(t) >= thread_pile_.size()) return -1;
-  return t;
+  // A thread that runs several parts of a loop one after the other (the calling thread
+  // when the team is short of workers) has several slots: the first one serves them all.
+  const std::thread::id me = std::this_thread::get_id();
+  for (std::size_t t = 0; t < threads_.size(); ++t) {
+    if (threads_[t] == me) return static_cast<int>(t);
+  }
+  return -1;
 }
 
 void PileSink::set_pile(int pile) {
   const int t = thread_slot();
-  // A thread beyond the table would write around the sink in thread order: the table is
-  // sized by the team, so this is a fault of the loop that opened the region.
-  assert(t >= 0 && "PileSink: a team larger than begin_loop was told");
+  // A thread the loop was not told of would write around the sink in thread order: a
+  // fault of the loop that started it.
+  assert(t >= 0 && "PileSink: a thread that begin_loop was not told of");
   if (t >= 0) thread_pile_[static_cast<std::size_t>(t)] = pile;
 }
 
-std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
+PileSink::Pile* PileSink::pile_of_thread() {
   if (!in_loop_) return nullptr;
   const int t = thread_slot();
   if (t < 0) return nullptr;
   const int p = thread_pile_[static_cast<std::size_t>(t)];
   if (p < 1 || p > npiles_) return nullptr;
-  return &piles_[static_cast<std::size_t>(p - 1)].records;
+  return &piles_[static_cast<std::size_t>(p - 1)];
+}
+
+std::vector<PileSink::Record>* PileSink::buffer_of_thread() {
+  Pile* p = pile_of_thread();
+  return p ? &p->records : nullptr;
+}
+
+unsigned long PileSink::records_raised() {
+  if (const Pile* p = pile_of_thread()) return p->records.size();
+  return direct_.load(std::memory_order_relaxed);
 }
 
 std::unique_lock<std::mutex> PileSink::guard(Units& u, int ch) {
@@ -98,6 +112,7 @@ void PileSink::write_text(Units& u, int ch, std::string text) {
     buf->push_back(Record{ch, std::move(text)});
     return;
   }
+  direct_.fetch_add(1, std::memory_order_relaxed);
   write_lines(u, ch, text);
 }
 

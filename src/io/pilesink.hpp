@@ -6,20 +6,17 @@
 // raises must not depend on that order: the files and the status word of a run are the
 // same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.sink) does that:
 //
-//   ctx.sink.parallel_piles(npiles, team, [&](int p) {   // begin_loop, then the region
+//   ctx.sink.begin_loop(npiles, team.threads(m));   // serial, before the loop
+//   team.run(m, ...) over the piles:               // (analysis/pileloop.hpp does this)
+//     ctx.sink.set_pile(p);                 // first thing of every pile
 //     ... solve pile p; every warning goes through ctx.sink (below) ...
 //     ctx.sink.pile_status(p, st);          // a pile's own status (0: none)
-//   });
 //   status = ctx.sink.end_loop(ctx.units);  // serial: records flushed in pile order,
 //                                           // the lowest failing pile's status returned
 //
-// parallel_piles opens the region itself (static schedule, `team` threads, set_pile(p)
-// first in every iteration), so the sink's table of threads always covers the team that
-// runs the piles. A loop that opens its own region calls begin_loop(npiles, team) with the
-// team size of its num_threads clause. A thread is known by its number in the team that
-// runs the piles (an OpenMP region nested inside a pile keeps the pile of the thread that
-// opened it), and a call made outside any region between begin_loop and end_loop (a pile
-// solved on the calling thread alone) counts as thread 0 of the team.
+// begin_loop is told the threads that will run the piles; a thread is known by its id,
+// so a pile solved on the calling thread alone, or work nested inside a pile on the same
+// thread, keeps that thread's pile. A thread the loop was not told of writes at once.
 //
 // Writers: one record through a template with write(u, ch, fmt, items...) while holding
 // guard(u, ch), or warn(u, ch, fmt, items...) for a single record (guard and write). While
@@ -39,7 +36,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -50,24 +49,13 @@ namespace trelk::io {
 
 class PileSink {
  public:
-  // Loop mode for piles 1..npiles solved by a team of at most `team` threads (the value of
-  // the num_threads clause of the region that follows; 1 for a serial loop).
-  void begin_loop(int npiles, int team);
+  // Loop mode for piles 1..npiles solved by the given threads (the first one usually
+  // the calling thread); without threads, by the calling thread alone.
+  void begin_loop(int npiles, std::span<const std::thread::id> threads);
+  void begin_loop(int npiles);
   // The pile that the calling thread works on now (0: none).
   void set_pile(int pile);
 
-  // begin_loop(npiles, team), then body(p) for p = 1..npiles in a parallel region of
-  // `team` threads (static schedule), each iteration set to its pile first.
-  template <typename Body>
-  void parallel_piles(int npiles, int team, Body&& body) {
-    if (team < 1) team = 1;
-    begin_loop(npiles, team);
-#pragma omp parallel for schedule(static) num_threads(team)
-    for (int p = 1; p <= npiles; ++p) {
-      set_pile(p);
-      body(p);
-    }
-  }
   // Flush every pile's records in pile order, then leave loop mode. Returns the status of
   // the lowest-numbered pile whose status is not 0 (0 when none failed).
   int end_loop(Units& u);
@@ -87,6 +75,13 @@ class PileSink {
   // pile, after the parallel loop and before end_loop.
   void flush_pile(Units& u, int pile);
 
+  // How many records the calling thread has raised through the sink: while a loop runs and
+  // the thread works on a pile, the records kept for that pile; otherwise every record
+  // written at once, by any thread. A routine compares it before and after a piece of work
+  // to learn whether the work wrote anything (a count that moved for another thread's
+  // records only errs on the side of "it did").
+  unsigned long records_raised();
+
   // Held by a writer around its records: the channel's line lock when no loop runs.
   std::unique_lock<std::mutex> guard(Units& u, int ch);
 
@@ -95,6 +90,7 @@ class PileSink {
   void write(Units& u, int ch, const Format& f, const A&... a) {
     std::vector<Record>* buf = buffer_of_thread();
     if (buf == nullptr) {
+      direct_.fetch_add(1, std::memory_order_relaxed);
       io::write(u, ch, f, a...);
       return;
     }
@@ -108,6 +104,7 @@ class PileSink {
     const Item items[] = {Item(a)...};
     std::vector<Record>* buf = buffer_of_thread();
     if (buf == nullptr) {
+      direct_.fetch_add(1, std::memory_order_relaxed);
       io::write_list(u, ch, items, sizeof...(A));
       return;
     }
@@ -136,14 +133,16 @@ class PileSink {
     int solvstat = 0;
   };
   std::vector<Record>* buffer_of_thread();
+  Pile* pile_of_thread();
   // The calling thread's slot in thread_pile_ (-1: none).
   int thread_slot() const;
 
   bool in_loop_ = false;
   int npiles_ = 0;
-  int level_ = 0;                    // the OpenMP nesting level where begin_loop was called
-  std::vector<Pile> piles_;          // by pile, 1..npiles in [0..npiles-1]
-  std::vector<int> thread_pile_;     // by thread number in the team that runs the piles
+  std::vector<Pile> piles_;                 // by pile, 1..npiles in [0..npiles-1]
+  std::vector<std::thread::id> threads_;    // the threads that run the piles
+  std::vector<int> thread_pile_;            // by slot of threads_
+  std::atomic<unsigned long> direct_{0};    // records written at once, by any thread
 };
 
 // Combine a solver status into a word that several piles may write at once.

@@ -2,7 +2,13 @@
 #include "pile/llpsolve.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 #include <cstddef>
 #include <string>
 
@@ -13,6 +19,7 @@
 #include "pile/channels.hpp"
 #include "pile/eisecant.hpp"
 #include "run/context.hpp"
+#include "soil/pycache.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/sectprops.hpp"
@@ -129,6 +136,74 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
   }
 }
 
+namespace {
+
+// The rigidities of one pile at its nodes, with the values they were looked up from.
+class SectionStore final : public model::PileStore {
+ public:
+  std::vector<double> key;       // the pile type and its sections, the head, the node positions
+  std::vector<double> ei1, ei2;  // by node k = 0..n
+};
+
+// The pile type with its sections' rigidities, the head and the node positions.
+template <class Put>
+void rigidity_inputs(const RunContext& ctx, int pile, int type, int n, Put put) {
+  soil::pile_type_inputs(ctx, type, {&model::Psecttables::SECEI1, &model::Psecttables::SECEI2}, put);
+  put(n);
+  put(ctx.arrays.PILEHEADX(pile));
+  for (int k = 0; k <= n; ++k) put(ctx.arrays.NODEXP(pile, k + 1));
+}
+
+#ifdef TRELK_CHECK_CACHES
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+#endif
+
+}  // namespace
+
+void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2) {
+  auto& A = ctx.arrays;
+  auto& v = ctx.pilecache.sections;
+  SectionStore* st = nullptr;
+  if (pile >= 1 && static_cast<std::size_t>(pile) < v.size()) {
+    auto& slot = v[static_cast<std::size_t>(pile)];
+    if (!slot) slot = std::make_unique<SectionStore>();
+    st = dynamic_cast<SectionStore*>(slot.get());
+  }
+  if (st != nullptr) {
+    const auto inputs = [&](auto put) { rigidity_inputs(ctx, pile, type, n, put); };
+    if (st->generation != ctx.pilecache.generation || !model::key_holds(st->key, inputs)) {
+      model::key_keep(st->key, inputs);
+      st->ei1.resize(static_cast<std::size_t>(n + 1));
+      st->ei2.resize(static_cast<std::size_t>(n + 1));
+      for (int k = 0; k <= n; ++k) {
+        const double x = A.NODEXP(pile, k + 1);
+        st->ei1[static_cast<std::size_t>(k)] = soil::PSECTEI1(ctx, pile, type, x);
+        st->ei2[static_cast<std::size_t>(k)] = soil::PSECTEI2(ctx, pile, type, x);
+      }
+      st->generation = ctx.pilecache.generation;
+    }
+  }
+  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
+    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
+    if (st != nullptr) {
+      R1[s] = st->ei1[static_cast<std::size_t>(k)];
+      if (R2 != nullptr) (*R2)[s] = st->ei2[static_cast<std::size_t>(k)];
+#ifdef TRELK_CHECK_CACHES
+      const double x = A.NODEXP(pile, k + 1);
+      if (!same_bits(R1[s], soil::PSECTEI1(ctx, pile, type, x)) ||
+          (R2 != nullptr && !same_bits((*R2)[s], soil::PSECTEI2(ctx, pile, type, x)))) {
+        std::fprintf(stderr, "section store of pile %d does not match a fresh lookup\n", pile);
+        std::abort();
+      }
+#endif
+      continue;
+    }
+    const double x = A.NODEXP(pile, k + 1);
+    R1[s] = soil::PSECTEI1(ctx, pile, type, x);
+    if (R2 != nullptr) (*R2)[s] = soil::PSECTEI2(ctx, pile, type, x);
+  }
+}
+
 double net_head_force(int n, double h, const LlpSlots& p, const LlpSlots& wt) {
   double sum = 0.0;
   for (int k = 0; k <= n; ++k) {
@@ -181,6 +256,10 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   if (n < 1 || n + 7 > model::kNodeSlots) return;
   const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
   const std::size_t top = static_cast<std::size_t>(n + 7);
+  // A work array's slots 0 to top copied: the slots beyond the pile's are never read.
+  const auto copy_used = [top](const LlpSlots& from, LlpSlots& to) {
+    std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(top + 1), to.begin());
+  };
   for (LlpSlots* a : {&w.y1, &w.y2, &w.y1old, &w.y2old, &w.R1, &w.R2, &w.hinge1, &w.hinge2, &w.Q, &w.Es, &w.q1,
                       &w.q2, &w.s1, &w.s2, &w.w1, &w.w2, &w.A, &w.B, &w.C, &w.defl, &w.fsmov, &w.preac, &w.th1,
                       &w.th2, &w.M1, &w.M2, &w.V1, &w.V2, &w.p1, &w.p2, &w.stress, &w.rm, &w.rv})
@@ -199,8 +278,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     NODEINTERP(ctx, pile, by_number(w.q1));
     NODEINTERP2(ctx, pile, by_number(w.q2));
   }
-  w.w1 = w.q1;
-  w.w2 = w.q2;
+  copy_used(w.q1, w.w1);
+  copy_used(w.q2, w.w2);
 
   // 5. Initial soil moduli.
   if (userpy) {
@@ -229,12 +308,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   }
 
   // 7. Rigidities.
-  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
-    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
-    const double x = A.NODEXP(pile, k + 1);
-    w.R1[s] = soil::PSECTEI1(ctx, pile, type, x);
-    w.R2[s] = soil::PSECTEI2(ctx, pile, type, x);
-  }
+  detail::section_rigidities(ctx, pile, type, n, w.R1, &w.R2);
   if (nonlinear_ei) {
     EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
     EISECANT(ctx, pile, 1, N, w.R2, w.y2, w.hinge2);
@@ -303,8 +377,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
         w.w2[s] = w.Es[s] * w.s2[s] + w.q2[s];
       }
     }
-    w.y1old = w.y1;
-    w.y2old = w.y2;
+    copy_used(w.y1, w.y1old);
+    copy_used(w.y2, w.y2old);
   }
 
   const int mode = ctx.anlctl.storemode;
@@ -330,9 +404,9 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   const double sum2 = net_head_force(n, h, w.p2, w.w2);
   const double hm1 = w.M1[4], hm2 = w.M2[4];
 
-  // 18, 19. Stresses and capacity ratios.
+  // 18, 19. Stresses and capacity ratios, which only the result pass stores.
   const double brf = pc.bendrf, srf = pc.shearrf;
-  for (int k = 0; k <= n; ++k) {
+  for (int k = 0; k <= n && mode == 1; ++k) {
     const std::size_t s = static_cast<std::size_t>(k + 4);
     const double x = A.NODEXP(pile, k + 1);
     double bend = 0.0;

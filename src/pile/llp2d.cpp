@@ -98,6 +98,10 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   if (n < 1 || n + 7 > model::kNodeSlots) return;
   const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
   const std::size_t top = static_cast<std::size_t>(n + 7);
+  // A work array's slots 0 to top copied: the slots beyond the pile's are never read.
+  const auto copy_used = [top](const LlpSlots& from, LlpSlots& to) {
+    std::copy(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(top + 1), to.begin());
+  };
   for (LlpSlots* a : {&w.y1, &w.y1old, &w.R1, &w.R2, &w.hinge1, &w.Q, &w.Es, &w.q1, &w.s1, &w.s2, &w.w1, &w.A,
                       &w.B, &w.C, &w.defl, &w.fsmov, &w.preac, &w.th1, &w.M1, &w.M2, &w.V1, &w.p1, &w.p2,
                       &w.stress, &w.rm, &w.rv, &w.ax, &w.axf, &w.gx, &w.gy})
@@ -117,7 +121,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   detail::soil_movement_setup(ctx, pile, w, false);
   // 4. Distributed load; the load term starts as the load.
   if (A.PILEDLDFLG(pile) != 0) NODEINTERP(ctx, pile, by_number(w.q1));
-  w.w1 = w.q1;
+  copy_used(w.q1, w.w1);
 
   // 5. Initial soil moduli.
   if (userpy) {
@@ -146,10 +150,8 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   }
 
   // 7. Rigidities: R used by the solution, R' (w.R2) what the soil update copies into R.
-  for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
-    const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
-    w.R1[s] = w.R2[s] = soil::PSECTEI1(ctx, pile, type, A.NODEXP(pile, k + 1));
-  }
+  detail::section_rigidities(ctx, pile, type, n, w.R1, nullptr);
+  std::copy(w.R1.begin() + 3, w.R1.begin() + n + 7, w.R2.begin() + 3);
   if (nonlinear_ei) EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
 
   // 8. Head condition: the pile slope follows the cap rotation r.
@@ -164,7 +166,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     // 9. Rigidities from the previous deflections.
     if (nonlinear_ei && pc.eiprevit == 1) EISECANT(ctx, pile, 0, N, w.R1, w.y1, w.hinge1);
     // 10 - 12. The previous deflections, then the solution.
-    w.y1old = w.y1;
+    copy_used(w.y1, w.y1old);
     detail::solve_plane(n, h2, h4, w.R1, w.Q, w.Es, w.w1, y0, a, c, w, w.y1);
     // 13. Secant rigidities from the new deflections, used after the soil update.
     if (nonlinear_ei && pc.eiprevit == 0) EISECANT(ctx, pile, 0, N, w.R2, w.y1, w.hinge1);
@@ -214,9 +216,9 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   const double force = detail::net_head_force(n, h, w.p1, w.w1);
   const double moment = w.M1[4];
 
-  // 19, 20. Stresses and capacity ratios.
+  // 19, 20. Stresses and capacity ratios, which only the result pass stores.
   const double brf = pc.bendrf, srf = pc.shearrf;
-  for (int k = 0; k <= n; ++k) {
+  for (int k = 0; k <= n && mode == 1; ++k) {
     const std::size_t s = static_cast<std::size_t>(k + 4);
     const double x = A.NODEXP(pile, k + 1);
     double bend = 0.0;

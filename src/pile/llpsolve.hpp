@@ -41,6 +41,13 @@ void solve_plane(int n, double h2, double h4, const LlpSlots& R, const LlpSlots&
 // the head rigidity.
 void head_condition(int code, double y0, double theta, double k, double R0, double h, double& a, double& c);
 
+// The flexural rigidities of the sections along the pile, node k (0 to n) in the slot of
+// node k and the slots beyond either end taking those of the head and of the tip (slots 3
+// to n + 6), as PSECTEI1 and PSECTEI2 give them at NODEXP; into R2 only when given. They
+// are looked up once per pile and kept in the pile's store (ctx.pilecache.sections) while
+// the pile type, its head and its node positions stay the same.
+void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2);
+
 // The lateral head force of one plane: the trapezoidal sum over the nodes 0 to n of the
 // net soil reaction (p - w) h, p the soil reaction and w the load term (distributed load
 // and the push of the moving soil), half weight at the head and at the tip. It is what

@@ -27,12 +27,14 @@
 #include "model/mcsets.hpp"
 #include "model/modelarrays.hpp"
 #include "model/nodeloads.hpp"
+#include "model/pilecache.hpp"
 #include "model/pilecase.hpp"
 #include "model/records.hpp"
 #include "model/reportwords.hpp"
 #include "model/tables.hpp"
 #include "model/targethist.hpp"
 #include "model/threadctl.hpp"
+#include "model/workteam.hpp"
 
 namespace trelk {
 
@@ -119,6 +121,10 @@ struct RunContext {
   // Warnings and statuses of a parallel pile loop, kept per pile and flushed in pile order
   // (io/pilesink.hpp); writes go straight to the files when no loop runs.
   io::PileSink sink;
+  // The worker threads of the parallel loops and their work spaces, started when a loop
+  // first needs them and ended with the run (model/workteam.hpp; the loops open their
+  // regions through analysis/pileloop.hpp).
+  model::WorkTeam team;
 
   // The embedded-cap member's discretisation, kept for the run, and its once-per-run notes.
   model::Capmemstate capmemstate;
@@ -135,6 +141,10 @@ struct RunContext {
   // the run's resultant at the cap origin and the status word (tests stand in for the
   // slab solution through it).
   std::function<void(RunContext&, std::span<const double, 6>, int&)> slabprobe;
+
+  // What the pile solutions built from values that stay the same while the cap iterates,
+  // kept per pile (the p-y curve constants, the section values along the piles).
+  model::PileCache pilecache;
 };
 
 }  // namespace trelk

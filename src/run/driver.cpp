@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "analysis/loadrun.hpp"
 #include "echo/echo.hpp"
@@ -23,18 +24,21 @@ namespace trelk::run {
 int itrelk(int first, int second) {
   if (first != TRELK_HOST_KEY1) return kStatusBadFirstArg;
   if (second != TRELK_HOST_KEY2) return kStatusBadSecondArg;
-  // Nothing may cross the C boundary: the only exception the engine's code can meet is
-  // the C++ library running out of memory, which is an allocation failure. The context
+  // Nothing may cross the C boundary. The C++ library running out of memory (or asked
+  // for more than it can ever allocate) is an allocation failure; any other exception,
+  // handed on by a parallel loop once it has ended, is a fault of the engine. The context
   // closes whatever is still open when it goes.
   try {
     auto ctx = std::make_unique<RunContext>();
     int status = 0;
     RUNANALYSIS(*ctx, status);
     return status;
-  } catch (const io::FormatError&) {
-    return kStatusInternalError;
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
     return kStatusAllocFail;
+  } catch (const std::length_error&) {
+    return kStatusAllocFail;
+  } catch (...) {
+    return kStatusInternalError;
   }
 }
 

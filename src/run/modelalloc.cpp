@@ -7,9 +7,17 @@
 namespace trelk::model {
 
 void ALLOCMODEL(RunContext& ctx, int& status) {
-  if (!ALLOCMODEL(ctx.alloc, ctx.arrays)) status = kStatusAllocFail;
+  if (!ALLOCMODEL(ctx.alloc, ctx.arrays)) {
+    status = kStatusAllocFail;
+    return;
+  }
+  // Room for the kept values of every pile the arrays can hold.
+  ctx.pilecache.size_for(kMaxPiles);
 }
 
-void FREEMODEL(RunContext& ctx, int&) { FREEMODEL(ctx.arrays); }
+void FREEMODEL(RunContext& ctx, int&) {
+  ctx.pilecache.clear();
+  FREEMODEL(ctx.arrays);
+}
 
 }  // namespace trelk::model

@@ -31,7 +31,7 @@ int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter,
   // The input reader refuses more pile points than piles; anything else is a fault.
   if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
   Work& w = *w_;
-  ctx_.sink.begin_loop(ctx_.numconst.npiles, 1);
+  ctx_.sink.begin_loop(ctx_.numconst.npiles);
   ctx_.sink.set_pile(p);
   w.events.reset(p);
   int st = 0;
@@ -47,7 +47,7 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
   for (double& f : fg) f = 0.0;
   if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
   Work& w = *w_;
-  ctx_.sink.begin_loop(ctx_.numconst.npiles, 1);
+  ctx_.sink.begin_loop(ctx_.numconst.npiles);
   ctx_.sink.set_pile(p);
   w.events.reset(p);
   int st = 0;

@@ -1,5 +1,6 @@
 // API sand p-y curves (code 8).
 #include "soil/pyapisand.hpp"
+#include "soil/pycache.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ void ApiSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void PYAPISAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   ApiSandBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

@@ -4,7 +4,12 @@
 #include "model/codes.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "io/format.hpp"
@@ -16,6 +21,7 @@
 #include "model/channels.hpp"
 #include "run/status.hpp"
 #include "soil/pyapisand.hpp"
+#include "soil/pycache.hpp"
 #include "soil/pyelastic.hpp"
 #include "soil/pyliqsand.hpp"
 #include "soil/pyrock.hpp"
@@ -314,11 +320,14 @@ void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms&
 
 void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& status, int pile,
                  int mpile, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
-                 NodeOut PREAC) {
+                 NodeOut PREAC, PyLayerStore* keep) {
   auto& A = ctx.arrays;
   const int first = A.LAYNODE2(pile, layer);
   const int last = A.LAYNODE1(pile, layer);
-  if (last < first) return;
+  if (last < first) {
+    if (keep != nullptr) keep->complete = true;
+    return;
+  }
 
   const bool report = report_mode(ctx);
   const bool cfile = curvefile_mode(ctx);
@@ -347,6 +356,15 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   // Node outputs only for nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
+
+  PyOutFrame out;
+  out.pf = pf;
+  out.yf = yf;
+  out.tol14 = tol14;
+  out.moving = moving;
+  out.rq = rq;
+  out.capload = capload;
+  if (keep != nullptr) keep->frame(out);
 
   PyNode nd;
   nd.pile = pile;
@@ -426,30 +444,10 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
 
       if (j < 1 || j > jmax) continue;
 
-      const double smv = moving ? std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]) : 0.0;
       if (!report) {
-        double y = std::fabs(DEFL[j]);
-        if (rq == 0 && moving) {
-          y = std::fabs(DEFL[j] - smv);
-        } else if (model.scales_deflection()) {
-          y = y / yf;
-        }
-        ESEC[j] = 0.0;
-        double p;
-        if (model.small_deflection(y, tol14)) {
-          ESEC[j] = model.small_modulus();
-          p = model.small_p(y);
-        } else {
-          p = model.p(y);
-          double e = pf * p / y / yf;
-          if (nd.rflset) e = e * nd.pm / nd.ym;
-          ESEC[j] = e;
-        }
-        if (pass == 1 && capload) A.PILEGRDX1(pile) = p;
-        if (rq == 0 && moving) FSMOV[j] = ESEC[j] * smv;
-        double P = p * pf;
-        if (nd.rflset) P = P * nd.pm;
-        PREAC[j] = (DEFL[j] > smv) ? -P : P;
+        py_node_output(ctx, pile, model, out, pass, j, nd.rflset, nd.pm, nd.ym, DEFL, ESEC, SMOV1, SMOV2, FSMOV,
+                       PREAC);
+        if (keep != nullptr) keep->keep(model, nd);
         continue;
       }
 
@@ -491,6 +489,149 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       }
     }
   }
+  if (keep != nullptr) {
+    keep->complete = true;
+    keep->sum_set = true;
+    keep->sum = A.LAYEQD1(pile, layer);
+  }
+}
+
+namespace {
+
+// The store of pile (null for an index the cache has no room for).
+PyPileStore* pile_store(RunContext& ctx, int pile) {
+  auto& v = ctx.pilecache.curves;
+  if (pile < 1 || static_cast<std::size_t>(pile) >= v.size()) return nullptr;
+  auto& slot = v[static_cast<std::size_t>(pile)];
+  if (!slot) slot = std::make_unique<PyPileStore>();
+  return dynamic_cast<PyPileStore*>(slot.get());
+}
+
+// Everything a frame call in analysis mode reads besides the deflections, the soil
+// movements, the multipliers of the pile and the tables that the input echo completes,
+// handed to put one value at a time (integers as doubles, exactly).
+template <class Put>
+void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
+  const auto& A = ctx.arrays;
+  put(c.mpile);
+  for (std::size_t size : {c.DEFL.size(), c.ESEC.size(), c.SMOV1.size(), c.SMOV2.size(), c.FSMOV.size(), c.PREAC.size()})
+    put(static_cast<double>(size));
+  soil_table_inputs(ctx, put);
+  pile_type_inputs(ctx, c.type, {&model::Psecttables::SECDIAM}, put);
+  depth_factor_inputs(ctx, c.pile, put);
+  for (int L = 1; L <= nl; ++L) {
+    put(A.LAYNODE1(c.pile, L));
+    put(A.LAYNODE2(c.pile, L));
+    put(A.LAYEQD2(c.pile, L));
+  }
+  const auto& a = ctx.anlctl;
+  for (int i = 1; i <= 24; ++i) put(a.ctl(i));
+  put(a.loadkind);
+  put(a.ncycles);
+  put(ctx.cappassin.member);
+  put(ctx.cappassin.springs);
+  put(ctx.capanl.capwid);
+  put(ctx.caprec.capthkx);
+  put(A.PILEHEADX(c.pile));
+  put(A.PILEGROUND(c.pile));
+  const auto& nc = ctx.numconst;
+  put(nc.pi);
+  put(nc.unitsys);
+  put(nc.tol6);
+  put(nc.tol14);
+  const bool known = c.type >= 1 && c.type <= model::kMaxPileTypes;
+  const int n = known ? std::clamp(ctx.piletypes.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
+  for (int j = 1; j <= n + 1; ++j) {
+    put(A.NODEDEPTH(c.pile, j));
+    put(A.NODEXP(c.pile, j));
+  }
+}
+
+// True when the store holds a build for exactly the inputs of this call.
+bool store_holds(const RunContext& ctx, const PyPileStore& store, const PyCall& c, int nl) {
+  if (!store.valid || store.generation != ctx.pilecache.generation) return false;
+  return model::key_holds(store.key, [&](auto put) { py_inputs(ctx, c, nl, put); });
+}
+
+// A layer the frame visits (every layer, also after a builder has set the status: its
+// builder then returns at its first status test).
+bool visited(const RunContext& ctx, int pile, int L, int rq) {
+  const auto& A = ctx.arrays;
+  return !(A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0));
+}
+
+#ifdef TRELK_CHECK_CACHES
+// The check build (TRELK_CHECK_CACHES): every call answered from a store is also built
+// afresh from the same state, and the two must agree bit for bit, or the process ends.
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+struct Outputs {
+  std::vector<double> esec, fsmov, preac, sums;
+  double grdx1 = 0.0;
+};
+
+Outputs outputs_of(const PyCall& c, int nl) {
+  Outputs o;
+  o.esec.assign(c.ESEC.begin(), c.ESEC.end());
+  o.fsmov.assign(c.FSMOV.begin(), c.FSMOV.end());
+  o.preac.assign(c.PREAC.begin(), c.PREAC.end());
+  for (int L = 1; L <= nl; ++L) o.sums.push_back(c.ctx.arrays.LAYEQD1(c.pile, L));
+  o.grdx1 = c.ctx.arrays.PILEGRDX1(c.pile);
+  return o;
+}
+
+void restore(const PyCall& c, int nl, const Outputs& o) {
+  std::copy(o.esec.begin(), o.esec.end(), c.ESEC.begin());
+  std::copy(o.fsmov.begin(), o.fsmov.end(), c.FSMOV.begin());
+  std::copy(o.preac.begin(), o.preac.end(), c.PREAC.begin());
+  for (int L = 1; L <= nl; ++L) c.ctx.arrays.LAYEQD1(c.pile, L) = o.sums[static_cast<std::size_t>(L - 1)];
+  c.ctx.arrays.PILEGRDX1(c.pile) = o.grdx1;
+}
+
+bool same_vec(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (bits(a[i]) != bits(b[i])) return false;
+  return true;
+}
+
+void dispatch_layers(const PyCall& c, int nl, int rq, int& status) {
+  for (int L = 1; L <= nl; ++L) {
+    if (!visited(c.ctx, c.pile, L, rq)) continue;
+    dispatch_builder(c.ctx, c.ctx.soillayers.KSOIL(L), c.type, L, status, c.pile, c.mpile, c.DEFL, c.ESEC, c.SMOV1,
+                     c.SMOV2, c.FSMOV, c.PREAC);
+  }
+}
+
+void check_replay(const PyCall& c, int nl, const Outputs& before, int& status) {
+  const Outputs replayed = outputs_of(c, nl);
+  restore(c, nl, before);
+  const unsigned long raised = c.ctx.sink.records_raised();
+  dispatch_layers(c, nl, 0, status);
+  const Outputs built = outputs_of(c, nl);
+  const bool same = status == 0 && c.ctx.sink.records_raised() == raised && same_vec(replayed.esec, built.esec) &&
+                    same_vec(replayed.fsmov, built.fsmov) && same_vec(replayed.preac, built.preac) &&
+                    same_vec(replayed.sums, built.sums) && bits(replayed.grdx1) == bits(built.grdx1);
+  if (!same) {
+    std::fprintf(stderr, "p-y store of pile %d does not match a fresh build\n", c.pile);
+    std::abort();
+  }
+}
+#endif
+
+}  // namespace
+
+std::unique_ptr<PyLayerStore>& PyPileStore::slot_of(int layer) {
+  const std::size_t i = static_cast<std::size_t>(std::max(layer, 0));
+  if (layers.size() <= i) layers.resize(i + 1);
+  return layers[i];
+}
+
+PyPileStore* building_store(RunContext& ctx, int pile) {
+  auto& v = ctx.pilecache.curves;
+  if (pile < 1 || static_cast<std::size_t>(pile) >= v.size() || !v[static_cast<std::size_t>(pile)]) return nullptr;
+  auto* s = dynamic_cast<PyPileStore*>(v[static_cast<std::size_t>(pile)].get());
+  return (s != nullptr && s->building) ? s : nullptr;
 }
 
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
@@ -500,14 +641,52 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
   A.PILEGRDX(pile) = A.PILEGROUND(pile) + A.PILEHEADX(pile);
 
   const int nl = std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers);
-  for (int L = 1; L <= nl; ++L) {
-    // Every layer is visited, also after a builder has set the status: its builder then
-    // returns at its first status test.
-    if (A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0)) continue;
-    dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
-                     FSMOV, PREAC);
+  const PyCall call{ctx, type, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC};
+  PyPileStore* store = (rq == 0 && !report_mode(ctx) && status == 0) ? pile_store(ctx, pile) : nullptr;
+  if (store != nullptr && store_holds(ctx, *store, call, nl)) {
+#ifdef TRELK_CHECK_CACHES
+    const Outputs before = outputs_of(call, nl);
+#endif
+    for (int L = 1; L <= nl; ++L) {
+      if (visited(ctx, pile, L, rq)) store->layers[static_cast<std::size_t>(L)]->replay(call, L);
+    }
+#ifdef TRELK_CHECK_CACHES
+    check_replay(call, nl, before, status);
+#endif
+  } else {
+    if (store != nullptr) {
+      store->valid = false;
+      store->building = true;
+      ++store->builds;
+    }
+    const unsigned long raised = ctx.sink.records_raised();
+    std::array<bool, model::kMaxSoilLayers + 1> built{};
+    for (int L = 1; L <= nl; ++L) {
+      if (!visited(ctx, pile, L, rq)) continue;
+      built[static_cast<std::size_t>(L)] = true;
+      dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
+                       FSMOV, PREAC);
+    }
+    if (store != nullptr) {
+      store->building = false;
+      // Kept only when the build ran through without a status or a record (warnings
+      // come out on every call), and every visited layer was built by a model the store
+      // can keep (a layer of user curves is not).
+      bool keep = status == 0 && ctx.sink.records_raised() == raised;
+      for (int L = 1; L <= nl && keep; ++L) {
+        if (!built[static_cast<std::size_t>(L)]) continue;
+        const auto i = static_cast<std::size_t>(L);
+        keep = ctx.soillayers.KSOIL(L) != soilcode::kUserCurves && i < store->layers.size() && store->layers[i] &&
+               store->layers[i]->complete;
+      }
+      if (keep) {
+        model::key_keep(store->key, [&](auto put) { py_inputs(ctx, call, nl, put); });
+        store->generation = ctx.pilecache.generation;
+        store->valid = true;
+      }
+    }
+    if (status != 0) return;
   }
-  if (status != 0) return;
 
   // Ground-line pass: no soil above the ground line.
   const double g = A.PILEGROUND(pile) + A.PILEHEADX(pile);

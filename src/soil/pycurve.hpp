@@ -31,8 +31,12 @@
 // A builder is a function with the frame's builder signature,
 //   void PYXXX(RunContext&, int type, int layer, int& status, int pile, int mpile,
 //              NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC)
-// that makes a model object deriving from PyBuilder on its own stack and runs the shared
-// builder loop with it:  MyModel m(...); PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, ...);
+// that makes a model object of a final class deriving from PyBuilder on its own stack and
+// runs the shared builder loop with it through PYBUILDLAYER (pycache.hpp), which keeps the
+// node curves in the pile's store when the frame asks for it:
+//   MyModel m(...); PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, ...);
+// The model must be copyable and its p(y) and the other const members must depend on
+// nothing but its own members: a copy taken at a node is read again in later calls.
 // The dispatch in pycurve.cpp calls the builder of each layer's code.
 //
 // The loop calls the model, per node of the layer, in this order:
@@ -172,10 +176,14 @@ bool curvefile_mode(const RunContext& ctx);
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC);
 
-// The builder loop: one layer of one pile with the given model.
+class PyLayerStore;
+
+// The builder loop: one layer of one pile with the given model. keep, when given, receives
+// every node whose curve is read in analysis mode (the pile's store, pycache.hpp; a
+// builder enters the loop through PYBUILDLAYER, which hands it over).
 void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& status, int pile,
                  int mpile, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
-                 NodeOut PREAC);
+                 NodeOut PREAC, PyLayerStore* keep = nullptr);
 
 // The multipliers by depth of a pile: set receives PILERFLSET(pile); (1, 1) without a
 // set, above its first depth or below its last.

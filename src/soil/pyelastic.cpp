@@ -1,5 +1,6 @@
 // Elastic subgrade p-y curves (code 12).
 #include "soil/pyelastic.hpp"
+#include "soil/pycache.hpp"
 
 #include <string_view>
 
@@ -86,7 +87,7 @@ void ElasticBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double
 void PYELASTIC(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   ElasticBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

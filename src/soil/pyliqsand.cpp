@@ -1,5 +1,6 @@
 // Liquefied sand p-y curves (code 11).
 #include "soil/pyliqsand.hpp"
+#include "soil/pycache.hpp"
 #include "model/codes.hpp"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void PYLIQSAND(RunContext& ctx, int type, int layer, int& status, int pile, int 
   // The number of load cycles is only read here: its rule for liquefied sand (0 or less
   // becomes 1) is applied once per case before the pile loop (PYCYCLES).
   LiqSandBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -224,7 +225,7 @@ void LiqSand2Builder::report_row(RunContext& ctx, const PyNode& nd, int k, doubl
 void PYLIQSAND2(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                 NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   LiqSand2Builder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

@@ -1,5 +1,6 @@
 // Rock p-y curves: weak rock (code 9) and vuggy limestone (code 6).
 #include "soil/pyrock.hpp"
+#include "soil/pycache.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -217,13 +218,13 @@ void PYWEAKROCK(RunContext& ctx, int type, int layer, int& status, int pile, int
   // The number of load cycles is only read here: its rule for weak rock (0 becomes 1) is
   // applied once per case before the pile loop (PYCYCLES).
   WeakRockBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 void PYLIMESTONE(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                  NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   LimestoneBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

@@ -1,5 +1,6 @@
 // Sand p-y curves (code 4) and the pieces of the sand family.
 #include "soil/pysand.hpp"
+#include "soil/pycache.hpp"
 
 #include <cmath>
 #include <mutex>
@@ -244,7 +245,7 @@ void SandBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
 void PYSAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
             NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   SandBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

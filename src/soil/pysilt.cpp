@@ -1,5 +1,6 @@
 // Silt p-y curves (code 7).
 #include "soil/pysilt.hpp"
+#include "soil/pycache.hpp"
 
 #include <cmath>
 #include <limits>
@@ -228,7 +229,7 @@ void SiltBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void PYSILT(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
             NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   SiltBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

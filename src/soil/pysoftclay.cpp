@@ -1,5 +1,6 @@
 // Soft clay p-y curves (codes 1, 13, 14).
 #include "soil/pysoftclay.hpp"
+#include "soil/pycache.hpp"
 #include "model/codes.hpp"
 
 #include <cmath>
@@ -205,19 +206,19 @@ void SoftClayBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, doubl
 void PYSOFTCLAY(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                 NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   SoftClayBuilder m(1);
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 void PYSOFTCLAYJ(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                  NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   SoftClayBuilder m(13);
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 void PYSOFTCLAYK(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                  NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   SoftClayBuilder m(14);
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

@@ -1,5 +1,6 @@
 // Stiff clay p-y curves with free water (code 2).
 #include "soil/pystiffwater.hpp"
+#include "soil/pycache.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -157,7 +158,7 @@ void StiffWaterBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void PYSTIFFWATER(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,
                   NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   StiffWaterBuilder m;
-  PYBUILDLOOP(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
+  PYBUILDLAYER(ctx, m, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
 }
 
 }  // namespace trelk::soil

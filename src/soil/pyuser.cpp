@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 #include <mutex>
 
 #include "io/format.hpp"
@@ -14,6 +19,7 @@
 #include "run/context.hpp"
 #include "run/status.hpp"
 #include "run/converters.hpp"
+#include "soil/pycache.hpp"
 #include "model/channels.hpp"
 
 namespace trelk::soil {
@@ -139,6 +145,120 @@ void PYUSERSHORT(RunContext& ctx, int pile) {
   ctx.sink.pile_solver_status(pile, kSolveStatusShortUserCurves);
 }
 
+namespace {
+
+// What SOILMOD finds for one node before it reads the curves at the node's deflection:
+// the slots, the depth, the bracketing curves and the multipliers by depth (zero: a node
+// above the origin, whose modulus is 0).
+struct UserNode {
+  std::size_t slot = 0, num = 0;
+  bool zero = false, capdefl = false, rfl = false;
+  double X = 0.0, pm = 1.0, ym = 1.0;
+  int c1 = 0, c2 = 0;
+};
+
+// The nodes of one pile as SOILMOD found them, with the values it found them from.
+class UserStore final : public model::PileStore {
+ public:
+  std::vector<double> key;
+  std::vector<UserNode> nodes;
+  bool valid = false;
+};
+
+// Everything SOILMOD reads to find its nodes: the pile type, the head, the pile's set and
+// its curve depths, the reduction factors along depth, the cap option and the sizes of
+// the caller's arrays.
+template <class Put>
+void user_inputs(const RunContext& ctx, int pile, int type, std::size_t nslot, std::size_t nnum, Put put) {
+  const auto& A = ctx.arrays;
+  pile_type_inputs(ctx, type, {}, put);
+  put(A.PILEHEADX(pile));
+  put(ctx.anlctl.embedded_cap_ctl());
+  put(ctx.cappassin.springs);
+  depth_factor_inputs(ctx, pile, put);
+  put(static_cast<double>(nslot));
+  put(static_cast<double>(nnum));
+  put(A.PILEPYSET(pile));
+  const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
+  if (S == nullptr) return;
+  const int nc = curve_count(*S);
+  put(nc);
+  for (int k = 1; k <= nc; ++k) put(CD(*S, k));
+}
+
+UserStore* user_store(RunContext& ctx, int pile) {
+  auto& v = ctx.pilecache.users;
+  if (pile < 1 || static_cast<std::size_t>(pile) >= v.size()) return nullptr;
+  auto& slot = v[static_cast<std::size_t>(pile)];
+  if (!slot) slot = std::make_unique<UserStore>();
+  return dynamic_cast<UserStore*>(slot.get());
+}
+
+bool user_store_holds(const RunContext& ctx, const UserStore& st, int pile, int type, std::size_t nslot,
+                      std::size_t nnum) {
+  if (!st.valid || st.generation != ctx.pilecache.generation) return false;
+  return model::key_holds(st.key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
+}
+
+// The nodes of SOILMOD in the order it visits them (the cap pass first with an embedded
+// cap): false when a node lies deeper than the deepest curve of the set (or there is no
+// set), nodes then holding the ones before it.
+bool find_nodes(RunContext& ctx, int pile, const UserPySet* S, int n, double h, std::size_t nslot, std::size_t nnum,
+                std::vector<UserNode>& nodes) {
+  nodes.clear();
+  const double headx = ctx.arrays.PILEHEADX(pile);
+  const int capopt = ctx.anlctl.embedded_cap_ctl();
+  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
+  Bracket br;
+  for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
+    const int kmax = (pass == 1) ? std::min(1, n) : n;
+    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
+    for (int k = 0; k <= kmax; ++k) {
+      UserNode u;
+      u.slot = static_cast<std::size_t>(k) + 4;
+      u.num = static_cast<std::size_t>(k) + 1;
+      if (u.slot >= nslot || u.num >= nnum) break;
+      const double d = k * h;
+      u.X = d + headx;
+      u.capdefl = capdefl;
+      if (rflsw) {
+        int set = 0;
+        PMULTDEPTH(ctx, pile, set, d, u.pm, u.ym);
+        u.rfl = set >= 1;
+      }
+      if (u.X < 0.0) {
+        u.zero = true;
+      } else {
+        if (capdefl) u.X = sp(0.99) * headx;
+        if (S == nullptr || !br.place(*S, u.X, u.c1, u.c2)) return false;
+      }
+      nodes.push_back(u);
+    }
+  }
+  return true;
+}
+
+#ifdef TRELK_CHECK_CACHES
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// The check build: the kept nodes must be the ones found afresh, bit for bit.
+void check_nodes(int pile, const std::vector<UserNode>& kept, const std::vector<UserNode>& fresh) {
+  bool same = kept.size() == fresh.size();
+  for (std::size_t i = 0; same && i < kept.size(); ++i) {
+    const UserNode &a = kept[i], &b = fresh[i];
+    same = a.slot == b.slot && a.num == b.num && a.zero == b.zero && a.capdefl == b.capdefl && a.rfl == b.rfl &&
+           bits(a.X) == bits(b.X) && bits(a.pm) == bits(b.pm) && bits(a.ym) == bits(b.ym) && a.c1 == b.c1 &&
+           a.c2 == b.c2;
+  }
+  if (!same) {
+    std::fprintf(stderr, "user-curve store of pile %d does not match the nodes found afresh\n", pile);
+    std::abort();
+  }
+}
+#endif
+
+}  // namespace
+
 void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
   auto& A = ctx.arrays;
@@ -152,61 +272,61 @@ void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, mod
   const double h = ctx.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
 
-  const int capopt = ctx.anlctl.embedded_cap_ctl();
-  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
   const double pf = A.PFACTP1(pile), yf = A.PFACTY1(pile);
   const bool moving = movement_active(ctx, pile);
   const double tol14 = ctx.numconst.tol14;
   const std::size_t nslot = std::min(DEFLS.size(), ESECS.size());
   const std::size_t nnum = std::min({SMOV1.size(), SMOV2.size(), FSMOV.size(), PREAC.size()});
 
-  Bracket br;
-  for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
-    const int kmax = (pass == 1) ? std::min(1, n) : n;
-    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
-    for (int k = 0; k <= kmax; ++k) {
-      const std::size_t slot = static_cast<std::size_t>(k) + 4;
-      const std::size_t num = static_cast<std::size_t>(k) + 1;
-      if (slot >= nslot || num >= nnum) break;
-      const double d = k * h;
-      double X = d + headx;
-      double pm = 1.0, ym = 1.0;
-      bool rfl = false;
-      if (rflsw) {
-        int set = 0;
-        PMULTDEPTH(ctx, pile, set, d, pm, ym);
-        rfl = set >= 1;
-      }
-      if (X < 0.0) {
-        ESECS[slot] = 0.0;
-        continue;
-      }
-      if (capdefl) X = sp(0.99) * headx;
-
-      int c1 = 0, c2 = 0;
-      if (S == nullptr || !br.place(*S, X, c1, c2)) {
-        PYUSERSHORT(ctx, pile);
-        return;
-      }
-
-      const double dfl = DEFLS[slot];
-      double smv = 0.0;
-      double y = std::fabs(dfl);
-      if (moving) {
-        smv = std::sqrt(SMOV1[num] * SMOV1[num] + SMOV2[num] * SMOV2[num]);
-        y = std::fabs(dfl - smv);
-      }
-      if (capdefl) y = ctx.anlctl.capdefl;
-      y = std::max(y, tol14);
-
-      const NodeValue v = evaluate(*S, c1, c2, X, y, pf, yf, rfl, pm, ym);
-      ESECS[slot] = v.modulus;
-      if (capdefl) A.PILEGRDX1(pile) = v.pint;
-      if (rq == 0 && moving) FSMOV[num] = v.modulus * smv;
-      double P = v.pdeep * pf;
-      if (rfl) P = P * pm;
-      PREAC[num] = (dfl <= smv) ? P : -P;
+  // The curves of a found node read at the node's deflection.
+  const auto output = [&](const UserNode& u) {
+    if (u.zero) {
+      ESECS[u.slot] = 0.0;
+      return;
     }
+    const double dfl = DEFLS[u.slot];
+    double smv = 0.0;
+    double y = std::fabs(dfl);
+    if (moving) {
+      smv = std::sqrt(SMOV1[u.num] * SMOV1[u.num] + SMOV2[u.num] * SMOV2[u.num]);
+      y = std::fabs(dfl - smv);
+    }
+    if (u.capdefl) y = ctx.anlctl.capdefl;
+    y = std::max(y, tol14);
+
+    const NodeValue v = evaluate(*S, u.c1, u.c2, u.X, y, pf, yf, u.rfl, u.pm, u.ym);
+    ESECS[u.slot] = v.modulus;
+    if (u.capdefl) A.PILEGRDX1(pile) = v.pint;
+    if (rq == 0 && moving) FSMOV[u.num] = v.modulus * smv;
+    double P = v.pdeep * pf;
+    if (u.rfl) P = P * u.pm;
+    PREAC[u.num] = (dfl <= smv) ? P : -P;
+  };
+
+  // The nodes are found once and kept in the pile's store while its inputs stay the same.
+  UserStore* store = S != nullptr ? user_store(ctx, pile) : nullptr;
+  if (store != nullptr && user_store_holds(ctx, *store, pile, type, nslot, nnum)) {
+#ifdef TRELK_CHECK_CACHES
+    std::vector<UserNode> fresh;
+    find_nodes(ctx, pile, S, n, h, nslot, nnum, fresh);
+    check_nodes(pile, store->nodes, fresh);
+#endif
+    for (const UserNode& u : store->nodes) output(u);
+    return;
+  }
+  std::vector<UserNode> local;
+  std::vector<UserNode>& nodes = store != nullptr ? store->nodes : local;
+  if (store != nullptr) store->valid = false;
+  const bool whole = find_nodes(ctx, pile, S, n, h, nslot, nnum, nodes);
+  for (const UserNode& u : nodes) output(u);
+  if (!whole) {
+    PYUSERSHORT(ctx, pile);
+    return;
+  }
+  if (store != nullptr) {
+    model::key_keep(store->key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
+    store->generation = ctx.pilecache.generation;
+    store->valid = true;
   }
 }
 

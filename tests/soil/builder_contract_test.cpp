@@ -13,6 +13,7 @@
 // The hand values of each model stay in its own test file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <ostream>
@@ -21,8 +22,9 @@
 #include <vector>
 
 #include "py_fixture.hpp"
+#include "soil/pycache.hpp"
 
-namespace {
+namespace builder_contract_test {
 
 using pytest::kPi;
 using pytest::PyFixture;
@@ -322,6 +324,61 @@ TEST_P(BuilderContract, LayerSumsAreASoilProperty) {
   }
 }
 
+// Kept curves: after a first analysis-mode call the pile's curves are kept, and the next
+// call, with other deflections (one below the small-deflection tolerance), soil movements
+// and pile multipliers (the group factors change them between cap iterations), reads
+// them instead of building them; it writes exactly what a build afresh writes.
+TEST_P(BuilderLoopContract, KeptCurvesReadAsAFreshBuild) {
+  profile();
+  ctx.anlctl.ctl(16) = 1;
+  auto& A = ctx.arrays;
+  A.PILESMVFLG(1) = 1;
+  deflect(1.0);
+  ASSERT_EQ(solve(), 0);
+  const auto* store = dynamic_cast<const trelk::soil::PyPileStore*>(ctx.pilecache.curves[1].get());
+  ASSERT_NE(store, nullptr);
+  ASSERT_TRUE(store->valid);
+  ASSERT_EQ(store->builds, 1);
+
+  deflect(3.0);
+  DEFL[5] = 0.0;
+  for (int j = 1; j <= kN + 1; ++j) {
+    SMOV1[j] = 0.002 * j;
+    SMOV2[j] = -0.001 * j;
+  }
+  A.PFACTP1(1) = 0.8;
+  A.PFACTY1(1) = 1.25;
+  auto outputs = [&] {
+    std::vector<double> v;
+    for (const auto* a : {&ESEC, &PREAC, &FSMOV}) v.insert(v.end(), a->begin(), a->end());
+    for (int L = 1; L <= 3; ++L) {
+      v.push_back(A.LAYEQD1(1, L));
+      v.push_back(A.LAYEQD2(1, L));
+    }
+    v.push_back(A.PILEGRDX(1));
+    v.push_back(A.PILEGRDX1(1));
+    return v;
+  };
+  const std::vector<double> before = outputs();
+  // Nodes the frame does not write keep what the caller had: the same for both calls.
+  auto clear = [&] {
+    for (auto* a : {&ESEC, &PREAC, &FSMOV}) std::fill(a->begin(), a->end(), -1.0);
+  };
+  clear();
+  ASSERT_EQ(solve(), 0);
+  EXPECT_EQ(store->builds, 1);  // read from the store
+  const std::vector<double> kept = outputs();
+  EXPECT_NE(kept, before);
+
+  ctx.pilecache.renew();
+  clear();
+  ASSERT_EQ(solve(), 0);
+  EXPECT_EQ(store->builds, 2);  // built afresh
+  const std::vector<double> fresh = outputs();
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], fresh[i]) << "value " << i;
+}
+
 // 16 piles with their own ground lines and reduction factors, built one by one and then on
 // four threads over contiguous blocks of piles (a static schedule), with the equivalent
 // depth of the lower layers computed (control value 16): the same node outputs, layer sums
@@ -398,4 +455,4 @@ INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderContract, ::testing::ValuesIn(case
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderLoopContract, ::testing::ValuesIn(builder_loop_cases()), case_name);
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, StrengthContract, ::testing::ValuesIn(strength_cases()), case_name);
 
-}  // namespace
+}  // namespace builder_contract_test

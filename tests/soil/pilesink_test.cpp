@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "analysis/pileloop.hpp"
 #include "io/pilesink.hpp"
 #include "run/status.hpp"
 #include "soil/pysand.hpp"
@@ -47,7 +48,7 @@ void pile_work(RunContext& ctx, int p) {
 enum class Way {
   Direct,  // no loop: every record written at once, in pile order
   Loop,    // the parallel loop of the sink
-  Nested,  // the same, each pile's records written from a region opened inside the pile
+  Nested,  // the same, each pile's records written from a loop run inside the pile
 };
 
 Outcome run_piles(int threads, Way way) {
@@ -58,13 +59,14 @@ Outcome run_piles(int threads, Way way) {
   EXPECT_EQ(ctx->units.open(soiltest::kRuntimeFile, dir + "/runtime.out", io::Access::Write), 0);
   Outcome o;
   if (way == Way::Loop) {
-    ctx->sink.parallel_piles(kPiles, threads, [&](int p) { pile_work(*ctx, p); });
+    EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) { pile_work(*ctx, p); }));
     o.loop_status = ctx->sink.end_loop(ctx->units);
   } else if (way == Way::Nested) {
-    ctx->sink.parallel_piles(kPiles, threads, [&](int p) {
-#pragma omp parallel num_threads(2)
-      if (omp_get_thread_num() == 0) pile_work(*ctx, p);
-    });
+    EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) {
+      analysis::run_tasks(*ctx, 2, 2, [&](int task) {
+        if (task == 1) pile_work(*ctx, p);
+      });
+    }));
     o.loop_status = ctx->sink.end_loop(ctx->units);
   } else {
     for (int p = 1; p <= kPiles; ++p) pile_work(*ctx, p);
@@ -105,9 +107,9 @@ TEST(PileSink, RecordsComeInPileOrder) {
   EXPECT_EQ(seen, kPiles / 5);
 }
 
-// The team of a pile loop is set by its num_threads clause, not by the run time's default
-// (OMP_NUM_THREADS, the processors of the machine): a team of eight on a run time whose
-// default is one thread keeps every record in pile order.
+// The team of a pile loop is the run's own, not the OpenMP run time's (OMP_NUM_THREADS,
+// the processors of the machine): a team of eight on a run time whose default is one
+// thread keeps every record in pile order.
 TEST(PileSink, ATeamLargerThanTheRunTimesDefaultKeepsPileOrder) {
   const Outcome serial = run_piles(1, Way::Direct);
   const int before = omp_get_max_threads();
@@ -119,8 +121,8 @@ TEST(PileSink, ATeamLargerThanTheRunTimesDefaultKeepsPileOrder) {
   EXPECT_EQ(o.loop_status, kStatusSandZeroPhi);
 }
 
-// A region opened inside a pile (inactive or not) writes into that pile's records: the
-// inner thread numbers restart at 0 and must not be taken for the loop's threads.
+// A loop run inside a pile (its parts one after the other on the pile's thread) writes
+// into that pile's records.
 TEST(PileSink, ARegionInsideAPileWritesToThatPile) {
   const Outcome serial = run_piles(1, Way::Direct);
   for (int threads : {1, 3, 8}) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
@@ -140,14 +141,13 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
     analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const double t0 = wall(ctx);
-#pragma omp parallel for schedule(static, 1) num_threads(nt)
-    for (int task = 0; task < 2; ++task) {
+    analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
       if (task == 0) {
         task_a(ctx, s, c);
       } else {
         task_b(ctx, s, c);
       }
-    }
+    });
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
@@ -150,14 +151,13 @@ void ENVEWR2DP(RunContext& ctx) {
     analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const double t0 = wall(ctx);
-#pragma omp parallel for schedule(static, 1) num_threads(nt)
-    for (int task = 0; task < 2; ++task) {
+    analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
       if (task == 0) {
         task_a(ctx, s, c);
       } else {
         task_b(ctx, s, c, hingepiles);
       }
-    }
+    });
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "report/spatial/alongpile.hpp"
@@ -166,8 +167,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   const int nt = analysis::THREADCOUNT(ctx);
   auto copies = std::make_unique<PileCopy[]>(2);
   const double t0 = wall(ctx);
-#pragma omp parallel for schedule(static) num_threads(nt)
-  for (int task = 0; task < 2; ++task) {
+  analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
     PileCopy& c = copies[task];
     for (int i = 1; i <= n; ++i) {
       take_copy(ctx, kind, i, c);
@@ -177,7 +177,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
         task_b(ctx, s, c);
       }
     }
-  }
+  });
   ctx.ompctl.PRTTIME += wall(ctx) - t0;
 
   if (!close_scratch_rows(ctx, path)) return;

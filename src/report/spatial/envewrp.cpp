@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/ompthreads.hpp"
+#include "analysis/pileloop.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "report/spatial/channels.hpp"
@@ -79,14 +80,13 @@ void ENVEWRP(RunContext& ctx) {
     const int nt = analysis::THREADCOUNT(ctx);
     const PileCopy& pc = *c;
     const double t0 = wall(ctx);
-#pragma omp parallel for schedule(static) num_threads(nt)
-    for (int task = 0; task < 2; ++task) {
+    analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
       if (task == 0) {
         task_a(ctx, s, pc);
       } else {
         task_b(ctx, s, pc, hz, hy);
       }
-    }
+    });
     ctx.ompctl.PRTTIME += wall(ctx) - t0;
   }
   const int lastL = c->L;
