@@ -161,35 +161,66 @@ INSTANTIATE_TEST_SUITE_P(
                   "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// On a terminal the progress is one live status line: on 80 columns, and on 40, every
-// state of it fits, and every state of a load step ends with its iteration number.
+// On a terminal the progress is one live status line: on 80 columns, and on 40, a record
+// of the widest form the engine writes (a combination's point, its step and iteration)
+// fits, and ends with the iteration number. The run is held at the opening of its input (a
+// pipe) while the test writes that record into the progress file, so that the host shows
+// it whatever the machine's speed; then the input comes and the run ends.
 class CliTerminal : public Cli, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
   const int cols = GetParam();
-  // The planar example in 50 load steps, so that the run spends a few seconds in its cap
-  // iterations, of which the host, looking every 100 ms, shows many states.
-  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
-  const std::string step = "\n0.00001 0.0000001 0.25 0.01\n";
-  const auto at = in.find(step);
-  ASSERT_NE(at, std::string::npos) << "the example's load steps moved";
-  in.replace(at, step.size(), "\n0.00001 0.0000001 0.02 0.01\n");
-  put("rows.inp", in);
+  ASSERT_EQ(mkfifo(path("held.inp").c_str(), 0600), 0);
   const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
-                          " rows 24; exec '" + kTrelk.string() + "' rows.inp\" /dev/null > tty.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << file("tty.txt");
+                          " rows 24; exec '" + kTrelk.string() + "' held.inp\" /dev/null > tty.txt 2>&1";
+  std::FILE* term = popen(cmd.c_str(), "r");
+  ASSERT_NE(term, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto wait_for = [&](auto cond) {
+    while (!cond() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return cond();
+  };
+  const bool held = wait_for([&] { return fs::exists(path("held/Names.dat")); });
+  if (held) {
+    put("held/held.prg",
+        "- ANALYSIS FOR LOAD COMB 100/100 ( 8/ 8 proc.)\n POINT: 10/ 12 STEP:  123 TCUR:    0.2500 ITERATION:   17\n");
+  }
+  const bool shown = held && wait_for([&] { return file("tty.txt").find("ITER 17") != std::string::npos; });
+  // The input, whatever happened, so that the run and the terminal end.
+  int fd = -1;
+  wait_for([&] {
+    if (fd < 0) fd = open(path("held.inp").c_str(), O_WRONLY | O_NONBLOCK);
+    return fd >= 0;
+  });
+  if (fd >= 0) {
+    const std::string in = read_file(kExample);
+    EXPECT_EQ(write(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+    close(fd);
+  }
+  EXPECT_EQ(pclose(term), 0) << file("tty.txt");
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(shown) << file("tty.txt");
+
   const std::string tty = file("tty.txt");
-  int steps = 0;
+  int records = 0;
   for (std::size_t at = tty.find("\r\033[K"); at != std::string::npos; at = tty.find("\r\033[K", at + 1)) {
     const std::size_t b = at + 4;
     const std::string line = tty.substr(b, tty.find_first_of("\r\n", b) - b);
     EXPECT_LE(line.size(), static_cast<std::size_t>(cols - 1)) << line;
-    if (line.find("STEP") == std::string::npos) continue;
-    ++steps;
-    EXPECT_TRUE(std::regex_search(line, std::regex(" ITER [0-9]+$"))) << line;
+    if (line.find("POINT") == std::string::npos && line.find("ITER 17") == std::string::npos) continue;
+    ++records;
+    if (cols >= 80) {
+      EXPECT_TRUE(std::regex_match(line, std::regex("\\[[0-9]+\\.[0-9] s\\] COMB 100/100 \\(8/8\\) POINT 10/12 STEP 123 "
+                                                    "TCUR 0\\.2500 ITER 17")))
+          << line;
+    } else {
+      EXPECT_TRUE(std::regex_search(line, std::regex(" STEP 123 TCUR 0\\.2500 ITER 17$"))) << line;
+    }
   }
-  EXPECT_GT(steps, 0) << tty;
+  EXPECT_EQ(records, 1) << tty;
+  EXPECT_NE(file("held/held.log").find("ANALYSIS COMPLETED"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, CliTerminal, ::testing::Values(80, 40));
