@@ -28,9 +28,9 @@ bool build(trelk::RunContext& ctx, const std::string& dir) {
   trelk::model::ALLOCMODEL(ctx, status);
   if (status != 0) return false;
   for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::LOADXFERFILE, fch::TZDEPTHFILE, fch::TZLISTFILE})
-    if (ctx.units.open(ch, dir + "/ch" + std::to_string(ch), trelk::io::Access::Write) != 0) return false;
-  ctx.numconst.unitsys = 1;
-  ctx.numconst.pi = 3.141592653589793;
+    if (ctx.run.units.open(ch, dir + "/ch" + std::to_string(ch), trelk::io::Access::Write) != 0) return false;
+  ctx.run.numconst.unitsys = 1;
+  ctx.run.numconst.pi = 3.141592653589793;
   trelk::report::UNITLABELS(ctx, 1, 0);
 
   trelk::bench::set_soil(
@@ -40,13 +40,13 @@ bool build(trelk::RunContext& ctx, const std::string& dir) {
 
   constexpr double L = 600.0;
   trelk::bench::set_pile(ctx, 100, L / 100, 24.0, 0.0);
-  ctx.piletypes.PTKIND(1) = 1;
-  auto& st = *ctx.psecttables;
+  ctx.tables.piletypes.PTKIND(1) = 1;
+  auto& st = *ctx.tables.psecttables;
   st.SECFROM(1, 2) = 1.2 * L;
   st.SECPERIM.top(1, 1) = st.SECPERIM.bot(1, 1) = 75.4;
   st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 452.4;
   st.SECE.top(1, 1) = st.SECE.bot(1, 1) = 4e6;
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILEANGLE(1) = 0.0;
   Branch9 loads, moves;
   int np = 0;
@@ -71,7 +71,7 @@ void BM_AxialDistribution(benchmark::State& state) {
   auto mv = std::make_unique<NodeSlots>();
   auto ld = std::make_unique<NodeSlots>();
   // Head movements inside both branches of the tables.
-  const double h19 = ctx->arrays.AXTRCURV4(1, 19), h1 = ctx->arrays.AXTRCURV4(1, 1);
+  const double h19 = ctx->run.arrays.AXTRCURV4(1, 19), h1 = ctx->run.arrays.AXTRCURV4(1, 1);
   const double d[6] = {0.3 * h19, 0.01 * h19, 0.7 * h19, 0.4 * h1, 0.05 * h1, 0.9 * h1};
   long calls = 0, passes = 0;
   const long before = trelk::bench::allocations();
@@ -94,7 +94,7 @@ void BM_AxialDistribution(benchmark::State& state) {
   const long allocs = trelk::bench::allocations() - before;
   state.counters["allocs_per_call"] = calls ? static_cast<double>(allocs) / calls : 0.0;
   state.counters["passes_per_call"] = calls ? static_cast<double>(passes) / calls : 0.0;
-  state.counters["solvstat"] = ctx->anlctl.solvstat;
+  state.counters["solvstat"] = ctx->state.pilestatus.solvstat;
 }
 
 }  // namespace

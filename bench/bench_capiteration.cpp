@@ -15,9 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "analysis/capsolve.hpp"
 #include "bench_common.hpp"
+#include "drivers/capsolve.hpp"
 #include "model/channels.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -28,10 +29,10 @@ std::unique_ptr<trelk::RunContext> build_group(const std::string& dir) {
   auto ctx = std::make_unique<trelk::RunContext>();
   int status = 0;
   trelk::model::ALLOCMODEL(*ctx, status);
-  ctx->numconst.unitsys = 1;
-  ctx->numconst.pi = 3.141592653589793;
+  ctx->run.numconst.unitsys = 1;
+  ctx->run.numconst.pi = 3.141592653589793;
   trelk::bench::set_group_pile_in_soft_clay(*ctx);
-  auto& A = ctx->arrays;
+  auto& A = ctx->run.arrays;
   for (int p = 1; p <= kPiles; ++p) {
     A.PILEPROP(p) = 1;
     A.PILEX(p) = A.PILEHEADX(p) = 0.0;
@@ -43,23 +44,23 @@ std::unique_ptr<trelk::RunContext> build_group(const std::string& dir) {
     A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
     A.PILECONN(p) = A.PILECONNY(p) = 2;  // FIX
   }
-  ctx->numconst.npiles = kPiles;
-  ctx->pilecase.piletol = 1e-5;
-  ctx->pilecase.pitermax = 100;
-  ctx->threadctl.procs = [] { return 8; };
-  ctx->ompctl.THRLIMIT = 8;
+  ctx->run.numconst.npiles = kPiles;
+  ctx->state.pilecase.piletol = 1e-5;
+  ctx->state.pilecase.pitermax = 100;
+  ctx->seams.procs = [] { return 8; };
+  ctx->run.ompctl.THRLIMIT = 8;
 
-  ctx->workdir = dir;
-  ctx->filenames.records(trelk::model::frec::WARNSCRATCH) = "warn.scr";
-  ctx->filenames.records(trelk::model::frec::PROGRESSFILE) = "progress.txt";
-  ctx->filenames.records(trelk::model::frec::STOPFILE) = "stop.txt";
-  auto& c = ctx->capctl;
+  ctx->run.workdir = dir;
+  ctx->run.filenames.records(trelk::model::frec::WARNSCRATCH) = "warn.scr";
+  ctx->run.filenames.records(trelk::model::frec::PROGRESSFILE) = "progress.txt";
+  ctx->run.filenames.records(trelk::model::frec::STOPFILE) = "stop.txt";
+  auto& c = ctx->state.capctl;
   c.CAPTOL = 1e-30;
   c.STEPFIRST = 1.0;
   c.STEPMIN = 0.9;
   c.CAPITMAX = 1;
-  ctx->runcount.caseno = ctx->runcount.ncases = 1;
-  ctx->stepctl.PTCOUNT = ctx->stepctl.PTINDEX = 1;
+  ctx->state.casecount.caseno = edit_input(*ctx).runcount.ncases = 1;
+  ctx->state.stepctl.PTCOUNT = ctx->state.stepctl.PTINDEX = 1;
   return ctx;
 }
 

@@ -24,22 +24,22 @@ void BM_Captstf(benchmark::State& state) {
   }
   namespace fch = trelk::run::fch;
   for (int ch : {fch::STIFFDUMP, fch::EQMATRIXFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES}) {
-    if (ctx->units.open(ch, "/dev/null", trelk::io::Access::Write) != 0) {
+    if (ctx->run.units.open(ch, "/dev/null", trelk::io::Access::Write) != 0) {
       state.SkipWithError("cannot open the null device");
       return;
     }
   }
-  ctx->anlctl.model = 3;
+  ctx->run.anlctl.model = 3;
   constexpr int kPiles = trelk::model::kMaxPiles;
   constexpr int kInc = 200;
-  ctx->numconst.npiles = kPiles;
+  ctx->run.numconst.npiles = kPiles;
   for (int t = 1; t <= 2; ++t) {
     const double length = 40.0 * t;
-    ctx->piletypes.PTNINC(t) = kInc;
-    ctx->piletypes.PTLENGTH(t) = length;
-    ctx->piletypes.PTINCLEN(t) = length / kInc;
-    ctx->piletypes.PTNSECT(t) = 1;
-    auto& ps = *ctx->psecttables;
+    ctx->tables.piletypes.PTNINC(t) = kInc;
+    ctx->tables.piletypes.PTLENGTH(t) = length;
+    ctx->tables.piletypes.PTINCLEN(t) = length / kInc;
+    ctx->tables.piletypes.PTNSECT(t) = 1;
+    auto& ps = *ctx->tables.psecttables;
     ps.SECFROM(t, 1) = 0.0;
     ps.SECTO(t, 1) = length;
     ps.SECEI1.top(t, 1) = 3.0e6 * t;
@@ -47,10 +47,10 @@ void BM_Captstf(benchmark::State& state) {
     ps.SECEI2.top(t, 1) = 2.0e6 * t;
     ps.SECEI2.bot(t, 1) = 1.5e6 * t;
   }
-  auto& A = ctx->arrays;
+  auto& A = ctx->run.arrays;
   for (int p = 1; p <= kPiles; ++p) {
     const int t = p % 2 + 1;
-    const double h = ctx->piletypes.PTINCLEN(t);
+    const double h = ctx->tables.piletypes.PTINCLEN(t);
     A.PILEPROP(p) = t;
     A.PILECONN(p) = 2;
     A.PILECONNY(p) = 2;
@@ -67,7 +67,7 @@ void BM_Captstf(benchmark::State& state) {
     A.PILEALPHA(p) = 0.1 * (p % 13);
     A.PILEBETA(p) = 1.3 + 0.01 * (p % 19);
   }
-  ctx->threadctl.nthreads = static_cast<int>(state.range(0));
+  ctx->run.threadctl.nthreads = static_cast<int>(state.range(0));
   trelk::capstiff::PointRow row;
   row(1) = 1.0;
   const std::array<double, 6> load{}, disp{};
@@ -77,7 +77,7 @@ void BM_Captstf(benchmark::State& state) {
     benchmark::DoNotOptimize(K.data());
   }
   state.counters["threads"] = static_cast<double>(state.range(0));
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   trelk::model::FREEMODEL(*ctx, status);
 }
 

@@ -14,8 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::bench {
@@ -51,11 +51,11 @@ struct SoilLayer {
 
 // The soil layers and both soil curves.
 inline void set_soil(RunContext& ctx, const std::vector<SoilLayer>& layers) {
-  auto& sl = ctx.soillayers;
-  auto& sc = ctx.soilcurves;
+  auto& sl = ctx.tables.soillayers;
+  auto& sc = ctx.tables.soilcurves;
   const int nl = static_cast<int>(layers.size());
   sl.NLAYER = nl;
-  ctx.numconst.nlayers = nl;
+  ctx.run.numconst.nlayers = nl;
   sc.SCNPTS = sc.SCWNPTS = 2 * nl;
   for (int i = 1; i <= nl; ++i) {
     const SoilLayer& l = layers[i - 1];
@@ -81,15 +81,15 @@ inline void set_soil(RunContext& ctx, const std::vector<SoilLayer>& layers) {
 // width; pile 1 of that type with its head at 0 and its ground line at `ground`.
 inline void set_pile(RunContext& ctx, int ninc, double inclen, double width, double ground) {
   const double L = ninc * inclen;
-  ctx.piletypes.PTNINC(1) = ninc;
-  ctx.piletypes.PTLENGTH(1) = L;
-  ctx.piletypes.PTINCLEN(1) = inclen;
-  ctx.piletypes.PTNSECT(1) = 1;
-  ctx.psecttables->SECFROM(1, 1) = 0.0;
-  ctx.psecttables->SECTO(1, 1) = L;
-  ctx.psecttables->SECDIAM.top(1, 1) = width;
-  ctx.psecttables->SECDIAM.bot(1, 1) = width;
-  auto& A = ctx.arrays;
+  ctx.tables.piletypes.PTNINC(1) = ninc;
+  ctx.tables.piletypes.PTLENGTH(1) = L;
+  ctx.tables.piletypes.PTINCLEN(1) = inclen;
+  ctx.tables.piletypes.PTNSECT(1) = 1;
+  ctx.tables.psecttables->SECFROM(1, 1) = 0.0;
+  ctx.tables.psecttables->SECTO(1, 1) = L;
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = width;
+  ctx.tables.psecttables->SECDIAM.bot(1, 1) = width;
+  auto& A = ctx.run.arrays;
   A.PILEPROP(1) = 1;
   A.PILEHEADX(1) = 0.0;
   A.PILEGROUND(1) = ground;
@@ -98,9 +98,9 @@ inline void set_pile(RunContext& ctx, int ninc, double inclen, double width, dou
 // The node depths of pile 1 and each layer's node range on it: the nodes with
 // top < x <= bottom (the first layer also takes a node on its top).
 inline void set_layer_nodes(RunContext& ctx, const std::vector<SoilLayer>& layers) {
-  auto& A = ctx.arrays;
-  const int n = ctx.piletypes.PTNINC(1);
-  const double h = ctx.piletypes.PTINCLEN(1);
+  auto& A = ctx.run.arrays;
+  const int n = ctx.tables.piletypes.PTNINC(1);
+  const double h = ctx.tables.piletypes.PTINCLEN(1);
   for (int j = 1; j <= n + 1; ++j) A.NODEDEPTH(1, j) = A.NODEXP(1, j) = (j - 1) * h;
   for (int i = 1; i <= static_cast<int>(layers.size()); ++i) {
     const SoilLayer& l = layers[i - 1];
@@ -123,11 +123,11 @@ inline void set_layer_nodes(RunContext& ctx, const std::vector<SoilLayer>& layer
 inline void build_lateral_pile(RunContext& ctx, const std::vector<SoilLayer>& layers) {
   int status = 0;
   model::ALLOCMODEL(ctx, status);
-  ctx.numconst.unitsys = 1;
-  ctx.anlctl.ctl(16) = 1;  // equivalent depths of layered soil
+  ctx.run.numconst.unitsys = 1;
+  ctx.run.anlctl.ctl(16) = 1;  // equivalent depths of layered soil
   set_pile(ctx, 99, 6.0, 24.0, 12.0);
-  ctx.arrays.PFACTP1(1) = 0.9;
-  ctx.arrays.PFACTY1(1) = 1.0;
+  ctx.run.arrays.PFACTP1(1) = 0.9;
+  ctx.run.arrays.PFACTY1(1) = 1.0;
   set_soil(ctx, layers);
   set_layer_nodes(ctx, layers);
 }
@@ -162,7 +162,7 @@ inline void time_pycurve(benchmark::State& state, RunContext& ctx) {
 inline void set_group_pile_in_soft_clay(RunContext& ctx) {
   const double L = 1200.0;
   set_pile(ctx, 100, L / 100, 24.0, 0.0);
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   st.SECFROM(1, 2) = 1.2 * L;
   for (auto* p : {&st.SECEI1, &st.SECEI2}) p->top(1, 1) = p->bot(1, 1) = 4e10;
   st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 30.0;

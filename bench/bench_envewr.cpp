@@ -13,6 +13,7 @@
 #include "bench_common.hpp"
 #include "report/common/labels.hpp"
 #include "report/spatial/envewr.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -42,21 +43,21 @@ void BM_Envewr(benchmark::State& state) {
   }
   constexpr int kPiles = trelk::model::kMaxPiles;
   constexpr int kInc = 200;
-  ctx->numconst.npiles = kPiles;
-  ctx->numconst.unitsys = 1;
-  ctx->anlctl.model = 3;
-  ctx->anlctl.axvarflag = 1;
-  ctx->anlctl.ctl(20) = 1;
+  ctx->run.numconst.npiles = kPiles;
+  ctx->run.numconst.unitsys = 1;
+  ctx->run.anlctl.model = 3;
+  ctx->run.anlctl.axvarflag = 1;
+  ctx->run.anlctl.ctl(20) = 1;
   trelk::report::UNITLABELS(*ctx, 1, 1);
   trelk::report::COLLABELS(*ctx, 3);
-  ctx->piletypes.PTNINC(1) = kInc;
-  ctx->piletypes.PTINCLEN(1) = 12.0;
-  ctx->runcount.caseno = 1;
-  for (int q = 1; q <= 25; ++q) ctx->caseset.lcase(1).resultsel(q) = 1;
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 1;
-  ctx->threadctl.procs = [procs] { return procs; };
-  auto& a = ctx->arrays;
+  ctx->tables.piletypes.PTNINC(1) = kInc;
+  ctx->tables.piletypes.PTINCLEN(1) = 12.0;
+  ctx->state.casecount.caseno = 1;
+  for (int q = 1; q <= 25; ++q) edit_input(*ctx).caseset.lcase(1).resultsel(q) = 1;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 1;
+  ctx->seams.procs = [procs] { return procs; };
+  auto& a = ctx->run.arrays;
   for (int p = 1; p <= kPiles; ++p) {
     a.PILEPROP(p) = 1;
     for (int k = 1; k <= 13; ++k) {
@@ -66,21 +67,21 @@ void BM_Envewr(benchmark::State& state) {
     for (int s = 4; s <= kInc + 4; ++s)
       for (int q = 1; q <= 29; ++q) a.NODERES(p, s, q) = (q <= 8 ? 1e-4 : 1e3) * (q + 0.01 * s) + p;
   }
-  ctx->filenames.records(17) = dir + "/scratch.txt";
+  ctx->run.filenames.records(17) = dir + "/scratch.txt";
   long rows = 0;
   for (auto _ : state) {
-    ctx->units.open(14, dir + "/tables.txt", trelk::io::Access::Write, trelk::io::Form::Formatted, true);
-    ctx->units.open(16, dir + "/results.txt", trelk::io::Access::Write, trelk::io::Form::Formatted, true);
+    ctx->run.units.open(14, dir + "/tables.txt", trelk::io::Access::Write, trelk::io::Form::Formatted, true);
+    ctx->run.units.open(16, dir + "/results.txt", trelk::io::Access::Write, trelk::io::Form::Formatted, true);
     trelk::report::ENVEWR(*ctx, 0, 0);
-    ctx->units.close(14);
-    ctx->units.close(16);
+    ctx->run.units.close(14);
+    ctx->run.units.close(16);
     state.PauseTiming();
     rows += count_lines(dir + "/tables.txt") + count_lines(dir + "/results.txt") + count_lines(dir + "/scratch.txt");
     state.ResumeTiming();
   }
-  state.counters["threads"] = ctx->threadctl.nthreads;
+  state.counters["threads"] = ctx->run.threadctl.nthreads;
   state.counters["rows_per_second"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   std::filesystem::remove_all(dir);
 }
 

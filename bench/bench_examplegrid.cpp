@@ -34,9 +34,9 @@
 
 #include <unistd.h>
 
-#include "analysis/capsolve.hpp"
-#include "analysis/capsolve_end.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "drivers/capsolve.hpp"
+#include "drivers/capsolve_end.hpp"
 #include "run/driver.hpp"
 #include "soil/pycache.hpp"
 
@@ -141,12 +141,12 @@ void BM_CapIteration(benchmark::State& state) {
   int run_status = 0;
   for (auto _ : state) {
     auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->workdir = run.dir.string();
+    ctx->run.workdir = run.dir.string();
     double t_loop = 0.0;
     long its = 0, builds = 0;
     // The cap analysis of the case: its load-step loop timed, the tangent calls counted
     // (one per iteration), then the endings as the engine runs them.
-    ctx->capseam.capsolve = [&](trelk::RunContext& c, int kind, int& status, std::span<double, 6> loadout,
+    ctx->seams.capsolve = [&](trelk::RunContext& c, int kind, int& status, std::span<double, 6> loadout,
                                 std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                                 std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
       trelk::analysis::CapGroup base = trelk::analysis::pile_group();
@@ -168,7 +168,7 @@ void BM_CapIteration(benchmark::State& state) {
       const bool go_on = trelk::analysis::capsolve_loop(c, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags,
                                                         counted);
       t_loop += omp_get_wtime() - t0;
-      for (const auto& store : c.pilecache.curves) {
+      for (const auto& store : c.state.pilecache.curves) {
         if (const auto* k = dynamic_cast<const trelk::soil::PyPileStore*>(store.get())) builds += k->builds;
       }
       if (go_on) {
@@ -200,7 +200,7 @@ void BM_Run(benchmark::State& state) {
   int run_status = 0;
   for (auto _ : state) {
     auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->workdir = run.dir.string();
+    ctx->run.workdir = run.dir.string();
     int status = 0;
     trelk::run::RUNANALYSIS(*ctx, status);
     run_status = status;

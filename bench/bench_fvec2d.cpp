@@ -22,11 +22,11 @@ std::unique_ptr<trelk::RunContext> build_group() {
   auto ctx = std::make_unique<trelk::RunContext>();
   int status = 0;
   trelk::model::ALLOCMODEL(*ctx, status);
-  ctx->numconst.unitsys = 1;
-  ctx->numconst.pi = 3.141592653589793;
-  ctx->anlctl.model = 2;
+  ctx->run.numconst.unitsys = 1;
+  ctx->run.numconst.pi = 3.141592653589793;
+  ctx->run.anlctl.model = 2;
   trelk::bench::set_group_pile_in_soft_clay(*ctx);
-  auto& A = ctx->arrays;
+  auto& A = ctx->run.arrays;
   for (int p = 1; p <= kRows; ++p) {
     A.PILEPROP(p) = 1;
     A.PILEX(p) = A.PILEHEADX(p) = 0.0;
@@ -37,10 +37,10 @@ std::unique_ptr<trelk::RunContext> build_group() {
     A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
     A.PILECONN(p) = 2;  // FIX
   }
-  ctx->numconst.npiles = kRows;
-  ctx->pilecase.piletol = 1e-5;
-  ctx->pilecase.pitermax = 100;
-  ctx->threadctl.procs = [] { return 8; };
+  ctx->run.numconst.npiles = kRows;
+  ctx->state.pilecase.piletol = 1e-5;
+  ctx->state.pilecase.pitermax = 100;
+  ctx->seams.procs = [] { return 8; };
   return ctx;
 }
 
@@ -59,23 +59,23 @@ struct Result {
 Result run(trelk::RunContext& ctx) {
   std::array<double, 3> f{};
   int status = 0;
-  ctx.anlctl.solvstat = 0;
+  ctx.state.pilestatus.solvstat = 0;
   trelk::analysis::FVEC2D(ctx, f, kCap, status);
   Result r;
   r.values.assign(f.begin(), f.end());
   for (int p = 1; p <= kRows; ++p)
-    for (int i = 1; i <= 3; ++i) r.values.push_back(ctx.arrays.PHEADFVEC(p, i, 1));
+    for (int i = 1; i <= 3; ++i) r.values.push_back(ctx.run.arrays.PHEADFVEC(p, i, 1));
   r.values.push_back(status);
-  r.solvstat = ctx.anlctl.solvstat;
+  r.solvstat = ctx.state.pilestatus.solvstat;
   return r;
 }
 
 void BM_FVEC2D(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   auto ctx = build_group();
-  ctx->ompctl.THRLIMIT = 1;
+  ctx->run.ompctl.THRLIMIT = 1;
   const Result serial = run(*ctx);
-  ctx->ompctl.THRLIMIT = threads;
+  ctx->run.ompctl.THRLIMIT = threads;
   bool same = true;
   for (auto _ : state) {
     const Result r = run(*ctx);

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace {
@@ -20,10 +20,10 @@ struct Group {
   Group() {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
-    ctx.anlctl.model = 3;
-    ctx.anlctl.ctl(14) = 1;
-    ctx.psecttables->SECDIAM.top(1, 1) = kDiameter;
-    auto& A = ctx.arrays;
+    ctx.run.anlctl.model = 3;
+    ctx.run.anlctl.ctl(14) = 1;
+    ctx.tables.psecttables->SECDIAM.top(1, 1) = kDiameter;
+    auto& A = ctx.run.arrays;
     int i = 0;
     for (int r = 0; r < 50; ++r) {
       for (int c = 0; c < 50; ++c) {
@@ -34,7 +34,7 @@ struct Group {
         A.PILEPROP(i) = 1;
       }
     }
-    ctx.numconst.npiles = i;
+    ctx.run.numconst.npiles = i;
   }
   ~Group() {
     int status = 0;
@@ -46,9 +46,9 @@ void BM_GrpFirstCall(benchmark::State& st) {
   Group g;
   const double sign = 1.0;
   for (auto _ : st) {
-    g.ctx.grpcache = trelk::soil::GrpFactorCache{};
+    g.ctx.state.grpcache = trelk::soil::GrpFactorCache{};
     trelk::soil::GRPPMULT1(g.ctx, sign);
-    benchmark::DoNotOptimize(g.ctx.arrays.PFACTP1(1));
+    benchmark::DoNotOptimize(g.ctx.run.arrays.PFACTP1(1));
   }
 }
 BENCHMARK(BM_GrpFirstCall)->Unit(benchmark::kMillisecond);
@@ -59,7 +59,7 @@ void BM_GrpRepeatedCall(benchmark::State& st) {
   trelk::soil::GRPPMULT1(g.ctx, sign);
   for (auto _ : st) {
     trelk::soil::GRPPMULT1(g.ctx, sign);
-    benchmark::DoNotOptimize(g.ctx.arrays.PFACTP1(1));
+    benchmark::DoNotOptimize(g.ctx.run.arrays.PFACTP1(1));
   }
 }
 BENCHMARK(BM_GrpRepeatedCall)->Unit(benchmark::kMicrosecond);
@@ -70,7 +70,7 @@ void BM_GrpAlternatingSign(benchmark::State& st) {
   for (auto _ : st) {
     trelk::soil::GRPPMULT1(g.ctx, sign);
     sign = -sign;
-    benchmark::DoNotOptimize(g.ctx.arrays.PFACTP1(1));
+    benchmark::DoNotOptimize(g.ctx.run.arrays.PFACTP1(1));
   }
 }
 BENCHMARK(BM_GrpAlternatingSign)->Unit(benchmark::kMicrosecond);

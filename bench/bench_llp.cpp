@@ -23,17 +23,17 @@ void BM_LlpSoftClay(benchmark::State& state) {
   trelk::RunContext ctx;
   int status = 0;
   trelk::model::ALLOCMODEL(ctx, status);
-  ctx.numconst.unitsys = 1;
-  ctx.numconst.pi = 3.141592653589793;
+  ctx.run.numconst.unitsys = 1;
+  ctx.run.numconst.pi = 3.141592653589793;
   const double L = 1200.0;
   trelk::bench::set_pile(ctx, n, L / n, 24.0, 0.0);
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   st.SECFROM(1, 2) = 1.2 * L;
   for (auto* p : {&st.SECEI1, &st.SECEI2}) p->top(1, 1) = p->bot(1, 1) = 4e10;
   st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 30.0;
   st.SECMOI1.top(1, 1) = st.SECMOI1.bot(1, 1) = 1400.0;
   st.SECMOI2.top(1, 1) = st.SECMOI2.bot(1, 1) = 1400.0;
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PFACTP1(1) = A.PFACTY1(1) = 1.0;
   A.PILEBETA(1) = 1.5707963267948966;
   A.PILECONN(1) = A.PILECONNY(1) = 2;  // FIX
@@ -41,8 +41,8 @@ void BM_LlpSoftClay(benchmark::State& state) {
                                       soft_clay(480.0, 800.0, 7.0), soft_clay(800.0, 1500.0, 10.0)};
   trelk::bench::set_soil(ctx, layers);
   trelk::bench::set_layer_nodes(ctx, layers);
-  ctx.pilecase.piletol = 1e-5;
-  ctx.pilecase.pitermax = 100;
+  ctx.state.pilecase.piletol = 1e-5;
+  ctx.state.pilecase.pitermax = 100;
 
   trelk::pile::LlpScratch w;
   trelk::pile::PileEvents ev;
@@ -54,7 +54,7 @@ void BM_LlpSoftClay(benchmark::State& state) {
   const auto call = [&] {
     ev.reset(1);
     trelk::pile::LLP(ctx, 1, 0.5, 0.0, 0.2, 0.0, 100.0, 0.0, V1, V2, M1, M2, status, ld, rot, axmove, axforce, ev,
-                     w);
+                     w, ctx.state.pilecall);
   };
   call();  // warm-up (the events' buffers)
   if (status != 0 || ev.solver_status() != 0) state.SkipWithError("LLP failed");

@@ -19,8 +19,8 @@ void BM_NodeScalePair(benchmark::State& state) {
   }
   constexpr int kPiles = trelk::model::kMaxPiles;
   constexpr int kStations = trelk::model::kNodeCols;
-  ctx->numconst.npiles = kPiles;
-  auto& A = ctx->arrays;
+  ctx->run.numconst.npiles = kPiles;
+  auto& A = ctx->run.arrays;
   for (int p = 1; p <= kPiles; ++p) {
     for (int j = 1; j <= kStations; ++j) {
       A.NDDLOAD1(p, j) = 0.001 * j;

@@ -27,11 +27,11 @@ std::unique_ptr<trelk::RunContext> build_group() {
   auto ctx = std::make_unique<trelk::RunContext>();
   int status = 0;
   trelk::model::ALLOCMODEL(*ctx, status);
-  ctx->numconst.unitsys = 1;
-  ctx->numconst.pi = 3.141592653589793;
-  ctx->anlctl.model = 3;
+  ctx->run.numconst.unitsys = 1;
+  ctx->run.numconst.pi = 3.141592653589793;
+  ctx->run.anlctl.model = 3;
   trelk::bench::set_group_pile_in_soft_clay(*ctx);
-  auto& A = ctx->arrays;
+  auto& A = ctx->run.arrays;
   for (int p = 1; p <= kPiles; ++p) {
     A.PILEPROP(p) = 1;
     A.PILEX(p) = A.PILEHEADX(p) = 0.0;
@@ -43,12 +43,12 @@ std::unique_ptr<trelk::RunContext> build_group() {
     A.PFACTP1(p) = A.PFACTY1(p) = 1.0;
     A.PILECONN(p) = A.PILECONNY(p) = 2;  // FIX
   }
-  ctx->numconst.npiles = kPiles;
-  ctx->numconst.grpopt = 1;
-  ctx->pilecase.piletol = 1e-5;
-  ctx->pilecase.pitermax = 100;
-  ctx->threadctl.procs = [] { return 8; };
-  ctx->ompctl.THRLIMIT = 8;
+  ctx->run.numconst.npiles = kPiles;
+  ctx->run.numconst.grpopt = 1;
+  ctx->state.pilecase.piletol = 1e-5;
+  ctx->state.pilecase.pitermax = 100;
+  ctx->seams.procs = [] { return 8; };
+  ctx->run.ompctl.THRLIMIT = 8;
   return ctx;
 }
 
@@ -78,7 +78,7 @@ void BM_Iteration(benchmark::State& state) {
     std::array<double, 6> F{};
     std::array<double, 36> K{}, Kn{};
     int status = 0;
-    c.anlctl.solvstat = 0;
+    c.state.pilestatus.solvstat = 0;
     double t0 = omp_get_wtime();
     trelk::analysis::PMULTDIR(c, kCap, kLoad, kIter, 0);
     double t1 = omp_get_wtime();
@@ -106,7 +106,7 @@ void BM_Iteration(benchmark::State& state) {
   state.counters["numstiff_evals_ms"] = t_evals * ms;
   state.counters["factors_ms"] = t_fac * ms;
   state.counters["factors_first_ms"] = first * 1e3;
-  state.counters["solvstat"] = c.anlctl.solvstat;
+  state.counters["solvstat"] = c.state.pilestatus.solvstat;
   int s2 = 0;
   trelk::model::FREEMODEL(c, s2);
 }

@@ -18,8 +18,8 @@ SoilLayer clay(double top, double bot, int code, double c, double gamma, double 
 void run_bench(benchmark::State& state, const std::vector<SoilLayer>& layers) {
   trelk::RunContext ctx;
   trelk::bench::build_lateral_pile(ctx, layers);
-  ctx.anlctl.loadkind = static_cast<int>(state.range(0));
-  ctx.anlctl.ncycles = 50.0;
+  ctx.run.anlctl.loadkind = static_cast<int>(state.range(0));
+  ctx.run.anlctl.ncycles = 50.0;
   trelk::bench::time_pycurve(state, ctx);
 }
 

@@ -16,8 +16,8 @@ void BM_PyCurveSandFamily(benchmark::State& state) {
       {.top = 420.0, .bot = 700.0, .code = 4, .gamma = 0.04, .c = 0.0, .phi_deg = 38.0, .k = 90.0}};
   trelk::RunContext ctx;
   trelk::bench::build_lateral_pile(ctx, layers);
-  ctx.numconst.pi = 3.141592653589793;
-  ctx.anlctl.loadkind = static_cast<int>(state.range(0));
+  ctx.run.numconst.pi = 3.141592653589793;
+  ctx.run.anlctl.loadkind = static_cast<int>(state.range(0));
   trelk::bench::time_pycurve(state, ctx);
 }
 BENCHMARK(BM_PyCurveSandFamily)->Arg(1)->Arg(0);

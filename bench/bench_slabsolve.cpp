@@ -94,8 +94,8 @@ void BM_SlabIteration(benchmark::State& state) {
   char tmpl[] = "/tmp/trelk_bench_slab_XXXXXX";
   const std::string dir = mkdtemp(tmpl) ? tmpl : "/tmp";
   for (int ch : {sch::FORT2, sch::FORT3, sch::FORT4})
-    ctx->units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write, io::Form::Unformatted);
-  ctx->units.open(sch::SLABLIST, dir + "/slab.lst", io::Access::Write);
+    ctx->run.units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write, io::Form::Unformatted);
+  ctx->run.units.open(sch::SLABLIST, dir + "/slab.lst", io::Access::Write);
 
   auto iteration = [&](int* width) {
     RHS.fill(0.0);
@@ -120,7 +120,7 @@ void BM_SlabIteration(benchmark::State& state) {
   }
   state.counters["max_front"] = width;
   state.counters["elements"] = c.NELEM;
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   for (const char* f : {"/fort.2", "/fort.3", "/fort.4", "/slab.lst"}) std::remove((dir + f).c_str());
   rmdir(dir.c_str());
 }

@@ -5,15 +5,15 @@
 #include <cmath>
 #include <string>
 
-#include "analysis/matkernels.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/piletrans.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
 #include "model/tables.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "soil/pyuser.hpp"
 
 namespace trelk::analysis {
@@ -30,41 +30,41 @@ constexpr std::size_t kNodeArray = model::kNodeSlots + 1;
 
 // The increment count of the member, within the node limit (the input reader rejects
 // counts outside 1 to 200).
-int increments(const RunContext& ctx) { return std::clamp(ctx.cappassin.nincr, 1, kMaxIncrements); }
+int increments(const RunContext& ctx) { return std::clamp(ctx.input.cappassin.nincr, 1, kMaxIncrements); }
 
-int layer_count(const RunContext& ctx) { return std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers); }
+int layer_count(const RunContext& ctx) { return std::clamp(ctx.tables.soillayers.NLAYER, 0, model::kMaxSoilLayers); }
 
 void below_deepest_layer(RunContext& ctx, double L, int& status) {
   static const io::Format fmt(
       "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
       "'BOTTOM OF THE DEEPEST LAYER.')");
-  const std::string unit = ctx.unitnames.ULEN3.substr(0, 3);
-  io::write(ctx.units, RESULTSFILE, fmt, L, unit);
-  io::write(ctx.units, RUNTIMEFILE, fmt, L, unit);
+  const std::string unit = ctx.tables.unitnames.ULEN3.substr(0, 3);
+  io::write(ctx.run.units, RESULTSFILE, fmt, L, unit);
+  io::write(ctx.run.units, RUNTIMEFILE, fmt, L, unit);
   status = kStatusPileBelowLayers;
 }
 
 void user_curves_note(RunContext& ctx) {
   static const io::Format fmt("(/,5X,'EMBEDDED CAP: THE CAP MEMBER HAS NO USER P-Y CURVES;',/,5X,"
                               "'NO PASSIVE RESISTANCE OF THE CAP IS CONSIDERED.')");
-  if (ctx.capmemstate.user_py_note != 0) return;
-  ctx.capmemstate.user_py_note = 1;
-  io::write(ctx.units, RUNTIMEFILE, fmt);
+  if (ctx.state.capmemstate.user_py_note != 0) return;
+  ctx.state.capmemstate.user_py_note = 1;
+  io::write(ctx.run.units, RUNTIMEFILE, fmt);
 }
 
 // Whether the kept discretisation was made from the current input.
 bool kept_matches(const RunContext& ctx, int N, double L, double x0, int user, int nl) {
-  const auto& s = ctx.capmemstate;
+  const auto& s = ctx.state.capmemstate;
   if (!s.kept || s.nincr != N || s.length != L || s.headx != x0 || s.user_py != user || s.nlayer != nl) return false;
   if (user == 1) return true;
   for (int k = 1; k <= nl; ++k) {
-    if (s.xtop(k) != ctx.soillayers.XTOP(k) || s.xbot(k) != ctx.soillayers.XBOT(k)) return false;
+    if (s.xtop(k) != ctx.tables.soillayers.XTOP(k) || s.xbot(k) != ctx.tables.soillayers.XBOT(k)) return false;
   }
   return true;
 }
 
 void keep(RunContext& ctx, int N, double L, double x0, int user, int nl, int status) {
-  auto& s = ctx.capmemstate;
+  auto& s = ctx.state.capmemstate;
   s.kept = true;
   s.status = status;
   s.nincr = N;
@@ -73,15 +73,15 @@ void keep(RunContext& ctx, int N, double L, double x0, int user, int nl, int sta
   s.user_py = user;
   s.nlayer = nl;
   for (int k = 1; k <= nl; ++k) {
-    s.xtop(k) = ctx.soillayers.XTOP(k);
-    s.xbot(k) = ctx.soillayers.XBOT(k);
+    s.xtop(k) = ctx.tables.soillayers.XTOP(k);
+    s.xbot(k) = ctx.tables.soillayers.XBOT(k);
   }
 }
 
 // The discretisation itself; returns its status.
 int discretise(RunContext& ctx, int m, int N, double L, double x0, int user, int nl) {
-  auto& A = ctx.arrays;
-  auto& sl = ctx.soillayers;
+  auto& A = ctx.run.arrays;
+  auto& sl = ctx.tables.soillayers;
   const double h = L / N;
   A.NODEDEPTH(m, 1) = x0;
 
@@ -154,7 +154,7 @@ void pycurve_of_member(RunContext& ctx, int type, int& status, int m, soil::Node
 // discarded; only its checks and messages take effect. The member has no curve set of
 // its own, so it is skipped then (and noted once per run).
 void user_curves_step(RunContext& ctx, int m, int N, std::span<const double> r) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   if (A.PILEPYSET(m) <= 0) {
     user_curves_note(ctx);
     return;
@@ -175,9 +175,9 @@ void member_moduli(RunContext& ctx, const MemberCurves& curves, int m, int N, st
   std::array<double, kNodeArray> d{}, e{};
   for (int j = 0; j <= N; ++j) d[static_cast<std::size_t>(j + 1)] = defl[static_cast<std::size_t>(j)];
   const std::size_t n = static_cast<std::size_t>(N) + 2;
-  ctx.cappassin.member = 1;
+  ctx.state.capmemstate.member = 1;
   curves(ctx, member_type(ctx), status, m, std::span<const double>(d.data(), n), std::span<double>(e.data(), n));
-  ctx.cappassin.member = 0;
+  ctx.state.capmemstate.member = 0;
   for (int j = 0; j <= N; ++j) S[static_cast<std::size_t>(j)] = e[static_cast<std::size_t>(j + 1)];
 }
 
@@ -202,23 +202,23 @@ MemberCurves default_curves() { return MemberCurves(pycurve_of_member); }
 
 }  // namespace
 
-int member_slot(const RunContext& ctx) { return ctx.numconst.npiles + 1; }
+int member_slot(const RunContext& ctx) { return ctx.run.numconst.npiles + 1; }
 
 int member_type(const RunContext& ctx) {
-  return std::clamp(ctx.arrangeinput.ntypes, 0, model::kMaxPileTypes - 1) + 1;
+  return std::clamp(ctx.input.arrangeinput.ntypes, 0, model::kMaxPileTypes - 1) + 1;
 }
 
 void CAPDISCR(RunContext& ctx, int& status) {
   status = 0;
   const int m = member_slot(ctx);
   const int N = increments(ctx);
-  const double L = ctx.capmemgeom.thick;
-  const double x0 = ctx.arrays.PILEX(m);
-  const int user = ctx.anlctl.user_py_ctl() == 1 ? 1 : 0;
+  const double L = ctx.tables.capmemgeom.thick;
+  const double x0 = ctx.run.arrays.PILEX(m);
+  const int user = ctx.run.anlctl.user_py_ctl() == 1 ? 1 : 0;
   const int nl = layer_count(ctx);
 
   if (kept_matches(ctx, N, L, x0, user, nl)) {
-    if (ctx.capmemstate.status != 0) below_deepest_layer(ctx, L, status);
+    if (ctx.state.capmemstate.status != 0) below_deepest_layer(ctx, L, status);
     return;
   }
   status = discretise(ctx, m, N, L, x0, user, nl);
@@ -234,7 +234,7 @@ void CAPSOIL(RunContext& ctx, const MemberCurves& curves, double y0, double tz, 
              double& Fz, double& Mz, double& My, int& status) {
   const int m = member_slot(ctx);
   const int N = increments(ctx);
-  const double h = ctx.capmemgeom.thick / N;
+  const double h = ctx.tables.capmemgeom.thick / N;
   std::array<double, kNodeArray> y{}, z{}, r{}, S{};
   double x = 0.0;
   for (int j = 0; j <= N; ++j) {
@@ -244,7 +244,7 @@ void CAPSOIL(RunContext& ctx, const MemberCurves& curves, double y0, double tz, 
     r[i] = std::sqrt(y[i] * y[i] + z[i] * z[i]);
     x += h;
   }
-  if (ctx.anlctl.user_py_ctl() == 1) user_curves_step(ctx, m, N, r);
+  if (ctx.run.anlctl.user_py_ctl() == 1) user_curves_step(ctx, m, N, r);
   member_moduli(ctx, curves, m, N, r, S, status);
   if (status != 0) return;
   std::array<double, kNodeArray> py{}, pz{};
@@ -269,14 +269,14 @@ void CAPSOIL2D(RunContext& ctx, double y0, double t, double& F, double& M, int& 
 void CAPSOIL2D(RunContext& ctx, const MemberCurves& curves, double y0, double t, double& F, double& M, int& status) {
   const int m = member_slot(ctx);
   const int N = increments(ctx);
-  const double h = ctx.capmemgeom.thick / N;
+  const double h = ctx.tables.capmemgeom.thick / N;
   std::array<double, kNodeArray> d{}, S{}, p{};
   double x = 0.0;
   for (int j = 0; j <= N; ++j) {
     d[static_cast<std::size_t>(j)] = y0 + t * x;
     x += h;
   }
-  if (ctx.anlctl.user_py_ctl() == 1) user_curves_step(ctx, m, N, d);
+  if (ctx.run.anlctl.user_py_ctl() == 1) user_curves_step(ctx, m, N, d);
   member_moduli(ctx, curves, m, N, d, S, status);
   if (status != 0) return;
   for (int j = 0; j <= N; ++j) p[static_cast<std::size_t>(j)] = S[static_cast<std::size_t>(j)] * d[static_cast<std::size_t>(j)];
@@ -303,7 +303,7 @@ void CAPMEMBER(RunContext& ctx, const MemberCurves& curves, CapVec F, CapVecIn u
   CAPSOIL(ctx, curves, v[1], v[5], v[2], v[4], Fy, Fz, Mz, My, status);
   if (status != 0) return;
 
-  const double f = ctx.arrays.PILENROW(m);
+  const double f = ctx.run.arrays.PILENROW(m);
   const std::array<double, 6> P{0.0, f * Fy, f * Fz, 0.0, f * My, f * Mz};
   std::array<double, 6> g{}, out{};
   TRANSF6(g, R, P, 1);
@@ -318,7 +318,7 @@ void CAPMEMBER2D(RunContext& ctx, std::span<double, 3> F, std::span<const double
 void CAPMEMBER2D(RunContext& ctx, const MemberCurves& curves, std::span<double, 3> F, std::span<const double, 3> u,
                  int& status) {
   std::fill(F.begin(), F.end(), 0.0);
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int m = member_slot(ctx);
   const double a = A.PILEANGLE(m);
   const double s = std::sin(a), c = std::cos(a);
@@ -364,7 +364,7 @@ void CAPJACOB(RunContext& ctx, CapMat K, CapVec u, CapVecIn r, int k, int noscal
               const CapForce& fvec, const CapForce& member) {
   // The status on return is that of the evaluations, never the one received.
   status = 0;
-  double hT = pile::base_step(ctx.numconst.unitsys);
+  double hT = pile::base_step(ctx.run.numconst.unitsys);
   double hR = pile::kRotStep;
   SCALETOL(r, hT, hR, noscale, k);
   const std::array<double, 6> step{hT, hT, hT, hR, hR, hR};

@@ -20,7 +20,7 @@
 #include <functional>
 #include <span>
 
-#include "analysis/capvec.hpp"
+#include "kernels/capvec.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk {

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "analysis/groupforce.hpp"
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -29,8 +29,8 @@ void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status, const Ca
   std::array<double, 6> unused{};
   fvec(ctx, unused, u, status);
 
-  const auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  const auto& A = ctx.run.arrays;
+  const int n = ctx.run.numconst.npiles;
   double GM = 0.0, PM = 0.0;
   if (n >= 1) {
     for (int p = 1; p <= n; ++p) {
@@ -44,7 +44,7 @@ void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status, const Ca
   double H = 0.0, M = 0.0;
   if (GM < kEmbedded) {
     const double E = std::fabs(GM);
-    const double T = ctx.caprec.capthkx;
+    const double T = ctx.input.caprec.capthkx;
     double L, PT;
     if (E > T) {
       L = T;
@@ -60,7 +60,7 @@ void CAPPASSIVE(RunContext& ctx, CapVec force, CapVecIn u, int& status, const Ca
 
   std::fill(force.begin(), force.end(), 0.0);
   const double s = std::sqrt(u[1] * u[1] + u[2] * u[2]);
-  ctx.anlctl.capdefl = s;
+  ctx.run.anlctl.capdefl = s;
   if (std::fabs(s) <= kNoMovement) return;
 
   const double w = std::fabs(u[1]) / (std::fabs(u[1]) + std::fabs(u[2]));
@@ -80,7 +80,7 @@ void NUMSTIFFCAP(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, i
                  const CapForce& fvec) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
-  const pile::DiffSteps st = pile::difference_steps(ctx.numconst.unitsys, numflag, iter, dt, dr);
+  const pile::DiffSteps st = pile::difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
   const std::array<double, 6> h{st.t, st.t, st.t, st.r, st.r, st.r};
 
   std::array<double, 6> w{u[0], u[1], u[2], u[3], u[4], u[5]};

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::analysis {
 
 CapResolution cap_resolution(const RunContext& ctx, bool planar) {
   CapResolution r;
-  const double tol = ctx.pilecase.piletol;
+  const double tol = ctx.state.pilecase.piletol;
   if (!(tol > 0.0)) return r;
   r.disp = tol;
 
-  const auto& A = ctx.arrays;
-  const auto& types = ctx.piletypes;
+  const auto& A = ctx.run.arrays;
+  const auto& types = ctx.tables.piletypes;
   double L = 0.0;
-  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
     const double x = A.PILEX(p), y = A.PILEY(p), z = planar ? 0.0 : A.PILEZ(p);
     L = std::max(L, std::sqrt(x * x + y * y + z * z));
     const int t = A.PILEPROP(p);

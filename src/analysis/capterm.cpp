@@ -7,7 +7,7 @@
 #include "analysis/cappassive.hpp"
 #include "analysis/groupforce.hpp"
 #include "analysis/numstiff.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::analysis {
 
@@ -19,8 +19,8 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
 bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
                   double& pos, int& status, const CapForce& fvec) {
   std::fill(Fc.begin(), Fc.end(), 0.0);
-  if (ctx.anlctl.embedded_cap_ctl() <= 0) return false;
-  const int mode = ctx.cappassin.springs;
+  if (ctx.run.anlctl.embedded_cap_ctl() <= 0) return false;
+  const int mode = ctx.input.cappassin.springs;
   std::array<double, 36> Kc{};
   if (mode == 0) {
     CAPPASSIVE(ctx, Fc, u, status, fvec);
@@ -33,8 +33,8 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
   }
   for (std::size_t i = 0; i < 6; ++i) F[i] += Fc[i];
   for (std::size_t k = 0; k < 36; ++k) K[k] += Kc[k];
-  const int n = ctx.numconst.npiles;
-  pos = passive_position(Fc, n >= 1 ? ctx.arrays.PILEX(n) : 0.0);
+  const int n = ctx.run.numconst.npiles;
+  pos = passive_position(Fc, n >= 1 ? ctx.run.arrays.PILEX(n) : 0.0);
   return true;
 }
 
@@ -50,7 +50,7 @@ double passive_position(CapVecIn Fc, double none) {
 }
 
 bool group_tangent_due(const RunContext& ctx, int iter, int toronly) {
-  return ctx.numconst.grpopt > 0 && iter > 10 && (iter <= 20 || toronly == 0);
+  return ctx.run.numconst.grpopt > 0 && iter > 10 && (iter <= 20 || toronly == 0);
 }
 
 bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,

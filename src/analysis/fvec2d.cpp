@@ -7,13 +7,13 @@
 #include <cstddef>
 
 #include "analysis/pileloop.hpp"
+#include "core/context.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp.hpp"
 #include "pile/llp2d.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pilesoil.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -26,12 +26,12 @@ struct RowScratch {
   pile::NodeSlots axmove, axforce;
 };
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // One pile row: its force in cap axes into PHEADFVEC when its status stays 0.
 void row_force(RunContext& ctx, int i, const std::array<double, 3>& U, int& st, pile::PileEvents& ev,
-               RowScratch& w) {
-  auto& A = ctx.arrays;
+               RowScratch& w, const model::PileCall& call) {
+  auto& A = ctx.run.arrays;
   const double s = std::sin(A.PILEANGLE(i)), c = std::cos(A.PILEANGLE(i));
   const double X = A.PILEHEADX(i), H = A.PILEHORZ(i);
   const double t13 = X * s - H * c, t23 = X * c + H * s;
@@ -40,10 +40,10 @@ void row_force(RunContext& ctx, int i, const std::array<double, 3>& U, int& st, 
   const std::array<double, 3> d{c * U[0] + s * U[1] + t13 * U[2], -s * U[0] + c * U[1] + t23 * U[2], U[2]};
 
   double N = 0.0, V = 0.0, M = 0.0;
-  pile::AXIALRESP2D(ctx, i, N, d[0], w.axmove, w.axforce, st, ev, w.axial);
+  pile::AXIALRESP2D(ctx, i, N, d[0], w.axmove, w.axforce, st, ev, w.axial, call);
   N *= A.PILEAXFAC(i);
   pile::PILESOIL2D(ctx, i, st, ev);
-  pile::LLP2D(ctx, i, d[1], d[2], N, V, M, st, d, T, w.axmove, w.axforce, ev, w.llp);
+  pile::LLP2D(ctx, i, d[1], d[2], N, V, M, st, d, T, w.axmove, w.axforce, ev, w.llp, call);
 
   const double nrow = A.PILENROW(i);
   const std::array<double, 3> R{nrow * N, nrow * V, nrow * M};
@@ -56,21 +56,22 @@ void row_force(RunContext& ctx, int i, const std::array<double, 3>& U, int& st, 
 }  // namespace
 
 void FVEC2D(RunContext& ctx, std::span<double, 3> F, std::span<const double, 3> Uin, int& status) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
+  const model::PileCall call = ctx.state.pilecall;  // the settings every pile row's solution is handed
   // 1. Cleared results and a copy of U that no row can change.
   const std::array<double, 3> U{Uin[0], Uin[1], Uin[2]};
   F[0] = F[1] = F[2] = 0.0;
-  const int n = ctx.numconst.npiles;
+  const int n = ctx.run.numconst.npiles;
   for (int i = 1; i <= n; ++i)
     for (int k = 1; k <= 3; ++k) A.PHEADFVEC(i, k, 1) = 0.0;
 
   if (n < 1) return;
 
   // 2, 3. The rows in the parallel pile loop, then what they raised, in pile order.
-  auto& omp = ctx.ompctl;
+  auto& omp = ctx.run.ompctl;
   const double t0 = wall(ctx);
   const int loopstat = run_pile_loop<RowScratch>(
-      ctx, n, [&](int i, RowScratch& w, pile::PileEvents& ev, int& st) { row_force(ctx, i, U, st, ev, w); });
+      ctx, n, [&](int i, RowScratch& w, pile::PileEvents& ev, int& st) { row_force(ctx, i, U, st, ev, w, call); });
   if (status == 0) status = loopstat;
 
   // 4. The group force, in pile order.
@@ -78,7 +79,7 @@ void FVEC2D(RunContext& ctx, std::span<double, 3> F, std::span<const double, 3> 
     for (int k = 1; k <= 3; ++k) F[static_cast<std::size_t>(k - 1)] += A.PHEADFVEC(i, k, 1);
 
   // 5. The time of the call.
-  (ctx.anlctl.storemode != 0 ? omp.PRTTIME : omp.PARTIME) += wall(ctx) - t0;
+  (call.storemode != 0 ? omp.PRTTIME : omp.PARTIME) += wall(ctx) - t0;
 }
 
 }  // namespace trelk::analysis

@@ -16,7 +16,9 @@
 // axial warnings to WARNSCRATCH), the FAILCOUNT counts, SOLVSTAT by its priority and the
 // status of the lowest-numbered failing row, taken when the status word is still 0. So F,
 // PHEADFVEC, the counters and every file are the same for every thread count. The
-// elapsed wall time goes to PRTTIME when WRITEMODE is not 0, else to PARTIME.
+// elapsed wall time goes to PRTTIME when WRITEMODE is not 0, else to PARTIME. The call
+// settings in force (ctx.state.pilecall, set by the cap analyses and their endings) are
+// taken once and handed to every row's solution.
 //
 // F is meaningful only when the status word is 0 on return.
 #pragma once

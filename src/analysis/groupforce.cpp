@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "analysis/matkernels.hpp"
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -33,8 +33,9 @@ int pile_loop(RunContext& ctx, int n, Body body) {
 }  // namespace
 
 void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
-  auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  const model::PileCall call = ctx.state.pilecall;  // the settings every pile's solution is handed
+  const int n = ctx.run.numconst.npiles;
   for (double& f : force) f = 0.0;
   std::array<double, 6> ucopy{};
   for (std::size_t i = 0; i < 6; ++i) ucopy[i] = u[i];
@@ -47,12 +48,12 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
   const int loop_status = pile_loop(ctx, n, [&](int p, ThreadScratch& w, pile::PileEvents& ev, int& st) {
     PILETRANS(ctx, p, w.F, w.T, w.R, w.RT);
     MATVEC6(w.head, w.T, ucopy);
-    pile::PILERESP(ctx, p, w.reac, w.head, w.R, w.RT, st, ev, w.resp);
+    pile::PILERESP(ctx, p, w.reac, w.head, w.R, w.RT, st, ev, w.resp, call);
     if (st != 0) return;
     MATVEC6(w.out, w.F, w.reac);
     for (int i = 1; i <= 6; ++i) A.PHEADFVEC(p, i, 1) = w.out[static_cast<std::size_t>(i - 1)];
   });
-  ctx.ompctl.PARTIME += omp_get_wtime() - t0;
+  ctx.run.ompctl.PARTIME += omp_get_wtime() - t0;
 
   for (int p = 1; p <= n; ++p) {
     for (int i = 1; i <= 6; ++i) force[static_cast<std::size_t>(i - 1)] += A.PHEADFVEC(p, i, 1);
@@ -61,8 +62,9 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status) {
 }
 
 void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status) {
-  auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  const model::PileCall call = ctx.state.pilecall;  // the settings every pile's solution is handed
+  const int n = ctx.run.numconst.npiles;
   for (double& k : K) k = 0.0;
   std::array<double, 6> ucopy{}, du{};
   for (std::size_t i = 0; i < 6; ++i) {
@@ -80,7 +82,7 @@ void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int num
   const int loop_status = pile_loop(ctx, n, [&](int p, ThreadScratch& w, pile::PileEvents& ev, int& st) {
     PILETRANS(ctx, p, w.F, w.T, w.R, w.RT);
     MATVEC6(w.head, w.T, ucopy);
-    pile::PILEKNUM(ctx, p, w.Kh, w.head, du, iter, numflag, w.R, w.RT, st, ev, w.resp);
+    pile::PILEKNUM(ctx, p, w.Kh, w.head, du, iter, numflag, w.R, w.RT, st, ev, w.resp, call);
     // Carried to the cap origin: T^T Kh T, whatever the pile's status.
     TRANSF6(w.a, w.Kh, w.T, 6);
     TRANSF6(w.Kp, w.F, w.a, 6);
@@ -90,10 +92,10 @@ void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int num
   });
   const double dt = omp_get_wtime() - t0;
   // The result and equivalent-stiffness passes count as print processing.
-  if (ctx.anlctl.storemode == 0) {
-    ctx.ompctl.PARTIME += dt;
+  if (call.storemode == 0) {
+    ctx.run.ompctl.PARTIME += dt;
   } else {
-    ctx.ompctl.PRTTIME += dt;
+    ctx.run.ompctl.PRTTIME += dt;
   }
 
   Mat1<double> S{K, 6};

@@ -11,7 +11,7 @@
 //     its slots of the model arrays;
 //   - what a pile raises for the run (status, SOLVSTAT, FAILCOUNT, warnings and messages)
 //     is kept per pile during the loop, in its PileEvents and in the run's sink
-//     (ctx.sink, for the soil lookups' records), and handed on after the loop pile by
+//     (ctx.run.sink, for the soil lookups' records), and handed on after the loop pile by
 //     pile: the sink's records of the pile, then its events. So the files, SOLVSTAT
 //     (priority, ties to the lowest pile), the counters and the status (that of the
 //     lowest-numbered failing pile) do not depend on the thread count;
@@ -19,7 +19,7 @@
 // A non-zero status word on entry stays as it was.
 #pragma once
 
-#include "analysis/capvec.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -35,7 +35,9 @@ void FVEC(RunContext& ctx, CapVec force, CapVecIn u, int& status);
 // K := the sum over the piles of their head stiffnesses at the cap origin (PILEKNUM with
 // the last cap increment dU, cap iteration iter and numeric-tangent flag numflag), each
 // kept in PHEADKGRP(p) whatever the pile's status. The parallel time goes to PARTIME with
-// write mode 0, to PRTTIME otherwise.
+// write mode 0, to PRTTIME otherwise. FVEC and STIFF take the call settings in force
+// (ctx.state.pilecall, set by the cap analyses and their endings) once and hand them to
+// every pile's solution.
 void STIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, int iter, int numflag, int& status);
 
 }  // namespace trelk::analysis

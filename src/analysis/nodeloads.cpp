@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "model/input_records.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -30,19 +30,19 @@ struct NodeTables {
 };
 
 NodeTables dload_tables(RunContext& ctx) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   return {A.NDDLOAD1, A.NDDLOAD2, A.NDDLOAD3, A.PILEDLDFLG, A.DLDSETN, A.DLDSET, true};
 }
 
 NodeTables smove_tables(RunContext& ctx) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   return {A.NDSMOV1, A.NDSMOV2, A.NDSMOV3, A.PILESMVFLG, A.SMVSETN, A.SMVSET, false};
 }
 
 // Piles whose rows the node tables hold.
-int table_piles(const RunContext& ctx) { return std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles); }
+int table_piles(const RunContext& ctx) { return std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles); }
 
-bool spatial(const RunContext& ctx) { return ctx.anlctl.model != 2; }
+bool spatial(const RunContext& ctx) { return ctx.run.anlctl.model != 2; }
 
 // Both components of piles 1..n to 0 (one contiguous block: each pile's stations are
 // contiguous and the piles follow one another), and the pile's station count to 0.
@@ -57,13 +57,13 @@ void clear(const RunContext& ctx, NodeTables& t) {
 // The records of case k at the given scale added to the tables of one kind.
 void add_records(RunContext& ctx, NodeTables& t, int k, double scale) {
   if (k < 1 || k > InputLimits::kCases) return;
-  const model::CaseSettings& cs = ctx.caseset.lcase(k);
-  const model::CaseLoads& cl = ctx.loadinput.lcase(k);
+  const model::CaseSettings& cs = ctx.input.caseset.lcase(k);
+  const model::CaseLoads& cl = ctx.input.loadinput.lcase(k);
   const int nrec = std::min(t.distributed ? cs.ndload : cs.nsmove, InputLimits::kDLoads);
   const bool axial = t.distributed && cs.axglobal == 1;
   const bool sp = spatial(ctx);
   const int n = table_piles(ctx);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
 
   for (int r = 1; r <= nrec; ++r) {
     const model::Dload& d = t.distributed ? cl.dload(r) : cl.smove(r);
@@ -87,9 +87,9 @@ void add_records(RunContext& ctx, NodeTables& t, int k, double scale) {
       const int pile = static_cast<int>(p);
       const int type = A.PILEPROP(pile);
       if (type < 1 || type > model::kMaxPileTypes) continue;
-      const int m = ctx.piletypes.PTNINC(type);
+      const int m = ctx.tables.piletypes.PTNINC(type);
       if (m < 1 || m >= model::kNodeCols) continue;
-      const double h = ctx.piletypes.PTLENGTH(type) / m;
+      const double h = ctx.tables.piletypes.PTLENGTH(type) / m;
       t.flag(pile) = m + 1;
 
       double ca = 0, sa = 0, cb = 0, sb = 0, ct = 0, st = 0, s = 0, c = 0;
@@ -131,7 +131,7 @@ void add_records(RunContext& ctx, NodeTables& t, int k, double scale) {
           } else {
             A.PILEDLDFAC(pile) += ((vYprev + vY) * (0.5 * h)) * c;
           }
-          ctx.nodeloadctl.DLAXFLAG = 1;
+          ctx.state.nodeloadctl.DLAXFLAG = 1;
         }
         vYprev = vY;
         vZprev = vZ;
@@ -143,10 +143,10 @@ void add_records(RunContext& ctx, NodeTables& t, int k, double scale) {
 
 void clear_dloads(RunContext& ctx) {
   NodeTables t = dload_tables(ctx);
-  ctx.nodeloadctl.DLAXFLAG = 0;
+  ctx.state.nodeloadctl.DLAXFLAG = 0;
   clear(ctx, t);
   const int n = table_piles(ctx);
-  for (int p = 1; p <= n; ++p) ctx.arrays.PILEDLDFAC(p) = 0.0;
+  for (int p = 1; p <= n; ++p) ctx.run.arrays.PILEDLDFAC(p) = 0.0;
 }
 
 void clear_smoves(RunContext& ctx) {
@@ -159,16 +159,16 @@ void clear_smoves(RunContext& ctx) {
 template <class Add>
 void for_each_entry(const RunContext& ctx, int c, Add&& add) {
   if (c < 1 || c > InputLimits::kCombs) return;
-  const int nt = std::min(ctx.caseset.lcomb(c).nterms, InputLimits::kCombTerms);
+  const int nt = std::min(ctx.input.caseset.lcomb(c).nterms, InputLimits::kCombTerms);
   for (int i = 1; i <= nt; ++i) {
-    const model::CombTerm& e = ctx.loadinput.lcomb(c).term(i);
+    const model::CombTerm& e = ctx.input.loadinput.lcomb(c).term(i);
     if (e.caseno < 1 || e.caseno > InputLimits::kCases) continue;
-    add(e.caseno, ctx.loadinput.lcase(e.caseno).scale * e.factor);
+    add(e.caseno, ctx.input.loadinput.lcase(e.caseno).scale * e.factor);
   }
 }
 
 double case_scale(const RunContext& ctx, int k) {
-  return k >= 1 && k <= InputLimits::kCases ? ctx.loadinput.lcase(k).scale : 0.0;
+  return k >= 1 && k <= InputLimits::kCases ? ctx.input.loadinput.lcase(k).scale : 0.0;
 }
 
 }  // namespace
@@ -224,9 +224,9 @@ void SMOVCOMB(RunContext& ctx, int c) {
 }
 
 void DLOADSUM(RunContext& ctx, std::span<double, 6> load) {
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
-  if (ctx.nodeloadctl.DLAXFLAG <= 0 || n < 1) return;
-  const auto& A = ctx.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
+  if (ctx.state.nodeloadctl.DLAXFLAG <= 0 || n < 1) return;
+  const auto& A = ctx.run.arrays;
   // load(i) of the cap vector, i = 1 to 6.
   auto L = [&load](int i) -> double& { return load[static_cast<std::size_t>(i - 1)]; };
   for (int p = 1; p <= n; ++p) {

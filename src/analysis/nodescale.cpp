@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/context.hpp"
 #include "model/input_records.hpp"
 #include "model/input_soil_records.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -16,7 +16,7 @@ using Table = model::Array<double, 2>;
 // Values of piles 1..n in a node table: one contiguous block from (1, 1), since each
 // pile's stations are contiguous and the piles follow one another. 0 without piles.
 std::size_t block(const RunContext& ctx) {
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
   return static_cast<std::size_t>(n) * model::kNodeCols;
 }
 
@@ -46,7 +46,7 @@ void scaled(const Table& saved, Table& w, double f, std::size_t len) {
 }  // namespace
 
 void NODEZERO(RunContext& ctx) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   zero(A.NDDLOAD1, len);
   zero(A.NDDLOAD2, len);
@@ -58,7 +58,7 @@ void NODEZERO(RunContext& ctx) {
 }
 
 void NODEZERO2(RunContext& ctx) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   zero(A.NDSMOV1, len);
   zero(A.NDSMOV2, len);
@@ -68,25 +68,25 @@ void NODEZERO2(RunContext& ctx) {
 
 void NODEFILL(RunContext& ctx, double f) {
   const std::size_t len = block(ctx);
-  times(ctx.arrays.NDDLOAD1, f, len);
-  times(ctx.arrays.NDDLOAD2, f, len);
+  times(ctx.run.arrays.NDDLOAD1, f, len);
+  times(ctx.run.arrays.NDDLOAD2, f, len);
 }
 
 void NODEFILL2(RunContext& ctx, double f) {
   const std::size_t len = block(ctx);
-  times(ctx.arrays.NDSMOV1, f, len);
-  times(ctx.arrays.NDSMOV2, f, len);
+  times(ctx.run.arrays.NDSMOV1, f, len);
+  times(ctx.run.arrays.NDSMOV2, f, len);
 }
 
 void NODECOPY(RunContext& ctx) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   copy(A.NDDLOAD1, A.NDLOADB1, len);
   copy(A.NDDLOAD2, A.NDLOADB2, len);
 }
 
 void NODECOPY2(RunContext& ctx, int& found) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   copy(A.NDSMOV1, A.NDLOADA1, len);
   copy(A.NDSMOV2, A.NDLOADA2, len);
@@ -103,35 +103,36 @@ void NODECOPY2(RunContext& ctx, int& found) {
 }
 
 void NODESCALE(RunContext& ctx, double f) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   scaled(A.NDLOADB1, A.NDDLOAD1, f, len);
   scaled(A.NDLOADB2, A.NDDLOAD2, f, len);
 }
 
 void NODESCALE2(RunContext& ctx, double f) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const std::size_t len = block(ctx);
   scaled(A.NDLOADA1, A.NDSMOV1, f, len);
   scaled(A.NDLOADA2, A.NDSMOV2, f, len);
 }
 
 void LCSCALE(RunContext& ctx, int k) {
-  const double c = k >= 1 && k <= model::InputLimits::kCases ? ctx.loadinput.lcase(k).scale : 1.0;
-  auto& sm = ctx.soilmove;
-  const int n = std::min(ctx.pileglobals.nsmv, model::kInSoilMoveSlots);
+  const double c = k >= 1 && k <= model::InputLimits::kCases ? ctx.input.loadinput.lcase(k).scale : 1.0;
+  const auto& sm = ctx.input.soilmove;
+  auto& level = ctx.state.smovelevel;
+  const int n = std::min(ctx.input.pileglobals.nsmv, model::kInSoilMoveSlots);
   for (int i = 1; i <= n; ++i) {
-    sm.casey(i) = c * sm.movy(i);
-    sm.casez(i) = c * sm.movz(i);
+    level.casey(i) = c * sm.movy(i);
+    level.casez(i) = c * sm.movz(i);
   }
 }
 
 void scale_soil_profile(RunContext& ctx, double f) {
-  auto& sm = ctx.soilmove;
-  const int n = std::clamp(ctx.pileglobals.nsmv, 0, sm.worky.upper());
+  auto& level = ctx.state.smovelevel;
+  const int n = std::clamp(ctx.input.pileglobals.nsmv, 0, level.worky.upper());
   for (int j = 1; j <= n; ++j) {
-    sm.worky(j) = sm.casey(j) * f;
-    sm.workz(j) = sm.casez(j) * f;
+    level.worky(j) = level.casey(j) * f;
+    level.workz(j) = level.casez(j) * f;
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "analysis/groupforce.hpp"
 #include "analysis/pmultdir.hpp"
+#include "core/context.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -19,7 +19,7 @@ void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load,
               int toronly, int& status, const CapForce& fvec) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
-  const pile::DiffSteps st = pile::difference_steps(ctx.numconst.unitsys, numflag, iter, dt, dr);
+  const pile::DiffSteps st = pile::difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
   const std::array<double, 6> h{st.t, st.t, st.t, st.r, st.r, st.r};
 
   std::array<double, 6> w{u[0], u[1], u[2], u[3], u[4], u[5]};

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "analysis/capmember.hpp"
-#include "analysis/capvec.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;

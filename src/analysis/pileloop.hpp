@@ -1,11 +1,11 @@
 // The one door to the parallel regions of a run: every loop over the piles (FVEC, STIFF,
 // FVEC2D, the pile-head stiffness dump) and the two tasks of the result reports run on
-// the run's worker team (ctx.team, model/workteam.hpp) through the routines below; no
+// the run's worker team (ctx.run.team, model/workteam.hpp) through the routines below; no
 // other code starts threads.
 //
 // run_piles(ctx, n, m, body) runs body(p, t) for the piles 1..n on m threads (t: the
 // thread's number, 0 .. m-1), each taking a block of consecutive piles:
-//   - the run's sink (ctx.sink) is put in loop mode for the threads that run the piles and
+//   - the run's sink (ctx.run.sink) is put in loop mode for the threads that run the piles and
 //     set to each pile before its body; the caller flushes it and ends the loop;
 //   - an exception thrown by a pile's body stays in the loop: the other piles run on, and
 //     the exception of the lowest-numbered failing pile is returned (null: none), for the
@@ -18,7 +18,7 @@
 // run_pile_loop<Scratch>(ctx, n, body) runs body(p, scratch, events, status) for the
 // piles 1..n:
 //   - the thread rule (OMPTHREADS) for the pile count (no report cap), then pile_team;
-//   - one Scratch per thread, kept by the team for the whole run (ctx.team.scratch);
+//   - one Scratch per thread, kept by the team for the whole run (ctx.run.team.scratch);
 //   - one PileEvents per pile; each pile's status word starts at 0 and is raised into
 //     its events;
 //   - after the loop, pile by pile in pile order: the sink's records of the pile, its sink
@@ -39,9 +39,9 @@
 #include <exception>
 #include <vector>
 
-#include "analysis/ompthreads.hpp"
+#include "core/context.hpp"
+#include "kernels/ompthreads.hpp"
 #include "pile/pileevents.hpp"
-#include "run/context.hpp"
 
 namespace trelk::analysis {
 
@@ -55,15 +55,15 @@ inline int pile_team(int n, int nt) { return std::clamp(n / kPilesPerThread, 1, 
 
 template <typename Body>
 std::exception_ptr run_piles(RunContext& ctx, int n, int m, Body&& body) {
-  m = ctx.team.reserve(std::clamp(m, 1, std::max(n, 1)));
-  ctx.sink.begin_loop(n, ctx.team.threads(m));
+  m = ctx.run.team.reserve(std::clamp(m, 1, std::max(n, 1)));
+  ctx.run.sink.begin_loop(n, ctx.run.team.threads(m));
   std::vector<std::exception_ptr> failed(static_cast<std::size_t>(std::max(n, 0)));
-  ctx.team.run(m, [&](int t) {
+  ctx.run.team.run(m, [&](int t) {
     const int first = 1 + static_cast<int>(static_cast<long long>(t) * n / m);
     const int last = static_cast<int>(static_cast<long long>(t + 1) * n / m);
     for (int p = first; p <= last; ++p) {
       try {
-        ctx.sink.set_pile(p);
+        ctx.run.sink.set_pile(p);
         body(p, t);
       } catch (...) {
         failed[static_cast<std::size_t>(p - 1)] = std::current_exception();
@@ -78,13 +78,13 @@ std::exception_ptr run_piles(RunContext& ctx, int n, int m, Body&& body) {
 
 template <typename Scratch, typename Body>
 int run_pile_loop(RunContext& ctx, int n, Body body) {
-  OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 0);
-  const int m = ctx.team.reserve(pile_team(n, THREADCOUNT(ctx)));
+  OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX, n, 0);
+  const int m = ctx.run.team.reserve(pile_team(n, THREADCOUNT(ctx)));
   std::vector<Scratch*> scratch(static_cast<std::size_t>(m));
-  for (int t = 0; t < m; ++t) scratch[static_cast<std::size_t>(t)] = &ctx.team.scratch<Scratch>(t);
+  for (int t = 0; t < m; ++t) scratch[static_cast<std::size_t>(t)] = &ctx.run.team.scratch<Scratch>(t);
   std::vector<pile::PileEvents> events(static_cast<std::size_t>(n));
 
-  const int solvstat0 = ctx.anlctl.solvstat;
+  const int solvstat0 = ctx.state.pilestatus.solvstat;
   const std::exception_ptr failed = run_piles(ctx, n, m, [&](int p, int t) {
     pile::PileEvents& ev = events[static_cast<std::size_t>(p - 1)];
     ev.reset(p);
@@ -93,16 +93,16 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
     ev.raise_status(st);
   });
 
-  ctx.anlctl.solvstat = solvstat0;
+  ctx.state.pilestatus.solvstat = solvstat0;
   int status = 0;
   for (int p = 1; p <= n; ++p) {
-    ctx.sink.flush_pile(ctx.units, p);
-    const int sv = ctx.sink.solver_status_of(p);
-    if (pile::solver_status_replaces(ctx.anlctl.solvstat, sv)) ctx.anlctl.solvstat = sv;
-    if (status == 0) status = ctx.sink.status_of(p);
+    ctx.run.sink.flush_pile(ctx.run.units, p);
+    const int sv = ctx.run.sink.solver_status_of(p);
+    if (pile::solver_status_replaces(ctx.state.pilestatus.solvstat, sv)) ctx.state.pilestatus.solvstat = sv;
+    if (status == 0) status = ctx.run.sink.status_of(p);
     pile::FLUSHPILE(ctx, events[static_cast<std::size_t>(p - 1)], status);
   }
-  ctx.sink.end_loop(ctx.units);
+  ctx.run.sink.end_loop(ctx.run.units);
   if (failed) std::rethrow_exception(failed);
   return status;
 }
@@ -110,9 +110,9 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
 template <typename Task>
 void run_tasks(RunContext& ctx, int k, int nt, Task&& task) {
   if (k < 1) return;
-  const int m = ctx.team.reserve(std::clamp(nt, 1, k));
+  const int m = ctx.run.team.reserve(std::clamp(nt, 1, k));
   std::vector<std::exception_ptr> failed(static_cast<std::size_t>(k));
-  ctx.team.run(m, [&](int t) {
+  ctx.run.team.run(m, [&](int t) {
     for (int i = t; i < k; i += m) {
       try {
         task(i);

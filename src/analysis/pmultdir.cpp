@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::analysis {
@@ -14,8 +14,8 @@ namespace {
 void recompute(RunContext& ctx, double sY, double sZ) {
   soil::GRPPMULT1(ctx, sY);
   soil::GRPPMULT2(ctx, sZ);
-  auto& A = ctx.arrays;
-  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
+  auto& A = ctx.run.arrays;
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
     A.PFACTP0(p) = A.PFACTP1(p);
     A.PFACTY0(p) = A.PFACTY1(p);
   }
@@ -26,7 +26,7 @@ double sense(double v) { return v < 0.0 ? -1.0 : 1.0; }
 }  // namespace
 
 void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly) {
-  const auto& nc = ctx.numconst;
+  const auto& nc = ctx.run.numconst;
   const int opt = nc.grpopt;
   if (opt <= 0) return;
 
@@ -66,7 +66,7 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   cY = cY / d;
   cZ = cZ / d;
 
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int p = 1; p <= nc.npiles; ++p) {
     const double py = A.PFACTP0(p) * cY, pz = A.PFACTP2(p) * cZ;
     const double yy = A.PFACTY0(p) * cY, yz = A.PFACTY2(p) * cZ;

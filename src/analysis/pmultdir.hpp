@@ -23,7 +23,7 @@
 // between the parallel pile loops, never inside one.
 #pragma once
 
-#include "analysis/capvec.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;

@@ -3,17 +3,17 @@
 
 #include <exception>
 
-#include "analysis/capvec.hpp"
-#include "analysis/matkernels.hpp"
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
-#include "analysis/piletrans.hpp"
 #include "capstiff/channels.hpp"
 #include "capstiff/pushout.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
+#include "kernels/matkernels.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 
@@ -26,7 +26,7 @@ constexpr int kStiffDump = model::fch::STIFFDUMP;
 
 // One pile's share of the group matrix into its PHEADKCAP slot.
 void pile_share(RunContext& ctx, int p, int g, bool planar) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   if (planar) {
     double kh[9], kp[9];
     PHEADK2D(ctx, p, g, kh);
@@ -67,12 +67,12 @@ void carry_head_stiffness(RunContext& ctx, int p, analysis::CapMatIn Kh, analysi
 
 void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const PointRow& row,
              analysis::CapVecIn load, analysis::CapVecIn disp, analysis::CapMat Ks) {
-  const int model = ctx.anlctl.model;
+  const int model = ctx.run.anlctl.model;
   const bool planar = model == 2;
   const int ndof = planar ? 3 : 6;
-  const int n = ctx.numconst.npiles;
-  auto& A = ctx.arrays;
-  io::Units& u = ctx.units;
+  const int n = ctx.run.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  io::Units& u = ctx.run.units;
   Mat1<double> K{Ks, 6};
   for (int j = 1; j <= ndof; ++j) {
     for (int i = 1; i <= ndof; ++i) K(i, j) = 0.0;
@@ -86,7 +86,7 @@ void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const P
   // count; the sum follows the loop.
   const std::exception_ptr failed = analysis::run_piles(
       ctx, n, analysis::pile_team(n, analysis::THREADCOUNT(ctx)), [&](int p, int) { pile_share(ctx, p, g, planar); });
-  ctx.sink.end_loop(u);
+  ctx.run.sink.end_loop(u);
   if (failed) std::rethrow_exception(failed);
 
   for (int p = 1; p <= n; ++p) {
@@ -103,7 +103,7 @@ void CAPTSTF(RunContext& ctx, int g, int npts, int point, double factor, const P
     report::PRTEOL(ctx, kEqMatrixFile);
   }
 
-  const auto& t = ctx.targethist;
+  const auto& t = ctx.state.targethist;
   CAPSTEPOUT(ctx, npts, model, point, factor, t.THACHIEVED, t.THTARGET, row, load, disp);
 
   static const io::Format title16("(/,10X,'* EQUIVALENT STIFFNESS MATRIX AT ORIGIN *')");

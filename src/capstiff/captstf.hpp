@@ -4,9 +4,9 @@
 // origin, summed over the piles and reported.
 #pragma once
 
-#include "analysis/capvec.hpp"
 #include "capstiff/pheadk.hpp"
 #include "capstiff/target.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;

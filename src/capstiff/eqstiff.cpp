@@ -8,8 +8,8 @@
 #include "io/format.hpp"
 #include "report/common/print.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 
 namespace trelk::capstiff {
 
@@ -23,10 +23,10 @@ void write_blocks(RunContext& ctx, int nhead, int hslot, int nval) {
   static const io::Format kPileLine("('* PILE GROUP *',I6)");
   static const io::Format kHeadTitle("(7X,'* PILE TOP EQUIVALENT STIFFNESSES')");
   static const io::Format kAlongTitle("(7X,'* EQUIVALENT STIFFNESSES ALONG PILE')");
-  auto& A = ctx.arrays;
-  auto& u = ctx.units;
-  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
-    const int n = ctx.piletypes.PTNINC(A.PILEPROP(p));
+  auto& A = ctx.run.arrays;
+  auto& u = ctx.run.units;
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
+    const int n = ctx.tables.piletypes.PTNINC(A.PILEPROP(p));
     io::write(u, kCh, kPileLine, p);
     io::write(u, kCh, kHeadTitle);
     for (int i = 1; i <= nhead; ++i) report::PRTREAL(ctx, kCh, 17, 8, A.EQKTOPC(p, i));
@@ -47,21 +47,21 @@ void write_blocks(RunContext& ctx, int nhead, int hslot, int nval) {
 // The path of record r of Names.dat: relative names are taken in the run's working
 // folder.
 std::string named_path(const RunContext& ctx, int r) {
-  const std::string name = ctx.filenames.name(r);
+  const std::string name = ctx.run.filenames.name(r);
   if (name.empty()) return name;
   const std::filesystem::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (std::filesystem::path(ctx.workdir) / p).string();
+  if (p.is_absolute() || ctx.run.workdir.empty() || ctx.run.workdir == ".") return name;
+  return (std::filesystem::path(ctx.run.workdir) / p).string();
 }
 
 // Ends the read in order: the message on RUNTIMEFILE, the file closed, the status set.
 void fail(RunContext& ctx, int& status, const std::string& what) {
   const int rt = model::fch::RUNTIMEFILE;
-  ctx.units.write_line(rt, "");
-  ctx.units.write_line(rt, "     **** ERROR IN THE EQUIVALENT-STIFFNESS FILE ****");
-  ctx.units.write_line(rt, "     " + what);
-  ctx.units.flush(rt);
-  ctx.units.close(kCh);
+  ctx.run.units.write_line(rt, "");
+  ctx.run.units.write_line(rt, "     **** ERROR IN THE EQUIVALENT-STIFFNESS FILE ****");
+  ctx.run.units.write_line(rt, "     " + what);
+  ctx.run.units.flush(rt);
+  ctx.run.units.close(kCh);
   status = kStatusFileError;
 }
 
@@ -74,7 +74,7 @@ struct Reader {
   std::string error;
 
   bool next() {
-    if (!ctx.units.read_line(kCh, line)) {
+    if (!ctx.run.units.read_line(kCh, line)) {
       error = "THE FILE ENDS BEFORE LINE " + std::to_string(lineno + 1) + ": " + path;
       return false;
     }
@@ -102,21 +102,21 @@ void EQSTIFFOUT(RunContext& ctx) { write_blocks(ctx, 3, 4, 2); }
 void EQSTIFFOUT2D(RunContext& ctx) { write_blocks(ctx, 2, 3, 1); }
 
 void EQSTIFFIN(RunContext& ctx, int& status) {
-  const bool planar = ctx.anlctl.model == 2;
+  const bool planar = ctx.run.anlctl.model == 2;
   const std::string path = named_path(ctx, model::frec::EQSTIFFFILE);
-  if (path.empty() || ctx.units.open(kCh, path, io::Access::Read) != 0) {
+  if (path.empty() || ctx.run.units.open(kCh, path, io::Access::Read) != 0) {
     fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path);
     return;
   }
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   Reader r{ctx, path, {}, 0, {}};
   // Case line, matrix title and the matrix rows.
   if (!r.skip(planar ? 5 : 8)) {
     fail(ctx, status, r.error);
     return;
   }
-  for (int p = 1; p <= ctx.numconst.npiles; ++p) {
-    const int n = ctx.piletypes.PTNINC(A.PILEPROP(p));
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
+    const int n = ctx.tables.piletypes.PTNINC(A.PILEPROP(p));
     double v1 = 0.0, v2 = 0.0, v3 = 0.0, h = 0.0;
     // 4a, 4b, then the head values.
     if (!r.skip(2) || !r.next() || !r.real(1, 17, v1) || !r.real(18, 34, v2) ||
@@ -145,7 +145,7 @@ void EQSTIFFIN(RunContext& ctx, int& status) {
     for (int j = 2; j <= n; ++j) A.EQKNODE(p, j) *= h;
     A.EQKNODE(p, n + 1) *= 0.5 * h;
   }
-  ctx.units.close(kCh);
+  ctx.run.units.close(kCh);
 }
 
 }  // namespace trelk::capstiff

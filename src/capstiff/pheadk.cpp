@@ -7,12 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "analysis/capvec.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
 #include "model/array.hpp"
 #include "model/channels.hpp"
 #include "pile/noderes.hpp"
-#include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::capstiff {
@@ -137,8 +137,8 @@ void write_dump_block(RunContext& ctx, int p, int n, const io::Item* head, std::
   // order after the loop; otherwise it is written at once, whole, under the line lock.
   const int ch = model::fch::STIFFDUMP;
   block.pop_back();  // the last line's end
-  auto g = ctx.sink.guard(ctx.units, ch);
-  ctx.sink.write_text(ctx.units, ch, std::move(block));
+  auto g = ctx.run.sink.guard(ctx.run.units, ch);
+  ctx.run.sink.write_text(ctx.run.units, ch, std::move(block));
 }
 
 }  // namespace
@@ -221,10 +221,10 @@ void CONDENSE(std::span<double> Kspan, std::span<double> Kcspan, int a, int m, i
 }
 
 void PHEADK(RunContext& ctx, int p, int g, Mat6 Kh) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int t = A.PILEPROP(p);
-  const int n = ctx.piletypes.PTNINC(t);
-  const double h = ctx.piletypes.PTINCLEN(t);
+  const int n = ctx.tables.piletypes.PTNINC(t);
+  const double h = ctx.tables.piletypes.PTINCLEN(t);
 
   // Rigidities at nodes 0, 0, 1, ..., n-1 (entry j at node max(j-2, 0)), along the axis.
   model::FixedArray<double, 1, kMaxIncrements + 1> E1, E2;
@@ -259,10 +259,10 @@ void PHEADK(RunContext& ctx, int p, int g, Mat6 Kh) {
 }
 
 void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int t = A.PILEPROP(p);
-  const int n = ctx.piletypes.PTNINC(t);
-  const double h = ctx.piletypes.PTINCLEN(t);
+  const int n = ctx.tables.piletypes.PTNINC(t);
+  const double h = ctx.tables.piletypes.PTINCLEN(t);
 
   // Rigidities at nodes 0, 0, 1, ..., n-1, at their vertical positions.
   model::FixedArray<double, 1, kMaxIncrements + 1> E;
@@ -288,7 +288,7 @@ void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh) {
 }
 
 void PILETRANS2D(const RunContext& ctx, int p, Mat3 HT, Mat3 R, Mat3 H, Mat3 RT) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const double y = A.PILEHORZ(p);
   const double x = A.PILEHEADX(p);
   const double a = A.PILEANGLE(p);

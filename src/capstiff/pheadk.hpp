@@ -3,7 +3,7 @@
 // the pile group at the cap; and the small kernels of the planar transfer to the cap
 // origin.
 //
-// Matrices are stored by columns, as the cap kernels take them (analysis/capvec.hpp):
+// Matrices are stored by columns, as the cap kernels take them (kernels/capvec.hpp):
 // element (i, j) of an n x n matrix is entry (j - 1) n + i, counting from 1.
 //
 // Degrees of freedom in pile axes:
@@ -24,7 +24,7 @@
 
 #include <span>
 
-#include "analysis/matkernels.hpp"
+#include "kernels/matkernels.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -73,7 +73,7 @@ void PHEADK2D(RunContext& ctx, int p, int g, Mat3 Kh);
 void PILETRANS2D(const RunContext& ctx, int p, Mat3 HT, Mat3 R, Mat3 H, Mat3 RT);
 
 // MATVEC3N, the product of a 3 x 3 matrix with columns of three values, is one of the
-// cap kernels (analysis/matkernels.hpp); the planar transfers here use it from there.
+// cap kernels (kernels/matkernels.hpp); the planar transfers here use it from there.
 using analysis::MATVEC3N;
 
 }  // namespace trelk::capstiff

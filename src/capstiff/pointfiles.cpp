@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
-#include "run/fileopen.hpp"
-#include "run/status.hpp"
 
 namespace trelk::capstiff {
 
@@ -24,24 +24,24 @@ int open_points_read(RunContext& ctx, int ch, int rec) {
 }
 
 bool read_point(RunContext& ctx, int ch, int& index, std::span<double> values) {
-  if (!ctx.units.is_open(ch)) return false;
+  if (!ctx.run.units.is_open(ch)) return false;
   // At most seven reals follow the index of a point record.
   if (values.size() > 7) return false;
   index = 0;
   for (double& v : values) v = 0.0;
   io::Target targets[8] = {&index};
   for (std::size_t i = 0; i < values.size(); ++i) targets[i + 1] = &values[i];
-  io::ListReader in(ctx.units, ch);
+  io::ListReader in(ctx.run.units, ch);
   io::ReadError err;
   return in.read(std::vector<io::Target>(targets, targets + values.size() + 1), err);
 }
 
 void point_file_error(RunContext& ctx, int ch, int rec, std::string_view what, int& status) {
-  ctx.units.close(ch);
+  ctx.run.units.close(ch);
   const std::string name = run::file_path(ctx, rec);
-  ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
-  ctx.units.write_line(kRuntimeFile, "     THE POINT FILE CANNOT BE " + std::string(what) + ": " + name);
-  ctx.units.flush(kRuntimeFile);
+  ctx.run.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntimeFile, "     THE POINT FILE CANNOT BE " + std::string(what) + ": " + name);
+  ctx.run.units.flush(kRuntimeFile);
   status = kStatusFileError;
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 
@@ -36,8 +36,8 @@ void report_values(RunContext& ctx, int ch, int n, analysis::CapVecIn v, bool fo
 // Steps 5 and 6 of an incremental record on one report channel: load and displacement
 // with their unit headings.
 void push_report(RunContext& ctx, int ch, int model, analysis::CapVecIn load, analysis::CapVecIn disp) {
-  io::Units& u = ctx.units;
-  const auto& un = ctx.unitnames;
+  io::Units& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
   const std::string& F = un.UFORCEK3;
   const std::string& L = un.ULEN2;
   const std::string& R = un.URAD;
@@ -78,9 +78,9 @@ void push_report(RunContext& ctx, int ch, int model, analysis::CapVecIn load, an
 void step_report(RunContext& ctx, int ch, int n, analysis::CapVecIn load, analysis::CapVecIn disp) {
   static const io::Format load_head("(2X,' LOAD',\\)");
   static const io::Format disp_head("(2X,' DISP',\\)");
-  io::write(ctx.units, ch, load_head);
+  io::write(ctx.run.units, ch, load_head);
   report_values(ctx, ch, n, load, true);
-  io::write(ctx.units, ch, disp_head);
+  io::write(ctx.run.units, ch, disp_head);
   report_values(ctx, ch, n, disp, false);
 }
 
@@ -97,7 +97,7 @@ const io::Format& table_step_line() {
 }  // namespace
 
 void PUSHBANNER(RunContext& ctx) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   static const io::Format report("(/,/,5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
   static const io::Format table("(5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
   static const io::Format runtime("(/,5X,'* INCREMENTAL/PUSHOVER ANALYSIS *')");
@@ -110,7 +110,7 @@ void PUSHBANNER(RunContext& ctx) {
 
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
                  analysis::CapVecIn disp) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), step, factor);
   io::write(u, kResultsFile, step_line(), step, factor);
@@ -131,7 +131,7 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
 
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
                 const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);

@@ -8,8 +8,8 @@
 // for the planar model (model word 2), 6 otherwise.
 #pragma once
 
-#include "analysis/capvec.hpp"
 #include "capstiff/target.hpp"
+#include "kernels/capvec.hpp"
 
 namespace trelk {
 struct RunContext;

@@ -9,10 +9,10 @@
 
 #include "capstiff/channels.hpp"
 #include "capstiff/pointfiles.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 
@@ -30,7 +30,7 @@ struct Level {
 
 // Heading of the force-displacement table (RESULTSFILE).
 void force_heading(RunContext& ctx, bool planar, int d) {
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string& F = u.UFORCEK3;
   const std::string& L = u.ULEN2;
   const std::string& R = u.URAD;
@@ -38,27 +38,27 @@ void force_heading(RunContext& ctx, bool planar, int d) {
   if (planar && d < 3) {
     static const io::Format f(
         "(/,5X,'    N',7X,'FORCE,',A3,5X,'VERT. DISP,',A2,4X,'HOR. DISP Y,',A2,4X,'ROTATION Z,',A3)");
-    io::write(ctx.units, kResultsFile, f, F, L, L, R);
+    io::write(ctx.run.units, kResultsFile, f, F, L, L, R);
   } else if (planar) {
     static const io::Format f(
         "(/,5X,'    N',5X,'MOMENT,',A3,A1,A2,3X,'VERT. DISP,',A2,4X,'HOR. DISP Y,',A2,4X,'ROTATION Z,',A3)");
-    io::write(ctx.units, kResultsFile, f, F, D, L, L, L, R);
+    io::write(ctx.run.units, kResultsFile, f, F, D, L, L, L, R);
   } else if (d < 4) {
     static const io::Format f(
         "(/,5X,'    N',5X,'FORCE,',A3,1X,/,5X,'     ',5X,'DISP X,',A2,1X,5X,'DISP Y,',A2,1X,5X,'DISP Z,',A2,1X,5X,"
         "'ROT X,',A3,1X,5X,'ROT Y,',A3,1X,5X,'ROT Z,',A3)");
-    io::write(ctx.units, kResultsFile, f, F, L, L, L, R, R, R);
+    io::write(ctx.run.units, kResultsFile, f, F, L, L, L, R, R, R);
   } else {
     static const io::Format f(
         "(/,5X,'    N',2X,'MOMENT,',A3,A1,A2,/,5X,'     ',5X,'DISP X,',A2,1X,5X,'DISP Y,',A2,1X,5X,'DISP Z,',A2,1X,"
         "5X,'ROT X,',A3,1X,5X,'ROT Y,',A3,1X,5X,'ROT Z,',A3)");
-    io::write(ctx.units, kResultsFile, f, F, D, L, L, L, L, R, R, R);
+    io::write(ctx.run.units, kResultsFile, f, F, D, L, L, L, L, R, R, R);
   }
 }
 
 // Heading of the flexibility table (label line and unit line) on one channel.
 void coef_heading(RunContext& ctx, int ch, bool planar, int d, int ndof) {
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string& F = u.UFORCEK3;
   const std::string& L = u.ULEN2;
   const std::string& R = u.URAD;
@@ -72,22 +72,22 @@ void coef_heading(RunContext& ctx, int ch, bool planar, int d, int ndof) {
   }
   static const io::Format lab2("(/,5X,'    N',2X,6(9X,A1,I1,I1,6X))");
   static const io::Format lab3("(/,5X,'    N',6(9X,A1,I1,I1,3X))");
-  io::write(ctx.units, ch, planar ? lab2 : lab3, labels.data(), labels.size());
+  io::write(ctx.run.units, ch, planar ? lab2 : lab3, labels.data(), labels.size());
   if (planar && d < 3) {
     static const io::Format f("(5X,'     ',5X,5X,A2,A1,A3,7X,5X,A2,A1,A3,7X,4X,A3,A1,A3,7X)");
-    io::write(ctx.units, ch, f, L, S, F, L, S, F, R, S, F);
+    io::write(ctx.run.units, ch, f, L, S, F, L, S, F, R, S, F);
   } else if (planar) {
     static const io::Format f("(5X,'     ',5X,4X,A2,A1,A2,A1,A3,9X,A2,A1,A2,A1,A3,8X,A3,A1,A2,A1,A3,8X)");
-    io::write(ctx.units, ch, f, L, S, L, D, F, L, S, L, D, F, R, S, L, D, F);
+    io::write(ctx.run.units, ch, f, L, S, L, D, F, L, S, L, D, F, R, S, L, D, F);
   } else if (d < 4) {
     static const io::Format f(
         "(1X,'       ',1X,7X,A2,A1,A3,2X,7X,A2,A1,A3,2X,7X,A2,A1,A3,2X,6X,A3,A1,A3,2X,6X,A3,A1,A3,2X,6X,A3,A1,A3)");
-    io::write(ctx.units, ch, f, L, S, F, L, S, F, L, S, F, R, S, F, R, S, F, R, S, F);
+    io::write(ctx.run.units, ch, f, L, S, F, L, S, F, L, S, F, R, S, F, R, S, F, R, S, F);
   } else {
     static const io::Format f(
         "(1X,'       ',1X,5X,A2,A1,A2,A1,A3,1X,5X,A2,A1,A2,A1,A3,1X,5X,A2,A1,A2,A1,A3,1X,5X,A3,A1,A2,A1,A3,5X,A3,A1,"
         "A2,A1,A3,5X,A3,A1,A2,A1,A3)");
-    io::write(ctx.units, ch, f, L, S, L, D, F, L, S, L, D, F, L, S, L, D, F, R, S, L, D, F, R, S, L, D, F, R, S, L, D,
+    io::write(ctx.run.units, ch, f, L, S, L, D, F, L, S, L, D, F, L, S, L, D, F, R, S, L, D, F, R, S, L, D, F, R, S, L, D,
               F);
   }
 }
@@ -95,7 +95,7 @@ void coef_heading(RunContext& ctx, int ch, bool planar, int d, int ndof) {
 // A level that did not converge, on one channel.
 void no_convergence(RunContext& ctx, int ch, int n) {
   static const io::Format f("(5X,I5,5X,'NO CONVERGENCE ON PILE CAP')");
-  io::write(ctx.units, ch, f, -n);
+  io::write(ctx.run.units, ch, f, -n);
 }
 
 // The start of a row with its index: I5 after 5 blanks (planar, followed by 2 open blanks)
@@ -103,7 +103,7 @@ void no_convergence(RunContext& ctx, int ch, int n) {
 void row_start(RunContext& ctx, int ch, bool planar, int n) {
   static const io::Format f("(5X,I5,2X,\\)");
   if (planar) {
-    io::write(ctx.units, ch, f, n);
+    io::write(ctx.run.units, ch, f, n);
     report::PRTBLANK(ctx, ch, 5);
   } else {
     report::PRTBLANK(ctx, ch, 5);
@@ -123,7 +123,7 @@ void value_cols(RunContext& ctx, int ch, bool planar, std::span<const double> va
 // Reads the two records per level of PUSHPOINTS into levels. False when the file cannot be
 // opened or read (the error is then reported).
 bool read_levels(RunContext& ctx, int nlev, int ndof, std::vector<Level>& levels, int& open_flag, int& status) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   u.close(kPushPoints);
   open_flag = 0;
   if (open_points_read(ctx, kPushPoints, kPushPointsRecord) != 0) {
@@ -156,7 +156,7 @@ bool read_levels(RunContext& ctx, int nlev, int ndof, std::vector<Level>& levels
 void PUSHOVERTAB(RunContext& ctx, const int& mode, const int& d, const int& nlev, const int& model, const int& ndof,
                  int& open_flag, int& status) {
   if (mode != 2) return;
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   // A degree of freedom or a count the tables cannot hold: no tables, the file closed.
   if ((ndof != 3 && ndof != 6) || d < 1 || d > ndof) {
     u.close(kPushPoints);

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "capstiff/channels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "model/pointrecs.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 namespace trelk::capstiff {
 
@@ -19,7 +19,7 @@ namespace {
 
 // The load and displacement units of the heading on one channel.
 void load_disp_units(RunContext& ctx, int ch, bool planar) {
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string& F = u.UFORCEK3;
   const std::string& L = u.ULEN2;
   const std::string& R = u.URAD;
@@ -27,20 +27,20 @@ void load_disp_units(RunContext& ctx, int ch, bool planar) {
   if (planar) {
     static const io::Format load("(2X,' LOAD',3X,6X,A3,6X,6X,A3,6X,4X,A3,A1,A2,5X)");
     static const io::Format disp("(2X,' DISP',3X,6X,A2,7X,6X,A2,7X,6X,A3,6X)");
-    io::write(ctx.units, ch, load, F, F, F, D, L);
-    io::write(ctx.units, ch, disp, L, L, R);
+    io::write(ctx.run.units, ch, load, F, F, F, D, L);
+    io::write(ctx.run.units, ch, disp, L, L, R);
   } else {
     static const io::Format load(
         "(2X,' LOAD',3X,6X,A3,6X,6X,A3,6X,6X,A3,6X,4X,A3,A1,A2,5X,4X,A3,A1,A2,5X,4X,A3,A1,A2,5X)");
     static const io::Format disp("(2X,' DISP',3X,6X,A2,7X,6X,A2,7X,6X,A2,7X,6X,A3,6X,6X,A3,6X,6X,A3,6X)");
-    io::write(ctx.units, ch, load, F, F, F, F, D, L, F, D, L, F, D, L);
-    io::write(ctx.units, ch, disp, L, L, L, R, R, R);
+    io::write(ctx.run.units, ch, load, F, F, F, F, D, L, F, D, L, F, D, L);
+    io::write(ctx.run.units, ch, disp, L, L, L, R, R, R);
   }
 }
 
 // The table of stiffness units of the heading on one channel.
 void stiffness_units(RunContext& ctx, int ch, bool planar) {
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string& F = u.UFORCEK3;
   const std::string& L = u.ULEN2;
   const std::string& R = u.URAD;
@@ -48,24 +48,24 @@ void stiffness_units(RunContext& ctx, int ch, bool planar) {
   const std::string& S = u.USLASH;
   static const io::Format head("(/,4X,'UNITS, STIFFNESS')");
   static const io::Format dofs("(2X,'  DOF',6(I11,4X))");
-  io::write(ctx.units, ch, head);
+  io::write(ctx.run.units, ch, head);
   if (planar) {
-    io::write(ctx.units, ch, dofs, 1, 2, 3);
+    io::write(ctx.run.units, ch, dofs, 1, 2, 3);
     static const io::Format trans("(2X,I5,3X,4X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A3)");
     static const io::Format rot("(2X,I5,3X,6X,A3,12X,A3,8X,A3,A1,A2,A1,A3)");
-    for (int i = 1; i <= 2; ++i) io::write(ctx.units, ch, trans, i, F, S, L, F, S, L, F, S, R);
-    io::write(ctx.units, ch, rot, 3, F, F, F, D, L, S, R);
+    for (int i = 1; i <= 2; ++i) io::write(ctx.run.units, ch, trans, i, F, S, L, F, S, L, F, S, R);
+    io::write(ctx.run.units, ch, rot, 3, F, F, F, D, L, S, R);
   } else {
-    io::write(ctx.units, ch, dofs, 1, 2, 3, 4, 5, 6);
+    io::write(ctx.run.units, ch, dofs, 1, 2, 3, 4, 5, 6);
     static const io::Format trans(
         "(2X,I5,3X,4X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A3,8X,A3,A1,A3,8X,A3,A1,A3)");
     static const io::Format rot(
         "(2X,I5,3X,6X,A3,12X,A3,12X,A3,8X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3)");
     for (int i = 1; i <= 3; ++i) {
-      io::write(ctx.units, ch, trans, i, F, S, L, F, S, L, F, S, L, F, S, R, F, S, R, F, S, R);
+      io::write(ctx.run.units, ch, trans, i, F, S, L, F, S, L, F, S, L, F, S, R, F, S, R, F, S, R);
     }
     for (int i = 4; i <= 6; ++i) {
-      io::write(ctx.units, ch, rot, i, F, F, F, F, D, L, S, R, F, D, L, S, R, F, D, L, S, R);
+      io::write(ctx.run.units, ch, rot, i, F, F, F, F, D, L, S, R, F, D, L, S, R, F, D, L, S, R);
     }
   }
 }
@@ -90,7 +90,7 @@ DofLabel dof_label(int d, bool planar) {
 
 void CAPSTFHEAD(RunContext& ctx, const int& basis, const int& model) {
   const bool planar = model == 2;
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
 
   static const io::Format title2("(/,/,5X,'* PILE CAP STIFFNESS ESTIMATION *')");
   static const io::Format title0("(5X,'* PILE CAP STIFFNESS ESTIMATION *')");
@@ -125,7 +125,7 @@ void CAPSTFDOF(RunContext& ctx, const int& mode, const int& d, const int& model,
   // has no section.
   if (ndof < 1 || ndof > 6 || d < 1 || d > ndof || load.size() < static_cast<std::size_t>(d)) return;
   const bool planar = model == 2;
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   const DofLabel label = dof_label(d, planar);
 
   static const io::Format blank_label("(/,5X,A)");

@@ -5,14 +5,14 @@
 #include <array>
 #include <string>
 
-#include "analysis/capvec.hpp"
-#include "analysis/matkernels.hpp"
 #include "capstiff/channels.hpp"
 #include "capstiff/pointfiles.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/capvec.hpp"
+#include "kernels/matkernels.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::capstiff {
 
@@ -27,7 +27,7 @@ struct StiffUnits {
 };
 
 StiffUnits stiff_units(const RunContext& ctx) {
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   return {u.UFORCEK3, u.ULEN2, u.URAD, u.USLASH, u.UDASH};
 }
 
@@ -35,10 +35,10 @@ StiffUnits stiff_units(const RunContext& ctx) {
 void column_header(RunContext& ctx, int ch, bool planar) {
   if (planar) {
     static const io::Format f("(5X,' DOF ',4X,7(I9,9X))");
-    io::write(ctx.units, ch, f, 1, 2, 3);
+    io::write(ctx.run.units, ch, f, 1, 2, 3);
   } else {
     static const io::Format f("(2X,'  DOF',6(I11,4X))");
-    io::write(ctx.units, ch, f, 1, 2, 3, 4, 5, 6);
+    io::write(ctx.run.units, ch, f, 1, 2, 3, 4, 5, 6);
   }
 }
 
@@ -46,10 +46,10 @@ void column_header(RunContext& ctx, int ch, bool planar) {
 void diagonal_header(RunContext& ctx, int ch, bool planar) {
   if (planar) {
     static const io::Format f("(5X,'     ',3X,3(7X,'K',I1,I1,8X))");
-    io::write(ctx.units, ch, f, 1, 1, 2, 2, 3, 3);
+    io::write(ctx.run.units, ch, f, 1, 1, 2, 2, 3, 3);
   } else {
     static const io::Format f("(2X,5X,6(9X,'K',I1,I1,3X))");
-    io::write(ctx.units, ch, f, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6);
+    io::write(ctx.run.units, ch, f, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6);
   }
 }
 
@@ -57,16 +57,16 @@ void diagonal_header(RunContext& ctx, int ch, bool planar) {
 void units_block(RunContext& ctx, int ch, bool planar, bool diagonal) {
   const StiffUnits k = stiff_units(ctx);
   static const io::Format head("(/,4X,'UNITS')");
-  io::write(ctx.units, ch, head);
+  io::write(ctx.run.units, ch, head);
   if (diagonal) {
     diagonal_header(ctx, ch, planar);
     if (planar) {
       static const io::Format f("(18X,A3,A1,A2,12X,A3,A1,A2,10X,A3,A1,A2,A1,A3)");
-      io::write(ctx.units, ch, f, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.D, k.L, k.S, k.R);
+      io::write(ctx.run.units, ch, f, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.D, k.L, k.S, k.R);
     } else {
       static const io::Format f(
           "(11X,3X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A2,7X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3)");
-      io::write(ctx.units, ch, f, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.D, k.L, k.S, k.R, k.F, k.D,
+      io::write(ctx.run.units, ch, f, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.D, k.L, k.S, k.R, k.F, k.D,
                 k.L, k.S, k.R, k.F, k.D, k.L, k.S, k.R);
     }
     return;
@@ -75,19 +75,19 @@ void units_block(RunContext& ctx, int ch, bool planar, bool diagonal) {
   if (planar) {
     static const io::Format trans("(5X,I5,4X,4X,A3,A1,A2,12X,A3,A1,A2,13X,A3,A1,A3)");
     static const io::Format rot("(5X,I5,4X,6X,A3,15X,A3,11X,A3,A1,A2,A1,A3)");
-    for (int i = 1; i <= 2; ++i) io::write(ctx.units, ch, trans, i, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.R);
-    io::write(ctx.units, ch, rot, 3, k.F, k.F, k.F, k.D, k.L, k.S, k.R);
+    for (int i = 1; i <= 2; ++i) io::write(ctx.run.units, ch, trans, i, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.R);
+    io::write(ctx.run.units, ch, rot, 3, k.F, k.F, k.F, k.D, k.L, k.S, k.R);
   } else {
     static const io::Format trans(
         "(2X,I5,3X,4X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A2,9X,A3,A1,A3,8X,A3,A1,A3,8X,A3,A1,A3)");
     static const io::Format rot(
         "(2X,I5,3X,6X,A3,12X,A3,12X,A3,8X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3,5X,A3,A1,A2,A1,A3)");
     for (int i = 1; i <= 3; ++i) {
-      io::write(ctx.units, ch, trans, i, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.R, k.F, k.S, k.R,
+      io::write(ctx.run.units, ch, trans, i, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.L, k.F, k.S, k.R, k.F, k.S, k.R,
                 k.F, k.S, k.R);
     }
     for (int i = 4; i <= 6; ++i) {
-      io::write(ctx.units, ch, rot, i, k.F, k.F, k.F, k.F, k.D, k.L, k.S, k.R, k.F, k.D, k.L, k.S, k.R, k.F, k.D, k.L,
+      io::write(ctx.run.units, ch, rot, i, k.F, k.F, k.F, k.F, k.D, k.L, k.S, k.R, k.F, k.D, k.L, k.S, k.R, k.F, k.D, k.L,
                 k.S, k.R);
     }
   }
@@ -108,7 +108,7 @@ void level_tables(RunContext& ctx, int ch, bool planar, bool diagonal, int ndof,
   if (diagonal) {
     diagonal_header(ctx, ch, planar);
     if (planar) {
-      io::write(ctx.units, ch, diag_start);
+      io::write(ctx.run.units, ch, diag_start);
       report::PRTBLANK(ctx, ch, 12);
     } else {
       report::PRTBLANK(ctx, ch, 7);
@@ -123,7 +123,7 @@ void level_tables(RunContext& ctx, int ch, bool planar, bool diagonal, int ndof,
   column_header(ctx, ch, planar);
   for (int i = 1; i <= ndof; ++i) {
     if (planar) {
-      io::write(ctx.units, ch, row_start, i);
+      io::write(ctx.run.units, ch, row_start, i);
       report::PRTBLANK(ctx, ch, 2);
     } else {
       report::PRTBLANK(ctx, ch, 2);
@@ -143,8 +143,8 @@ void level_tables(RunContext& ctx, int ch, bool planar, bool diagonal, int ndof,
 void component_warning(RunContext& ctx, int ch, const std::array<io::Item, 12>& pairs, std::size_t n,
                        const io::Format& why) {
   static const io::Format list("(/,5X,'WARNING : STIFFNESS VALUES FOR COMPONENT(S): ',6(A3,A2))");
-  io::write(ctx.units, ch, list, pairs.data(), n);
-  io::write(ctx.units, ch, why);
+  io::write(ctx.run.units, ch, list, pairs.data(), n);
+  io::write(ctx.run.units, ch, why);
 }
 
 // The reason of the components not estimated at a level.
@@ -174,7 +174,7 @@ void level_table_rows(RunContext& ctx, int ndof, const Mat1<double>& K) {
   constexpr int ch = kResultTables;
   static const io::Format diag_start("(5X,5X,2X,\\)");
   static const io::Format row_start("(5X,I5,2X,\\)");
-  io::write(ctx.units, ch, diag_start);
+  io::write(ctx.run.units, ch, diag_start);
   report::PRTBLANK(ctx, ch, 2);
   for (int h = 1; h <= ndof; ++h) {
     report::PRTREAL(ctx, ch, 18, 8, K(h, h));
@@ -182,7 +182,7 @@ void level_table_rows(RunContext& ctx, int ndof, const Mat1<double>& K) {
   }
   report::PRTEOL(ctx, ch);
   for (int i = 1; i <= ndof; ++i) {
-    io::write(ctx.units, ch, row_start, i);
+    io::write(ctx.run.units, ch, row_start, i);
     report::PRTBLANK(ctx, ch, 2);
     for (int j = 1; j <= ndof; ++j) {
       report::PRTREAL(ctx, ch, 18, 8, K(i, j));
@@ -206,7 +206,7 @@ std::array<io::Item, 12> label_pairs(const std::array<int, 6>& order, int count)
 
 void estimation_report(RunContext& ctx, bool planar, int report_sw, int form_sw, int nlev, int ndof, int ld,
                        std::span<const double> factors, int& status) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   // Whatever the call writes, it leaves STIFFPOINTS closed: a later estimation of the same
   // run writes its records into a fresh file.
   if (report_sw != 1) {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 namespace trelk::capstiff {
 
@@ -27,7 +27,7 @@ double point_param(const PointRow& row, int i) {
 }
 
 void TARGETINTP(RunContext& ctx) {
-  auto& t = ctx.targethist;
+  auto& t = ctx.state.targethist;
   int n = t.THCOUNT;
   if (n > model::Targethist::kPairs) n = model::Targethist::kPairs;
   const double T = t.THTARGET;
@@ -85,8 +85,8 @@ void TARGETOUT(RunContext& ctx, int ch, int np, int model, double achieved, doub
   if (point_param(row, np + 1) == 0.0) return;
   const bool planar = model == 2;
   const int d = static_cast<int>(point_param(row, np + 2));
-  io::Units& u = ctx.units;
-  const std::string& L = ctx.unitnames.ULEN2;
+  io::Units& u = ctx.run.units;
+  const std::string& L = ctx.tables.unitnames.ULEN2;
 
   static const io::Format dx("(5X,'  DISPLACEMENT X,',\\)");
   static const io::Format dy("(5X,'  DISPLACEMENT Y,',\\)");

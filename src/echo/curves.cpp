@@ -16,6 +16,10 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/fileopen.hpp"
+#include "core/status.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
@@ -24,10 +28,6 @@
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/fileopen.hpp"
-#include "run/status.hpp"
 
 namespace trelk::echo {
 
@@ -43,25 +43,25 @@ constexpr int kRuntime = model::fch::RUNTIMEFILE;
 // A refusal of the echo: message on the runtime file, the status set.
 void refuse(RunContext& ctx, int& status, int code, const std::string& text) {
   static const io::Format fmt("(/,29X,'**** INPUT ERROR ****',/,5X,A)");
-  io::write(ctx.units, kRuntime, fmt, text);
-  ctx.units.flush(kRuntime);
+  io::write(ctx.run.units, kRuntime, fmt, text);
+  ctx.run.units.flush(kRuntime);
   status = code;
 }
 
-bool spatial(const RunContext& ctx) { return ctx.anlctl.model != 2; }
+bool spatial(const RunContext& ctx) { return ctx.run.anlctl.model != 2; }
 
 void pyrequests(RunContext& ctx) {
   static const io::Format head("(/,/,5X,'* DATA TO PRINT GENERATED P-Y CURVES *')");
   static const io::Format count("(/,5X,' NUMBER OF CURVES TO PRINT : ',I5)");
   static const io::Format cols("(/,5X,'  CURVE NUMBER  ','   PILE GROUP   ','      DEPTH (',A2,')   ')");
-  if (ctx.anlctl.py_print_ctl() != 1) return;
-  auto& u = ctx.units;
+  if (ctx.run.anlctl.py_print_ctl() != 1) return;
+  auto& u = ctx.run.units;
   io::write(u, kEchoFile, head);
-  const auto& pr = ctx.pyrequests;
+  const auto& pr = ctx.input.pyrequests;
   const int r = std::min(pr.nreq, static_cast<int>(model::kInPyRequests));
   if (r < 1) return;
   io::write(u, kEchoFile, count, r);
-  io::write(u, kEchoFile, cols, ctx.unitnames.ULARGE2);
+  io::write(u, kEchoFile, cols, ctx.tables.unitnames.ULARGE2);
   for (int j = 1; j <= r; ++j) {
     PRTBLANK(ctx, kEchoFile, 5);
     PRTINT(ctx, kEchoFile, 8, j);
@@ -81,10 +81,10 @@ void table_g(RunContext& ctx) {
   static const io::Format dist("('DISTANCE FROM ORIGIN (X-COORD.)',\\)");
   static const io::Format unit("(A3)");
   static const io::Format cols("(12X,'POINT',13X,'P',A4,17X,'Y',A3)");
-  const auto& uc = ctx.usercurves;
-  if (ctx.anlctl.user_py_ctl() != 1 || uc.nsets < 1) return;
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
+  const auto& uc = ctx.input.usercurves;
+  if (ctx.run.anlctl.user_py_ctl() != 1 || uc.nsets < 1) return;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
   io::write(u, kEchoFile, head);
   io::write(u, kEchoFile, nsets, uc.nsets);
   for (int s = 1; s <= uc.set.size(); ++s) {
@@ -125,25 +125,25 @@ void echo_row(RunContext& ctx, double disp, double force) {
 
 void curve_heading(RunContext& ctx, int f, int n) {
   static const io::Format curve("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
-  io::write(ctx.units, kEchoFile, curve, f, n);
+  io::write(ctx.run.units, kEchoFile, curve, f, n);
 }
 
 void axial_columns(RunContext& ctx) {
   static const io::Format cols("(7X,'DISPLACEMENT,',A3,7X,'AXIAL LOAD,',A3)");
-  io::write(ctx.units, kEchoFile, cols, ctx.unitnames.ULEN3, ctx.unitnames.UFORCEK3);
+  io::write(ctx.run.units, kEchoFile, cols, ctx.tables.unitnames.ULEN3, ctx.tables.unitnames.UFORCEK3);
 }
 
 void torque_columns(RunContext& ctx) {
   static const io::Format cols("(9X,'ROT. ANGLE,','Rad.',5X,'TORS.MOMEN,',A3,A1,A2)");
-  const auto& un = ctx.unitnames;
-  io::write(ctx.units, kEchoFile, cols, un.UFORCEK3, un.UDASH, un.ULEN2);
+  const auto& un = ctx.tables.unitnames;
+  io::write(ctx.run.units, kEchoFile, cols, un.UFORCEK3, un.UDASH, un.ULEN2);
 }
 
 // One generated curve on PLOTFILE: its heading and its points as stored.
 void plot_curve(RunContext& ctx, int running, int f, int n, const model::Array<double, 2>& x,
                 const model::Array<double, 2>& y) {
   static const io::Format head("(5X,3I5)");
-  io::write(ctx.units, kPlotFile, head, running, f, n);
+  io::write(ctx.run.units, kPlotFile, head, running, f, n);
   for (int i = 1; i <= n; ++i) {
     PRTBLANK(ctx, kPlotFile, 10);
     PRTINT(ctx, kPlotFile, 5, i);
@@ -173,7 +173,7 @@ int store_curve(model::Array<double, 2>& x, model::Array<double, 2>& y, int f, i
 
 // True when some pile has no user curve in `user` (a curve number of 0).
 bool some_zero(const RunContext& ctx, const model::Array<model::I32, 1>& user) {
-  for (int i = 1; i <= ctx.numconst.npiles; ++i)
+  for (int i = 1; i <= ctx.run.numconst.npiles; ++i)
     if (user(i) == 0) return true;
   return false;
 }
@@ -195,12 +195,12 @@ void table_h(RunContext& ctx, int& status) {
   static const io::Format gen("(/,5X,'AXIAL LOAD-DISPLACEMENT CURVES',' GENERATED INTERNALLY ')");
   static const io::Format plothead("(5X,'* AXIAL LOAD-DISPLACEMENT CURVES *')");
   static const io::Format plotcount("(5X,I5)");
-  auto& u = ctx.units;
-  auto& A = ctx.arrays;
+  auto& u = ctx.run.units;
+  auto& A = ctx.run.arrays;
   io::write(u, kEchoFile, head);
 
-  const auto& ax = ctx.axtqcurves;
-  if (ctx.anlctl.user_axial_ctl() == 1 && ax.nls >= 1) {
+  const auto& ax = ctx.input.axtqcurves;
+  if (ctx.run.anlctl.user_axial_ctl() == 1 && ax.nls >= 1) {
     io::write(u, kEchoFile, user);
     io::write(u, kEchoFile, ncurves, ax.nls);
     for (int c = 1; c <= ax.ls.size(); ++c) {
@@ -214,11 +214,11 @@ void table_h(RunContext& ctx, int& status) {
 
   loadtransfer::check_generated_curve_soil(ctx, status);
   if (status != 0) return;
-  if (ctx.soillayers.NLAYER < 1 || !some_zero(ctx, A.PILELSUSER)) return;
+  if (ctx.tables.soillayers.NLAYER < 1 || !some_zero(ctx, A.PILELSUSER)) return;
 
-  const int ng = std::max(ctx.numconst.nlsgen, 0);
+  const int ng = std::max(ctx.run.numconst.nlsgen, 0);
   for (int f = 1; f <= ng; ++f) A.LSGENSET(f) = A.LSGENLIST(f);
-  for (int i = 1; i <= ctx.numconst.npiles; ++i)
+  for (int i = 1; i <= ctx.run.numconst.npiles; ++i)
     if (A.PILELSUSER(i) == 0) A.PILELSUSER(i) = -A.PILELSGEN(i);
 
   constexpr int tz = kTzListFile;
@@ -235,7 +235,7 @@ void table_h(RunContext& ctx, int& status) {
   constexpr int kMiddle = 10;
   for (int f = 1; f <= ng; ++f) {
     const int pile = A.LSGENSET(f);
-    const int type = pile >= 1 && pile <= ctx.numconst.npiles ? A.PILEPROP(pile) : 0;
+    const int type = pile >= 1 && pile <= ctx.run.numconst.npiles ? A.PILEPROP(pile) : 0;
     A.AXTRCURV1(f, kMiddle) = A.AXTRCURV2(f, kMiddle) = 0.0;
     A.AXTRCURV3(f, kMiddle) = A.AXTRCURV4(f, kMiddle) = 0.0;
     io::write_list(u, tz);
@@ -273,12 +273,12 @@ void table_i(RunContext& ctx, int& status) {
   static const io::Format gen("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
   static const io::Format plothead("(5X,'* TORQUE-ROTATION CURVES *')");
   static const io::Format plotcount("(5X,I5)");
-  auto& u = ctx.units;
-  auto& A = ctx.arrays;
+  auto& u = ctx.run.units;
+  auto& A = ctx.run.arrays;
   io::write(u, kEchoFile, head);
 
-  const auto& ax = ctx.axtqcurves;
-  if (ctx.anlctl.user_torque_ctl() == 1 && ax.ntr >= 1) {
+  const auto& ax = ctx.input.axtqcurves;
+  if (ctx.run.anlctl.user_torque_ctl() == 1 && ax.ntr >= 1) {
     io::write(u, kEchoFile, user);
     io::write(u, kEchoFile, ncurves, ax.ntr);
     for (int c = 1; c <= ax.tr.size(); ++c) {
@@ -290,17 +290,17 @@ void table_i(RunContext& ctx, int& status) {
     }
   }
 
-  if (ctx.soillayers.NLAYER < 1 || !some_zero(ctx, A.PILETRUSER)) return;
+  if (ctx.tables.soillayers.NLAYER < 1 || !some_zero(ctx, A.PILETRUSER)) return;
 
-  const int ng = std::max(ctx.numconst.ntrgen, 0);
+  const int ng = std::max(ctx.run.numconst.ntrgen, 0);
   for (int f = 1; f <= ng; ++f) A.TRGENSET(f) = A.TRGENLIST(f);
-  for (int i = 1; i <= ctx.numconst.npiles; ++i)
+  for (int i = 1; i <= ctx.run.numconst.npiles; ++i)
     if (A.PILETRUSER(i) == 0) A.PILETRUSER(i) = -A.PILETRGEN(i);
 
   loadtransfer::TorqueBranch torque1, twist1, torque2, twist2;
   for (int f = 1; f <= ng; ++f) {
     const int pile = A.TRGENSET(f);
-    const int type = pile >= 1 && pile <= ctx.numconst.npiles ? A.PILEPROP(pile) : 0;
+    const int type = pile >= 1 && pile <= ctx.run.numconst.npiles ? A.PILEPROP(pile) : 0;
     int n1 = 0, n2 = 0;
     u.flush(kRuntime);
     loadtransfer::TORSIONTR(ctx, type, 1, f, pile, status, n1, torque1, twist1);
@@ -330,9 +330,9 @@ void table_i(RunContext& ctx, int& status) {
 // A pile left without any curve of a kind (no user curve, and no generated curve because
 // the model has no soil layers) would have its head response read curve 0: refused.
 void check_curves(RunContext& ctx, int& status) {
-  if (ctx.soillayers.NLAYER >= 1) return;
-  const auto& A = ctx.arrays;
-  for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+  if (ctx.tables.soillayers.NLAYER >= 1) return;
+  const auto& A = ctx.run.arrays;
+  for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
     if (A.PILELSUSER(i) == 0) {
       refuse(ctx, status, kStatusInputError,
              "PILE " + std::to_string(i) +

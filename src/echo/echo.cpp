@@ -10,8 +10,8 @@
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 
 namespace trelk::echo {
 
@@ -49,7 +49,7 @@ constexpr Step kTableSteps[] = {
 }  // namespace
 
 void ECHOINPUT(RunContext& ctx, int& status) {
-  ctx.ompctl.NTHREADS = 1;
+  ctx.run.ompctl.NTHREADS = 1;
   if (status != 0) return;
 
   ECHOHEAD(ctx);
@@ -58,10 +58,10 @@ void ECHOINPUT(RunContext& ctx, int& status) {
 
   for (const Step& s : kTableSteps) {
     s.run(ctx, status);
-    if (status == 0 && ctx.echoprobe) ctx.echoprobe(ctx, s.id, status);
+    if (status == 0 && ctx.seams.echoprobe) ctx.seams.echoprobe(ctx, s.id, status);
     if (status != 0) {
       // The generated axial curves keep their table file open while they are built.
-      ctx.units.close(kTzListFile);
+      ctx.run.units.close(kTzListFile);
       return;
     }
   }
@@ -78,8 +78,8 @@ void ECHOHEAD(RunContext& ctx) {
   static const io::Format nonsym("(/,5X,'CONSIDER NON SYMMETRIC SECTIONS FOR NONLINEAR EI')");
   static const io::Format units("(/,5X,'UNITS SYSTEM  = ',A4)");
 
-  auto& u = ctx.units;
-  const auto& a = ctx.anlctl;
+  auto& u = ctx.run.units;
+  const auto& a = ctx.run.anlctl;
   io::write(u, kEchoFile, blank2);
   io::write(u, kEchoFile, heading);
 
@@ -100,7 +100,7 @@ void ECHOHEAD(RunContext& ctx) {
   if (a.gen_curves_note_ctl() == 1) io::write(u, kEchoFile, generate);
   if (a.beyond_curve_rule_ctl() == 1) io::write(u, kEchoFile, extend);
   if (a.nonsymmetric_ctl() == 1) io::write(u, kEchoFile, nonsym);
-  io::write(u, kEchoFile, units, unit_system_name(ctx.numconst.unitsys));
+  io::write(u, kEchoFile, units, unit_system_name(ctx.run.numconst.unitsys));
 }
 
 void ECHOTABLEB(RunContext& ctx) {
@@ -125,11 +125,11 @@ void ECHOTABLEB(RunContext& ctx) {
       "(5X,'  K50    (',A3,'/',A2,'/',A2,') = ',1P,G12.4,'   ',/,5X,'  F ULT  (',A3,'/',A2,')    = ',G12.4,'   ',/,"
       "5X,'  Y MAX  (',A2,')        = ',G12.4)");
 
-  auto& u = ctx.units;
-  const auto& c = ctx.caprec;
-  const auto& p = ctx.cappassin;
-  const auto& un = ctx.unitnames;
-  const int option = ctx.anlctl.embedded_cap_ctl();
+  auto& u = ctx.run.units;
+  const auto& c = ctx.input.caprec;
+  const auto& p = ctx.input.cappassin;
+  const auto& un = ctx.tables.unitnames;
+  const int option = ctx.run.anlctl.embedded_cap_ctl();
   if (!(option >= 1 || c.capleny + c.capwidz + c.capthkx > kCapSizeTol)) return;
 
   io::write(u, kEchoFile, heading);
@@ -170,11 +170,11 @@ void ECHOTABLEB(RunContext& ctx) {
 }
 
 void CAPWIDTH(RunContext& ctx) {
-  const auto& c = ctx.caprec;
+  const auto& c = ctx.input.caprec;
   double w = c.capwidz;
-  if (ctx.anlctl.model == 3) w = std::sqrt(c.capleny * c.capleny + c.capwidz * c.capwidz);
-  if (ctx.anlctl.embedded_cap_ctl() >= 1 && c.capeqdiam > 0.0) w = c.capeqdiam;
-  ctx.capanl.capwid = w;
+  if (ctx.run.anlctl.model == 3) w = std::sqrt(c.capleny * c.capleny + c.capwidz * c.capwidz);
+  if (ctx.run.anlctl.embedded_cap_ctl() >= 1 && c.capeqdiam > 0.0) w = c.capeqdiam;
+  ctx.tables.capanl.capwid = w;
 }
 
 void ECHOKEEP(RunContext& ctx, int flag, std::string_view name) {
@@ -182,7 +182,7 @@ void ECHOKEEP(RunContext& ctx, int flag, std::string_view name) {
   static const io::Format change("('  -  ',A10,'WILL CHANGE FOR THE ANALYSIS')");
   std::string n(name.substr(0, 10));
   n.resize(10, ' ');
-  io::write(ctx.units, kEchoFile, flag != 0 ? kept : change, n);
+  io::write(ctx.run.units, kEchoFile, flag != 0 ? kept : change, n);
 }
 
 }  // namespace trelk::echo

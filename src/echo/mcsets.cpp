@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
 
 namespace trelk::echo {
 
@@ -44,13 +44,13 @@ constexpr std::size_t kMomCurvLine = 256;  // characters of a line of the host's
 
 void refuse(RunContext& ctx, int& status, int code, const std::string& text) {
   static const io::Format fmt("(/,29X,'**** INPUT ERROR ****',/,5X,A)");
-  io::write(ctx.units, kRuntime, fmt, text);
-  ctx.units.flush(kRuntime);
+  io::write(ctx.run.units, kRuntime, fmt, text);
+  ctx.run.units.flush(kRuntime);
   status = code;
 }
 
 int xsect_count(const RunContext& ctx) {
-  return std::clamp(ctx.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
+  return std::clamp(ctx.input.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
 }
 
 // The elastic-plastic shape test of a user set (exact comparisons; a set without curves
@@ -89,14 +89,14 @@ void user_sets(RunContext& ctx) {
   static const io::Format curve("(/,8X,'CURVE',I3,6X,'        AXIAL LOAD ',3X,E10.3,A4,/)");
   static const io::Format cols(
       "(12X,'POINT',14X,'MOMENT',13X,'CURVATURE',/,12X,'     ',13X,A4,'-',A2,13X,'RADIAN/',A2)");
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
-  const auto& in = ctx.mcurves;
-  auto& ms = ctx.mcsets;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
+  const auto& in = ctx.input.mcurves;
+  auto& ms = ctx.tables.mcsets;
   const int nu = ms.count;
   io::write(u, kEchoFile, head);
   if (nu < 1) return;
-  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() != 0;
+  const bool nonsym = ctx.run.anlctl.nonsymmetric_ctl() != 0;
   for (int s = 1; s <= nu && s <= in.user.size(); ++s) {
     const auto& is = in.user(s);
     auto& st = ms.set(s);
@@ -172,15 +172,15 @@ bool ep_description(const model::McSectionCurve& e, bool nonsym, model::McSetCur
 // false (status set) when the elastic-plastic data of a section that the nonlinear
 // rigidity will read do not hold the points they name.
 bool section_sets(RunContext& ctx, std::vector<bool>& filled, int& status) {
-  const bool spatial = ctx.anlctl.model != 2;
-  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() != 0;
-  const bool used = ctx.anlctl.nonlinear_ei_ctl() >= 1;
-  const auto& in = ctx.mcurves;
-  auto& ms = ctx.mcsets;
+  const bool spatial = ctx.run.anlctl.model != 2;
+  const bool nonsym = ctx.run.anlctl.nonsymmetric_ctl() != 0;
+  const bool used = ctx.run.anlctl.nonlinear_ei_ctl() >= 1;
+  const auto& in = ctx.input.mcurves;
+  auto& ms = ctx.tables.mcsets;
   const int nx = std::min({in.sec18.nsets, in.sec18.dir1.size(), xsect_count(ctx)});
   int m = ms.count;
   for (int x = 1; x <= nx; ++x) {
-    const auto& sec = ctx.psectinput.xsect(x);
+    const auto& sec = ctx.input.psectinput.xsect(x);
     if (sec.nonlin != 1 || sec.nltype == xs::kUserEI) continue;
     for (int d = 1; d <= (spatial ? 2 : 1); ++d) {
       ++m;
@@ -215,12 +215,12 @@ bool section_sets(RunContext& ctx, std::vector<bool>& filled, int& status) {
 // The number of sets the step makes: the user sets, then one or two per nonlinear cross
 // section that the moment-curvature data cover.
 int set_total(const RunContext& ctx) {
-  const auto& in = ctx.mcurves;
+  const auto& in = ctx.input.mcurves;
   const int nx = std::min({in.sec18.nsets, in.sec18.dir1.size(), xsect_count(ctx)});
-  int m = ctx.mcsets.count;
+  int m = ctx.tables.mcsets.count;
   for (int x = 1; x <= nx; ++x) {
-    const auto& sec = ctx.psectinput.xsect(x);
-    if (sec.nonlin == 1 && sec.nltype != xs::kUserEI) m += ctx.anlctl.model != 2 ? 2 : 1;
+    const auto& sec = ctx.input.psectinput.xsect(x);
+    if (sec.nonlin == 1 && sec.nltype != xs::kUserEI) m += ctx.run.anlctl.model != 2 ? 2 : 1;
   }
   return m;
 }
@@ -228,7 +228,7 @@ int set_total(const RunContext& ctx) {
 // The host's account of the sets of the cross sections, line by line.
 void copy_account(RunContext& ctx, int& status) {
   static const io::Format head("(/,/,5X,'  INTERNALLY GENERATED MOMENT CURVATURE',/)");
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   io::write(u, kEchoFile, head);
   std::string line;
   while (u.read_line(kMomCurvFile, line)) {
@@ -245,8 +245,8 @@ void copy_account(RunContext& ctx, int& status) {
 // rigidity routine interpolates between the levels and divides by their difference), and
 // every set number of a pile section a set that this step filled.
 void check_sets(RunContext& ctx, const std::vector<bool>& filled, int& status) {
-  if (ctx.anlctl.nonlinear_ei_ctl() < 1) return;
-  const auto& ms = ctx.mcsets;
+  if (ctx.run.anlctl.nonlinear_ei_ctl() < 1) return;
+  const auto& ms = ctx.tables.mcsets;
   for (int s = 1; s <= ms.set.size(); ++s) {
     const auto& st = ms.set(s);
     for (int c = 2; c <= st.curve.size(); ++c) {
@@ -258,9 +258,9 @@ void check_sets(RunContext& ctx, const std::vector<bool>& filled, int& status) {
       }
     }
   }
-  const bool spatial = ctx.anlctl.model != 2;
-  const auto& pt = ctx.piletypes;
-  const auto& ps = *ctx.psecttables;
+  const bool spatial = ctx.run.anlctl.model != 2;
+  const auto& pt = ctx.tables.piletypes;
+  const auto& ps = *ctx.tables.psecttables;
   const auto is_filled = [&](int n) {
     return n >= 1 && n < static_cast<int>(filled.size()) && filled[static_cast<std::size_t>(n)];
   };
@@ -281,13 +281,13 @@ void check_sets(RunContext& ctx, const std::vector<bool>& filled, int& status) {
 }  // namespace
 
 void ECHOMCSETS(RunContext& ctx, int& status) {
-  auto& ms = ctx.mcsets;
-  ms.count = std::max(ctx.mcurves.nusersets, 0);
+  auto& ms = ctx.tables.mcsets;
+  ms.count = std::max(ctx.input.mcurves.nusersets, 0);
   ms.set.resize(set_total(ctx));
   std::vector<bool> filled(static_cast<std::size_t>(ms.set.size()) + 1, false);
-  if (ctx.anlctl.nonlinear_ei_ctl() >= 1) {
+  if (ctx.run.anlctl.nonlinear_ei_ctl() >= 1) {
     user_sets(ctx);
-    for (int s = 1; s <= std::min(ms.count, ctx.mcurves.user.size()); ++s) filled[static_cast<std::size_t>(s)] = true;
+    for (int s = 1; s <= std::min(ms.count, ctx.input.mcurves.user.size()); ++s) filled[static_cast<std::size_t>(s)] = true;
   }
   if (!section_sets(ctx, filled, status)) return;
   if (ms.set.size() > ms.count) {

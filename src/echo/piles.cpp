@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 
@@ -55,7 +55,7 @@ int row_count(int rows) { return std::clamp(rows, 0, model::kMaxPiles); }
 double lowest_head(const RunContext& ctx, int n) {
   double low = 0.0;
   for (int i = 1; i <= n; ++i) {
-    const double x = ctx.arrays.PILEX(i);
+    const double x = ctx.run.arrays.PILEX(i);
     if (i == 1 || x < low) low = x;
   }
   return low;
@@ -63,13 +63,13 @@ double lowest_head(const RunContext& ctx, int n) {
 
 void heading(RunContext& ctx) {
   static const io::Format f("(/,/,/,5X,'* TABLE D *   ARRANGEMENT OF PILE GROUPS')");
-  io::write(ctx.units, kEchoFile, f);
+  io::write(ctx.run.units, kEchoFile, f);
 }
 
 }  // namespace
 
 void ECHOARRANGE(RunContext& ctx, int& status) {
-  if (ctx.anlctl.model == 2) {
+  if (ctx.run.anlctl.model == 2) {
     ECHOPILES2D(ctx);
   } else {
     ECHOPILES(ctx);
@@ -92,15 +92,15 @@ void ECHOPILES(RunContext& ctx) {
       "(/,5X,'GROUP',1X,2X,'CorX,',A2,4X,'CorY,',A2,4X,'CorZ,',A2,1X,' ALPHA,',A3,1X,'  BETA,',A3,1X,' THETA,',A3,"
       "2X,'GROUND,',A2,1X,'SPz,',A3,A1,A2,1X,'SPy,',A3,A1,A2)");
 
-  auto& A = ctx.arrays;
-  auto& u = ctx.units;
-  const bool axcol = ctx.anlctl.axial_factor_col_ctl() != 0;
+  auto& A = ctx.run.arrays;
+  auto& u = ctx.run.units;
+  const bool axcol = ctx.run.anlctl.axial_factor_col_ctl() != 0;
 
   heading(ctx);
   io::write(u, kEchoFile, axcol ? head1ax : head1);
 
-  const int n = row_count(ctx.numconst.nrow3d);
-  ctx.numconst.npiles = n;
+  const int n = row_count(ctx.run.numconst.nrow3d);
+  ctx.run.numconst.npiles = n;
   for (int i = 1; i <= n; ++i) {
     A.PILECONN(i) = A.PILEINP3D(i, 1);
     A.PILECONNY(i) = A.PILEINP3D(i, 2);
@@ -134,7 +134,7 @@ void ECHOPILES(RunContext& ctx) {
   // The embedded-cap member: a vertical member whose head lies one cap thickness above
   // the lowest pile head.
   const int m = n + 1;
-  const double thick = ctx.caprec.capthkx;
+  const double thick = ctx.input.caprec.capthkx;
   const double x = lowest_head(ctx, n) - thick;
   A.PILEX(m) = x;
   A.PILEY(m) = A.PILEZ(m) = 0.0;
@@ -143,8 +143,8 @@ void ECHOPILES(RunContext& ctx) {
   A.PILEHEADX(m) = x;
   A.PILEANGLE(m) = 0.0;
   A.PILENROW(m) = 1.0;
-  ctx.capmemgeom = model::Capmemgeom{x, thick, ctx.capanl.capwid};
-  ctx.numconst.pi = kPi;
+  ctx.tables.capmemgeom = model::Capmemgeom{x, thick, ctx.tables.capanl.capwid};
+  ctx.run.numconst.pi = kPi;
 
   for (int i = 1; i <= n; ++i) {
     const CurveRef ls = curve_ref(A.PILELSUSER(i), A.PILELSGEN(i));
@@ -160,7 +160,7 @@ void ECHOPILES(RunContext& ctx) {
     }
   }
 
-  const auto& un = ctx.unitnames;
+  const auto& un = ctx.tables.unitnames;
   const auto& L = un.ULARGE2;
   io::write(u, kEchoFile, head2, L, L, L, un.UDEG, un.UDEG, un.UDEG, L, un.UFORCEK3, un.UDASH, un.ULEN2,
             un.UFORCEK3, un.UDASH, un.ULEN2);
@@ -206,15 +206,15 @@ void ECHOPILES2D(RunContext& ctx) {
       "(/,7X,'GROUP',5X,'VERT,',A2,7X,'HOR,',A2,4X,'SLOPE,',A2,A1,A2,3X,'GROUND,',A2,2X,'SPRING,',A3,A1,A2,2X,"
       "'SPACING,',A2)");
 
-  auto& A = ctx.arrays;
-  auto& u = ctx.units;
-  const bool axcol = ctx.anlctl.axial_factor_col_ctl() != 0;
+  auto& A = ctx.run.arrays;
+  auto& u = ctx.run.units;
+  const bool axcol = ctx.run.anlctl.axial_factor_col_ctl() != 0;
 
   heading(ctx);
   io::write(u, kEchoFile, axcol ? head1ax : head1);
 
-  const int n = row_count(ctx.numconst.nrow2d);
-  ctx.numconst.npiles = n;
+  const int n = row_count(ctx.run.numconst.nrow2d);
+  ctx.run.numconst.npiles = n;
   for (int i = 1; i <= n; ++i) {
     A.PILECONN(i) = A.PILEINP2D(i, 1);
     A.PILENROW(i) = static_cast<double>(A.PILEINP2D(i, 2));
@@ -235,7 +235,7 @@ void ECHOPILES2D(RunContext& ctx) {
   }
 
   const int m = n + 1;
-  const double thick = ctx.caprec.capthkx;
+  const double thick = ctx.input.caprec.capthkx;
   const double x = lowest_head(ctx, n) - thick;
   A.PILEX(m) = x;
   A.PILEY(m) = 0.0;
@@ -244,10 +244,10 @@ void ECHOPILES2D(RunContext& ctx) {
   A.PILEHORZ(m) = 0.0;
   A.PILEANGLE(m) = 0.0;
   A.PILENROW(m) = 1.0;
-  ctx.capmemgeom = model::Capmemgeom{x, thick, ctx.capanl.capwid};
+  ctx.tables.capmemgeom = model::Capmemgeom{x, thick, ctx.tables.capanl.capwid};
   // Every analysis reads the full-precision PI, also a model of no pile rows (whose
   // embedded-cap member is still analysed).
-  ctx.numconst.pi = kPi;
+  ctx.run.numconst.pi = kPi;
 
   for (int i = 1; i <= n; ++i) {
     const CurveRef ls = curve_ref(A.PILELSUSER(i), A.PILELSGEN(i));
@@ -262,7 +262,7 @@ void ECHOPILES2D(RunContext& ctx) {
     }
   }
 
-  const auto& un = ctx.unitnames;
+  const auto& un = ctx.tables.unitnames;
   const auto& L = un.ULARGE2;
   const auto& S = un.ULEN2;
   io::write(u, kEchoFile, head2, L, L, S, un.USLASH, S, L, un.UFORCEK3, un.UDASH, S, L);

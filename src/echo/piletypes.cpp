@@ -2,15 +2,16 @@
 #include "echo/piletypes.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace trelk::echo {
 
@@ -23,23 +24,23 @@ constexpr double kMoiMin = sp(1e-10);       // a moment of inertia below this ta
 constexpr double kMoiDefault = sp(0.0491);  // default moment of inertia, times D^4 (about pi/64)
 
 int input_types(const RunContext& ctx) {
-  return std::clamp(ctx.arrangeinput.ntypes, 0, model::InputLimits::kPileTypes);
+  return std::clamp(ctx.input.arrangeinput.ntypes, 0, model::InputLimits::kPileTypes);
 }
 
 int sections_of(const RunContext& ctx, int t) {
-  return std::clamp(ctx.piletypes.PTNSECT(t), 0, kMaxSections);
+  return std::clamp(ctx.tables.piletypes.PTNSECT(t), 0, kMaxSections);
 }
 
 int xsect_count(const RunContext& ctx) {
-  return std::clamp(ctx.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
+  return std::clamp(ctx.input.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
 }
 
 // The cross section of a section, or nullptr when its number lies outside the input (the
 // input reader refuses such a number; the fill then leaves the section's properties 0).
 const model::CrossSection* xsect_of(const RunContext& ctx, int t, int s) {
-  const int c = ctx.psecttables->SECXSEC(t, s);
+  const int c = ctx.tables.psecttables->SECXSEC(t, s);
   if (c < 1 || c > xsect_count(ctx)) return nullptr;
-  return &ctx.psectinput.xsect(c);
+  return &ctx.input.psectinput.xsect(c);
 }
 
 // Increment length L / n; 0 for a type without increments (never set up).
@@ -47,9 +48,9 @@ double increment_length(double len, int ninc) { return ninc >= 1 ? len / ninc : 
 
 // Properties of one end (top or bottom) of section s of type t from its cross section.
 void fill_end(RunContext& ctx, int t, int s, const model::CrossSection& c, bool bot) {
-  auto& ps = *ctx.psecttables;
+  auto& ps = *ctx.tables.psecttables;
   auto at = [&](model::SectPair& p) -> double& { return bot ? p.bot(t, s) : p.top(t, s); };
-  const bool spatial = ctx.anlctl.model == 3;
+  const bool spatial = ctx.run.anlctl.model == 3;
 
   at(ps.SECGJ) = xs::gj(c, bot);
   at(ps.SECAREA) = xs::area(c, bot);
@@ -88,37 +89,37 @@ void fill_end(RunContext& ctx, int t, int s, const model::CrossSection& c, bool 
 // What is wrong with a cross section for the flexural rigidity of a pile, or "" when
 // nothing: a Young modulus or a moment of inertia (after the default) of 0 or less.
 std::string rigidity_fault(const RunContext& ctx, int t, int s) {
-  const auto& ps = *ctx.psecttables;
+  const auto& ps = *ctx.tables.psecttables;
   // Written so that a NaN is refused as well.
   if (!(ps.SECE.top(t, s) > 0.0) || !(ps.SECE.bot(t, s) > 0.0)) return "YOUNG MODULUS IS 0 OR LESS";
   if (!(ps.SECMOI1.top(t, s) > 0.0) || !(ps.SECMOI1.bot(t, s) > 0.0))
     return "MOMENT OF INERTIA IZ (OR ITS DEFAULT FROM THE DIAMETER) IS 0 OR LESS";
-  if (ctx.anlctl.model == 3 && (!(ps.SECMOI2.top(t, s) > 0.0) || !(ps.SECMOI2.bot(t, s) > 0.0)))
+  if (ctx.run.anlctl.model == 3 && (!(ps.SECMOI2.top(t, s) > 0.0) || !(ps.SECMOI2.bot(t, s) > 0.0)))
     return "MOMENT OF INERTIA IY (OR ITS DEFAULT FROM THE DIAMETER) IS 0 OR LESS";
   return "";
 }
 
 void refuse(RunContext& ctx, int t, int s, const std::string& why, int& status) {
   const int ch = model::fch::RUNTIMEFILE;
-  const int c = ctx.psecttables->SECXSEC(t, s);
-  std::string name = ctx.psectinput.xsect(c).name.substr(0, 32);
+  const int c = ctx.tables.psecttables->SECXSEC(t, s);
+  std::string name = ctx.input.psectinput.xsect(c).name.substr(0, 32);
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  ctx.units.write_line(ch, "");
-  ctx.units.write_line(ch, "     **** INPUT ERROR ****");
-  ctx.units.write_line(ch, "     CROSS SECTION " + std::to_string(c) + " (" + name + "), SECTION " +
+  ctx.run.units.write_line(ch, "");
+  ctx.run.units.write_line(ch, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(ch, "     CROSS SECTION " + std::to_string(c) + " (" + name + "), SECTION " +
                                std::to_string(s) + " OF PILE PROPERTY " + std::to_string(t) + ": " + why +
                                "; THE PILE WOULD HAVE NO FLEXURAL RIGIDITY");
-  ctx.units.flush(ch);
+  ctx.run.units.flush(ch);
   status = kStatusInputError;
 }
 
 }  // namespace
 
 void FILLPILETYPES(RunContext& ctx) {
-  auto& pt = ctx.piletypes;
-  auto& ps = *ctx.psecttables;
+  auto& pt = ctx.tables.piletypes;
+  auto& ps = *ctx.tables.psecttables;
   for (int t = 1; t <= input_types(ctx); ++t) {
-    const model::PileType& in = ctx.arrangeinput.type(t);
+    const model::PileType& in = ctx.input.arrangeinput.type(t);
     pt.PTNSECT(t) = in.nsect;
     pt.PTNINC(t) = in.ninc;
     pt.PTLENGTH(t) = in.length;
@@ -140,16 +141,16 @@ void FILLPILETYPES(RunContext& ctx) {
 }
 
 void MEMBERTYPE(RunContext& ctx) {
-  auto& pt = ctx.piletypes;
-  auto& ps = *ctx.psecttables;
+  auto& pt = ctx.tables.piletypes;
+  auto& ps = *ctx.tables.psecttables;
   const int m = input_types(ctx) + 1;
-  const double thick = ctx.caprec.capthkx;
-  const double width = ctx.capanl.capwid;
+  const double thick = ctx.input.caprec.capthkx;
+  const double width = ctx.tables.capanl.capwid;
   pt.PTNSECT(m) = 1;
-  pt.PTNINC(m) = ctx.cappassin.nincr;
+  pt.PTNINC(m) = ctx.input.cappassin.nincr;
   pt.PTLENGTH(m) = thick;
   pt.PTKIND(m) = 0;
-  pt.PTINCLEN(m) = increment_length(thick, ctx.cappassin.nincr);
+  pt.PTINCLEN(m) = increment_length(thick, ctx.input.cappassin.nincr);
   ps.SECFROM(m, 1) = 0.0;
   ps.SECTO(m, 1) = thick;
   ps.SECXSEC(m, 1) = 0;
@@ -161,22 +162,28 @@ void MEMBERTYPE(RunContext& ctx) {
 }
 
 void MCTABNUMBERS(RunContext& ctx) {
-  const bool spatial = ctx.anlctl.model == 3;
-  int k = ctx.mcurves.nusersets;
+  const bool spatial = ctx.run.anlctl.model == 3;
+  // The table numbers of each cross section: a user-defined rigidity keeps the numbers it
+  // was given; every other nonlinear section takes the next number after the user sets
+  // (two in the spatial model, one per bending axis), in the order of the cross sections.
+  std::array<std::array<int, 2>, model::InputLimits::kCrossSections + 1> tab{};
+  int k = ctx.input.mcurves.nusersets;
   for (int c = 1; c <= xsect_count(ctx); ++c) {
-    auto& x = ctx.psectinput.xsect(c);
+    const auto& x = ctx.input.psectinput.xsect(c);
+    tab[c] = {xs::mctab1(x), xs::mctab2(x)};
     if (x.nonlin != 1 || x.nltype == xs::kUserEI) continue;
-    xs::mctab1(x) = ++k;
-    if (spatial) xs::mctab2(x) = ++k;
+    tab[c][0] = ++k;
+    if (spatial) tab[c][1] = ++k;
   }
-  auto& ps = *ctx.psecttables;
+  auto& ps = *ctx.tables.psecttables;
   for (int t = 1; t <= input_types(ctx); ++t) {
     for (int s = 1; s <= sections_of(ctx, t); ++s) {
       const model::CrossSection* x = xsect_of(ctx, t, s);
       if (x == nullptr) continue;
       if (x->nonlin != 0) {
-        ps.SECMCTAB1(t, s) = xs::mctab1(*x);
-        ps.SECMCTAB2(t, s) = xs::mctab2(*x);
+        const int c = ps.SECXSEC(t, s);
+        ps.SECMCTAB1(t, s) = tab[c][0];
+        ps.SECMCTAB2(t, s) = tab[c][1];
       }
       ps.SECE.top(t, s) = xs::young(*x, false);
       ps.SECE.bot(t, s) = xs::young(*x, true);
@@ -185,7 +192,7 @@ void MCTABNUMBERS(RunContext& ctx) {
 }
 
 void FILLSECTIONS(RunContext& ctx, int& status) {
-  auto& ps = *ctx.psecttables;
+  auto& ps = *ctx.tables.psecttables;
   for (int t = 1; t <= input_types(ctx); ++t) {
     for (int s = 1; s <= sections_of(ctx, t); ++s) {
       const model::CrossSection* x = xsect_of(ctx, t, s);
@@ -199,7 +206,7 @@ void FILLSECTIONS(RunContext& ctx, int& status) {
   }
   const int m = input_types(ctx) + 1;
   for (int s = 1; s <= sections_of(ctx, m); ++s) {
-    const double w = ctx.capanl.capwid;
+    const double w = ctx.tables.capanl.capwid;
     ps.SECMOI1.top(m, s) = ps.SECMOI1.bot(m, s) = w;
     ps.SECMOI2.top(m, s) = ps.SECMOI2.bot(m, s) = w;
   }

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/capload.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
+#include "kernels/capload.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::echo {
@@ -28,21 +28,21 @@ using report::PRTEOL;
 using report::PRTINT;
 using report::PRTREAL;
 
-void text(RunContext& ctx, const io::Format& f) { io::write(ctx.units, kEchoFile, f); }
+void text(RunContext& ctx, const io::Format& f) { io::write(ctx.run.units, kEchoFile, f); }
 
 void table_j1(RunContext& ctx) {
   static const io::Format nsets("(/,7X,'NUM OF SETS :',I3)");
   static const io::Format set("(/,8X,'  SET',I3,10X,'NUM OF POINTS',I3,/)");
   static const io::Format head("(12X,'     DEPTH,',A2,10X,'P-FACTOR   ',10X,'Y-FACTOR   ')");
   { static const io::Format f_("(/,/,/,5X,'* TABLE J1 *  REDUCTION FACTORS ALONG DEPTH  ')"); text(ctx, f_); }
-  const auto& rf = ctx.redfactors;
+  const auto& rf = ctx.input.redfactors;
   const int ns = std::min(rf.nsets, rf.set.size());
   if (ns < 1) return;
-  io::write(ctx.units, kEchoFile, nsets, ns);
+  io::write(ctx.run.units, kEchoFile, nsets, ns);
   for (int s = 1; s <= ns; ++s) {
     const auto& st = rf.set(s);
-    io::write(ctx.units, kEchoFile, set, s, st.npts);
-    io::write(ctx.units, kEchoFile, head, ctx.unitnames.ULARGE2);
+    io::write(ctx.run.units, kEchoFile, set, s, st.npts);
+    io::write(ctx.run.units, kEchoFile, head, ctx.tables.unitnames.ULARGE2);
     const int np = std::min(st.npts, static_cast<int>(model::kInRflPoints));
     for (int i = 1; i <= np; ++i) {
       PRTBLANK(ctx, kEchoFile, 11);
@@ -60,17 +60,17 @@ void table_j2(RunContext& ctx, bool spatial) {
   static const io::Format head3(
       "(12X,'POINT',9X,'DEPTH',13X,'MOVE Y-DIR',13X,'MOVE Z-DIR',/,12X,'     ',9X,2X,A2,18X,A2,18X,A2)");
   static const io::Format head2("(12X,'POINT',9X,'DEPTH',13X,'MOVE Y-DIR',/,12X,'     ',9X,2X,A2,18X,A2)");
-  const auto& un = ctx.unitnames;
-  const auto& sm = ctx.soilmove;
+  const auto& un = ctx.tables.unitnames;
+  const auto& sm = ctx.input.soilmove;
   { static const io::Format f_("(/,/,/,5X,'* TABLE J2 *  SOIL MOVEMENT DATA       ')"); text(ctx, f_); }
   // The movements are printed as stored, in the internal length unit (inches, or metres
   // in SI), so their columns carry that unit's name.
   if (spatial) {
-    io::write(ctx.units, kEchoFile, head3, un.ULARGE2, un.ULEN2, un.ULEN2);
+    io::write(ctx.run.units, kEchoFile, head3, un.ULARGE2, un.ULEN2, un.ULEN2);
   } else {
-    io::write(ctx.units, kEchoFile, head2, un.ULARGE2, un.ULEN2);
+    io::write(ctx.run.units, kEchoFile, head2, un.ULARGE2, un.ULEN2);
   }
-  const int np = std::min(ctx.pileglobals.nsmv, static_cast<int>(model::kInSoilMoveSlots));
+  const int np = std::min(ctx.input.pileglobals.nsmv, static_cast<int>(model::kInSoilMoveSlots));
   for (int i = 1; i <= np; ++i) {
     PRTBLANK(ctx, kEchoFile, 10);
     PRTINT(ctx, kEchoFile, 5, i);
@@ -88,7 +88,7 @@ void table_j2(RunContext& ctx, bool spatial) {
 
 // The factor rows of piles 1 to n for one multiplier pair.
 void factor_rows(RunContext& ctx, const model::Array<double, 1>& p, const model::Array<double, 1>& y) {
-  const int n = ctx.numconst.npiles;
+  const int n = ctx.run.numconst.npiles;
   for (int i = 1; i <= n; ++i) {
     PRTBLANK(ctx, kEchoFile, 12);
     PRTINT(ctx, kEchoFile, 5, i);
@@ -103,7 +103,7 @@ void factor_rows(RunContext& ctx, const model::Array<double, 1>& p, const model:
 // A factor-table heading that carries the direction sign, then the rows.
 void signed_table(RunContext& ctx, const io::Format& head, double sign_of, const model::Array<double, 1>& p,
                   const model::Array<double, 1>& y) {
-  io::write(ctx.units, kEchoFile, head, sign_of < 0.0 ? "(-)" : "(+)");
+  io::write(ctx.run.units, kEchoFile, head, sign_of < 0.0 ? "(-)" : "(+)");
   factor_rows(ctx, p, y);
 }
 
@@ -112,23 +112,23 @@ double direction(double v) { return v < 0.0 ? -1.0 : 1.0; }
 // The diameter of the first section of the first pile's type; 0 when there is no pile
 // or its type lies outside the tables.
 double first_diameter(const RunContext& ctx) {
-  if (ctx.numconst.npiles < 1) return 0.0;
-  const int type = ctx.arrays.PILEPROP(1);
+  if (ctx.run.numconst.npiles < 1) return 0.0;
+  const int type = ctx.run.arrays.PILEPROP(1);
   if (type < 1 || type > model::kMaxPileTypes) return 0.0;
-  return ctx.psecttables->SECDIAM.top(type, 1);
+  return ctx.tables.psecttables->SECDIAM.top(type, 1);
 }
 
 // The diameter line D with the value in millimetres (SI) and the short length unit.
 void diameter_short(RunContext& ctx) {
   static const io::Format d("(/,7X,'PILE DIAMETER = ',F10.3,1X,A3)");
-  io::write(ctx.units, kEchoFile, d, run::CNVMUL1E3(ctx, first_diameter(ctx)), ctx.unitnames.USMALL3);
+  io::write(ctx.run.units, kEchoFile, d, run::CNVMUL1E3(ctx, first_diameter(ctx)), ctx.tables.unitnames.USMALL3);
 }
 
 // The direction mix of the spatial model: pair 0 takes the Y factors, pair 1 becomes the
 // weighted root-sum-square of the Y and Z factors.
 void direction_mix(RunContext& ctx, double a, double b) {
-  auto& A = ctx.arrays;
-  const int n = ctx.numconst.npiles;
+  auto& A = ctx.run.arrays;
+  const int n = ctx.run.numconst.npiles;
   for (int i = 1; i <= n; ++i) {
     A.PFACTP0(i) = A.PFACTP1(i);
     A.PFACTY0(i) = A.PFACTY1(i);
@@ -149,7 +149,7 @@ void direction_mix(RunContext& ctx, double a, double b) {
 // load case.
 void first_case(const RunContext& ctx, double (&r)[6]) {
   for (double& v : r) v = 0.0;
-  if (ctx.runcount.ncases >= 1) analysis::EQLOADORIG(ctx, 1, analysis::CapVec(r));
+  if (ctx.input.runcount.ncases >= 1) analysis::EQLOADORIG(ctx, 1, analysis::CapVec(r));
 }
 
 // The TABLE K heading and the line of a model without reduction factors.
@@ -189,9 +189,9 @@ void table_k_spatial(RunContext& ctx) {
   static const io::Format avg("(/,7X,'AVERAGE DIAMETER IS USED TO GET RATIO S/B')");
   static const io::Format dstored("(/,7X,'PILE DIAMETER = ',F10.3,1X,A3)");
 
-  auto& A = ctx.arrays;
-  const auto& nc = ctx.numconst;
-  const bool avgdiam = ctx.anlctl.mean_diameter_ctl() != 0;
+  auto& A = ctx.run.arrays;
+  const auto& nc = ctx.run.numconst;
+  const bool avgdiam = ctx.run.anlctl.mean_diameter_ctl() != 0;
   switch (nc.grpopt) {
     case 0:
       k_heading(ctx);
@@ -200,9 +200,9 @@ void table_k_spatial(RunContext& ctx) {
     case 2:
     case 4:
       k_heading(ctx);
-      io::write(ctx.units, kEchoFile, ky);
+      io::write(ctx.run.units, kEchoFile, ky);
       factor_rows(ctx, A.PFACTP0, A.PFACTY0);
-      io::write(ctx.units, kEchoFile, kz);
+      io::write(ctx.run.units, kEchoFile, kz);
       factor_rows(ctx, A.PFACTP2, A.PFACTY2);
       return;
     case 1: {
@@ -212,7 +212,7 @@ void table_k_spatial(RunContext& ctx) {
       soil::GRPPMULT2(ctx, direction(r[2]));
       k_heading(ctx);
       if (avgdiam) {
-        io::write(ctx.units, kEchoFile, avg);
+        io::write(ctx.run.units, kEchoFile, avg);
       } else {
         diameter_short(ctx);
       }
@@ -231,7 +231,7 @@ void table_k_spatial(RunContext& ctx) {
       soil::GRPPMULT1(ctx, direction(nc.grpfac1));
       soil::GRPPMULT2(ctx, direction(nc.grpfac2));
       k_heading(ctx);
-      if (!avgdiam) io::write(ctx.units, kEchoFile, dstored, first_diameter(ctx), ctx.unitnames.ULEN3);
+      if (!avgdiam) io::write(ctx.run.units, kEchoFile, dstored, first_diameter(ctx), ctx.tables.unitnames.ULEN3);
       signed_table(ctx, ky3, nc.grpfac1, A.PFACTP1, A.PFACTY1);
       signed_table(ctx, kz3, nc.grpfac2, A.PFACTP2, A.PFACTY2);
       direction_mix(ctx, std::fabs(nc.grpfac1), std::fabs(nc.grpfac2));
@@ -245,7 +245,7 @@ void table_k_planar(RunContext& ctx) {
   static const io::Format kp(
       "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',/,7X,'                                 ',/,7X,'     "
       "GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-  const auto& nc = ctx.numconst;
+  const auto& nc = ctx.run.numconst;
   if (nc.grpopt == 0) {
     k_heading(ctx);
     k_not_considered(ctx);
@@ -259,17 +259,17 @@ void table_k_planar(RunContext& ctx) {
     soil::GRPPMULT1(ctx, direction(nc.grpfac1));
   }
   k_heading(ctx);
-  if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.anlctl.mean_diameter_ctl() == 0) diameter_short(ctx);
-  io::write(ctx.units, kEchoFile, kp);
-  factor_rows(ctx, ctx.arrays.PFACTP1, ctx.arrays.PFACTY1);
+  if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.run.anlctl.mean_diameter_ctl() == 0) diameter_short(ctx);
+  io::write(ctx.run.units, kEchoFile, kp);
+  factor_rows(ctx, ctx.run.arrays.PFACTP1, ctx.run.arrays.PFACTY1);
 }
 
 }  // namespace
 
 void ECHOREDFAC(RunContext& ctx, int& status) {
-  const bool spatial = ctx.anlctl.model != 2;
-  if (ctx.anlctl.reduction_ctl() == 1) table_j1(ctx);
-  if (ctx.anlctl.soil_movement_ctl() == 1) table_j2(ctx, spatial);
+  const bool spatial = ctx.run.anlctl.model != 2;
+  if (ctx.run.anlctl.reduction_ctl() == 1) table_j1(ctx);
+  if (ctx.run.anlctl.soil_movement_ctl() == 1) table_j2(ctx, spatial);
   if (spatial) {
     table_k_spatial(ctx);
   } else {

@@ -14,8 +14,8 @@
 #include "io/single_precision.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "soil/soildefaults.hpp"
 
 namespace trelk::echo {
@@ -68,14 +68,14 @@ struct TableF {
   RunContext& ctx;
   bool used[kMarkers] = {};
 
-  void text(const io::Format& f) const { io::write(ctx.units, kEchoFile, f); }
+  void text(const io::Format& f) const { io::write(ctx.run.units, kEchoFile, f); }
 
   void marker(Marker m) {
     static const io::Format fm[kMarkers] = {
         io::Format("(' (E)',\\)"), io::Format("(' (K)',\\)"), io::Format("(' (C)',\\)"), io::Format("(' (P)',\\)"),
         io::Format("(' (S)',\\)"), io::Format("(' (R)',\\)"), io::Format("(' (T)',\\)"),
     };
-    io::write(ctx.units, kEchoFile, fm[m]);
+    io::write(ctx.run.units, kEchoFile, fm[m]);
     used[m] = true;
   }
 
@@ -111,30 +111,30 @@ struct TableF {
   // Unit labels.
   void unit_long() {
     static const io::Format f("(7X,'(',A2,') ',\\)");
-    io::write(ctx.units, kEchoFile, f, ctx.unitnames.ULARGE2);
+    io::write(ctx.run.units, kEchoFile, f, ctx.tables.unitnames.ULARGE2);
   }
   // Force per (long or short) length to the power 2 or 3.
   void unit_per(bool long_length, const char* power) {
     static const io::Format f("('(',A3,A1,A2,A2,A1,') ',\\)");
-    const auto& un = ctx.unitnames;
-    io::write(ctx.units, kEchoFile, f, un.UFORCEK3, un.USLASH, long_length ? un.ULARGE2 : un.ULEN2, un.UPOW, power);
+    const auto& un = ctx.tables.unitnames;
+    io::write(ctx.run.units, kEchoFile, f, un.UFORCEK3, un.USLASH, long_length ? un.ULARGE2 : un.ULEN2, un.UPOW, power);
   }
   void unit_none() { { static const io::Format f_("(8X,'    ',\\)"); text(f_); } }
 };
 
 // The pile type of pile i when it names one of the tables' types, else 0.
 int type_of(const RunContext& ctx, int i) {
-  const int t = ctx.arrays.PILEPROP(i);
+  const int t = ctx.run.arrays.PILEPROP(i);
   return t >= 1 && t <= model::kMaxPileTypes ? t : 0;
 }
 
 }  // namespace
 
 void FILLSOIL(RunContext& ctx) {
-  auto& sl = ctx.soillayers;
-  auto& sc = ctx.soilcurves;
-  const auto& in = ctx.soilinput;
-  const double pi = ctx.numconst.pi;
+  auto& sl = ctx.tables.soillayers;
+  auto& sc = ctx.tables.soilcurves;
+  const auto& in = ctx.input.soilinput;
+  const double pi = ctx.run.numconst.pi;
 
   const int nl = in.nlayers;
   sl.NLAYER = nl;
@@ -146,8 +146,8 @@ void FILLSOIL(RunContext& ctx) {
   sc.SCNPTS = sc.SCWNPTS = 2 * nl;
 
   // The ground surface measured from the embedded-cap member's head.
-  const int m = ctx.numconst.npiles + 1;
-  ctx.arrays.PILEGROUND(m) = sl.XTOP(1) - ctx.arrays.PILEX(m);
+  const int m = ctx.run.numconst.npiles + 1;
+  ctx.run.arrays.PILEGROUND(m) = sl.XTOP(1) - ctx.run.arrays.PILEX(m);
 
   for (int k = 1; k <= nl; ++k) {
     const auto& lay = in.layer(k);
@@ -194,13 +194,13 @@ void TABLEF(RunContext& ctx, int& status) {
   static const io::Format count("(/,9X,I1,' LAYER(S) OF SOIL')");
   static const io::Format layer_line("(/,9X,'LAYER',I3)");
 
-  auto& u = ctx.units;
-  auto& A = ctx.arrays;
-  const auto& sl = ctx.soillayers;
-  const auto& sc = ctx.soilcurves;
-  const auto& un = ctx.unitnames;
-  const int unitsys = ctx.numconst.unitsys;
-  const double pi = ctx.numconst.pi;
+  auto& u = ctx.run.units;
+  auto& A = ctx.run.arrays;
+  const auto& sl = ctx.tables.soillayers;
+  const auto& sc = ctx.tables.soilcurves;
+  const auto& un = ctx.tables.unitnames;
+  const int unitsys = ctx.run.numconst.unitsys;
+  const double pi = ctx.run.numconst.pi;
   TableF t{ctx};
 
   { static const io::Format f_("(/,/,/,5X,'* TABLE F *   SOIL DATA')"); t.text(f_); }
@@ -216,11 +216,11 @@ void TABLEF(RunContext& ctx, int& status) {
   io::write(u, kEchoFile, count, nl);
 
   // Pile kinds present, and whether any pile uses a generated load-settlement curve.
-  const int n = ctx.numconst.npiles;
+  const int n = ctx.run.numconst.npiles;
   bool driven = false, shaft = false, generated = false;
   for (int i = 1; i <= n; ++i) {
     const int type = type_of(ctx, i);
-    const int kind = type == 0 ? 0 : ctx.piletypes.PTKIND(type);
+    const int kind = type == 0 ? 0 : ctx.tables.piletypes.PTKIND(type);
     driven = driven || kind == 1;
     shaft = shaft || kind == 2;
     generated = generated || A.PILELSUSER(i) == 0;
@@ -235,7 +235,7 @@ void TABLEF(RunContext& ctx, int& status) {
     for (int i = 1; i <= n; ++i) {
       const int type = type_of(ctx, i);
       if (type == 0) continue;
-      const double xtip = A.PILEX(i) + ctx.piletypes.PTLENGTH(type);
+      const double xtip = A.PILEX(i) + ctx.tables.piletypes.PTLENGTH(type);
       tip = tip || (xt <= xtip && xtip <= xb);
     }
 

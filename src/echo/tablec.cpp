@@ -1,9 +1,7 @@
 // TABLE C of the input echo: loads and control parameters of every load case, the envelope
 // requests, the load combinations and the sets of distributed load and of soil movement.
-//
-// The table also completes two per-case inputs that the load-case run relies on: a
-// stiffness case without load levels gets ten default levels, and a pushover case without
-// load factors gets ten default factors. Both are written into the case's input here, once.
+// The default load levels and pushover factors of a case that gives none are the reader's
+// (run/input_2_9.cpp); the table prints them like given ones.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,17 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/capload.hpp"
-#include "analysis/loadtype.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/echo.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
-#include "io/single_precision.hpp"
+#include "kernels/capload.hpp"
+#include "kernels/loadtype.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 
@@ -36,9 +33,7 @@ using run::KIPFROMLB;
 
 constexpr int kNameWidth = 80;       // case and combination names
 constexpr int kCombNameWidth = 26;   // the part of a case name a combination entry shows
-constexpr int kDefaultCount = 10;    // default stiffness levels and pushover factors
 constexpr int kStiffControls = 12;   // control values at the end of a long level list
-constexpr double kFirstDefault = sp(0.1);
 
 // A text at a fixed width: cut or padded with blanks.
 std::string fixed(std::string_view s, int w) {
@@ -60,7 +55,7 @@ int trunc_int(double x) {
 // A count as given, limited to the extent of its table (the reader refuses larger counts).
 int rows(int count, int extent) { return std::clamp(count, 0, extent); }
 
-bool planar(const RunContext& ctx) { return ctx.anlctl.model == 2; }
+bool planar(const RunContext& ctx) { return ctx.run.anlctl.model == 2; }
 
 // Step 15: which results are printed, and the node interval along the piles. A
 // combination writes the interval without a blank before NODE(S).
@@ -70,7 +65,7 @@ void print_selection(RunContext& ctx, int opt, int step, bool comb_form) {
   static const io::Format along("(9X,'PRINT RESULTS AT PILE CAP, PILE HEADS AND',' ALONG PILES')");
   static const io::Format every("(9X,'PRINT RESULTS EVERY ',I5,' NODE(S)')");
   static const io::Format every_comb("(9X,'PRINT RESULTS EVERY ',I5,'NODE(S)')");
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   if (opt == 0) {
     io::write(u, kEchoFile, cap);
   } else if (opt == 1) {
@@ -105,8 +100,8 @@ void controls(RunContext& ctx, const Settings& s, const Loads& l, bool comb_form
   static const io::Format axvar2("(9X,'* NOT FOR USER DEFINED LOAD SETTL. CURVE')");
   static const io::Format eiprev("(9X,'USE EI FROM PREVIOUS ITERATION          ')");
 
-  auto& u = ctx.units;
-  const std::string& S = ctx.unitnames.ULEN3;
+  auto& u = ctx.run.units;
+  const std::string& S = ctx.tables.unitnames.ULEN3;
   if (s.loadkind == 0) {
     io::write(u, kEchoFile, cyclic, s.ncycles);
   } else if (s.loadkind == 1) {
@@ -144,14 +139,14 @@ void concentrated(RunContext& ctx, int k) {
   static const io::Format eqmoment3(
       "(/,11X,' MOMENT X,',A3,A1,A2,3X,' MOMENT Y,',A3,A1,A2,3X,' MOMENT Z,',A3,A1,A2)");
 
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
   const auto& F = un.UFORCEK3;
   const auto& D = un.UDASH;
   const auto& S = un.ULEN2;
   const auto& L = un.ULARGE2;
-  const auto& loads = ctx.loadinput.lcase(k).conload;
-  const int n = rows(ctx.caseset.lcase(k).nconc, model::InputLimits::kConLoads);
+  const auto& loads = ctx.input.loadinput.lcase(k).conload;
+  const int n = rows(ctx.input.caseset.lcase(k).nconc, model::InputLimits::kConLoads);
 
   io::write(u, kEchoFile, title);
   if (planar(ctx)) {
@@ -243,9 +238,9 @@ void specified(RunContext& ctx, int k) {
   static constexpr int kSlot2[3] = {1, 2, 3};
   static constexpr int kSlot3[6] = {1, 2, 4, 6, 5, 3};
 
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
-  const model::Ptdef& p = ctx.loadinput.lcase(k).ptdef;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
+  const model::Ptdef& p = ctx.input.loadinput.lcase(k).ptdef;
   const bool pl = planar(ctx);
   const int ndof = pl ? 3 : 6;
   const bool is_moment[6] = {false, false, pl, !pl, !pl, !pl};
@@ -293,14 +288,14 @@ bool load_rows(RunContext& ctx, const Table& t, int count, int extent, bool code
       "(5X,'  NL    AXIS    INI_PILE  END_PILE','  INC_PILE    SET_Y ','   FACTOR_Y     SET_Z    FACTOR_Z')");
   static const io::Format row("(5X,I4,3X,A6,3(I8,2X),4X,\\)");
   const bool pl = planar(ctx);
-  io::write(ctx.units, kEchoFile, pl ? head2 : head3);
+  io::write(ctx.run.units, kEchoFile, pl ? head2 : head3);
   bool any_global = false;
   const int n = rows(count, extent);
   for (int j = 1; j <= n; ++j) {
     const model::Dload& d = t(j);
     const bool global = (d.AXIS == 1) == code1_global;
     any_global = any_global || global;
-    io::write(ctx.units, kEchoFile, row, j, global ? "GLOBAL" : "LOCAL ", d.INI_PILE, d.END_PILE, d.INC_PILE);
+    io::write(ctx.run.units, kEchoFile, row, j, global ? "GLOBAL" : "LOCAL ", d.INI_PILE, d.END_PILE, d.INC_PILE);
     PRTBLANK(ctx, kEchoFile, 2);
     PRTINT(ctx, kEchoFile, 8, d.SET_Y);
     PRTREAL(ctx, kEchoFile, 14, 4, d.FACTOR_Y);
@@ -316,15 +311,13 @@ bool load_rows(RunContext& ctx, const Table& t, int count, int extent, bool code
 // One numbered level or factor row: "(5X,I4,4X,\)" and the value by 13/5.
 void level_row(RunContext& ctx, int i, double v) {
   static const io::Format row("(5X,I4,4X,\\)");
-  io::write(ctx.units, kEchoFile, row, i);
+  io::write(ctx.run.units, kEchoFile, row, i);
   PRTREAL(ctx, kEchoFile, 13, 5, v);
   PRTEOL(ctx, kEchoFile);
 }
 
-// Step 9: the foundation-stiffness data of a case of analysis kind 1 or more; a case
-// without levels gets the ten default levels 0.1 (single precision), log10(2), ...,
-// log10(10), kept for the load-case run.
-void stiffness(RunContext& ctx, model::CaseSettings& s) {
+// Step 9: the foundation-stiffness data of a case of analysis kind 1 or more.
+void stiffness(RunContext& ctx, const model::CaseSettings& s) {
   static const io::Format data_eq(
       "(/,5X,'* DATA FOR FOUNDATION STIFFNESS *',/,5X,'COMPUTED FOR EQUIVALENT ',5X,'CONCENTRATED LOAD AT "
       "ORIGIN',/)");
@@ -346,12 +339,7 @@ void stiffness(RunContext& ctx, model::CaseSettings& s) {
   static const io::Format tol("(5X,'  TOLERANCE (%)  = ',\\)");
   static const io::Format iters("(5X,'  ITERATIONS     = ',\\)");
 
-  auto& u = ctx.units;
-  if (s.nlevels <= 0) {
-    s.nlevels = kDefaultCount;
-    s.levels(1) = kFirstDefault;
-    for (int i = 2; i <= kDefaultCount; ++i) s.levels(i) = std::log10(static_cast<double>(i));
-  }
+  auto& u = ctx.run.units;
   const int v = rows(s.nlevels, model::InputLimits::kLevels);
 
   if (v <= kStiffControls) {
@@ -370,7 +358,7 @@ void stiffness(RunContext& ctx, model::CaseSettings& s) {
     io::write(u, kEchoFile, total);
   } else {
     io::write(u, kEchoFile, target);
-    const std::string& S = ctx.unitnames.ULEN2;
+    const std::string& S = ctx.tables.unitnames.ULEN2;
     auto value = [&](const io::Format& f, double x, bool with_unit) {
       io::write(u, kEchoFile, f);
       PRTREAL(ctx, kEchoFile, 13, 5, x);
@@ -410,9 +398,8 @@ void stiffness(RunContext& ctx, model::CaseSettings& s) {
   for (int i = 1; i <= n; ++i) level_row(ctx, i, s.levels(i));
 }
 
-// Step 10: the pushover data; a case without load factors gets 0.1 (single precision),
-// 0.2, ..., 1.0, kept for the load-case run.
-void pushover(RunContext& ctx, model::CaseSettings& s) {
+// Step 10: the pushover data.
+void pushover(RunContext& ctx, const model::CaseSettings& s) {
   static const io::Format title("(/,5X,'* DATA FOR INCREMENTAL/PUSHOVER ','ANALYSIS *',/)");
   static const io::Format factors("(/,5X,'* INCREMENTAL/PUSHOVER LOAD FACTORS *',/)");
   static const io::Format head("(5X,'  NL       LOAD FACTOR')");
@@ -420,19 +407,14 @@ void pushover(RunContext& ctx, model::CaseSettings& s) {
   static constexpr std::string_view kKeep[8] = {"UX, FX    ", "UY, UY    ", "RZ, MZ    ", "UZ, FZ    ",
                                                 "RY, MY    ", "RX, MX    ", "D. LOAD   ", "SOIL MOVE "};
 
-  if (s.npush <= 0) {
-    s.npush = kDefaultCount;
-    s.pushfactors(1) = kFirstDefault;
-    for (int i = 2; i <= kDefaultCount; ++i) s.pushfactors(i) = static_cast<double>(i) / 10.0;
-  }
-  io::write(ctx.units, kEchoFile, title);
+  io::write(ctx.run.units, kEchoFile, title);
   const bool pl = planar(ctx);
   for (int f = 1; f <= 8; ++f) {
     if (pl && f >= 4 && f <= 6) continue;
     ECHOKEEP(ctx, s.keepflags(f), kKeep[f - 1]);
   }
-  io::write(ctx.units, kEchoFile, factors);
-  io::write(ctx.units, kEchoFile, head);
+  io::write(ctx.run.units, kEchoFile, factors);
+  io::write(ctx.run.units, kEchoFile, head);
   const int n = rows(s.npush, model::InputLimits::kPushFactors);
   for (int i = 1; i <= n; ++i) level_row(ctx, i, s.pushfactors(i));
 }
@@ -448,9 +430,9 @@ void load_case(RunContext& ctx, int k) {
       "(/,5X,'NOTE: FOR GLOBAL LOADING, AXIAL ','COMPONENT IS CONSIDERED AS ','CONCENTRATED LOAD AT PILE HEAD')");
   static const io::Format stitle("(/,5X,'* SOIL MOVEMENT *',/)");
 
-  auto& u = ctx.units;
-  model::CaseSettings& s = ctx.caseset.lcase(k);
-  const model::CaseLoads& l = ctx.loadinput.lcase(k);
+  auto& u = ctx.run.units;
+  const model::CaseSettings& s = ctx.input.caseset.lcase(k);
+  const model::CaseLoads& l = ctx.input.loadinput.lcase(k);
 
   io::write(u, kEchoFile, head, k, fixed(l.name, kNameWidth));
   io::write(u, kEchoFile, type, analysis::LOADTYPENAME(s.loadtype));
@@ -487,9 +469,9 @@ void combination(RunContext& ctx, int m) {
   static const io::Format entries("(5X,'  NL     LOAD NUMBER         LOAD NAME','                  LOAD FACTOR')");
   static const io::Format entry("(5X,I4,I10,10X,A26,5X,\\)");
 
-  auto& u = ctx.units;
-  const model::CombSettings& s = ctx.caseset.lcomb(m);
-  const model::CombLoads& l = ctx.loadinput.lcomb(m);
+  auto& u = ctx.run.units;
+  const model::CombSettings& s = ctx.input.caseset.lcomb(m);
+  const model::CombLoads& l = ctx.input.loadinput.lcomb(m);
   io::write(u, kEchoFile, head, m, fixed(l.name, kNameWidth));
   if (s.notanalysed == 1) io::write(u, kEchoFile, skipped);
   io::write(u, kEchoFile, rf, l.bendrf, l.shearrf);
@@ -501,7 +483,7 @@ void combination(RunContext& ctx, int m) {
       const model::CombTerm& t = l.term(j);
       // A case number outside the table has no name to show.
       const bool known = t.caseno >= 1 && t.caseno <= model::InputLimits::kCases;
-      const std::string name = fixed(known ? std::string_view(ctx.loadinput.lcase(t.caseno).name) : "", kCombNameWidth);
+      const std::string name = fixed(known ? std::string_view(ctx.input.loadinput.lcase(t.caseno).name) : "", kCombNameWidth);
       io::write(u, kEchoFile, entry, j, t.caseno, name);
       PRTREAL(ctx, kEchoFile, 12, 5, t.factor);
       PRTEOL(ctx, kEchoFile);
@@ -523,10 +505,10 @@ void sets(RunContext& ctx, bool dload) {
   static const io::Format dunit("(5X,15X,'(',A2,')',8X,'(',A3,'/',A2,')')");
   static const io::Format sunit("(5X,15X,'(',A2,')',10X,'(',A2,')')");
 
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
-  const auto& A = ctx.arrays;
-  const int nsets = dload ? ctx.loadsets.ndldsets : ctx.loadsets.nsmvsets;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
+  const auto& A = ctx.run.arrays;
+  const int nsets = dload ? ctx.input.loadsets.ndldsets : ctx.input.loadsets.nsmvsets;
   const auto& npts = dload ? A.DLDSETN : A.SMVSETN;
   const auto& pts = dload ? A.DLDSET : A.SMVSET;
 
@@ -567,8 +549,8 @@ void ECHOTABLEC(RunContext& ctx, int& /*status*/) {
   static const io::Format ncombs("(/,5X,'NUMBER OF LOAD COMB. :',I5)");
   static const io::Format comb_env("(/,/,5X,'** LOAD COMBINATION ENVELOPES **',/)");
 
-  auto& u = ctx.units;
-  const auto& rc = ctx.runcount;
+  auto& u = ctx.run.units;
+  const auto& rc = ctx.input.runcount;
   io::write(u, kEchoFile, heading);
 
   if (rc.ncases >= 1) {
@@ -593,8 +575,8 @@ void ECHOTABLEC(RunContext& ctx, int& /*status*/) {
     print_selection(ctx, rc.envcombprint, rc.envcombstep, false);
   }
 
-  if (ctx.loadsets.ndldsets >= 1) sets(ctx, true);
-  if (ctx.loadsets.nsmvsets >= 1) sets(ctx, false);
+  if (ctx.input.loadsets.ndldsets >= 1) sets(ctx, true);
+  if (ctx.input.loadsets.nsmvsets >= 1) sets(ctx, false);
 }
 
 }  // namespace trelk::echo

@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "echo/channels.hpp"
 #include "echo/piletypes.hpp"
 #include "echo/xsect.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 
 namespace trelk::echo {
 
@@ -24,12 +24,12 @@ using report::PRTREAL;
 constexpr int E = kEchoFile;
 
 int xsect_count(const RunContext& ctx) {
-  return std::clamp(ctx.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
+  return std::clamp(ctx.input.psectinput.nxsect, 0, model::InputLimits::kCrossSections);
 }
 
 // The section length unit: inches, millimetres, blank in consistent units.
 std::string sect_unit(const RunContext& ctx) {
-  return ctx.numconst.unitsys == model::unitsys::kConsistent ? std::string("  ") : ctx.unitnames.USMALL2;
+  return ctx.run.numconst.unitsys == model::unitsys::kConsistent ? std::string("  ") : ctx.tables.unitnames.USMALL2;
 }
 
 // ---- Labelled lines of the cross-section description ------------------------------------
@@ -47,7 +47,7 @@ void label(RunContext& ctx, const std::string& text) {
     l += " : ";
   }
   static const io::Format f("(5X,' ',A,\\)");
-  io::write(ctx.units, E, f, l);
+  io::write(ctx.run.units, E, f, l);
 }
 
 double convert(RunContext& ctx, Kind k, double v) {
@@ -68,8 +68,8 @@ void unit(RunContext& ctx, Kind k) {
   static const io::Format moment("(' ',A3,A1,A2,\\)");
   static const io::Format force("(' ',A3,\\)");
   static const io::Format blank("(' ',\\)");
-  const auto& un = ctx.unitnames;
-  auto& u = ctx.units;
+  const auto& un = ctx.tables.unitnames;
+  auto& u = ctx.run.units;
   switch (k) {
     case Kind::Length: io::write(u, E, len, sect_unit(ctx)); break;
     case Kind::Area: io::write(u, E, area, sect_unit(ctx), un.UPOW, un.USQ); break;
@@ -99,7 +99,7 @@ void tapered_line(RunContext& ctx, const std::string& text, Kind k, double top, 
   PRTREAL(ctx, E, 13, 5, convert(ctx, k, top));
   std::string un;
   {
-    const auto& n = ctx.unitnames;
+    const auto& n = ctx.tables.unitnames;
     switch (k) {
       case Kind::Length: un = sect_unit(ctx); break;
       case Kind::Area: un = sect_unit(ctx) + n.UPOW + n.USQ; break;
@@ -111,7 +111,7 @@ void tapered_line(RunContext& ctx, const std::string& text, Kind k, double top, 
   std::string first = " " + un;
   first.resize(10, ' ');
   static const io::Format text10("(A10,\\)");
-  io::write(ctx.units, E, text10, first);
+  io::write(ctx.run.units, E, text10, first);
   PRTREAL(ctx, E, 13, 5, convert(ctx, k, bot));
   unit(ctx, k);
   PRTEOL(ctx, E);
@@ -119,7 +119,7 @@ void tapered_line(RunContext& ctx, const std::string& text, Kind k, double top, 
 
 void type_line(RunContext& ctx, const std::string& name) {
   static const io::Format f("(5X,' CROSS SECTION TYPE  :',A)");
-  io::write(ctx.units, E, f, name);
+  io::write(ctx.run.units, E, f, name);
 }
 
 void aisc_family_line(RunContext& ctx, int fam) {
@@ -138,7 +138,7 @@ void aisc_name(RunContext& ctx, const std::string& name) {
   static const io::Format f("(5X,' AISC SECTION NAME   : ',A32)");
   std::string n = name.substr(0, 32);
   n.resize(32, ' ');
-  io::write(ctx.units, E, f, n);
+  io::write(ctx.run.units, E, f, n);
 }
 
 // ---- Elastic cross sections ----------------------------------------------------------------
@@ -148,8 +148,8 @@ void elastic(RunContext& ctx, const model::CrossSection& c) {
   static const io::Format with2("(5X,5X,16X,2X,' SPEC. MOMENT CAPACITY')");
   static const io::Format plain("(5X,' TYPE                : ',' ELASTIC')");
   static const io::Format taper("(5X,' TAPERED SECTION       ','         TOP                  BOTTOM')");
-  auto& u = ctx.units;
-  const bool spatial = ctx.anlctl.model == 3;
+  auto& u = ctx.run.units;
+  const bool spatial = ctx.run.anlctl.model == 3;
   if (c.specmcap != 0) {
     io::write(u, E, with1);
     io::write(u, E, with2);
@@ -235,13 +235,13 @@ void elastic(RunContext& ctx, const model::CrossSection& c) {
 void word(RunContext& ctx, const char* text, bool open = false) {
   static const io::Format kept("(5X,A,\\)");
   static const io::Format ended("(5X,A)");
-  io::write(ctx.units, E, open ? kept : ended, text);
+  io::write(ctx.run.units, E, open ? kept : ended, text);
 }
 
 // A word line after its label, on the same line.
 void worded(RunContext& ctx, const char* lbl, const char* text) {
   static const io::Format l("(5X,' ',A,' : ',\\)");
-  io::write(ctx.units, E, l, lbl);
+  io::write(ctx.run.units, E, l, lbl);
   word(ctx, text);
 }
 
@@ -252,7 +252,7 @@ void bar_list(RunContext& ctx, const model::CrossSection& c, bool strands, int l
   const std::string u = sect_unit(ctx);
   static const io::Format u2("(' ',A2,\\)");
   static const io::Format u2sq("(' ',A2,'^2',\\)");
-  auto& un = ctx.units;
+  auto& un = ctx.run.units;
   if (layout < 2) {
     word(ctx, strands ? " STRAND COORDS       : " : " REINF. COORDS       : ", true);
     PRTBLANK(ctx, E, 7);
@@ -289,7 +289,7 @@ void bar_list(RunContext& ctx, const model::CrossSection& c, bool strands, int l
 
 void nonlinear(RunContext& ctx, const model::CrossSection& c) {
   static const io::Format head("(5X,' TYPE                : ',' NONLINEAR')");
-  io::write(ctx.units, E, head);
+  io::write(ctx.run.units, E, head);
   const int t = c.nltype;
   const auto L = [&](const char* lbl, double v) { line(ctx, lbl, Kind::Length, v); };
   const auto S = [&](const char* lbl, double v) { line(ctx, lbl, Kind::Stress, v); };
@@ -350,7 +350,7 @@ void nonlinear(RunContext& ctx, const model::CrossSection& c) {
     S("ES REINFORCEMENT", c.reinfr(4));
     S("FY REINFORCEMENT", c.reinfr(5));
     const io::Format lay("(5X,' REINF. LAYOUT       : ',\\)");
-    io::write(ctx.units, E, lay);
+    io::write(ctx.run.units, E, lay);
     if (layout == 0) word(ctx, " CIRCULAR    ");
     else if (layout == 1) word(ctx, " RECTANGULAR ");
     else if (layout == 2) word(ctx, " MANUAL      ");
@@ -397,7 +397,7 @@ void nonlinear(RunContext& ctx, const model::CrossSection& c) {
       line(ctx, "FORCE AFTER LOSSES", Kind::Force, c.strandr(5));
       const char* lw = layout == 0 ? " CIRCULAR    " : layout == 1 ? " SQUARE      " : layout == 2 ? " MANUAL      " : nullptr;
       const io::Format lay("(5X,' STRAND LAYOUT       : ',\\)");
-      io::write(ctx.units, E, lay);
+      io::write(ctx.run.units, E, lay);
       if (lw != nullptr) word(ctx, lw); else PRTEOL(ctx, E);
       if (layout < 2) L("COVER", c.strandr(3));
       bar_list(ctx, c, true, layout);
@@ -407,7 +407,7 @@ void nonlinear(RunContext& ctx, const model::CrossSection& c) {
   // 9. User-defined flexural rigidity.
   if (t == xs::kUserEI) {
     L("EQUIVALENT DIAMETER", eqd);
-    if (xs::mctab1(c) == 0 || (ctx.anlctl.model == 3 && xs::mctab2(c) != 0)) S("YOUNG MODULUS", xs::young(c, false));
+    if (xs::mctab1(c) == 0 || (ctx.run.anlctl.model == 3 && xs::mctab2(c) != 0)) S("YOUNG MODULUS", xs::young(c, false));
   }
 }
 
@@ -420,12 +420,12 @@ void ECHOTYPETABLE(RunContext& ctx) {
   static const io::Format typehead("(/,7X,'PROP  ',' SECTS ','  INC  ','   PILE TYPE',6X,'LENGTH,',A3,4X)");
   static const io::Format secthead1("(/,5X,'* PILE SECTIONS *')");
   static const io::Format secthead2("(/,7X,'PROP    ','SECT',6X,'FROM,',A2,9X,'TO,',A2,4X,'CROSS SECT',2X)");
-  auto& u = ctx.units;
-  const auto& pt = ctx.piletypes;
-  const auto& ps = *ctx.psecttables;
-  const int nt = std::clamp(ctx.arrangeinput.ntypes, 0, model::InputLimits::kPileTypes);
+  auto& u = ctx.run.units;
+  const auto& pt = ctx.tables.piletypes;
+  const auto& ps = *ctx.tables.psecttables;
+  const int nt = std::clamp(ctx.input.arrangeinput.ntypes, 0, model::InputLimits::kPileTypes);
   io::write(u, E, heading);
-  io::write(u, E, typehead, ctx.unitnames.ULARGE3);
+  io::write(u, E, typehead, ctx.tables.unitnames.ULARGE3);
   for (int t = 1; t <= nt; ++t) {
     PRTBLANK(ctx, E, 5);
     PRTINT(ctx, E, 5, t);
@@ -439,7 +439,7 @@ void ECHOTYPETABLE(RunContext& ctx) {
   io::write(u, E, secthead1);
   // FROM and TO are printed in the long length unit (feet, metres), so they are labelled
   // with it.
-  io::write(u, E, secthead2, ctx.unitnames.ULARGE2, ctx.unitnames.ULARGE2);
+  io::write(u, E, secthead2, ctx.tables.unitnames.ULARGE2, ctx.tables.unitnames.ULARGE2);
   for (int t = 1; t <= nt; ++t) {
     const int n = std::clamp(pt.PTNSECT(t), 0, model::kMaxSections);
     for (int s = 1; s <= n; ++s) {
@@ -458,12 +458,12 @@ void ECHOTYPETABLE(RunContext& ctx) {
 void ECHOXSECTS(RunContext& ctx) {
   static const io::Format heading("(/,5X,'* PILE CROSS SECTIONS *')");
   static const io::Format head("(/,5X,' CROSS SECTION       : ',I5,/,5X,' SECTION NAME        : ',A32)");
-  io::write(ctx.units, E, heading);
+  io::write(ctx.run.units, E, heading);
   for (int c = 1; c <= xsect_count(ctx); ++c) {
-    const model::CrossSection& x = ctx.psectinput.xsect(c);
+    const model::CrossSection& x = ctx.input.psectinput.xsect(c);
     std::string name = x.name.substr(0, 32);
     name.resize(32, ' ');
-    io::write(ctx.units, E, head, c, name);
+    io::write(ctx.run.units, E, head, c, name);
     if (x.nonlin != 0) {
       nonlinear(ctx, x);
     } else {
@@ -489,14 +489,14 @@ void ECHOXPROPS(RunContext& ctx) {
       "(/,2X,'  SECT',4X,'DIAM,',A2,3X,'PERIM,',A2,1X,'AREA,',A2,A2,A1,2X,' Iz,',A2,A2,A1,2X,' Iy,',A2,A2,A1,1X,' GJ,',"
       "A3,A1,A2,A2,A1,2X,' EIz IND ',' EIy IND ',1X,' Mn,',A3,A1,A2,3X,' Vn,',A3)");
   static const io::Format text3("(A3,\\)");
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
-  const bool spatial = ctx.anlctl.model == 3;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
+  const bool spatial = ctx.run.anlctl.model == 3;
   const std::string L = sect_unit(ctx);
   const std::string& F = un.UFORCEK3;
   const std::string& S = un.ULEN2;
   const int n = xsect_count(ctx);
-  const auto& X = ctx.psectinput;
+  const auto& X = ctx.input.psectinput;
 
   io::write(u, E, heading);
   bool any_el = false, any_nl = false;

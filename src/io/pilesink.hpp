@@ -4,14 +4,14 @@
 // that a pile writes (the beyond-curve warnings of the soil lookups, the builders'
 // zero-strength and zero-friction blocks, the user-curve shortfall) and the status a pile
 // raises must not depend on that order: the files and the status word of a run are the
-// same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.sink) does that:
+// same on 1, 2, 4 or 8 threads. The sink of the run context (ctx.run.sink) does that:
 //
-//   ctx.sink.begin_loop(npiles, team.threads(m));   // serial, before the loop
+//   ctx.run.sink.begin_loop(npiles, team.threads(m));   // serial, before the loop
 //   team.run(m, ...) over the piles:               // (analysis/pileloop.hpp does this)
-//     ctx.sink.set_pile(p);                 // first thing of every pile
-//     ... solve pile p; every warning goes through ctx.sink (below) ...
-//     ctx.sink.pile_status(p, st);          // a pile's own status (0: none)
-//   status = ctx.sink.end_loop(ctx.units);  // serial: records flushed in pile order,
+//     ctx.run.sink.set_pile(p);                 // first thing of every pile
+//     ... solve pile p; every warning goes through ctx.run.sink (below) ...
+//     ctx.run.sink.pile_status(p, st);          // a pile's own status (0: none)
+//   status = ctx.run.sink.end_loop(ctx.run.units);  // serial: records flushed in pile order,
 //                                           // the lowest failing pile's status returned
 //
 // begin_loop is told the threads that will run the piles; a thread is known by its id,

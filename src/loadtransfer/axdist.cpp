@@ -10,8 +10,8 @@
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -44,11 +44,11 @@ bool clay_tip(int code) { return code <= soilcode::kStiffClay || code == soilcod
 
 }  // namespace
 
-void raise_solver_status(RunContext& ctx, int value) { io::combine_solver_status(ctx.anlctl.solvstat, value); }
+void raise_solver_status(RunContext& ctx, int value) { io::combine_solver_status(ctx.state.pilestatus.solvstat, value); }
 
 double axdist_tip_capacity(RunContext& ctx, int kind, int& code, double xt, double zt, double area, double c,
                            double phi, int& status) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   const double given = area * soil::TIPMAXAT(ctx, xt, status);
   if (status != 0) return 0.0;
   if (c > sp(0.1) && phi < 1e-4) code = 3;  // cohesive soil at the tip: taken as clay
@@ -93,7 +93,7 @@ void AXCURVES(RunContext& ctx, int pile, int property, double d, int& status, Ax
 void AXSOLVE(RunContext& ctx, int pile, int property, double d, int& status, AxialScratch& s) {
   if (status != 0) return;
   const PileGeometry& pg = s.pg;
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   // Nodes 1 and 2 at the ground line: the friction of the segments next to the head is
   // interpolated from the ground line down.
   s.nodes.x(1) = pg.g;
@@ -105,7 +105,7 @@ void AXSOLVE(RunContext& ctx, int pile, int property, double d, int& status, Axi
   const double area = d >= 0.0 ? pg.Atip : sp(1e-4);
   const double xt = pg.h + pg.Lv;
   const double zt = pg.Lv - pg.g0;
-  int code = ctx.soillayers.KSOIL(tip_layer(ctx, xt));
+  int code = ctx.tables.soillayers.KSOIL(tip_layer(ctx, xt));
   const double c = soil::COHESIONAT(ctx, xt, status);
   if (status != 0) return;
   double e50 = soil::E50AT(ctx, xt);
@@ -126,14 +126,14 @@ void AXDIST(RunContext& ctx, int pile, int property, double d, int& status, Axia
   const int n = pg.n;
 
   // The tables of the pile's own generated curve.
-  const auto& a = ctx.arrays;
+  const auto& a = ctx.run.arrays;
   int row = 0;
   if (a.PILELSUSER.allocated() && pile >= 1 && pile <= a.PILELSUSER.upper(1)) row = -a.PILELSUSER(pile);
   if (row < 1 || !a.AXTRCURV2.allocated() || !a.AXTRCURV4.allocated() || row > a.AXTRCURV2.upper(1) ||
       row > a.AXTRCURV4.upper(1) || a.AXTRCURV2.upper(2) < kAxTablePoints ||
       a.AXTRCURV4.upper(2) < kAxTablePoints) {
     static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
-    io::write(ctx.units, model::fch::RUNTIMEFILE, fmt,
+    io::write(ctx.run.units, model::fch::RUNTIMEFILE, fmt,
               "AXIAL LOAD DISTRIBUTION: PILE " + std::to_string(pile) + " HAS NO GENERATED LOAD-SETTLEMENT CURVE");
     status = kStatusInputError;
     return;

@@ -21,7 +21,7 @@
 // without a message and without touching the run status.
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include "loadtransfer/axialls.hpp"
 #include "loadtransfer/march.hpp"
@@ -36,7 +36,7 @@ struct RunContext;
 namespace trelk::loadtransfer {
 
 // Solver status of an axial distribution that did not converge.
-using trelk::kSolveStatusAxialNoConvergence;  // run/status.hpp
+using trelk::kSolveStatusAxialNoConvergence;  // core/status.hpp
 // Passes of the search after which the last pass stands.
 inline constexpr int kAxdistMaxPasses = 26;
 // Points of the stored tables of a generated curve (the origin is point 10).

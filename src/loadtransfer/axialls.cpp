@@ -8,8 +8,8 @@
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -20,7 +20,7 @@ namespace {
 // A warning record of the runtime file: a blank line, the banner, the text.
 void warn_runtime(RunContext& ctx, const std::string& text) {
   static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
-  io::write(ctx.units, model::fch::RUNTIMEFILE, fmt, text);
+  io::write(ctx.run.units, model::fch::RUNTIMEFILE, fmt, text);
 }
 
 void refuse(RunContext& ctx, const std::string& text, int& status) {
@@ -37,23 +37,23 @@ void write_tz_heading(RunContext& ctx, int ch) {
       "(10X,\"CURVE\",3X,\"N. POINTS\",5X,\"DEPTH\",11X,\"T Value\",9X,\"Z Value\")");
   static const io::Format units(
       "(10X,5X,3X,9X,5X,\"(\",A3,\")\",11X,\"(\",A5,\")\",10X,\"(\",A3,\")\")");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, ch, head);
-  io::write(ctx.units, ch, units, u.ULARGE3, u.USTRESS, u.ULEN3);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, ch, head);
+  io::write(ctx.run.units, ch, units, u.ULARGE3, u.USTRESS, u.ULEN3);
 }
 
 // One t-z curve of a table: its line (number, 10 points, depth) and its ten points.
 void write_tz_curve(RunContext& ctx, int ch, int number, double x, const TzCurve& c) {
   static const io::Format line("(8X,I5,I11,E16.4)");
   static const io::Format point("(40X,E17.4,E16.4)");
-  io::write(ctx.units, ch, line, number, kCurvePoints, print_depth(ctx.numconst.unitsys, x));
-  for (int i = 1; i <= kCurvePoints; ++i) io::write(ctx.units, ch, point, c.t(i), c.z(i));
+  io::write(ctx.run.units, ch, line, number, kCurvePoints, print_depth(ctx.run.numconst.unitsys, x));
+  for (int i = 1; i <= kCurvePoints; ++i) io::write(ctx.run.units, ch, point, c.t(i), c.z(i));
 }
 
 }  // namespace
 
 bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, int& status) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   if (property < 1 || property > model::kMaxPileTypes) {
     refuse(ctx, "LS CURVE: PILE PROPERTY " + std::to_string(property) + " IS NOT DEFINED", status);
     return false;
@@ -62,13 +62,13 @@ bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, in
     refuse(ctx, "LS CURVE: PILE " + std::to_string(pile) + " IS NOT DEFINED", status);
     return false;
   }
-  const int nl = ctx.soillayers.NLAYER;
+  const int nl = ctx.tables.soillayers.NLAYER;
   if (nl < 1 || nl > model::kMaxSoilLayers) {
     refuse(ctx, "LS CURVE OF PILE PROPERTY " + std::to_string(property) + ": NO SOIL LAYERS IN THE MODEL", status);
     return false;
   }
-  const auto& pt = ctx.piletypes;
-  const auto& st = *ctx.psecttables;
+  const auto& pt = ctx.tables.piletypes;
+  const auto& st = *ctx.tables.psecttables;
   pg.kind = pt.PTKIND(property);
   pg.n = pt.PTNINC(property);
   pg.nsect = pt.PTNSECT(property);
@@ -85,7 +85,7 @@ bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, in
   pg.g0 = a.PILEGROUND(pile);
   pg.g = pg.h + pg.g0;
   pg.theta = a.PILEANGLE(pile);
-  pg.Lv = ctx.anlctl.batter_ctl() == 1 ? pg.L * std::cos(pg.theta) : pg.L;
+  pg.Lv = ctx.run.anlctl.batter_ctl() == 1 ? pg.L * std::cos(pg.theta) : pg.L;
   pg.dl = pg.L / pg.n;
   pg.dlv = pg.Lv / pg.n;
   pg.D1 = st.SECDIAM.top(property, 1);
@@ -95,7 +95,7 @@ bool pile_geometry(RunContext& ctx, int property, int pile, PileGeometry& pg, in
 }
 
 void build_section_list(const RunContext& ctx, int property, const PileGeometry& pg, SectionList& sl) {
-  const auto& st = *ctx.psecttables;
+  const auto& st = *ctx.tables.psecttables;
   sl.count = 2 * pg.nsect;
   for (int j = 1; j <= pg.nsect; ++j) {
     const int top = 2 * j - 1, bot = 2 * j;
@@ -131,7 +131,7 @@ void curve_point(RunContext& ctx, const PileGeometry& pg, double x, int code, do
   }
   cs.x(idx) = x;
   cs.code(idx) = code;
-  TZSELECT(ctx.numconst.unitsys, pg.kind, code, pg.D1, tmax, phi, cs.curve(idx));
+  TZSELECT(ctx.run.numconst.unitsys, pg.kind, code, pg.D1, tmax, phi, cs.curve(idx));
   cs.tmax(idx) = tmax;
   cs.phi(idx) = phi;
 }
@@ -148,7 +148,7 @@ void build_node_curves(RunContext& ctx, const PileGeometry& pg, bool tiny_top, C
 }
 
 int tip_layer(const RunContext& ctx, double xt) {
-  const auto& sl = ctx.soillayers;
+  const auto& sl = ctx.tables.soillayers;
   if (xt < sl.XBOT(1)) return 1;
   for (int i = 2; i <= sl.NLAYER; ++i)
     if (sl.XBOT(i) > xt) return i;
@@ -157,10 +157,10 @@ int tip_layer(const RunContext& ctx, double xt) {
 
 void build_tip_curve(RunContext& ctx, const PileGeometry& pg, double area, double phi_last_deg, TipCurve& tip,
                      int& status) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   const double xt = pg.h + pg.Lv;
   const double zt = pg.Lv - pg.g0;
-  int code = ctx.soillayers.KSOIL(tip_layer(ctx, xt));
+  int code = ctx.tables.soillayers.KSOIL(tip_layer(ctx, xt));
   const double c = soil::COHESIONAT(ctx, xt, status);
   if (status != 0) return;
   double e50 = soil::E50AT(ctx, xt);
@@ -181,8 +181,8 @@ void assumed_tip_movements(int unitsys, double wref, model::FixedArray<double, 1
 }
 
 void check_generated_curve_soil(RunContext& ctx, int& status) {
-  if (ctx.numconst.nlsgen <= 0 && ctx.numconst.ntrgen <= 0) return;
-  if (ctx.soillayers.NLAYER >= 1) return;
+  if (ctx.run.numconst.nlsgen <= 0 && ctx.run.numconst.ntrgen <= 0) return;
+  if (ctx.tables.soillayers.NLAYER >= 1) return;
   refuse(ctx, "GENERATED LOAD-SETTLEMENT OR TORQUE CURVES NEED SOIL LAYERS; THE MODEL HAS NONE", status);
 }
 
@@ -216,9 +216,9 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
   PileGeometry pg;
   if (!pile_geometry(ctx, property, pile, pg, status)) return;
 
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
-  const int units = ctx.numconst.unitsys;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
+  const int units = ctx.run.numconst.unitsys;
   const bool pullout = direction == 1;
   const double sign = pullout ? -1.0 : 1.0;
 
@@ -237,7 +237,7 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
     write_tz_heading(ctx, model::fch::LOADXFERFILE);
   }
   {
-    const auto& lay = ctx.soillayers;
+    const auto& lay = ctx.tables.soillayers;
     const double e = units == kUnitsSI ? sp(0.00254) : sp(0.1);
     int np = 0;
     auto add = [&](double x, int code, bool at_ground) {
@@ -319,7 +319,7 @@ void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int&
 
   // The tables of the axial distribution: pull-out in columns 9 down to 1, negated;
   // compression in columns 11 to 19.
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   if (a.AXTRCURV1.allocated() && k <= a.AXTRCURV1.upper(1)) {
     for (int j = 1; j <= kBranchPoints; ++j) {
       const int col = pullout ? 10 - j : 10 + j;

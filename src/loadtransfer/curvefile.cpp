@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/pyplot.hpp"
 #include "soil/sectprops.hpp"
 #include "soil/soildefaults.hpp"
@@ -31,7 +31,7 @@ enum class Spring { Axial = 2, Torsional = 3 };
 // The soil-model code of a half segment: the first layer whose bottom lies below x, else
 // the first layer.
 int segment_code(const RunContext& ctx, double x) {
-  const auto& sl = ctx.soillayers;
+  const auto& sl = ctx.tables.soillayers;
   const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
   for (int k = 1; k <= nl; ++k)
     if (sl.XBOT(k) > x) return sl.KSOIL(k);
@@ -46,18 +46,18 @@ struct Pile {
 };
 
 Pile pile_of(const RunContext& ctx, int i) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   Pile pl;
   pl.i = i;
   pl.p = A.PILEPROP(i);
-  pl.ncf = ctx.curvefile.ncf;
+  pl.ncf = ctx.input.curvefile.ncf;
   pl.x0 = A.PILEX(i);
   pl.ground = A.PILEGROUND(i);
   pl.headx = A.PILEHEADX(i);
   pl.theta = A.PILEANGLE(i);
   if (pl.p >= 1 && pl.p <= model::kMaxPileTypes) {
-    const auto& pt = ctx.piletypes;
-    const auto& st = *ctx.psecttables;
+    const auto& pt = ctx.tables.piletypes;
+    const auto& st = *ctx.tables.psecttables;
     pl.nsect = pt.PTNSECT(pl.p);
     pl.typed = pl.nsect >= 1 && pl.nsect <= model::kMaxSections;
     if (pl.typed) {
@@ -85,10 +85,10 @@ bool half_segment(RunContext& ctx, const Pile& pl, Spring kind, double xm, doubl
   phideg = soil::BPHIAT(ctx, xm, st) * 180.0 / sp(3.1416);
   if (st != 0) return false;
   TzCurve c;
-  TZSELECT(ctx.numconst.unitsys, pl.kind, code, pl.D1, tmax, phideg, c);
+  TZSELECT(ctx.run.numconst.unitsys, pl.kind, code, pl.D1, tmax, phideg, c);
 
   const double pi = kCurveFilePi;
-  ctx.numconst.pi = pi;
+  ctx.run.numconst.pi = pi;
   s.n = kCurvePoints;
   for (int k = 1; k <= kCurvePoints; ++k) {
     if (kind == Spring::Axial) {
@@ -104,7 +104,7 @@ bool half_segment(RunContext& ctx, const Pile& pl, Spring kind, double xm, doubl
 
 // The axial tip curve at the tip X(NCF + 1) with the tip code of the last half segment.
 bool tip_curve(RunContext& ctx, const Pile& pl, int code, double phideg_last, TipCurve& tip, int& st) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   const double xt = pl.x0 + pl.ncf * pl.h;
   const double zt = xt - pl.ground - pl.headx;
   double e50 = soil::E50AT(ctx, xt);

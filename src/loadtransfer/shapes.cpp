@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::loadtransfer {
 
@@ -207,13 +207,13 @@ const char* qw_failure_text(int status) {
 
 void QWCURVE(RunContext& ctx, int kind, int code, double qtip, double d1, double dtip, double e50,
              double phideg, TipCurve& tip, int& status) {
-  const int st = qw_shape(ctx.numconst.unitsys, kind, code, qtip, d1, dtip, e50, phideg, tip);
+  const int st = qw_shape(ctx.run.numconst.unitsys, kind, code, qtip, d1, dtip, e50, phideg, tip);
   if (st == 0) return;
   status = st;
   static const io::Format fmt("(/,29X,\"**** WARNING ****\",/,5X,A)");
   const char* text = qw_failure_text(st);
-  io::write(ctx.units, model::fch::RESULTSFILE, fmt, text);
-  io::write(ctx.units, model::fch::RUNTIMEFILE, fmt, text);
+  io::write(ctx.run.units, model::fch::RESULTSFILE, fmt, text);
+  io::write(ctx.run.units, model::fch::RUNTIMEFILE, fmt, text);
 }
 
 double tz_at(const TzCurve& c, double w) {

@@ -15,7 +15,7 @@
 // arithmetic as their single-precision values widened to double.
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include "model/array.hpp"
 #include "model/codes.hpp"
@@ -39,8 +39,8 @@ inline constexpr int kUnitsConsistent = model::unitsys::kConsistent;
 
 // Run statuses of the tip curve: a clay-like driven tip with zero strain at 50 % stress,
 // or with zero tip capacity (zero cohesion).
-using trelk::kStatusLsE50Zero;  // run/status.hpp
-using trelk::kStatusLsCohesionZero;  // run/status.hpp
+using trelk::kStatusLsE50Zero;  // core/status.hpp
+using trelk::kStatusLsCohesionZero;  // core/status.hpp
 
 // One side curve: t(i) against z(i), points 1..10.
 struct TzCurve {

@@ -12,9 +12,9 @@
 #include "loadtransfer/march.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -41,14 +41,14 @@ const io::Format& warning_format() {
 }
 
 void refuse(RunContext& ctx, const std::string& text, int& status) {
-  io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(), text);
+  io::write(ctx.run.units, model::fch::RUNTIMEFILE, warning_format(), text);
   status = kStatusInputError;
 }
 
 // A warning record to the results file and then the runtime file.
 void warn_both(RunContext& ctx, const char* text) {
-  io::write(ctx.units, model::fch::RESULTSFILE, warning_format(), text);
-  io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(), text);
+  io::write(ctx.run.units, model::fch::RESULTSFILE, warning_format(), text);
+  io::write(ctx.run.units, model::fch::RUNTIMEFILE, warning_format(), text);
 }
 
 // The property and the pile must describe a pile that can be marched; the checks that
@@ -63,17 +63,17 @@ bool check_inputs(RunContext& ctx, int property, int call, int curve, int pile, 
     refuse(ctx, lab + "PILE PROPERTY " + std::to_string(property) + " IS NOT DEFINED", status);
     return false;
   }
-  const auto& a = ctx.arrays;
+  const auto& a = ctx.run.arrays;
   if (pile < 1 || !a.PILEHEADX.allocated() || pile > a.PILEHEADX.upper(1)) {
     refuse(ctx, lab + "PILE " + std::to_string(pile) + " IS NOT DEFINED", status);
     return false;
   }
-  const int nl = ctx.soillayers.NLAYER;
+  const int nl = ctx.tables.soillayers.NLAYER;
   if (nl < 1 || nl > model::kMaxSoilLayers) {
     refuse(ctx, lab + "NO SOIL LAYERS IN THE MODEL", status);
     return false;
   }
-  const auto& pt = ctx.piletypes;
+  const auto& pt = ctx.tables.piletypes;
   const int n = pt.PTNINC(property), ns = pt.PTNSECT(property);
   const double L = pt.PTLENGTH(property);
   if (ns < 1 || ns > kMaxPileSections || n < 1 || n > kMaxIncrements || !(L > 0.0) || !std::isfinite(L)) {
@@ -126,8 +126,8 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
     return;
   }
 
-  const int units = ctx.numconst.unitsys;
-  const auto& lay = ctx.soillayers;
+  const int units = ctx.run.numconst.unitsys;
+  const auto& lay = ctx.tables.soillayers;
   auto scratch = std::make_unique<TorsionScratch>();
   CurveSet& points = scratch->points;
   CurveSet& nodes = scratch->nodes;
@@ -169,14 +169,14 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
   // the twist by (nearly) zero: each such section is reported once and no curve is made.
   build_section_list(ctx, property, pg, sl);
   {
-    const auto& st = *ctx.psecttables;
+    const auto& st = *ctx.tables.psecttables;
     bool zero_gj = false;
     for (int k = 1; k <= pg.nsect; ++k) {
       sl.ae(2 * k - 1) = st.SECGJ.top(property, k);
       sl.ae(2 * k) = st.SECGJ.bot(property, k);
       if (!(sl.ae(2 * k - 1) > kGjThreshold) || !(sl.ae(2 * k) > kGjThreshold)) {
-        io::write(ctx.units, model::fch::RESULTSFILE, f_gj);
-        io::write(ctx.units, model::fch::RUNTIMEFILE, f_gj);
+        io::write(ctx.run.units, model::fch::RESULTSFILE, f_gj);
+        io::write(ctx.run.units, model::fch::RUNTIMEFILE, f_gj);
         zero_gj = true;
       }
     }
@@ -254,7 +254,7 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
         if (finite && !(std::abs(next - thm) > kTwistTolerance)) break;
         if (!finite || trial >= kMarchMaxTrials) {
           status = kStatusNoSettle;
-          io::write(ctx.units, model::fch::RUNTIMEFILE, warning_format(),
+          io::write(ctx.run.units, model::fch::RUNTIMEFILE, warning_format(),
                     "THE TORSIONAL LOAD TRANSFER DID NOT SETTLE: TR CURVE " + std::to_string(curve) +
                         ", PILE PROPERTY " + std::to_string(property) + ", CALL " + std::to_string(call) +
                         ", ASSUMED TIP TWIST " + std::to_string(k) + ", SEGMENT " + std::to_string(m) +
@@ -274,8 +274,8 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
 
   // Tables: the layer-point curves on the first call only (resistance x R against
   // displacement / R), the curve on both, negated on the first.
-  auto& u = ctx.units;
-  const auto& un = ctx.unitnames;
+  auto& u = ctx.run.units;
+  const auto& un = ctx.tables.unitnames;
   if (call == 1) {
     io::write(u, model::fch::LOADXFERFILE, f_head, curve);
     io::write(u, model::fch::LOADXFERFILE, f_cols);

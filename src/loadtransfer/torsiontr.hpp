@@ -14,7 +14,7 @@
 // area of the clay-tip check differs between the calls (1e-4, then the pile's).
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include "model/array.hpp"
 
@@ -28,8 +28,8 @@ inline constexpr int kTorquePoints = 9;  // assumed tip twists of a curve
 
 // Run statuses of the torque-rotation curve: a driven pile with a clay-like tip whose
 // strain at 50 % stress, or whose tip capacity (cohesion), is zero.
-using trelk::kStatusTrE50Zero;  // run/status.hpp
-using trelk::kStatusTrCohesionZero;  // run/status.hpp
+using trelk::kStatusTrE50Zero;  // core/status.hpp
+using trelk::kStatusTrCohesionZero;  // core/status.hpp
 
 // A section whose torsional rigidity is this or less cannot carry the march.
 inline constexpr double kGjThreshold = 1e-6;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "loadtransfer/shapes.hpp"
-#include "run/context.hpp"
 #include "soil/soilprops.hpp"
 
 namespace trelk::loadtransfer {
@@ -135,14 +135,14 @@ double drilled_side_friction(int code, double c, double gamma, double z, double 
 
 void AXUNITRES(RunContext& ctx, int code, double x, int& fflag, double& fdriven, double& fdrilled, int& qflag,
                double& qdriven, double& qdrilled, int& status) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   const double fmax = soil::FMAXAT(ctx, x, status);
   if (status != 0) return;
   fdriven = 0.0;
   fdrilled = 0.0;
 
   // Depth below the top of the profile; at the very top taken as 1.
-  double z = x - ctx.soillayers.XTOP(1);
+  double z = x - ctx.tables.soillayers.XTOP(1);
   if (z < 1e-10) z = 1.0;
 
   Strength s;
@@ -181,14 +181,14 @@ void AXUNITRES(RunContext& ctx, int code, double x, int& fflag, double& fdriven,
 
 double curve_point_tmax(RunContext& ctx, int kind, int code, double x, double z, double refdist, double theta,
                         double fmax, int& status) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   double tmax = fmax;
   if (kind == kDrivenPile && tmax < 1e-10) {
     Strength s;
     if (!strength_at(ctx, x, s, status)) return 0.0;
     const double zd = z < 1e-10 ? 1.0 : z;
     double batter = sp(0.8);
-    if (ctx.anlctl.batter_ctl() == 1 && (code == soilcode::kSand || code == soilcode::kApiSand))
+    if (ctx.run.anlctl.batter_ctl() == 1 && (code == soilcode::kSand || code == soilcode::kApiSand))
       batter = sp(0.8) * std::cos(theta) + std::sin(theta);
     tmax = driven_side_friction(units, code, s.c, s.phi, s.gamma, zd, batter, tmax);
   }
@@ -202,7 +202,7 @@ double curve_point_tmax(RunContext& ctx, int kind, int code, double x, double z,
 
 double curve_tip_capacity(RunContext& ctx, int kind, int& code, double xt, double zt, double area, double c,
                           double phi, int& status) {
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   const double given = area * soil::TIPMAXAT(ctx, xt, status);
   if (status != 0) return 0.0;
   if (cohesive_tip(c, phi)) code = 3;

@@ -24,6 +24,9 @@ struct Capmemstate {
   // 1 once the note that the member has no passive resistance with user p-y curves is
   // written.
   int user_py_note = 0;
+
+  // 1 while the curves of the embedded-cap member are built.
+  int member = 0;
 };
 
 }  // namespace trelk::model

@@ -78,7 +78,6 @@ struct Cappassin {
   double k50 = 0.0;     // initial stiffness K50 (internal units, never converted)
   double fult = 0.0;    // ultimate resistance F ULT
   double ymax = 0.0;    // deflection at the ultimate resistance Y MAX
-  int member = 0;       // 1 while the curves of the embedded-cap member are built
 
   // True when the passive resistance of an embedded cap (embedded-cap option > 0, whatever
   // record form gave the choice) is taken as an equivalent lateral load: the p-y curves then
@@ -97,13 +96,10 @@ struct Capmode {
 // ---------------------------------------------------------------------------------------
 // Sections 3 and 4: load cases and load combinations.
 
-// RUNCOUNT: case and combination counts, envelope requests and the counters of the run.
+// RUNCOUNT: case and combination counts and the envelope requests.
 struct Runcount {
-  int caseno = 0;   // current case or combination number (one word serves both loops)
   int ncases = 0;   // number of load cases
   int ncombs = 0;   // number of load combinations
-  int ENVCOUNT = 0;
-  int COMBNO = 0;   // current combination, 0 during the load cases
   int runword = 0;  // 2 during the analysis
 
   int ENVCASESW = 0;     // > 0: envelopes over the load cases

@@ -88,14 +88,11 @@ struct PyRequest {
   double depth = 0.0;  // depth of the printed curve ("DEPTH")
   int npts = 0;        // number q of deflections given
   FixedArray<double, 1, kInPyReqDefl> defl;  // the q deflections
-  int outcome = 0;     // outcome code written by the p-y report
 };
 
 struct Pyrequests {
   int nreq = 0;
   FixedArray<PyRequest, 1, kInPyRequests> req;
-  int current = 0;  // index of the request being printed (read by the p-y builders)
-  int npts = 0;     // point count the p-y builders use (0: their own 17-point ladder)
 };
 
 // ---- Section 12: user p-y curves (USERCURVES) ----------------------------------------
@@ -220,13 +217,10 @@ struct Redfactors {
 struct Soilmove {
   FixedArray<double, 1, kInSoilMoveSlots> depth;
   FixedArray<double, 1, kInSoilMoveSlots> movy, movz;    // as read ("MOVE Y-DIR", "MOVE Z-DIR")
-  FixedArray<double, 1, kInSoilMoveSlots> casey, casez;  // case level
-  FixedArray<double, 1, kInSoilMoveSlots> worky, workz;  // in use
 };
 
 struct Pileglobals {
   int nsmv = 0;         // points of the soil-movement profile (0: no soil movement)
-  double smvfac = 1.0;  // factor the interpolation of the profile applies (load level)
 };
 
 // ---- Section 22: curve-file selections and words (CURVEFILE) --------------------------
@@ -235,19 +229,12 @@ struct Curvefile {
   int sw = 0;     // curve-file switch (control value 23)
   int form = 0;   // 0 formatted records, otherwise unformatted (control value 24)
   int npts = 0;   // point count of an axial or torsional spring (19, set with the control record)
-  int flag = 0;   // 1 while the curve-file writers run, 0 while the p-y report runs
   int ncf = 0;    // NCF: equal segments per pile
   int dlsw = 0;   // deflection-list switch (1: the list follows)
   int nd = 0;     // deflections in the list
   FixedArray<double, 1, kInCurveFileDefl> defl;
   int wlsw = 0;   // switch of the second list (read and not used)
   int nw = 0;     // count of the second list
-  // The half-segment curve a p-y builder leaves for the curve-file writer.
-  FixedArray<double, 1, kInCurveFilePoints> ptdefl;
-  FixedArray<double, 1, kInCurveFilePoints> ptres;
-  int ptkind = 0;       // curve-kind value
-  int ptinsoil = 0;     // in-soil flag of the node
-  double ptdepth = 0.0; // depth below the ground line
 };
 
 }  // namespace trelk::model

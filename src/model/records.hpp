@@ -9,28 +9,18 @@
 
 namespace trelk::model {
 
-// Analysis control: control-record values, titles, cap dimensions, per-case analysis
-// words, p-y curve words, solver status and failure counters.
+// Analysis control: control-record values, titles and the per-case analysis words.
 struct Anlctl {
   FixedArray<int, 1, 24> ctl;  // the 24 control values as read (CONTROLREC)
   std::string endword = "END ";  // the word just before title 1
   std::string title1, title2;    // 80 characters each
   int model = 0;                 // 2 planar, 3 spatial (control value 2)
-  int pyprint = 0;               // p-y print word (0 in the analysis, the request in the report, 1 for the curve file)
-  int curveout = 0;              // curve-output flag: 1 while the p-y report and the curve-file writer run
-  int storemode = 0;             // result-storing mode of the solvers
-  int solvstat = 0;              // solver status of the current pile solution
   int loadkind = 1;              // loading kind of the current case: 1 static, 0 cyclic
   double ncycles = 0.0;          // number of load cycles of the current case
   double capdefl = 0.0;          // cap-deflection word used at cap level
   int PYUSETS = 0;               // number of user p-y curve sets, copied for the echo
   int RFLSETS = 0;               // number of sets of reduction factors along depth, copied for the echo
 
-  // Words of the cap iteration that the single-pile responses read or that their pile
-  // events are combined into.
-  FixedArray<int, 1, 3> failcount;  // FAILCOUNT: piles failing in bearing, pull-out, torsion
-  int inforce = 0;                  // INFORCE: 1 while the iteration's own group-force evaluation runs
-  int firsteval = 0;                // FIRSTEVAL: 1 until the first group-force evaluation of an analysis returned
   int axvarflag = 0;                // AXVARFLAG: 1 when the case includes the axial load along the piles
 
   // The control values by name (control record, 1 to 24); ctl(N) stays for the reader.

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 
@@ -44,11 +44,11 @@ Curve generated_curve(const model::Array<model::I32, 1>& n, const model::Array<d
 
 // The load-displacement curve of the pile.
 Curve axial_curve(const RunContext& ctx, int pile) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int num = A.PILELSUSER(pile);
   if (num < 0) return generated_curve(A.LSCURVEN, A.LSCURVEY, A.LSCURVEX, -num);
   Curve c;
-  const auto& ls = ctx.axtqcurves.ls;
+  const auto& ls = ctx.input.axtqcurves.ls;
   if (num >= 1 && num <= ls.size()) {
     const auto& u = ls(num);
     c.m = list_points(u.npts, u.disp, u.load);
@@ -60,11 +60,11 @@ Curve axial_curve(const RunContext& ctx, int pile) {
 
 // The torque-rotation curve of the pile.
 Curve torsion_curve(const RunContext& ctx, int pile) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int num = A.PILETRUSER(pile);
   if (num < 0) return generated_curve(A.TRCURVEN, A.TRCURVEY, A.TRCURVEX, -num);
   Curve c;
-  const auto& tr = ctx.axtqcurves.tr;
+  const auto& tr = ctx.input.axtqcurves.tr;
   if (num >= 1 && num <= tr.size()) {
     const auto& u = tr(num);
     c.m = list_points(u.npts, u.rot, u.torque);
@@ -153,17 +153,19 @@ struct AxialTexts {
 constexpr AxialTexts kSpatialTexts{fmt_bearing_max, fmt_bearing_fail, fmt_pullout_max, fmt_pullout_fail};
 constexpr AxialTexts kPlanarTexts{fmt_bearing_max_2d, fmt_bearing_fail_2d, fmt_pullout_max_2d, fmt_pullout_fail};
 
-// A displacement beyond an end of the curve, only while INFORCE is 1: count the pile and
-// keep the warning (pile, displacement, end displacement passed, value returned).
-void beyond_end(const RunContext& ctx, PileEvents& ev, int counter, const io::Format& fmt, int pile, double d,
+// A displacement beyond an end of the curve, only in the iteration's own force evaluation
+// (INFORCE 1): count the pile and keep the warning (pile, displacement, end displacement
+// passed, value returned).
+void beyond_end(const model::PileCall& call, PileEvents& ev, int counter, const io::Format& fmt, int pile, double d,
                 double end, double value) {
-  if (ctx.anlctl.inforce != 1) return;
+  if (call.inforce != 1) return;
   ev.count_failure(counter);
   ev.add_record(kWarnScratch, io::format_to_string(fmt, pile, d, end, value));
 }
 
 void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlots& movement, NodeSlots& axforce,
-                    int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const AxialTexts& texts) {
+                    int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const AxialTexts& texts,
+                    const model::PileCall& call) {
   movement.fill(0.0);
   axforce.fill(0.0);
   force = 0.0;
@@ -171,24 +173,24 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
   const Curve c = axial_curve(ctx, pile);
   if (c.m < 1) return;
 
-  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
+  const bool capacity = ctx.run.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (d > last) {
     // Bearing side.
     if (capacity) {
       force = c.y(c.m);
-      beyond_end(ctx, ev, kFailBearing, texts.bearing_max(), pile, d, last, force);
+      beyond_end(call, ev, kFailBearing, texts.bearing_max(), pile, d, last, force);
     } else {
-      beyond_end(ctx, ev, kFailBearing, texts.bearing_fail(), pile, d, last, 0.0);
+      beyond_end(call, ev, kFailBearing, texts.bearing_fail(), pile, d, last, 0.0);
       return;
     }
   } else if (d < first) {
     // Pull-out side.
     if (capacity) {
       force = c.y(1);
-      beyond_end(ctx, ev, kFailPullout, texts.pullout_max(), pile, d, first, force);
+      beyond_end(call, ev, kFailPullout, texts.pullout_max(), pile, d, first, force);
     } else {
-      beyond_end(ctx, ev, kFailPullout, texts.pullout_fail(), pile, d, first, 0.0);
+      beyond_end(call, ev, kFailPullout, texts.pullout_fail(), pile, d, first, 0.0);
       return;
     }
   } else {
@@ -196,15 +198,15 @@ void axial_response(RunContext& ctx, int pile, double& force, double d, NodeSlot
   }
 
   // The load and movement along the pile, from its generated curve's transfer tables.
-  if (ctx.anlctl.axvarflag == 1 && c.generated) {
-    const int property = ctx.arrays.PILEPROP(pile);
+  if (ctx.run.anlctl.axvarflag == 1 && c.generated) {
+    const int property = ctx.run.arrays.PILEPROP(pile);
     loadtransfer::AXCURVES(ctx, pile, property, d, status, scratch);
     loadtransfer::AXSOLVE(ctx, pile, property, d, status, scratch);
     loadtransfer::AXDIST(ctx, pile, property, d, status, scratch, movement, axforce);
     ev.raise_solver_status(scratch.solvstat);
     if (status != 0) ev.raise_status(status);
     force = std::abs(d) < sp(1e-25) ? d : axforce(4);
-    const double fac = ctx.arrays.PILEAXFAC(pile);
+    const double fac = ctx.run.arrays.PILEAXFAC(pile);
     for (int k = 1; k <= model::kNodeSlots; ++k) axforce(k) *= fac;
   }
 }
@@ -224,30 +226,32 @@ double slope(const Curve& c, int mode) {
 }  // namespace
 
 void AXIALRESP(RunContext& ctx, int pile, double& force, std::span<const double, 6> disp, NodeSlots& movement,
-               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch) {
-  axial_response(ctx, pile, force, disp[0], movement, axforce, status, ev, scratch, kSpatialTexts);
+               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch,
+               const model::PileCall& call) {
+  axial_response(ctx, pile, force, disp[0], movement, axforce, status, ev, scratch, kSpatialTexts, call);
 }
 
 void AXIALRESP2D(RunContext& ctx, int pile, double& force, double d, NodeSlots& movement, NodeSlots& axforce,
-                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch) {
-  axial_response(ctx, pile, force, d, movement, axforce, status, ev, scratch, kPlanarTexts);
+                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const model::PileCall& call) {
+  axial_response(ctx, pile, force, d, movement, axforce, status, ev, scratch, kPlanarTexts, call);
 }
 
-void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev) {
+void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev,
+              const model::PileCall& call) {
   torque = 0.0;
   const double r = disp[3];
   const Curve c = torsion_curve(ctx, pile);
   if (c.m < 1) return;
-  const bool capacity = ctx.anlctl.beyond_curve_rule_ctl() == 1;
+  const bool capacity = ctx.run.anlctl.beyond_curve_rule_ctl() == 1;
   const double first = c.x(1), last = c.x(c.m);
   if (r > last || r < first) {
     const bool bearing = r > last;
     const double end = bearing ? last : first;
     if (capacity) {
       torque = bearing ? c.y(c.m) : c.y(1);
-      beyond_end(ctx, ev, kFailTorsion, fmt_torsion_max(), pile, r, end, torque);
+      beyond_end(call, ev, kFailTorsion, fmt_torsion_max(), pile, r, end, torque);
     } else {
-      beyond_end(ctx, ev, kFailTorsion, fmt_torsion_fail(), pile, r, end, 0.0);
+      beyond_end(call, ev, kFailTorsion, fmt_torsion_fail(), pile, r, end, 0.0);
     }
     return;
   }

@@ -9,8 +9,8 @@
 //
 // Within the curve the value is interpolated linearly. Beyond either end, control value
 // 19 (AXCAPOPT) decides: 1 takes the end value (capacity reached), anything else gives 0
-// (apparent failure). Only while INFORCE is 1 (the cap iteration's own group-force
-// evaluation) does such a displacement count the pile as failing (FAILCOUNT) and write a
+// (apparent failure). Only in the cap iteration's own group-force evaluation (INFORCE 1
+// of the call settings `call`) does such a displacement count the pile as failing (FAILCOUNT) and write a
 // three-line warning to WARNSCRATCH; both go into the pile's events.
 //
 // When the case includes the axial load along the piles (AXVARFLAG 1) and the curve is a
@@ -32,6 +32,7 @@
 #include <span>
 
 #include "loadtransfer/axdist.hpp"
+#include "model/pilecall.hpp"
 #include "pile/pileevents.hpp"
 
 namespace trelk {
@@ -44,14 +45,16 @@ using NodeSlots = loadtransfer::NodeSlots;  // node k in slot k + 4 of 207
 
 // disp: the local head displacement, six components; the axial one is the first.
 void AXIALRESP(RunContext& ctx, int pile, double& force, std::span<const double, 6> disp, NodeSlots& movement,
-               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch);
+               NodeSlots& axforce, int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch,
+               const model::PileCall& call);
 
 // d: the axial head displacement of the planar model.
 void AXIALRESP2D(RunContext& ctx, int pile, double& force, double d, NodeSlots& movement, NodeSlots& axforce,
-                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch);
+                 int& status, PileEvents& ev, loadtransfer::AxialScratch& scratch, const model::PileCall& call);
 
 // disp: the local head displacement; the twist is the fourth component.
-void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev);
+void TORSRESP(RunContext& ctx, int pile, double& torque, std::span<const double, 6> disp, PileEvents& ev,
+              const model::PileCall& call);
 
 void AXIALK0(const RunContext& ctx, int pile, int mode, double& slope);
 void TORSK0(const RunContext& ctx, int pile, int mode, double& slope);

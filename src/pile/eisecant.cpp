@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 #include "soil/sectprops.hpp"
 
 namespace trelk::pile {
@@ -89,13 +89,13 @@ bool table_secant(const McSet& s, int l, double phi, double& ei) {
 
 void EISECANT(RunContext& ctx, int pile, int plane, double N, std::span<double> R, std::span<const double> y,
               std::span<double> hinge) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int type = A.PILEPROP(pile);
-  const int n = ctx.piletypes.PTNINC(type);
-  const double h = ctx.piletypes.PTINCLEN(type);
+  const int n = ctx.tables.piletypes.PTNINC(type);
+  const double h = ctx.tables.piletypes.PTINCLEN(type);
   const double h2 = h * h;
-  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() == 1;
-  const int nsets = ctx.mcsets.set.size();
+  const bool nonsym = ctx.run.anlctl.nonsymmetric_ctl() == 1;
+  const int nsets = ctx.tables.mcsets.set.size();
   double last_ep = 0.0;  // the last rigidity of the elastic-plastic rule in this call
   int prev_level = 0;    // the tabulated level of the previous node (0: none yet)
 
@@ -128,7 +128,7 @@ void EISECANT(RunContext& ctx, int pile, int plane, double N, std::span<double> 
       continue;
     }
 
-    const McSet& set = ctx.mcsets.set(t);
+    const McSet& set = ctx.tables.mcsets.set(t);
     const int m = set.curve.size();
     if (m < 1) continue;
 
@@ -197,9 +197,9 @@ namespace {
 
 void interp(const RunContext& ctx, int pile, int count, const model::Array<double, 2>& pos,
             const model::Array<double, 2>& val, std::span<double> out) {
-  const auto& A = ctx.arrays;
-  const int n = ctx.piletypes.PTNINC(A.PILEPROP(pile));
-  const double tol = ctx.numconst.tol5;
+  const auto& A = ctx.run.arrays;
+  const int n = ctx.tables.piletypes.PTNINC(A.PILEPROP(pile));
+  const double tol = ctx.run.numconst.tol5;
   const double head = A.PILEHEADX(pile);
   if (count > model::kNodeCols) count = model::kNodeCols;
   int i = 2;
@@ -227,19 +227,19 @@ void interp(const RunContext& ctx, int pile, int count, const model::Array<doubl
 }  // namespace
 
 void NODEINTERP(const RunContext& ctx, int pile, std::span<double> out) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   interp(ctx, pile, A.PILEDLDFLG(pile), A.NDDLOAD3, A.NDDLOAD2, out);
 }
 void NODEINTERP2(const RunContext& ctx, int pile, std::span<double> out) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   interp(ctx, pile, A.PILEDLDFLG(pile), A.NDDLOAD3, A.NDDLOAD1, out);
 }
 void NODEINTERP3(const RunContext& ctx, int pile, std::span<double> out) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   interp(ctx, pile, A.PILESMVFLG(pile), A.NDSMOV3, A.NDSMOV2, out);
 }
 void NODEINTERP4(const RunContext& ctx, int pile, std::span<double> out) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   interp(ctx, pile, A.PILESMVFLG(pile), A.NDSMOV3, A.NDSMOV1, out);
 }
 

@@ -12,13 +12,13 @@
 #include <cstddef>
 #include <string>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/matkernels.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/channels.hpp"
 #include "pile/eisecant.hpp"
-#include "run/context.hpp"
 #include "soil/pycache.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"
@@ -43,7 +43,7 @@ std::span<double> by_number(LlpSlots& a) { return std::span<double>(a.data() + 3
 model::NodeView<double> nv(LlpSlots& a) { return model::NodeView<double>(by_number(a)); }
 
 void soil_movement_setup(RunContext& ctx, int pile, LlpScratch& w, bool both_components) {
-  if (ctx.pileglobals.nsmv > 0) {
+  if (ctx.input.pileglobals.nsmv > 0) {
     LLPRESET(ctx, pile);
     soil::ZERONODES(ctx, pile, by_number(w.s1));
     soil::ZERONODES(ctx, pile, by_number(w.s2));
@@ -51,7 +51,7 @@ void soil_movement_setup(RunContext& ctx, int pile, LlpScratch& w, bool both_com
     soil::SOILMOVE1(ctx, pile, by_number(w.s1));
     if (both_components) soil::SOILMOVE2(ctx, pile, by_number(w.s2));
   }
-  if (ctx.arrays.PILESMVFLG(pile) > 0) {
+  if (ctx.run.arrays.PILESMVFLG(pile) > 0) {
     soil::ZERONODES(ctx, pile, by_number(w.s1));
     soil::ZERONODES(ctx, pile, by_number(w.s2));
     soil::ZERONODES(ctx, pile, by_number(w.fsmov));
@@ -150,8 +150,8 @@ template <class Put>
 void rigidity_inputs(const RunContext& ctx, int pile, int type, int n, Put put) {
   soil::pile_type_inputs(ctx, type, {&model::Psecttables::SECEI1, &model::Psecttables::SECEI2}, put);
   put(n);
-  put(ctx.arrays.PILEHEADX(pile));
-  for (int k = 0; k <= n; ++k) put(ctx.arrays.NODEXP(pile, k + 1));
+  put(ctx.run.arrays.PILEHEADX(pile));
+  for (int k = 0; k <= n; ++k) put(ctx.run.arrays.NODEXP(pile, k + 1));
 }
 
 #ifdef TRELK_CHECK_CACHES
@@ -161,8 +161,8 @@ bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == s
 }  // namespace
 
 void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2) {
-  auto& A = ctx.arrays;
-  auto& v = ctx.pilecache.sections;
+  auto& A = ctx.run.arrays;
+  auto& v = ctx.state.pilecache.sections;
   SectionStore* st = nullptr;
   if (pile >= 1 && static_cast<std::size_t>(pile) < v.size()) {
     auto& slot = v[static_cast<std::size_t>(pile)];
@@ -171,7 +171,7 @@ void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1
   }
   if (st != nullptr) {
     const auto inputs = [&](auto put) { rigidity_inputs(ctx, pile, type, n, put); };
-    if (st->generation != ctx.pilecache.generation || !model::key_holds(st->key, inputs)) {
+    if (st->generation != ctx.state.pilecache.generation || !model::key_holds(st->key, inputs)) {
       model::key_keep(st->key, inputs);
       st->ei1.resize(static_cast<std::size_t>(n + 1));
       st->ei2.resize(static_cast<std::size_t>(n + 1));
@@ -180,7 +180,7 @@ void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1
         st->ei1[static_cast<std::size_t>(k)] = soil::PSECTEI1(ctx, pile, type, x);
         st->ei2[static_cast<std::size_t>(k)] = soil::PSECTEI2(ctx, pile, type, x);
       }
-      st->generation = ctx.pilecache.generation;
+      st->generation = ctx.state.pilecache.generation;
     }
   }
   for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
@@ -244,15 +244,15 @@ using detail::solve_plane;
 void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, double theta2, double N, double T,
          double& V1, double& V2, double& M1, double& M2, int& status, std::span<const double, 6> ldisp,
          std::span<const double, 36> rot, const NodeSlots& axmove, const NodeSlots& axforce, PileEvents& ev,
-         LlpScratch& w) {
-  auto& A = ctx.arrays;
+         LlpScratch& w, const model::PileCall& call) {
+  auto& A = ctx.run.arrays;
   V1 = V2 = M1 = M2 = 0.0;
   w.iterations = 0;
 
   // 1. Constants and cleared work arrays.
   const int type = A.PILEPROP(pile);
-  const int n = ctx.piletypes.PTNINC(type);
-  const double h = ctx.piletypes.PTINCLEN(type);
+  const int n = ctx.tables.piletypes.PTNINC(type);
+  const double h = ctx.tables.piletypes.PTINCLEN(type);
   if (n < 1 || n + 7 > model::kNodeSlots) return;
   const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
   const std::size_t top = static_cast<std::size_t>(n + 7);
@@ -265,10 +265,10 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
                       &w.th2, &w.M1, &w.M2, &w.V1, &w.V2, &w.p1, &w.p2, &w.stress, &w.rm, &w.rv})
     std::fill(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(top + 1), 0.0);
 
-  const auto& pc = ctx.pilecase;
-  const bool userpy = ctx.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0;
-  const bool nonlinear_ei = ctx.anlctl.nonlinear_ei_ctl() > 0;
-  const bool profile = ctx.pileglobals.nsmv > 0;
+  const auto& pc = ctx.state.pilecase;
+  const bool userpy = ctx.run.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0;
+  const bool nonlinear_ei = ctx.run.anlctl.nonlinear_ei_ctl() > 0;
+  const bool profile = ctx.input.pileglobals.nsmv > 0;
   const bool moving = profile || A.PILESMVFLG(pile) > 0;
 
   // 2, 3. Soil movement from the profile, then from the case's stations.
@@ -286,18 +286,18 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(w.s1), nv(w.s2), nv(w.fsmov),
                   nv(w.preac));
   } else {
-    const int L = ctx.soillayers.NLAYER;
+    const int L = ctx.tables.soillayers.NLAYER;
     int li = 1;
     for (int k = 0; k <= n; ++k) {
       const double d = A.NODEDEPTH(pile, k + 1);
-      if (L >= 1 && li < L && d >= ctx.soillayers.XTOP(li)) ++li;
+      if (L >= 1 && li < L && d >= ctx.tables.soillayers.XTOP(li)) ++li;
       w.Es[static_cast<std::size_t>(k + 4)] =
           li == 1 ? 0.0 : soil::COHESIONAT2(ctx, d) * (d - A.PILEGROUND(pile) - A.PILEHEADX(pile));
     }
   }
 
   // 6. Axial force.
-  const bool axvar = ctx.anlctl.axvarflag == 1 && A.PILELSUSER(pile) < 1;
+  const bool axvar = ctx.run.anlctl.axvarflag == 1 && A.PILELSUSER(pile) < 1;
   for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
     if (axvar) {
       const int k = std::clamp(static_cast<int>(s) - 4, 0, n);
@@ -381,7 +381,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     copy_used(w.y2, w.y2old);
   }
 
-  const int mode = ctx.anlctl.storemode;
+  const int mode = call.storemode;
   // Without closure only the result pass goes on, to store the last iteration's results.
   if (!closed && mode != 1) return;
 
@@ -476,7 +476,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
   // 22. The node columns of the record, nodes 0 to n (the other slots are not stored):
   // the moments as -M, the soil reactions along the soil movement where the pile has
   // one, the capacity ratios only for a combination.
-  const bool combo = ctx.runcount.COMBNO != 0;
+  const bool combo = ctx.state.casecount.combno != 0;
   for (LlpSlots* a : {&w.ax, &w.yr, &w.gx, &w.gy, &w.gz, &w.gr, &w.mz, &w.my, &w.mr, &w.vr, &w.r1, &w.r2, &w.rr})
     a->fill(0.0);
   for (int k = 0; k <= n; ++k) {

@@ -18,7 +18,8 @@
 // are secant values of the sections' moment-curvature data, updated before the solution
 // (EIPREVIT 1) or after it.
 //
-// What is stored depends on the write mode (WRITEMODE, ANLCTL's storemode): 0 nothing;
+// What is stored depends on the write mode of the call settings (WRITEMODE,
+// call.storemode, model/pilecall.hpp): 0 nothing;
 // 2 the equivalent stiffnesses EQKTOPC and EQKALONG; 1 the pile-head records (PHEADUPD)
 // and the 29 node quantities: formed as node columns of the scratch, gathered into the
 // node record by SAVELLPVEC and stored by SAVELLPNODE.
@@ -41,6 +42,7 @@
 #include <span>
 
 #include "model/modelarrays.hpp"
+#include "model/pilecall.hpp"
 #include "pile/noderes.hpp"
 #include "pile/pileevents.hpp"
 
@@ -73,6 +75,6 @@ struct LlpScratch {
 void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, double theta2, double N, double T,
          double& V1, double& V2, double& M1, double& M2, int& status, std::span<const double, 6> ldisp,
          std::span<const double, 36> rot, const NodeSlots& axmove, const NodeSlots& axforce, PileEvents& ev,
-         LlpScratch& w);
+         LlpScratch& w, const model::PileCall& call);
 
 }  // namespace trelk::pile

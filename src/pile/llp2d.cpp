@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstddef>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/matkernels.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/eisecant.hpp"
 #include "pile/llpsolve.hpp"
 #include "report/common/envelope.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/sectprops.hpp"
@@ -54,14 +54,14 @@ int soil_moduli(RunContext& ctx, int pile, int type, int n, bool userpy, const L
 
 void PHEADUPD2D(RunContext& ctx, int pile, std::span<const double, 6> global, std::span<const double, 6> local,
                 double stress) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   std::array<double, 7> g{}, l{};
   for (std::size_t i = 0; i < 6; ++i) {
     g[i] = global[i];
     l[i] = local[i];
   }
   g[6] = l[6] = stress;
-  const bool first = ctx.runcount.ENVCOUNT == 1;
+  const bool first = ctx.state.casecount.envcount == 1;
   for (int i = 1; i <= 7; ++i) {
     const double gv = g[static_cast<std::size_t>(i - 1)], lv = l[static_cast<std::size_t>(i - 1)];
     if (first) {
@@ -87,14 +87,14 @@ void SAVELLPVEC2D(NodeRecord& rec, const PlanarNodeColumns& c) {
 
 void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, double& M, int& status,
            std::span<const double, 3> d, std::span<const double, 9> T, const NodeSlots& axmove,
-           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w) {
-  auto& A = ctx.arrays;
+           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w, const model::PileCall& call) {
+  auto& A = ctx.run.arrays;
   w.iterations = 0;
 
   // 1. Constants, cleared work arrays, the caller's axial arrays.
   const int type = A.PILEPROP(pile);
-  const int n = ctx.piletypes.PTNINC(type);
-  const double h = ctx.piletypes.PTINCLEN(type);
+  const int n = ctx.tables.piletypes.PTNINC(type);
+  const double h = ctx.tables.piletypes.PTINCLEN(type);
   if (n < 1 || n + 7 > model::kNodeSlots) return;
   const double h2 = h * h, h4 = h2 * h2, h2x = 2.0 * h;
   const std::size_t top = static_cast<std::size_t>(n + 7);
@@ -111,10 +111,10 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     w.axf[s] = axforce(static_cast<int>(s));
   }
 
-  const auto& pc = ctx.pilecase;
-  const bool userpy = ctx.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0;
-  const bool nonlinear_ei = ctx.anlctl.nonlinear_ei_ctl() > 0;
-  const bool profile = ctx.pileglobals.nsmv > 0;
+  const auto& pc = ctx.state.pilecase;
+  const bool userpy = ctx.run.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0;
+  const bool nonlinear_ei = ctx.run.anlctl.nonlinear_ei_ctl() > 0;
+  const bool profile = ctx.input.pileglobals.nsmv > 0;
   const bool moving = profile || A.PILESMVFLG(pile) > 0;
 
   // 2, 3. Soil movement (its first component) from the profile, then the case's stations.
@@ -139,7 +139,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   }
 
   // 6. Axial force.
-  const bool axvar = ctx.anlctl.axvarflag == 1 && A.PILELSUSER(pile) < 1;
+  const bool axvar = ctx.run.anlctl.axvarflag == 1 && A.PILELSUSER(pile) < 1;
   for (std::size_t s = 3; s <= static_cast<std::size_t>(n + 6); ++s) {
     if (axvar) {
       const std::size_t from = std::clamp<std::size_t>(s, 4, static_cast<std::size_t>(n + 4));
@@ -197,7 +197,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     std::copy(w.R2.begin() + 4, w.R2.begin() + n + 6, w.R1.begin() + 4);
   }
 
-  const int mode = ctx.anlctl.storemode;
+  const int mode = call.storemode;
   // Without closure only the result pass goes on, to store the last iteration's results.
   if (!closed && mode != 1) return;
 
@@ -271,7 +271,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
   PHEADUPD2D(ctx, pile, global, local, w.stress[4]);
 
   // 23. Node columns. PILEALPHA holds radians.
-  const bool combo = ctx.runcount.COMBNO != 0;
+  const bool combo = ctx.state.casecount.combno != 0;
   const double t = -A.PILEALPHA(pile);
   const double ct = std::cos(t), st = std::sin(t);
   for (int k = 0; k <= n; ++k) {

@@ -16,8 +16,8 @@
 //     way, so that they see the deflection relative to the soil in either direction;
 //   - stresses and capacity ratios from the single-plane section values.
 //
-// Outputs are written only when the iteration closes. Storage by the write mode
-// (WRITEMODE): 0 nothing; 2 EQKTOPC and EQKALONG (an axial head displacement of at most
+// Outputs are written only when the iteration closes. Storage by the write mode of the
+// call settings (WRITEMODE, call.storemode): 0 nothing; 2 EQKTOPC and EQKALONG (an axial head displacement of at most
 // 1e-14 takes the initial slope of the load-displacement curve); 1 the pile-head
 // records (PHEADUPD2D) and the node record (SAVELLPVEC2D, SAVELLPNODE). A solution that
 // does not close within PITERMAX iterations raises the no-closure warning and solver
@@ -30,6 +30,7 @@
 
 #include <span>
 
+#include "model/pilecall.hpp"
 #include "pile/llp.hpp"
 #include "pile/noderes.hpp"
 #include "pile/pileevents.hpp"
@@ -44,7 +45,7 @@ namespace trelk::pile {
 // read. T: the rotation from pile axes to global axes, 3 x 3 by columns.
 void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, double& M, int& status,
            std::span<const double, 3> d, std::span<const double, 9> T, const NodeSlots& axmove,
-           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w);
+           const NodeSlots& axforce, PileEvents& ev, LlpScratch& w, const model::PileCall& call);
 
 // The planar pile-head values of one result pass, each set (X displacement, Y
 // displacement, slope, X force, Y force, moment in global axes; axial displacement,

@@ -44,7 +44,7 @@ void head_condition(int code, double y0, double theta, double k, double R0, doub
 // The flexural rigidities of the sections along the pile, node k (0 to n) in the slot of
 // node k and the slots beyond either end taking those of the head and of the tip (slots 3
 // to n + 6), as PSECTEI1 and PSECTEI2 give them at NODEXP; into R2 only when given. They
-// are looked up once per pile and kept in the pile's store (ctx.pilecache.sections) while
+// are looked up once per pile and kept in the pile's store (ctx.state.pilecache.sections) while
 // the pile type, its head and its node positions stay the same.
 void section_rigidities(RunContext& ctx, int pile, int type, int n, LlpSlots& R1, LlpSlots* R2);
 

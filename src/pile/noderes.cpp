@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::pile {
 
@@ -26,10 +26,10 @@ void SAVELLPVEC(NodeRecord& rec, const std::array<const NodeColumn*, model::kNod
 }
 
 void SAVELLPNODE(RunContext& ctx, int pile, int last, const NodeRecord& rec) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   assert(last <= model::kNodeSlots);
   last = std::min(last, model::kNodeSlots);
-  const bool first = ctx.runcount.ENVCOUNT == 1;
+  const bool first = ctx.state.casecount.envcount == 1;
   for (int s = 4; s <= last; ++s) {
     for (int q = 1; q <= model::kNodeQuantities; ++q) {
       const double v = rec(s, q);
@@ -49,7 +49,7 @@ void SAVELLPNODE(RunContext& ctx, int pile, int last, const NodeRecord& rec) {
 
 void PHEADUPD(RunContext& ctx, int pile, double stress, std::span<const double, 6> gdisp,
               std::span<const double, 6> ldisp, std::span<const double, 6> gforce, std::span<const double, 6> lforce) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int i = 1; i <= 6; ++i) {
     A.PHEADVAL1(pile, i) = ldisp[i - 1];
     A.PHEADVAL1(pile, i + 6) = lforce[i - 1];
@@ -58,7 +58,7 @@ void PHEADUPD(RunContext& ctx, int pile, double stress, std::span<const double, 
   }
   A.PHEADVAL1(pile, 13) = stress;
   A.PHEADVAL2(pile, 13) = stress;
-  const bool first = ctx.runcount.ENVCOUNT == 1;
+  const bool first = ctx.state.casecount.envcount == 1;
   for (int i = 1; i <= model::kHeadValues; ++i) {
     const double v1 = A.PHEADVAL1(pile, i), v2 = A.PHEADVAL2(pile, i);
     if (first) {
@@ -74,14 +74,14 @@ void PHEADUPD(RunContext& ctx, int pile, double stress, std::span<const double, 
 }
 
 void PILEVEC(const RunContext& ctx, int pile, std::span<double> dst) {
-  const auto& A = ctx.arrays;
-  const int n = ctx.piletypes.PTNINC(A.PILEPROP(pile));
+  const auto& A = ctx.run.arrays;
+  const int n = ctx.tables.piletypes.PTNINC(A.PILEPROP(pile));
   const int count = std::min(n + 1, static_cast<int>(dst.size()));
   for (int k = 0; k < count; ++k) dst[static_cast<std::size_t>(k)] = A.EQKNODE(pile, k + 1);
 }
 
 void PILEROT(const RunContext& ctx, int pile, double x, double y, double z, double& X, double& Y, double& Z) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const double a = A.PILEALPHA(pile), b = A.PILEBETA(pile), t = A.PILETHETA(pile);
   const double y1 = y * std::cos(t) - z * std::sin(t);
   const double z1 = y * std::sin(t) + z * std::cos(t);
@@ -92,19 +92,20 @@ void PILEROT(const RunContext& ctx, int pile, double x, double y, double z, doub
 }
 
 void LLPRESET(RunContext& ctx, int pile) {
-  const int m = ctx.pileglobals.nsmv;
+  const int m = ctx.input.pileglobals.nsmv;
   if (m <= 0) return;
   // The input reader refuses a profile of more than 25 points, the size of the pile's
   // profile rows.
   assert(m <= model::kSmvProfilePoints);
   const int np = std::min(m, model::kSmvProfilePoints);
-  auto& A = ctx.arrays;
-  const auto& sm = ctx.soilmove;
+  auto& A = ctx.run.arrays;
+  const auto& sm = ctx.input.soilmove;
+  const auto& level = ctx.state.smovelevel;
   for (int j = 1; j <= np; ++j) A.SMVPROFX(pile, j) = A.SMVPROFV1(pile, j) = A.SMVPROFV2(pile, j) = 0.0;
-  const bool planar = ctx.anlctl.model == kPlanarModel;
+  const bool planar = ctx.run.anlctl.model == kPlanarModel;
   for (int j = 1; j <= np; ++j) {
     A.SMVPROFX(pile, j) = sm.depth(j);
-    const double Yj = sm.worky(j), Zj = sm.workz(j);
+    const double Yj = level.worky(j), Zj = level.workz(j);
     if (planar) {
       // Across the battered pile in the plane; there is no second component.
       A.SMVPROFV1(pile, j) = Yj * std::sin(kPi / 2.0 - A.PILEANGLE(pile));

@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::pile {
 
 void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
-  auto& u = ctx.units;
+  auto& u = ctx.run.units;
   for (int i = 1; i <= ev.record_count(); ++i) {
     const int ch = ev.record_channel(i);
     if (!u.is_open(ch)) continue;
@@ -22,9 +22,9 @@ void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
       text.remove_prefix(nl + 1);
     }
   }
-  auto& a = ctx.anlctl;
-  for (int k = kFailBearing; k <= kFailTorsion; ++k) a.failcount(k) += ev.failures(k);
-  if (solver_status_replaces(a.solvstat, ev.solver_status())) a.solvstat = ev.solver_status();
+  auto& a = ctx.run.anlctl;
+  for (int k = kFailBearing; k <= kFailTorsion; ++k) ctx.state.pilestatus.failcount(k) += ev.failures(k);
+  if (solver_status_replaces(ctx.state.pilestatus.solvstat, ev.solver_status())) ctx.state.pilestatus.solvstat = ev.solver_status();
   if (status == 0) status = ev.status();
 }
 

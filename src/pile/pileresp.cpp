@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "core/context.hpp"
 #include "pile/diffsteps.hpp"
 #include "pile/pilesoil.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 
@@ -23,8 +23,8 @@ void mat6(std::span<double, 6> y, std::span<const double, 36> M, std::span<const
 
 void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::span<const double, 6> head,
               std::span<const double, 36> R, std::span<const double, 36> RT, int& status, PileEvents& ev,
-              PileRespScratch& w) {
-  auto& A = ctx.arrays;
+              PileRespScratch& w, const model::PileCall& call) {
+  auto& A = ctx.run.arrays;
   for (double& r : reaction) r = 0.0;
 
   // Local displacement dx, dy, dz, rx, ry, rz in pile axes.
@@ -35,20 +35,21 @@ void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::spa
   w.axmove.fill(0.0);
   w.axforce.fill(0.0);
   double N = 0.0;
-  AXIALRESP(ctx, pile, N, d, w.axmove, w.axforce, status, ev, w.axial);
+  AXIALRESP(ctx, pile, N, d, w.axmove, w.axforce, status, ev, w.axial, call);
   N *= A.PILEAXFAC(pile);
 
   // Torque. A pinned head (either plane) transmits no torque, so its twist is not looked
   // up at all: no torsion warning and no torsion failure for a torque that does not exist.
   double T = 0.0;
-  if (A.PILECONN(pile) != kHeadPin && A.PILECONNY(pile) != kHeadPin) TORSRESP(ctx, pile, T, d, ev);
+  if (A.PILECONN(pile) != kHeadPin && A.PILECONNY(pile) != kHeadPin) TORSRESP(ctx, pile, T, d, ev, call);
 
   PILESOIL(ctx, pile, status, ev);
   if (status != 0) return;
 
   // Plane 1 takes dy with the head slope -rz, plane 2 dz with +ry.
   double V1 = 0.0, V2 = 0.0, M1 = 0.0, M2 = 0.0;
-  LLP(ctx, pile, d[1], -d[5], d[2], d[4], N, T, V1, V2, M1, M2, status, d, R, w.axmove, w.axforce, ev, w.llp);
+  LLP(ctx, pile, d[1], -d[5], d[2], d[4], N, T, V1, V2, M1, M2, status, d, R, w.axmove, w.axforce, ev, w.llp,
+      call);
   if (status != 0) return;
 
   const double n = A.PILENROW(pile);
@@ -64,15 +65,16 @@ void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::spa
 
 void PILEKNUM(RunContext& ctx, int pile, std::span<double, 36> K, std::span<const double, 6> head,
               std::span<const double, 6> dU, int iter, int numflag, std::span<const double, 36> R,
-              std::span<const double, 36> RT, int& status, PileEvents& ev, PileRespScratch& w) {
+              std::span<const double, 36> RT, int& status, PileEvents& ev, PileRespScratch& w,
+              const model::PileCall& call) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
-  const DiffSteps st = difference_steps(ctx.numconst.unitsys, numflag, iter, dt, dr);
+  const DiffSteps st = difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
 
   auto& x = w.pert;
   for (std::size_t i = 0; i < 6; ++i) x[i] = head[i];
   // Unperturbed evaluation (its reaction is not used).
-  PILERESP(ctx, pile, w.fplus, x, R, RT, status, ev, w);
+  PILERESP(ctx, pile, w.fplus, x, R, RT, status, ev, w, call);
 
   // All six "+" evaluations come before the six "-" ones; the "+" reactions are kept in K
   // until the "-" ones arrive.
@@ -80,7 +82,7 @@ void PILEKNUM(RunContext& ctx, int pile, std::span<double, 36> K, std::span<cons
     for (std::size_t j = 0; j < 6; ++j) {
       const double s = j < 3 ? st.t : st.r;
       x[j] = head[j] + sign * s;
-      PILERESP(ctx, pile, sign > 0 ? w.fplus : w.fminus, x, R, RT, status, ev, w);
+      PILERESP(ctx, pile, sign > 0 ? w.fplus : w.fminus, x, R, RT, status, ev, w, call);
       x[j] = head[j];
       std::span<double, 6> col(K.data() + j * 6, 6);
       if (sign > 0) {

@@ -18,6 +18,7 @@
 #include <span>
 
 #include "loadtransfer/axdist.hpp"
+#include "model/pilecall.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp.hpp"
 #include "pile/pileevents.hpp"
@@ -49,7 +50,7 @@ struct PileRespScratch {
 // failure count.
 void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::span<const double, 6> head,
               std::span<const double, 36> R, std::span<const double, 36> RT, int& status, PileEvents& ev,
-              PileRespScratch& w);
+              PileRespScratch& w, const model::PileCall& call);
 
 // K := the head stiffness of `pile` at the head displacement `head` (6 x 6 by columns,
 // column j the change of the reactions per unit change of displacement j), by central
@@ -59,10 +60,11 @@ void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::spa
 // iter the cap iteration number, numflag the numeric-tangent flag.
 //
 // The unperturbed evaluation gives no column, but it is kept: what it stores under the
-// write mode in force and the warnings it may raise (a lateral solution that does not
+// write mode of `call` and the warnings it may raise (a lateral solution that does not
 // close) are part of the run's output.
 void PILEKNUM(RunContext& ctx, int pile, std::span<double, 36> K, std::span<const double, 6> head,
               std::span<const double, 6> dU, int iter, int numflag, std::span<const double, 36> R,
-              std::span<const double, 36> RT, int& status, PileEvents& ev, PileRespScratch& w);
+              std::span<const double, 36> RT, int& status, PileEvents& ev, PileRespScratch& w,
+              const model::PileCall& call);
 
 }  // namespace trelk::pile

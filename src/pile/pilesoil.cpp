@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/channels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::pile {
 
@@ -24,8 +24,8 @@ void below_soil(RunContext& ctx, int type, int code, int& status, PileEvents& ev
   static const io::Format fmt(
       "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
       "'BOTTOM OF THE DEEPEST LAYER.')");
-  const std::string unit = ctx.unitnames.ULEN3.substr(0, 3);
-  const std::string text = io::format_to_string(fmt, ctx.piletypes.PTLENGTH(type), unit);
+  const std::string unit = ctx.tables.unitnames.ULEN3.substr(0, 3);
+  const std::string text = io::format_to_string(fmt, ctx.tables.piletypes.PTLENGTH(type), unit);
   ev.add_record(kResultsFile, text);
   ev.add_record(kRuntimeFile, text);
   status = code;
@@ -33,9 +33,9 @@ void below_soil(RunContext& ctx, int type, int code, int& status, PileEvents& ev
 }
 
 void setup(RunContext& ctx, int pile, double head, int code, int& status, PileEvents& ev) {
-  auto& A = ctx.arrays;
-  const auto& sl = ctx.soillayers;
-  const auto& pt = ctx.piletypes;
+  auto& A = ctx.run.arrays;
+  const auto& sl = ctx.tables.soillayers;
+  const auto& pt = ctx.tables.piletypes;
   const int type = A.PILEPROP(pile);
   assert(type >= 1 && type <= model::kMaxPileTypes);
   const int n = pt.PTNINC(type);
@@ -49,14 +49,14 @@ void setup(RunContext& ctx, int pile, double head, int code, int& status, PileEv
   // 2. Increments along the axis and in depth (the type's PTINCLEN holds the same h; it
   // is written once with the pile types, never from here).
   const double h = pt.PTLENGTH(type) / n;
-  const double hv = ctx.anlctl.batter_ctl() == 1 ? h * std::cos(A.PILEANGLE(pile)) : h;
+  const double hv = ctx.run.anlctl.batter_ctl() == 1 ? h * std::cos(A.PILEANGLE(pile)) : h;
 
   // 3. Node 0 at the head.
   A.NODEXP(pile, 1) = head;
   A.NODEDEPTH(pile, 1) = head;
 
   // 4. User p-y curves: nodes only.
-  if (ctx.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0) {
+  if (ctx.run.anlctl.user_py_ctl() == 1 && A.PILEPYSET(pile) > 0) {
     for (int j = 2; j <= n + 1; ++j) {
       A.NODEXP(pile, j) = head + (j - 1) * h;
       A.NODEDEPTH(pile, j) = head + (j - 1) * hv;
@@ -149,12 +149,12 @@ void setup(RunContext& ctx, int pile, double head, int code, int& status, PileEv
 
 void PILESOIL(RunContext& ctx, int pile, int& status, PileEvents& ev) {
   status = 0;
-  setup(ctx, pile, ctx.arrays.PILEX(pile), kStatusBelowSoil, status, ev);
+  setup(ctx, pile, ctx.run.arrays.PILEX(pile), kStatusBelowSoil, status, ev);
 }
 
 void PILESOIL2D(RunContext& ctx, int pile, int& status, PileEvents& ev) {
   int own = 0;
-  setup(ctx, pile, ctx.arrays.PILEHEADX(pile), kStatusBelowSoil2D, own, ev);
+  setup(ctx, pile, ctx.run.arrays.PILEHEADX(pile), kStatusBelowSoil2D, own, ev);
   if (status == 0) status = own;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace trelk::run {
@@ -32,7 +32,7 @@ std::string fixed(std::string_view s, std::size_t n) {
 }
 
 void write_lines(RunContext& ctx, int ch, const std::vector<std::string>& lines) {
-  for (const auto& l : lines) ctx.units.write_line(ch, l);
+  for (const auto& l : lines) ctx.run.units.write_line(ch, l);
 }
 
 std::string two_digits(int v) {
@@ -119,7 +119,7 @@ std::vector<std::string> date_lines(const std::tm& t) {
 }
 
 std::tm run_time_of_day(const RunContext& ctx) {
-  if (ctx.fixed_time) return *ctx.fixed_time;
+  if (ctx.seams.fixed_time) return *ctx.seams.fixed_time;
   std::tm t{};
   const std::time_t now = std::time(nullptr);
   localtime_r(&now, &t);
@@ -127,7 +127,7 @@ std::tm run_time_of_day(const RunContext& ctx) {
 }
 
 void BANNER(RunContext& ctx) {
-  const Filenames& f = ctx.filenames;
+  const Filenames& f = ctx.run.filenames;
   const std::string version = fixed(f.records(frec::VERSION), 12);
   const auto block_b = banner_lines(version);
   const auto block_n = file_name_lines(f.name(frec::INPUTDATA), f.name(frec::ECHOFILE), f.name(frec::RESULTSFILE),
@@ -135,10 +135,10 @@ void BANNER(RunContext& ctx) {
 
   write_lines(ctx, kSummary, block_b);
 
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, std::string(10, ' ') + "  TRELK for Windows, Version " + version);
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.flush(kRuntime);
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, std::string(10, ' ') + "  TRELK for Windows, Version " + version);
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.flush(kRuntime);
 
   for (int ch : {kResults, kResultTables, kEcho}) {
     write_lines(ctx, ch, block_b);

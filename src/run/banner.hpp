@@ -38,7 +38,7 @@ std::vector<std::string> file_name_lines(std::string_view input, std::string_vie
                                          std::string_view plot, std::string_view runtime);
 std::vector<std::string> date_lines(const std::tm& t);
 
-// The local date and time of the run: ctx.fixed_time when set, else the clock.
+// The local date and time of the run: ctx.seams.fixed_time when set, else the clock.
 std::tm run_time_of_day(const RunContext& ctx);
 
 }  // namespace trelk::run

@@ -10,8 +10,9 @@
 // applied one after another by the converters (x / 12 / 12, not x / 144).
 #include "run/convunits.hpp"
 
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 
@@ -23,11 +24,11 @@ void div1e6(const RunContext& ctx, double& x) { x = CNVDIV1E6(ctx, x); }
 void div1e12(const RunContext& ctx, double& x) { x = CNVDIV1E12(ctx, x); }
 
 // Spatial model for every model word other than 2.
-bool spatial(const RunContext& ctx) { return ctx.anlctl.model_ctl() != 2; }
+bool spatial(const RunContext& ctx) { return ctx.run.anlctl.model_ctl() != 2; }
 
 // 1. Cap dimensions.
 void conv_cap(RunContext& ctx) {
-  auto& cap = ctx.caprec;
+  auto& cap = edit_input(ctx).caprec;
   mul12(ctx, cap.capleny);
   mul12(ctx, cap.capwidz);
   mul12(ctx, cap.capthkx);
@@ -37,9 +38,9 @@ void conv_cap(RunContext& ctx) {
 // 2. Points of application of the concentrated loads and of the specified displacements.
 void conv_cases(RunContext& ctx) {
   const bool sp3 = spatial(ctx);
-  for (int k = 1; k <= ctx.runcount.ncases; ++k) {
-    const auto& set = ctx.caseset.lcase(k);
-    auto& lc = ctx.loadinput.lcase(k);
+  for (int k = 1; k <= ctx.input.runcount.ncases; ++k) {
+    const auto& set = ctx.input.caseset.lcase(k);
+    auto& lc = edit_input(ctx).loadinput.lcase(k);
     if (set.nconc > 0) {
       for (int j = 1; j <= set.nconc; ++j) {
         auto& cl = lc.conload(j);
@@ -58,26 +59,26 @@ void conv_cases(RunContext& ctx) {
 
 // 3. Depths of the distributed-load and soil-movement sets.
 void conv_sets(RunContext& ctx) {
-  auto& a = ctx.arrays;
-  for (int s = 1; s <= ctx.loadsets.ndldsets; ++s) {
+  auto& a = ctx.run.arrays;
+  for (int s = 1; s <= ctx.input.loadsets.ndldsets; ++s) {
     for (int i = 1; i <= a.DLDSETN(s); ++i) mul12(ctx, a.DLDSET(s, i, 1));
   }
-  for (int s = 1; s <= ctx.loadsets.nsmvsets; ++s) {
+  for (int s = 1; s <= ctx.input.loadsets.nsmvsets; ++s) {
     for (int i = 1; i <= a.SMVSETN(s); ++i) mul12(ctx, a.SMVSET(s, i, 1));
   }
 }
 
 // 4. Pile rows, and the pile count.
 void conv_rows(RunContext& ctx) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   if (spatial(ctx)) {
-    ctx.numconst.npiles = ctx.numconst.nrow3d;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    ctx.run.numconst.npiles = ctx.run.numconst.nrow3d;
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       for (int col : {8, 9, 10, 14}) mul12(ctx, a.PILEINPR3D(i, col));  // CorX, CorY, CorZ, GROUND
     }
   } else {
-    ctx.numconst.npiles = ctx.numconst.nrow2d;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    ctx.run.numconst.npiles = ctx.run.numconst.nrow2d;
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       for (int col : {2, 6, 7, 9}) mul12(ctx, a.PILEINPR2D(i, col));  // SPACING, VERT, HOR, GROUND
     }
   }
@@ -85,7 +86,7 @@ void conv_rows(RunContext& ctx) {
 
 // 5. Pile properties: lengths and the ends of their sections.
 void conv_types(RunContext& ctx) {
-  auto& ar = ctx.arrangeinput;
+  auto& ar = edit_input(ctx).arrangeinput;
   for (int i = 1; i <= ar.ntypes; ++i) {
     auto& t = ar.type(i);
     mul12(ctx, t.length);
@@ -99,7 +100,7 @@ void conv_types(RunContext& ctx) {
 // 6. Cross sections, in SI only: millimetres to metres.
 void conv_xsects(RunContext& ctx) {
   const bool sp3 = spatial(ctx);
-  auto& ps = ctx.psectinput;
+  auto& ps = edit_input(ctx).psectinput;
   for (int i = 1; i <= ps.nxsect; ++i) {
     auto& x = ps.xsect(i);
     for (int j = 1; j <= 8; ++j) div1e3(ctx, x.dimtop(j));
@@ -144,7 +145,7 @@ void conv_xsects(RunContext& ctx) {
 // 7. Soil layers: top and bottom; unit weight, cohesion (not for the rock codes 6 and 9),
 // ultimate unit side friction and tip resistance at both property points.
 void conv_soil(RunContext& ctx) {
-  auto& si = ctx.soilinput;
+  auto& si = edit_input(ctx).soilinput;
   for (int i = 1; i <= si.nlayers; ++i) {
     auto& L = si.layer(i);
     mul12(ctx, L.xtop);
@@ -161,7 +162,7 @@ void conv_soil(RunContext& ctx) {
 }  // namespace
 
 void CONVUNITS(RunContext& ctx) {
-  const auto& c = ctx.anlctl.ctl;
+  const auto& c = ctx.run.anlctl.ctl;
 
   conv_cap(ctx);
   conv_cases(ctx);
@@ -173,13 +174,13 @@ void CONVUNITS(RunContext& ctx) {
 
   // 8. Depths of the p-y print requests.
   if (c(12) == 1) {
-    for (int i = 1; i <= ctx.pyrequests.nreq; ++i) mul12(ctx, ctx.pyrequests.req(i).depth);
+    for (int i = 1; i <= ctx.input.pyrequests.nreq; ++i) mul12(ctx, edit_input(ctx).pyrequests.req(i).depth);
   }
 
   // 9. User p-y curves: the set count for the echo, and the position of every curve.
   if (c(5) == 1) {
-    auto& uc = ctx.usercurves;
-    ctx.anlctl.PYUSETS = uc.nsets;
+    auto& uc = edit_input(ctx).usercurves;
+    ctx.run.anlctl.PYUSETS = uc.nsets;
     for (int s = 1; s <= uc.nsets; ++s) {
       auto& S = uc.set(s);
       for (int k = 1; k <= S.ncurves; ++k) mul12(ctx, S.curve(k).x);
@@ -188,8 +189,8 @@ void CONVUNITS(RunContext& ctx) {
 
   // 10. Reduction factors along depth: the set count for the echo, and every depth.
   if (c(21) == 1) {
-    auto& rf = ctx.redfactors;
-    ctx.anlctl.RFLSETS = rf.nsets;
+    auto& rf = edit_input(ctx).redfactors;
+    ctx.run.anlctl.RFLSETS = rf.nsets;
     for (int s = 1; s <= rf.nsets; ++s) {
       auto& S = rf.set(s);
       for (int i = 1; i <= S.npts; ++i) mul12(ctx, S.depth(i));
@@ -198,7 +199,7 @@ void CONVUNITS(RunContext& ctx) {
 
   // 11. Depths of the soil-movement profile.
   if (c(22) == 1) {
-    for (int i = 1; i <= ctx.pileglobals.nsmv; ++i) mul12(ctx, ctx.soilmove.depth(i));
+    for (int i = 1; i <= ctx.input.pileglobals.nsmv; ++i) mul12(ctx, edit_input(ctx).soilmove.depth(i));
   }
 }
 

@@ -6,17 +6,17 @@
 #include <new>
 #include <stdexcept>
 
-#include "analysis/loadrun.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/timing.hpp"
+#include "drivers/loadrun.hpp"
 #include "echo/echo.hpp"
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/convunits.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
-#include "run/timing.hpp"
 #include "trelk.h"
 
 namespace trelk::run {
@@ -45,7 +45,7 @@ int itrelk(int first, int second) {
 void RUNANALYSIS(RunContext& ctx, int& status) {
   status = 0;
 
-  model::Ompctl& o = ctx.ompctl;
+  model::Ompctl& o = ctx.run.ompctl;
   o.ELAPSED = wall_clock(ctx);
   o.CASEMARK = 0.0;
   o.PARTIME = 0.0;
@@ -72,9 +72,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
     if (status == 0) echo::ECHOINPUT(ctx, status);
 
     if (status == 0) {
-      int request = ctx.anlctl.pyprint;
-      ctx.anlctl.pyprint = 0;
-      ctx.anlctl.storemode = 0;
+      int request = ctx.run.anlctl.py_print_ctl();
       analysis::LOADRUN(ctx, request, status);
     }
   } catch (const io::FormatError&) {
@@ -85,7 +83,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   o.ELAPSED = wall_clock(ctx) - o.ELAPSED;
   ENDMSG(ctx, status);
   // A stage that returned early on a failure may have left a file of its own open.
-  ctx.units.close_all();
+  ctx.run.units.close_all();
   model::FREEMODEL(ctx, status);
 }
 

@@ -1,11 +1,11 @@
 #include "run/endrun.hpp"
 
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/timing.hpp"
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
-#include "run/timing.hpp"
 
 namespace trelk::run {
 
@@ -89,7 +89,7 @@ std::vector<std::string> message_lines(int status) {
 // taken as 120 characters, written up to its last non-blank character and ended with
 // one blank more.
 void copy_summary(RunContext& ctx, bool scratch_written) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
   u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
                                     "SUMMARY FOR LOAD CASES AND COMBINATIONS " + std::string(5, ' ') + "*****");
@@ -122,7 +122,7 @@ int TRIMLEN120(std::string_view line) {
 }
 
 void ENDMSG(RunContext& ctx, int& status) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
 
   u.write_line(fch::RUNTIMEFILE, "     ");
   for (const std::string& l : end_message(status)) u.write_line(fch::RUNTIMEFILE, l);

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 
 namespace trelk::run {
 
@@ -15,15 +15,15 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string names_dat_path(const RunContext& ctx) {
-  if (ctx.workdir.empty()) return "Names.dat";
-  return (fs::path(ctx.workdir) / "Names.dat").string();
+  if (ctx.run.workdir.empty()) return "Names.dat";
+  return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
 // Read the 28 records of Names.dat into FILENAMES. False when the file cannot be opened
 // or ends before the 28th record; FILENAMES is then left empty.
 bool read_names(RunContext& ctx) {
-  ctx.filenames = Filenames{};
-  io::Units& u = ctx.units;
+  ctx.run.filenames = Filenames{};
+  io::Units& u = ctx.run.units;
   if (u.open(fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
   Filenames fn;
   bool ok = true;
@@ -38,7 +38,7 @@ bool read_names(RunContext& ctx) {
   u.close(fch::NAMESFILE);
   if (!ok) return false;
   fn.loaded = true;
-  ctx.filenames = std::move(fn);
+  ctx.run.filenames = std::move(fn);
   return true;
 }
 
@@ -97,32 +97,8 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 
 }  // namespace
 
-std::string file_path(const RunContext& ctx, int r) {
-  const std::string name = ctx.filenames.name(r);
-  if (name.empty()) return name;
-  const fs::path p(name);
-  if (p.is_absolute() || ctx.workdir.empty() || ctx.workdir == ".") return name;
-  return (fs::path(ctx.workdir) / p).string();
-}
-
-int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
-  const std::string path = file_path(ctx, r);
-  if (path.empty()) return ENOENT;
-  return ctx.units.open(c, path, access, form, big_buffer);
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ea, eb;
-  const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
-  const fs::path cb = fs::weakly_canonical(fs::path(b), eb);
-  if (!ea && !eb && ca == cb) return true;
-  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
-  std::error_code ee;
-  return fs::equivalent(fs::path(a), fs::path(b), ee) && !ee;  // hard links, other spellings
-}
-
 void OPENFILES(RunContext& ctx, int& status) {
-  ctx.numconst.transmode = 1;
+  ctx.run.numconst.transmode = 1;
 
   // A missing or short Names.dat: nothing is opened, nothing written.
   if (!read_names(ctx)) {
@@ -156,21 +132,21 @@ bool PROGOPEN(RunContext& ctx) {
   return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) == 0;
 }
 
-void PROGCLOSE(RunContext& ctx) { ctx.units.close(fch::PROGRESSFILE); }
+void PROGCLOSE(RunContext& ctx) { ctx.run.units.close(fch::PROGRESSFILE); }
 
 void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
   if (!PROGOPEN(ctx)) return;
-  for (std::string_view l : lines) ctx.units.write_line(fch::PROGRESSFILE, l);
+  for (std::string_view l : lines) ctx.run.units.write_line(fch::PROGRESSFILE, l);
   PROGCLOSE(ctx);
 }
 
 int STOPPOLL(RunContext& ctx) {
   int value = 0;
   if (open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return 0;
-  io::ListReader in(ctx.units, fch::STOPFILE);
+  io::ListReader in(ctx.run.units, fch::STOPFILE);
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
-  ctx.units.close(fch::STOPFILE);
+  ctx.run.units.close(fch::STOPFILE);
   return value;
 }
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/fileopen.hpp"
 #include "io/units.hpp"
 #include "model/array.hpp"
 #include "model/channels.hpp"
 #include "model/filenames.hpp"
-#include "run/fileopen.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -33,7 +33,7 @@ namespace fch = model::fch;
 namespace frec = model::frec;
 using model::Filenames;
 
-// same_file (run/fileopen.hpp) tells whether two paths name the same file.
+// same_file (core/fileopen.hpp) tells whether two paths name the same file.
 
 // Read Names.dat, open the file set, write the first progress record and poll the stop
 // request. Leaves the status 0, or sets 4 (stop request, every file left open), or the

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "io/listread.hpp"
+#include "model/input_records.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -52,6 +53,10 @@ void READSEC22(RunContext& ctx, InputCursor& cur, int& status);  // curve-file s
 // Checks made once the whole file is read, before any conversion (references between
 // sections, values that later stages cannot work with). Sets the input-error status.
 void check_sections_2_9(RunContext& ctx, int& status);
+
+// The defaults of a load case that gives no level list of its stiffness estimation or no
+// load factors of its incremental/pushover run (ten of each), applied as the case is read.
+void case_defaults(model::CaseSettings& s);
 void check_sections_10_22(RunContext& ctx, int& status);
 
 // Soil-model parameters that no curve can be built from (after the two checks above).

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/input_soil_records.hpp"
-#include "run/context.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 
@@ -65,12 +66,12 @@ bool read_pairs(RunContext& ctx, InputCursor& cur, int& status, int np, model::I
 // ---- Section 10: soil layers -------------------------------------------------------------
 
 void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& si = ctx.soilinput;
+  auto& si = edit_input(ctx).soilinput;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 10, "NUMBER OF SOIL LAYERS", n, model::kInSoilLayers)) return;
   si.nlayers = n;
-  ctx.numconst.nlayers = n;
+  ctx.run.numconst.nlayers = n;
   for (int i = 1; i <= n; ++i) {
     auto& L = si.layer(i);
     if (!read_rec(ctx, cur, status, {&L.number, &L.code})) return;
@@ -93,7 +94,7 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
 // ---- Section 11: p-y print requests -------------------------------------------------------
 
 void READSEC11(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& pr = ctx.pyrequests;
+  auto& pr = edit_input(ctx).pyrequests;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 11, "NUMBER OF P-Y PRINT REQUESTS", n, model::kInPyRequests)) return;
@@ -117,7 +118,7 @@ void READSEC11(RunContext& ctx, InputCursor& cur, int& status) {
 // ---- Section 12: user p-y curves ------------------------------------------------------------
 
 void READSEC12(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& uc = ctx.usercurves;
+  auto& uc = edit_input(ctx).usercurves;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 12, "NUMBER OF USER P-Y CURVE SETS", n, model::kInPySets)) return;
@@ -162,17 +163,17 @@ void read_gen_list(RunContext& ctx, InputCursor& cur, int& status, int section, 
 }  // namespace
 
 void READSEC13(RunContext& ctx, InputCursor& cur, int& status) {
-  read_gen_list(ctx, cur, status, 13, ctx.arrays.LSGENLIST, ctx.numconst.nlsgen);
+  read_gen_list(ctx, cur, status, 13, ctx.run.arrays.LSGENLIST, ctx.run.numconst.nlsgen);
 }
 
 void READSEC14(RunContext& ctx, InputCursor& cur, int& status) {
-  read_gen_list(ctx, cur, status, 14, ctx.arrays.TRGENLIST, ctx.numconst.ntrgen);
+  read_gen_list(ctx, cur, status, 14, ctx.run.arrays.TRGENLIST, ctx.run.numconst.ntrgen);
 }
 
 // ---- Sections 15 and 16: user load-displacement and torque-rotation curves ------------------
 
 void READSEC15(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& ax = ctx.axtqcurves;
+  auto& ax = edit_input(ctx).axtqcurves;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 15, "NUMBER OF USER LOAD-DISPLACEMENT CURVES", n, model::kInAxCurves)) return;
@@ -190,7 +191,7 @@ void READSEC15(RunContext& ctx, InputCursor& cur, int& status) {
 }
 
 void READSEC16(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& ax = ctx.axtqcurves;
+  auto& ax = edit_input(ctx).axtqcurves;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 16, "NUMBER OF USER TORQUE-ROTATION CURVES", n, model::kInAxCurves)) return;
@@ -210,7 +211,7 @@ void READSEC16(RunContext& ctx, InputCursor& cur, int& status) {
 // ---- Sections 17 to 19: moment-curvature data ----------------------------------------------
 
 void READSEC17(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& mc = ctx.mcurves;
+  auto& mc = edit_input(ctx).mcurves;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 17, "NUMBER OF MOMENT-CURVATURE SETS", n, model::kInMcUserSets)) return;
@@ -241,7 +242,7 @@ namespace {
 // One set of section 18 or 19: the set record, then per curve its real records, in
 // section 19 its integer records, its point count and its points.
 bool read_mc_section_set(RunContext& ctx, InputCursor& cur, int& status, int section, model::McSectionSet& S) {
-  const bool nonsym = ctx.anlctl.nonsymmetric_ctl() == 1;
+  const bool nonsym = ctx.run.anlctl.nonsymmetric_ctl() == 1;
   int nc = 0;
   if (!read_rec(ctx, cur, status, {&S.number, &nc})) return false;
   if (!count_ok(ctx, cur, status, section, "NUMBER OF CURVES OF A MOMENT-CURVATURE SET", nc, model::kInMcCurves))
@@ -278,7 +279,7 @@ void read_mc_sections(RunContext& ctx, InputCursor& cur, int& status, int sectio
     if (!read_mc_section_set(ctx, cur, status, section, D.dir1(s))) return;
   }
   // The sets of the second bending direction follow in the spatial model only.
-  if (ctx.anlctl.model_ctl() != 3) return;
+  if (ctx.run.anlctl.model_ctl() != 3) return;
   D.dir2.resize(n);
   for (int s = 1; s <= n; ++s) {
     if (!read_mc_section_set(ctx, cur, status, section, D.dir2(s))) return;
@@ -288,17 +289,17 @@ void read_mc_sections(RunContext& ctx, InputCursor& cur, int& status, int sectio
 }  // namespace
 
 void READSEC18(RunContext& ctx, InputCursor& cur, int& status) {
-  read_mc_sections(ctx, cur, status, 18, ctx.mcurves.sec18);
+  read_mc_sections(ctx, cur, status, 18, edit_input(ctx).mcurves.sec18);
 }
 
 void READSEC19(RunContext& ctx, InputCursor& cur, int& status) {
-  read_mc_sections(ctx, cur, status, 19, ctx.mcurves.sec19);
+  read_mc_sections(ctx, cur, status, 19, edit_input(ctx).mcurves.sec19);
 }
 
 // ---- Section 20: reduction factors along depth ----------------------------------------------
 
 void READSEC20(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& rf = ctx.redfactors;
+  auto& rf = edit_input(ctx).redfactors;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   if (!count_ok(ctx, cur, status, 20, "NUMBER OF SETS OF REDUCTION FACTORS", n, model::kInRflSets)) return;
@@ -320,8 +321,8 @@ void READSEC20(RunContext& ctx, InputCursor& cur, int& status) {
 // ---- Section 21: soil-movement profile -------------------------------------------------------
 
 void READSEC21(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& sm = ctx.soilmove;
-  ctx.pileglobals.nsmv = 0;
+  auto& sm = edit_input(ctx).soilmove;
+  edit_input(ctx).pileglobals.nsmv = 0;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
   // The per-pile profiles of the pile solutions hold 25 points.
@@ -330,19 +331,20 @@ void READSEC21(RunContext& ctx, InputCursor& cur, int& status) {
     if (!read_rec(ctx, cur, status, {&sm.depth(i), &sm.movy(i), &sm.movz(i)})) return;
   }
   // The case-level and working rows start as the input values.
+  auto& level = ctx.state.smovelevel;
   for (int i = 1; i <= n; ++i) {
-    sm.casey(i) = sm.movy(i);
-    sm.casez(i) = sm.movz(i);
-    sm.worky(i) = sm.movy(i);
-    sm.workz(i) = sm.movz(i);
+    level.casey(i) = sm.movy(i);
+    level.casez(i) = sm.movz(i);
+    level.worky(i) = sm.movy(i);
+    level.workz(i) = sm.movz(i);
   }
-  ctx.pileglobals.nsmv = n;
+  edit_input(ctx).pileglobals.nsmv = n;
 }
 
 // ---- Section 22: curve-file selections ----------------------------------------------------
 
 void READSEC22(RunContext& ctx, InputCursor& cur, int& status) {
-  auto& cf = ctx.curvefile;
+  auto& cf = edit_input(ctx).curvefile;
   if (!read_rec(ctx, cur, status, {&cf.ncf, &cf.dlsw, &cf.wlsw})) return;
   // The writers cut every pile into NCF equal segments (h = L / NCF).
   if (cf.ncf < 1) {
@@ -389,19 +391,19 @@ namespace {
 constexpr int kRuntime = 10;  // RUNTIMEFILE
 
 void check_error(RunContext& ctx, const std::string& what, int& status) {
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, "     **** INPUT ERROR ****");
-  ctx.units.write_line(kRuntime, "     " + what);
-  ctx.units.flush(kRuntime);
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     " + what);
+  ctx.run.units.flush(kRuntime);
   status = kStatusInputError;
 }
 
 // The pile rows of the model in use: the planar rows in the planar model, the spatial
 // rows in the spatial model, none for any other model value.
 int pile_rows(const RunContext& ctx) {
-  const int m = ctx.anlctl.model_ctl();
-  if (m == 2) return ctx.numconst.nrow2d;
-  if (m == 3) return ctx.numconst.nrow3d;
+  const int m = ctx.run.anlctl.model_ctl();
+  if (m == 2) return ctx.run.numconst.nrow2d;
+  if (m == 3) return ctx.run.numconst.nrow3d;
   return 0;
 }
 
@@ -412,9 +414,9 @@ struct RowRefs {
 };
 
 RowRefs row_refs(const RunContext& ctx, int i) {
-  const auto& a = ctx.arrays;
+  const auto& a = ctx.run.arrays;
   RowRefs r{};
-  if (ctx.anlctl.model_ctl() == 2) {
+  if (ctx.run.anlctl.model_ctl() == 2) {
     r.prop = a.PILEINP2D(i, 3);
     r.pyset = a.PILEINP2D(i, 4);
     r.lsuser = a.PILEINP2D(i, 5);
@@ -445,10 +447,10 @@ RowRefs row_refs(const RunContext& ctx, int i) {
 // 15 adjusts depths for batter piles. A pile whose type is not in the input is taken to
 // meet every layer.
 bool pile_meets_layer(const RunContext& ctx, const RowRefs& r, const model::SoilLayerIn& L) {
-  const auto& ar = ctx.arrangeinput;
+  const auto& ar = ctx.input.arrangeinput;
   if (r.prop < 1 || r.prop > ar.ntypes) return true;
   double reach = ar.type(r.prop).length;
-  if (ctx.anlctl.batter_ctl() == 1) reach *= std::cos(r.angle_deg * 3.141592653589793 / 180.0);
+  if (ctx.run.anlctl.batter_ctl() == 1) reach *= std::cos(r.angle_deg * 3.141592653589793 / 180.0);
   const double tip = r.headx + reach;
   // A small allowance keeps a layer whose top lies on the tip among those met after the
   // conversion to internal units.
@@ -459,14 +461,14 @@ bool pile_meets_layer(const RunContext& ctx, const RowRefs& r, const model::Soil
 }  // namespace
 
 void check_sections_10_22(RunContext& ctx, int& status) {
-  const auto& c = ctx.anlctl.ctl;
+  const auto& c = ctx.run.anlctl.ctl;
   const int n = pile_rows(ctx);
   const auto npile_text = [&] { return "; THE MODEL HAS " + std::to_string(n) + " PILE(S)"; };
 
   // Section 11: every p-y print request names a pile of the model.
   if (c(12) == 1) {
-    for (int i = 1; i <= ctx.pyrequests.nreq; ++i) {
-      const int g = ctx.pyrequests.req(i).pile;
+    for (int i = 1; i <= ctx.input.pyrequests.nreq; ++i) {
+      const int g = ctx.input.pyrequests.req(i).pile;
       if (g < 1 || g > n) {
         check_error(ctx,
                     "SECTION 11 (P-Y PRINT REQUESTS): REQUEST " + std::to_string(i) + " NAMES PILE " +
@@ -482,7 +484,7 @@ void check_sections_10_22(RunContext& ctx, int& status) {
     int section;
     const model::Array<model::I32, 1>& list;
     int count;
-  } lists[] = {{13, ctx.arrays.LSGENLIST, ctx.numconst.nlsgen}, {14, ctx.arrays.TRGENLIST, ctx.numconst.ntrgen}};
+  } lists[] = {{13, ctx.run.arrays.LSGENLIST, ctx.run.numconst.nlsgen}, {14, ctx.run.arrays.TRGENLIST, ctx.run.numconst.ntrgen}};
   for (const auto& l : lists) {
     for (int k = 1; k <= l.count; ++k) {
       const int g = l.list(k);
@@ -497,11 +499,11 @@ void check_sections_10_22(RunContext& ctx, int& status) {
   }
 
   // The curves and sets that the pile rows name must exist.
-  const int npysets = c(5) == 1 ? ctx.usercurves.nsets : 0;
-  const int nlsuser = c(6) == 1 ? ctx.axtqcurves.nls : 0;
-  const int ntruser = c(7) == 1 ? ctx.axtqcurves.ntr : 0;
+  const int npysets = c(5) == 1 ? ctx.input.usercurves.nsets : 0;
+  const int nlsuser = c(6) == 1 ? ctx.input.axtqcurves.nls : 0;
+  const int ntruser = c(7) == 1 ? ctx.input.axtqcurves.ntr : 0;
   const bool spatial = c(2) == 3;
-  const bool generated = ctx.soilinput.nlayers >= 1;  // curves are generated only with soil layers
+  const bool generated = ctx.input.soilinput.nlayers >= 1;  // curves are generated only with soil layers
   for (int i = 1; i <= n; ++i) {
     const RowRefs r = row_refs(ctx, i);
     const std::string pile = "PILE " + std::to_string(i);
@@ -526,24 +528,24 @@ void check_sections_10_22(RunContext& ctx, int& status) {
                   status);
       return;
     }
-    if (generated && r.lsuser == 0 && (r.lsgen < 1 || r.lsgen > ctx.numconst.nlsgen)) {
+    if (generated && r.lsuser == 0 && (r.lsgen < 1 || r.lsgen > ctx.run.numconst.nlsgen)) {
       check_error(ctx,
                   "SECTION 13 (GENERATED CURVES): " + pile + " USES GENERATED LOAD-SETTLEMENT CURVE " +
-                      std::to_string(r.lsgen) + "; " + std::to_string(ctx.numconst.nlsgen) + " CURVE(S) LISTED",
+                      std::to_string(r.lsgen) + "; " + std::to_string(ctx.run.numconst.nlsgen) + " CURVE(S) LISTED",
                   status);
       return;
     }
-    if (generated && spatial && r.truser == 0 && (r.trgen < 1 || r.trgen > ctx.numconst.ntrgen)) {
+    if (generated && spatial && r.truser == 0 && (r.trgen < 1 || r.trgen > ctx.run.numconst.ntrgen)) {
       check_error(ctx,
                   "SECTION 14 (GENERATED CURVES): " + pile + " USES GENERATED TORQUE-ROTATION CURVE " +
-                      std::to_string(r.trgen) + "; " + std::to_string(ctx.numconst.ntrgen) + " CURVE(S) LISTED",
+                      std::to_string(r.trgen) + "; " + std::to_string(ctx.run.numconst.ntrgen) + " CURVE(S) LISTED",
                   status);
       return;
     }
-    if (c(21) == 1 && r.rflset > ctx.redfactors.nsets) {
+    if (c(21) == 1 && r.rflset > ctx.input.redfactors.nsets) {
       check_error(ctx,
                   "SECTION 20 (REDUCTION FACTORS ALONG DEPTH): " + pile + " NAMES SET " + std::to_string(r.rflset) +
-                      "; " + std::to_string(ctx.redfactors.nsets) + " SET(S) GIVEN",
+                      "; " + std::to_string(edit_input(ctx).redfactors.nsets) + " SET(S) GIVEN",
                   status);
       return;
     }
@@ -552,8 +554,8 @@ void check_sections_10_22(RunContext& ctx, int& status) {
   // Section 10: a layer of user p-y curves (soil-model code 5) takes every pile's curves
   // from the pile's own set, so the user curves must be given and every pile that meets
   // the layer must name one of their sets.
-  for (int k = 1; k <= ctx.soilinput.nlayers; ++k) {
-    const auto& L = ctx.soilinput.layer(k);
+  for (int k = 1; k <= ctx.input.soilinput.nlayers; ++k) {
+    const auto& L = ctx.input.soilinput.layer(k);
     if (L.code != 5) continue;
     const std::string layer = "SECTION 10 (SOIL LAYERS): LAYER " + std::to_string(k) + " (USER P-Y CURVES, CODE 5)";
     if (c(5) != 1) {

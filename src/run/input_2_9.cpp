@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "analysis/stiffpoints.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
+#include "drivers/stiffpoints.hpp"
 #include "io/listread.hpp"
+#include "io/single_precision.hpp"
 #include "model/input_records.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 
@@ -81,7 +83,7 @@ std::string comb_label(int k) { return "LOAD COMBINATION " + std::to_string(k) +
 std::string prop_label(int k) { return "PILE PROPERTY " + std::to_string(k) + ": "; }
 std::string xsect_label(int k) { return "CROSS SECTION " + std::to_string(k) + ": "; }
 
-bool planar(const RunContext& ctx) { return ctx.anlctl.model_ctl() == 2; }
+bool planar(const RunContext& ctx) { return ctx.run.anlctl.model_ctl() == 2; }
 
 // A head record of five integers (count, envelope switch, print option, node interval,
 // a fifth value) and, when the envelope is wanted, its 25-integer selection.
@@ -129,8 +131,8 @@ bool read_dloads(RunContext& ctx, InputCursor& cur, model::FixedArray<model::Dlo
 
 // The records 1 to 13 of load case k.
 bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
-  model::CaseSettings& s = ctx.caseset.lcase(k);
-  model::CaseLoads& l = ctx.loadinput.lcase(k);
+  model::CaseSettings& s = edit_input(ctx).caseset.lcase(k);
+  model::CaseLoads& l = edit_input(ctx).loadinput.lcase(k);
   const std::string lab = case_label(k);
 
   if (!read_settings_ab(ctx, cur, s, l, lab + "CASE NAME", status)) return false;
@@ -220,13 +222,15 @@ bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
   if (q > 0 && !rd(ctx, cur, all_of(s.keepflags), status)) return false;
 
   // Record 13: soil movement.
-  return read_dloads(ctx, cur, l.smove, s.nsmove, lab + "NUMBER OF SOIL MOVEMENTS", status);
+  if (!read_dloads(ctx, cur, l.smove, s.nsmove, lab + "NUMBER OF SOIL MOVEMENTS", status)) return false;
+  case_defaults(s);
+  return true;
 }
 
 // The records 1 to 8 of load combination k.
 bool read_comb(RunContext& ctx, InputCursor& cur, int k, int& status) {
-  model::CombSettings& s = ctx.caseset.lcomb(k);
-  model::CombLoads& l = ctx.loadinput.lcomb(k);
+  model::CombSettings& s = edit_input(ctx).caseset.lcomb(k);
+  model::CombLoads& l = edit_input(ctx).loadinput.lcomb(k);
   const std::string lab = comb_label(k);
 
   if (!read_settings_ab(ctx, cur, s, l, lab + "COMB. NAME", status)) return false;
@@ -390,9 +394,27 @@ bool read_nonlinear(RunContext& ctx, InputCursor& cur, model::CrossSection& x, c
 
 }  // namespace
 
+// A stiffness estimation without a level list takes ten levels (0.1, then the common
+// logarithms of 2 to 10); an incremental/pushover run without load factors takes ten
+// factors (0.1, 0.2, ..., 1.0).
+void case_defaults(model::CaseSettings& s) {
+  constexpr int kDefaultCount = 10;
+  constexpr double kFirstDefault = sp(0.1);
+  if (s.anlkind >= 1 && s.nlevels <= 0) {
+    s.nlevels = kDefaultCount;
+    s.levels(1) = kFirstDefault;
+    for (int i = 2; i <= kDefaultCount; ++i) s.levels(i) = std::log10(static_cast<double>(i));
+  }
+  if (s.pushsw >= 1 && s.npush <= 0) {
+    s.npush = kDefaultCount;
+    s.pushfactors(1) = kFirstDefault;
+    for (int i = 2; i <= kDefaultCount; ++i) s.pushfactors(i) = static_cast<double>(i) / 10.0;
+  }
+}
+
 // Section 2: cap record, ignored data, embedded-cap record, slab record.
 void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Caprec& c = ctx.caprec;
+  model::Caprec& c = edit_input(ctx).caprec;
   int ignored = 0;
   if (!rd(ctx, cur, {&c.capleny, &c.capwidz, &c.capthkx, &c.capeqdiam, &c.capreal5, &ignored}, status)) return;
 
@@ -410,10 +432,10 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
     }
   }
 
-  model::Cappassin& p = ctx.cappassin;
+  model::Cappassin& p = edit_input(ctx).cappassin;
   p.springs = 0;
   p.nincr = 2;
-  const int embedded = ctx.anlctl.embedded_cap_ctl();
+  const int embedded = ctx.run.anlctl.embedded_cap_ctl();
   if (embedded == 2) {
     if (!rd(ctx, cur, {&p.springs, &p.nincr}, status)) return;
   } else if (embedded > 2) {
@@ -429,8 +451,8 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
     return;
   }
 
-  model::Capmode& s = ctx.capmode;
-  s.slabopt = ctx.anlctl.cap_slab_ctl();
+  model::Capmode& s = edit_input(ctx).capmode;
+  s.slabopt = ctx.run.anlctl.cap_slab_ctl();
   if (s.slabopt > 0) {
     if (!rd(ctx, cur, {&s.slabgeom1, &s.slabgeom2, &s.slabdiv1, &s.slabdiv2, &s.slabfile1, &s.slabfile2}, status))
       return;
@@ -439,7 +461,7 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 3: head record, envelope selection, then every load case.
 void READSEC3(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Runcount& rc = ctx.runcount;
+  model::Runcount& rc = edit_input(ctx).runcount;
   if (!read_head(ctx, cur, rc.ncases, InputLimits::kCases, "NUMBER OF LOAD CASES", rc.ENVCASESW, rc.envcaseprint,
                  rc.envcasestep, rc.envcase5, rc.envcasesel, status))
     return;
@@ -449,7 +471,7 @@ void READSEC3(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 4: head record, envelope selection, then every load combination.
 void READSEC4(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Runcount& rc = ctx.runcount;
+  model::Runcount& rc = edit_input(ctx).runcount;
   if (!read_head(ctx, cur, rc.ncombs, InputLimits::kCombs, "NUMBER OF LOAD COMBINATIONS", rc.ENVCOMBSW,
                  rc.envcombprint, rc.envcombstep, rc.envcomb5, rc.envcombsel, status))
     return;
@@ -459,21 +481,21 @@ void READSEC4(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 5: distributed-load sets.
 void READSEC5(RunContext& ctx, InputCursor& cur, int& status) {
-  read_sets(ctx, cur, ctx.arrays.DLDSETN, ctx.arrays.DLDSET, ctx.loadsets.ndldsets, "DISTRIBUTED-LOAD", status);
+  read_sets(ctx, cur, ctx.run.arrays.DLDSETN, ctx.run.arrays.DLDSET, edit_input(ctx).loadsets.ndldsets, "DISTRIBUTED-LOAD", status);
 }
 
 // Section 6: soil-movement sets.
 void READSEC6(RunContext& ctx, InputCursor& cur, int& status) {
-  read_sets(ctx, cur, ctx.arrays.SMVSETN, ctx.arrays.SMVSET, ctx.loadsets.nsmvsets, "SOIL-MOVEMENT", status);
+  read_sets(ctx, cur, ctx.run.arrays.SMVSETN, ctx.run.arrays.SMVSET, edit_input(ctx).loadsets.nsmvsets, "SOIL-MOVEMENT", status);
 }
 
 // Section 7: the pile rows, in the form of the model.
 void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
-  const int model = ctx.anlctl.model_ctl();
+  const int model = ctx.run.anlctl.model_ctl();
   if (model != 2 && model != 3) return;
 
   // The embedded-cap member takes the slot after the last pile.
-  const bool embedded = ctx.anlctl.embedded_cap_ctl() > 0;
+  const bool embedded = ctx.run.anlctl.embedded_cap_ctl() > 0;
   const int limit = embedded ? InputLimits::kPileRows - 1 : InputLimits::kPileRows;
   int r = 0;
   if (!rd(ctx, cur, {&r}, status)) return;
@@ -481,9 +503,9 @@ void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
                 embedded ? "NUMBER OF PILE ROWS (WITH AN EMBEDDED CAP)" : "NUMBER OF PILE ROWS", status))
     return;
 
-  model::ModelArrays& a = ctx.arrays;
+  model::ModelArrays& a = ctx.run.arrays;
   if (model == 2) {
-    ctx.numconst.nrow2d = r;
+    ctx.run.numconst.nrow2d = r;
     for (int i = 1; i <= r; ++i) {
       std::vector<io::Target> t;
       for (int j = 1; j <= 7; ++j) t.emplace_back(&a.PILEINP2D(i, j));
@@ -496,7 +518,7 @@ void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
       if (!rd(ctx, cur, t, status)) return;
     }
   } else {
-    ctx.numconst.nrow3d = r;
+    ctx.run.numconst.nrow3d = r;
     for (int i = 1; i <= r; ++i) {
       std::vector<io::Target> t;
       for (int j = 1; j <= 10; ++j) t.emplace_back(&a.PILEINP3D(i, j));
@@ -513,7 +535,7 @@ void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 8: pile properties and their sections.
 void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Arrangeinput& ai = ctx.arrangeinput;
+  model::Arrangeinput& ai = edit_input(ctx).arrangeinput;
   int t = 0;
   if (!rd(ctx, cur, {&t}, status)) return;
   if (!count_ok(ctx, cur, t, InputLimits::kPileTypes, "NUMBER OF PILE PROPERTIES", status)) return;
@@ -541,12 +563,12 @@ void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
 
 // Section 9: cross sections, elastic or nonlinear.
 void READSEC9(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Psectinput& ps = ctx.psectinput;
+  model::Psectinput& ps = edit_input(ctx).psectinput;
   int c = 0;
   if (!rd(ctx, cur, {&c}, status)) return;
   if (!count_ok(ctx, cur, c, InputLimits::kCrossSections, "NUMBER OF CROSS SECTIONS", status)) return;
   ps.nxsect = c;
-  ctx.arrangeinput.nxsect = c;
+  edit_input(ctx).arrangeinput.nxsect = c;
 
   // The reinforcement and strand tables of the sections start empty.
   for (int i = 1; i <= c; ++i) {
@@ -588,12 +610,12 @@ class FaultList {
   }
   bool empty() const { return count_ == 0; }
   void write(RunContext& ctx) const {
-    ctx.units.write_line(kRuntime, "");
-    ctx.units.write_line(kRuntime, "     **** INPUT ERROR ****");
-    for (const auto& l : lines_) ctx.units.write_line(kRuntime, "     " + l);
+    ctx.run.units.write_line(kRuntime, "");
+    ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+    for (const auto& l : lines_) ctx.run.units.write_line(kRuntime, "     " + l);
     if (count_ > lines_.size())
-      ctx.units.write_line(kRuntime, "     AND " + std::to_string(count_ - lines_.size()) + " MORE INPUT ERRORS");
-    ctx.units.flush(kRuntime);
+      ctx.run.units.write_line(kRuntime, "     AND " + std::to_string(count_ - lines_.size()) + " MORE INPUT ERRORS");
+    ctx.run.units.flush(kRuntime);
   }
 
  private:
@@ -700,16 +722,16 @@ void check_target_levels(const model::CaseSettings& s, const std::string& where,
 
 void check_sections_2_9(RunContext& ctx, int& status) {
   FaultList f;
-  const int model = ctx.anlctl.model_ctl();
+  const int model = ctx.run.anlctl.model_ctl();
   const bool spatial = model != 2;
-  const int npiles = model == 2 ? ctx.numconst.nrow2d : (model == 3 ? ctx.numconst.nrow3d : 0);
-  const model::Runcount& rc = ctx.runcount;
+  const int npiles = model == 2 ? ctx.run.numconst.nrow2d : (model == 3 ? ctx.run.numconst.nrow3d : 0);
+  const model::Runcount& rc = ctx.input.runcount;
 
   // Load cases: the thread limit, and the sets, piles, pile increments and axes of their
   // distributed loads and soil movements.
   for (int k = 1; k <= rc.ncases; ++k) {
-    const model::CaseSettings& s = ctx.caseset.lcase(k);
-    const model::CaseLoads& l = ctx.loadinput.lcase(k);
+    const model::CaseSettings& s = ctx.input.caseset.lcase(k);
+    const model::CaseLoads& l = ctx.input.loadinput.lcase(k);
     check_thrlimit(s.thrlimit, case_label(k), f);
     check_load_steps(l.stepfirst, l.stepmin, case_label(k), f);
     // The pushover load factors are further points of an ordinary case only: the points
@@ -719,12 +741,12 @@ void check_sections_2_9(RunContext& ctx, int& status) {
             str(s.anlkind) + ": THE PUSHOVER RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)");
     if (s.notanalysed != 1) check_target_levels(s, case_label(k), spatial, f);
     for (int j = 1; j <= s.ndload; ++j) {
-      check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", ctx.loadsets.ndldsets,
+      check_entries(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", edit_input(ctx).loadsets.ndldsets,
                     "DISTRIBUTED-LOAD", spatial, npiles, f);
       check_walk(l.dload(j), case_label(k) + "DISTRIBUTED LOAD " + str(j) + ": ", true, f);
     }
     for (int j = 1; j <= s.nsmove; ++j) {
-      check_entries(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", ctx.loadsets.nsmvsets,
+      check_entries(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", edit_input(ctx).loadsets.nsmvsets,
                     "SOIL-MOVEMENT", spatial, npiles, f);
       check_walk(l.smove(j), case_label(k) + "SOIL MOVEMENT " + str(j) + ": ", false, f);
     }
@@ -732,8 +754,8 @@ void check_sections_2_9(RunContext& ctx, int& status) {
 
   // Load combinations: the thread limit, the reduction factors and the cases they combine.
   for (int k = 1; k <= rc.ncombs; ++k) {
-    const model::CombSettings& s = ctx.caseset.lcomb(k);
-    const model::CombLoads& l = ctx.loadinput.lcomb(k);
+    const model::CombSettings& s = ctx.input.caseset.lcomb(k);
+    const model::CombLoads& l = ctx.input.loadinput.lcomb(k);
     check_thrlimit(s.thrlimit, comb_label(k), f);
     if (s.notanalysed != 1) check_reduction(l, comb_label(k), f);
     check_load_steps(l.stepfirst, l.stepmin, comb_label(k), f);
@@ -745,10 +767,10 @@ void check_sections_2_9(RunContext& ctx, int& status) {
   }
 
   // Pile rows: the pile property of every row; which properties the piles use.
-  const model::Arrangeinput& ai = ctx.arrangeinput;
+  const model::Arrangeinput& ai = ctx.input.arrangeinput;
   std::vector<int> first_row(InputLimits::kPileTypes + 1, 0);
   for (int i = 1; i <= npiles; ++i) {
-    const int p = model == 2 ? ctx.arrays.PILEINP2D(i, 3) : ctx.arrays.PILEINP3D(i, 3);
+    const int p = model == 2 ? ctx.run.arrays.PILEINP2D(i, 3) : ctx.run.arrays.PILEINP3D(i, 3);
     if (p < 1 || p > ai.ntypes)
       f.add("PILE ROW " + str(i) + ": PILE PROPERTY " + str(p) + " IS NOT DEFINED (" + str(ai.ntypes) +
             " PILE PROPERTIES)");
@@ -759,7 +781,7 @@ void check_sections_2_9(RunContext& ctx, int& status) {
   // Pile properties: every section names a cross section of the file; a property that a
   // pile uses needs increments, a length, sections of non-zero length and a positive
   // width (diameter) at both ends of each section.
-  const model::Psectinput& ps = ctx.psectinput;
+  const model::Psectinput& ps = ctx.input.psectinput;
   for (int t = 1; t <= ai.ntypes; ++t) {
     const model::PileType& p = ai.type(t);
     const bool used = first_row[t] != 0;
@@ -787,10 +809,10 @@ void check_sections_2_9(RunContext& ctx, int& status) {
   // The cap-slab stage (spatial model, option above 0) takes the place of every cap
   // analysis: it writes no point file and no equivalent-stiffness file, so a case that
   // reads them back (a stiffness or flexibility estimation, a pushover) cannot run.
-  const model::Capmode& cm = ctx.capmode;
+  const model::Capmode& cm = ctx.input.capmode;
   if (spatial && cm.slabopt > 0) {
     for (int k = 1; k <= rc.ncases; ++k) {
-      const model::CaseSettings& s = ctx.caseset.lcase(k);
+      const model::CaseSettings& s = ctx.input.caseset.lcase(k);
       if (s.notanalysed == 1) continue;
       if (s.anlkind >= 1)
         f.add(case_label(k) + "ANALYSIS KIND = " + str(s.anlkind) + " CANNOT RUN WITH THE CAP-SLAB OPTION " +
@@ -811,8 +833,8 @@ void check_sections_2_9(RunContext& ctx, int& status) {
              (2 * ny + 1) * (nz + 1) + nz * (ny + 1) > kMaxSlabNumber)
       f.add("CAP SLAB: SLABNY = " + str(cm.slabdiv1) + " AND SLABNZ = " + str(cm.slabdiv2) +
             " GIVE MORE THAN 99999999 NODES");
-    const double half_l = 0.5 * CNVMUL12(ctx, ctx.caprec.capleny);
-    const double half_w = 0.5 * CNVMUL12(ctx, ctx.caprec.capwidz);
+    const double half_l = 0.5 * CNVMUL12(ctx, edit_input(ctx).caprec.capleny);
+    const double half_w = 0.5 * CNVMUL12(ctx, edit_input(ctx).caprec.capwidz);
     if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
       f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
             num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");

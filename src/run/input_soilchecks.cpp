@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::run {
@@ -28,18 +28,18 @@ std::string sci4(double x) {
 
 // A refused soil value: the same record as the other input checks, in the runtime file.
 void refuse_soil(RunContext& ctx, const std::string& what, int& status) {
-  ctx.units.write_line(fch::RUNTIMEFILE, "");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     **** INPUT ERROR ****");
-  ctx.units.write_line(fch::RUNTIMEFILE, "     " + what);
-  ctx.units.flush(fch::RUNTIMEFILE);
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "");
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     " + what);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
   status = kStatusInputError;
 }
 
 // Sand (4), silt (7) and API sand (8) in consistent units: there is no default k, and a
 // zero or negative k gives no initial modulus (API sand: no reference deflection).
 void check_sand_family_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
-  const auto& si = ctx.soilinput;
+  if (ctx.run.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
+  const auto& si = ctx.input.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);
@@ -62,7 +62,7 @@ void check_sand_family_k(RunContext& ctx, int& status) {
 // Weak rock (9) takes its strain factor krm from the e50 column, which has no default:
 // krm = 0 gives yrm = krm b = 0 and a curve without its ultimate resistance.
 void check_weakrock_krm(RunContext& ctx, int& status) {
-  const auto& si = ctx.soilinput;
+  const auto& si = ctx.input.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);
@@ -89,8 +89,8 @@ void check_weakrock_krm(RunContext& ctx, int& status) {
 // k <= 0 (no initial modulus). Every property point of the layer is checked, the top and
 // the bottom at least (a value not given is 0).
 void check_clay_e50_k(RunContext& ctx, int& status) {
-  if (ctx.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
-  const auto& si = ctx.soilinput;
+  if (ctx.run.anlctl.unit_system_ctl() != model::unitsys::kConsistent) return;
+  const auto& si = ctx.input.soilinput;
   const int nl = std::clamp(si.nlayers, 0, model::kInSoilLayers);
   for (int i = 1; i <= nl; ++i) {
     const auto& L = si.layer(i);

@@ -8,10 +8,11 @@
 #include "report/common/labels.hpp"
 #include "run/banner.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 
@@ -32,7 +33,7 @@ std::string rtrim(std::string s) {
 
 // All slots of the six per-pile factor arrays to 1.0 (when the arrays are there).
 void set_pfactor_defaults(RunContext& ctx) {
-  model::ModelArrays& m = ctx.arrays;
+  model::ModelArrays& m = ctx.run.arrays;
   for (auto* a : {&m.PFACTP0, &m.PFACTY0, &m.PFACTP1, &m.PFACTY1, &m.PFACTP2, &m.PFACTY2})
     if (a->allocated()) a->fill(1.0);
 }
@@ -42,12 +43,12 @@ void set_pfactor_defaults(RunContext& ctx) {
 void set_defaults(RunContext& ctx) {
   // The records of the reader start from nothing in every run, whatever a previous
   // reading into the same context left in them.
-  ctx.anlctl = model::Anlctl{};
-  ctx.unitnames = report::Unitnames{};
-  ctx.colheads = report::Colheads{};
+  ctx.run.anlctl = model::Anlctl{};
+  ctx.tables.unitnames = report::Unitnames{};
+  ctx.tables.colheads = report::Colheads{};
 
-  ctx.anlctl.endword = "END ";
-  model::Numconst& nc = ctx.numconst;
+  ctx.run.anlctl.endword = "END ";
+  model::Numconst& nc = ctx.run.numconst;
   nc.tol14 = 1e-14;
   nc.tol6 = 1e-6;
   nc.tol5 = 1e-5;
@@ -60,7 +61,7 @@ void set_defaults(RunContext& ctx) {
   set_pfactor_defaults(ctx);
 
   // No soil-movement profile unless section 21 gives one.
-  ctx.pileglobals.nsmv = 0;
+  edit_input(ctx).pileglobals.nsmv = 0;
 }
 
 // Read a section's header line and echo it to the runtime file. At the end of the file
@@ -74,14 +75,14 @@ bool read_header(RunContext& ctx, InputCursor& cur, int section, int& status) {
     return false;
   }
   cur.header = hdr;
-  ctx.units.write_line(kRuntime, "     READING " + hdr);
+  ctx.run.units.write_line(kRuntime, "     READING " + hdr);
   return true;
 }
 
 // Section 1: the control record, the optional second control record, the curve file,
 // the unit names and the column headings.
 void read_control(RunContext& ctx, InputCursor& cur, int& status) {
-  model::Anlctl& a = ctx.anlctl;
+  model::Anlctl& a = ctx.run.anlctl;
   std::vector<io::Target> t;
   t.reserve(24);
   for (int i = 1; i <= 24; ++i) t.emplace_back(&a.ctl(i));
@@ -91,17 +92,16 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
     return;
   }
 
-  ctx.numconst.unitsys = a.unit_system_ctl();
+  ctx.run.numconst.unitsys = a.unit_system_ctl();
   a.model = a.model_ctl();
-  ctx.numconst.grpopt = a.group_factor_ctl();
-  a.pyprint = a.py_print_ctl();
-  ctx.curvefile.sw = a.curve_file_ctl();
-  ctx.curvefile.form = a.curve_form_ctl();
+  ctx.run.numconst.grpopt = a.group_factor_ctl();
+  edit_input(ctx).curvefile.sw = a.curve_file_ctl();
+  edit_input(ctx).curvefile.form = a.curve_form_ctl();
 
-  ctx.numconst.grpfac1 = 1.0;
-  ctx.numconst.grpfac2 = 1.0;
+  ctx.run.numconst.grpfac1 = 1.0;
+  ctx.run.numconst.grpfac2 = 1.0;
   if (a.group_factor_ctl() == 3 || a.group_factor_ctl() == 4) {
-    if (!cur.in.read({&ctx.numconst.grpfac1, &ctx.numconst.grpfac2}, err)) {
+    if (!cur.in.read({&ctx.run.numconst.grpfac1, &ctx.run.numconst.grpfac2}, err)) {
       input_error(ctx, cur, err, status);
       return;
     }
@@ -112,13 +112,13 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   const io::Form form = a.curve_form_ctl() != 0 ? io::Form::Unformatted : io::Form::Formatted;
   if (open_file(ctx, kCurveData, frec::CURVEDATA, io::Access::Write, form) != 0) {
     const std::string name = file_path(ctx, frec::CURVEDATA);
-    ctx.units.write_line(kRuntime, "     **** FILE ERROR ****");
-    ctx.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name);
-    ctx.units.flush(kRuntime);
+    ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx.run.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name);
+    ctx.run.units.flush(kRuntime);
     status = kStatusFileError;
     return;
   }
-  ctx.curvefile.npts = 19;  // points of an axial or torsional spring of the curve file
+  edit_input(ctx).curvefile.npts = 19;  // points of an axial or torsional spring of the curve file
 
   const int system = a.unit_system_ctl() == model::unitsys::kUS ? 1 : (a.unit_system_ctl() == model::unitsys::kSI ? -1 : 0);
   report::UNITLABELS(ctx, system, a.kips_ctl());
@@ -141,7 +141,7 @@ constexpr Section kSections[] = {
 
 // Whether a section is in the file, by the control record and the sections read before.
 bool section_present(const RunContext& ctx, int section) {
-  const auto& c = ctx.anlctl.ctl;
+  const auto& c = ctx.run.anlctl.ctl;
   switch (section) {
     case 11: return c(12) == 1;
     case 12: return c(5) == 1;
@@ -149,7 +149,7 @@ bool section_present(const RunContext& ctx, int section) {
     case 15: return c(6) == 1;
     case 16: return c(7) == 1;
     case 18:
-    case 19: return ctx.psectinput.nxsect > 0;
+    case 19: return ctx.input.psectinput.nxsect > 0;
     case 20: return c(21) == 1;
     case 21: return c(22) == 1;
     case 22: return c(23) == 1;
@@ -162,12 +162,12 @@ std::string error_header_line(const InputCursor& cur) {
 }
 
 void write_error(RunContext& ctx, const InputCursor& cur, const std::vector<std::string>& tail, int& status) {
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, "     **** INPUT ERROR ****");
-  ctx.units.write_line(kRuntime, "     IN THE SECTION READ LAST:");
-  ctx.units.write_line(kRuntime, error_header_line(cur));
-  for (const auto& l : tail) ctx.units.write_line(kRuntime, l);
-  ctx.units.flush(kRuntime);
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     IN THE SECTION READ LAST:");
+  ctx.run.units.write_line(kRuntime, error_header_line(cur));
+  for (const auto& l : tail) ctx.run.units.write_line(kRuntime, l);
+  ctx.run.units.flush(kRuntime);
   status = kStatusInputError;
 }
 
@@ -197,25 +197,25 @@ void READINPUT(RunContext& ctx, int& status) {
   status = 0;  // the stages below report through it; it stays 0 on success
   BANNER(ctx);
   RUNDATE(ctx);
-  ctx.units.end_line(kResultTables);
+  ctx.run.units.end_line(kResultTables);
 
   set_defaults(ctx);
 
-  io::ListReader reader(ctx.units, kInputData);
+  io::ListReader reader(ctx.run.units, kInputData);
   InputCursor cur{reader, "* TITLE AND VERSION"};
 
   // Titles.
   io::ReadError err;
-  if (!reader.read_text(ctx.anlctl.title1, kLineWidth, err) || !reader.read_text(ctx.anlctl.title2, kLineWidth, err)) {
+  if (!reader.read_text(ctx.run.anlctl.title1, kLineWidth, err) || !reader.read_text(ctx.run.anlctl.title2, kLineWidth, err)) {
     if (err.what.empty()) err.what = "THE TWO TITLE LINES ARE MISSING";
     input_error(ctx, cur, err, status);
     return;
   }
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, std::string(12, ' ') + ctx.anlctl.title1);
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, "");
-  ctx.units.write_line(kRuntime, "     READING * TITLE AND VERSION");
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, std::string(12, ' ') + ctx.run.anlctl.title1);
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, "");
+  ctx.run.units.write_line(kRuntime, "     READING * TITLE AND VERSION");
 
   // Section 1.
   if (!read_header(ctx, cur, 1, status)) return;

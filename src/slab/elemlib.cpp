@@ -1,8 +1,8 @@
 #include "slab/elemlib.hpp"
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 
@@ -109,7 +109,7 @@ bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kga
   const double det = jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
   jacdet = det;
   if (!(det > 0.0)) {
-    io::write(ctx.units, sch::SLABLIST, halt, ielem);
+    io::write(ctx.run.units, sch::SLABLIST, halt, ielem);
     return false;
   }
   const double inv[2][2] = {{jac[1][1] / det, -jac[0][1] / det}, {-jac[1][0] / det, jac[0][0] / det}};

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
 
@@ -52,7 +52,7 @@ bool ELEMLOADS(RunContext& ctx, Slabsolution& s, model::Array<double, 2>& ELEMRH
   for (int r = 1; r <= c.NDLOD; ++r) {
     const int e = a.DLODELEM(r);
     if (e < 1 || e > nelem) {
-      io::write(ctx.units, sch::SLABLIST, fdrow, r);
+      io::write(ctx.run.units, sch::SLABLIST, fdrow, r);
       return false;
     }
     for (int k = 1; k <= nnode; ++k) {
@@ -93,7 +93,7 @@ bool ELEMLOADS(RunContext& ctx, Slabsolution& s, model::Array<double, 2>& ELEMRH
   for (int r = 1; r <= c.NELOD; ++r) {
     const int e = a.ELODROW(1, r), sigma = a.ELODROW(2, r), d = a.ELODROW(3, r);
     if (e < 1 || e > nelem || sigma < 1 || sigma > 4 || d < 1 || d > 6) {
-      io::write(ctx.units, sch::SLABLIST, ferow, r);
+      io::write(ctx.run.units, sch::SLABLIST, ferow, r);
       return false;
     }
     for (int i = 1; i <= ngaus; ++i) {

@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "analysis/matkernels.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
+#include "kernels/matkernels.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabaxes.hpp"
@@ -195,7 +195,7 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
       if (a.ESTIROW(1, r) != e) continue;
       const int sigma = a.ESTIROW(2, r), d = a.ESTIROW(3, r);
       if (sigma < 1 || sigma > 4 || d < 1 || d > 6) {
-        io::write(ctx.units, sch::SLABLIST, fedge, r);
+        io::write(ctx.run.units, sch::SLABLIST, fedge, r);
         return false;
       }
       for (int i = 1; i <= ngaus; ++i) {
@@ -218,13 +218,13 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         for (int k = 1; k <= nnode; ++k)
           for (int d = 1; d <= 6; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
         const std::array<double, 6> ug = to_group(us);
-        io::write(ctx.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
-        io::write(ctx.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
+        io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
+        io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
         int st = piles->stiffness(p, ug, iter, kg);
         if (st == 0) st = piles->force(p, ug, fg);
         if (st != 0) {
-          io::write(ctx.units, sch::SLABLIST, fpile, p, e, st);
-          io::write(ctx.units, sch::SLABLOG, fpile, p, e, st);
+          io::write(ctx.run.units, sch::SLABLIST, fpile, p, e, st);
+          io::write(ctx.run.units, sch::SLABLOG, fpile, p, e, st);
           pilestatus = st;
           return false;
         }
@@ -238,11 +238,11 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
           for (int j = 0; j < 6; ++j) ks[j * 6 + i] = tmp[i * 6 + j];
         for (int i = 1; i <= 6; ++i) {
           const int ii = i - 1;
-          io::write(ctx.units, sch::SLABITER, fss2, i, tk[ii], tk[6 + ii], tk[12 + ii], tk[18 + ii], tk[24 + ii], tk[30 + ii]);
+          io::write(ctx.run.units, sch::SLABITER, fss2, i, tk[ii], tk[6 + ii], tk[12 + ii], tk[18 + ii], tk[24 + ii], tk[30 + ii]);
         }
         for (int i = 1; i <= 6; ++i) {
           const int ii = i - 1;
-          io::write(ctx.units, sch::SLABITER, fss, i, ks[ii], ks[6 + ii], ks[12 + ii], ks[18 + ii], ks[24 + ii], ks[30 + ii]);
+          io::write(ctx.run.units, sch::SLABITER, fss, i, ks[ii], ks[6 + ii], ks[12 + ii], ks[18 + ii], ks[24 + ii], ks[30 + ii]);
         }
         for (int k = 1; k <= nnode; ++k)
           for (int i = 1; i <= 6; ++i)
@@ -263,8 +263,8 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
     for (int p = 1; p <= nevab; ++p)
       for (int q = 1; q <= nevab; ++q) ELEMKSTORE(p, q, e) = KK(p, q);
     // 10. Stress-recovery record.
-    if (!ctx.units.write_record(sch::FORT3, rec.data(), static_cast<std::uint32_t>(rec.size() * sizeof(double)))) {
-      io::write(ctx.units, sch::SLABLIST, frec);
+    if (!ctx.run.units.write_record(sch::FORT3, rec.data(), static_cast<std::uint32_t>(rec.size() * sizeof(double)))) {
+      io::write(ctx.run.units, sch::SLABLIST, frec);
       return false;
     }
   }

@@ -7,8 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 
@@ -67,7 +67,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
     elemdest.assign(nevab + 1, 0);
     rec.assign(recbytes, 0);
   } catch (const std::bad_alloc&) {
-    io::write(ctx.units, sch::SLABLIST, falloc);
+    io::write(ctx.run.units, sch::SLABLIST, falloc);
     return false;
   }
   // Packed upper triangle by columns: entry (i, j), i <= j.
@@ -105,9 +105,9 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
     }
   }
 
-  ctx.units.rewind(sch::FORT2);
-  ctx.units.rewind(sch::FORT3);
-  ctx.units.rewind(sch::FORT4);
+  ctx.run.units.rewind(sch::FORT2);
+  ctx.run.units.rewind(sch::FORT3);
+  ctx.run.units.rewind(sch::FORT4);
 
   int w = 0, widest = 0;
   long neliminated = 0;
@@ -133,7 +133,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
           }
         }
         if (p == 0) {
-          io::write(ctx.units, sch::SLABLIST, fslots, cap, e);
+          io::write(ctx.run.units, sch::SLABLIST, fslots, cap, e);
           return false;
         }
         frontvar[p] = v;
@@ -171,8 +171,8 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
       const std::int32_t p32 = p, v32 = v;
       std::memcpy(rec.data() + 8u * cap + 8, &p32, 4);
       std::memcpy(rec.data() + 8u * cap + 12, &v32, 4);
-      if (!ctx.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
-        io::write(ctx.units, sch::SLABLIST, frecord);
+      if (!ctx.run.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
+        io::write(ctx.run.units, sch::SLABLIST, frecord);
         return false;
       }
       ++neliminated;
@@ -181,7 +181,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
       // A prescribed equation needs no pivot: restraining a degree of freedom without
       // stiffness is how a user removes it.
       if (!prescribed && (pivot == 0.0 || std::isnan(pivot))) {
-        io::write(ctx.units, sch::SLABLIST, fpivot, v, pivot);
+        io::write(ctx.run.units, sch::SLABLIST, fpivot, v, pivot);
         if (maxfront) *maxfront = widest;
         return false;
       }
@@ -208,9 +208,9 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
   // Back substitution in reverse elimination order.
   std::vector<unsigned char> in;
   for (long q = neliminated; q >= 1; --q) {
-    if (!ctx.units.backspace(sch::FORT2) || !ctx.units.read_record(sch::FORT2, in) || in.size() != recbytes ||
-        !ctx.units.backspace(sch::FORT2)) {
-      io::write(ctx.units, sch::SLABLIST, frecord);
+    if (!ctx.run.units.backspace(sch::FORT2) || !ctx.run.units.read_record(sch::FORT2, in) || in.size() != recbytes ||
+        !ctx.run.units.backspace(sch::FORT2)) {
+      io::write(ctx.run.units, sch::SLABLIST, frecord);
       return false;
     }
     std::memcpy(&eqrow[1], in.data(), 8u * static_cast<std::size_t>(cap));
@@ -220,7 +220,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
     std::memcpy(&p, in.data() + 8u * cap + 8, 4);
     std::memcpy(&v, in.data() + 8u * cap + 12, 4);
     if (p < 1 || p > cap || v < 1 || v > neq) {
-      io::write(ctx.units, sch::SLABLIST, frecord);
+      io::write(ctx.run.units, sch::SLABLIST, frecord);
       return false;
     }
     const double pivot = eqrow[p];

@@ -1,10 +1,10 @@
 #include "slab/grouppiles.hpp"
 
-#include "analysis/piletrans.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "kernels/piletrans.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 
 namespace trelk::slab {
 
@@ -29,31 +29,32 @@ GroupPileResponse::~GroupPileResponse() = default;
 int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter, std::span<double, 36> kg) {
   for (double& k : kg) k = 0.0;
   // The input reader refuses more pile points than piles; anything else is a fault.
-  if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
+  if (p < 1 || p > ctx_.run.numconst.npiles) return finish(p, kStatusInternalError);
   Work& w = *w_;
-  ctx_.sink.begin_loop(ctx_.numconst.npiles);
-  ctx_.sink.set_pile(p);
+  ctx_.run.sink.begin_loop(ctx_.run.numconst.npiles);
+  ctx_.run.sink.set_pile(p);
   w.events.reset(p);
   int st = 0;
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
   // Step mode 1: the fixed steps; the head displacement serves as the reference.
-  pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch);
+  pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch,
+                 ctx_.state.pilecall);
   for (std::size_t i = 0; i < 36; ++i) kg[i] = w.K[i];
   return finish(p, st);
 }
 
 int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
   for (double& f : fg) f = 0.0;
-  if (p < 1 || p > ctx_.numconst.npiles) return finish(p, kStatusInternalError);
+  if (p < 1 || p > ctx_.run.numconst.npiles) return finish(p, kStatusInternalError);
   Work& w = *w_;
-  ctx_.sink.begin_loop(ctx_.numconst.npiles);
-  ctx_.sink.set_pile(p);
+  ctx_.run.sink.begin_loop(ctx_.run.numconst.npiles);
+  ctx_.run.sink.set_pile(p);
   w.events.reset(p);
   int st = 0;
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
-  pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch);
+  pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, ctx_.state.pilecall);
   for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
   return finish(p, st);
 }
@@ -62,13 +63,13 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
 // its parallel loop, and returns the pile's status.
 int GroupPileResponse::finish(int p, int st) {
   int status = 0;
-  if (ctx_.sink.in_loop()) {
+  if (ctx_.run.sink.in_loop()) {
     Work& w = *w_;
     w.events.raise_status(st);
-    ctx_.sink.flush_pile(ctx_.units, p);
-    const int sv = ctx_.sink.solver_status_of(p);
-    if (pile::solver_status_replaces(ctx_.anlctl.solvstat, sv)) ctx_.anlctl.solvstat = sv;
-    status = ctx_.sink.status_of(p);
+    ctx_.run.sink.flush_pile(ctx_.run.units, p);
+    const int sv = ctx_.run.sink.solver_status_of(p);
+    if (pile::solver_status_replaces(ctx_.state.pilestatus.solvstat, sv)) ctx_.state.pilestatus.solvstat = sv;
+    status = ctx_.run.sink.status_of(p);
     // The pile's events less the warnings it has written in this attempt already.
     w.kept.reset(p);
     for (int i = 1; i <= w.events.record_count(); ++i) {
@@ -81,7 +82,7 @@ int GroupPileResponse::finish(int p, int st) {
     for (int k = pile::kFailBearing; k <= pile::kFailTorsion; ++k)
       for (int n = 0; n < w.events.failures(k); ++n) w.kept.count_failure(k);
     pile::FLUSHPILE(ctx_, w.kept, status);
-    ctx_.sink.end_loop(ctx_.units);
+    ctx_.run.sink.end_loop(ctx_.run.units);
   } else {
     status = st;
   }

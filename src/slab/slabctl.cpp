@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
-#include "run/context.hpp"
 
 namespace trelk::slab {
 
@@ -29,8 +29,8 @@ std::string read_error_text(const char* record, const io::ReadError& err) {
 
 void slab_input_error(RunContext& ctx, std::string_view what) {
   static const io::Format f("(/,' *** SLAB INPUT ERROR: ',A)");
-  io::write(ctx.units, sch::SLABLIST, f, what);
-  io::write(ctx.units, sch::SLABLOG, f, what);
+  io::write(ctx.run.units, sch::SLABLIST, f, what);
+  io::write(ctx.run.units, sch::SLABLOG, f, what);
 }
 
 void set_fixed_controls(Slabctl& c) {
@@ -54,7 +54,7 @@ void set_fixed_controls(Slabctl& c) {
 
 bool read_slab_head(RunContext& ctx, Slabsolution& s) {
   static const io::Format ftitle("(12A6)");
-  io::ListReader rd(ctx.units, sch::INPUT);
+  io::ListReader rd(ctx.run.units, sch::INPUT);
   io::ReadError err;
   if (!rd.read_text(s.title, 72, err)) {
     slab_input_error(ctx, "TITLE: " + err.what);
@@ -62,7 +62,7 @@ bool read_slab_head(RunContext& ctx, Slabsolution& s) {
   }
   std::vector<io::Item> parts;
   for (int i = 0; i < 12; ++i) parts.emplace_back(std::string_view(s.title).substr(static_cast<std::size_t>(6 * i), 6));
-  io::write(ctx.units, sch::SLABLIST, ftitle, parts.data(), parts.size());
+  io::write(ctx.run.units, sch::SLABLIST, ftitle, parts.data(), parts.size());
 
   Slabctl& c = s.ctl;
   c.NCASE = 1;
@@ -83,7 +83,7 @@ bool read_slab_head(RunContext& ctx, Slabsolution& s) {
 bool allocate_slab_arrays(RunContext& ctx, Slabsolution& s) {
   const Slabctl& c = s.ctl;
   auto n = [](int count) { return count > 0 ? count : 0; };
-  model::Allocator& al = ctx.alloc;
+  model::Allocator& al = ctx.run.alloc;
   Slabarrays& a = s.a;
   // The connectivity is the one array with two extents from the input; a product that no
   // memory could hold is refused before its byte count could wrap around.

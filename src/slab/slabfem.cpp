@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"
@@ -53,7 +53,7 @@ struct ChannelGuard {
   ~ChannelGuard() {
     for (int ch : {sch::INPUT, sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4,
                    sch::SLABITER}) {
-      ctx.units.close(ch);
+      ctx.run.units.close(ch);
     }
   }
 };
@@ -61,20 +61,20 @@ struct ChannelGuard {
 // Reads the five lines of gslab.dat; each is a field of 128 characters less its trailing
 // blanks. False with the reason in `why`.
 bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::string& why) {
-  if (ctx.units.open(sch::GSLAB, path, io::Access::Read) != 0) {
+  if (ctx.run.units.open(sch::GSLAB, path, io::Access::Read) != 0) {
     why = "SLAB SOLUTION: CANNOT OPEN " + path;
     return false;
   }
   names.clear();
   std::string line;
   for (int i = 0; i < 5; ++i) {
-    if (!ctx.units.read_line(sch::GSLAB, line)) break;
+    if (!ctx.run.units.read_line(sch::GSLAB, line)) break;
     if (line.size() > 128) line.resize(128);
     const auto last = line.find_last_not_of(' ');
     line.resize(last == std::string::npos ? 0 : last + 1);
     names.push_back(line);
   }
-  ctx.units.close(sch::GSLAB);
+  ctx.run.units.close(sch::GSLAB);
   if (names.size() < 5 || names[1].empty() || names[2].empty() || names[3].empty() || names[4].empty()) {
     why = "SLAB SOLUTION: " + path + " DOES NOT HOLD FIVE FILE NAMES";
     return false;
@@ -91,7 +91,7 @@ struct StepArrays {
 
 bool allocate_step_arrays(RunContext& ctx, const Slabctl& c, StepArrays& w) {
   auto n = [](int count) { return count > 0 ? count : 0; };
-  model::Allocator& al = ctx.alloc;
+  model::Allocator& al = ctx.run.alloc;
   const long neq = 6L * n(c.NPOIN);
   return w.ASDIS.allocate(al, neq) && w.DSDIS.allocate(al, neq) && w.TSDIS.allocate(al, neq) &&
          w.ELEMRHS.allocate(al, n(c.NEVAB), n(c.NELEM)) && w.NODEREACT.allocate(al, neq) &&
@@ -109,14 +109,14 @@ void zero(A& a) {
 void trace_block(RunContext& ctx, const Slabsolution& s, const char* name, const model::Array<double, 1>& v,
                  const model::Array<double, 1>* plus) {
   static const io::Format fnode("(I5,7E13.5)");
-  io::write_list(ctx.units, sch::SLABITER, name);
+  io::write_list(ctx.run.units, sch::SLABITER, name);
   for (int n = 1; n <= s.ctl.NPOIN; ++n) {
     double x[6];
     for (int d = 1; d <= 6; ++d) {
       const long i = 6L * (n - 1) + d;
       x[d - 1] = v(i) + (plus ? (*plus)(i) : 0.0);
     }
-    io::write(ctx.units, sch::SLABITER, fnode, n, x[0], x[1], x[2], x[3], x[4], x[5]);
+    io::write(ctx.run.units, sch::SLABITER, fnode, n, x[0], x[1], x[2], x[3], x[4], x[5]);
   }
 }
 
@@ -202,7 +202,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
   for (const Open& f : files) {
     const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
-    if (ctx.units.open(f.ch, f.path, acc, f.form) != 0) return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
+    if (ctx.run.units.open(f.ch, f.path, acc, f.form) != 0) return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
   }
 
   // Input.
@@ -220,7 +220,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     return false;
   }
   if (!SLABINPUT(ctx, s)) return false;
-  ctx.units.close(sch::INPUT);
+  ctx.run.units.close(sch::INPUT);
 
   // Time stepping.
   const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
@@ -242,8 +242,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
-    io::write(ctx.units, sch::SLABLOG, fstep, step, c.TCUR, DTCUR);
-    io::write(ctx.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
+    io::write(ctx.run.units, sch::SLABLOG, fstep, step, c.TCUR, DTCUR);
+    io::write(ctx.run.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     FILLVEC(w.TSDIS, neq, 0.0);
     bool ok_attempt = false;
@@ -255,7 +255,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         res.status = pilestatus;
         return false;
       }
-      io::write_list(ctx.units, sch::SLABITER, "ITER = ", ITER, step);
+      io::write_list(ctx.run.units, sch::SLABITER, "ITER = ", ITER, step);
       if (!ELEMLOADS(ctx, s, w.ELEMRHS)) return false;
       double RHS = 0.0, RRHS = 0.0;
       FILLVEC(w.NODEREACT, neq, 0.0);
@@ -278,12 +278,12 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       ++ITER;
       const double ERR1 = U != 0.0 ? D / U : D;
       const double ERR2 = RU != 0.0 ? R / RU : R;
-      io::write(ctx.units, sch::SLABLOG, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
-      io::write(ctx.units, sch::SLABITER, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
+      io::write(ctx.run.units, sch::SLABLOG, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
+      io::write(ctx.run.units, sch::SLABITER, fiter, ITER, ERR1, D, U, RHS, ERR2, R, RU, RRHS);
       // An iteration that has run away (an error or a displacement beyond every finite
       // number) cannot come back: the attempt has failed, whatever the iteration limit.
       if (!all_finite({ERR1, ERR2, D, U, R, RU})) {
-        io::write(ctx.units, sch::SLABLOG, fnotfinite);
+        io::write(ctx.run.units, sch::SLABLOG, fnotfinite);
         break;
       }
       if (ITER == 1) continue;
@@ -308,7 +308,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       // Half of the attempt's own length, from the last converged state.
       DTCUR = 0.5 * (c.TCUR - tlast);
       if (DTCUR < c.DTMIN) {
-        io::write(ctx.units, sch::SLABLOG, fdtmin);
+        io::write(ctx.run.units, sch::SLABLOG, fdtmin);
         dtmin_stop = true;
         break;
       }
@@ -323,9 +323,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter);
   }
-  io::write(ctx.units, sch::SLABSTEPS, fend);
+  io::write(ctx.run.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {
-    if (ctx.units.write_failed(ch)) return fail("SLAB SOLUTION: A WRITE TO " + ctx.units.path(ch) + " FAILED");
+    if (ctx.run.units.write_failed(ch)) return fail("SLAB SOLUTION: A WRITE TO " + ctx.run.units.path(ch) + " FAILED");
   }
   return true;
 }

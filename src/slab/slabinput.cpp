@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabctl.hpp"
 
@@ -22,7 +22,7 @@ namespace {
 // cannot be read.
 class RecordReader {
  public:
-  explicit RecordReader(RunContext& ctx) : ctx_(ctx), lr_(ctx.units, sch::INPUT) {}
+  explicit RecordReader(RunContext& ctx) : ctx_(ctx), lr_(ctx.run.units, sch::INPUT) {}
 
   bool get(std::string_view section, int rec, const std::vector<io::Target>& targets) {
     io::ReadError err;
@@ -50,8 +50,8 @@ bool in_range(RunContext& ctx, std::string_view section, int rec, std::string_vi
 void unlocated(RunContext& ctx, std::string_view section, int rec, double x, double y) {
   static const io::Format f(
       "(/,' *** ',A,' RECORD',I5,': NO ELEMENT CONTAINS THE POINT  X =',1P,E13.5,'  Y =',E13.5)");
-  io::write(ctx.units, sch::SLABLIST, f, section, rec, x, y);
-  io::write(ctx.units, sch::SLABLOG, f, section, rec, x, y);
+  io::write(ctx.run.units, sch::SLABLIST, f, section, rec, x, y);
+  io::write(ctx.run.units, sch::SLABLOG, f, section, rec, x, y);
 }
 
 // Locates the points of one section and fails on any point that no element holds: a load
@@ -126,7 +126,7 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
   static const io::Format fpilehead1("(/,/,' CONCENTRATED TOTAL STIFFNESSES')");
   static const io::Format fpilehead2("('       X          Y ')");
 
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   constexpr int L = sch::SLABLIST;
   Slabctl& c = s.ctl;
   Slabarrays& a = s.a;
@@ -290,9 +290,9 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
 
   if (c.NCTSTI > 0) {
     // Every pile point asks the response of its own pile of the pile-group model.
-    if (c.NCTSTI > ctx.numconst.npiles) {
+    if (c.NCTSTI > ctx.run.numconst.npiles) {
       slab_input_error(ctx, "NCTSTI = " + std::to_string(c.NCTSTI) + " PILE POINTS, BUT THE MODEL HAS " +
-                                std::to_string(ctx.numconst.npiles) + " PILES");
+                                std::to_string(ctx.run.numconst.npiles) + " PILES");
       return false;
     }
     io::write(u, L, fpilehead1);
@@ -316,15 +316,15 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
 void list_rest_of_input(RunContext& ctx) {
   static const io::Format head("(/,/,' NOW FOLLOWING A LISTING OF POST-DISASTER DATA CARDS',/)");
   static const io::Format card("(5X,80A1)");
-  io::write(ctx.units, sch::SLABLIST, head);
+  io::write(ctx.run.units, sch::SLABLIST, head);
   std::string line;
   std::vector<io::Item> chars;
   chars.reserve(80);
-  while (ctx.units.read_line(sch::INPUT, line)) {
+  while (ctx.run.units.read_line(sch::INPUT, line)) {
     const std::string text = io::fixed_width(line, 80);
     chars.clear();
     for (std::size_t i = 0; i < 80; ++i) chars.emplace_back(std::string_view(text).substr(i, 1));
-    io::write(ctx.units, sch::SLABLIST, card, chars.data(), chars.size());
+    io::write(ctx.run.units, sch::SLABLIST, card, chars.data(), chars.size());
   }
 }
 
@@ -351,8 +351,8 @@ bool CHECK1(RunContext& ctx, Slabsolution& s) {
   for (int k = 1; k <= 12; ++k) {
     if (flag(k) == 0) continue;
     any = true;
-    io::write(ctx.units, sch::SLABLOG, diag, k);
-    io::write(ctx.units, sch::SLABLIST, diag, k);
+    io::write(ctx.run.units, sch::SLABLOG, diag, k);
+    io::write(ctx.run.units, sch::SLABLIST, diag, k);
   }
   if (!any) return true;
   list_rest_of_input(ctx);
@@ -416,7 +416,7 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
   for (int n = 1; n <= npoin; ++n) {
     if (first[n] == 0) {
       // 18: a node in no element; 19: and not at the origin; 20: and restrained.
-      io::write(ctx.units, sch::SLABLIST, fnever, n);
+      io::write(ctx.run.units, sch::SLABLIST, fnever, n);
       ++count(18);
       if (std::fabs(a.NODEXY(1, n)) + std::fabs(a.NODEXY(2, n)) > sp(1e-30)) ++count(19);
       count(20) += fixcount[n];
@@ -431,7 +431,7 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
     width += front[e];
     maxwidth = std::max(maxwidth, width);
   }
-  io::write(ctx.units, sch::SLABLIST, ffront, maxwidth);
+  io::write(ctx.run.units, sch::SLABLIST, ffront, maxwidth);
   if (maxwidth > 60) c.FRONTCAP = static_cast<int>(std::min<long long>(maxwidth + 1, 2147483647LL));
 
   // 22 to 24: restraints on no node, restraints restraining nothing, repeated records.
@@ -459,7 +459,7 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
   for (int k = 13; k <= kDiagCount; ++k) {
     if (count(k) == 0) continue;
     any = true;
-    io::write(ctx.units, sch::SLABLIST, diag, k, count(k));
+    io::write(ctx.run.units, sch::SLABLIST, diag, k, count(k));
   }
   if (!any) return true;
   list_rest_of_input(ctx);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/pileresp.hpp"
-#include "run/context.hpp"
 #include "slab/slabaxes.hpp"
 #include "slab/stagefiles.hpp"
 
@@ -43,7 +43,7 @@ struct TimeWords {
 };
 
 TimeWords time_words(const RunContext& ctx) {
-  return {ctx.capctl.STEPFIRST, ctx.capctl.STEPMIN, ctx.capctl.CAPITMAX, ctx.capctl.CAPTOL};
+  return {ctx.state.capctl.STEPFIRST, ctx.state.capctl.STEPMIN, ctx.state.capctl.CAPITMAX, ctx.state.capctl.CAPTOL};
 }
 
 void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
@@ -55,7 +55,7 @@ void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
   static const io::Format fmat("(I8,3E13.5)");
   static const io::Format fpoint("(10E13.5)");
   const int ch = stch::NUMMODEL;
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   u.write_line(ch, kTitle);
   io::write(u, ch, fint, n.npoin, n.nelem, 1, 8, 2, 0, 0, 0, 0, 0, n.nclod, 0, 0, 0, n.np, 1);
   io::write(u, ch, ftime, tw.dt0, 0.0, 1.0, tw.dts, tw.itl, tw.tol);
@@ -70,7 +70,7 @@ void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
     const int nn = static_cast<int>(i) + 1;
     io::write(u, ch, fnode, nn, nn, nodes[i][1], nodes[i][0]);
   }
-  io::write(u, ch, fmat, 1, ctx.capmode.slabfile1, ctx.capmode.slabfile2, g.thick);
+  io::write(u, ch, fmat, 1, ctx.input.capmode.slabfile1, ctx.input.capmode.slabfile2, g.thick);
   for (const auto& l : loads) {
     const auto v = fe_load(l);
     io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
@@ -90,7 +90,7 @@ void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std
   static const io::Format fpoint("('*',10E13.5)");
   static const io::Format ftime("(4F10.4,I10,E13.5)");
   const int ch = stch::KEYMODEL;
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   auto line = [&](const char* text) { u.write_line(ch, std::string(" ") + text); };
   line("TRELK5_FC");
   line("TITLE");
@@ -111,7 +111,7 @@ void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std
   }
   line("END_NODE_DATA");
   line("MATERIAL_DATA");
-  io::write(u, ch, fmat, ctx.capmode.slabfile1, ctx.capmode.slabfile2, g.thick);
+  io::write(u, ch, fmat, ctx.input.capmode.slabfile1, ctx.input.capmode.slabfile2, g.thick);
   line("END_MATERIAL_DATA");
   line("CONCENTRATED_LOAD_DATA");
   for (const auto& v : loads) io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
@@ -129,13 +129,13 @@ void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std
 
 SlabGeometry slab_geometry(const RunContext& ctx) {
   SlabGeometry g;
-  g.ny = ctx.capmode.slabdiv1;
-  g.nz = ctx.capmode.slabdiv2;
-  g.length = ctx.caprec.capleny;
-  g.width = ctx.caprec.capwidz;
-  g.thick = ctx.caprec.capthkx;
-  g.yoff = ctx.capmode.slabgeom1;
-  g.zoff = ctx.capmode.slabgeom2;
+  g.ny = ctx.input.capmode.slabdiv1;
+  g.nz = ctx.input.capmode.slabdiv2;
+  g.length = ctx.input.caprec.capleny;
+  g.width = ctx.input.caprec.capwidz;
+  g.thick = ctx.input.caprec.capthkx;
+  g.yoff = ctx.input.capmode.slabgeom1;
+  g.zoff = ctx.input.capmode.slabgeom2;
   return g;
 }
 
@@ -206,7 +206,7 @@ std::vector<std::array<double, 9>> slab_loads(const SlabGeometry& g, std::span<c
 }
 
 std::array<double, 9> slab_pile(const RunContext& ctx, int p) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const double cb = std::cos(A.PILEBETA(p));
   const double flag = A.PILECONN(p) == pile::kHeadPin ? 0.0 : 1.0;
   return {A.PILEX(p),
@@ -238,7 +238,7 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
   const auto nodes = slab_nodes(g);
   const auto loads = slab_loads(g, load);
   std::vector<std::array<double, 9>> piles;
-  const int np = std::max(ctx.numconst.npiles, 0);
+  const int np = std::max(ctx.run.numconst.npiles, 0);
   piles.reserve(static_cast<std::size_t>(np));
   for (int p = 1; p <= np; ++p) piles.push_back(slab_pile(ctx, p));
   const Counts n{static_cast<int>(nodes.size()), std::max(g.ny, 0) * std::max(g.nz, 0),
@@ -250,9 +250,9 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
     int name;
   };
   for (const Target t : {Target{stch::NUMMODEL, kNumModel}, Target{stch::KEYMODEL, kKeyModel}}) {
-    const std::string path = stage_path(ctx.workdir, names[static_cast<std::size_t>(t.name)]);
-    if (ctx.units.open(t.ch, path, io::Access::Write) != 0) {
-      ctx.units.close(stch::NUMMODEL);
+    const std::string path = stage_path(ctx.run.workdir, names[static_cast<std::size_t>(t.name)]);
+    if (ctx.run.units.open(t.ch, path, io::Access::Write) != 0) {
+      ctx.run.units.close(stch::NUMMODEL);
       why = "CAP SLAB: THE MODEL FILE " + path + " CANNOT BE OPENED";
       return false;
     }
@@ -261,11 +261,11 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
   write_keyword(ctx, g, nodes, loads, piles, tw);
   bool ok = true;
   for (const Target t : {Target{stch::NUMMODEL, kNumModel}, Target{stch::KEYMODEL, kKeyModel}}) {
-    if (ok && ctx.units.write_failed(t.ch)) {
-      why = "CAP SLAB: THE MODEL FILE " + ctx.units.path(t.ch) + " CANNOT BE WRITTEN";
+    if (ok && ctx.run.units.write_failed(t.ch)) {
+      why = "CAP SLAB: THE MODEL FILE " + ctx.run.units.path(t.ch) + " CANNOT BE WRITTEN";
       ok = false;
     }
-    ctx.units.close(t.ch);
+    ctx.run.units.close(t.ch);
   }
   return ok;
 }

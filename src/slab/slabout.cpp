@@ -6,8 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/format.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/slabaxes.hpp"
 
@@ -37,15 +37,15 @@ bool SLABNODES(RunContext& ctx, const Slabsolution& s, int step, double tcur, co
   auto table = [&](const model::Array<double, 1>& v) {
     for (int n = 1; n <= npoin; ++n) {
       const long b = 6L * (n - 1);
-      io::write(ctx.units, sch::SLABLIST, fline, n, v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), v(b + 6));
+      io::write(ctx.run.units, sch::SLABLIST, fline, n, v(b + 1), v(b + 2), v(b + 3), v(b + 4), v(b + 5), v(b + 6));
     }
   };
-  io::write(ctx.units, sch::SLABLIST, fstep, step, tcur);
-  io::write(ctx.units, sch::SLABLIST, fdisp);
-  io::write(ctx.units, sch::SLABLIST, fdhead);
+  io::write(ctx.run.units, sch::SLABLIST, fstep, step, tcur);
+  io::write(ctx.run.units, sch::SLABLIST, fdisp);
+  io::write(ctx.run.units, sch::SLABLIST, fdhead);
   table(ASDIS);
-  io::write(ctx.units, sch::SLABLIST, freac);
-  io::write(ctx.units, sch::SLABLIST, frhead);
+  io::write(ctx.run.units, sch::SLABLIST, freac);
+  io::write(ctx.run.units, sch::SLABLIST, frhead);
   table(NODEREACT);
   return true;
 }
@@ -74,8 +74,8 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
   const Slabctl& c = s.ctl;
   const Slabarrays& a = s.a;
   const int nnode = c.NNODE, ngaus = c.NGAUS, npoin = c.NPOIN;
-  io::write(ctx.units, sch::SLABLIST, fstress);
-  io::write(ctx.units, sch::SLABLIST, fhead);
+  io::write(ctx.run.units, sch::SLABLIST, fstress);
+  io::write(ctx.run.units, sch::SLABLIST, fhead);
   for (int n = 1; n <= npoin; ++n) {
     for (int k = 1; k <= c.NSTRE; ++k) NODESTR(k, n) = 0.0;
     NODEWT(n) = 0.0;
@@ -85,10 +85,10 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
   std::array<double, 8> smax{}, smin{};
   std::array<int, 8> emax{}, emin{}, gmax{}, gmin{};
   std::vector<unsigned char> rec;
-  ctx.units.rewind(sch::FORT3);
+  ctx.run.units.rewind(sch::FORT3);
   for (int e = 1; e <= c.NELEM; ++e) {
-    if (!ctx.units.read_record(sch::FORT3, rec) || rec.size() < kRecordBytes) {
-      io::write(ctx.units, sch::SLABLIST, fshort);
+    if (!ctx.run.units.read_record(sch::FORT3, rec) || rec.size() < kRecordBytes) {
+      io::write(ctx.run.units, sch::SLABLIST, fshort);
       return false;
     }
     std::vector<double> r(kPlateDoubles + kMembDoubles + kGaussDoubles);
@@ -96,7 +96,7 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
     const double* plate = r.data();
     const double* memb = plate + kPlateDoubles;
     const double* gxy = memb + kMembDoubles;
-    io::write(ctx.units, sch::SLABLIST, felem, a.ELEMLABEL(e));
+    io::write(ctx.run.units, sch::SLABLIST, felem, a.ELEMLABEL(e));
     std::array<double, 54> u{};
     for (int k = 1; k <= nnode; ++k) {
       const int n = a.ELEMNODES(k, e);
@@ -125,7 +125,7 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
           S[3 + rr - 1] = sum;
         }
         const double xg = gxy[2 * (g - 1)], yg = gxy[2 * (g - 1) + 1];
-        io::write(ctx.units, sch::SLABLIST, fpoint, g, xg, yg, S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
+        io::write(ctx.run.units, sch::SLABLIST, fpoint, g, xg, yg, S[0], S[1], S[2], S[3], S[4], S[5], S[6], S[7]);
         for (int cc = 0; cc < 8; ++cc) {
           if (e == 1 && g == 1) {
             smax[cc] = smin[cc] = S[cc];
@@ -164,20 +164,20 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
   }
   auto extremes = [&](const io::Format& open, const std::array<double, 8>& v, const std::array<int, 8>& el,
                       const std::array<int, 8>& gp) {
-    io::write(ctx.units, sch::SLABLIST, open);
-    io::write(ctx.units, sch::SLABLIST, fxhead);
-    io::write(ctx.units, sch::SLABLIST, fxval, "STRESS", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
-    io::write(ctx.units, sch::SLABLIST, fxint, "ELEM. ", el[0], el[1], el[2], el[3], el[4], el[5], el[6], el[7]);
-    io::write(ctx.units, sch::SLABLIST, fxint, "IP    ", gp[0], gp[1], gp[2], gp[3], gp[4], gp[5], gp[6], gp[7]);
+    io::write(ctx.run.units, sch::SLABLIST, open);
+    io::write(ctx.run.units, sch::SLABLIST, fxhead);
+    io::write(ctx.run.units, sch::SLABLIST, fxval, "STRESS", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    io::write(ctx.run.units, sch::SLABLIST, fxint, "ELEM. ", el[0], el[1], el[2], el[3], el[4], el[5], el[6], el[7]);
+    io::write(ctx.run.units, sch::SLABLIST, fxint, "IP    ", gp[0], gp[1], gp[2], gp[3], gp[4], gp[5], gp[6], gp[7]);
   };
   extremes(fmax, smax, emax, gmax);
   extremes(fmin, smin, emin, gmin);
 
   if (step == 1) {
-    io::write(ctx.units, sch::SLABSTEPS, fsteps1);
-    io::write(ctx.units, sch::SLABSTEPS, fsteps2);
+    io::write(ctx.run.units, sch::SLABSTEPS, fsteps1);
+    io::write(ctx.run.units, sch::SLABSTEPS, fsteps2);
   }
-  io::write(ctx.units, sch::SLABSTEPS, fstepno, step);
+  io::write(ctx.run.units, sch::SLABSTEPS, fstepno, step);
   for (int n = 1; n <= npoin; ++n) {
     std::array<double, 8> v{};
     for (int cc = 1; cc <= 8; ++cc) v[cc - 1] = NODEWT(n) != 0.0 ? NODESTR(cc, n) / NODEWT(n) : 0.0;
@@ -186,7 +186,7 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
     const io::Item items[] = {a.NODELABEL(n), ASDIS(b + 1), ASDIS(b + 2), ASDIS(b + 3), ASDIS(b + 4), ASDIS(b + 5),
                               ASDIS(b + 6),   v[0],         v[1],         v[2],         v[3],         v[4],
                               v[5],           v[6],         v[7]};
-    io::write(ctx.units, sch::SLABSTEPS, fnode, items, std::size(items));
+    io::write(ctx.run.units, sch::SLABSTEPS, fnode, items, std::size(items));
   }
   return true;
 }
@@ -198,7 +198,7 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
   const Slabctl& c = s.ctl;
   const Slabarrays& a = s.a;
   if (c.PILESW <= 0 || c.NCTSTI <= 0) return;
-  io::write_list(ctx.units, sch::SLABITER, "ITER = ", iter);
+  io::write_list(ctx.run.units, sch::SLABITER, "ITER = ", iter);
   for (int p = 1; p <= c.NCTSTI; ++p) {
     const int e = a.PILEELEM(p);
     if (e < 1 || e > c.NELEM) continue;
@@ -208,10 +208,10 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
       const int n = a.ELEMNODES(k, e);
       for (int d = 1; d <= 6; ++d) us[d - 1] += ASDIS(6L * (n - 1) + d) * s.shape.SHAPEVAL(k);
     }
-    io::write_list(ctx.units, sch::SLABITER, p);
-    io::write(ctx.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
+    io::write_list(ctx.run.units, sch::SLABITER, p);
+    io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
     const std::array<double, 6> ug = to_group(us);
-    io::write(ctx.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
+    io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
     // The force and status of the final evaluation are not used.
     if (piles && piles->force) (void)piles->force(p, ug, fg);
   }

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/slabmodel.hpp"
@@ -16,7 +16,7 @@ namespace trelk::slab {
 namespace {
 
 void runtime_lines(RunContext& ctx, const std::string& head, const std::string& text) {
-  io::Units& u = ctx.units;
+  io::Units& u = ctx.run.units;
   u.write_line(model::fch::RUNTIMEFILE, "");
   u.write_line(model::fch::RUNTIMEFILE, "     " + head);
   u.write_line(model::fch::RUNTIMEFILE, "     " + text);
@@ -35,14 +35,14 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   static const io::Format ftable("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
   std::string why;
 
-  if (ctx.capmode.slabopt == kSlabWriteOnly) {
+  if (ctx.input.capmode.slabopt == kSlabWriteOnly) {
     if (!WRITESLAB(ctx, load, why)) file_failure(ctx, why, status);
     return;
   }
 
-  io::Units& u = ctx.units;
-  io::write_list(u, model::fch::PLOTFILE, ctx.ompctl.ANLKIND);
-  io::write_list(u, model::fch::PLOTFILE, ctx.numconst.npiles, 1, ctx.numconst.unitsys);
+  io::Units& u = ctx.run.units;
+  io::write_list(u, model::fch::PLOTFILE, ctx.run.ompctl.ANLKIND);
+  io::write_list(u, model::fch::PLOTFILE, ctx.run.numconst.npiles, 1, ctx.run.numconst.unitsys);
   for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
     io::write(u, ch, fbanner);
     io::write(u, ch, ftable);
@@ -56,7 +56,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
 
   GroupPileResponse piles(ctx);
   SlabFemSetup setup;
-  setup.dir = ctx.workdir;
+  setup.dir = ctx.run.workdir;
   setup.piles = &piles.response();
   SlabFemResult res;
   if (SLABFEM(ctx, setup, &res)) return;
@@ -69,7 +69,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   // written) goes into the runtime file; the others stand in the listing.
   if (!res.message.empty()) runtime_lines(ctx, "**** CAP SLAB ****", res.message);
   runtime_lines(ctx, "**** CAP SLAB ****",
-                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.workdir, names[kListing]));
+                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.run.workdir, names[kListing]));
   status = res.status != 0 ? res.status : kStatusSlabFailed;
 }
 

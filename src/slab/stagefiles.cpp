@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
-#include "run/context.hpp"
-#include "run/fileopen.hpp"
 
 namespace trelk::slab {
 
@@ -20,7 +20,7 @@ constexpr std::array<const char*, 5> kSolutionFiles = {"gslab.dat", "fort2", "fo
 
 StageNames stage_names(const RunContext& ctx) {
   StageNames names;
-  const std::string input = ctx.filenames.name(model::frec::INPUTDATA);
+  const std::string input = ctx.run.filenames.name(model::frec::INPUTDATA);
   if (input.empty()) return names;
   const std::string base = fs::path(input).stem().string();
   if (base.empty()) return names;
@@ -66,10 +66,10 @@ std::string check_stage_names(const RunContext& ctx, std::span<const std::string
 bool SLABNAMES(RunContext& ctx, StageNames& names, std::string& why) {
   static const io::Format fname("(A75)");
   names = stage_names(ctx);
-  why = check_stage_names(ctx, names, ctx.workdir);
+  why = check_stage_names(ctx, names, ctx.run.workdir);
   if (!why.empty()) return false;
-  const std::string path = stage_path(ctx.workdir, "gslab.dat");
-  if (ctx.units.open(stch::GSLAB, path, io::Access::Write) != 0) {
+  const std::string path = stage_path(ctx.run.workdir, "gslab.dat");
+  if (ctx.run.units.open(stch::GSLAB, path, io::Access::Write) != 0) {
     why = "CAP SLAB: " + path + " CANNOT BE OPENED";
     return false;
   }
@@ -77,10 +77,10 @@ bool SLABNAMES(RunContext& ctx, StageNames& names, std::string& why) {
   for (const std::string& n : names) {
     std::string line = n;
     line.resize(kStageNameWidth, ' ');
-    io::write(ctx.units, stch::GSLAB, fname, line);
+    io::write(ctx.run.units, stch::GSLAB, fname, line);
   }
-  const bool failed = ctx.units.write_failed(stch::GSLAB);
-  ctx.units.close(stch::GSLAB);
+  const bool failed = ctx.run.units.write_failed(stch::GSLAB);
+  ctx.run.units.close(stch::GSLAB);
   if (failed) {
     why = "CAP SLAB: " + path + " CANNOT BE WRITTEN";
     return false;

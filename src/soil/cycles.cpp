@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::soil {
 
@@ -17,14 +17,14 @@ double cycles_rule(double n, bool weakrock, bool liqsand) {
 }
 
 void PYCYCLES(RunContext& ctx) {
-  const auto& sl = ctx.soillayers;
+  const auto& sl = ctx.tables.soillayers;
   const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
   bool weakrock = false, liqsand = false;
   for (int L = 1; L <= nl; ++L) {
     weakrock = weakrock || sl.KSOIL(L) == soilcode::kWeakRock;
     liqsand = liqsand || sl.KSOIL(L) == soilcode::kLiquefiedSand;
   }
-  ctx.anlctl.ncycles = cycles_rule(ctx.anlctl.ncycles, weakrock, liqsand);
+  ctx.run.anlctl.ncycles = cycles_rule(ctx.run.anlctl.ncycles, weakrock, liqsand);
 }
 
 }  // namespace trelk::soil

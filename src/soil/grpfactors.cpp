@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 namespace trelk::soil {
 
@@ -31,8 +31,8 @@ struct Segment {
 // Number of piles a pile slot stands for: 1 in the spatial model, the row's count in
 // the planar model (taken as an integer), 0 for a row standing for no pile.
 long pile_count(const RunContext& ctx, int i) {
-  if (ctx.anlctl.model == 3) return 1;
-  const double m = ctx.arrays.PILENROW(i);
+  if (ctx.run.anlctl.model == 3) return 1;
+  const double m = ctx.run.arrays.PILENROW(i);
   if (!(m >= 1.0)) return 0;
   if (m >= static_cast<double>(LONG_MAX / 2)) return LONG_MAX / 2;
   return static_cast<long>(m);
@@ -40,9 +40,9 @@ long pile_count(const RunContext& ctx, int i) {
 
 // Diameter of a pile's type: the start value of its first section.
 double type_diameter(const RunContext& ctx, int pile) {
-  const int t = ctx.arrays.PILEPROP(pile);
+  const int t = ctx.run.arrays.PILEPROP(pile);
   if (t < 1 || t > model::kMaxPileTypes) return 0.0;
-  return ctx.psecttables->SECDIAM.top(t, 1);
+  return ctx.tables.psecttables->SECDIAM.top(t, 1);
 }
 
 int sign_class(double sign) {
@@ -53,12 +53,12 @@ int sign_class(double sign) {
 
 // The model values the factors depend on, in a flat list.
 void build_key(const RunContext& ctx, int n, std::vector<double>& key) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   key.clear();
   key.reserve(4 + 5 * static_cast<std::size_t>(n));
-  key.push_back(ctx.anlctl.model);
+  key.push_back(ctx.run.anlctl.model);
   key.push_back(n);
-  key.push_back(ctx.anlctl.mean_diameter_ctl());
+  key.push_back(ctx.run.anlctl.mean_diameter_ctl());
   key.push_back(n >= 1 ? type_diameter(ctx, 1) : 0.0);
   for (int i = 1; i <= n; ++i) {
     key.push_back(static_cast<double>(pile_count(ctx, i)));
@@ -75,8 +75,8 @@ bool same_key(const std::vector<double>& a, const std::vector<double>& b) {
 
 // The segments of the model; alongz exchanges the roles of Y and Z (load along Z).
 void build_segments(const RunContext& ctx, int n, bool alongz, std::vector<Segment>& segs) {
-  const auto& A = ctx.arrays;
-  const bool spatial = ctx.anlctl.model == 3;
+  const auto& A = ctx.run.arrays;
+  const bool spatial = ctx.run.anlctl.model == 3;
   for (int i = 1; i <= n; ++i) {
     const long m = pile_count(ctx, i);
     const double dia = type_diameter(ctx, i);
@@ -172,8 +172,8 @@ void segment_factors(const std::vector<Segment>& segs, int ctl14, double d1, dou
 
 // GRPPMULT1 (alongz false) and GRPPMULT2 (alongz true).
 void grppmult(RunContext& ctx, double sign, bool alongz) {
-  auto& A = ctx.arrays;
-  const int n = std::clamp(ctx.numconst.npiles, 0, model::kMaxPiles);
+  auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
   auto& P = alongz ? A.PFACTP2 : A.PFACTP1;
   auto& Y = alongz ? A.PFACTY2 : A.PFACTY1;
   for (int i = 1; i <= n; ++i) {
@@ -183,7 +183,7 @@ void grppmult(RunContext& ctx, double sign, bool alongz) {
   }
   if (n < 1) return;
 
-  auto& cache = ctx.grpcache;
+  auto& cache = ctx.state.grpcache;
   auto& dir = cache.dir[alongz ? 1 : 0];
   const int sc = sign_class(sign);
   build_key(ctx, n, cache.scratch);
@@ -201,7 +201,7 @@ void grppmult(RunContext& ctx, double sign, bool alongz) {
       segs.reserve(static_cast<std::size_t>(total));
       build_segments(ctx, n, alongz, segs);
       std::vector<double> f;
-      segment_factors(segs, ctx.anlctl.mean_diameter_ctl(), type_diameter(ctx, 1), sign, f);
+      segment_factors(segs, ctx.run.anlctl.mean_diameter_ctl(), type_diameter(ctx, 1), sign, f);
       // Each pile's factor: the mean over its segments (consecutive in the list).
       std::size_t a = 0;
       while (a < segs.size()) {
@@ -248,18 +248,18 @@ void GRPPMULT1(RunContext& ctx, const double& sign) { grppmult(ctx, sign, false)
 void GRPPMULT2(RunContext& ctx, const double& sign) { grppmult(ctx, sign, true); }
 
 void GRPROWCHECK(RunContext& ctx, int& status) {
-  if (ctx.anlctl.group_factor_ctl() != 1 || ctx.anlctl.model_ctl() != 2) return;
-  const int n = std::clamp(ctx.numconst.nrow2d, 0, model::kMaxPiles);
+  if (ctx.run.anlctl.group_factor_ctl() != 1 || ctx.run.anlctl.model_ctl() != 2) return;
+  const int n = std::clamp(ctx.run.numconst.nrow2d, 0, model::kMaxPiles);
   long total = 0;
-  for (int i = 1; i <= n; ++i) total += std::max(0, static_cast<int>(ctx.arrays.PILEINP2D(i, 2)));
+  for (int i = 1; i <= n; ++i) total += std::max(0, static_cast<int>(ctx.run.arrays.PILEINP2D(i, 2)));
   if (total <= kMaxGroupSegments) return;
   const int ch = model::fch::RUNTIMEFILE;
-  ctx.units.write_line(ch, "");
-  ctx.units.write_line(ch, "     **** INPUT ERROR ****");
-  ctx.units.write_line(ch, "     SECTION 7 (PILE ROWS): THE ROWS STAND FOR " + std::to_string(total) +
+  ctx.run.units.write_line(ch, "");
+  ctx.run.units.write_line(ch, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(ch, "     SECTION 7 (PILE ROWS): THE ROWS STAND FOR " + std::to_string(total) +
                                " PILES; GROUP FACTORS (CONTROL VALUE 8 = 1) TAKE AT MOST " +
                                std::to_string(kMaxGroupSegments));
-  ctx.units.flush(ch);
+  ctx.run.units.flush(ch);
   status = kStatusInputError;
 }
 

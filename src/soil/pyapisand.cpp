@@ -9,8 +9,8 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
@@ -105,7 +105,7 @@ bool ApiSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
     status = kStatusSandZeroPhi;
     return false;
   }
-  cv_ = apisand_curve(gamma_, phi_, k_, nd.b, nd.z, nd.zeq, nd.loadkind, ctx.numconst.unitsys);
+  cv_ = apisand_curve(gamma_, phi_, k_, nd.b, nd.z, nd.zeq, nd.loadkind, ctx.run.numconst.unitsys);
   return true;
 }
 
@@ -116,13 +116,13 @@ void ApiSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,/,"
       "2F10.2,F10.1,E10.3,2F10.2,2E10.3)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b), phi_ * 180.0 / kApiPi,
             run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)), cv_.A, 0.0, run::KIPFROMLB(ctx, cv_.pshallow),
             run::KIPFROMLB(ctx, cv_.pdeep));
-  io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 void PYAPISAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

@@ -20,7 +20,7 @@
 // layer of user curves (code 5) is built at every call: that layer's sum depends on the
 // deflections and may reach the equivalent depths of the layers below it.
 //
-// The store of pile p is ctx.pilecache.curves[p]; only the thread that solves pile p
+// The store of pile p is ctx.state.pilecache.curves[p]; only the thread that solves pile p
 // touches it.
 #pragma once
 
@@ -30,8 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/pilecache.hpp"
-#include "run/context.hpp"
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
@@ -41,8 +41,8 @@ namespace trelk::soil {
 // the soil lookups.
 template <class Put>
 void soil_table_inputs(const RunContext& ctx, Put put) {
-  const auto& sl = ctx.soillayers;
-  const auto& sc = ctx.soilcurves;
+  const auto& sl = ctx.tables.soillayers;
+  const auto& sc = ctx.tables.soilcurves;
   const int nl = std::clamp(sl.NLAYER, 0, model::kMaxSoilLayers);
   put(sl.NLAYER);
   for (int L = 1; L <= nl; ++L) {
@@ -73,12 +73,12 @@ void pile_type_inputs(const RunContext& ctx, int type, std::initializer_list<mod
                       Put put) {
   put(type);
   if (type < 1 || type > model::kMaxPileTypes) return;
-  const auto& pt = ctx.piletypes;
+  const auto& pt = ctx.tables.piletypes;
   put(pt.PTNINC(type));
   put(pt.PTLENGTH(type));
   put(pt.PTINCLEN(type));
   put(pt.PTNSECT(type));
-  const auto& ps = *ctx.psecttables;
+  const auto& ps = *ctx.tables.psecttables;
   const int n = std::clamp(pt.PTNSECT(type), 0, model::kMaxSections);
   for (int s = 1; s <= n; ++s) {
     put(ps.SECFROM(type, s));
@@ -94,10 +94,10 @@ void pile_type_inputs(const RunContext& ctx, int type, std::initializer_list<mod
 // rows of its set.
 template <class Put>
 void depth_factor_inputs(const RunContext& ctx, int pile, Put put) {
-  put(ctx.anlctl.reduction_ctl());
-  const int set = ctx.arrays.PILERFLSET(pile);
+  put(ctx.run.anlctl.reduction_ctl());
+  const int set = ctx.run.arrays.PILERFLSET(pile);
   put(set);
-  const auto& rf = ctx.redfactors;
+  const auto& rf = ctx.input.redfactors;
   put(rf.nsets);
   if (set < 1 || set > rf.nsets) return;
   const auto& r = rf.set(set);
@@ -144,7 +144,7 @@ inline void py_node_output(RunContext& ctx, int pile, const Model& model, const 
     if (rflset) e = e * pm / ym;
     ESEC[j] = e;
   }
-  if (pass == 1 && f.capload) ctx.arrays.PILEGRDX1(pile) = p;
+  if (pass == 1 && f.capload) ctx.run.arrays.PILEGRDX1(pile) = p;
   if (f.rq == 0 && f.moving) FSMOV[j] = ESEC[j] * smv;
   double P = p * f.pf;
   if (rflset) P = P * pm;
@@ -211,12 +211,12 @@ class PyLayerNodes final : public PyLayerStore {
   void frame(const PyOutFrame& f) override { capload_ = f.capload; }
 
   void replay(const PyCall& c, int layer) const override {
-    auto& A = c.ctx.arrays;
+    auto& A = c.ctx.run.arrays;
     PyOutFrame f;
     f.pf = A.PFACTP1(c.mpile);
     f.yf = A.PFACTY1(c.mpile);
-    f.tol14 = c.ctx.numconst.tol14;
-    f.moving = c.ctx.pileglobals.nsmv > 0 || A.PILESMVFLG(c.pile) > 0;
+    f.tol14 = c.ctx.run.numconst.tol14;
+    f.moving = c.ctx.input.pileglobals.nsmv > 0 || A.PILESMVFLG(c.pile) > 0;
     f.rq = 0;
     f.capload = capload_;
     for (const Node& n : nodes_) {

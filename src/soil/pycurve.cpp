@@ -16,10 +16,10 @@
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 #include "soil/pyapisand.hpp"
 #include "soil/pycache.hpp"
 #include "soil/pyelastic.hpp"
@@ -49,7 +49,7 @@ constexpr double kInSoil = 9.999999974752427e-7;
 // The p-y print request as the frame reads it: 0 during the analysis, 1 while curves are
 // printed or written to the curve file. Any other value of the word (a report asked for
 // with another request value) is taken as 1.
-int print_request(const RunContext& ctx) { return ctx.anlctl.pyprint != 0 ? 1 : 0; }
+int print_request(const RunContext& ctx) { return ctx.state.pyreport.pyprint != 0 ? 1 : 0; }
 
 // One layer: the builder of the layer's soil-model code (any code outside 1 to 14 is
 // soft clay). The builder gets its own copy of type.
@@ -69,7 +69,7 @@ void dispatch_builder(RunContext& ctx, int code, int type, int layer, int& statu
       // the analysis (parallel pile loops) the word already holds that value, set by the
       // input echo before any analysis, so it is not written there: only the serial report
       // and curve-file writers, which may have changed the word, get it back here.
-      if (report_mode(ctx)) ctx.numconst.pi = 3.141592653589793;
+      if (report_mode(ctx)) ctx.run.numconst.pi = 3.141592653589793;
       break;
     case soilcode::kVuggyLimestone:  // vuggy limestone
       PYLIMESTONE(ctx, type, layer, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
@@ -131,7 +131,7 @@ double eqdepth_stiffwater(RunContext& ctx, int pile, int type, double F, const E
   const double b = t.b, c = t.c, ca = t.ca, g = t.gamma;
   const double zc = (sp(11.0) * c - sp(2.0) * ca) * b / (g * b + sp(2.83) * ca);
   const double h = zc / 40.0;
-  const double grd = ctx.arrays.PILEGRDX(pile);
+  const double grd = ctx.run.arrays.PILEGRDX(pile);
   double sum = 0.0, factor = 0.0;
   for (int i = 1; i <= 40; ++i) {
     const double depth = i * h;
@@ -163,7 +163,7 @@ double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double 
   const double C3 = (t2 * t2) * (t2 + t.K0 * tp) - t.Ka;
   const double zt = (C3 - C2) * b / C1;
   const double h = zt / 50.0;
-  const double grd = ctx.arrays.PILEGRDX(pile);
+  const double grd = ctx.run.arrays.PILEGRDX(pile);
   auto wedge = [&](double H) {
     double A;
     if (code == soilcode::kApiSand) {
@@ -194,8 +194,8 @@ double eqdepth_sandfamily(RunContext& ctx, int pile, int type, int code, double 
 
 void PyBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,37X,'Y,',A2,13X,'P,',A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 void PyBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
@@ -204,12 +204,12 @@ void PyBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, 
   report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, PLOTFILE, plot, yr, pr);
 }
 
 void PyBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
                               double& pr) const {
-  const double pf = ctx.arrays.PFACTP1(nd.mpile), yf = ctx.arrays.PFACTY1(nd.mpile);
+  const double pf = ctx.run.arrays.PFACTP1(nd.mpile), yf = ctx.run.arrays.PFACTY1(nd.mpile);
   yr = y * yf;
   pr = p * pf;
   if (nd.rflset) {
@@ -220,8 +220,8 @@ void PyBuilder::printed_point(RunContext& ctx, const PyNode& nd, double y, doubl
 
 void PyBuilderUnmultiplied::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,37X,'Y',19X,'P',/,37X,A2,16X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 void PyBuilderUnmultiplied::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
@@ -230,7 +230,7 @@ void PyBuilderUnmultiplied::report_row(RunContext& ctx, const PyNode& nd, int k,
   report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, PLOTFILE, plot, yr, pr);
 }
 
 void PyBuilderUnmultiplied::printed_point(RunContext& ctx, const PyNode& nd, double y, double p, double& yr,
@@ -245,15 +245,15 @@ void PyBuilderUnmultiplied::printed_point(RunContext& ctx, const PyNode& nd, dou
 
 // ---------------------------------------------------------------------------------------
 
-bool report_mode(const RunContext& ctx) { return ctx.anlctl.curveout == 1; }
+bool report_mode(const RunContext& ctx) { return ctx.state.pyreport.curveout == 1; }
 
-bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.curvefile.flag == 1; }
+bool curvefile_mode(const RunContext& ctx) { return report_mode(ctx) && ctx.state.curvepoint.flag == 1; }
 
 void PMULTDEPTH(const RunContext& ctx, int pile, int& set, double depth, double& pfac, double& yfac) {
-  set = ctx.arrays.PILERFLSET(pile);
+  set = ctx.run.arrays.PILERFLSET(pile);
   pfac = 1.0;
   yfac = 1.0;
-  const auto& rf = ctx.redfactors;
+  const auto& rf = ctx.input.redfactors;
   if (set < 1 || set > rf.nsets) return;
   const auto& s = rf.set(set);
   const int n = std::clamp(s.npts, 0, model::kInRflPoints);
@@ -281,11 +281,11 @@ double eqdepth_stiffclay(double F, double b, double c, double ca, double gamma) 
 }
 
 void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms& t) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   double F = 0.0;
   for (int i = 1; i <= layer - 1; ++i) F += A.LAYEQD1(pile, i);
-  const int code = ctx.soillayers.KSOIL(layer);
-  const int lk = ctx.anlctl.loadkind;
+  const int code = ctx.tables.soillayers.KSOIL(layer);
+  const int lk = ctx.run.anlctl.loadkind;
   double zeq;
   switch (code) {
     case soilcode::kSoftClayJ:
@@ -311,7 +311,7 @@ void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms&
   // A layer whose own resistance cannot reach the sum above (no strength, a zero width)
   // has no equivalent depth: it takes the true depth of its top.
   if (!std::isfinite(zeq) || zeq < 0.0) {
-    zeq = ctx.soillayers.XTOP(layer) - A.PILEGROUND(pile) - A.PILEHEADX(pile);
+    zeq = ctx.tables.soillayers.XTOP(layer) - A.PILEGROUND(pile) - A.PILEHEADX(pile);
   }
   A.LAYEQD2(pile, layer) = zeq;
 }
@@ -321,7 +321,7 @@ void EQDEPTH(RunContext& ctx, int pile, int layer, int type, const EqDepthTerms&
 void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& status, int pile,
                  int mpile, NodeIn DEFL, NodeOut ESEC, NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV,
                  NodeOut PREAC, PyLayerStore* keep) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int first = A.LAYNODE2(pile, layer);
   const int last = A.LAYNODE1(pile, layer);
   if (last < first) {
@@ -333,26 +333,26 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   const bool cfile = curvefile_mode(ctx);
   const int rq = print_request(ctx);
   const bool cappass = model.cap_pass();
-  const int capopt = cappass ? ctx.anlctl.embedded_cap_ctl() : 0;
-  const bool member = cappass && ctx.cappassin.member == 1;
+  const int capopt = cappass ? ctx.run.anlctl.embedded_cap_ctl() : 0;
+  const bool member = cappass && ctx.state.capmemstate.member == 1;
   // The cap pass keeps the resistance at cap level for the equivalent lateral load.
-  const bool capload = cappass && ctx.cappassin.equivalent_load(capopt);
-  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
+  const bool capload = cappass && ctx.input.cappassin.equivalent_load(capopt);
+  const bool rflsw = ctx.run.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double ground = A.PILEGROUND(pile);
-  const double top = ctx.soillayers.XTOP(layer);
-  const double bot = ctx.soillayers.XBOT(layer);
-  const double capwid = ctx.capanl.capwid;  // the cap width of the analysis, set by the echo
-  const double capthk = ctx.caprec.capthkx;
+  const double top = ctx.tables.soillayers.XTOP(layer);
+  const double bot = ctx.tables.soillayers.XBOT(layer);
+  const double capwid = ctx.tables.capanl.capwid;  // the cap width of the analysis, set by the echo
+  const double capthk = ctx.input.caprec.capthkx;
   const double pf = A.PFACTP1(mpile);
   const double yf = A.PFACTY1(mpile);
-  const bool moving = ctx.pileglobals.nsmv > 0 || A.PILESMVFLG(pile) > 0;
-  const double tol14 = ctx.numconst.tol14;
+  const bool moving = ctx.input.pileglobals.nsmv > 0 || A.PILESMVFLG(pile) > 0;
+  const double tol14 = ctx.run.numconst.tol14;
   // Spacing of the layer's first node and the next one; a layer whose first node is the
   // tip has no next node and takes the spacing above the tip.
-  const int ntip = ctx.piletypes.PTNINC(type) + 1;
-  const double dx = (first < ntip) ? model::NODEDEPTHV(ctx.arrays, pile, first + 1) - model::NODEDEPTHV(ctx.arrays, pile, first)
-                                   : model::NODEDEPTHV(ctx.arrays, pile, first) - model::NODEDEPTHV(ctx.arrays, pile, first - 1);
+  const int ntip = ctx.tables.piletypes.PTNINC(type) + 1;
+  const double dx = (first < ntip) ? model::NODEDEPTHV(ctx.run.arrays, pile, first + 1) - model::NODEDEPTHV(ctx.run.arrays, pile, first)
+                                   : model::NODEDEPTHV(ctx.run.arrays, pile, first) - model::NODEDEPTHV(ctx.run.arrays, pile, first - 1);
   // Node outputs only for nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
@@ -371,13 +371,13 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   nd.mpile = mpile;
   nd.type = type;
   nd.layer = layer;
-  nd.loadkind = ctx.anlctl.loadkind;
+  nd.loadkind = ctx.run.anlctl.loadkind;
 
   double sum = 0.0;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      const double x = model::NODEDEPTHV(ctx.arrays, pile, j);
+      const double x = model::NODEDEPTHV(ctx.run.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.
@@ -392,7 +392,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       nd.pass = pass;
       nd.first = (j == first);
       nd.x = x;
-      nd.xp = model::NODEXPV(ctx.arrays, pile, j);
+      nd.xp = model::NODEXPV(ctx.run.arrays, pile, j);
       nd.b = (pass == 1 || member) ? capwid : PSECTDIAM(ctx, pile, type, nd.xp);
 
       // Multipliers by depth.
@@ -410,9 +410,9 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       const double z = x - ground - headx;
       nd.z = z;
       if (cfile) {
-        ctx.curvefile.ptkind = model.curve_kind();
-        ctx.curvefile.ptinsoil = (z >= kInSoil) ? 1 : 0;
-        ctx.curvefile.ptdepth = z;
+        ctx.state.curvepoint.ptkind = model.curve_kind();
+        ctx.state.curvepoint.ptinsoil = (z >= kInSoil) ? 1 : 0;
+        ctx.state.curvepoint.ptdepth = z;
       }
       if (z < kInSoil) continue;
       A.PILEGRDX(pile) = ground + headx;
@@ -421,9 +421,9 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       if (layer == 1 || !model.uses_eqdepth()) {
         nd.zeq = z;
       } else {
-        if (j == first && rq == 0 && A.LAYEQD2(pile, layer) < ctx.numconst.tol6) {
-          const int c16 = ctx.anlctl.eqdepth_ctl(), c17 = ctx.anlctl.eqdepth_same_ctl();
-          if (c16 == 0 || (c17 == 1 && ctx.soillayers.KSOIL(layer - 1) == ctx.soillayers.KSOIL(layer))) {
+        if (j == first && rq == 0 && A.LAYEQD2(pile, layer) < ctx.run.numconst.tol6) {
+          const int c16 = ctx.run.anlctl.eqdepth_ctl(), c17 = ctx.run.anlctl.eqdepth_same_ctl();
+          if (c16 == 0 || (c17 == 1 && ctx.tables.soillayers.KSOIL(layer - 1) == ctx.tables.soillayers.KSOIL(layer))) {
             A.LAYEQD2(pile, layer) = top - ground - headx;
           } else {
             EqDepthTerms t;
@@ -452,23 +452,24 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
       }
 
       // Report mode: the requested deflections, or the model's 17-point ladder.
-      const auto& rqs = ctx.pyrequests;
-      int npts = rqs.npts;
+      const auto& rqs = ctx.input.pyrequests;
+      const auto& report = ctx.state.pyreport;
+      int npts = report.npts;
       const bool ladder = npts <= 0;
       if (ladder) npts = 17;
       const int maxpts = cfile ? std::min(model::kInCurveFilePoints, model::kInCurveFileDefl) : model::kInPyReqDefl;
       npts = std::min(npts, maxpts);
       const model::PyRequest* req = nullptr;
       if (!ladder && !cfile) {
-        if (rqs.current < 1 || rqs.current > model::kInPyRequests) continue;
-        req = &rqs.req(rqs.current);
+        if (report.current < 1 || report.current > model::kInPyRequests) continue;
+        req = &rqs.req(report.current);
       }
       for (int k = 1; k <= npts; ++k) {
         double y;
         if (ladder) {
           y = model.ladder(k);
         } else if (cfile) {
-          y = ctx.curvefile.defl(k);
+          y = ctx.input.curvefile.defl(k);
         } else {
           y = req->defl(k);
         }
@@ -476,13 +477,13 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
         double yr, pr;
         model.printed_point(ctx, nd, y, p, yr, pr);
         if (cfile) {
-          ctx.curvefile.ptdefl(k) = yr;
-          ctx.curvefile.ptres(k) = pr;
+          ctx.state.curvepoint.ptdefl(k) = yr;
+          ctx.state.curvepoint.ptres(k) = pr;
           continue;
         }
         if (k == 1) {
           model.report_header(ctx, nd);
-          io::write_list(ctx.units, PLOTFILE, x);
+          io::write_list(ctx.run.units, PLOTFILE, x);
           model.report_heading(ctx, nd);
         }
         model.report_row(ctx, nd, k, yr, pr);
@@ -500,7 +501,7 @@ namespace {
 
 // The store of pile (null for an index the cache has no room for).
 PyPileStore* pile_store(RunContext& ctx, int pile) {
-  auto& v = ctx.pilecache.curves;
+  auto& v = ctx.state.pilecache.curves;
   if (pile < 1 || static_cast<std::size_t>(pile) >= v.size()) return nullptr;
   auto& slot = v[static_cast<std::size_t>(pile)];
   if (!slot) slot = std::make_unique<PyPileStore>();
@@ -512,7 +513,7 @@ PyPileStore* pile_store(RunContext& ctx, int pile) {
 // handed to put one value at a time (integers as doubles, exactly).
 template <class Put>
 void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   put(c.mpile);
   for (std::size_t size : {c.DEFL.size(), c.ESEC.size(), c.SMOV1.size(), c.SMOV2.size(), c.FSMOV.size(), c.PREAC.size()})
     put(static_cast<double>(size));
@@ -524,23 +525,23 @@ void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
     put(A.LAYNODE2(c.pile, L));
     put(A.LAYEQD2(c.pile, L));
   }
-  const auto& a = ctx.anlctl;
+  const auto& a = ctx.run.anlctl;
   for (int i = 1; i <= 24; ++i) put(a.ctl(i));
   put(a.loadkind);
   put(a.ncycles);
-  put(ctx.cappassin.member);
-  put(ctx.cappassin.springs);
-  put(ctx.capanl.capwid);
-  put(ctx.caprec.capthkx);
+  put(ctx.state.capmemstate.member);
+  put(ctx.input.cappassin.springs);
+  put(ctx.tables.capanl.capwid);
+  put(ctx.input.caprec.capthkx);
   put(A.PILEHEADX(c.pile));
   put(A.PILEGROUND(c.pile));
-  const auto& nc = ctx.numconst;
+  const auto& nc = ctx.run.numconst;
   put(nc.pi);
   put(nc.unitsys);
   put(nc.tol6);
   put(nc.tol14);
   const bool known = c.type >= 1 && c.type <= model::kMaxPileTypes;
-  const int n = known ? std::clamp(ctx.piletypes.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
+  const int n = known ? std::clamp(ctx.tables.piletypes.PTNINC(c.type), 0, model::kNodeSlots - 7) : 0;
   for (int j = 1; j <= n + 1; ++j) {
     put(A.NODEDEPTH(c.pile, j));
     put(A.NODEXP(c.pile, j));
@@ -549,14 +550,14 @@ void py_inputs(const RunContext& ctx, const PyCall& c, int nl, Put put) {
 
 // True when the store holds a build for exactly the inputs of this call.
 bool store_holds(const RunContext& ctx, const PyPileStore& store, const PyCall& c, int nl) {
-  if (!store.valid || store.generation != ctx.pilecache.generation) return false;
+  if (!store.valid || store.generation != ctx.state.pilecache.generation) return false;
   return model::key_holds(store.key, [&](auto put) { py_inputs(ctx, c, nl, put); });
 }
 
 // A layer the frame visits (every layer, also after a builder has set the status: its
 // builder then returns at its first status test).
 bool visited(const RunContext& ctx, int pile, int L, int rq) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   return !(A.LAYNODE2(pile, L) == 0 && (rq == 1 || A.LAYNODE1(pile, L) == 0));
 }
 
@@ -575,8 +576,8 @@ Outputs outputs_of(const PyCall& c, int nl) {
   o.esec.assign(c.ESEC.begin(), c.ESEC.end());
   o.fsmov.assign(c.FSMOV.begin(), c.FSMOV.end());
   o.preac.assign(c.PREAC.begin(), c.PREAC.end());
-  for (int L = 1; L <= nl; ++L) o.sums.push_back(c.ctx.arrays.LAYEQD1(c.pile, L));
-  o.grdx1 = c.ctx.arrays.PILEGRDX1(c.pile);
+  for (int L = 1; L <= nl; ++L) o.sums.push_back(c.ctx.run.arrays.LAYEQD1(c.pile, L));
+  o.grdx1 = c.ctx.run.arrays.PILEGRDX1(c.pile);
   return o;
 }
 
@@ -584,8 +585,8 @@ void restore(const PyCall& c, int nl, const Outputs& o) {
   std::copy(o.esec.begin(), o.esec.end(), c.ESEC.begin());
   std::copy(o.fsmov.begin(), o.fsmov.end(), c.FSMOV.begin());
   std::copy(o.preac.begin(), o.preac.end(), c.PREAC.begin());
-  for (int L = 1; L <= nl; ++L) c.ctx.arrays.LAYEQD1(c.pile, L) = o.sums[static_cast<std::size_t>(L - 1)];
-  c.ctx.arrays.PILEGRDX1(c.pile) = o.grdx1;
+  for (int L = 1; L <= nl; ++L) c.ctx.run.arrays.LAYEQD1(c.pile, L) = o.sums[static_cast<std::size_t>(L - 1)];
+  c.ctx.run.arrays.PILEGRDX1(c.pile) = o.grdx1;
 }
 
 bool same_vec(const std::vector<double>& a, const std::vector<double>& b) {
@@ -598,7 +599,7 @@ bool same_vec(const std::vector<double>& a, const std::vector<double>& b) {
 void dispatch_layers(const PyCall& c, int nl, int rq, int& status) {
   for (int L = 1; L <= nl; ++L) {
     if (!visited(c.ctx, c.pile, L, rq)) continue;
-    dispatch_builder(c.ctx, c.ctx.soillayers.KSOIL(L), c.type, L, status, c.pile, c.mpile, c.DEFL, c.ESEC, c.SMOV1,
+    dispatch_builder(c.ctx, c.ctx.tables.soillayers.KSOIL(L), c.type, L, status, c.pile, c.mpile, c.DEFL, c.ESEC, c.SMOV1,
                      c.SMOV2, c.FSMOV, c.PREAC);
   }
 }
@@ -606,10 +607,10 @@ void dispatch_layers(const PyCall& c, int nl, int rq, int& status) {
 void check_replay(const PyCall& c, int nl, const Outputs& before, int& status) {
   const Outputs replayed = outputs_of(c, nl);
   restore(c, nl, before);
-  const unsigned long raised = c.ctx.sink.records_raised();
+  const unsigned long raised = c.ctx.run.sink.records_raised();
   dispatch_layers(c, nl, 0, status);
   const Outputs built = outputs_of(c, nl);
-  const bool same = status == 0 && c.ctx.sink.records_raised() == raised && same_vec(replayed.esec, built.esec) &&
+  const bool same = status == 0 && c.ctx.run.sink.records_raised() == raised && same_vec(replayed.esec, built.esec) &&
                     same_vec(replayed.fsmov, built.fsmov) && same_vec(replayed.preac, built.preac) &&
                     same_vec(replayed.sums, built.sums) && bits(replayed.grdx1) == bits(built.grdx1);
   if (!same) {
@@ -628,7 +629,7 @@ std::unique_ptr<PyLayerStore>& PyPileStore::slot_of(int layer) {
 }
 
 PyPileStore* building_store(RunContext& ctx, int pile) {
-  auto& v = ctx.pilecache.curves;
+  auto& v = ctx.state.pilecache.curves;
   if (pile < 1 || static_cast<std::size_t>(pile) >= v.size() || !v[static_cast<std::size_t>(pile)]) return nullptr;
   auto* s = dynamic_cast<PyPileStore*>(v[static_cast<std::size_t>(pile)].get());
   return (s != nullptr && s->building) ? s : nullptr;
@@ -636,11 +637,11 @@ PyPileStore* building_store(RunContext& ctx, int pile) {
 
 void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int rq = print_request(ctx);
   A.PILEGRDX(pile) = A.PILEGROUND(pile) + A.PILEHEADX(pile);
 
-  const int nl = std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers);
+  const int nl = std::clamp(ctx.tables.soillayers.NLAYER, 0, model::kMaxSoilLayers);
   const PyCall call{ctx, type, pile, mpile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC};
   PyPileStore* store = (rq == 0 && !report_mode(ctx) && status == 0) ? pile_store(ctx, pile) : nullptr;
   if (store != nullptr && store_holds(ctx, *store, call, nl)) {
@@ -659,12 +660,12 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
       store->building = true;
       ++store->builds;
     }
-    const unsigned long raised = ctx.sink.records_raised();
+    const unsigned long raised = ctx.run.sink.records_raised();
     std::array<bool, model::kMaxSoilLayers + 1> built{};
     for (int L = 1; L <= nl; ++L) {
       if (!visited(ctx, pile, L, rq)) continue;
       built[static_cast<std::size_t>(L)] = true;
-      dispatch_builder(ctx, ctx.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
+      dispatch_builder(ctx, ctx.tables.soillayers.KSOIL(L), type, L, status, pile, mpile, DEFL, ESEC, SMOV1, SMOV2,
                        FSMOV, PREAC);
     }
     if (store != nullptr) {
@@ -672,16 +673,16 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
       // Kept only when the build ran through without a status or a record (warnings
       // come out on every call), and every visited layer was built by a model the store
       // can keep (a layer of user curves is not).
-      bool keep = status == 0 && ctx.sink.records_raised() == raised;
+      bool keep = status == 0 && ctx.run.sink.records_raised() == raised;
       for (int L = 1; L <= nl && keep; ++L) {
         if (!built[static_cast<std::size_t>(L)]) continue;
         const auto i = static_cast<std::size_t>(L);
-        keep = ctx.soillayers.KSOIL(L) != soilcode::kUserCurves && i < store->layers.size() && store->layers[i] &&
+        keep = ctx.tables.soillayers.KSOIL(L) != soilcode::kUserCurves && i < store->layers.size() && store->layers[i] &&
                store->layers[i]->complete;
       }
       if (keep) {
         model::key_keep(store->key, [&](auto put) { py_inputs(ctx, call, nl, put); });
-        store->generation = ctx.pilecache.generation;
+        store->generation = ctx.state.pilecache.generation;
         store->valid = true;
       }
     }
@@ -690,7 +691,7 @@ void PYCURVE(RunContext& ctx, int type, int& status, int pile, int mpile, NodeIn
 
   // Ground-line pass: no soil above the ground line.
   const double g = A.PILEGROUND(pile) + A.PILEHEADX(pile);
-  const int n = std::clamp(ctx.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
+  const int n = std::clamp(ctx.tables.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
   const int jend = std::min(n + 1, static_cast<int>(ESEC.size()) - 1);
   for (int j = 1; j <= jend; ++j) {
     if (g > A.NODEDEPTH(pile, j)) ESEC[j] = 0.0;

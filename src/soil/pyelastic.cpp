@@ -7,8 +7,8 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 #include "soil/soilprops.hpp"
@@ -64,9 +64,9 @@ void ElasticBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "(/,10X,'DEPTH BELOW GS',5X,'DIAM',8X,'ST',11X,'ES',/,"
       "16X,A2,12X,A2,6X,A3,A1,A2,A2,A1,5X,A3,A1,A2,A2,A1,1X,/,"
       "10X,F10.2,5X,F10.3,E11.2,3X,E11.2,/,/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, model::fch::ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW,
+  io::write(ctx.run.units, model::fch::ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW,
             u.USQ, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, cube, run::CNVDIV12(ctx, nd.z),
             run::CNVMUL1E3(ctx, cv_.b), run::KIPFROMLB(ctx, cv_.st), run::KIPFROMLB(ctx, cv_.k), u.ULEN2,
             u.UFORCEK3, u.USLASH, u.ULEN2);
@@ -79,7 +79,7 @@ void ElasticBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double
   report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, model::fch::PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, model::fch::PLOTFILE, plot, yr, pr);
 }
 
 // ---------------------------------------------------------------------------------------

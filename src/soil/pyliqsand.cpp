@@ -11,8 +11,8 @@
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
@@ -33,7 +33,7 @@ void liqsand_row(RunContext& ctx, double yr, double pr) {
   report::PRTREAL(ctx, ECHOFILE, 14, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, PLOTFILE, plot, yr, pr);
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
 
-  const bool us = ctx.numconst.unitsys == model::unitsys::kUS;
+  const bool us = ctx.run.numconst.unitsys == model::unitsys::kUS;
   cv_ = liqsand_curve(us, liqsand_zd(us, nd.layer == 1, nd.z, gamma_), nd.b);
 
   // Layer sum: the mean pmax of the node and the one before it over the pile's node
@@ -103,10 +103,10 @@ bool LiqSandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // last node.
   sumterm_ = 0.0;
   if (!nd.first) {
-    const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
+    const double d1 = model::NODEDEPTHV(ctx.run.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.run.arrays, nd.pile, 1);
     sumterm_ = 0.5 * d1 * (pmaxprev_ + cv_.pmax);
   }
-  if (nd.j == ctx.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.soillayers.XBOT(nd.layer) - nd.x) * cv_.pmax;
+  if (nd.j == ctx.run.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.tables.soillayers.XBOT(nd.layer) - nd.x) * cv_.pmax;
   pmaxprev_ = cv_.pmax;
   return true;
 }
@@ -119,9 +119,9 @@ void LiqSandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "9X,'Pu                               = ',F12.3,1X,A3,A1,A2,/,"
       "26X,'         y, ',A2,'            p, ',A3,A1,A2,/,"
       "30X,'------------       -------------')");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, run::CNVDIV12(ctx, nd.z), u.ULARGE2, run::CNVMUL1E3(ctx, nd.b), u.USMALL2,
+  io::write(ctx.run.units, ECHOFILE, head, run::CNVDIV12(ctx, nd.z), u.ULARGE2, run::CNVMUL1E3(ctx, nd.b), u.USMALL2,
             run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)), u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             run::KIPFROMLB(ctx, cv_.pmax), u.UFORCEK3, u.USLASH, u.ULEN2, u.ULEN2, u.UFORCEK3, u.USLASH,
             u.ULEN2);
@@ -195,10 +195,10 @@ void LiqSand2Builder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 
 bool LiqSand2Builder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   if (status != 0) return false;
-  const bool us = ctx.numconst.unitsys == model::unitsys::kUS;
+  const bool us = ctx.run.numconst.unitsys == model::unitsys::kUS;
   cv_ = liqsand2_curve(us, liqsand2_zd(us, nd.zeq, gamma_), nd.b);
   // Layer sum: pmax over the pile's node spacing at every node of the layer.
-  const double d1 = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
+  const double d1 = model::NODEDEPTHV(ctx.run.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.run.arrays, nd.pile, 1);
   sumterm_ = d1 * cv_.pmax;
   return true;
 }
@@ -210,11 +210,11 @@ void LiqSand2Builder::report_header(RunContext& ctx, const PyNode& nd) {
   static const io::Format head(
       "(/,9X,'DEPTH BELOW GS',6X,'DIAM',9X,'C',9X,'GAMMA',/,15X,A2,13X,A2,7X,A3,A1,A2,A2,A1,4X,A3,A1,A2,A2,A1)");
   static const io::Format vals("(8X,F10.2,6X,F10.3,3X,E11.4,2X,E11.4)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
             u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube);
-  io::write(ctx.units, ECHOFILE, vals, run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b),
+  io::write(ctx.run.units, ECHOFILE, vals, run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b),
             run::KIPFROMLB(ctx, run::CNVMUL144(ctx, c_)), run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)));
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 #include "soil/sectprops.hpp"
@@ -31,7 +31,7 @@ bool type_ok(int p) { return p >= 1 && p <= model::kMaxPileTypes; }
 
 // Points of a half-segment curve: the curve file's list, or the builders' ladders.
 int curve_points(const RunContext& ctx) {
-  const auto& cf = ctx.curvefile;
+  const auto& cf = ctx.input.curvefile;
   if (cf.dlsw > 0 && cf.nd > 0) return std::min({cf.nd, model::kInCurveFileDefl, model::kInCurveFilePoints});
   return kLadderPoints;
 }
@@ -59,8 +59,8 @@ const io::Format& curve_fmt_point() {
 }
 
 void CURVEREC(RunContext& ctx, const io::Format& fmt, std::initializer_list<io::Item> items) {
-  if (ctx.curvefile.form == 0) {
-    io::write(ctx.units, CURVEDATA, fmt, items.begin(), items.size());
+  if (ctx.input.curvefile.form == 0) {
+    io::write(ctx.run.units, CURVEDATA, fmt, items.begin(), items.size());
     return;
   }
   std::vector<unsigned char> rec;
@@ -79,7 +79,7 @@ void CURVEREC(RunContext& ctx, const io::Format& fmt, std::initializer_list<io::
       rec.insert(rec.end(), it.s.begin(), it.s.end());
     }
   }
-  ctx.units.write_record(CURVEDATA, rec.data(), static_cast<std::uint32_t>(rec.size()));
+  ctx.run.units.write_record(CURVEDATA, rec.data(), static_cast<std::uint32_t>(rec.size()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -124,14 +124,14 @@ void write_mirrored(RunContext& ctx, const SpringCurve& s) {
 // ---------------------------------------------------------------------------------------
 
 void PLOTGEOM(RunContext& ctx, int pile, int& status) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int p = A.PILEPROP(pile);
   const bool typed = type_ok(p);
-  const double L = typed ? ctx.piletypes.PTLENGTH(p) : 0.0;
-  const int ncf = ctx.curvefile.ncf;
+  const double L = typed ? ctx.tables.piletypes.PTLENGTH(p) : 0.0;
+  const int ncf = ctx.input.curvefile.ncf;
   const double h = ncf >= 1 ? L / ncf : 0.0;
-  const double PI = ctx.numconst.pi;
-  const bool spatial = ctx.anlctl.model == 3;
+  const double PI = ctx.run.numconst.pi;
+  const bool spatial = ctx.run.anlctl.model == 3;
   const auto& V = curve_fmt_values();
 
   CURVEREC(ctx, curve_fmt_header(), {pile, ncf, 0});
@@ -154,7 +154,7 @@ void PLOTGEOM(RunContext& ctx, int pile, int& status) {
     const double xm = A.PILEX(pile) + (j - 1) * h + h / 2.0;
     CURVEREC(ctx, curve_fmt_node(), {j, xm});
     double b = 0.0, area = 0.0, i1 = 0.0, i2 = 0.0, e = 0.0, gj = 0.0;
-    if (typed && ctx.piletypes.PTNSECT(p) >= 1) {
+    if (typed && ctx.tables.piletypes.PTNSECT(p) >= 1) {
       b = PSECTDIAM(ctx, pile, p, xm);
       area = PSECTAREA(ctx, pile, p, xm);
       i1 = PSECTMOI1(ctx, pile, p, xm);
@@ -173,22 +173,23 @@ void PLOTGEOM(RunContext& ctx, int pile, int& status) {
 }
 
 void PYPLOT(RunContext& ctx, int pile, int& status) {
-  auto& A = ctx.arrays;
-  auto& cf = ctx.curvefile;
-  ctx.soillayers.NLAYER = std::clamp(ctx.numconst.nlayers, 0, model::kMaxSoilLayers);
-  ctx.anlctl.curveout = 1;
+  auto& A = ctx.run.arrays;
+  const auto& cf = ctx.input.curvefile;
+  auto& pt = ctx.state.curvepoint;
+  ctx.tables.soillayers.NLAYER = std::clamp(ctx.run.numconst.nlayers, 0, model::kMaxSoilLayers);
+  ctx.state.pyreport.curveout = 1;
   const bool list = cf.dlsw > 0 && cf.nd > 0;
-  ctx.pyrequests.npts = list ? curve_points(ctx) : 0;
+  ctx.state.pyreport.npts = list ? curve_points(ctx) : 0;
   const int n = curve_points(ctx);
 
   const int p = A.PILEPROP(pile);
   const bool typed = type_ok(p);
-  const double L = typed ? ctx.piletypes.PTLENGTH(p) : 0.0;
+  const double L = typed ? ctx.tables.piletypes.PTLENGTH(p) : 0.0;
   const int ncf = cf.ncf;
   const double h = ncf >= 1 ? L / ncf : 0.0;
   const double x0 = A.PILEX(pile);
   const double ground = A.PILEGROUND(pile), headx = A.PILEHEADX(pile);
-  const int nl = ctx.soillayers.NLAYER;
+  const int nl = ctx.tables.soillayers.NLAYER;
 
   std::vector<double> DEFL(model::kNodeSlots + 1, 0.0), ESEC(DEFL), SMOV1(DEFL), SMOV2(DEFL), FSMOV(DEFL),
       PREAC(DEFL);
@@ -219,30 +220,30 @@ void PYPLOT(RunContext& ctx, int pile, int& status) {
       // The layer holding the midpoint as the only layer, node 1 its only node.
       int k = 0;
       for (int L2 = 1; L2 <= nl; ++L2) {
-        if (ctx.soillayers.XBOT(L2) > xm) {
+        if (ctx.tables.soillayers.XBOT(L2) > xm) {
           k = L2;
           break;
         }
       }
       SpringCurve below;
       bool below_in = false;
-      if (k >= 1 && typed && ctx.soillayers.KSOIL(k) != soilcode::kUserCurves) {
+      if (k >= 1 && typed && ctx.tables.soillayers.KSOIL(k) != soilcode::kUserCurves) {
         for (int L2 = 1; L2 <= model::kSoilLayers; ++L2) A.LAYNODE2(pile, L2) = 0;
         A.LAYNODE2(pile, k) = 1;
         A.LAYNODE1(pile, k) = 1;
         // Cleared rows, and the in-soil flag and depth of the midpoint: a builder that
         // returns at once (after an earlier failure) leaves a zero curve behind.
-        for (int m = 1; m <= model::kInCurveFilePoints; ++m) cf.ptdefl(m) = cf.ptres(m) = 0.0;
+        for (int m = 1; m <= model::kInCurveFilePoints; ++m) pt.ptdefl(m) = pt.ptres(m) = 0.0;
         const double z = xm - ground - headx;
-        cf.ptdepth = z;
-        cf.ptinsoil = z >= kInSoilTol ? 1 : 0;
+        pt.ptdepth = z;
+        pt.ptinsoil = z >= kInSoilTol ? 1 : 0;
         PYCURVE(ctx, p, status, pile, pile, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
         below.n = n;
         for (int m = 1; m <= n; ++m) {
-          below.x(m) = cf.ptdefl(m);
-          below.y(m) = cf.ptres(m) * (h / 2.0);
+          below.x(m) = pt.ptdefl(m);
+          below.y(m) = pt.ptres(m) * (h / 2.0);
         }
-        below_in = cf.ptinsoil == 1 && cf.ptdepth >= kInSoilTol;
+        below_in = pt.ptinsoil == 1 && pt.ptdepth >= kInSoilTol;
       }
       if (spring_above_in && below_in) {
         spring_sum(below, spring, spring);
@@ -258,7 +259,7 @@ void PYPLOT(RunContext& ctx, int pile, int& status) {
       in_soil = X >= kInSoilTol && spring_above_in;
     }
 
-    const int kind = cf.ptkind;
+    const int kind = pt.ptkind;
     if (!in_soil) {
       CURVEREC(ctx, curve_fmt_header(), {0, 0, kind});
       continue;

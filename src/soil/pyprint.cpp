@@ -7,8 +7,8 @@
 
 #include "io/format.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/pycurve.hpp"
 
@@ -31,25 +31,25 @@ bool pile_ok(int g) { return g >= 1 && g <= model::kMaxPiles; }
 
 // Length of the pile's type; 0 for a type the model does not hold.
 double pile_length(const RunContext& ctx, int g) {
-  const int p = ctx.arrays.PILEPROP(g);
+  const int p = ctx.run.arrays.PILEPROP(g);
   if (p < 1 || p > model::kMaxPileTypes) return 0.0;
-  return ctx.piletypes.PTLENGTH(p);
+  return ctx.tables.piletypes.PTLENGTH(p);
 }
 
-int layer_count(const RunContext& ctx) { return std::clamp(ctx.soillayers.NLAYER, 0, model::kMaxSoilLayers); }
+int layer_count(const RunContext& ctx) { return std::clamp(ctx.tables.soillayers.NLAYER, 0, model::kMaxSoilLayers); }
 
 // Top of the first layer and bottom of the last (both 0 without layers).
-double soil_top(const RunContext& ctx) { return ctx.soillayers.XTOP(1); }
+double soil_top(const RunContext& ctx) { return ctx.tables.soillayers.XTOP(1); }
 double soil_bottom(const RunContext& ctx) {
   const int nl = layer_count(ctx);
-  return nl >= 1 ? ctx.soillayers.XBOT(nl) : ctx.soillayers.XTOP(1);
+  return nl >= 1 ? ctx.tables.soillayers.XBOT(nl) : ctx.tables.soillayers.XTOP(1);
 }
 
 // The first layer whose bottom lies below H, 0 when none does.
 int layer_below(const RunContext& ctx, double H) {
   const int nl = layer_count(ctx);
   for (int k = 1; k <= nl; ++k)
-    if (ctx.soillayers.XBOT(k) > H) return k;
+    if (ctx.tables.soillayers.XBOT(k) > H) return k;
   return 0;
 }
 
@@ -57,7 +57,7 @@ int layer_below(const RunContext& ctx, double H) {
 int layer_holding(const RunContext& ctx, double H) {
   const int nl = layer_count(ctx);
   for (int k = 1; k <= nl; ++k)
-    if (ctx.soillayers.XTOP(k) <= H && H <= ctx.soillayers.XBOT(k)) return k;
+    if (ctx.tables.soillayers.XTOP(k) <= H && H <= ctx.tables.soillayers.XBOT(k)) return k;
   return 0;
 }
 
@@ -68,7 +68,7 @@ void note_n2(RunContext& ctx, int i, double H) {
   static const io::Format f(
       "(/,/,9X,'CURVE NUMBER              =',I5,/,/,9X,'AT PILE CAP LEVEL, DEPTH  =',F10.2,1X,A2,/,/,9X,"
       "'CURVE NOT GENERATED SINCE ONLY ONE CURVE ',/,9X,'AT PILE CAP LEVEL CAN BE PRINTED ')");
-  io::write(ctx.units, ECHOFILE, f, i, run::CNVDIV12(ctx, H), ctx.unitnames.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, f, i, run::CNVDIV12(ctx, H), ctx.tables.unitnames.ULARGE2);
 }
 
 // The notes that give the depth and a second position.
@@ -102,43 +102,43 @@ void note_depth(RunContext& ctx, DepthNote kind, int i, int g, double H, double 
     case DepthNote::SoilTop: f = &nt; break;
     case DepthNote::SoilBottom: f = &nb; break;
   }
-  const auto& u = ctx.unitnames.ULARGE2;
-  io::write(ctx.units, ECHOFILE, *f, i, g, run::CNVDIV12(ctx, H), u, run::CNVDIV12(ctx, second), u);
+  const auto& u = ctx.tables.unitnames.ULARGE2;
+  io::write(ctx.run.units, ECHOFILE, *f, i, g, run::CNVDIV12(ctx, H), u, run::CNVDIV12(ctx, second), u);
 }
 
 void note_user_set(RunContext& ctx, int i, int g, int set) {
   static const io::Format f("(" PY_PREFIX
                             "'CURVE NOT GENERATED SINCE A USER DEFINED P-Y CURVE',/,9X,"
                             "'IS SET FOR THIS PILE (',I3,')')");
-  io::write(ctx.units, ECHOFILE, f, i, g, set);
+  io::write(ctx.run.units, ECHOFILE, f, i, g, set);
 }
 
 void note_user_layer(RunContext& ctx, int i, int g, double H, int layer) {
   static const io::Format f("(" PY_PREFIX
                             "'CURVE NOT GENERATED SINCE REQUIRED DEPTH,     ',F10.2,1X,A2,',',/,9X,"
                             "'IS WITHIN LAYER ',I3,', WHICH IS SET AS USER DEFINED P-Y CURVES')");
-  io::write(ctx.units, ECHOFILE, f, i, g, run::CNVDIV12(ctx, H), ctx.unitnames.ULARGE2, layer);
+  io::write(ctx.run.units, ECHOFILE, f, i, g, run::CNVDIV12(ctx, H), ctx.tables.unitnames.ULARGE2, layer);
 }
 
 void header_cap(RunContext& ctx, int i, double H, int q) {
   static const io::Format f(
       "(/,/,9X,'CURVE NUMBER              =',I5,/,/,9X,'AT PILE CAP LEVEL, DEPTH  =',F10.2,1X,A2,/,/,9X,"
       "'NUMBER OF POINTS ON CURVE =',I5)");
-  io::write(ctx.units, ECHOFILE, f, i, run::CNVDIV12(ctx, H), ctx.unitnames.ULARGE2, q);
+  io::write(ctx.run.units, ECHOFILE, f, i, run::CNVDIV12(ctx, H), ctx.tables.unitnames.ULARGE2, q);
 }
 
 void header_generated(RunContext& ctx, int i, int g, double H, int q) {
   static const io::Format f("(" PY_PREFIX
                             "'DEPTH BELOW ORIGIN        =',F10.2,1X,A2,/,/,9X,"
                             "'NUMBER OF POINTS ON CURVE =',I5)");
-  io::write(ctx.units, ECHOFILE, f, i, g, run::CNVDIV12(ctx, H), ctx.unitnames.ULARGE2, q);
+  io::write(ctx.run.units, ECHOFILE, f, i, g, run::CNVDIV12(ctx, H), ctx.tables.unitnames.ULARGE2, q);
 }
 
 #undef PY_PREFIX
 
 void plot_record(RunContext& ctx, int i, int g, int q) {
   static const io::Format f("(I5,I5,I5)");
-  io::write(ctx.units, PLOTFILE, f, i, g, q);
+  io::write(ctx.run.units, PLOTFILE, f, i, g, q);
 }
 
 }  // namespace
@@ -163,25 +163,26 @@ const char* pycurve_title(int code) {
 }
 
 void pyprint_outcomes(RunContext& ctx) {
-  auto& rq = ctx.pyrequests;
-  const auto& A = ctx.arrays;
+  const auto& rq = ctx.input.pyrequests;
+  auto& outcome = ctx.state.pyreport.outcome;
+  const auto& A = ctx.run.arrays;
   const int n = std::clamp(rq.nreq, 0, model::kInPyRequests);
-  const int capopt = ctx.anlctl.embedded_cap_ctl();
-  const double t = ctx.caprec.capthkx;
+  const int capopt = ctx.run.anlctl.embedded_cap_ctl();
+  const double t = ctx.input.caprec.capthkx;
 
   for (int i = 1; i <= n; ++i) {
-    auto& r = rq.req(i);
-    r.outcome = kPyOutcomeCurve;
+    const auto& r = rq.req(i);
+    outcome(i) = kPyOutcomeCurve;
     const int g = r.pile;
     if (!pile_ok(g)) continue;
     const double H = r.depth;
     const double headx = A.PILEHEADX(g);
-    if (H - A.PILEGROUND(g) - headx <= kGroundTol) r.outcome = kPyOutcomeAboveGround;
-    if (H > pile_length(ctx, g) + headx) r.outcome = kPyOutcomeBelowTip;
+    if (H - A.PILEGROUND(g) - headx <= kGroundTol) outcome(i) = kPyOutcomeAboveGround;
+    if (H > pile_length(ctx, g) + headx) outcome(i) = kPyOutcomeBelowTip;
     if (capopt > 0) {
-      if (H <= headx - t) r.outcome = kPyOutcomeAboveCap;
+      if (H <= headx - t) outcome(i) = kPyOutcomeAboveCap;
     } else {
-      if (H <= headx) r.outcome = kPyOutcomeAbovePile;
+      if (H <= headx) outcome(i) = kPyOutcomeAbovePile;
     }
   }
 
@@ -190,32 +191,33 @@ void pyprint_outcomes(RunContext& ctx) {
   if (capopt <= 0) return;
   bool seen = false;
   for (int i = 1; i <= n; ++i) {
-    auto& r = rq.req(i);
-    if (r.outcome != kPyOutcomeCurve || !pile_ok(r.pile)) continue;
+    const auto& r = rq.req(i);
+    if (outcome(i) != kPyOutcomeCurve || !pile_ok(r.pile)) continue;
     const double headx = A.PILEHEADX(r.pile);
     if (!(headx - t <= r.depth && r.depth <= headx)) continue;
     if (capopt == 1 && seen) {
-      r.outcome = kPyOutcomeCapAgain;
+      outcome(i) = kPyOutcomeCapAgain;
     } else {
-      r.outcome = kPyOutcomeCap;
+      outcome(i) = kPyOutcomeCap;
       seen = true;
     }
   }
 }
 
 void PYPRINT(RunContext& ctx, int& status) {
-  auto& A = ctx.arrays;
-  auto& rq = ctx.pyrequests;
-  ctx.soillayers.NLAYER = std::clamp(ctx.numconst.nlayers, 0, model::kMaxSoilLayers);
-  ctx.anlctl.curveout = 1;
+  auto& A = ctx.run.arrays;
+  const auto& rq = ctx.input.pyrequests;
+  auto& report = ctx.state.pyreport;
+  ctx.tables.soillayers.NLAYER = std::clamp(ctx.run.numconst.nlayers, 0, model::kMaxSoilLayers);
+  ctx.state.pyreport.curveout = 1;
 
   pyprint_outcomes(ctx);
 
   const int n = std::clamp(rq.nreq, 0, model::kInPyRequests);
   static const io::Format echo_head("(/,/,5X,'* GENERATED P-Y CURVES *',/,/,5X,'NUMBER OF CURVES  :',I5)");
   static const io::Format plot_head("(5X,'* GENERATED P-Y CURVES *',/,5X,I5)");
-  io::write(ctx.units, ECHOFILE, echo_head, n);
-  io::write(ctx.units, PLOTFILE, plot_head, n);
+  io::write(ctx.run.units, ECHOFILE, echo_head, n);
+  io::write(ctx.run.units, PLOTFILE, plot_head, n);
 
   // The node arrays of the frame's calls; their contents do not matter in report mode.
   std::vector<double> DEFL(model::kNodeSlots + 1, 0.0), ESEC(DEFL), SMOV1(DEFL), SMOV2(DEFL), FSMOV(DEFL),
@@ -223,11 +225,11 @@ void PYPRINT(RunContext& ctx, int& status) {
 
   const int nl = layer_count(ctx);
   for (int i = 1; i <= n; ++i) {
-    auto& r = rq.req(i);
+    const auto& r = rq.req(i);
     const int g = r.pile;
     if (!pile_ok(g)) continue;  // refused when the input is read
     const double H = r.depth;
-    const int code = r.outcome;
+    const int code = report.outcome(i);
 
     // Node 1 at the requested depth; node 2 keeps its spacing.
     const double dd = H - A.NODEDEPTH(g, 1);
@@ -237,8 +239,8 @@ void PYPRINT(RunContext& ctx, int& status) {
     A.NODEXP(g, 1) = H;
     A.NODEXP(g, 2) += dp;
 
-    rq.current = i;
-    rq.npts = std::clamp(r.npts, 0, model::kInPyReqDefl);
+    report.current = i;
+    report.npts = std::clamp(r.npts, 0, model::kInPyReqDefl);
 
     // The one layer the frame visits, with node 1 as its only node. A depth below every
     // layer ends with a note and marks nothing.
@@ -250,9 +252,9 @@ void PYPRINT(RunContext& ctx, int& status) {
     }
 
     const int h = layer_holding(ctx, H);
-    const int hcode = h >= 1 ? ctx.soillayers.KSOIL(h) : 0;
+    const int hcode = h >= 1 ? ctx.tables.soillayers.KSOIL(h) : 0;
     const int U = A.PILEPYSET(g);
-    const int q = rq.npts > 0 ? rq.npts : kLadderPoints;
+    const int q = report.npts > 0 ? report.npts : kLadderPoints;
     const double headx = A.PILEHEADX(g);
 
     bool note = true;
@@ -267,7 +269,7 @@ void PYPRINT(RunContext& ctx, int& status) {
         note_depth(ctx, DepthNote::BelowTip, i, g, H, pile_length(ctx, g) + headx);
         break;
       case kPyOutcomeAboveCap:
-        note_depth(ctx, DepthNote::AboveCap, i, g, H, headx - ctx.caprec.capthkx);
+        note_depth(ctx, DepthNote::AboveCap, i, g, H, headx - ctx.input.caprec.capthkx);
         break;
       case kPyOutcomeAbovePile:
         note_depth(ctx, DepthNote::AbovePile, i, g, H, headx);
@@ -277,7 +279,7 @@ void PYPRINT(RunContext& ctx, int& status) {
           note_depth(ctx, DepthNote::SoilTop, i, g, H, soil_top(ctx));
         } else if (H >= soil_bottom(ctx)) {
           note_depth(ctx, DepthNote::SoilBottom, i, g, H, soil_bottom(ctx));
-        } else if (U > 0 && ctx.anlctl.user_py_ctl() > 0) {
+        } else if (U > 0 && ctx.run.anlctl.user_py_ctl() > 0) {
           note_user_set(ctx, i, g, U);
         } else if (hcode == soilcode::kUserCurves) {
           note_user_layer(ctx, i, g, H, h);
@@ -301,7 +303,7 @@ void PYPRINT(RunContext& ctx, int& status) {
     const char* title = pycurve_title(hcode);
     if (title[0] != '\0') {
       static const io::Format tf("(/,9X,'P-Y CURVE COMPUTED USING ',A)");
-      io::write(ctx.units, ECHOFILE, tf, title);
+      io::write(ctx.run.units, ECHOFILE, tf, title);
     }
     const int type = A.PILEPROP(g);
     if (type < 1 || type > model::kMaxPileTypes) continue;

@@ -44,7 +44,7 @@ inline constexpr int kPyOutcomeBelowTip = 4;
 inline constexpr int kPyOutcomeAboveCap = 5;
 inline constexpr int kPyOutcomeAbovePile = 6;
 
-// The outcome codes of every request, written into ctx.pyrequests (see above).
+// The outcome codes of every request, written into ctx.input.pyrequests (see above).
 void pyprint_outcomes(RunContext& ctx);
 
 // The title of a soil-model code in the report ("SOFT CLAY CRITERIA", ...); empty for the

@@ -11,8 +11,8 @@
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
@@ -82,7 +82,7 @@ bool WeakRockBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
         "'THE UNIAXIAL COMPRESION STRENGTH IS 0 FOR WEAK ROCK ',/,7X,'ACCORDING TO THE INPUT DATA.',/,7X,"
         "'PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')");
     // Written from inside the parallel pile loops: through the run's warning sink.
-    for (const int ch : {ECHOFILE, RUNTIMEFILE}) ctx.sink.warn(ctx.units, ch, warn);
+    for (const int ch : {ECHOFILE, RUNTIMEFILE}) ctx.run.sink.warn(ctx.run.units, ch, warn);
     status = kStatusWeakRockZeroStrength;
     return false;
   }
@@ -102,7 +102,7 @@ bool WeakRockBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   started_ = true;
   sprev_ = s_;
   xprev_ = x;
-  const double top = ctx.soillayers.XTOP(nd.layer);
+  const double top = ctx.tables.soillayers.XTOP(nd.layer);
   if (report_mode(ctx)) {
     const double stop = COHESIONAT(ctx, top, status) / 2.0;
     if (status != 0) return false;
@@ -124,10 +124,10 @@ bool WeakRockBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // and the rest of the layer below the last node.
   sumterm_ = 0.0;
   if (!nd.first) {
-    const double h = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
+    const double h = model::NODEDEPTHV(ctx.run.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.run.arrays, nd.pile, 1);
     sumterm_ = h * cv_.pur;
   }
-  if (nd.j == ctx.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.soillayers.XBOT(nd.layer) - x) * cv_.pur;
+  if (nd.j == ctx.run.arrays.LAYNODE1(nd.pile, nd.layer)) sumterm_ += (ctx.tables.soillayers.XBOT(nd.layer) - x) * cv_.pur;
   return true;
 }
 
@@ -136,9 +136,9 @@ void WeakRockBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "(/,/,14X,'DEPTH',5X,'DIAM',7X,'C',8X,' PU ',3X,'GAMMA AVG',6X,'KRM',/,"
       "16X,A2,7X,A2,4X,A3,A1,A2,A2,A1,1X,A3,A1,A2,4X,A3,A1,A2,A2,A1,1X,"
       "/,10X,F10.2,F10.3,3E10.2,E12.3,/,37X,'Y',19X,'P',/,37X,A2,16X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2,
             u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ,    // C
             u.UFORCEK3, u.USLASH, u.ULEN2,                   // PU
             u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,   // GAMMA AVG
@@ -150,8 +150,8 @@ void WeakRockBuilder::report_header(RunContext& ctx, const PyNode& nd) {
 void WeakRockBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
   static const io::Format echo("(21X,2E20.3)");
   static const io::Format plot("(1P,2(2X,G15.8))");
-  io::write(ctx.units, ECHOFILE, echo, yr, run::KIPFROMLB(ctx, pr));
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, ECHOFILE, echo, yr, run::KIPFROMLB(ctx, pr));
+  io::write(ctx.run.units, PLOTFILE, plot, yr, pr);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -196,8 +196,8 @@ void LimestoneBuilder::report_header(RunContext& ctx, const PyNode& nd) {
   static const io::Format head(
       "(/,10X,'DEPTH BELOW GS',5X,'DIAM',8X,'C',7X,/,16X,A2,12X,A2,5X,A3,A1,A2,A2,A1,1X,/,"
       "10X,F10.2,5X,F10.3,E10.1,/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ,
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ,
             run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b), run::KIPFROMLB(ctx, cv_.su), u.ULEN2,
             u.UFORCEK3, u.USLASH, u.ULEN2);
 }
@@ -208,7 +208,7 @@ void LimestoneBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, doub
   report::PRTREAL(ctx, ECHOFILE, 20, 5, yr);
   report::PRTREAL(ctx, ECHOFILE, 20, 5, run::KIPFROMLB(ctx, pr));
   report::PRTEOL(ctx, ECHOFILE);
-  io::write(ctx.units, PLOTFILE, plot, yr, pr);
+  io::write(ctx.run.units, PLOTFILE, plot, yr, pr);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -18,14 +18,14 @@
 // be checked by hand; the builders plug it into the frame's builder loop (pycurve.hpp).
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include "soil/pycurve.hpp"
 
 namespace trelk::soil {
 
 // Run status of a weak-rock layer whose strength is zero below its first node.
-using trelk::kStatusWeakRockZeroStrength;  // run/status.hpp
+using trelk::kStatusWeakRockZeroStrength;  // core/status.hpp
 
 // ---------------------------------------------------------------------------------------
 // Weak rock.

@@ -8,8 +8,8 @@
 
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
@@ -53,7 +53,7 @@ const std::array<double, 10>& sand_B(int loadkind) {
 }
 
 double sand_table_at(RunContext& ctx, const PyNode& nd, const std::array<double, 10>& values) {
-  if (nd.pass == 1 || ctx.cappassin.member == 1) {
+  if (nd.pass == 1 || ctx.state.capmemstate.member == 1) {
     return USERZDTAB2(ctx, nd.pile, nd.zdpos, nd.b, values, sand_zd());
   }
   return USERZDTAB(ctx, nd.pile, nd.type, nd.zdpos, values, sand_zd());
@@ -185,7 +185,7 @@ void write_zero_phi_block(RunContext& ctx, int channel, const char* soil) {
       "(/,7X,'--------------------WARNING----------------------',/,"
       "7X,'THE FRICTION ANGLE IS 0 FOR ',A4,' ACCORING TO THE INPUT',/,"
       "7X,'DATA. PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')");
-  ctx.sink.warn(ctx.units, channel, fmt, std::string_view(soil));
+  ctx.run.sink.warn(ctx.run.units, channel, fmt, std::string_view(soil));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -198,7 +198,7 @@ bool SandBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   phi_ = PHIAT(ctx, nd.x, status);
   if (status != 0) return false;
   k_ = SUBGRADEKAT(ctx, nd.x);
-  pi_ = ctx.numconst.pi;
+  pi_ = ctx.run.numconst.pi;
   return true;
 }
 
@@ -216,7 +216,7 @@ bool SandBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   }
   const double A = sand_table_at(ctx, nd, sand_A(nd.loadkind));
   const double B = sand_table_at(ctx, nd, sand_B(nd.loadkind));
-  node_ = sand_node(gamma_, phi_, k_, nd.b, nd.z, nd.zeq, A, B, ctx.numconst.unitsys, pi_);
+  node_ = sand_node(gamma_, phi_, k_, nd.b, nd.z, nd.zeq, A, B, ctx.run.numconst.unitsys, pi_);
   return true;
 }
 
@@ -227,19 +227,19 @@ void SandBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "17X,A2,13X,A2,13X,A3,A1,A2,A2,A1,/,"
       "10X,F10.2,5X,2F10.2,E10.2,2F10.2,10X,2E10.2)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b), phi_ * 180.0 / pi_,
             run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)), node_.A, node_.B, run::KIPFROMLB(ctx, node_.pst),
             run::KIPFROMLB(ctx, node_.psd));
-  io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 void SandBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 void PYSAND(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

@@ -12,7 +12,7 @@
 // SandBuilder plugs it into the frame's builder loop (pycurve.hpp).
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include <array>
 
@@ -21,7 +21,7 @@
 namespace trelk::soil {
 
 // Run status of a zero friction angle in a sand layer (codes 4 and 8).
-using trelk::kStatusSandZeroPhi;  // run/status.hpp
+using trelk::kStatusSandZeroPhi;  // core/status.hpp
 
 // The depth-factor tables, ten values each at zeq / b = 0, 0.5, 1, 1.5, 2, 2.5, 3, 4, 5, 6,
 // as single-precision values. Loading kind 1 is static; any other value takes the cyclic

@@ -10,8 +10,8 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
@@ -160,7 +160,7 @@ void write_silt_slope_block(RunContext& ctx, int channel) {
       "(/,/,7X,'WARNING-------The Angle of the slope can not',/,"
       "7X,'              be greater than the internal  ',/,"
       "7X,'              friction angle of the silt.   ',/)");
-  ctx.sink.warn(ctx.units, channel, fmt);
+  ctx.run.sink.warn(ctx.run.units, channel, fmt);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -175,8 +175,8 @@ bool SiltBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   phi_ = PHIAT(ctx, nd.x, status);
   if (status != 0) return false;
   k_ = SUBGRADEKAT(ctx, nd.x);
-  if (k_ <= 0.0) KCLAYDEF(gamma_, c_, phi_, k_, ctx.numconst.unitsys, nd.loadkind);
-  pi_ = ctx.numconst.pi;
+  if (k_ <= 0.0) KCLAYDEF(gamma_, c_, phi_, k_, ctx.run.numconst.unitsys, nd.loadkind);
+  pi_ = ctx.run.numconst.pi;
   return true;
 }
 
@@ -217,13 +217,13 @@ void SiltBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "7X,A2,8X,A2,12X,A3,A1,A2,A2,A1,22X,A3,A1,A2,4X,A3,A1,A2,/,"
       "2F10.2,F10.1,E10.3,2F10.2,2E10.3)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             u.UFORCEK3, u.USLASH, u.USMALL2, u.UFORCEK3, u.USLASH, u.USMALL2, run::CNVDIV12(ctx, nd.z),
             run::CNVMUL1E3(ctx, nd.b), phi_ * 180.0 / pi_, run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_)),
             cv_.A, cv_.B, run::KIPFROMLB(ctx, cv_.pc), run::KIPFROMLB(ctx, cv_.pphi));
-  io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 void PYSILT(RunContext& ctx, int type, int layer, int& status, int pile, int mpile, NodeIn DEFL,

@@ -12,7 +12,7 @@
 // infinite at m = 0; the curve stays finite and continuous there (see SiltCurve).
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include "soil/pycurve.hpp"
 #include "soil/pysand.hpp"
@@ -20,8 +20,8 @@
 namespace trelk::soil {
 
 // Run statuses of the silt checks.
-using trelk::kStatusSiltZeroPhi;  // run/status.hpp
-using trelk::kStatusSiltSlope;  // run/status.hpp
+using trelk::kStatusSiltZeroPhi;  // core/status.hpp
+using trelk::kStatusSiltSlope;  // core/status.hpp
 
 struct SiltCurve {
   int shape = 1;     // 1, 2 or 3

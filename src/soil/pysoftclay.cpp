@@ -8,8 +8,8 @@
 
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soilprops.hpp"
 
@@ -133,12 +133,12 @@ bool SoftClayBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
   e50_ = E50AT(ctx, nd.x);
-  if (e50_ <= 0.0) e50_ = softclay_e50_default(c_, ctx.numconst.unitsys);
+  if (e50_ <= 0.0) e50_ = softclay_e50_default(c_, ctx.run.numconst.unitsys);
   J_ = (code_ == soilcode::kSoftClayJ || code_ == soilcode::kSoftClayK) ? JRQDAT(ctx, nd.x) : sp(0.5);
   k_ = 0.0;
   if (code_ == soilcode::kSoftClayK) {
     k_ = SUBGRADEKAT(ctx, nd.x);
-    if (k_ <= 0.0) k_ = softclay_k_default(c_, k_, ctx.numconst.unitsys, nd.loadkind);
+    if (k_ <= 0.0) k_ = softclay_k_default(c_, k_, ctx.run.numconst.unitsys, nd.loadkind);
   }
   b_ = nd.b;
   return true;
@@ -174,21 +174,21 @@ void SoftClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
   static const io::Format vals1("(8X,F10.2,6X,F10.3,3X,E11.4,2X,E11.4,1X,E12.4)");
   static const io::Format valsj("(8X,F10.2,6X,F10.3,3X,E11.4,2X,E11.4,1X,E12.4,E12.4)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const bool withj = code_ == soilcode::kSoftClayJ || code_ == soilcode::kSoftClayK;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
-  io::write(ctx.units, ECHOFILE, withj ? headj : head1, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2,
+  io::write(ctx.run.units, ECHOFILE, withj ? headj : head1, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2,
             u.UPOW, u.USQ, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube);
   const double zp = run::CNVDIV12(ctx, nd.z);
   const double bp = run::CNVMUL1E3(ctx, nd.b);
   const double cp = run::KIPFROMLB(ctx, run::CNVMUL144(ctx, c_));
   const double gp = run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_));
   if (withj) {
-    io::write(ctx.units, ECHOFILE, valsj, zp, bp, cp, gp, e50_, J_);
+    io::write(ctx.run.units, ECHOFILE, valsj, zp, bp, cp, gp, e50_, J_);
   } else {
-    io::write(ctx.units, ECHOFILE, vals1, zp, bp, cp, gp, e50_);
+    io::write(ctx.run.units, ECHOFILE, vals1, zp, bp, cp, gp, e50_);
   }
-  io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 void SoftClayBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, double yr, double pr) {
@@ -197,7 +197,7 @@ void SoftClayBuilder::report_row(RunContext& ctx, const PyNode& nd, int k, doubl
     static const io::Format warn(
         "(/,29X,'**** WARNING ****',/,5X,'DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM',/,5X,"
         "'USED A SOIL MODULUS OF ',E12.4)");
-    io::write(ctx.units, model::fch::ECHOFILE, warn, cv_.small_modulus());
+    io::write(ctx.run.units, model::fch::ECHOFILE, warn, cv_.small_modulus());
   }
 }
 

@@ -10,8 +10,8 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/pysoftclay.hpp"
 #include "soil/soilprops.hpp"
@@ -32,14 +32,14 @@ bool StiffCohesionAvg::average(RunContext& ctx, const PyNode& nd, double c, doub
     xfirst = nd.x;
     ca = c;
   } else {
-    trap += 0.5 * (cprev + c) * (nd.x - model::NODEDEPTHV(ctx.arrays, nd.pile, nd.j - 1));
+    trap += 0.5 * (cprev + c) * (nd.x - model::NODEDEPTHV(ctx.run.arrays, nd.pile, nd.j - 1));
     const double span = nd.x - xfirst;
     // Nodes that coincide with the first node have no span to average over.
     ca = span > 0.0 ? trap / span : c;
   }
   cprev = c;
   if (report_mode(ctx)) {
-    const double ctop = COHESIONAT(ctx, ctx.soillayers.XTOP(nd.layer), status);
+    const double ctop = COHESIONAT(ctx, ctx.tables.soillayers.XTOP(nd.layer), status);
     if (status != 0) return false;
     ca = 0.5 * (c + ctop);
   }
@@ -117,7 +117,7 @@ bool StiffClayBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   const double ca0 = AVGCOHESION(ctx, nd.x, status);
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   e50_ = E50AT(ctx, nd.x);
   if (e50_ <= 0.0) e50_ = stiffclay_e50_default(c_, e50_, units);
   k_ = 0.0;
@@ -138,11 +138,11 @@ void StiffClayBuilder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 }
 
 bool StiffClayBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
-  cv_ = stiffclay_curve(code_, nd.loadkind, ctx.anlctl.ncycles, c_, ca_, gamma_, e50_, k_, nd.b, nd.zeq);
+  cv_ = stiffclay_curve(code_, nd.loadkind, ctx.run.anlctl.ncycles, c_, ca_, gamma_, e50_, k_, nd.b, nd.zeq);
   // The layer-sum slice of these models is measured with the spacing of the pile's first
   // two nodes.
-  const double dx = model::NODEDEPTHV(ctx.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.arrays, nd.pile, 1);
-  const double d = layer_slice(nd.x, dx, ctx.soillayers.XTOP(nd.layer), ctx.soillayers.XBOT(nd.layer));
+  const double dx = model::NODEDEPTHV(ctx.run.arrays, nd.pile, 2) - model::NODEDEPTHV(ctx.run.arrays, nd.pile, 1);
+  const double d = layer_slice(nd.x, dx, ctx.tables.soillayers.XTOP(nd.layer), ctx.tables.soillayers.XBOT(nd.layer));
   sumterm_ = d * cv_.pu;
   return true;
 }
@@ -154,21 +154,21 @@ void StiffClayBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "16X,A2,12X,A2,5X,3(A3,A1,A2,A2,A1,1X),/,"
       "10X,F10.2,5X,F10.3,3E10.2,E12.4)");
   static const io::Format eqd("(13X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
   const double cp = run::KIPFROMLB(ctx, run::CNVMUL144(ctx, c_));
   const double cap = run::KIPFROMLB(ctx, run::CNVMUL144(ctx, ca_));
   const double gp = run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_));
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
             u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b), cp, cap, gp, e50_);
-  io::write(ctx.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, eqd, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 void StiffClayBuilder::report_heading(RunContext& ctx, const PyNode& nd) {
   static const io::Format fmt("(/,38X,'Y',19X,'P',/,38X,A2,15X,A3,A1,A2)");
-  const auto& u = ctx.unitnames;
-  io::write(ctx.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
+  const auto& u = ctx.tables.unitnames;
+  io::write(ctx.run.units, model::fch::ECHOFILE, fmt, u.ULEN2, u.UFORCEK3, u.USLASH, u.ULEN2);
 }
 
 // ---------------------------------------------------------------------------------------

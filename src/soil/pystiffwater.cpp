@@ -8,8 +8,8 @@
 
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/channels.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
@@ -104,7 +104,7 @@ bool StiffWaterBuilder::lookup(RunContext& ctx, const PyNode& nd, int& status) {
   if (nd.layer == 1) ca_ = AVGCOHESION(ctx, nd.x, status);
   gamma_ = AVGUNITWT(ctx, nd.x, status);
   if (status != 0) return false;
-  const int units = ctx.numconst.unitsys;
+  const int units = ctx.run.numconst.unitsys;
   e50_ = E50AT(ctx, nd.x);
   if (e50_ <= 0.0) E50STIFFDEF(c_, e50_, units);
   k_ = SUBGRADEKAT(ctx, nd.x);
@@ -122,7 +122,7 @@ void StiffWaterBuilder::eqdepth_terms(const PyNode& nd, EqDepthTerms& t) const {
 bool StiffWaterBuilder::curve(RunContext& ctx, const PyNode& nd, int& status) {
   // The depth factors at zeq; with the cap width while the frame builds the cap's curves.
   double As, Ac;
-  if (nd.pass == 1 || ctx.cappassin.member == 1) {
+  if (nd.pass == 1 || ctx.state.capmemstate.member == 1) {
     As = DEPTHFACA2(ctx, nd.pile, nd.zdpos, nd.b);
     Ac = DEPTHFACB2(ctx, nd.pile, nd.zdpos, nd.b);
   } else {
@@ -142,15 +142,15 @@ void StiffWaterBuilder::report_header(RunContext& ctx, const PyNode& nd) {
       "15X,A2,13X,A2,5X,2(A3,A1,2A2,A1,2X),A3,A1,2A2,A1,/,"
       "9X,F10.2,5X,F10.3,3(1X,E10.2),E12.4)");
   static const io::Format facs("(9X,'AS =',F5.2,',',4X,'AC =',F5.2,',',4X,'EQ. DEPTH =',F8.2,1X,A2)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const std::string_view cube = std::string_view(u.UCUBE).substr(0, 1);
   const double cp = run::KIPFROMLB(ctx, run::CNVMUL144(ctx, c_));
   const double cap = run::KIPFROMLB(ctx, run::CNVMUL144(ctx, ca_));
   const double gp = run::KIPFROMLB(ctx, run::CNVMUL1728(ctx, gamma_));
-  io::write(ctx.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
+  io::write(ctx.run.units, ECHOFILE, head, u.ULARGE2, u.USMALL2, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ,
             u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, u.USQ, u.UFORCEK3, u.USLASH, u.ULARGE2, u.UPOW, cube,
             run::CNVDIV12(ctx, nd.z), run::CNVMUL1E3(ctx, nd.b), cp, cap, gp, e50_);
-  io::write(ctx.units, ECHOFILE, facs, cv_.As, cv_.Ac, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
+  io::write(ctx.run.units, ECHOFILE, facs, cv_.As, cv_.Ac, run::CNVDIV12(ctx, nd.zeq), u.ULARGE2);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -16,9 +16,9 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/nodegeom.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "core/converters.hpp"
 #include "soil/pycache.hpp"
 #include "model/channels.hpp"
 
@@ -31,7 +31,7 @@ using model::UserPySet;
 
 // The set of a number, or null when the input has no such set.
 const UserPySet* find_set(const RunContext& ctx, int s) {
-  const auto& uc = ctx.usercurves;
+  const auto& uc = ctx.input.usercurves;
   if (s < 1 || s > uc.nsets || s > uc.set.size()) return nullptr;
   return &uc.set(s);
 }
@@ -103,13 +103,13 @@ NodeValue evaluate(const UserPySet& S, int c1, int c2, double X, double y, doubl
 // Soil movement applies to the pile: a movement profile for every pile, or the pile's own
 // switch of the load case.
 bool movement_active(const RunContext& ctx, int pile) {
-  return ctx.pileglobals.nsmv > 0 || ctx.arrays.PILESMVFLG(pile) > 0;
+  return ctx.input.pileglobals.nsmv > 0 || ctx.run.arrays.PILESMVFLG(pile) > 0;
 }
 
 // Increments of a pile type (0 for a type outside the tables).
 int increments(const RunContext& ctx, int type) {
   if (type < 1 || type > model::kMaxPileTypes) return -1;
-  return std::clamp(ctx.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
+  return std::clamp(ctx.tables.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
 }
 
 }  // namespace
@@ -135,14 +135,14 @@ double PYUSERVAL(const UserPyCurve& cv, double y) {
 void PYUSERSHORT(RunContext& ctx, int pile) {
   static const io::Format fmt("(/,/,'  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE',', PILE GROUP = ',I5)");
   // Through the run's warning sink: in pile order when a pile loop runs.
-  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) ctx.sink.warn(ctx.units, ch, fmt, pile);
+  for (int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE}) ctx.run.sink.warn(ctx.run.units, ch, fmt, pile);
   // Several piles may fail at once in the parallel pile loop; a failure already in the
   // word stands (5 never replaces a failed solution's 1). The pile's own record of it lets
   // the group loops rebuild the word in pile order, so that a tie between a 1 and a 5 goes
   // to the lower-numbered pile whatever the thread count. It is a solver status, not a
   // run status.
-  io::combine_solver_status(ctx.anlctl.solvstat, kSolveStatusShortUserCurves);
-  ctx.sink.pile_solver_status(pile, kSolveStatusShortUserCurves);
+  io::combine_solver_status(ctx.state.pilestatus.solvstat, kSolveStatusShortUserCurves);
+  ctx.run.sink.pile_solver_status(pile, kSolveStatusShortUserCurves);
 }
 
 namespace {
@@ -170,11 +170,11 @@ class UserStore final : public model::PileStore {
 // the caller's arrays.
 template <class Put>
 void user_inputs(const RunContext& ctx, int pile, int type, std::size_t nslot, std::size_t nnum, Put put) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   pile_type_inputs(ctx, type, {}, put);
   put(A.PILEHEADX(pile));
-  put(ctx.anlctl.embedded_cap_ctl());
-  put(ctx.cappassin.springs);
+  put(ctx.run.anlctl.embedded_cap_ctl());
+  put(ctx.input.cappassin.springs);
   depth_factor_inputs(ctx, pile, put);
   put(static_cast<double>(nslot));
   put(static_cast<double>(nnum));
@@ -187,7 +187,7 @@ void user_inputs(const RunContext& ctx, int pile, int type, std::size_t nslot, s
 }
 
 UserStore* user_store(RunContext& ctx, int pile) {
-  auto& v = ctx.pilecache.users;
+  auto& v = ctx.state.pilecache.users;
   if (pile < 1 || static_cast<std::size_t>(pile) >= v.size()) return nullptr;
   auto& slot = v[static_cast<std::size_t>(pile)];
   if (!slot) slot = std::make_unique<UserStore>();
@@ -196,7 +196,7 @@ UserStore* user_store(RunContext& ctx, int pile) {
 
 bool user_store_holds(const RunContext& ctx, const UserStore& st, int pile, int type, std::size_t nslot,
                       std::size_t nnum) {
-  if (!st.valid || st.generation != ctx.pilecache.generation) return false;
+  if (!st.valid || st.generation != ctx.state.pilecache.generation) return false;
   return model::key_holds(st.key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
 }
 
@@ -206,13 +206,13 @@ bool user_store_holds(const RunContext& ctx, const UserStore& st, int pile, int 
 bool find_nodes(RunContext& ctx, int pile, const UserPySet* S, int n, double h, std::size_t nslot, std::size_t nnum,
                 std::vector<UserNode>& nodes) {
   nodes.clear();
-  const double headx = ctx.arrays.PILEHEADX(pile);
-  const int capopt = ctx.anlctl.embedded_cap_ctl();
-  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
+  const double headx = ctx.run.arrays.PILEHEADX(pile);
+  const int capopt = ctx.run.anlctl.embedded_cap_ctl();
+  const bool rflsw = ctx.run.anlctl.reduction_ctl() == 1;
   Bracket br;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
     const int kmax = (pass == 1) ? std::min(1, n) : n;
-    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
+    const bool capdefl = pass == 1 && ctx.input.cappassin.equivalent_load(capopt);
     for (int k = 0; k <= kmax; ++k) {
       UserNode u;
       u.slot = static_cast<std::size_t>(k) + 4;
@@ -261,20 +261,20 @@ void check_nodes(int pile, const std::vector<UserNode>& kept, const std::vector<
 
 void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, model::SlotView<double> ESECS,
              NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
-  auto& A = ctx.arrays;
-  const int rq = ctx.anlctl.pyprint;
+  auto& A = ctx.run.arrays;
+  const int rq = ctx.state.pyreport.pyprint;
   const double headx = A.PILEHEADX(pile);
   if (rq == 0 || rq == 1) A.PILEGRDX(pile) = A.PILEGROUND(pile) + headx;
 
   const int type = A.PILEPROP(pile);
   const int n = increments(ctx, type);
   if (n < 0) return;
-  const double h = ctx.piletypes.PTINCLEN(type);
+  const double h = ctx.tables.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, std::abs(A.PILEPYSET(pile)));
 
   const double pf = A.PFACTP1(pile), yf = A.PFACTY1(pile);
   const bool moving = movement_active(ctx, pile);
-  const double tol14 = ctx.numconst.tol14;
+  const double tol14 = ctx.run.numconst.tol14;
   const std::size_t nslot = std::min(DEFLS.size(), ESECS.size());
   const std::size_t nnum = std::min({SMOV1.size(), SMOV2.size(), FSMOV.size(), PREAC.size()});
 
@@ -291,7 +291,7 @@ void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, mod
       smv = std::sqrt(SMOV1[u.num] * SMOV1[u.num] + SMOV2[u.num] * SMOV2[u.num]);
       y = std::fabs(dfl - smv);
     }
-    if (u.capdefl) y = ctx.anlctl.capdefl;
+    if (u.capdefl) y = ctx.run.anlctl.capdefl;
     y = std::max(y, tol14);
 
     const NodeValue v = evaluate(*S, u.c1, u.c2, u.X, y, pf, yf, u.rfl, u.pm, u.ym);
@@ -325,30 +325,30 @@ void SOILMOD(RunContext& ctx, int pile, model::SlotView<const double> DEFLS, mod
   }
   if (store != nullptr) {
     model::key_keep(store->key, [&](auto put) { user_inputs(ctx, pile, type, nslot, nnum, put); });
-    store->generation = ctx.pilecache.generation;
+    store->generation = ctx.state.pilecache.generation;
     store->valid = true;
   }
 }
 
 void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DEFL, NodeOut ESEC,
             NodeIn SMOV1, NodeIn SMOV2, NodeOut FSMOV, NodeOut PREAC) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int first = A.LAYNODE2(pile, layer);
   const int last = A.LAYNODE1(pile, layer);
   if (last < first) return;
   if (increments(ctx, type) < 0) return;
-  const double h = ctx.piletypes.PTINCLEN(type);
+  const double h = ctx.tables.piletypes.PTINCLEN(type);
   const UserPySet* S = find_set(ctx, A.PILEPYSET(pile));
 
   const bool report = report_mode(ctx);
-  const int rq = ctx.anlctl.pyprint;
-  const int capopt = ctx.anlctl.embedded_cap_ctl();
-  const double capthk = ctx.caprec.capthkx;
-  const bool rflsw = ctx.anlctl.reduction_ctl() == 1;
+  const int rq = ctx.state.pyreport.pyprint;
+  const int capopt = ctx.run.anlctl.embedded_cap_ctl();
+  const double capthk = ctx.input.caprec.capthkx;
+  const bool rflsw = ctx.run.anlctl.reduction_ctl() == 1;
   const double headx = A.PILEHEADX(pile);
   const double pf = A.PFACTP1(mpile), yf = A.PFACTY1(mpile);
   const bool moving = movement_active(ctx, pile);
-  const double tol14 = ctx.numconst.tol14;
+  const double tol14 = ctx.run.numconst.tol14;
   // Node outputs only for the nodes that the caller's arrays hold.
   const int jmax = static_cast<int>(std::min({DEFL.size(), ESEC.size(), SMOV1.size(), SMOV2.size(),
                                               FSMOV.size(), PREAC.size()})) - 1;
@@ -356,10 +356,10 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
   Bracket br;
   double sum = 0.0;
   for (int pass = (capopt > 0 ? 1 : 2); pass <= 2; ++pass) {
-    const bool capdefl = pass == 1 && ctx.cappassin.equivalent_load(capopt);
+    const bool capdefl = pass == 1 && ctx.input.cappassin.equivalent_load(capopt);
     for (int j = first; j <= last; ++j) {
       if (pass == 1 && j > 1) break;
-      double x = model::NODEDEPTHV(ctx.arrays, pile, j);
+      double x = model::NODEDEPTHV(ctx.run.arrays, pile, j);
       if (report && capopt > 0) {
         // In report mode the cap pass takes the nodes within the cap thickness above the
         // head, and the ordinary pass leaves exactly those.
@@ -398,7 +398,7 @@ void PYUSER(RunContext& ctx, int type, int layer, int pile, int mpile, NodeIn DE
         smv = std::sqrt(SMOV1[j] * SMOV1[j] + SMOV2[j] * SMOV2[j]);
         y = std::fabs(dfl - smv);
       }
-      if (capdefl) y = ctx.anlctl.capdefl;
+      if (capdefl) y = ctx.run.anlctl.capdefl;
       y = std::max(y, tol14);
 
       const NodeValue v = evaluate(*S, c1, c2, x, y, pf, yf, rfl, pm, ym);

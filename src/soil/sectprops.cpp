@@ -1,8 +1,8 @@
 #include "soil/sectprops.hpp"
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 
 namespace trelk::soil {
 
@@ -16,13 +16,13 @@ using model::FixedArray2;
 // Number of sections of a pile type, 0 for a type outside the table (nothing to read).
 int section_count(const RunContext& ctx, int type) {
   if (type < 1 || type > kMaxPileTypes) return 0;
-  const int n = ctx.piletypes.PTNSECT(type);
+  const int n = ctx.tables.piletypes.PTNSECT(type);
   if (n < 1) return 0;
   return n > kMaxSections ? kMaxSections : n;
 }
 
 // Distance of the point from the pile head.
-double head_distance(const RunContext& ctx, int pile, double x) { return x - ctx.arrays.PILEHEADX(pile); }
+double head_distance(const RunContext& ctx, int pile, double x) { return x - ctx.run.arrays.PILEHEADX(pile); }
 
 // Section of the end rule: section 1 above the first section, the last below the last,
 // otherwise the first section whose end is at or below a.
@@ -37,7 +37,7 @@ int end_rule_section(const model::Psecttables& ps, int type, int n, double a) {
 double interpolated(RunContext& ctx, int pile, int type, double x, SectPair model::Psecttables::*col) {
   const int n = section_count(ctx, type);
   if (n == 0) return 0.0;
-  const model::Psecttables& ps = *ctx.psecttables;
+  const model::Psecttables& ps = *ctx.tables.psecttables;
   const SectPair& p = ps.*col;
   const double a = head_distance(ctx, pile, x);
   if (a < ps.SECFROM(type, 1)) return p.top(type, 1);
@@ -54,7 +54,7 @@ template <typename T>
 T end_rule(RunContext& ctx, int pile, int type, double x, FixedArray2<T, kMaxPileTypes, kMaxSections> model::Psecttables::*col) {
   const int n = section_count(ctx, type);
   if (n == 0) return T{};
-  const model::Psecttables& ps = *ctx.psecttables;
+  const model::Psecttables& ps = *ctx.tables.psecttables;
   return (ps.*col)(type, end_rule_section(ps, type, n, head_distance(ctx, pile, x)));
 }
 
@@ -64,10 +64,10 @@ T end_rule(RunContext& ctx, int pile, int type, double x, FixedArray2<T, kMaxPil
 int next_start(RunContext& ctx, int pile, int type, double x) {
   const int n = section_count(ctx, type);
   if (n == 0) return 0;
-  const model::Psecttables& ps = *ctx.psecttables;
+  const model::Psecttables& ps = *ctx.tables.psecttables;
   const double a = head_distance(ctx, pile, x);
   for (int s = 1; s <= n; ++s) {
-    const double next = s < n ? ps.SECFROM(type, s + 1) : sp(1.2) * ctx.piletypes.PTLENGTH(type);
+    const double next = s < n ? ps.SECFROM(type, s + 1) : sp(1.2) * ctx.tables.piletypes.PTLENGTH(type);
     if (a < next) return s;
   }
   return n;
@@ -78,7 +78,7 @@ T next_start_value(RunContext& ctx, int pile, int type, double x,
                    FixedArray2<T, kMaxPileTypes, kMaxSections> model::Psecttables::*col) {
   const int s = next_start(ctx, pile, type, x);
   if (s == 0) return T{};
-  return ((*ctx.psecttables).*col)(type, s);
+  return ((*ctx.tables.psecttables).*col)(type, s);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ double PSECTDIAM(RunContext& ctx, int pile, int type, double x) {
   // its end: take the top width of the last section instead.
   if (d < sp(1e-5)) {
     const int n = section_count(ctx, type);
-    if (n > 0) return ctx.psecttables->SECDIAM.top(type, n);
+    if (n > 0) return ctx.tables.psecttables->SECDIAM.top(type, n);
   }
   return d;
 }
@@ -153,7 +153,7 @@ int PSECTNOSTR(RunContext& ctx, int pile, int type, double x) {
 double PSECTSTEP(RunContext& ctx, int pile, int type, double x) {
   const int s = next_start(ctx, pile, type, x);
   if (s == 0) return 0.0;
-  return ctx.psecttables->SECE.top(type, s);
+  return ctx.tables.psecttables->SECE.top(type, s);
 }
 int PSECTMCTAB1(RunContext& ctx, int pile, int type, double x) {
   return next_start_value(ctx, pile, type, x, &model::Psecttables::SECMCTAB1);

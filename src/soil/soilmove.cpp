@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::soil {
 
@@ -14,19 +14,19 @@ constexpr double kThinSegment = 9.999999747378752e-6;
 
 // Node numbers 1..n+1 of the pile that the span holds: the last one, or 0.
 int last_node(const RunContext& ctx, int pile, std::size_t size) {
-  const int type = ctx.arrays.PILEPROP(pile);
+  const int type = ctx.run.arrays.PILEPROP(pile);
   if (type < 1 || type > model::kMaxPileTypes) return 0;
-  const int n = std::clamp(ctx.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
+  const int n = std::clamp(ctx.tables.piletypes.PTNINC(type), 0, model::kNodeSlots - 7);
   return std::min(n + 1, static_cast<int>(size) - 1);
 }
 
 // One movement component V (SMVPROFV1 or SMVPROFV2) of the pile's profile at its nodes.
 void soilmove(const RunContext& ctx, int pile, const model::Array<double, 2>& V, std::span<double> out) {
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   const int jend = last_node(ctx, pile, out.size());
-  const int np = std::clamp(ctx.pileglobals.nsmv, 0, model::kSmvProfilePoints);
+  const int np = std::clamp(ctx.input.pileglobals.nsmv, 0, model::kSmvProfilePoints);
   const double ground = A.PILEHEADX(pile) + A.PILEGROUND(pile);
-  const double fac = ctx.pileglobals.smvfac;
+  const double fac = ctx.state.smovelevel.smvfac;
   int v = 2;  // running index of the call: the nodes come down the pile
   for (int i = 1; i <= jend; ++i) {
     const double w = A.NODEDEPTH(pile, i);
@@ -52,11 +52,11 @@ void soilmove(const RunContext& ctx, int pile, const model::Array<double, 2>& V,
 }  // namespace
 
 void SOILMOVE1(const RunContext& ctx, int pile, std::span<double> out) {
-  soilmove(ctx, pile, ctx.arrays.SMVPROFV1, out);
+  soilmove(ctx, pile, ctx.run.arrays.SMVPROFV1, out);
 }
 
 void SOILMOVE2(const RunContext& ctx, int pile, std::span<double> out) {
-  soilmove(ctx, pile, ctx.arrays.SMVPROFV2, out);
+  soilmove(ctx, pile, ctx.run.arrays.SMVPROFV2, out);
 }
 
 void ZERONODES(const RunContext& ctx, int pile, std::span<double> out) {

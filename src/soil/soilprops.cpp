@@ -7,7 +7,7 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "soil/sectprops.hpp"
 
@@ -76,7 +76,7 @@ const io::Format& fmt_avg_cohesion() {
 // Through the run's warning sink: kept with the pile while a pile loop runs (flushed in
 // pile order), otherwise written at once under the channel's line lock.
 void warn_record(RunContext& ctx, int ch, const io::Format& f, double x) {
-  ctx.sink.warn(ctx.units, ch, f, x);
+  ctx.run.sink.warn(ctx.run.units, ch, f, x);
 }
 
 void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
@@ -91,14 +91,14 @@ void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
 int clamp_points(int n);
 
 void warn_cohesion(RunContext& ctx, double x) {
-  const model::Soilcurves& sc = ctx.soilcurves;
+  const model::Soilcurves& sc = ctx.tables.soilcurves;
   const int ns = clamp_points(sc.SCNPTS);
   const double zlast = sc.SCDEPTH(ns);
   warn_record(ctx, RESULTSFILE, fmt_cohesion(), x);
-  auto g = ctx.sink.guard(ctx.units, RUNTIMEFILE);
-  ctx.sink.write_list(ctx.units, RUNTIMEFILE, x, zlast + kBeyondTol);
-  ctx.sink.write(ctx.units, RUNTIMEFILE, fmt_cohesion(), x);
-  ctx.sink.write_list(ctx.units, RUNTIMEFILE, ns, zlast);
+  auto g = ctx.run.sink.guard(ctx.run.units, RUNTIMEFILE);
+  ctx.run.sink.write_list(ctx.run.units, RUNTIMEFILE, x, zlast + kBeyondTol);
+  ctx.run.sink.write(ctx.run.units, RUNTIMEFILE, fmt_cohesion(), x);
+  ctx.run.sink.write_list(ctx.run.units, RUNTIMEFILE, ns, zlast);
 }
 
 // Point count of a curve, kept inside the table.
@@ -158,7 +158,7 @@ double point_rule(const model::Soilcurves& sc, const Column& v, double x, Step s
 double point_tested(RunContext& ctx, const Column& v, double x, Step step, int code, const io::Format& f,
                     int& status) {
   bool beyond = false;
-  const double r = point_rule(ctx.soilcurves, v, x, step, &beyond);
+  const double r = point_rule(ctx.tables.soilcurves, v, x, step, &beyond);
   if (beyond) {
     if (code == kStatusBeyondCohesion)
       warn_cohesion(ctx, x);
@@ -176,7 +176,7 @@ double point_tested(RunContext& ctx, const Column& v, double x, Step step, int c
 
 double segment_rule(RunContext& ctx, const Column& v, double x, bool tolerance, int code, const io::Format& f,
                     int& status) {
-  const model::Soilcurves& sc = ctx.soilcurves;
+  const model::Soilcurves& sc = ctx.tables.soilcurves;
   const Column& z = sc.SCDEPTH;
   const int ns = clamp_points(sc.SCNPTS);
   if (ns == 0) return 0.0;
@@ -197,7 +197,7 @@ double segment_rule(RunContext& ctx, const Column& v, double x, bool tolerance, 
     k = ns;
   }
   const double dz = z(k) - z(k - 1);
-  if (dz < ctx.numconst.tol6) return (v(k - 1) + v(k)) / 2.0;
+  if (dz < ctx.run.numconst.tol6) return (v(k - 1) + v(k)) / 2.0;
   return v(k - 1) + (x - z(k - 1)) * (v(k) - v(k - 1)) / dz;
 }
 
@@ -229,7 +229,7 @@ bool average_to(const Column& z, const Column& v, int n, double top, double x, d
 // z/D tables.
 
 double zd_table(RunContext& ctx, int pile, double x, double D, const double* zd, const double* val, int n) {
-  const double z = (x - ctx.arrays.PILEGRDX(pile)) / D;
+  const double z = (x - ctx.run.arrays.PILEGRDX(pile)) / D;
   int i = n;
   for (int j = 2; j <= n; ++j) {
     if (zd[j - 1] > z) {
@@ -250,7 +250,7 @@ const double kValB[4] = {sp(0.20), sp(0.29), sp(0.30), sp(0.30)};
 // ---------------------------------------------------------------------------------------
 
 int LAYERTYPEAT(RunContext& ctx, double x) {
-  const model::Soillayers& sl = ctx.soillayers;
+  const model::Soillayers& sl = ctx.tables.soillayers;
   int n = sl.NLAYER;
   if (n > model::kMaxSoilLayers) n = model::kMaxSoilLayers;
   if (n < 1) return 0;
@@ -261,19 +261,19 @@ int LAYERTYPEAT(RunContext& ctx, double x) {
 }
 
 double AVGUNITWT(RunContext& ctx, double x, int& status) {
-  const model::Soilcurves& sc = ctx.soilcurves;
+  const model::Soilcurves& sc = ctx.tables.soilcurves;
   const int n = clamp_points(sc.SCWNPTS);
   if (n == 0) return 0.0;
-  const double top = ctx.soillayers.XTOP(1);
+  const double top = ctx.tables.soillayers.XTOP(1);
   if (x < top) return 0.0;
-  if (x - top < ctx.numconst.tol6) {
+  if (x - top < ctx.run.numconst.tol6) {
     // At the very top: the first positive unit weight.
     for (int k = 1; k <= n; ++k)
       if (sc.SCGAMMA(k) > 0.0) return sc.SCGAMMA(k);
     return sc.SCGAMMA(n);
   }
   double sum = 0.0;
-  if (average_to(sc.SCWDEPTH, sc.SCGAMMA, n, top, x, ctx.numconst.tol6, sum)) return sum;
+  if (average_to(sc.SCWDEPTH, sc.SCGAMMA, n, top, x, ctx.run.numconst.tol6, sum)) return sum;
   if (x > sc.SCWDEPTH(n) + kBeyondTol) {
     warn_beyond(ctx, fmt_unit_weight(), x);
     status = kStatusBeyondUnitWeight;
@@ -283,25 +283,25 @@ double AVGUNITWT(RunContext& ctx, double x, int& status) {
 }
 
 double SUBGRADEKAT(RunContext& ctx, double x) {
-  return point_rule(ctx.soilcurves, ctx.soilcurves.SCKPY, x, Step::Mean, nullptr);
+  return point_rule(ctx.tables.soilcurves, ctx.tables.soilcurves.SCKPY, x, Step::Mean, nullptr);
 }
 double ROCKEMAT(RunContext& ctx, double x) {
-  return point_rule(ctx.soilcurves, ctx.soilcurves.SCEROCK, x, Step::Mean, nullptr);
+  return point_rule(ctx.tables.soilcurves, ctx.tables.soilcurves.SCEROCK, x, Step::Mean, nullptr);
 }
 double E50AT(RunContext& ctx, double x) {
-  return point_rule(ctx.soilcurves, ctx.soilcurves.SCE50, x, Step::Mean, nullptr);
+  return point_rule(ctx.tables.soilcurves, ctx.tables.soilcurves.SCE50, x, Step::Mean, nullptr);
 }
 double JRQDAT(RunContext& ctx, double x) {
-  return point_rule(ctx.soilcurves, ctx.soilcurves.SCJRQD, x, Step::Mean, nullptr);
+  return point_rule(ctx.tables.soilcurves, ctx.tables.soilcurves.SCJRQD, x, Step::Mean, nullptr);
 }
 
 double COHESIONAT(RunContext& ctx, double x, int& status) {
-  return point_tested(ctx, ctx.soilcurves.SCCOHES, x, Step::Cohesion, kStatusBeyondCohesion, fmt_cohesion(),
+  return point_tested(ctx, ctx.tables.soilcurves.SCCOHES, x, Step::Cohesion, kStatusBeyondCohesion, fmt_cohesion(),
                       status);
 }
 
 double COHESIONAT2(RunContext& ctx, double x) {
-  const model::Soilcurves& sc = ctx.soilcurves;
+  const model::Soilcurves& sc = ctx.tables.soilcurves;
   if (clamp_points(sc.SCNPTS) == 0) return 0.0;
   if (x < sc.SCDEPTH(1)) return 0.0;
   const double k = point_rule(sc, sc.SCKPY, x, Step::Mean, nullptr);
@@ -313,7 +313,7 @@ double COHESIONAT2(RunContext& ctx, double x) {
     warn_cohesion(ctx, x);
     c = 0.0;
   }
-  const bool si = ctx.numconst.unitsys == model::unitsys::kSI;
+  const bool si = ctx.run.numconst.unitsys == model::unitsys::kSI;
   if (si) c = c / sp(6.895);  // kPa to psi
   double kc;
   if (c <= sp(3.47))
@@ -331,15 +331,15 @@ double COHESIONAT2(RunContext& ctx, double x) {
 }
 
 double AVGCOHESION(RunContext& ctx, double x, int& status) {
-  const model::Soilcurves& sc = ctx.soilcurves;
+  const model::Soilcurves& sc = ctx.tables.soilcurves;
   const int n = clamp_points(sc.SCNPTS);
   if (n == 0) return 0.0;
-  const double top = ctx.soillayers.XTOP(1);
+  const double top = ctx.tables.soillayers.XTOP(1);
   if (x < top) return 0.0;
   const double d = x - top;
-  if (d < ctx.numconst.tol6) return COHESIONAT(ctx, x, status);
+  if (d < ctx.run.numconst.tol6) return COHESIONAT(ctx, x, status);
   double sum = 0.0;
-  if (average_to(sc.SCDEPTH, sc.SCCOHES, n, top, x, ctx.numconst.tol6, sum)) return sum;
+  if (average_to(sc.SCDEPTH, sc.SCCOHES, n, top, x, ctx.run.numconst.tol6, sum)) return sum;
   // Below the deepest point: extend the last segment's variation down to x.
   warn_record(ctx, RESULTSFILE, fmt_avg_cohesion(), x);
   const double zl = sc.SCDEPTH(n), vl = sc.SCCOHES(n);
@@ -347,25 +347,25 @@ double AVGCOHESION(RunContext& ctx, double x, int& status) {
   if (n >= 2) {
     const double t = zl - sc.SCDEPTH(n - 1);
     // A last segment of no thickness has no slope to extend: the value stays constant.
-    if (t >= ctx.numconst.tol6) slope = (vl - sc.SCCOHES(n - 1)) / t;
+    if (t >= ctx.run.numconst.tol6) slope = (vl - sc.SCCOHES(n - 1)) / t;
   }
   const double dx = x - zl;
   return sum + 0.5 * dx * (2.0 * vl + dx * slope) / d;
 }
 
 double PHIAT(RunContext& ctx, double x, int& status) {
-  return point_tested(ctx, ctx.soilcurves.SCPHI, x, Step::Mean, kStatusBeyondPhi, fmt_phi(), status);
+  return point_tested(ctx, ctx.tables.soilcurves.SCPHI, x, Step::Mean, kStatusBeyondPhi, fmt_phi(), status);
 }
 
 double FMAXAT(RunContext& ctx, double x, int& status) {
-  return segment_rule(ctx, ctx.soilcurves.SCFMAX, x, true, kStatusBeyondSideFriction, fmt_side_friction(), status);
+  return segment_rule(ctx, ctx.tables.soilcurves.SCFMAX, x, true, kStatusBeyondSideFriction, fmt_side_friction(), status);
 }
 double TIPMAXAT(RunContext& ctx, double x, int& status) {
-  return segment_rule(ctx, ctx.soilcurves.SCQMAX, x, true, kStatusBeyondTipResistance, fmt_tip_resistance(),
+  return segment_rule(ctx, ctx.tables.soilcurves.SCQMAX, x, true, kStatusBeyondTipResistance, fmt_tip_resistance(),
                       status);
 }
 double BPHIAT(RunContext& ctx, double x, int& status) {
-  return segment_rule(ctx, ctx.soilcurves.SCPHI, x, false, kStatusBeyondBphi, fmt_bphi(), status);
+  return segment_rule(ctx, ctx.tables.soilcurves.SCPHI, x, false, kStatusBeyondBphi, fmt_bphi(), status);
 }
 
 double DEPTHFACA(RunContext& ctx, int pile, int type, double x) {

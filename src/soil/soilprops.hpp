@@ -15,7 +15,7 @@
 // reaches its file whole, so the lookups may run on any number of threads at once.
 #pragma once
 
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 #include <array>
 
@@ -26,12 +26,12 @@ struct RunContext;
 namespace trelk::soil {
 
 // Run status values of a depth beyond an input curve.
-using trelk::kStatusBeyondUnitWeight;  // run/status.hpp
-using trelk::kStatusBeyondCohesion;  // run/status.hpp
-using trelk::kStatusBeyondPhi;  // run/status.hpp
-using trelk::kStatusBeyondSideFriction;  // run/status.hpp
-using trelk::kStatusBeyondTipResistance;  // run/status.hpp
-using trelk::kStatusBeyondBphi;  // run/status.hpp
+using trelk::kStatusBeyondUnitWeight;  // core/status.hpp
+using trelk::kStatusBeyondCohesion;  // core/status.hpp
+using trelk::kStatusBeyondPhi;  // core/status.hpp
+using trelk::kStatusBeyondSideFriction;  // core/status.hpp
+using trelk::kStatusBeyondTipResistance;  // core/status.hpp
+using trelk::kStatusBeyondBphi;  // core/status.hpp
 
 // Soil-model code of the layer holding x; 0 above the first layer, below the last, or in a
 // gap between two layers.

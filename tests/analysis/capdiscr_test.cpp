@@ -6,7 +6,7 @@
 
 #include "analysis/capmember.hpp"
 #include "capmember_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using trelk::analysis::CAPDISCR;
@@ -26,7 +26,7 @@ class CapDiscr : public MemberFixture {
     return status;
   }
   void fill_map(int v) {
-    for (int k = 1; k <= 40; ++k) ctx->arrays.LAYNODE1(kMember, k) = ctx->arrays.LAYNODE2(kMember, k) = v;
+    for (int k = 1; k <= 40; ++k) ctx->run.arrays.LAYNODE1(kMember, k) = ctx->run.arrays.LAYNODE2(kMember, k) = v;
   }
 };
 
@@ -53,7 +53,7 @@ TEST_P(CapDiscrMap, FirstAndLastNodeOfEveryLayer) {
     EXPECT_EQ(last(k), c.last[k - 1]) << "layer " << k;
   }
   for (int j = 1; j <= c.n + 1; ++j) {
-    EXPECT_DOUBLE_EQ(ctx->arrays.NODEDEPTH(kMember, j), c.x0 + (j - 1) * c.L / c.n) << "node " << j;
+    EXPECT_DOUBLE_EQ(ctx->run.arrays.NODEDEPTH(kMember, j), c.x0 + (j - 1) * c.L / c.n) << "node " << j;
   }
   EXPECT_EQ(text(kResults), "");
 }
@@ -85,11 +85,11 @@ TEST_F(CapDiscr, BelowTheDeepestLayerIsFatalOnBothFilesAtEveryCall) {
   layers({{0, 10}});
   member(0.0, 20.0, 2);  // nodes 0, 10, 20: the bottom node is 10 below the bottom
   fill_map(99);
-  ctx->arrays.NODEDEPTH(kMember, 4) = -7.0;
+  ctx->run.arrays.NODEDEPTH(kMember, 4) = -7.0;
   EXPECT_EQ(run(), trelk::kStatusPileBelowLayers);
   // The depths up to the failing node are written; the map is not touched.
-  EXPECT_DOUBLE_EQ(ctx->arrays.NODEDEPTH(kMember, 3), 20.0);
-  EXPECT_DOUBLE_EQ(ctx->arrays.NODEDEPTH(kMember, 4), -7.0);
+  EXPECT_DOUBLE_EQ(ctx->run.arrays.NODEDEPTH(kMember, 3), 20.0);
+  EXPECT_DOUBLE_EQ(ctx->run.arrays.NODEDEPTH(kMember, 4), -7.0);
   EXPECT_EQ(first(1), 99);
   EXPECT_EQ(last(1), 99);
   // The failure is kept, and reported again by the next call.
@@ -115,13 +115,13 @@ TEST_F(CapDiscr, NoSoilLayersIsFatal) {
 // User p-y curves: depths only, also below the deepest layer and without layers; the
 // map is empty.
 TEST_F(CapDiscr, UserCurvesWriteDepthsOnly) {
-  ctx->anlctl.ctl(5) = 1;
+  ctx->run.anlctl.ctl(5) = 1;
   for (const std::vector<Layer>& ls : {std::vector<Layer>{{0, 5}, {5, 10}}, std::vector<Layer>{}}) {
     layers(ls);
     member(2.0, 20.0, 4);
     fill_map(99);
     EXPECT_EQ(run(3), 0);
-    for (int j = 1; j <= 5; ++j) EXPECT_DOUBLE_EQ(ctx->arrays.NODEDEPTH(kMember, j), 2.0 + 5.0 * (j - 1));
+    for (int j = 1; j <= 5; ++j) EXPECT_DOUBLE_EQ(ctx->run.arrays.NODEDEPTH(kMember, j), 2.0 + 5.0 * (j - 1));
     for (int k = 1; k <= static_cast<int>(ls.size()); ++k) {
       EXPECT_EQ(first(k), 0);
       EXPECT_EQ(last(k), 0);

@@ -11,7 +11,7 @@
 #include "analysis/capmember.hpp"
 #include "pile/diffsteps.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 using namespace trelk::analysis;
 using Vec6 = std::array<double, 6>;
@@ -130,7 +130,7 @@ class CapJacob : public ::testing::Test {
 };
 
 TEST_F(CapJacob, TwelvePairsInOrderAndUUnchanged) {
-  ctx->numconst.unitsys = trelk::model::unitsys::kUS;
+  ctx->run.numconst.unitsys = trelk::model::unitsys::kUS;
   Vec6 u{0.1, 1.0 / 3.0, -2.7e-3, 1e-5, -3.3e-7, 0.7};
   const Vec6 u0 = u;
   const Vec6 r{};
@@ -170,7 +170,7 @@ TEST_F(CapJacob, TangentOfALinearForce) {
     const double f = unitsys == trelk::model::unitsys::kSI ? 0.0254 : 1.0;
     const Vec6 u1{0.01 * f, 0.02 * f, -0.03 * f, 1e-3, 2e-3, -1e-3};
     for (const Case& c : {Case{1, 0, u1}, Case{5, 1, u1}, Case{3, 0, Vec6{}}}) {
-      ctx->numconst.unitsys = unitsys;
+      ctx->run.numconst.unitsys = unitsys;
       Vec6 u = c.u;
       const Vec6 r{};
       std::array<double, 36> K{};

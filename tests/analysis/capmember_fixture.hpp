@@ -13,9 +13,10 @@
 #include "analysis/capmember.hpp"
 #include "capstiff/cap_channels.hpp"
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
+#include "run/inputedit.hpp"
 
 namespace captest {
 
@@ -38,17 +39,17 @@ class MemberFixture : public ::testing::Test {
     dir_ = trelk::testutil::make_temp_dir("capmember");
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(trelk::testutil::open_channels(*ctx, dir_, {kRuntime, kResults}, ".out"));
-    ctx->numconst.npiles = 2;
-    ctx->numconst.unitsys = 1;
-    ctx->arrangeinput.ntypes = 1;
-    ctx->unitnames.ULEN3 = " IN";
-    auto& A = ctx->arrays;
+    ctx->run.numconst.npiles = 2;
+    ctx->run.numconst.unitsys = 1;
+    edit_input(*ctx).arrangeinput.ntypes = 1;
+    ctx->tables.unitnames.ULEN3 = " IN";
+    auto& A = ctx->run.arrays;
     A.PILEBETA(kMember) = std::acos(-1.0) / 2;
     A.PILENROW(kMember) = 1.0;
     A.PFACTP1(kMember) = A.PFACTY1(kMember) = 1.0;
   }
   void TearDown() override {
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     trelk::testutil::remove_dir(dir_);
     int status = 0;
     trelk::model::FREEMODEL(*ctx, status);
@@ -56,24 +57,24 @@ class MemberFixture : public ::testing::Test {
 
   // The member: head level x0, length L in n increments (also its pile type's tables).
   void member(double x0, double L, int n) {
-    auto& A = ctx->arrays;
+    auto& A = ctx->run.arrays;
     A.PILEX(kMember) = x0;
     A.PILEHEADX(kMember) = x0;
-    ctx->capmemgeom.headx = x0;
-    ctx->capmemgeom.thick = L;
-    ctx->cappassin.nincr = n;
-    ctx->piletypes.PTLENGTH(kMemberType) = L;
-    ctx->piletypes.PTNINC(kMemberType) = n;
-    ctx->piletypes.PTINCLEN(kMemberType) = L / n;
+    ctx->tables.capmemgeom.headx = x0;
+    ctx->tables.capmemgeom.thick = L;
+    edit_input(*ctx).cappassin.nincr = n;
+    ctx->tables.piletypes.PTLENGTH(kMemberType) = L;
+    ctx->tables.piletypes.PTNINC(kMemberType) = n;
+    ctx->tables.piletypes.PTINCLEN(kMemberType) = L / n;
   }
   void layers(const std::vector<Layer>& ls) { trelk::testutil::set_layer_depths(*ctx, ls); }
 
-  int first(int k) const { return ctx->arrays.LAYNODE2(kMember, k); }
-  int last(int k) const { return ctx->arrays.LAYNODE1(kMember, k); }
+  int first(int k) const { return ctx->run.arrays.LAYNODE2(kMember, k); }
+  int last(int k) const { return ctx->run.arrays.LAYNODE1(kMember, k); }
 
   // Closes the channel and returns the file's content.
   std::string text(int ch) {
-    ctx->units.close(ch);
+    ctx->run.units.close(ch);
     return trelk::testutil::read_file(trelk::testutil::channel_path(dir_, ch, ".out"));
   }
 

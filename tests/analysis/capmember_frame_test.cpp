@@ -22,16 +22,16 @@ class CapMemberFrame : public MemberFixture {
   // Soft clay layers with constant values; the ground line at the top of layer 1.
   void clay(const std::vector<Layer>& ls) {
     layers(ls);
-    auto& sc = ctx->soilcurves;
+    auto& sc = ctx->tables.soilcurves;
     for (int k = 1; k <= 2 * static_cast<int>(ls.size()); ++k) {
       sc.SCGAMMA(k) = 0.0347;
       sc.SCCOHES(k) = 5.0;
       sc.SCE50(k) = 0.01;
     }
-    ctx->anlctl.ctl(3) = 2;  // embedded cap
-    ctx->capanl.capwid = 48.0;
+    ctx->run.anlctl.ctl(3) = 2;  // embedded cap
+    ctx->tables.capanl.capwid = 48.0;
   }
-  void ground() { ctx->arrays.PILEGROUND(kMember) = ctx->soillayers.XTOP(1) - ctx->arrays.PILEX(kMember); }
+  void ground() { ctx->run.arrays.PILEGROUND(kMember) = ctx->tables.soillayers.XTOP(1) - ctx->run.arrays.PILEX(kMember); }
 
   // The frame with guard elements around the member's node arrays: a guard that is
   // read would turn a result into NaN, one that is written is caught afterwards.
@@ -67,7 +67,7 @@ TEST_F(CapMemberFrame, LateralTranslationMeetsResistance) {
   ASSERT_EQ(status, 0);
   EXPECT_TRUE(guards_ok);
   EXPECT_LT(F[1], 0.0);
-  EXPECT_EQ(ctx->cappassin.member, 0);
+  EXPECT_EQ(ctx->state.capmemstate.member, 0);
   // The same translation along Z gives the same force along Z (the member is round to
   // the curves: the cap width in both directions).
   std::array<double, 6> G{};

@@ -8,7 +8,7 @@
 
 #include "analysis/capmember.hpp"
 #include "capmember_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using namespace trelk::analysis;
@@ -26,7 +26,7 @@ struct StubCurves {
   MemberCurves fn() {
     return [this](trelk::RunContext& c, int t, int& status, int m, trelk::soil::NodeIn D, trelk::soil::NodeOut E) {
       ++calls;
-      flag = c.cappassin.member;
+      flag = c.state.capmemstate.member;
       type = t;
       slot = m;
       defl.assign(D.size(), 0.0);
@@ -66,7 +66,7 @@ TEST_F(CapSoil, ConstantModulusLateralTranslation) {
     EXPECT_EQ(Fz, 0.0);
     EXPECT_EQ(My, 0.0);
     EXPECT_EQ(stub.flag, 1);
-    EXPECT_EQ(ctx->cappassin.member, 0);
+    EXPECT_EQ(ctx->state.capmemstate.member, 0);
     EXPECT_EQ(stub.type, kMemberType);
     EXPECT_EQ(stub.slot, kMember);
     EXPECT_EQ(stub.defl.size(), static_cast<std::size_t>(n + 2));
@@ -137,7 +137,7 @@ TEST_F(CapSoil, CurveFailureReturnsItsStatusAndClearsTheFlag) {
   stub.fail = 23;
   Fy = Fz = Mz = My = 7.0;
   EXPECT_EQ(soil(0.1, 0.0, 0.0, 0.0), 23);
-  EXPECT_EQ(ctx->cappassin.member, 0);
+  EXPECT_EQ(ctx->state.capmemstate.member, 0);
   EXPECT_EQ(Fy, 7.0);
   EXPECT_EQ(My, 7.0);
 }
@@ -152,20 +152,20 @@ TEST_F(CapSoil, PlanarPassesTheSignedDeflection) {
   EXPECT_NEAR(F, 10.0 * 0.02 * 3.0, 1e-14);
   EXPECT_NEAR(M, F * 3.0 / 2, 1e-14);
   EXPECT_EQ(stub.flag, 1);
-  EXPECT_EQ(ctx->cappassin.member, 0);
+  EXPECT_EQ(ctx->state.capmemstate.member, 0);
 }
 
 // With user p-y curves the member has no curve set: the user-curve check is skipped and
 // the run is told once that the cap gets no passive resistance.
 TEST_F(CapSoil, UserCurvesWithoutASetAreNotedOnce) {
-  ctx->anlctl.ctl(5) = 1;
+  ctx->run.anlctl.ctl(5) = 1;
   member(0.0, 2.0, 2);
   int status = 0;
   CAPDISCR(*ctx, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(soil(0.1, 0.0, 0.0, 0.0), 0);
   ASSERT_EQ(soil(0.2, 0.0, 0.0, 0.0), 0);
-  EXPECT_EQ(ctx->anlctl.solvstat, 0);
+  EXPECT_EQ(ctx->state.pilestatus.solvstat, 0);
   EXPECT_EQ(text(kResults), "");
   const std::string rt = text(kRuntime);
   EXPECT_EQ(rt,
@@ -202,7 +202,7 @@ TEST_F(CapMember, ZeroAndVerticalDisplacementGiveNoForce) {
 // shear at the head 40 t, its moment 32.5 t; at the origin MZ = 32.5 t + X0 40 t.
 TEST_F(CapMember, RotationAboutZ) {
   member(-3.0, 2.0, 2);
-  ctx->arrays.PILENROW(kMember) = 2.0;
+  ctx->run.arrays.PILENROW(kMember) = 2.0;
   const double t = 1e-3;
   ASSERT_EQ(force({0, 0, 0, 0, 0, t}), 0);
   EXPECT_NEAR(F[0], 0.0, 1e-15);
@@ -250,7 +250,7 @@ TEST_F(CapMember, FailuresGiveZeroForce) {
 // Ml at the head displacement Y + X t and rotation t.
 TEST_F(CapMember, PlanarVerticalMember) {
   member(-3.0, 2.0, 2);
-  ctx->arrays.PILENROW(kMember) = 2.0;
+  ctx->run.arrays.PILENROW(kMember) = 2.0;
   const std::array<double, 3> u{0.05, 0.01, 0.002};
   std::array<double, 3> F2{9, 9, 9};
   int status = 4;
@@ -269,8 +269,8 @@ TEST_F(CapMember, PlanarVerticalMember) {
 // force returns through the transpose.
 TEST_F(CapMember, PlanarBatteredMemberIsWorkConjugate) {
   member(-2.0, 2.0, 2);
-  ctx->arrays.PILEANGLE(kMember) = 0.3;
-  ctx->arrays.PILEHORZ(kMember) = 1.5;
+  ctx->run.arrays.PILEANGLE(kMember) = 0.3;
+  ctx->run.arrays.PILEHORZ(kMember) = 1.5;
   const std::array<double, 3> u{0.02, 0.01, 0.001};
   std::array<double, 3> F2{};
   int status = 0;

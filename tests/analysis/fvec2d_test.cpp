@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/ompthreads.hpp"
+#include "kernels/ompthreads.hpp"
 #include "pile/axialresp.hpp"
 #include "pile/llp2d.hpp"
 #include "pile/llp_fixture.hpp"
@@ -25,17 +25,17 @@ class GroupForce : public LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.anlctl.model = 2;
-    ctx.threadctl.procs = [] { return 8; };
+    ctx.run.anlctl.model = 2;
+    ctx.seams.procs = [] { return 8; };
     // one load-settlement curve for every row: 1e5 per unit length of head movement
     piletest::add_user_ls_curve(ctx, {{-1.0, -1e5}, {0.0, 0.0}, {1.0, 1e5}});
   }
   // n rows of a 1200 in pile in an elastic subgrade whose top is 0.5 above the heads.
   void rows(int n, int conn = 2) {
-    ctx.numconst.npiles = n;
+    ctx.run.numconst.npiles = n;
     for (int p = 1; p <= n; ++p) {
       make_pile(p, 1200.0, 60, 1e10, 10.0, -0.5, conn);
-      ctx.arrays.PILELSUSER(p) = 1;
+      ctx.run.arrays.PILELSUSER(p) = 1;
     }
     soil({subgrade(-0.5, 2000.0, 1000.0)});
   }
@@ -52,7 +52,7 @@ TEST_F(GroupForce, OneVerticalRowCountsItsPiles) {
   int status = 0;
   const auto F1 = force(U, status);
   ASSERT_EQ(status, 0);
-  ctx.arrays.PILENROW(1) = 2.0;
+  ctx.run.arrays.PILENROW(1) = 2.0;
   const auto F2 = force(U, status);
   ASSERT_EQ(status, 0);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(F2[k], 2.0 * F1[k]) << k;
@@ -63,7 +63,7 @@ TEST_F(GroupForce, OneVerticalRowCountsItsPiles) {
   ev.reset(1);
   const std::array<double, 3> d{0.01, 0.1, 0.001};
   const std::array<double, 9> T{1, 0, 0, 0, 1, 0, 0, 0, 1};
-  trelk::pile::LLP2D(ctx, 1, 0.1, 0.001, F1[0], V, M, st, d, T, axmove, axforce, ev, w);
+  trelk::pile::LLP2D(ctx, 1, 0.1, 0.001, F1[0], V, M, st, d, T, axmove, axforce, ev, w, ctx.state.pilecall);
   EXPECT_EQ(F1[1], V);
   EXPECT_EQ(F1[2], M);
   EXPECT_GT(V, 0.0);
@@ -72,18 +72,18 @@ TEST_F(GroupForce, OneVerticalRowCountsItsPiles) {
 TEST_F(GroupForce, CapRotationAtAnOffsetRow) {
   // H = 1, X = 3: under U = (0, 0, theta) the row sees the axial -theta and the lateral 3 theta
   rows(1);
-  ctx.arrays.PILEHORZ(1) = 1.0;
-  ctx.arrays.PILEHEADX(1) = 3.0;
-  ctx.anlctl.storemode = 1;
+  ctx.run.arrays.PILEHORZ(1) = 1.0;
+  ctx.run.arrays.PILEHEADX(1) = 3.0;
+  ctx.state.pilecall.storemode = 1;
   const double theta = 0.002;
   int status = 0;
   const auto F = force({0.0, 0.0, theta}, status);
   ASSERT_EQ(status, 0);
-  EXPECT_DOUBLE_EQ(ctx.arrays.PHEADVAL1(1, 1), -theta);
-  EXPECT_DOUBLE_EQ(ctx.arrays.PHEADVAL1(1, 2), 3.0 * theta);
-  EXPECT_EQ(ctx.arrays.PHEADVAL1(1, 3), theta);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.PHEADVAL1(1, 1), -theta);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.PHEADVAL1(1, 2), 3.0 * theta);
+  EXPECT_EQ(ctx.run.arrays.PHEADVAL1(1, 3), theta);
   // back in cap axes: the moment of the row's forces about the origin
-  const double N = ctx.arrays.PHEADVAL1(1, 4), V = ctx.arrays.PHEADVAL1(1, 5), M = ctx.arrays.PHEADVAL1(1, 6);
+  const double N = ctx.run.arrays.PHEADVAL1(1, 4), V = ctx.run.arrays.PHEADVAL1(1, 5), M = ctx.run.arrays.PHEADVAL1(1, 6);
   EXPECT_DOUBLE_EQ(N, -1e5 * theta);
   EXPECT_EQ(F[0], N);
   EXPECT_EQ(F[1], V);
@@ -92,29 +92,29 @@ TEST_F(GroupForce, CapRotationAtAnOffsetRow) {
 
 TEST_F(GroupForce, NoRowsNoForce) {
   rows(1);
-  ctx.numconst.npiles = 0;
-  ctx.anlctl.storemode = 1;
-  ctx.arrays.NODERES(1, 4, 2) = 99.0;
-  ctx.arrays.PHEADFVEC(1, 1, 1) = 99.0;
+  ctx.run.numconst.npiles = 0;
+  ctx.state.pilecall.storemode = 1;
+  ctx.run.arrays.NODERES(1, 4, 2) = 99.0;
+  ctx.run.arrays.PHEADFVEC(1, 1, 1) = 99.0;
   int status = 0;
   const auto F = force({0.01, 0.1, 0.0}, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(F, (std::array<double, 3>{0.0, 0.0, 0.0}));
-  EXPECT_EQ(ctx.arrays.NODERES(1, 4, 2), 99.0);
-  EXPECT_EQ(ctx.arrays.PHEADFVEC(1, 1, 1), 99.0);
+  EXPECT_EQ(ctx.run.arrays.NODERES(1, 4, 2), 99.0);
+  EXPECT_EQ(ctx.run.arrays.PHEADFVEC(1, 1, 1), 99.0);
 }
 
 TEST_F(GroupForce, AFailingRowLeavesTheOthersRunning) {
   rows(3);
   // row 2 reaches below the deepest soil layer
   soil({subgrade(-0.5, 1000.0, 1000.0)});
-  for (int p : {1, 3}) ctx.arrays.PILEPROP(p) = 2;
-  auto& pt = ctx.piletypes;
+  for (int p : {1, 3}) ctx.run.arrays.PILEPROP(p) = 2;
+  auto& pt = ctx.tables.piletypes;
   pt.PTLENGTH(2) = 600.0;
   pt.PTNINC(2) = 50;
   pt.PTINCLEN(2) = 12.0;
   pt.PTNSECT(2) = 1;
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   st.SECFROM(2, 1) = 0.0;
   st.SECTO(2, 1) = 600.0;
   st.SECFROM(2, 2) = 720.0;
@@ -126,30 +126,30 @@ TEST_F(GroupForce, AFailingRowLeavesTheOthersRunning) {
   pt.PTINCLEN(1) = 1500.0 / 60;
   st.SECTO(1, 1) = 1500.0;
   st.SECFROM(1, 2) = 1800.0;
-  ctx.arrays.PILEPROP(2) = 1;
-  ctx.anlctl.storemode = 1;
-  for (int p = 1; p <= 3; ++p) ctx.arrays.NODERES(p, 4, 2) = 99.0;
+  ctx.run.arrays.PILEPROP(2) = 1;
+  ctx.state.pilecall.storemode = 1;
+  for (int p = 1; p <= 3; ++p) ctx.run.arrays.NODERES(p, 4, 2) = 99.0;
   int status = 0;
   force({0.01, 0.1, 0.0}, status);
   EXPECT_EQ(status, trelk::pile::kStatusBelowSoil2D);
-  EXPECT_EQ(ctx.arrays.PHEADFVEC(2, 1, 1), 0.0);
-  EXPECT_EQ(ctx.arrays.PHEADFVEC(2, 2, 1), 0.0);
+  EXPECT_EQ(ctx.run.arrays.PHEADFVEC(2, 1, 1), 0.0);
+  EXPECT_EQ(ctx.run.arrays.PHEADFVEC(2, 2, 1), 0.0);
   for (int p : {1, 3}) {
-    EXPECT_GT(ctx.arrays.PHEADFVEC(p, 2, 1), 0.0) << p;
-    EXPECT_EQ(ctx.arrays.NODERES(p, 4, 2), 0.1) << p;
+    EXPECT_GT(ctx.run.arrays.PHEADFVEC(p, 2, 1), 0.0) << p;
+    EXPECT_EQ(ctx.run.arrays.NODERES(p, 4, 2), 0.1) << p;
   }
 }
 
 TEST_F(GroupForce, AStatusSetOnEntryStaysAndTheRowsStillRun) {
   rows(2);
-  ctx.anlctl.storemode = 1;
-  for (int p = 1; p <= 2; ++p) ctx.arrays.NODERES(p, 4, 2) = 99.0;
+  ctx.state.pilecall.storemode = 1;
+  for (int p = 1; p <= 2; ++p) ctx.run.arrays.NODERES(p, 4, 2) = 99.0;
   int status = 7;
   force({0.01, 0.1, 0.0}, status);
   EXPECT_EQ(status, 7);
   for (int p = 1; p <= 2; ++p) {
-    EXPECT_EQ(ctx.arrays.NODERES(p, 4, 2), 0.1) << p;
-    EXPECT_GT(ctx.arrays.PHEADFVEC(p, 2, 1), 0.0) << p;
+    EXPECT_EQ(ctx.run.arrays.NODERES(p, 4, 2), 0.1) << p;
+    EXPECT_GT(ctx.run.arrays.PHEADFVEC(p, 2, 1), 0.0) << p;
   }
 }
 
@@ -166,22 +166,22 @@ TEST_F(GroupForce, ResultsDoNotDependOnTheThreadCount) {
   const int n = 11;
   rows(n, 1);
   soil({Layer{-0.5, 2000.0, 1, 5.0, 0.0347, 0.01, 0.0}});  // soft clay: nonlinear springs
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int p = 1; p <= n; ++p) {
     A.PILEANGLE(p) = A.PILEALPHA(p) = 0.05 * (p % 4) - 0.05;
     A.PILEHORZ(p) = 24.0 * (p - 6);
     A.PILENROW(p) = 1.0 + (p % 3);
     A.PILEAXFAC(p) = 0.9;
   }
-  ctx.pilecase.pitermax = 4;  // some rows do not close
-  ctx.anlctl.inforce = 1;     // axial warnings are written and counted
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecase.pitermax = 4;  // some rows do not close
+  ctx.state.pilecall.inforce = 1;     // axial warnings are written and counted
+  ctx.state.pilecall.storemode = 1;
   const std::array<double, 3> U{0.02, 0.5, 0.01};  // rows far out run beyond the axial curve
   std::vector<Snapshot> snaps;
   for (int threads : {1, 2, 4, 8}) {
-    ctx.ompctl.THRLIMIT = threads;
-    ctx.anlctl.solvstat = 0;
-    ctx.anlctl.failcount.fill(0);
+    ctx.run.ompctl.THRLIMIT = threads;
+    ctx.state.pilestatus.solvstat = 0;
+    ctx.state.pilestatus.failcount.fill(0);
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kWarn}, ".out"));
     Snapshot s;
     FVEC2D(ctx, s.F, U, s.status);
@@ -192,8 +192,8 @@ TEST_F(GroupForce, ResultsDoNotDependOnTheThreadCount) {
         for (int sl = 4; sl <= 64; ++sl) s.noderes.push_back(A.NODERES(p, sl, q));
       for (int i = 1; i <= 13; ++i) s.head.push_back(A.PHEADVAL2(p, i));
     }
-    for (int k = 1; k <= 3; ++k) s.fail[static_cast<std::size_t>(k - 1)] = ctx.anlctl.failcount(k);
-    s.solvstat = ctx.anlctl.solvstat;
+    for (int k = 1; k <= 3; ++k) s.fail[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
+    s.solvstat = ctx.state.pilestatus.solvstat;
     s.warn = text(kWarn);
     s.results = text(kResults);
     s.runtime = text(kRuntime);

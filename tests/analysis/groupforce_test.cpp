@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
-#include "analysis/piletrans.hpp"
+#include "core/status.hpp"
+#include "kernels/ompthreads.hpp"
+#include "kernels/piletrans.hpp"
 #include "model/codes.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
 #include "pile/pileresp.hpp"
-#include "run/status.hpp"
 
 namespace llptest {
 namespace groupforce_test {
@@ -41,13 +41,13 @@ class Group : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {piletest::kWarn}, ".out"));
-    ctx.threadctl.procs = [] { return 16; };
+    ctx.seams.procs = [] { return 16; };
   }
 
   // Pile type `type`: length L, n increments, one section.
   void type(int t, double L, int n) {
-    auto& pt = ctx.piletypes;
-    auto& st = *ctx.psecttables;
+    auto& pt = ctx.tables.piletypes;
+    auto& st = *ctx.tables.psecttables;
     pt.PTLENGTH(t) = L;
     pt.PTNINC(t) = n;
     pt.PTINCLEN(t) = L / n;
@@ -71,7 +71,7 @@ class Group : public LlpFixture {
       piletest::add_user_ls_curve(ctx, kCurve);
       piletest::add_user_tr_curve(ctx, kCurve);
     }
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= n; ++p) {
       if (p > 1) make_pile(p, 1200.0, 40, kEI, 10.0, 0.0, 2);
       A.PILEY(p) = 60.0 * ((p - 1) % 4) - 90.0;
@@ -80,28 +80,28 @@ class Group : public LlpFixture {
       if (p % 6 == 1) A.PILETHETA(p) = 0.3;
       A.PILELSUSER(p) = A.PILETRUSER(p) = curves ? 1 : 0;
     }
-    ctx.numconst.npiles = n;
+    ctx.run.numconst.npiles = n;
   }
 
   // Pile 3 reaches below the soil layers, pile 7 into the sand without a friction angle.
   void two_failures() {
     type(2, 6000.0, 60);
     type(3, 3000.0, 60);
-    ctx.arrays.PILEPROP(3) = 2;
-    ctx.arrays.PILEPROP(7) = 3;
+    ctx.run.arrays.PILEPROP(3) = 2;
+    ctx.run.arrays.PILEPROP(7) = 3;
   }
 
   Outcome fvec(int threads, const std::array<double, 6>& u) {
-    ctx.ompctl.THRLIMIT = threads;
+    ctx.run.ompctl.THRLIMIT = threads;
     Outcome o;
     reopen();
     FVEC(ctx, o.force, u, o.status);
-    EXPECT_EQ(trelk::analysis::THREADCOUNT(ctx), std::min(threads, ctx.numconst.npiles));
+    EXPECT_EQ(trelk::analysis::THREADCOUNT(ctx), std::min(threads, ctx.run.numconst.npiles));
     return collect(o);
   }
 
   Outcome stiff(int threads, const std::array<double, 6>& u, int iter, int flag) {
-    ctx.ompctl.THRLIMIT = threads;
+    ctx.run.ompctl.THRLIMIT = threads;
     Outcome o;
     reopen();
     const std::array<double, 6> dU{};
@@ -110,19 +110,19 @@ class Group : public LlpFixture {
   }
 
   void reopen() {
-    ctx.anlctl.solvstat = 0;
-    ctx.anlctl.failcount.fill(0);
+    ctx.state.pilestatus.solvstat = 0;
+    ctx.state.pilestatus.failcount.fill(0);
     for (int ch : {piletest::kWarn, kRuntime}) {
-      ctx.units.close(ch);
-      ASSERT_EQ(ctx.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
+      ctx.run.units.close(ch);
+      ASSERT_EQ(ctx.run.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
     }
   }
 
   Outcome& collect(Outcome& o) {
-    o.solvstat = ctx.anlctl.solvstat;
-    for (int k = 1; k <= 3; ++k) o.fail[static_cast<std::size_t>(k - 1)] = ctx.anlctl.failcount(k);
-    for (int p = 1; p <= ctx.numconst.npiles; ++p) {
-      for (int i = 1; i <= 6; ++i) o.rows.push_back(ctx.arrays.PHEADFVEC(p, i, 1));
+    o.solvstat = ctx.state.pilestatus.solvstat;
+    for (int k = 1; k <= 3; ++k) o.fail[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
+    for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
+      for (int i = 1; i <= 6; ++i) o.rows.push_back(ctx.run.arrays.PHEADFVEC(p, i, 1));
     }
     o.warn = text(piletest::kWarn);
     o.runtime = text(kRuntime);
@@ -132,7 +132,7 @@ class Group : public LlpFixture {
 
 TEST_F(Group, SinglePileAtTheOriginReturnsItsReaction) {
   group(1, true);
-  ctx.arrays.PILEY(1) = ctx.arrays.PILEZ(1) = ctx.arrays.PILETHETA(1) = 0.0;
+  ctx.run.arrays.PILEY(1) = ctx.run.arrays.PILEZ(1) = ctx.run.arrays.PILETHETA(1) = 0.0;
   const std::array<double, 6> u{0.05, 0.2, -0.1, 0.05, 0.001, 0.002};
   const Outcome o = fvec(1, u);
   ASSERT_EQ(o.status, 0);
@@ -140,7 +140,7 @@ TEST_F(Group, SinglePileAtTheOriginReturnsItsReaction) {
   std::array<double, 6> r{};
   int st = 0;
   ev.reset(1);
-  trelk::pile::PILERESP(ctx, 1, r, u, rot, rot, st, ev, *w);
+  trelk::pile::PILERESP(ctx, 1, r, u, rot, rot, st, ev, *w, ctx.state.pilecall);
   ASSERT_EQ(st, 0);
   ASSERT_NE(r[1], 0.0);
   // The transfer of a pile at the origin is the identity up to cos(PI/2).
@@ -168,7 +168,7 @@ TEST_F(Group, FailingPilesLeaveTheirRowsZeroAndTheLowestStatusStands) {
     EXPECT_EQ(o.force[1], sum);
   }
   // Pile 7 alone fails with its own status.
-  ctx.arrays.PILEPROP(3) = 1;
+  ctx.run.arrays.PILEPROP(3) = 1;
   const Outcome o = fvec(4, u);
   EXPECT_EQ(o.status, trelk::kStatusSandZeroPhi);
   // A status already in the word stays.
@@ -181,8 +181,8 @@ TEST_F(Group, FailingPilesLeaveTheirRowsZeroAndTheLowestStatusStands) {
 TEST_F(Group, EveryResultAndFileIsTheSameOnAnyThreadCount) {
   group(12, true);
   two_failures();
-  ctx.anlctl.inforce = 1;
-  ctx.anlctl.ctl(19) = 1;
+  ctx.state.pilecall.inforce = 1;
+  ctx.run.anlctl.ctl(19) = 1;
   // A twist beyond the torque curve for every vertical pile: a warning per pile.
   const std::array<double, 6> u{0.01, 0.3, -0.2, 0.5, 0.0005, -0.0004};
   const Outcome one = fvec(1, u);
@@ -224,10 +224,10 @@ TEST_F(Group, SolverStatusTieGoesToTheLowerPile) {
     group(10, false);
     soil({subgrade(0.0, 1500.0, kKb), Layer{1500.0, 5000.0, trelk::model::soilcode::kSoftClay, 2.0, 0.035, 0.02}});
     // Its head in the soft clay: the pile does not close in three iterations.
-    ctx.arrays.PILEX(c.open) = ctx.arrays.PILEHEADX(c.open) = 1600.0;
-    ctx.pilecase.pitermax = 3;
-    ctx.anlctl.ctl(5) = 1;
-    ctx.arrays.PILEPYSET(c.shortc) = 5;  // no such set of user curves
+    ctx.run.arrays.PILEX(c.open) = ctx.run.arrays.PILEHEADX(c.open) = 1600.0;
+    ctx.state.pilecase.pitermax = 3;
+    ctx.run.anlctl.ctl(5) = 1;
+    ctx.run.arrays.PILEPYSET(c.shortc) = 5;  // no such set of user curves
     const std::array<double, 6> u{0.0, 0.5, 0.3, 0.0, 0.0, 0.0};
     for (int threads : {1, 2, 4, 8}) {
       const Outcome o = fvec(threads, u);
@@ -252,7 +252,7 @@ TEST_F(Group, StiffnessOfALinearGroupIsSymmetricAndThreadIndependent) {
   }
   // The group sum is the sum of the piles' shares in pile order.
   double k22 = 0.0;
-  for (int p = 1; p <= 12; ++p) k22 += ctx.arrays.PHEADKGRP(p, 2, 2);
+  for (int p = 1; p <= 12; ++p) k22 += ctx.run.arrays.PHEADKGRP(p, 2, 2);
   EXPECT_EQ(one.K[7], k22);
   for (int threads : {2, 4, 8}) {
     const Outcome o = stiff(threads, u, 1, 1);
@@ -263,20 +263,20 @@ TEST_F(Group, StiffnessOfALinearGroupIsSymmetricAndThreadIndependent) {
 TEST_F(Group, StiffnessTimeGoesByWriteMode) {
   group(2, false);
   const std::array<double, 6> u{};
-  ctx.ompctl.PARTIME = ctx.ompctl.PRTTIME = 0.0;
+  ctx.run.ompctl.PARTIME = ctx.run.ompctl.PRTTIME = 0.0;
   stiff(2, u, 1, 1);
-  EXPECT_GT(ctx.ompctl.PARTIME, 0.0);
-  EXPECT_EQ(ctx.ompctl.PRTTIME, 0.0);
-  ctx.anlctl.storemode = 2;
-  const double par = ctx.ompctl.PARTIME;
+  EXPECT_GT(ctx.run.ompctl.PARTIME, 0.0);
+  EXPECT_EQ(ctx.run.ompctl.PRTTIME, 0.0);
+  ctx.state.pilecall.storemode = 2;
+  const double par = ctx.run.ompctl.PARTIME;
   stiff(2, u, 1, 1);
-  EXPECT_EQ(ctx.ompctl.PARTIME, par);
-  EXPECT_GT(ctx.ompctl.PRTTIME, 0.0);
+  EXPECT_EQ(ctx.run.ompctl.PARTIME, par);
+  EXPECT_GT(ctx.run.ompctl.PRTTIME, 0.0);
   // The group force always counts as parallel time.
-  const double prt = ctx.ompctl.PRTTIME;
+  const double prt = ctx.run.ompctl.PRTTIME;
   fvec(2, u);
-  EXPECT_GT(ctx.ompctl.PARTIME, par);
-  EXPECT_EQ(ctx.ompctl.PRTTIME, prt);
+  EXPECT_GT(ctx.run.ompctl.PARTIME, par);
+  EXPECT_EQ(ctx.run.ompctl.PRTTIME, prt);
 }
 
 }  // namespace llptest

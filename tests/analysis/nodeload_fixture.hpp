@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
+#include "run/inputedit.hpp"
 
 namespace nodeloadtest {
 
@@ -23,7 +24,7 @@ class NodeLoadModel : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(*ctx, status);
     ASSERT_EQ(status, 0);
-    ctx->anlctl.model = 3;
+    ctx->run.anlctl.model = 3;
   }
   void TearDown() override {
     int status = 0;
@@ -32,14 +33,14 @@ class NodeLoadModel : public ::testing::Test {
 
   // Pile type t of m increments and the given length.
   void type(int t, int m, double length) {
-    ctx->piletypes.PTNINC(t) = m;
-    ctx->piletypes.PTLENGTH(t) = length;
-    ctx->piletypes.PTINCLEN(t) = length / m;
+    ctx->tables.piletypes.PTNINC(t) = m;
+    ctx->tables.piletypes.PTLENGTH(t) = length;
+    ctx->tables.piletypes.PTINCLEN(t) = length / m;
   }
 
   // n piles, all of pile type t, vertical (beta = pi/2) at the origin.
   void piles(int n, int t = 1) {
-    ctx->numconst.npiles = n;
+    ctx->run.numconst.npiles = n;
     for (int p = 1; p <= n; ++p) {
       A().PILEPROP(p) = t;
       A().PILEBETA(p) = kPi / 2;
@@ -60,9 +61,9 @@ class NodeLoadModel : public ::testing::Test {
   // Appends a record to case k: kind 'd' distributed load, 's' soil movement.
   trelk::model::Dload& record(char kind, int k, int axis, int ini, int end, int inc, int sety, double fy,
                               int setz = 0, double fz = 0.0) {
-    auto& cs = ctx->caseset.lcase(k);
-    auto& cl = ctx->loadinput.lcase(k);
-    if (ctx->runcount.ncases < k) ctx->runcount.ncases = k;
+    auto& cs = edit_input(*ctx).caseset.lcase(k);
+    auto& cl = edit_input(*ctx).loadinput.lcase(k);
+    if (ctx->input.runcount.ncases < k) edit_input(*ctx).runcount.ncases = k;
     if (cl.scale == 0.0) cl.scale = 1.0;
     int& count = kind == 'd' ? cs.ndload : cs.nsmove;
     ++count;
@@ -78,7 +79,7 @@ class NodeLoadModel : public ::testing::Test {
     return d;
   }
 
-  trelk::model::ModelArrays& A() { return ctx->arrays; }
+  trelk::model::ModelArrays& A() { return ctx->run.arrays; }
 
   std::unique_ptr<trelk::RunContext> ctx = std::make_unique<trelk::RunContext>();
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nodeload_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::analysis {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(NodeLoadModel, RecordsAddUpAndPileAxesKeepTheirDirections) {
   set('d', 2, {{0.0, 10.0}, {4.0, 10.0}});
   record('d', 1, 0, 1, 0, 0, 1, 2.0);
   record('d', 1, 0, 1, 0, 0, 1, 1.0, 2, 0.5);
-  ctx->loadinput.lcase(1).scale = 2.0;
+  edit_input(*ctx).loadinput.lcase(1).scale = 2.0;
   DLOADCASE(*ctx, 1);
   // y: (2 + 1) x 2 x set 1 = 6, 12, 18; z: 0.5 x 2 x 10 = 10 from the second record only.
   const double y[] = {6.0, 12.0, 18.0};
@@ -147,7 +148,7 @@ TEST_F(NodeLoadModel, RecordsAddUpAndPileAxesKeepTheirDirections) {
     EXPECT_EQ(A().NDDLOAD2(1, j), y[j - 1]) << j;
     EXPECT_EQ(A().NDDLOAD1(1, j), 10.0) << j;
   }
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 0);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 0);
 }
 
 TEST_F(NodeLoadModel, PileAxesOnlyInZWhenSetYIsAbsent) {
@@ -166,17 +167,17 @@ TEST_F(NodeLoadModel, EachCaseStartsFromCleanTables) {
   piles(2);
   set('d', 1, {{0.0, 5.0}, {4.0, 5.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.0, 1, 1.0);
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   record('d', 2, 0, 2, 0, 0, 1, 1.0);
   DLOADCASE(*ctx, 1);
-  ASSERT_EQ(ctx->nodeloadctl.DLAXFLAG, 1);
+  ASSERT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 1);
   DLOADCASE(*ctx, 2);
   EXPECT_EQ(A().PILEDLDFLG(1), 0);
   EXPECT_EQ(A().NDDLOAD2(1, 2), 0.0);
   EXPECT_EQ(A().NDDLOAD1(1, 2), 0.0);
   EXPECT_EQ(A().PILEDLDFAC(1), 0.0);
   EXPECT_EQ(A().NDDLOAD3(1, 2), 2.0);
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 0);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 0);
   EXPECT_EQ(A().NDDLOAD2(2, 2), 5.0);
 }
 
@@ -190,7 +191,7 @@ TEST_F(NodeLoadModel, VerticalPileTakesGlobalValuesStraight) {
   set('d', 1, {{0.0, 3.0}, {4.0, 3.0}});
   set('d', 2, {{0.0, -4.0}, {4.0, -4.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.0, 2, 1.0);
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   DLOADCASE(*ctx, 1);
   for (int j = 1; j <= 3; ++j) {
     EXPECT_EQ(A().NDDLOAD2(1, j), 3.0);
@@ -241,7 +242,7 @@ TEST_F(NodeLoadModel, HorizontalPileAlongZ) {
   set('d', 1, {{0.0, 2.0}, {2.0, 2.0}});
   set('d', 2, {{0.0, 5.0}, {2.0, 5.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.0, 2, 1.0);
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   DLOADCASE(*ctx, 1);
   EXPECT_NEAR(A().NDDLOAD2(1, 1), 0.0, 1e-14);
   EXPECT_NEAR(A().NDDLOAD1(1, 1), -2.0, 1e-14);
@@ -264,15 +265,15 @@ TEST_F(NodeLoadModel, AxialResultantOfLinearSetsIsTheExactIntegral) {
   set('d', 1, {{0.0, 2.0}, {L, 9.0}});
   set('d', 2, {{0.0, -3.0}, {L, 1.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.5, 2, 0.5);
-  ctx->caseset.lcase(1).axglobal = 1;
-  ctx->loadinput.lcase(1).scale = 2.0;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).loadinput.lcase(1).scale = 2.0;
   DLOADCASE(*ctx, 1);
   // Integral of a linear function: the mean of its ends times the length.
   const double intY = 0.5 * (2.0 + 9.0) * L * 1.5 * 2.0;
   const double intZ = 0.5 * (-3.0 + 1.0) * L * 0.5 * 2.0;
   const double want = (intY * std::cos(a) + intZ * std::sin(a)) * std::cos(b);
   EXPECT_NEAR(A().PILEDLDFAC(1), want, 1e-12 * std::fabs(want));
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 1);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 1);
 }
 
 TEST_F(NodeLoadModel, AxialSwitchOffLeavesResultantAndLoad) {
@@ -282,11 +283,11 @@ TEST_F(NodeLoadModel, AxialSwitchOffLeavesResultantAndLoad) {
   A().PILEBETA(2) = 0.2;
   set('d', 1, {{0.0, 2.0}, {8.0, 9.0}});
   record('d', 1, 1, 1, 2, 1, 1, 1.0, 1, 1.0);
-  ctx->caseset.lcase(1).axglobal = 0;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 0;
   DLOADCASE(*ctx, 1);
   EXPECT_EQ(A().PILEDLDFAC(1), 0.0);
   EXPECT_EQ(A().PILEDLDFAC(2), 0.0);
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 0);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 0);
   std::array<double, 6> load{1, 2, 3, 4, 5, 6};
   DLOADSUM(*ctx, load);
   EXPECT_EQ(load, (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
@@ -299,10 +300,10 @@ TEST_F(NodeLoadModel, PileAxesGiveNoAxialResultant) {
   A().PILEBETA(1) = 0.5;
   set('d', 1, {{0.0, 2.0}, {8.0, 9.0}});
   record('d', 1, 0, 1, 0, 0, 1, 1.0, 1, 1.0);
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   DLOADCASE(*ctx, 1);
   EXPECT_EQ(A().PILEDLDFAC(1), 0.0);
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 0);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 0);
 }
 
 // The resultant acts along the pile axis at the head: force and moment at the origin.
@@ -310,7 +311,7 @@ TEST_F(NodeLoadModel, PileAxesGiveNoAxialResultant) {
 // resultant of 5: force (0, 5, 0), moment (0, 2, 3) x (0, 5, 0) = (-15, 0, 0).
 TEST_F(NodeLoadModel, SumCarriesTheResultantsToTheOrigin) {
   piles(2);
-  ctx->nodeloadctl.DLAXFLAG = 1;
+  ctx->state.nodeloadctl.DLAXFLAG = 1;
   A().PILEBETA(1) = 0.0;
   A().PILEX(1) = 0.0;
   A().PILEY(1) = 2.0;
@@ -331,7 +332,7 @@ TEST_F(NodeLoadModel, SumCarriesTheResultantsToTheOrigin) {
 
 TEST_F(NodeLoadModel, SumWithoutPilesLeavesTheLoad) {
   piles(0);
-  ctx->nodeloadctl.DLAXFLAG = 1;
+  ctx->state.nodeloadctl.DLAXFLAG = 1;
   A().PILEDLDFAC(1) = 5.0;
   std::array<double, 6> load{1, 2, 3, 4, 5, 6};
   DLOADSUM(*ctx, load);
@@ -344,7 +345,7 @@ TEST_F(NodeLoadModel, SumWithoutPilesLeavesTheLoad) {
 // A planar pile battered by g: the pile axis is (sin(90 - g), cos(90 - g)) in (X, Y), so
 // a horizontal load q gives q cos g across the pile and q sin g along it.
 TEST_F(NodeLoadModel, PlanarBatteredPile) {
-  ctx->anlctl.model = 2;
+  ctx->run.anlctl.model = 2;
   type(1, 5, 10.0);
   piles(1);
   const double g = 0.25;
@@ -354,7 +355,7 @@ TEST_F(NodeLoadModel, PlanarBatteredPile) {
   set('d', 1, {{0.0, 4.0}, {10.0, 4.0}});
   set('d', 2, {{0.0, 100.0}, {10.0, 100.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.0, 2, 1.0);  // the z set is not used
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   DLOADCASE(*ctx, 1);
   for (int j = 1; j <= 6; ++j) {
     EXPECT_NEAR(A().NDDLOAD2(1, j), 4.0 * std::cos(g), 1e-14);
@@ -385,10 +386,10 @@ TEST_F(NodeLoadModel, CombinationScalesAndAddsItsEntries) {
   set('s', 1, {{0.0, 0.5}, {4.0, 1.5}});
   record('d', 1, 0, 1, 0, 0, 1, 3.0);
   record('s', 1, 1, 1, 0, 0, 1, 3.0);
-  ctx->loadinput.lcase(1).scale = 2.0;
-  auto& comb = ctx->loadinput.lcomb(1);
-  ctx->runcount.ncombs = 1;
-  ctx->caseset.lcomb(1).nterms = 1;
+  edit_input(*ctx).loadinput.lcase(1).scale = 2.0;
+  auto& comb = edit_input(*ctx).loadinput.lcomb(1);
+  edit_input(*ctx).runcount.ncombs = 1;
+  edit_input(*ctx).caseset.lcomb(1).nterms = 1;
   comb.term(1) = {1, 0.5};
   DLOADCOMB(*ctx, 1);
   SMOVCOMB(*ctx, 1);
@@ -397,7 +398,7 @@ TEST_F(NodeLoadModel, CombinationScalesAndAddsItsEntries) {
     EXPECT_EQ(A().NDDLOAD2(1, j), d[j - 1]) << j;
     EXPECT_EQ(A().NDSMOV2(1, j), s[j - 1]) << j;
   }
-  ctx->caseset.lcomb(1).nterms = 2;
+  edit_input(*ctx).caseset.lcomb(1).nterms = 2;
   comb.term(2) = {1, 0.5};
   DLOADCOMB(*ctx, 1);
   SMOVCOMB(*ctx, 1);
@@ -435,14 +436,14 @@ TEST_F(NodeLoadModel, CaseAndCombinationOfOnceTheCaseAreBitwiseEqual) {
   record('d', 1, 0, 2, 6, 2, 2, 0.9, 1, 1.1);
   record('s', 1, 0, 1, 5, 2, 1, 1.0, 1, 0.4);
   record('s', 1, 1, 6, 0, 0, 1, 2.0, 0, 0.0);
-  ctx->caseset.lcase(1).axglobal = 1;
-  ctx->loadinput.lcase(1).scale = 1.37;
-  ctx->runcount.ncombs = 1;
-  ctx->caseset.lcomb(1).nterms = 1;
-  ctx->loadinput.lcomb(1).term(1) = {1, 1.0};
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).loadinput.lcase(1).scale = 1.37;
+  edit_input(*ctx).runcount.ncombs = 1;
+  edit_input(*ctx).caseset.lcomb(1).nterms = 1;
+  edit_input(*ctx).loadinput.lcomb(1).term(1) = {1, 1.0};
 
   auto keep = [&](model::Array<double, 2>& dst, const model::Array<double, 2>& src) {
-    ASSERT_TRUE(dst.allocate(ctx->alloc, 2500, 201));
+    ASSERT_TRUE(dst.allocate(ctx->run.alloc, 2500, 201));
     std::memcpy(dst.data(), src.data(), src.bytes());
   };
   std::array<double, 6> load_case{1, 2, 3, 4, 5, 6};
@@ -463,7 +464,7 @@ TEST_F(NodeLoadModel, CaseAndCombinationOfOnceTheCaseAreBitwiseEqual) {
     dflg.push_back(A().PILEDLDFLG(p));
     sflg.push_back(A().PILESMVFLG(p));
   }
-  ASSERT_EQ(ctx->nodeloadctl.DLAXFLAG, 1);
+  ASSERT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 1);
 
   std::array<double, 6> load_comb{1, 2, 3, 4, 5, 6};
   DLOADCOMB(*ctx, 1);
@@ -498,8 +499,8 @@ TEST_F(NodeLoadModel, SoilMovementAxesCodes) {
   set('s', 1, {{0.0, 2.0}, {4.0, 2.0}});
   record('s', 1, 0, 1, 0, 0, 1, 1.0);  // global
   record('s', 1, 1, 2, 0, 0, 1, 1.0);  // pile axes
-  ctx->caseset.lcase(1).axglobal = 1;
-  ctx->nodeloadctl.DLAXFLAG = 7;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
+  ctx->state.nodeloadctl.DLAXFLAG = 7;
   A().PILEDLDFAC(1) = 3.0;
   SMOVCASE(*ctx, 1);
   // Global Y on the turned pile: A = 2 cos(pi/2) = 0, B = -2 sin(pi/2) = -2.
@@ -509,7 +510,7 @@ TEST_F(NodeLoadModel, SoilMovementAxesCodes) {
   EXPECT_EQ(A().NDSMOV1(2, 2), 0.0);
   EXPECT_EQ(A().NDSMOV3(1, 3), 4.0);
   EXPECT_EQ(A().PILESMVFLG(1), 3);
-  EXPECT_EQ(ctx->nodeloadctl.DLAXFLAG, 7);
+  EXPECT_EQ(ctx->state.nodeloadctl.DLAXFLAG, 7);
   EXPECT_EQ(A().PILEDLDFAC(1), 3.0);
   EXPECT_EQ(A().PILEDLDFLG(1), 0);
   EXPECT_EQ(A().NDDLOAD2(1, 2), 0.0);
@@ -544,7 +545,7 @@ TEST_F(NodeLoadModel, RowsBeyondThePilesUntouched) {
   set('s', 1, {{0.0, 2.0}, {4.0, 2.0}});
   record('d', 1, 1, 1, 0, 0, 1, 1.0, 1, 1.0);
   record('s', 1, 1, 1, 0, 0, 1, 1.0, 1, 1.0);
-  ctx->caseset.lcase(1).axglobal = 1;
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
   DLOADCASE(*ctx, 1);
   SMOVCASE(*ctx, 1);
   for (int j = 1; j <= 201; ++j) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nodeload_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::analysis {
 namespace {
@@ -196,38 +197,39 @@ INSTANTIATE_TEST_SUITE_P(NodeScale, SoilMovementFound,
 
 // The case-level soil-movement profile always starts from the input movements.
 TEST_F(NodeScale, CaseScaleOfTheProfile) {
-  auto& sm = ctx->soilmove;
-  ctx->pileglobals.nsmv = 3;
+  auto& sm = edit_input(*ctx).soilmove;
+  auto& lv = ctx->state.smovelevel;
+  edit_input(*ctx).pileglobals.nsmv = 3;
   for (int i = 1; i <= 4; ++i) {
     sm.depth(i) = i;
     sm.movy(i) = 0.1 * i;
     sm.movz(i) = -0.2 * i;
-    sm.worky(i) = sm.workz(i) = 7.0;
+    lv.worky(i) = lv.workz(i) = 7.0;
   }
-  sm.casey(4) = sm.casez(4) = 9.0;  // beyond the profile's points
-  ctx->runcount.ncases = 1;
-  ctx->loadinput.lcase(1).scale = 2.0;
+  lv.casey(4) = lv.casez(4) = 9.0;  // beyond the profile's points
+  edit_input(*ctx).runcount.ncases = 1;
+  edit_input(*ctx).loadinput.lcase(1).scale = 2.0;
   for (int pass = 0; pass < 2; ++pass) {
     LCSCALE(*ctx, 1);
     for (int i = 1; i <= 3; ++i) {
-      EXPECT_EQ(sm.casey(i), 2.0 * sm.movy(i));
-      EXPECT_EQ(sm.casez(i), 2.0 * sm.movz(i));
+      EXPECT_EQ(lv.casey(i), 2.0 * sm.movy(i));
+      EXPECT_EQ(lv.casez(i), 2.0 * sm.movz(i));
     }
   }
   LCSCALE(*ctx, 0);  // a combination: the input movements
   for (int i = 1; i <= 3; ++i) {
-    EXPECT_EQ(sm.casey(i), sm.movy(i));
-    EXPECT_EQ(sm.casez(i), sm.movz(i));
+    EXPECT_EQ(lv.casey(i), sm.movy(i));
+    EXPECT_EQ(lv.casez(i), sm.movz(i));
     EXPECT_EQ(sm.depth(i), i);
-    EXPECT_EQ(sm.worky(i), 7.0);
-    EXPECT_EQ(sm.workz(i), 7.0);
+    EXPECT_EQ(lv.worky(i), 7.0);
+    EXPECT_EQ(lv.workz(i), 7.0);
   }
-  EXPECT_EQ(sm.casey(4), 9.0);
-  EXPECT_EQ(sm.casez(4), 9.0);
+  EXPECT_EQ(lv.casey(4), 9.0);
+  EXPECT_EQ(lv.casez(4), 9.0);
 
-  ctx->pileglobals.nsmv = 0;  // no profile: nothing changes
+  edit_input(*ctx).pileglobals.nsmv = 0;  // no profile: nothing changes
   LCSCALE(*ctx, 1);
-  EXPECT_EQ(sm.casey(1), sm.movy(1));
+  EXPECT_EQ(lv.casey(1), sm.movy(1));
 }
 
 }  // namespace

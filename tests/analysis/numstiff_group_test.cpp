@@ -25,8 +25,8 @@ class LinearGroup : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {piletest::kWarn}, ".out"));
-    ctx.threadctl.procs = [] { return 4; };
-    ctx.ompctl.THRLIMIT = 4;
+    ctx.seams.procs = [] { return 4; };
+    ctx.run.ompctl.THRLIMIT = 4;
   }
 
   // n piles on a grid 60 apart, fixed heads, some battered or turned, all on an elastic
@@ -36,7 +36,7 @@ class LinearGroup : public LlpFixture {
     soil({subgrade(0.0, 5000.0, 1000.0)});
     piletest::add_user_ls_curve(ctx, {{-10.0, -1e5}, {0.0, 0.0}, {10.0, 1e5}});
     piletest::add_user_tr_curve(ctx, {{-10.0, -1e6}, {0.0, 0.0}, {10.0, 1e6}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= n; ++p) {
       if (p > 1) make_pile(p, 1200.0, 40, 1e10, 10.0, 0.0, 2);
       A.PILEY(p) = 60.0 * ((p - 1) % 3) - 60.0;
@@ -49,8 +49,8 @@ class LinearGroup : public LlpFixture {
       A.PFACTY0(p) = A.PFACTY2(p) = 1.0;
       A.PFACTP1(p) = 0.7;
     }
-    ctx.numconst.npiles = n;
-    ctx.numconst.grpopt = 2;
+    ctx.run.numconst.npiles = n;
+    ctx.run.numconst.grpopt = 2;
   }
 };
 
@@ -63,13 +63,13 @@ TEST_F(LinearGroup, NumStiffEqualsStiffAtZeroDisplacement) {
   ASSERT_EQ(status, 0);
   trelk::analysis::NUMSTIFF(ctx, Kn, u, dU, load, 1, 1, 0, status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(ctx.anlctl.solvstat, 0);
+  ASSERT_EQ(ctx.state.pilestatus.solvstat, 0);
   double kmax = 0.0;
   for (double v : Ks) kmax = std::max(kmax, std::abs(v));
   ASSERT_GT(kmax, 0.0);
   for (int k = 0; k < 36; ++k) EXPECT_NEAR(Kn[k], Ks[k], 1e-6 * kmax) << "row " << k % 6 + 1 << " column " << k / 6 + 1;
   // Every direction got the same factor.
-  for (int p = 1; p <= 6; ++p) EXPECT_DOUBLE_EQ(ctx.arrays.PFACTP1(p), 0.7);
+  for (int p = 1; p <= 6; ++p) EXPECT_DOUBLE_EQ(ctx.run.arrays.PFACTP1(p), 0.7);
 }
 
 TEST_F(LinearGroup, NumStiffKeepsTheCapDisplacementBitForBit) {

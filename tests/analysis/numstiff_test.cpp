@@ -14,10 +14,11 @@
 
 #include "analysis/cappassive.hpp"
 #include "analysis/capterm.hpp"
+#include "core/context.hpp"
 #include "model/codes.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/diffsteps.hpp"
-#include "run/context.hpp"
+#include "run/inputedit.hpp"
 
 namespace numstiff_test {
 
@@ -37,9 +38,9 @@ class Tangents : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    ctx.anlctl.model = 3;
-    ctx.numconst.unitsys = trelk::model::unitsys::kUS;
-    ctx.numconst.npiles = 2;
+    ctx.run.anlctl.model = 3;
+    ctx.run.numconst.unitsys = trelk::model::unitsys::kUS;
+    ctx.run.numconst.npiles = 2;
   }
   void TearDown() override {
     int status = 0;
@@ -50,14 +51,14 @@ class Tangents : public ::testing::Test {
   // ground lines and resistances at cap level that the passive force reads.
   CapForce group() {
     return [this](trelk::RunContext& c, CapVec F, CapVecIn U, int& status) {
-      calls.push_back({{U[0], U[1], U[2], U[3], U[4], U[5]}, c.arrays.PFACTP1(1), c.anlctl.capdefl});
+      calls.push_back({{U[0], U[1], U[2], U[3], U[4], U[5]}, c.run.arrays.PFACTP1(1), c.run.anlctl.capdefl});
       for (int i = 0; i < 6; ++i) {
         F[i] = f0[i];
         for (int j = 0; j < 6; ++j) F[i] += A[j * 6 + i] * U[j];
       }
-      for (int p = 1; p <= c.numconst.npiles; ++p) {
-        c.arrays.PILEGRDX(p) = grdx[p - 1];
-        c.arrays.PILEGRDX1(p) = grdx1[p - 1];
+      for (int p = 1; p <= c.run.numconst.npiles; ++p) {
+        c.run.arrays.PILEGRDX(p) = grdx[p - 1];
+        c.run.arrays.PILEGRDX1(p) = grdx1[p - 1];
       }
       if (static_cast<int>(calls.size()) == fail_at) status = 77;
     };
@@ -123,11 +124,11 @@ TEST_F(Tangents, NumStiffEvaluatesTwelveDisplacementsInOrderAndNeverU) {
 // (0.8) for Y and pair 2 (0.6) for Z, a cap at rest without load weighs Y alone unless the
 // evaluation moves it along Z.
 TEST_F(Tangents, NumStiffMixesTheFactorsBeforeEveryEvaluation) {
-  ctx.numconst.grpopt = 2;
+  ctx.run.numconst.grpopt = 2;
   for (int p = 1; p <= 2; ++p) {
-    ctx.arrays.PFACTP0(p) = 0.8;
-    ctx.arrays.PFACTP2(p) = 0.6;
-    ctx.arrays.PFACTP1(p) = 0.0;
+    ctx.run.arrays.PFACTP0(p) = 0.8;
+    ctx.run.arrays.PFACTP2(p) = 0.6;
+    ctx.run.arrays.PFACTP1(p) = 0.0;
   }
   Mat6 K{};
   int status = 0;
@@ -138,7 +139,7 @@ TEST_F(Tangents, NumStiffMixesTheFactorsBeforeEveryEvaluation) {
     EXPECT_DOUBLE_EQ(calls[static_cast<std::size_t>(k)].p1, want) << "evaluation " << k + 1;
   }
   // The last evaluation moves a rotation: the factors left are those of u.
-  EXPECT_DOUBLE_EQ(ctx.arrays.PFACTP1(2), 0.8);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.PFACTP1(2), 0.8);
 }
 
 TEST_F(Tangents, NumStiffRunsAllTwelveAfterAFailure) {
@@ -168,7 +169,7 @@ constexpr double kRSmall = 9.999999640722308e-14;
 
 TEST_P(TangentSteps, NumStiff) {
   const StepCase& c = GetParam();
-  ctx.numconst.unitsys = c.unitsys;
+  ctx.run.numconst.unitsys = c.unitsys;
   Mat6 K{};
   int status = 0;
   NUMSTIFF(ctx, K, Vec6{}, c.dU, Vec6{}, c.iter, c.numflag, 0, status, group());
@@ -178,7 +179,7 @@ TEST_P(TangentSteps, NumStiff) {
 
 TEST_P(TangentSteps, NumStiffCap) {
   const StepCase& c = GetParam();
-  ctx.numconst.unitsys = c.unitsys;
+  ctx.run.numconst.unitsys = c.unitsys;
   Mat6 K{};
   int status = 0;
   NUMSTIFFCAP(ctx, K, Vec6{}, c.dU, c.iter, c.numflag, status, group());
@@ -210,8 +211,8 @@ class CapPassive : public Tangents {
     // Mean ground line -2.0 and mean resistance 10.0 over two piles; cap thickness 1.5.
     grdx = {-1.0, -3.0};
     grdx1 = {8.0, 12.0};
-    ctx.caprec.capthkx = 1.5;
-    ctx.arrays.PILEX(2) = 0.0;
+    edit_input(ctx).caprec.capthkx = 1.5;
+    ctx.run.arrays.PILEX(2) = 0.0;
   }
   Vec6 passive(const Vec6& u) {
     Vec6 F{};
@@ -234,7 +235,7 @@ TEST_F(CapPassive, HandValuesOfATrapezoid) {
   EXPECT_NEAR(F[4], 3.214285, 1e-6);
   EXPECT_EQ(F[0], 0.0);
   EXPECT_EQ(F[3], 0.0);
-  EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, 0.05);
+  EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, 0.05);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].u[1], 0.03);
 }
@@ -251,7 +252,7 @@ class PassiveCases : public CapPassive, public ::testing::WithParamInterface<Pas
 TEST_P(PassiveCases, Force) {
   const PassiveCase& c = GetParam();
   grdx = {c.gm - 0.5, c.gm + 0.5};
-  ctx.arrays.PILEX(2) = c.xn;
+  ctx.run.arrays.PILEX(2) = c.xn;
   const Vec6 F = passive(c.u);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(F[i], c.F[i], 1e-12) << i + 1;
 }
@@ -273,17 +274,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CapPassive, NoLateralMovementGivesNoForceAndStoresZero) {
-  ctx.anlctl.capdefl = 4.0;
+  ctx.run.anlctl.capdefl = 4.0;
   const Vec6 F = passive({0.2, 0.0, 0.0, 1e-3, 1e-3, 1e-3});
   for (double f : F) EXPECT_EQ(f, 0.0);
-  EXPECT_EQ(ctx.anlctl.capdefl, 0.0);
+  EXPECT_EQ(ctx.run.anlctl.capdefl, 0.0);
   // The evaluation saw the movement that the previous passive evaluation left.
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].capdefl, 4.0);
 }
 
 TEST_F(CapPassive, NoPilesNoForce) {
-  ctx.numconst.npiles = 0;
+  ctx.run.numconst.npiles = 0;
   const Vec6 F = passive({0, 0.03, -0.04, 0, 0, 0});
   for (double f : F) EXPECT_EQ(f, 0.0);
 }
@@ -298,7 +299,7 @@ TEST_F(CapPassive, TangentOfThePassiveForce) {
   EXPECT_EQ(status, 0);
   ASSERT_EQ(calls.size(), 12u);
   expect_order(u, kB, kR);
-  EXPECT_DOUBLE_EQ(ctx.anlctl.capdefl, 0.05);
+  EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, 0.05);
   // Each evaluation saw the movement of the one before it.
   EXPECT_DOUBLE_EQ(calls[3].capdefl, std::hypot(0.03, -0.04 + kB));
   EXPECT_DOUBLE_EQ(calls[6].capdefl, 0.05);
@@ -331,9 +332,9 @@ class CapTerm : public CapPassive {
  protected:
   void SetUp() override {
     CapPassive::SetUp();
-    ctx.anlctl.ctl(3) = 1;
-    ctx.cappassin.springs = 0;
-    ctx.arrays.PILEX(2) = 0.0;
+    ctx.run.anlctl.ctl(3) = 1;
+    edit_input(ctx).cappassin.springs = 0;
+    ctx.run.arrays.PILEX(2) = 0.0;
     for (int k = 0; k < 6; ++k) F0[k] = k + 1.0;
     for (int k = 0; k < 6; ++k) K0[k * 7] = 1.0;
   }
@@ -372,7 +373,7 @@ TEST_F(CapTerm, PassiveLoadAndItsTangent) {
 TEST_F(CapTerm, PositionFallsBackToZThenToTheLastPile) {
   ASSERT_TRUE(add({0, 0, -0.02, 0, 0, 0}));
   EXPECT_NEAR(pos, -0.6, 1e-15);  // -Fc(5) / Fc(3) = -5.625 / 9.375
-  ctx.arrays.PILEX(2) = 7.0;
+  ctx.run.arrays.PILEX(2) = 7.0;
   ASSERT_TRUE(add({0.1, 0, 0, 0, 0, 0}));
   EXPECT_EQ(pos, 7.0);
   EXPECT_EQ(F, F0);
@@ -401,10 +402,10 @@ TEST(PassivePosition, ComesFromTheComponentsThatCarryTheForce) {
 }
 
 TEST_F(CapTerm, NoTermWithoutEmbeddedCapOrForAnotherMode) {
-  ctx.cappassin.springs = 2;
+  edit_input(ctx).cappassin.springs = 2;
   EXPECT_FALSE(add({0, 0.02, 0, 0, 0, 0}));
-  ctx.cappassin.springs = 0;
-  ctx.anlctl.ctl(3) = 0;
+  edit_input(ctx).cappassin.springs = 0;
+  ctx.run.anlctl.ctl(3) = 0;
   EXPECT_FALSE(add({0, 0.02, 0, 0, 0, 0}));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(F, F0);
@@ -422,12 +423,12 @@ TEST_F(Tangents, GroupTangentIsAddedFromIteration11) {
   for (const DueCase& c : {DueCase{0, 15, 0, false}, DueCase{1, 10, 0, false}, DueCase{1, 11, 0, true},
                            DueCase{2, 20, 1, true}, DueCase{2, 21, 1, false}, DueCase{4, 21, 0, true},
                            DueCase{3, 100, 0, true}, DueCase{-1, 30, 0, false}}) {
-    ctx.numconst.grpopt = c.opt;
+    ctx.run.numconst.grpopt = c.opt;
     EXPECT_EQ(group_tangent_due(ctx, c.iter, c.toronly), c.due) << c.opt << " " << c.iter << " " << c.toronly;
   }
   // When due it is added to what the tangent holds, not put in its place.
   linear_matrix();
-  ctx.numconst.grpopt = 2;
+  ctx.run.numconst.grpopt = 2;
   Mat6 K{};
   for (int k = 0; k < 6; ++k) K[k * 7] = 5.0;
   int status = 0;

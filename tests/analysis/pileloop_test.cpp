@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::analysis {
 namespace pileloop_test {
@@ -38,8 +38,8 @@ struct Loop {
   std::mutex m;
 
   explicit Loop(int threads) {
-    ctx->threadctl.procs = [] { return 8; };
-    ctx->ompctl.THRLIMIT = threads;
+    ctx->seams.procs = [] { return 8; };
+    ctx->run.ompctl.THRLIMIT = threads;
   }
   // Runs the loop; fail(p) is called first in every pile (it may throw).
   template <typename Fail>
@@ -67,10 +67,10 @@ TEST_P(PileLoopFailure, AnAllocationFailureOfOnePileComesOutAfterTheLoop) {
                std::bad_alloc);
   EXPECT_EQ(loop.ids.size(), static_cast<std::size_t>(GetParam()));
   for (int p = 1; p <= kPiles; ++p) EXPECT_EQ(loop.done[static_cast<std::size_t>(p)], p == 12 ? 0 : 1) << "pile " << p;
-  EXPECT_FALSE(loop.ctx->sink.in_loop());
+  EXPECT_FALSE(loop.ctx->run.sink.in_loop());
   // The next loop of the run goes as usual.
   EXPECT_EQ(loop.run([](int) {}), 7);
-  EXPECT_FALSE(loop.ctx->sink.in_loop());
+  EXPECT_FALSE(loop.ctx->run.sink.in_loop());
 }
 
 // Pile 35 (in the last thread's block) throws at once; pile 12 only after a while: the
@@ -99,26 +99,26 @@ INSTANTIATE_TEST_SUITE_P(Threads, PileLoopFailure, ::testing::Values(1, 4));
 // four asked threads runs on two, every pile once, with the status of a full team.
 TEST(PileLoop, AWorkerThatCannotStartLeavesTheLoopOnTheThreadsItHas) {
   Loop loop(4);
-  loop.ctx->team.set_start_hook([](int worker) {
+  loop.ctx->run.team.set_start_hook([](int worker) {
     if (worker >= 2) throw std::system_error(EAGAIN, std::generic_category(), "thread");
   });
   EXPECT_EQ(loop.run([](int) {}), 7);
   EXPECT_EQ(loop.ids.size(), 2u);
   for (int p = 1; p <= kPiles; ++p) EXPECT_EQ(loop.done[static_cast<std::size_t>(p)], 1) << "pile " << p;
-  EXPECT_EQ(loop.ctx->team.workers(), 1);
+  EXPECT_EQ(loop.ctx->run.team.workers(), 1);
 }
 
 // Fewer than two blocks of kPilesPerThread piles: the calling thread alone, no worker.
 TEST(PileLoop, ASmallGroupRunsOnTheCallingThread) {
   RunContext ctx;
-  ctx.threadctl.procs = [] { return 8; };
+  ctx.seams.procs = [] { return 8; };
   std::set<std::thread::id> ids;
   run_pile_loop<Scratch>(ctx, 2 * kPilesPerThread - 1, [&](int, Scratch&, pile::PileEvents&, int&) {
     ids.insert(std::this_thread::get_id());
   });
   EXPECT_EQ(ids, std::set<std::thread::id>{std::this_thread::get_id()});
-  EXPECT_EQ(ctx.team.workers(), 0);
-  EXPECT_EQ(ctx.ompctl.NTHREADS, 6);  // the thread rule's words stay those of the rule
+  EXPECT_EQ(ctx.run.team.workers(), 0);
+  EXPECT_EQ(ctx.run.ompctl.NTHREADS, 6);  // the thread rule's words stay those of the rule
 }
 
 // The work spaces are the team's: the loops of a run reuse them, one per thread.
@@ -126,7 +126,7 @@ TEST(PileLoop, WorkSpacesAreKeptForTheRun) {
   Loop loop(1);
   loop.run([](int) {});
   loop.run([](int) {});
-  EXPECT_EQ(loop.ctx->team.scratch<Scratch>(0).piles, 2 * kPiles);
+  EXPECT_EQ(loop.ctx->run.team.scratch<Scratch>(0).piles, 2 * kPiles);
 }
 
 }  // namespace pileloop_test

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace {
@@ -27,8 +27,8 @@ class PMultDir : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    ctx.anlctl.model = 3;
-    ctx.psecttables->SECDIAM.top(1, 1) = D;
+    ctx.run.anlctl.model = 3;
+    ctx.tables.psecttables->SECDIAM.top(1, 1) = D;
   }
   void TearDown() override {
     int status = 0;
@@ -37,8 +37,8 @@ class PMultDir : public ::testing::Test {
 
   // n piles, pair 0 = (p0, y0) and pair 2 = (p2, y2) for each.
   void pairs(int n, double p0, double y0, double p2, double y2) {
-    ctx.numconst.npiles = n;
-    auto& A = ctx.arrays;
+    ctx.run.numconst.npiles = n;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= n; ++p) {
       A.PFACTP0(p) = p0;
       A.PFACTY0(p) = y0;
@@ -50,8 +50,8 @@ class PMultDir : public ::testing::Test {
 
   // Two piles 3 diameters apart along Y: their Y factors depend on the sense of movement.
   void two_in_line() {
-    ctx.numconst.npiles = 2;
-    auto& A = ctx.arrays;
+    ctx.run.numconst.npiles = 2;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= 2; ++p) {
       A.PILEPROP(p) = 1;
       A.PILENROW(p) = 1.0;
@@ -62,7 +62,7 @@ class PMultDir : public ::testing::Test {
 
   // The Y factors that GRPPMULT1 gives for `sense` (pair 1 is restored afterwards).
   std::array<double, 2> y_factors(double sense) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     const std::array<double, 2> keep{A.PFACTP1(1), A.PFACTP1(2)};
     trelk::soil::GRPPMULT1(ctx, sense);
     const std::array<double, 2> f{A.PFACTP1(1), A.PFACTP1(2)};
@@ -93,14 +93,14 @@ constexpr double k45 = 0.70710678118654757;
 TEST_P(PMultDirMix, FactorInForce) {
   const MixCase& c = GetParam();
   pairs(3, 0.8, 0.9, 0.6, 0.5);
-  ctx.numconst.grpopt = c.opt;
-  ctx.numconst.grpfac1 = c.gfy;
-  ctx.numconst.grpfac2 = c.gfz;
+  ctx.run.numconst.grpopt = c.opt;
+  ctx.run.numconst.grpfac1 = c.gfy;
+  ctx.run.numconst.grpfac2 = c.gfz;
   PMULTDIR(ctx, c.u, c.load, c.iter, c.toronly);
   for (int p = 1; p <= 3; ++p) {
-    EXPECT_NEAR(ctx.arrays.PFACTP1(p), c.p1, 1e-7) << p;
+    EXPECT_NEAR(ctx.run.arrays.PFACTP1(p), c.p1, 1e-7) << p;
     // The y-multiplier takes the same weights.
-    const double y = ctx.arrays.PFACTY1(p);
+    const double y = ctx.run.arrays.PFACTY1(p);
     if (c.p1 == 0.8) {
       EXPECT_DOUBLE_EQ(y, 0.9);
     } else if (c.p1 == 0.6) {
@@ -132,17 +132,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PMultDir, OptionZeroLeavesTheFactorsAlone) {
   pairs(2, 0.8, 0.9, 0.6, 0.5);
-  ctx.numconst.grpopt = 0;
+  ctx.run.numconst.grpopt = 0;
   PMULTDIR(ctx, Vec6{0, 3, 4, 0, 0, 0}, Vec6{}, 5, 0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(1), -1.0);
-  EXPECT_EQ(ctx.arrays.PFACTY1(2), -1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(1), -1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTY1(2), -1.0);
 }
 
 // Option 1 recomputes both directions for the senses of the movement; a zero displacement
 // (also a negative zero) counts as positive.
 TEST_F(PMultDir, Option1RecomputesForTheSenseOfTheMovement) {
   two_in_line();
-  ctx.numconst.grpopt = 1;
+  ctx.run.numconst.grpopt = 1;
   const auto plus = y_factors(1.0), minus = y_factors(-1.0);
   ASSERT_NE(plus[0], minus[0]);  // the leading and the trailing pile differ
   ASSERT_NE(plus[0], plus[1]);
@@ -154,28 +154,28 @@ TEST_F(PMultDir, Option1RecomputesForTheSenseOfTheMovement) {
   for (const Case& c : {Case{0.0, plus}, Case{-0.0, plus}, Case{2.0, plus}, Case{-1e-300, minus}}) {
     PMULTDIR(ctx, Vec6{0, c.uy, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
     for (int p = 1; p <= 2; ++p) {
-      EXPECT_EQ(ctx.arrays.PFACTP0(p), c.want[p - 1]) << c.uy << " pile " << p;
-      EXPECT_EQ(ctx.arrays.PFACTY0(p), 1.0);
+      EXPECT_EQ(ctx.run.arrays.PFACTP0(p), c.want[p - 1]) << c.uy << " pile " << p;
+      EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
     }
   }
   // Movement along Z alone puts the Z factors in force.
   PMULTDIR(ctx, Vec6{0, 0.0, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.arrays.PFACTP1(p), ctx.arrays.PFACTP2(p));
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), ctx.run.arrays.PFACTP2(p));
   // Along -Y alone the trailing-sense Y factors are in force.
   PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.arrays.PFACTP1(p), minus[p - 1]);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
 }
 
 // A pure torsion load from iteration 21: option 1 recomputes for the positive senses and
 // mixes both directions alike.
 TEST_F(PMultDir, Option1TorsionLateTakesThePositiveSenseAt45Degrees) {
   two_in_line();
-  ctx.numconst.grpopt = 1;
+  ctx.run.numconst.grpopt = 1;
   const auto plus = y_factors(1.0), minus = y_factors(-1.0);
   PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 20, 1);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.arrays.PFACTP1(p), minus[p - 1]);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
   PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 21, 1);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   for (int p = 1; p <= 2; ++p) {
     EXPECT_EQ(A.PFACTP0(p), plus[p - 1]);
     const double c = 1.0 / std::sqrt(2.0);
@@ -186,14 +186,14 @@ TEST_F(PMultDir, Option1TorsionLateTakesThePositiveSenseAt45Degrees) {
 // Option 3 recomputes for the senses of the predefined movement, whatever the cap does.
 TEST_F(PMultDir, Option3UsesThePredefinedSenses) {
   two_in_line();
-  ctx.numconst.grpopt = 3;
-  ctx.numconst.grpfac1 = -2.0;
-  ctx.numconst.grpfac2 = 0.0;
+  ctx.run.numconst.grpopt = 3;
+  ctx.run.numconst.grpfac1 = -2.0;
+  ctx.run.numconst.grpfac2 = 0.0;
   const auto minus = y_factors(-1.0);
   PMULTDIR(ctx, Vec6{0, 5.0, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
   for (int p = 1; p <= 2; ++p) {
-    EXPECT_EQ(ctx.arrays.PFACTP0(p), minus[p - 1]);
-    EXPECT_EQ(ctx.arrays.PFACTP1(p), minus[p - 1]);  // weights (1, 0)
+    EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]);
+    EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);  // weights (1, 0)
   }
 }
 

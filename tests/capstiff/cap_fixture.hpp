@@ -14,7 +14,7 @@
 #include "model/channels.hpp"
 #include "common/fixture_util.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace captest {
@@ -45,23 +45,23 @@ class CapFixture : public ::testing::Test {
   void SetUp() override {
     dir_ = trelk::testutil::make_temp_dir("capstiff");
     ASSERT_FALSE(dir_.empty());
-    ctx.workdir = dir_;
-    ctx.filenames.records(trelk::model::frec::STIFFPOINTS) = "case.kpt";
-    ctx.filenames.records(trelk::model::frec::PUSHPOINTS) = "case.ppt";
-    ctx.filenames.loaded = true;
+    ctx.run.workdir = dir_;
+    ctx.run.filenames.records(trelk::model::frec::STIFFPOINTS) = "case.kpt";
+    ctx.run.filenames.records(trelk::model::frec::PUSHPOINTS) = "case.ppt";
+    ctx.run.filenames.loaded = true;
     us_units(false);
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kTables, kResults, kSummary, kStatus},
                                                ".txt"));
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     trelk::testutil::remove_dir(dir_);
   }
 
   // US customary units, forces reported in pounds or (kips) in kips.
   void us_units(bool kips) {
-    ctx.numconst.unitsys = 1;
-    ctx.anlctl.ctl(20) = kips ? 1 : 0;
+    ctx.run.numconst.unitsys = 1;
+    ctx.run.anlctl.ctl(20) = kips ? 1 : 0;
     trelk::report::UNITLABELS(ctx, 1, kips ? 1 : 0);
   }
 
@@ -71,7 +71,7 @@ class CapFixture : public ::testing::Test {
 
   // Closes the channel and returns what was written to it.
   std::string contents(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return trelk::testutil::read_file(file(ch));
   }
   std::vector<std::string> lines(int ch) { return trelk::testutil::lines_of(contents(ch)); }

@@ -32,14 +32,14 @@ class Captstf : public pheadktest::PileModel {
     ASSERT_TRUE(trelk::testutil::open_channels(
         *ctx, dir, {fch::STIFFDUMP, fch::EQMATRIXFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::RESULTTABLES},
         ".txt"));
-    ctx->numconst.unitsys = 1;
-    ctx->anlctl.ctl(20) = 0;
+    ctx->run.numconst.unitsys = 1;
+    ctx->run.anlctl.ctl(20) = 0;
     trelk::report::UNITLABELS(*ctx, 1, 0);
     row(1) = 1.0;  // one point, based on the total applied load
   }
   // Winkler springs on every node of pile p and head values.
   void springs(int p, double k, double ka, double kt) {
-    const int n = ctx->piletypes.PTNINC(A().PILEPROP(p));
+    const int n = ctx->tables.piletypes.PTNINC(A().PILEPROP(p));
     for (int j = 1; j <= n + 1; ++j) A().EQKNODE(p, j) = k;
     A().EQKTOP2(p) = ka;
     A().EQKTOP3(p) = kt;
@@ -51,7 +51,7 @@ class Captstf : public pheadktest::PileModel {
     return K;
   }
   std::vector<std::string> lines(int ch) {
-    ctx->units.close(ch);
+    ctx->run.units.close(ch);
     return trelk::testutil::lines_of(trelk::testutil::read_file(trelk::testutil::channel_path(dir, ch, ".txt")));
   }
   PointRow row;
@@ -59,7 +59,7 @@ class Captstf : public pheadktest::PileModel {
 
 // No piles: "NPILES=" 0, no pile blocks, zeros everywhere.
 TEST_F(Captstf, NoPilesGivesZeros) {
-  ctx->numconst.npiles = 0;
+  ctx->run.numconst.npiles = 0;
   const M<6> K = run();
   for (double v : K.v) EXPECT_EQ(v, 0.0);
   const auto dump = lines(fch::STIFFDUMP);
@@ -116,7 +116,7 @@ TEST_F(Captstf, TwoPlanarRowsByHand) {
 // Planar pile battered 1:4 with only an axial stiffness: ka (c^2, cs, s^2) with
 // c = 4 / sqrt(17), s = 1 / sqrt(17).
 TEST_F(Captstf, BatteredPlanarAxialPile) {
-  ctx->anlctl.model = 2;
+  ctx->run.anlctl.model = 2;
   type(1, 10, 10.0, 0.0);
   pile(1, 1);
   A().PILENROW(1) = 1.0;
@@ -137,7 +137,7 @@ TEST_F(Captstf, BatteredPlanarAxialPile) {
 
 // A planar row standing for 3 piles triples its share; a row of 0 piles drops out.
 TEST_F(Captstf, PlanarRowCounts) {
-  ctx->anlctl.model = 2;
+  ctx->run.anlctl.model = 2;
   type(1, 12, 12.0, 2.0e6);
   for (int p = 1; p <= 2; ++p) {
     pile(p, 1);
@@ -168,9 +168,9 @@ TEST_F(Captstf, PlanarRowCounts) {
 // The reports of the matrix: kips on 16 and 18, as computed on 14 and 24; the first
 // line of the channel-14 block lists the diagonal.
 TEST_F(Captstf, ReportsOfTheMatrix) {
-  ctx->anlctl.ctl(20) = 1;
+  ctx->run.anlctl.ctl(20) = 1;
   trelk::report::UNITLABELS(*ctx, 1, 1);
-  ctx->anlctl.model = 2;
+  ctx->run.anlctl.model = 2;
   type(1, 10, 10.0, 0.0);
   pile(1, 1);
   A().PILENROW(1) = 1.0;
@@ -217,9 +217,9 @@ TEST_F(Captstf, SameMatrixOnOneAndEightThreads) {
     A().PILETHETA(p) = -0.05 * (p % 9);
     A().EQKTOP1(p) = 10.0 * (p % 5);
   }
-  ctx->threadctl.nthreads = 1;
+  ctx->run.threadctl.nthreads = 1;
   const M<6> K1 = run(1);
-  ctx->threadctl.nthreads = 8;
+  ctx->run.threadctl.nthreads = 8;
   const M<6> K8 = run(1);
   for (int k = 0; k < 36; ++k) {
     EXPECT_EQ(std::bit_cast<std::uint64_t>(K1.v[k]), std::bit_cast<std::uint64_t>(K8.v[k])) << k;
@@ -258,10 +258,10 @@ TEST_F(Captstf, SameMatrixOnOneAndEightThreads) {
 // point's level, not the load factor the target control ran the point at; the spatial
 // reports list degrees of freedom 1 to 6.
 TEST_F(Captstf, PointRecordOrderAndLevel) {
-  ctx->numconst.npiles = 0;
-  ctx->targethist.THLOADF = 0.37;
-  ctx->targethist.THACHIEVED = 0.2;
-  ctx->targethist.THTARGET = 0.25;
+  ctx->run.numconst.npiles = 0;
+  ctx->state.targethist.THLOADF = 0.37;
+  ctx->state.targethist.THACHIEVED = 0.2;
+  ctx->state.targethist.THTARGET = 0.25;
   PointRow r;
   r(1) = 0.5;
   r(2) = 1.0;    // basis: target deflection

@@ -11,7 +11,7 @@
 #include "io/format.hpp"
 #include "pheadk_fixture.hpp"
 #include "report/common/print.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace trelk::capstiff;
 using trelk::testutil::lines_of;
@@ -28,13 +28,13 @@ class EqStiff : public pheadktest::PileModel {
   // Opens the file, writes the case line, the matrix title and the matrix rows (as the
   // load-case run and the cap analysis do), then the pile blocks.
   void write_eqfile(bool planar) {
-    ctx->anlctl.model = planar ? 2 : 3;
+    ctx->run.anlctl.model = planar ? 2 : 3;
     name_eqstiff("eq.txt");
-    ASSERT_EQ(ctx->units.open(kCh, path("eq.txt"), trelk::io::Access::Write), 0);
+    ASSERT_EQ(ctx->run.units.open(kCh, path("eq.txt"), trelk::io::Access::Write), 0);
     static const trelk::io::Format kCase("('LOAD CASE : ',I5)");
     static const trelk::io::Format kTitle("(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')");
-    trelk::io::write(ctx->units, kCh, kCase, 3);
-    trelk::io::write(ctx->units, kCh, kTitle);
+    trelk::io::write(ctx->run.units, kCh, kCase, 3);
+    trelk::io::write(ctx->run.units, kCh, kTitle);
     const int nd = planar ? 3 : 6;
     for (int i = 1; i <= nd; ++i) {
       trelk::report::PRTBLANK(*ctx, kCh, 5);
@@ -46,13 +46,13 @@ class EqStiff : public pheadktest::PileModel {
     } else {
       EQSTIFFOUT(*ctx);
     }
-    ctx->units.close(kCh);
+    ctx->run.units.close(kCh);
   }
   std::vector<std::string> eqlines() { return lines_of(read_file(path("eq.txt"))); }
 
-  void open_runtime() { ASSERT_EQ(ctx->units.open(kRt, path("runtime.txt"), trelk::io::Access::Write), 0); }
+  void open_runtime() { ASSERT_EQ(ctx->run.units.open(kRt, path("runtime.txt"), trelk::io::Access::Write), 0); }
   std::string runtime() {
-    ctx->units.close(kRt);
+    ctx->run.units.close(kRt);
     return read_file(path("runtime.txt"));
   }
 };
@@ -126,7 +126,7 @@ TEST_F(EqStiff, PlanarRoundTripLumpsTheSpringsByTributaryLength) {
   int status = 0;
   EQSTIFFIN(*ctx, status);
   EXPECT_EQ(status, 0);
-  EXPECT_FALSE(ctx->units.is_open(kCh));
+  EXPECT_FALSE(ctx->run.units.is_open(kCh));
   EXPECT_EQ(A().EQKTOP1(1), -1.25e200);
   EXPECT_EQ(A().EQKTOP2(1), 2.5e9);
   EXPECT_EQ(A().EQKTOP3(1), 77.0);
@@ -149,8 +149,8 @@ TEST_F(EqStiff, SpatialRoundTripFollowsEachPilesOwnLength) {
   pile(1, 1);
   pile(2, 2);
   for (int p = 1; p <= 2; ++p) {
-    const int n = ctx->piletypes.PTNINC(p);
-    const double h = ctx->piletypes.PTINCLEN(p);
+    const int n = ctx->tables.piletypes.PTNINC(p);
+    const double h = ctx->tables.piletypes.PTINCLEN(p);
     A().EQKTOPC(p, 1) = 100.0 * p;
     A().EQKTOPC(p, 2) = 2.0e-10 * p;
     A().EQKTOPC(p, 3) = 3.0e13 * p;
@@ -166,8 +166,8 @@ TEST_F(EqStiff, SpatialRoundTripFollowsEachPilesOwnLength) {
   EQSTIFFIN(*ctx, status);
   ASSERT_EQ(status, 0);
   for (int p = 1; p <= 2; ++p) {
-    const int n = ctx->piletypes.PTNINC(p);
-    const double h = ctx->piletypes.PTINCLEN(p);
+    const int n = ctx->tables.piletypes.PTNINC(p);
+    const double h = ctx->tables.piletypes.PTINCLEN(p);
     EXPECT_EQ(A().EQKTOP1(p), 100.0 * p);
     EXPECT_EQ(A().EQKTOP2(p), 2.0e-10 * p);
     EXPECT_EQ(A().EQKTOP3(p), 3.0e13 * p);
@@ -224,7 +224,7 @@ TEST_P(EqStiffBroken, FailsWithTheFileErrorStatusAndKeepsWhatWasRead) {
   int status = 0;
   EQSTIFFIN(*ctx, status);
   EXPECT_EQ(status, trelk::kStatusFileError);
-  EXPECT_FALSE(ctx->units.is_open(kCh));
+  EXPECT_FALSE(ctx->run.units.is_open(kCh));
   const std::string msg = runtime();
   EXPECT_NE(msg.find(path("eq.txt")), std::string::npos) << msg;
   EXPECT_NE(msg.find(b.message_part), std::string::npos) << msg;

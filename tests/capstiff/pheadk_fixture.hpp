@@ -11,8 +11,8 @@
 #include <string>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 
 namespace pheadktest {
 
@@ -30,28 +30,28 @@ class PileModel : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(*ctx, status);
     ASSERT_EQ(status, 0);
-    ctx->anlctl.model = 3;
+    ctx->run.anlctl.model = 3;
     dir = trelk::testutil::make_temp_dir("capstiff");
     ASSERT_FALSE(dir.empty());
-    ctx->workdir = dir;
+    ctx->run.workdir = dir;
   }
   void TearDown() override {
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(*ctx, status);
     trelk::testutil::remove_dir(dir);
   }
 
-  trelk::model::ModelArrays& A() { return ctx->arrays; }
+  trelk::model::ModelArrays& A() { return ctx->run.arrays; }
 
   // Pile type t: n increments over the given length; EI1 and EI2 vary linearly from the
   // head values to the tip values.
   void type(int t, int n, double length, double ei1_top, double ei1_tip, double ei2_top, double ei2_tip) {
-    ctx->piletypes.PTNINC(t) = n;
-    ctx->piletypes.PTLENGTH(t) = length;
-    ctx->piletypes.PTINCLEN(t) = length / n;
-    ctx->piletypes.PTNSECT(t) = 1;
-    auto& ps = *ctx->psecttables;
+    ctx->tables.piletypes.PTNINC(t) = n;
+    ctx->tables.piletypes.PTLENGTH(t) = length;
+    ctx->tables.piletypes.PTINCLEN(t) = length / n;
+    ctx->tables.piletypes.PTNSECT(t) = 1;
+    auto& ps = *ctx->tables.psecttables;
     ps.SECFROM(t, 1) = 0.0;
     ps.SECTO(t, 1) = length;
     ps.SECEI1.top(t, 1) = ei1_top;
@@ -64,13 +64,13 @@ class PileModel : public ::testing::Test {
   // Pile p of type t, vertical, head at x0, FIX connections; node positions along the
   // axis and vertically as the pile discretisation sets them.
   void pile(int p, int t, double x0 = 0.0) {
-    if (ctx->numconst.npiles < p) ctx->numconst.npiles = p;
+    if (ctx->run.numconst.npiles < p) ctx->run.numconst.npiles = p;
     A().PILEPROP(p) = t;
     A().PILEHEADX(p) = x0;
     A().PILECONN(p) = 2;
     A().PILECONNY(p) = 2;
-    const int n = ctx->piletypes.PTNINC(t);
-    const double h = ctx->piletypes.PTINCLEN(t);
+    const int n = ctx->tables.piletypes.PTNINC(t);
+    const double h = ctx->tables.piletypes.PTINCLEN(t);
     for (int k = 0; k <= n; ++k) {
       A().NODEXP(p, k + 1) = x0 + k * h;
       A().NODEDEPTH(p, k + 1) = x0 + k * h;
@@ -79,8 +79,8 @@ class PileModel : public ::testing::Test {
 
   // Names.dat record 19 (the equivalent-stiffness file) set to the given name.
   void name_eqstiff(const std::string& name) {
-    ctx->filenames.records(19) = name;
-    ctx->filenames.loaded = true;
+    ctx->run.filenames.records(19) = name;
+    ctx->run.filenames.loaded = true;
   }
 
   std::string path(const std::string& name) const { return dir + "/" + name; }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/channels.hpp"
-#include "analysis/ompthreads.hpp"
+#include "kernels/ompthreads.hpp"
 #include "capstiff/pheadk.hpp"
 #include "common/fixture_util.hpp"
 #include "pheadk_fixture.hpp"
@@ -29,8 +29,8 @@ class PheadK : public pheadktest::PileModel {
   // Springs of a uniform soil modulus k (force per unit length per unit displacement)
   // lumped by tributary length, as the equivalent-stiffness reader lumps them.
   void winkler(int p, double k) {
-    const int n = ctx->piletypes.PTNINC(A().PILEPROP(p));
-    const double h = ctx->piletypes.PTINCLEN(A().PILEPROP(p));
+    const int n = ctx->tables.piletypes.PTNINC(A().PILEPROP(p));
+    const double h = ctx->tables.piletypes.PTINCLEN(A().PILEPROP(p));
     for (int j = 1; j <= n + 1; ++j) A().EQKNODE(p, j) = k * h * ((j == 1 || j == n + 1) ? 0.5 : 1.0);
   }
   M<6> spatial(int p, int g = 0) {
@@ -271,7 +271,7 @@ TEST_F(PheadK, AxialForceTermsLowerTheLateralStiffness) {
 // n + 1 spring records that read back to the values in full precision.
 TEST_F(PheadK, DumpBlockHoldsTheHeadValuesAndEverySpring) {
   const int ch = trelk::model::fch::STIFFDUMP;
-  ASSERT_EQ(ctx->units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
+  ASSERT_EQ(ctx->run.units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
   type(1, 7, 10.0, 1.0e5);
   pile(1, 1);
   pile(2, 1);
@@ -281,7 +281,7 @@ TEST_F(PheadK, DumpBlockHoldsTheHeadValuesAndEverySpring) {
   A().EQKTOP2(2) = 0.1;
   spatial(1);
   planar(2);
-  ctx->units.close(ch);
+  ctx->run.units.close(ch);
   const auto lines = trelk::testutil::lines_of(trelk::testutil::read_file(path("dump.txt")));
   ASSERT_EQ(lines.size(), 2u * (2 + 8));
   EXPECT_EQ(lines[0], "     PILE=    1     NNODES=    8");
@@ -298,33 +298,33 @@ TEST_F(PheadK, DumpBlockHoldsTheHeadValuesAndEverySpring) {
 // 200 piles on 8 threads: every block comes out whole.
 TEST_F(PheadK, DumpBlocksStayWholeOnEightThreads) {
   const int ch = trelk::model::fch::STIFFDUMP;
-  ASSERT_EQ(ctx->units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
+  ASSERT_EQ(ctx->run.units.open(ch, path("dump.txt"), trelk::io::Access::Write), 0);
   const int npiles = 200;
   type(1, 30, 30.0, 1.0e6);
   type(2, 13, 20.0, 2.0e6);
   for (int p = 1; p <= npiles; ++p) {
     pile(p, p % 2 + 1);
-    const int n = ctx->piletypes.PTNINC(p % 2 + 1);
+    const int n = ctx->tables.piletypes.PTNINC(p % 2 + 1);
     for (int j = 1; j <= n + 1; ++j) A().EQKNODE(p, j) = p * 1000.0 + j;  // pile and node in the value
     A().EQKTOP2(p) = p;
     A().EQKTOP3(p) = -p;
   }
   std::vector<double> k22(npiles + 1);
-  ctx->threadctl.nthreads = 8;  // as the thread-count rule would have left it
+  ctx->run.threadctl.nthreads = 8;  // as the thread-count rule would have left it
 #pragma omp parallel for schedule(static) num_threads(trelk::analysis::THREADCOUNT(*ctx))
   for (int p = 1; p <= npiles; ++p) {
     M<6> K;
     PHEADK(*ctx, p, 0, K.v);
     k22[p] = K(2, 2);
   }
-  ctx->units.close(ch);
+  ctx->run.units.close(ch);
   const auto lines = trelk::testutil::lines_of(trelk::testutil::read_file(path("dump.txt")));
   std::map<int, int> seen;
   std::size_t i = 0;
   while (i < lines.size()) {
     int p = 0, nn = 0;
     ASSERT_EQ(std::sscanf(lines[i].c_str(), "     PILE=%d     NNODES=%d", &p, &nn), 2) << i << ": " << lines[i];
-    ASSERT_EQ(nn, ctx->piletypes.PTNINC(p % 2 + 1) + 1);
+    ASSERT_EQ(nn, ctx->tables.piletypes.PTNINC(p % 2 + 1) + 1);
     ASSERT_LE(i + 1 + nn, lines.size() - 1);
     std::istringstream head(lines[i + 1]);
     double ka = 0, kt = 0;

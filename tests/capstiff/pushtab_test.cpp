@@ -8,7 +8,7 @@
 #include "cap_fixture.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "capstiff/pushtab.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace captest;
 using trelk::capstiff::PUSHOVERTAB;
@@ -32,12 +32,12 @@ std::string planar_d1_points() {
 // the second; the compact rows on RESULTTABLES; the file closed and the flag cleared.
 TEST_F(PushTab, PlanarTwoLevelsMatchTemplates) {
   write_points(planar_d1_points());
-  ASSERT_EQ(ctx.units.open(kPush, push_path(), trelk::io::Access::Read), 0);
+  ASSERT_EQ(ctx.run.units.open(kPush, push_path(), trelk::io::Access::Read), 0);
   int flag = 1, status = 0;
   PUSHOVERTAB(ctx, 2, 1, 2, 2, 3, flag, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(flag, 0);
-  EXPECT_FALSE(ctx.units.is_open(kPush));
+  EXPECT_FALSE(ctx.run.units.is_open(kPush));
   EXPECT_EQ(contents(kResults), fixture("push_planar_d1_16.txt"));
   EXPECT_EQ(contents(kSummary), fixture("push_planar_d1_18.txt"));
   EXPECT_EQ(contents(kTables), fixture("push_planar_d1_14.txt"));
@@ -108,16 +108,16 @@ TEST_F(PushTab, SpatialMomentColumnMatchesTemplates) {
 // A mode other than 2 writes nothing and leaves PUSHPOINTS and its flag as they were.
 TEST_F(PushTab, OtherModeTouchesNothing) {
   ASSERT_EQ(trelk::capstiff::open_pushpoints(ctx), 0);
-  ctx.units.write_line(kPush, "     1  written by a run");
+  ctx.run.units.write_line(kPush, "     1  written by a run");
   for (int mode : {0, 1, 3}) {
     int flag = 1, status = 0;
     PUSHOVERTAB(ctx, mode, 1, 2, 3, 6, flag, status);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(ctx.units.is_open(kPush));
+    EXPECT_TRUE(ctx.run.units.is_open(kPush));
   }
-  ctx.units.write_line(kPush, "     2  still open");
-  ctx.units.close(kPush);
+  ctx.run.units.write_line(kPush, "     2  still open");
+  ctx.run.units.close(kPush);
   EXPECT_EQ(trelk::testutil::read_file(push_path()), "     1  written by a run\n     2  still open\n");
   EXPECT_EQ(contents(kResults), "");
   EXPECT_EQ(contents(kTables), "");
@@ -146,12 +146,12 @@ TEST_F(PushTab, UnreadablePointsEndTheRun) {
   for (const Case& c : cases) {
     std::filesystem::remove(push_path());
     if (c.exists) write_points(c.text);
-    for (int ch : {kRuntime, kResults, kTables}) ctx.units.open(ch, file(ch), trelk::io::Access::Write);
+    for (int ch : {kRuntime, kResults, kTables}) ctx.run.units.open(ch, file(ch), trelk::io::Access::Write);
     int flag = 1, status = 0;
     PUSHOVERTAB(ctx, 2, 1, 2, 2, 3, flag, status);
     EXPECT_EQ(status, trelk::kStatusFileError) << c.what;
     EXPECT_EQ(flag, 0) << c.what;
-    EXPECT_FALSE(ctx.units.is_open(kPush)) << c.what;
+    EXPECT_FALSE(ctx.run.units.is_open(kPush)) << c.what;
     const std::string log = contents(kRuntime);
     EXPECT_NE(log.find("FILE ERROR"), std::string::npos) << c.what;
     EXPECT_NE(log.find(push_path()), std::string::npos) << c.what;

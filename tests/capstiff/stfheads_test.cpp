@@ -60,7 +60,7 @@ TEST_F(StfHeads, BasisLineByValue) {
                                                           {7, "     - BASED ON TARGET DEFLECTION   "},
                                                           {-1, "     - BASED ON TARGET DEFLECTION   "}};
   for (const auto& [basis, line] : cases) {
-    ctx.units.open(kResults, file(kResults), trelk::io::Access::Write);
+    ctx.run.units.open(kResults, file(kResults), trelk::io::Access::Write);
     CAPSTFHEAD(ctx, basis, 3);
     EXPECT_EQ(lines(kResults).at(3), line) << "basis " << basis;
   }
@@ -94,7 +94,7 @@ TEST_F(StfHeads, VerticalForceAloneSkipsTwoToSix) {
     }
   }
 
-  ctx.units.close(kStiff);
+  ctx.run.units.close(kStiff);
   const auto recs = trelk::testutil::lines_of(trelk::testutil::read_file(stiff_path()));
   ASSERT_EQ(recs.size(), 5u * npts);
   for (int d = 2, k = 0; d <= 6; ++d) {
@@ -149,7 +149,7 @@ TEST_F(StfHeads, PlanarThirdIsMomentZ) {
   EXPECT_EQ(skip, 1);
   EXPECT_EQ(lines(kResults).at(1), "     DOF   : 3 (MOMENT Z)");
   EXPECT_EQ(lines(kTables).at(0), "     CAP FLEX., 3, MOMENT Z");
-  ctx.units.close(kStiff);
+  ctx.run.units.close(kStiff);
   const auto recs = trelk::testutil::lines_of(trelk::testutil::read_file(stiff_path()));
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[0], unit_record(1, 3, 3));

@@ -9,9 +9,9 @@
 #include "cap_fixture.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "capstiff/stfreport.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/pointrecs.hpp"
-#include "run/status.hpp"
 
 using namespace captest;
 using trelk::capstiff::CAPSTFREP;
@@ -88,7 +88,7 @@ TEST_F(StfReport, PlanarMatrixFormMatchesTemplates) {
   const double X[] = {1.0};
   CAPSTFREP(ctx, 1, 0, 1, 3, 6, X, status);
   EXPECT_EQ(status, 0);
-  EXPECT_FALSE(ctx.units.is_open(kStiff));
+  EXPECT_FALSE(ctx.run.units.is_open(kStiff));
   EXPECT_EQ(contents(kResults), fixture("rep_planar_matrix_16.txt"));
   EXPECT_EQ(contents(kSummary), fixture("rep_planar_matrix_16.txt"));
   EXPECT_EQ(contents(kTables), fixture("rep_planar_matrix_14.txt"));
@@ -264,13 +264,13 @@ TEST_F(StfReport, SwitchZeroClosesPointsForTheNextCase) {
   static const trelk::io::Format rec(trelk::model::kPointRecFormat);
   ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
   for (int h = 1; h <= 3; ++h) {
-    for (int f = 1; f <= 2; ++f) trelk::io::write(ctx.units, kStiff, rec, f, 9.0, 9.0, 9.0);
+    for (int f = 1; f <= 2; ++f) trelk::io::write(ctx.run.units, kStiff, rec, f, 9.0, 9.0, 9.0);
   }
   int status = 0;
   const double X[] = {1.0, 2.0};
   CAPSTFREP(ctx, 0, 0, 2, 3, 6, X, status);
   EXPECT_EQ(status, 0);
-  EXPECT_FALSE(ctx.units.is_open(kStiff));
+  EXPECT_FALSE(ctx.run.units.is_open(kStiff));
   EXPECT_EQ(trelk::testutil::read_file(file(kResults)), "");
   EXPECT_EQ(trelk::testutil::read_file(file(kTables)), "");
   EXPECT_EQ(trelk::testutil::read_file(file(kRuntime)), "");
@@ -279,7 +279,7 @@ TEST_F(StfReport, SwitchZeroClosesPointsForTheNextCase) {
   ASSERT_EQ(trelk::capstiff::open_stiffpoints(ctx), 0);
   for (const auto& col : kPlanar) {
     const Column& c = col[0];
-    trelk::io::write(ctx.units, kStiff, rec, 1, c[0], c[1], c[2]);
+    trelk::io::write(ctx.run.units, kStiff, rec, 1, c[0], c[1], c[2]);
   }
   CAPSTFREP(ctx, 1, 0, 1, 3, 6, X, status);
   EXPECT_EQ(status, 0);
@@ -332,12 +332,12 @@ TEST_F(StfReport, UnreadablePointsEndTheRun) {
   for (const Case& c : cases) {
     std::filesystem::remove(stiff_path());
     if (c.exists) trelk::testutil::write_file(stiff_path(), c.text);
-    for (int ch : {kRuntime, kTables}) ctx.units.open(ch, file(ch), trelk::io::Access::Write);
+    for (int ch : {kRuntime, kTables}) ctx.run.units.open(ch, file(ch), trelk::io::Access::Write);
     int status = 0;
     const double X[] = {1.0};
     CAPSTFREP(ctx, 1, 0, 1, 3, 6, X, status);
     EXPECT_EQ(status, trelk::kStatusFileError) << c.what;
-    EXPECT_FALSE(ctx.units.is_open(kStiff)) << c.what;
+    EXPECT_FALSE(ctx.run.units.is_open(kStiff)) << c.what;
     const std::string log = contents(kRuntime);
     EXPECT_NE(log.find("FILE ERROR"), std::string::npos) << c.what;
     EXPECT_NE(log.find(stiff_path()), std::string::npos) << c.what;

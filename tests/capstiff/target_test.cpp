@@ -33,7 +33,7 @@ struct IntpCase {
 class TargetIntp : public ::testing::TestWithParam<IntpCase> {};
 
 void load(trelk::RunContext& ctx, const std::vector<Pair>& pairs, double target) {
-  auto& t = ctx.targethist;
+  auto& t = ctx.state.targethist;
   t.THCOUNT = static_cast<int>(pairs.size());
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     t.THDEFL(static_cast<int>(i) + 1) = pairs[i].defl;
@@ -45,14 +45,14 @@ void load(trelk::RunContext& ctx, const std::vector<Pair>& pairs, double target)
 TEST_P(TargetIntp, FactorAndOrder) {
   const IntpCase& c = GetParam();
   trelk::RunContext ctx;
-  ctx.targethist.THLOADF = 123.0;
+  ctx.state.targethist.THLOADF = 123.0;
   load(ctx, c.pairs, c.target);
   TARGETINTP(ctx);
-  EXPECT_NEAR(ctx.targethist.THLOADF, c.factor, 1e-12) << c.name;
-  EXPECT_EQ(ctx.targethist.THCOUNT, static_cast<int>(c.pairs.size()));
+  EXPECT_NEAR(ctx.state.targethist.THLOADF, c.factor, 1e-12) << c.name;
+  EXPECT_EQ(ctx.state.targethist.THCOUNT, static_cast<int>(c.pairs.size()));
   for (std::size_t i = 0; i < c.after.size(); ++i) {
-    EXPECT_EQ(ctx.targethist.THDEFL(static_cast<int>(i) + 1), c.after[i].defl) << c.name << " pair " << i + 1;
-    EXPECT_EQ(ctx.targethist.THFACT(static_cast<int>(i) + 1), c.after[i].fact) << c.name << " pair " << i + 1;
+    EXPECT_EQ(ctx.state.targethist.THDEFL(static_cast<int>(i) + 1), c.after[i].defl) << c.name << " pair " << i + 1;
+    EXPECT_EQ(ctx.state.targethist.THFACT(static_cast<int>(i) + 1), c.after[i].fact) << c.name << " pair " << i + 1;
   }
 }
 
@@ -103,7 +103,7 @@ class TargetRuns : public ::testing::TestWithParam<Response> {};
 TEST_P(TargetRuns, AscendingFiniteAndConverging) {
   const Response& r = GetParam();
   trelk::RunContext ctx;
-  auto& t = ctx.targethist;
+  auto& t = ctx.state.targethist;
   t.THCOUNT = 0;
   t.THTARGET = r.target;
   double last = 0.0;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A count above the capacity is taken as the capacity; nothing is read beyond it.
 TEST(TargetIntpLimits, CountAboveCapacity) {
   trelk::RunContext ctx;
-  auto& t = ctx.targethist;
+  auto& t = ctx.state.targethist;
   for (int i = 1; i <= 20; ++i) {
     t.THDEFL(i) = 0.1 * i;
     t.THFACT(i) = 0.05 * i;

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/units.hpp"
-#include "run/context.hpp"
 
 namespace trelk::testutil {
 
@@ -76,7 +76,7 @@ inline std::string channel_path(const std::string& dir, int ch, const std::strin
 inline bool open_channels(RunContext& ctx, const std::string& dir, std::initializer_list<int> channels,
                           const std::string& ext) {
   for (int ch : channels) {
-    if (ctx.units.open(ch, channel_path(dir, ch, ext), io::Access::Write) != 0) return false;
+    if (ctx.run.units.open(ch, channel_path(dir, ch, ext), io::Access::Write) != 0) return false;
   }
   return true;
 }
@@ -86,8 +86,8 @@ inline bool open_channels(RunContext& ctx, const std::string& dir, std::initiali
 // which get two points per layer at the layer's top and bottom.
 template <class Layer>
 void set_layer_depths(RunContext& ctx, const std::vector<Layer>& layers) {
-  auto& sl = ctx.soillayers;
-  auto& sc = ctx.soilcurves;
+  auto& sl = ctx.tables.soillayers;
+  auto& sc = ctx.tables.soilcurves;
   const int n = static_cast<int>(layers.size());
   sl.NLAYER = n;
   sc.SCNPTS = sc.SCWNPTS = 2 * n;

@@ -9,6 +9,7 @@
 
 #include "echo/echo.hpp"
 #include "soil/py_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 
@@ -29,8 +30,8 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   pile(20, 12.0, 24.0, 36.0, -36.0);
   soil({{0.0, 480.0, 1}});
   // The same layer as the soil input gives it: the echo fills the soil tables from it.
-  auto& lay = ctx.soilinput.layer(1);
-  ctx.soilinput.nlayers = 1;
+  auto& lay = edit_input(ctx).soilinput.layer(1);
+  edit_input(ctx).soilinput.nlayers = 1;
   lay.code = 1;
   lay.xtop = 0.0;
   lay.xbot = 480.0;
@@ -40,10 +41,10 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
     lay.val(j, 6) = 0.01;
   }
   // The same pile as the echo's input row gives it.
-  auto& A = ctx.arrays;
-  ctx.anlctl.ctl(2) = 3;
-  ctx.anlctl.model = 3;
-  ctx.numconst.nrow3d = ctx.numconst.npiles = 1;
+  auto& A = ctx.run.arrays;
+  ctx.run.anlctl.ctl(2) = 3;
+  ctx.run.anlctl.model = 3;
+  ctx.run.numconst.nrow3d = ctx.run.numconst.npiles = 1;
   A.PILEINP3D(1, 1) = A.PILEINP3D(1, 2) = 2;
   A.PILEINP3D(1, 3) = 1;
   A.PILEINP3D(1, 5) = A.PILEINP3D(1, 6) = 1;  // user curves: no curve is generated
@@ -52,14 +53,14 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   A.PILEINPR3D(1, 12) = 90.0;
   A.PILEINPR3D(1, 14) = -36.0;
   // An embedded cap 3 ft by 4 ft, 3 ft thick (inches inside).
-  ctx.anlctl.ctl(3) = 1;
-  ctx.caprec.capleny = 36.0;
-  ctx.caprec.capwidz = 48.0;
-  ctx.caprec.capthkx = 36.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  edit_input(ctx).caprec.capleny = 36.0;
+  edit_input(ctx).caprec.capwidz = 48.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
   // The echo fills the pile-type tables from the input: the same type 1 (20 increments of
   // 12 in, one section 24 in wide).
-  ctx.arrangeinput.ntypes = 1;
-  auto& pt = ctx.arrangeinput.type(1);
+  edit_input(ctx).arrangeinput.ntypes = 1;
+  auto& pt = edit_input(ctx).arrangeinput.type(1);
   pt.nsect = 1;
   pt.ninc = 20;
   pt.length = 240.0;
@@ -67,8 +68,8 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   pt.secfrom(1) = 0.0;
   pt.secto(1) = 240.0;
   pt.secxsec(1) = 1;
-  ctx.psectinput.nxsect = ctx.arrangeinput.nxsect = 1;
-  auto& xs = ctx.psectinput.xsect(1);
+  edit_input(ctx).psectinput.nxsect = edit_input(ctx).arrangeinput.nxsect = 1;
+  auto& xs = edit_input(ctx).psectinput.xsect(1);
   xs.dimtop(1) = xs.dimbot(1) = 24.0;
   xs.proptop(3) = xs.propbot(3) = xs.proptop(4) = xs.propbot(4) = 1000.0;
   xs.proptop(9) = xs.propbot(9) = 29.0e6;
@@ -76,8 +77,8 @@ TEST_F(CapPass, TakesTheAnalysisCapWidth) {
   int status = 0;
   echo::ECHOINPUT(ctx, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.capanl.capwid, 60.0);
-  EXPECT_EQ(ctx.caprec.capwidz, 48.0);
+  EXPECT_EQ(ctx.tables.capanl.capwid, 60.0);
+  EXPECT_EQ(ctx.input.caprec.capwidz, 48.0);
   EXPECT_NE(contents(pytest::kEcho).find("     WIDTH, ZZ    ( FT ) =    4.000       \n"), std::string::npos);
   ASSERT_EQ(A.PILEHEADX(1), 36.0);
   ASSERT_EQ(A.PILEGROUND(1), -36.0);

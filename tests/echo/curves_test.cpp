@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
 #include "loadtransfer/axialls.hpp"
@@ -18,7 +19,7 @@
 #include "loadtransfer/torsiontr.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -35,17 +36,17 @@ class Curves : public EchoFixture {
   void SetUp() override {
     EchoFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(ctx, dir_, {kRuntime}, ".txt"));
-    ctx.numconst.pi = 3.141592653589793;
+    ctx.run.numconst.pi = 3.141592653589793;
     tzpath_ = dir_ + "/list.tzl";
-    ctx.filenames.records(model::frec::TZLISTFILE) = tzpath_;
+    ctx.run.filenames.records(model::frec::TZLISTFILE) = tzpath_;
   }
 
   // n piles at the origin, each of type `type`, with the given user and generated curve
   // numbers (axial, torque).
   void piles(const std::vector<std::array<int, 4>>& rows, int type = 1) {
-    auto& A = ctx.arrays;
-    ctx.numconst.npiles = static_cast<int>(rows.size());
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    auto& A = ctx.run.arrays;
+    ctx.run.numconst.npiles = static_cast<int>(rows.size());
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       const auto& r = rows[static_cast<std::size_t>(i - 1)];
       A.PILELSUSER(i) = r[0];
       A.PILELSGEN(i) = r[1];
@@ -56,12 +57,12 @@ class Curves : public EchoFixture {
     }
   }
   void lslist(const std::vector<int>& l) {
-    ctx.numconst.nlsgen = static_cast<int>(l.size());
-    for (int f = 1; f <= ctx.numconst.nlsgen; ++f) ctx.arrays.LSGENLIST(f) = l[static_cast<std::size_t>(f - 1)];
+    ctx.run.numconst.nlsgen = static_cast<int>(l.size());
+    for (int f = 1; f <= ctx.run.numconst.nlsgen; ++f) ctx.run.arrays.LSGENLIST(f) = l[static_cast<std::size_t>(f - 1)];
   }
   void trlist(const std::vector<int>& l) {
-    ctx.numconst.ntrgen = static_cast<int>(l.size());
-    for (int f = 1; f <= ctx.numconst.ntrgen; ++f) ctx.arrays.TRGENLIST(f) = l[static_cast<std::size_t>(f - 1)];
+    ctx.run.numconst.ntrgen = static_cast<int>(l.size());
+    for (int f = 1; f <= ctx.run.numconst.ntrgen; ++f) ctx.run.arrays.TRGENLIST(f) = l[static_cast<std::size_t>(f - 1)];
   }
   // Sand-like soil with side friction and tip resistance, and pile type 1: a driven pipe
   // 600 in long, 24 in wide.
@@ -72,7 +73,7 @@ class Curves : public EchoFixture {
     l.qmax = 500.0;
     lttest::set_soil(ctx, {l});
     lttest::set_piletype(ctx, 1, 1, 600.0, 20, {{600.0, 24.0, 75.4, 100.0, 3e6}});
-    ctx.psecttables->SECGJ.top(1, 1) = ctx.psecttables->SECGJ.bot(1, 1) = 1e12;
+    ctx.tables.psecttables->SECGJ.top(1, 1) = ctx.tables.psecttables->SECGJ.bot(1, 1) = 1e12;
   }
   int run() {
     int status = 0;
@@ -89,12 +90,12 @@ class Curves : public EchoFixture {
 // forces in kips.
 TEST_F(Curves, UserCurvesByteForByte) {
   units(1, 3, 1);
-  ctx.anlctl.ctl(12) = 1;
-  ctx.pyrequests.nreq = 1;
-  ctx.pyrequests.req(1).pile = 2;
-  ctx.pyrequests.req(1).depth = 120.0;
-  ctx.anlctl.ctl(5) = 1;
-  auto& uc = ctx.usercurves;
+  ctx.run.anlctl.ctl(12) = 1;
+  edit_input(ctx).pyrequests.nreq = 1;
+  edit_input(ctx).pyrequests.req(1).pile = 2;
+  edit_input(ctx).pyrequests.req(1).depth = 120.0;
+  ctx.run.anlctl.ctl(5) = 1;
+  auto& uc = edit_input(ctx).usercurves;
   uc.nsets = 1;
   uc.set.resize(1);
   uc.set(1).ncurves = 1;
@@ -108,9 +109,9 @@ TEST_F(Curves, UserCurvesByteForByte) {
   pc.p(2) = 100.0;
   pc.y(1) = 0.25;
   pc.y(2) = 0.5;
-  ctx.anlctl.ctl(6) = 1;
-  ctx.anlctl.ctl(7) = 1;
-  auto& ax = ctx.axtqcurves;
+  ctx.run.anlctl.ctl(6) = 1;
+  ctx.run.anlctl.ctl(7) = 1;
+  auto& ax = edit_input(ctx).axtqcurves;
   ax.nls = ax.ntr = 1;
   ax.ls.resize(1);
   ax.tr.resize(1);
@@ -140,7 +141,7 @@ TEST_F(Curves, UserCurvesByteForByte) {
 // print-request lines; the planar model writes no TABLE I.
 TEST_F(Curves, NoSetsNoTableGAndPlanarNoTableI) {
   units(1, 2);
-  ctx.anlctl.ctl(5) = 1;
+  ctx.run.anlctl.ctl(5) = 1;
   piles({{1, 0, 0, 0}});
   ASSERT_EQ(run(), 0);
   const std::string e = contents(kEcho);
@@ -156,7 +157,7 @@ TEST_F(Curves, GeneratedAxialCurvesAndPileNumbers) {
   piles({{0, 2, 1, 0}, {3, 0, 1, 0}});
   lslist({1, 1});
   ASSERT_EQ(run(), 0) << runtime();
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_EQ(A.PILELSUSER(1), -2);
   EXPECT_EQ(A.PILELSUSER(2), 3);
   EXPECT_EQ(A.LSGENSET(1), 1);
@@ -236,16 +237,16 @@ TEST_F(Curves, FailingThirdCurveEndsTheStep) {
   units(1, 3);
   soil_and_type();
   piles({{0, 1, 1, 0}, {0, 3, 1, 0}});
-  ctx.arrays.PILEPROP(2) = 2;
+  ctx.run.arrays.PILEPROP(2) = 2;
   lslist({1, 1, 2});
   EXPECT_EQ(run(), kStatusInputError);
-  EXPECT_FALSE(ctx.units.is_open(model::fch::TZLISTFILE));
+  EXPECT_FALSE(ctx.run.units.is_open(model::fch::TZLISTFILE));
   const std::string t = tzlist();
   EXPECT_NE(t.find("\n 1 1 1\n"), std::string::npos);
   EXPECT_NE(t.find("\n 2 1 1\n"), std::string::npos);
   EXPECT_NE(t.find("\n 3 2 2\n"), std::string::npos);
   EXPECT_EQ(contents(kEcho).find("GENERATED INTERNALLY"), std::string::npos);
-  EXPECT_EQ(ctx.arrays.LSCURVEN(2), 19);
+  EXPECT_EQ(ctx.run.arrays.LSCURVEN(2), 19);
 }
 
 // Generated torque curves in the spatial model: 19 points from the two calls, the first
@@ -256,7 +257,7 @@ TEST_F(Curves, GeneratedTorqueCurve) {
   piles({{1, 0, 0, 1}});
   trlist({1});
   ASSERT_EQ(run(), 0) << runtime();
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_EQ(A.PILETRUSER(1), -1);
   loadtransfer::TorqueBranch t1, r1, t2, r2;
   int st = 0, n1 = 0, n2 = 0;
@@ -283,7 +284,7 @@ TEST_F(Curves, GeneratedTorqueCurve) {
 TEST_F(Curves, FailingTorqueCurveEndsTheStep) {
   units(1, 3);
   soil_and_type();
-  ctx.psecttables->SECGJ.top(1, 1) = ctx.psecttables->SECGJ.bot(1, 1) = 0.0;
+  ctx.tables.psecttables->SECGJ.top(1, 1) = ctx.tables.psecttables->SECGJ.bot(1, 1) = 0.0;
   piles({{1, 0, 0, 1}});
   trlist({1});
   EXPECT_EQ(run(), kStatusInputError);

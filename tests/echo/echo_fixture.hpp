@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "echo/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace echotest {
 
@@ -48,7 +48,7 @@ class EchoFixture : public ::testing::Test {
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kEcho, kPlot}, ".txt"));
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(ctx, status);
     trelk::testutil::remove_dir(dir_);
@@ -57,18 +57,18 @@ class EchoFixture : public ::testing::Test {
   // Unit system (1 US customary, 2 SI, 3 consistent) and model word (2 or 3), with the
   // unit names the input reader sets for them; kips optional.
   void units(int sys, int model, int kips = 0) {
-    ctx.numconst.unitsys = sys;
-    ctx.anlctl.ctl(1) = sys;
-    ctx.anlctl.ctl(2) = model;
-    ctx.anlctl.ctl(20) = kips;
-    ctx.anlctl.model = model;
+    ctx.run.numconst.unitsys = sys;
+    ctx.run.anlctl.ctl(1) = sys;
+    ctx.run.anlctl.ctl(2) = model;
+    ctx.run.anlctl.ctl(20) = kips;
+    ctx.run.anlctl.model = model;
     trelk::report::UNITLABELS(ctx, sys == 1 ? 1 : (sys == 2 ? -1 : 0), kips);
   }
 
   void rows3(const std::vector<Row3>& rows) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     const int n = static_cast<int>(rows.size());
-    ctx.numconst.nrow3d = ctx.numconst.npiles = n;
+    ctx.run.numconst.nrow3d = ctx.run.numconst.npiles = n;
     for (int i = 1; i <= n; ++i) {
       const Row3& r = rows[static_cast<std::size_t>(i - 1)];
       const int iv[] = {r.conn, r.conny, r.prop, r.pyset, r.lsuser, r.truser, r.rfl, r.col8, r.lsgen, r.trgen};
@@ -79,9 +79,9 @@ class EchoFixture : public ::testing::Test {
   }
 
   void rows2(const std::vector<Row2>& rows) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     const int n = static_cast<int>(rows.size());
-    ctx.numconst.nrow2d = ctx.numconst.npiles = n;
+    ctx.run.numconst.nrow2d = ctx.run.numconst.npiles = n;
     for (int i = 1; i <= n; ++i) {
       const Row2& r = rows[static_cast<std::size_t>(i - 1)];
       const int iv[] = {r.conn, r.nrow, r.prop, r.pyset, r.lsuser, r.rfl, r.lsgen};
@@ -94,7 +94,7 @@ class EchoFixture : public ::testing::Test {
   std::string file(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".txt"); }
   // Closes the channel and returns what was written to it.
   std::string contents(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return trelk::testutil::read_file(file(ch));
   }
   std::vector<std::string> lines(int ch) { return trelk::testutil::lines_of(contents(ch)); }

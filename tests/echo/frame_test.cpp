@@ -9,6 +9,7 @@
 #include "echo/echo.hpp"
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -21,14 +22,14 @@ class Frame : public EchoFixture {
  protected:
   void SetUp() override {
     EchoFixture::SetUp();
-    ctx.anlctl.title1 = "GROUP OF FOUR PILES";
+    ctx.run.anlctl.title1 = "GROUP OF FOUR PILES";
   }
   // The cap in feet (internal inches in US customary units).
   void cap_ft(double l, double w, double t, double eqd = 0.0) {
-    ctx.caprec.capleny = 12.0 * l;
-    ctx.caprec.capwidz = 12.0 * w;
-    ctx.caprec.capthkx = 12.0 * t;
-    ctx.caprec.capeqdiam = 12.0 * eqd;
+    edit_input(ctx).caprec.capleny = 12.0 * l;
+    edit_input(ctx).caprec.capwidz = 12.0 * w;
+    edit_input(ctx).caprec.capthkx = 12.0 * t;
+    edit_input(ctx).caprec.capeqdiam = 12.0 * eqd;
   }
   std::string echo() {
     int status = 0;
@@ -42,18 +43,18 @@ class Frame : public EchoFixture {
 // TABLE C. The whole report of a spatial run without piles.
 TEST_F(Frame, NoCapGoesFromUnitsToTableC) {
   EXPECT_EQ(echo(), golden_block("echo_report.txt", "frame_nocap"));
-  EXPECT_EQ(ctx.ompctl.NTHREADS, 1);
+  EXPECT_EQ(ctx.run.ompctl.NTHREADS, 1);
 }
 
 // The cap dimensions decide on TABLE B by their sum; a thickness alone is enough.
 TEST_F(Frame, TableBFollowsUnitsWhenTheCapHasASize) {
-  ctx.caprec.capthkx = 1e-9;
+  edit_input(ctx).caprec.capthkx = 1e-9;
   const std::string text = echo();
   EXPECT_NE(text.find("     UNITS SYSTEM  = ENGL\n\n\n\n     * TABLE B *  PILE CAP OPTIONS\n"), std::string::npos);
   // ... and an embedded cap of no size writes it too.
   EchoFixture::TearDown();
   EchoFixture::SetUp();
-  ctx.anlctl.ctl(3) = 1;
+  ctx.run.anlctl.ctl(3) = 1;
   EXPECT_NE(echo().find("* TABLE B *"), std::string::npos);
 }
 
@@ -63,8 +64,8 @@ TEST_F(Frame, CapSizeThresholdIsTheSinglePrecisionValue) {
   for (double t : {1e-10, 1.00000001e-10, 1.00000002e-10}) {
     EchoFixture::TearDown();
     EchoFixture::SetUp();
-    ctx.caprec.capleny = 0.5 * t;
-    ctx.caprec.capthkx = 0.5 * t;
+    edit_input(ctx).caprec.capleny = 0.5 * t;
+    edit_input(ctx).caprec.capthkx = 0.5 * t;
     const bool written = echo().find("* TABLE B *") != std::string::npos;
     EXPECT_EQ(written, t > 1.000000013351432e-10) << t;
   }
@@ -85,17 +86,17 @@ TEST_P(TableB, ByteForByte) {
   const TableBCase& c = GetParam();
   units(c.sys, 3);
   const double f = c.sys == 2 ? 1.0 : 12.0;
-  ctx.caprec.capleny = f * c.l;
-  ctx.caprec.capwidz = f * c.w;
-  ctx.caprec.capthkx = f * c.t;
-  ctx.caprec.capeqdiam = f * c.eqd;
-  ctx.anlctl.ctl(3) = c.option;
-  ctx.cappassin.springs = c.springs;
-  ctx.cappassin.nincr = c.nincr;
-  ctx.cappassin.soilmodel = c.soilmodel;
-  ctx.cappassin.k50 = c.k50;
-  ctx.cappassin.fult = c.fult;
-  ctx.cappassin.ymax = c.ymax;
+  edit_input(ctx).caprec.capleny = f * c.l;
+  edit_input(ctx).caprec.capwidz = f * c.w;
+  edit_input(ctx).caprec.capthkx = f * c.t;
+  edit_input(ctx).caprec.capeqdiam = f * c.eqd;
+  ctx.run.anlctl.ctl(3) = c.option;
+  edit_input(ctx).cappassin.springs = c.springs;
+  edit_input(ctx).cappassin.nincr = c.nincr;
+  edit_input(ctx).cappassin.soilmodel = c.soilmodel;
+  edit_input(ctx).cappassin.k50 = c.k50;
+  edit_input(ctx).cappassin.fult = c.fult;
+  edit_input(ctx).cappassin.ymax = c.ymax;
   echo::ECHOTABLEB(ctx);
   EXPECT_EQ(contents(kEcho), golden_block("echo_report.txt", c.block));
 }
@@ -123,10 +124,10 @@ class RunMode : public Frame, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(RunMode, LinesInOrder) {
   const ModeCase& c = GetParam();
-  ctx.anlctl.ctl(15) = c.c15;
-  ctx.anlctl.ctl(18) = c.c18;
-  ctx.anlctl.ctl(19) = c.c19;
-  ctx.anlctl.ctl(10) = c.c10;
+  ctx.run.anlctl.ctl(15) = c.c15;
+  ctx.run.anlctl.ctl(18) = c.c18;
+  ctx.run.anlctl.ctl(19) = c.c19;
+  ctx.run.anlctl.ctl(10) = c.c10;
   const std::string text = echo();
   const std::string from = "     ANALYSIS TYPE = 3D ANALYSIS\n";
   const std::size_t a = text.find(from);
@@ -174,7 +175,7 @@ TEST_F(Frame, UnitSystemNamesAndAnalysisType) {
 // The title stands as given, cut or padded to its 80 characters.
 TEST_F(Frame, TitleIsItsEightyCharacters) {
   const std::string t = std::string(78, 'T') + "ENDS HERE";
-  ctx.anlctl.title1 = t;
+  ctx.run.anlctl.title1 = t;
   const std::string text = echo();
   EXPECT_NE(text.find("\n\n\n     " + t.substr(0, 80) + "\n\n     ANALYSIS TYPE"), std::string::npos);
 }
@@ -192,15 +193,15 @@ class CapWidth : public Frame, public ::testing::WithParamInterface<WidthCase> {
 TEST_P(CapWidth, FromTheCapAsGiven) {
   const WidthCase& c = GetParam();
   units(2, c.model);  // SI: the echo prints the dimensions as they are held
-  ctx.anlctl.ctl(3) = c.option;
-  ctx.caprec.capleny = c.l;
-  ctx.caprec.capwidz = c.w;
-  ctx.caprec.capthkx = 1.0;
-  ctx.caprec.capeqdiam = c.eqd;
+  ctx.run.anlctl.ctl(3) = c.option;
+  edit_input(ctx).caprec.capleny = c.l;
+  edit_input(ctx).caprec.capwidz = c.w;
+  edit_input(ctx).caprec.capthkx = 1.0;
+  edit_input(ctx).caprec.capeqdiam = c.eqd;
   const std::string text = echo();
-  EXPECT_EQ(ctx.capanl.capwid, c.want);
-  EXPECT_EQ(ctx.capmemgeom.width, c.want);
-  EXPECT_EQ(ctx.caprec.capwidz, c.w);
+  EXPECT_EQ(ctx.tables.capanl.capwid, c.want);
+  EXPECT_EQ(ctx.tables.capmemgeom.width, c.want);
+  EXPECT_EQ(ctx.input.caprec.capwidz, c.w);
   char line[64];
   std::snprintf(line, sizeof line, "     WIDTH, ZZ    (  M ) =    %5.3f       \n", c.w);
   EXPECT_NE(text.find(line), std::string::npos) << text;
@@ -229,7 +230,7 @@ TEST_F(Frame, KeepLines) {
 // The table steps run in the order of the report, each once.
 TEST_F(Frame, TableStepsRunInOrder) {
   std::vector<int> seen;
-  ctx.echoprobe = [&](RunContext&, int step, int&) { seen.push_back(step); };
+  ctx.seams.echoprobe = [&](RunContext&, int step, int&) { seen.push_back(step); };
   echo();
   EXPECT_EQ(seen, (std::vector<int>{echo::kStepTableC, echo::kStepTableD, echo::kStepTableE, echo::kStepTableF,
                                     echo::kStepTablesGHI, echo::kStepTableJ, echo::kStepTablesJ1K}));
@@ -242,10 +243,10 @@ TEST_F(Frame, StatusOfAStepEndsTheEchoAtOnce) {
     EchoFixture::TearDown();
     EchoFixture::SetUp();
     std::vector<int> seen;
-    ctx.echoprobe = [&](RunContext& c, int step, int& status) {
+    ctx.seams.echoprobe = [&](RunContext& c, int step, int& status) {
       seen.push_back(step);
       if (step == at) {
-        ASSERT_EQ(c.units.open(echo::kTzListFile, file(echo::kTzListFile), io::Access::Write), 0);
+        ASSERT_EQ(c.run.units.open(echo::kTzListFile, file(echo::kTzListFile), io::Access::Write), 0);
         status = 33;
       }
     };
@@ -254,24 +255,24 @@ TEST_F(Frame, StatusOfAStepEndsTheEchoAtOnce) {
     EXPECT_EQ(status, 33);
     EXPECT_EQ(seen.back(), at);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(at));
-    EXPECT_FALSE(ctx.units.is_open(echo::kTzListFile));
+    EXPECT_FALSE(ctx.run.units.is_open(echo::kTzListFile));
     const std::string text = contents(kEcho);
     if (at == echo::kStepTableC) {
       // The report ends with the heading of TABLE C; TABLE D never came.
       const std::string tail = "     * TABLE C *  LOAD AND CONTROL PARAMETERS\n";
       EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
-      EXPECT_EQ(ctx.arrays.PILENROW(1), 0.0);  // the per-pile model was not built
+      EXPECT_EQ(ctx.run.arrays.PILENROW(1), 0.0);  // the per-pile model was not built
     }
   }
 }
 
 // The echo does nothing on a status that is not 0, but the thread count starts afresh.
 TEST_F(Frame, NonZeroStatusOnEntryWritesNothing) {
-  ctx.ompctl.NTHREADS = 8;
+  ctx.run.ompctl.NTHREADS = 8;
   int status = 4;
   echo::ECHOINPUT(ctx, status);
   EXPECT_EQ(status, 4);
-  EXPECT_EQ(ctx.ompctl.NTHREADS, 1);
+  EXPECT_EQ(ctx.run.ompctl.NTHREADS, 1);
   EXPECT_EQ(contents(kEcho), "");
 }
 

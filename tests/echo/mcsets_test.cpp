@@ -10,11 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "echo_fixture.hpp"
 #include "model/channels.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -56,10 +57,10 @@ class McSets : public EchoFixture {
     std::ofstream f(p);
     for (const auto& l : lines) f << l << "\n";
     f.close();
-    ASSERT_EQ(ctx.units.open(kMcv, p, io::Access::Read), 0);
+    ASSERT_EQ(ctx.run.units.open(kMcv, p, io::Access::Read), 0);
   }
   void user_sets(const std::vector<std::vector<Level>>& sets) {
-    auto& in = ctx.mcurves;
+    auto& in = edit_input(ctx).mcurves;
     in.nusersets = static_cast<int>(sets.size());
     in.user.resize(in.nusersets);
     for (int s = 1; s <= in.nusersets; ++s) {
@@ -75,8 +76,8 @@ class McSets : public EchoFixture {
   }
   // Cross section x: nonlinear of type `type` with its elastic-plastic flag.
   void section(int x, int type, int epflag) {
-    ctx.psectinput.nxsect = std::max(ctx.psectinput.nxsect, x);
-    auto& s = ctx.psectinput.xsect(x);
+    edit_input(ctx).psectinput.nxsect = std::max(ctx.input.psectinput.nxsect, x);
+    auto& s = edit_input(ctx).psectinput.xsect(x);
     s.nonlin = 1;
     s.nltype = type;
     echo::xs::mcepflag(s) = epflag;
@@ -85,7 +86,7 @@ class McSets : public EchoFixture {
   // and, when given, the elastic-plastic lists of section 19 with their numbers a and b.
   void mcdata(int x, int d, const std::vector<Level>& levels, const std::vector<Points>& ep = {}, int a = 0,
               int b = 0) {
-    for (auto* sd : {&ctx.mcurves.sec18, &ctx.mcurves.sec19}) {
+    for (auto* sd : {&edit_input(ctx).mcurves.sec18, &edit_input(ctx).mcurves.sec19}) {
       sd->nsets = std::max(sd->nsets, x);
       if (sd->dir(d).size() < x) {
         model::InputList<model::McSectionSet> keep = sd->dir(d);
@@ -93,14 +94,14 @@ class McSets : public EchoFixture {
         for (int i = 1; i <= keep.size(); ++i) sd->dir(d)(i) = keep(i);
       }
     }
-    auto& s18 = ctx.mcurves.sec18.dir(d)(x);
+    auto& s18 = edit_input(ctx).mcurves.sec18.dir(d)(x);
     s18.ncurves = static_cast<int>(levels.size());
     s18.curve.resize(s18.ncurves);
     for (int c = 1; c <= s18.ncurves; ++c) {
       s18.curve(c).r1 = levels[static_cast<std::size_t>(c - 1)].axial;
       put_points(s18.curve(c), levels[static_cast<std::size_t>(c - 1)].pts);
     }
-    auto& s19 = ctx.mcurves.sec19.dir(d)(x);
+    auto& s19 = edit_input(ctx).mcurves.sec19.dir(d)(x);
     s19.ncurves = static_cast<int>(ep.size());
     s19.curve.resize(s19.ncurves);
     for (int c = 1; c <= s19.ncurves; ++c) {
@@ -131,7 +132,7 @@ TEST_F(McSets, NoNonlinearRigidityKeepsTheNumbering) {
   mcdata(1, 2, {{20.0, kEp3}});
   account({"ACCOUNT"});
   ASSERT_EQ(run(), 0);
-  const auto& ms = ctx.mcsets;
+  const auto& ms = ctx.tables.mcsets;
   EXPECT_EQ(ms.count, 2);
   ASSERT_EQ(ms.set.size(), 4);
   EXPECT_EQ(ms.set(1).curve.size(), 0);
@@ -156,14 +157,14 @@ class Shape : public McSets, public ::testing::WithParamInterface<ShapeCase> {};
 TEST_P(Shape, UserSetFlag) {
   const auto& c = GetParam();
   units(1, 3);
-  ctx.anlctl.ctl(9) = 1;
-  ctx.anlctl.ctl(10) = c.ctl10;
+  ctx.run.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(10) = c.ctl10;
   std::vector<Level> levels;
   double p = 0.0;
   for (const auto& pts : c.curves) levels.push_back({p += 100.0, pts});
   user_sets({levels});
   ASSERT_EQ(run(), 0) << runtime();
-  const auto& st = ctx.mcsets.set(1);
+  const auto& st = ctx.tables.mcsets.set(1);
   EXPECT_EQ(st.epflag, c.epflag);
   for (int k = 1; k <= st.curve.size(); ++k) {
     const auto& v = st.curve(k);
@@ -188,9 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
 // only. The report holds the heading and the whole account.
 TEST_F(McSets, SectionSetsSpatialAndPlanar) {
   for (int model : {3, 2}) {
-    ctx.mcsets = {};
+    ctx.tables.mcsets = {};
     units(1, model);
-    ctx.anlctl.ctl(9) = 1;
+    ctx.run.anlctl.ctl(9) = 1;
     user_sets({{{0.0, kEp3}}});
     section(1, 1, 0);
     section(2, echo::xs::kUserEI, 0);
@@ -200,7 +201,7 @@ TEST_F(McSets, SectionSetsSpatialAndPlanar) {
     mcdata(2, 2, {{99.0, kFour}});
     account({"LINE 1", "LINE 2"});
     ASSERT_EQ(run(), 0) << runtime();
-    const auto& ms = ctx.mcsets;
+    const auto& ms = ctx.tables.mcsets;
     ASSERT_EQ(ms.set.size(), model == 3 ? 3 : 2) << model;
     EXPECT_EQ(ms.set(2).curve.size(), 2);
     EXPECT_EQ(ms.set(2).curve(2).axial, 20.0);
@@ -208,7 +209,7 @@ TEST_F(McSets, SectionSetsSpatialAndPlanar) {
     if (model == 3) EXPECT_EQ(ms.set(3).curve(1).axial, 30.0);
     const std::string e = contents(kEcho);
     EXPECT_NE(e.find("\n\n       INTERNALLY GENERATED MOMENT CURVATURE\n\nLINE 1 \nLINE 2 \n"), std::string::npos);
-    ctx.units.open(kEcho, file(kEcho), io::Access::Write);
+    ctx.run.units.open(kEcho, file(kEcho), io::Access::Write);
   }
 }
 
@@ -217,16 +218,16 @@ TEST_F(McSets, SectionSetsSpatialAndPlanar) {
 // data.
 TEST_F(McSets, SectionElasticPlasticPoints) {
   units(1, 3);
-  ctx.anlctl.ctl(9) = 1;
-  ctx.anlctl.ctl(10) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(10) = 1;
   section(1, 1, 1);
   const Points ep1 = {{-9.0, -0.9}, {-5.0, -0.5}, {0.0, 0.0}, {6.0, 0.6}, {7.0, 0.7}, {8.0, 0.8}};  // n = 5
   const Points ep2 = {{-3.0, -0.3}, {-2.0, -0.2}, {2.0, 0.2}, {4.0, 0.4}};                          // n = 3
   mcdata(1, 1, {{10.0, kFour}}, {ep1}, 1, 3);
   mcdata(1, 2, {{10.0, kFour}}, {ep2}, 1, 2);
   ASSERT_EQ(run(), 0) << runtime();
-  const auto& a1 = ctx.mcsets.set(1);
-  const auto& a2 = ctx.mcsets.set(2);
+  const auto& a1 = ctx.tables.mcsets.set(1);
+  const auto& a2 = ctx.tables.mcsets.set(2);
   ASSERT_EQ(a1.epflag, 1);
   ASSERT_EQ(a2.epflag, 1);
   const auto& c1 = a1.curve(1);
@@ -240,13 +241,13 @@ TEST_F(McSets, SectionElasticPlasticPoints) {
     EXPECT_EQ(c2.epmom(i), m2[i - 1]) << i;
   }
   // Symmetric: point 0, point a, point n.
-  ctx.mcsets = {};
-  ctx.anlctl.ctl(10) = 0;
+  ctx.tables.mcsets = {};
+  ctx.run.anlctl.ctl(10) = 0;
   mcdata(1, 1, {{10.0, kFour}}, {ep1}, 3, 0);
-  ctx.anlctl.model = ctx.anlctl.ctl(2) = 2;
+  ctx.run.anlctl.model = ctx.run.anlctl.ctl(2) = 2;
   account({});
   ASSERT_EQ(run(), 0) << runtime();
-  const auto& s = ctx.mcsets.set(1).curve(1);
+  const auto& s = ctx.tables.mcsets.set(1).curve(1);
   ASSERT_EQ(s.epnpts, 3);
   EXPECT_EQ(s.epmom(1), -9.0);
   EXPECT_EQ(s.epmom(2), 6.0);
@@ -256,7 +257,7 @@ TEST_F(McSets, SectionElasticPlasticPoints) {
 // TABLE J byte for byte: one user set of one elastic-plastic curve, forces in kips.
 TEST_F(McSets, TableJByteForByte) {
   units(1, 3, 1);
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   user_sets({{{100000.0, {{0.0, 0.0}, {500000.0, 0.001}, {500000.0, 0.01}}}}});
   ASSERT_EQ(run(), 0) << runtime();
   EXPECT_EQ(contents(kEcho), golden_block("mcsets.txt", "table_j"));
@@ -267,7 +268,7 @@ TEST_F(McSets, TableJByteForByte) {
 // the data.
 TEST_F(McSets, EqualAxialLoadsRefused) {
   units(1, 3);
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   user_sets({{{0.0, kFour}, {50.0, kFour}}, {{50.0, kFour}, {50.0, kFour}}});
   EXPECT_EQ(run(), kStatusInputError);
   EXPECT_NE(runtime().find("MOMENT-CURVATURE SET 2: THE AXIAL LOADS OF ITS CURVES 1 AND 2 ARE NOT IN STRICTLY "
@@ -277,34 +278,34 @@ TEST_F(McSets, EqualAxialLoadsRefused) {
 
 TEST_F(McSets, DescendingSectionLevelsRefused) {
   units(1, 2);
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   section(1, 1, 0);
   mcdata(1, 1, {{20.0, kFour}, {10.0, kFour}});
   EXPECT_EQ(run(), kStatusInputError);
   EXPECT_NE(runtime().find("MOMENT-CURVATURE SET 1:"), std::string::npos);
   // Without the nonlinear rigidity nothing reads the sets: no refusal.
-  ctx.mcsets = {};
-  ctx.anlctl.ctl(9) = 0;
-  ctx.units.open(kRuntime, file(kRuntime), io::Access::Write);
+  ctx.tables.mcsets = {};
+  ctx.run.anlctl.ctl(9) = 0;
+  ctx.run.units.open(kRuntime, file(kRuntime), io::Access::Write);
   account({});
   EXPECT_EQ(run(), 0);
 }
 
 TEST_F(McSets, SectionNamingAMissingSetRefused) {
   units(1, 3);
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   user_sets({{{0.0, kFour}}});
-  ctx.piletypes.PTNSECT(1) = 1;
-  ctx.psecttables->SECXSEC(1, 1) = 4;
-  ctx.psecttables->SECMCTAB1(1, 1) = 1;
-  ctx.psecttables->SECMCTAB2(1, 1) = 2;
+  ctx.tables.piletypes.PTNSECT(1) = 1;
+  ctx.tables.psecttables->SECXSEC(1, 1) = 4;
+  ctx.tables.psecttables->SECMCTAB1(1, 1) = 1;
+  ctx.tables.psecttables->SECMCTAB2(1, 1) = 2;
   EXPECT_EQ(run(), kStatusInputError);
   EXPECT_NE(runtime().find("CROSS SECTION 4 NAMES MOMENT-CURVATURE SET 2"), std::string::npos);
 }
 
 TEST_F(McSets, ElasticPlasticNumbersOutsideTheDataRefused) {
   units(1, 2);
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   section(1, 1, 1);
   mcdata(1, 1, {{10.0, kFour}}, {kEp3}, 3, 0);  // points 0..2: a = 3 is not there
   EXPECT_EQ(run(), kStatusInputError);
@@ -318,7 +319,7 @@ TEST_F(McSets, ReadErrorOfTheAccount) {
   units(1, 2);
   section(1, 1, 0);
   mcdata(1, 1, {{10.0, kFour}});
-  if (ctx.units.open(kMcv, "/proc/self/mem", io::Access::Read) != 0) GTEST_SKIP() << "no memory file here";
+  if (ctx.run.units.open(kMcv, "/proc/self/mem", io::Access::Read) != 0) GTEST_SKIP() << "no memory file here";
   EXPECT_EQ(run(), kStatusFileError);
   EXPECT_NE(runtime().find("THE MOMENT-CURVATURE FILE CANNOT BE READ"), std::string::npos);
 }

@@ -10,6 +10,7 @@
 #include "echo/echo.hpp"
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -107,7 +108,7 @@ TEST_F(Piles, SpatialTableD) {
     EchoFixture::TearDown();
     EchoFixture::SetUp();
     rows3(two_spatial());
-    ctx.anlctl.ctl(11) = ax;
+    ctx.run.anlctl.ctl(11) = ax;
     arrange();
     EXPECT_EQ(contents(kEcho), golden_block("echo_report.txt", ax ? "tabled_spatial_ax" : "tabled_spatial"));
   }
@@ -119,7 +120,7 @@ TEST_F(Piles, PlanarTableD) {
     EchoFixture::SetUp();
     units(1, 2);
     rows2(two_planar());
-    ctx.anlctl.ctl(11) = ax;
+    ctx.run.anlctl.ctl(11) = ax;
     arrange();
     EXPECT_EQ(contents(kEcho), golden_block("echo_report.txt", ax ? "tabled_planar_ax" : "tabled_planar"));
   }
@@ -134,7 +135,7 @@ TEST_F(Piles, PlanarSlopeColumn) {
   b.slope = 0.0;
   rows2({a, b});
   arrange();
-  EXPECT_EQ(std::tan(ctx.arrays.PILEALPHA(1)), 0.9999999999999999);
+  EXPECT_EQ(std::tan(ctx.run.arrays.PILEALPHA(1)), 0.9999999999999999);
   const auto ls = lines(kEcho);
   ASSERT_GE(ls.size(), 2u);
   EXPECT_EQ(ls[ls.size() - 2].substr(13 + 26, 13), "      1.00000");
@@ -165,8 +166,8 @@ TEST_F(Piles, SpatialHeadingsFollowTheUnits) {
 TEST_F(Piles, SpatialArraysFromTheRows) {
   rows3(two_spatial());
   arrange();
-  const auto& A = ctx.arrays;
-  EXPECT_EQ(ctx.numconst.npiles, 2);
+  const auto& A = ctx.run.arrays;
+  EXPECT_EQ(ctx.run.numconst.npiles, 2);
   EXPECT_EQ(A.PILECONN(1), 2);
   EXPECT_EQ(A.PILECONNY(1), 1);
   EXPECT_EQ(A.PILEPROP(2), 2);
@@ -200,16 +201,16 @@ TEST_F(Piles, SpatialArraysFromTheRows) {
   EXPECT_NEAR(A.PILEANGLE(2), 0.5235987755982988, 2e-16);  // BETA 60: 30 degrees from the vertical
   EXPECT_NEAR(A.PILEALPHA(2), kPi / 18, 2e-16);
   EXPECT_NEAR(A.PILETHETA(2), kPi / 4, 2e-16);
-  EXPECT_EQ(ctx.numconst.pi, kPi);
+  EXPECT_EQ(ctx.run.numconst.pi, kPi);
 }
 
 TEST_F(Piles, PlanarArraysFromTheRows) {
   units(1, 2);
   rows2(two_planar());
-  ctx.arrays.PFACTP0(1) = ctx.arrays.PFACTY0(1) = 1.0;  // as the input reader leaves them
+  ctx.run.arrays.PFACTP0(1) = ctx.run.arrays.PFACTY0(1) = 1.0;  // as the input reader leaves them
   arrange();
-  const auto& A = ctx.arrays;
-  EXPECT_EQ(ctx.numconst.npiles, 2);
+  const auto& A = ctx.run.arrays;
+  EXPECT_EQ(ctx.run.numconst.npiles, 2);
   EXPECT_EQ(A.PILECONN(2), 3);
   EXPECT_EQ(A.PILENROW(1), 3.0);  // NO OF PILE 3
   EXPECT_EQ(A.PILENROW(2), 2.0);
@@ -231,7 +232,7 @@ TEST_F(Piles, PlanarArraysFromTheRows) {
   EXPECT_EQ(A.PILEGROUND(2), 12.0);
   EXPECT_EQ(A.PILEALPHA(2), 45.0 * kPi / 180.0);
   EXPECT_EQ(A.PILEANGLE(2), A.PILEALPHA(2));
-  EXPECT_EQ(ctx.numconst.pi, kPi);
+  EXPECT_EQ(ctx.run.numconst.pi, kPi);
 }
 
 // The member: head one cap thickness above the lowest pile head, vertical, one pile;
@@ -242,11 +243,11 @@ TEST_F(Piles, EmbeddedCapMemberSpatial) {
   b.x = -1.5;
   c.x = 3.0;
   rows3({a, b, c});
-  ctx.caprec.capthkx = 1.0;
-  ctx.capanl.capwid = 7.0;
-  ctx.anlctl.ctl(3) = 0;  // filled also when the cap is not embedded
+  edit_input(ctx).caprec.capthkx = 1.0;
+  ctx.tables.capanl.capwid = 7.0;
+  ctx.run.anlctl.ctl(3) = 0;  // filled also when the cap is not embedded
   arrange();
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_EQ(A.PILEX(4), -2.5);
   EXPECT_EQ(A.PILEHEADX(4), -2.5);
   EXPECT_EQ(A.PILEBETA(4), 1.5707963267948966);
@@ -256,9 +257,9 @@ TEST_F(Piles, EmbeddedCapMemberSpatial) {
   EXPECT_EQ(A.PILEZ(4), 0.0);
   EXPECT_EQ(A.PILEALPHA(4), 0.0);
   EXPECT_EQ(A.PILETHETA(4), 0.0);
-  EXPECT_EQ(ctx.capmemgeom.headx, -2.5);
-  EXPECT_EQ(ctx.capmemgeom.thick, 1.0);
-  EXPECT_EQ(ctx.capmemgeom.width, 7.0);
+  EXPECT_EQ(ctx.tables.capmemgeom.headx, -2.5);
+  EXPECT_EQ(ctx.tables.capmemgeom.thick, 1.0);
+  EXPECT_EQ(ctx.tables.capmemgeom.width, 7.0);
   // the member is not printed: the second table has three rows
   const std::string text = contents(kEcho);
   EXPECT_NE(text.find("\n       3  "), std::string::npos);
@@ -272,9 +273,9 @@ TEST_F(Piles, EmbeddedCapMemberPlanarAndWithoutPiles) {
   b.vert = 1.0;
   a.hor = 5.0;
   rows2({a, b});
-  ctx.caprec.capthkx = 3.0;
+  edit_input(ctx).caprec.capthkx = 3.0;
   arrange();
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_EQ(A.PILEX(3), -2.0);
   EXPECT_EQ(A.PILEHEADX(3), -2.0);
   EXPECT_EQ(A.PILEHORZ(3), 0.0);
@@ -287,12 +288,12 @@ TEST_F(Piles, EmbeddedCapMemberPlanarAndWithoutPiles) {
   EchoFixture::SetUp();
   units(1, 2);
   rows2({});
-  ctx.caprec.capthkx = 24.0;
+  edit_input(ctx).caprec.capthkx = 24.0;
   arrange();
-  EXPECT_EQ(ctx.numconst.npiles, 0);
-  EXPECT_EQ(ctx.arrays.PILEX(1), -24.0);
-  EXPECT_EQ(ctx.arrays.PILENROW(1), 1.0);
-  EXPECT_EQ(ctx.numconst.pi, kPi);
+  EXPECT_EQ(ctx.run.numconst.npiles, 0);
+  EXPECT_EQ(ctx.run.arrays.PILEX(1), -24.0);
+  EXPECT_EQ(ctx.run.arrays.PILENROW(1), 1.0);
+  EXPECT_EQ(ctx.run.numconst.pi, kPi);
 }
 
 // A head X that cannot be compared keeps the lowest value held.
@@ -302,9 +303,9 @@ TEST_F(Piles, UndecidedComparisonKeepsTheLowestHead) {
   b.x = std::numeric_limits<double>::quiet_NaN();
   c.x = 7.0;
   rows3({a, b, c});
-  ctx.caprec.capthkx = 1.0;
+  edit_input(ctx).caprec.capthkx = 1.0;
   arrange();
-  EXPECT_EQ(ctx.arrays.PILEX(4), 4.0);
+  EXPECT_EQ(ctx.run.arrays.PILEX(4), 4.0);
 }
 
 // The axial-load factor is filled whether or not TABLE D shows it.
@@ -312,9 +313,9 @@ TEST_F(Piles, AxialFactorFilledWithoutItsColumn) {
   Row3 a;
   a.axfac = 0.25;
   rows3({a});
-  ctx.anlctl.ctl(11) = 0;
+  ctx.run.anlctl.ctl(11) = 0;
   arrange();
-  EXPECT_EQ(ctx.arrays.PILEAXFAC(1), 0.25);
+  EXPECT_EQ(ctx.run.arrays.PILEAXFAC(1), 0.25);
   EXPECT_EQ(contents(kEcho).find("FACT.AX.LD"), std::string::npos);
 }
 
@@ -365,7 +366,7 @@ TEST_F(Piles, AnglesAfterACompleteEcho) {
   int status = 0;
   echo::ECHOINPUT(ctx, status);
   ASSERT_EQ(status, 0);
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_NEAR(A.PILEALPHA(1), kPi / 6, 2e-16);
   EXPECT_NEAR(A.PILEBETA(1), kPi / 3, 4e-16);
   EXPECT_NEAR(A.PILETHETA(1), kPi / 2, 2e-16);

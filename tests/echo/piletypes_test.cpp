@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "echo/echo.hpp"
 #include "echo/piletypes.hpp"
 #include "echo/steps.hpp"
@@ -13,8 +14,8 @@
 #include "echo_fixture.hpp"
 #include "io/single_precision.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "soil/sectprops.hpp"
+#include "run/inputedit.hpp"
 
 namespace piletypes_test {
 
@@ -39,7 +40,7 @@ class PileTypes : public EchoFixture {
 
   // Appends an input pile type and returns its number.
   int add_type(double len, int ninc, int kind, const std::vector<Sect>& secs) {
-    auto& ai = ctx.arrangeinput;
+    auto& ai = edit_input(ctx).arrangeinput;
     const int t = ++ai.ntypes;
     auto& p = ai.type(t);
     p.length = len;
@@ -56,9 +57,9 @@ class PileTypes : public EchoFixture {
 
   // Appends a uniform elastic cross section (bottom = top, as the reader leaves it).
   trelk::model::CrossSection& add_xsect(double d, double e, double iz, double iy) {
-    const int c = ++ctx.psectinput.nxsect;
-    ctx.arrangeinput.nxsect = c;
-    auto& x = ctx.psectinput.xsect(c);
+    const int c = ++edit_input(ctx).psectinput.nxsect;
+    edit_input(ctx).arrangeinput.nxsect = c;
+    auto& x = edit_input(ctx).psectinput.xsect(c);
     x.name = "SECTION " + std::to_string(c);
     for (bool bot : {false, true}) {
       xs::diam(x, bot) = d;
@@ -78,7 +79,7 @@ class PileTypes : public EchoFixture {
     return status;
   }
 
-  trelk::model::Psecttables& ps() { return *ctx.psecttables; }
+  trelk::model::Psecttables& ps() { return *ctx.tables.psecttables; }
 };
 
 // ---- Moments of inertia and their default ------------------------------------------------
@@ -205,7 +206,7 @@ trelk::model::CrossSection& make_nonlinear(trelk::model::CrossSection& x, int ty
 
 TEST_F(PileTypes, TableNumbersFollowTheInputSetsSpatial) {
   units(1, 3);
-  ctx.mcurves.nusersets = 3;
+  edit_input(ctx).mcurves.nusersets = 3;
   make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), 2);
   auto& user = make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), xs::kUserEI);
   xs::mctab1(user) = 2;
@@ -216,13 +217,13 @@ TEST_F(PileTypes, TableNumbersFollowTheInputSetsSpatial) {
   add_type(480.0, 40, 1, {{0.0, 120.0, 1}, {120.0, 240.0, 2}, {240.0, 360.0, 3}, {360.0, 480.0, 4}});
   ASSERT_EQ(run_echo_types(), 0);
 
-  const auto& X = ctx.psectinput;
-  EXPECT_EQ(xs::mctab1(X.xsect(1)), 4);
-  EXPECT_EQ(xs::mctab2(X.xsect(1)), 5);
+  // The numbers go into the section tables; the cross sections keep what was read.
+  const auto& X = ctx.input.psectinput;
+  EXPECT_EQ(xs::mctab1(X.xsect(1)), 0);
+  EXPECT_EQ(xs::mctab2(X.xsect(1)), 0);
   EXPECT_EQ(xs::mctab1(X.xsect(2)), 2);
   EXPECT_EQ(xs::mctab2(X.xsect(2)), 1);
-  EXPECT_EQ(xs::mctab1(X.xsect(3)), 6);
-  EXPECT_EQ(xs::mctab2(X.xsect(3)), 7);
+  EXPECT_EQ(xs::mctab1(X.xsect(3)), 0);
   const int want1[] = {4, 2, 6, 0}, want2[] = {5, 1, 7, 0};
   for (int s = 1; s <= 4; ++s) {
     EXPECT_EQ(ps().SECMCTAB1(1, s), want1[s - 1]) << "section " << s;
@@ -232,7 +233,7 @@ TEST_F(PileTypes, TableNumbersFollowTheInputSetsSpatial) {
 
 TEST_F(PileTypes, TableNumbersPlanarGiveOnlyTheFirstAxis) {
   units(1, 2);
-  ctx.mcurves.nusersets = 1;
+  edit_input(ctx).mcurves.nusersets = 1;
   make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), 1);
   make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), 9);
   add_type(480.0, 40, 1, {{0.0, 240.0, 1}, {240.0, 480.0, 2}});
@@ -243,6 +244,20 @@ TEST_F(PileTypes, TableNumbersPlanarGiveOnlyTheFirstAxis) {
   EXPECT_EQ(ps().SECMCTAB2(1, 2), 0);
 }
 
+// A nonlinear flag other than 1 takes no table number, and the next flag-1 section takes
+// the first number after the input sets.
+TEST_F(PileTypes, TableNumbersOnlyForFlagOne) {
+  units(1, 2);
+  edit_input(ctx).mcurves.nusersets = 2;
+  auto& two = make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), 7);
+  two.nonlin = 2;
+  make_nonlinear(add_xsect(1.0, 100.0, 1.0, 1.0), 7);
+  add_type(480.0, 40, 1, {{0.0, 240.0, 1}, {240.0, 480.0, 2}});
+  ASSERT_EQ(run_echo_types(), 0);
+  EXPECT_EQ(ps().SECMCTAB1(1, 1), 0);
+  EXPECT_EQ(ps().SECMCTAB1(1, 2), 3);
+}
+
 // ---- Pile types and the embedded-cap member ---------------------------------------------
 
 TEST_F(PileTypes, TypesAndIncrementLengths) {
@@ -251,12 +266,12 @@ TEST_F(PileTypes, TypesAndIncrementLengths) {
   add_type(480.0, 40, 1, {{0.0, 200.0, 1}, {200.0, 480.0, 1}});
   add_type(300.0, 0, 2, {{0.0, 300.0, 1}});  // used by no pile: no increments, never set up
   add_type(100.0, 3, 2, {{0.0, 100.0, 1}});
-  ctx.caprec.capthkx = 36.0;
-  ctx.cappassin.nincr = 4;
-  ctx.capanl.capwid = 120.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
+  edit_input(ctx).cappassin.nincr = 4;
+  ctx.tables.capanl.capwid = 120.0;
   ASSERT_EQ(run_echo_types(), 0);
 
-  const auto& pt = ctx.piletypes;
+  const auto& pt = ctx.tables.piletypes;
   EXPECT_EQ(pt.PTNSECT(1), 2);
   EXPECT_EQ(pt.PTNINC(1), 40);
   EXPECT_EQ(pt.PTKIND(1), 1);
@@ -279,23 +294,23 @@ TEST_F(PileTypes, MemberTypeWithoutEmbeddedCap) {
   for (int ntypes : {0, 2}) {
     SCOPED_TRACE(ntypes);
     trelk::RunContext fresh;
-    std::swap(ctx.psecttables, fresh.psecttables);
-    ctx.piletypes = fresh.piletypes;
-    ctx.arrangeinput.ntypes = 0;
-    ctx.psectinput.nxsect = 0;
+    std::swap(ctx.tables.psecttables, fresh.tables.psecttables);
+    ctx.tables.piletypes = fresh.tables.piletypes;
+    edit_input(ctx).arrangeinput.ntypes = 0;
+    edit_input(ctx).psectinput.nxsect = 0;
     units(1, 3);
-    ctx.anlctl.ctl(3) = 0;
+    ctx.run.anlctl.ctl(3) = 0;
     if (ntypes > 0) {
       add_xsect(12.0, 29.0e6, 100.0, 100.0);
       add_type(480.0, 40, 1, {{0.0, 480.0, 1}});
       add_type(480.0, 40, 1, {{0.0, 480.0, 1}});
     }
-    ctx.caprec.capthkx = 30.0;
-    ctx.cappassin.nincr = 2;
-    ctx.capanl.capwid = 96.0;
+    edit_input(ctx).caprec.capthkx = 30.0;
+    edit_input(ctx).cappassin.nincr = 2;
+    ctx.tables.capanl.capwid = 96.0;
     ASSERT_EQ(run_echo_types(), 0);
     const int m = ntypes + 1;
-    const auto& pt = ctx.piletypes;
+    const auto& pt = ctx.tables.piletypes;
     EXPECT_EQ(pt.PTNSECT(m), 1);
     EXPECT_EQ(pt.PTNINC(m), 2);
     EXPECT_EQ(pt.PTKIND(m), 0);
@@ -369,8 +384,8 @@ TEST_F(PileTypes, UnusedCrossSectionIsNotRefused) {
   add_xsect(12.0, 0.0, 100.0, 100.0);
   add_xsect(12.0, -1.0, 100.0, 100.0);
   add_type(480.0, 40, 1, {{0.0, 480.0, 1}});
-  ctx.caprec.capthkx = 36.0;
-  ctx.capanl.capwid = 120.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
+  ctx.tables.capanl.capwid = 120.0;
   EXPECT_EQ(run_echo_types(), 0);
   EXPECT_EQ(contents(kRuntime), "");
 }
@@ -382,7 +397,7 @@ TEST_F(PileTypes, RefusalEndsTheEcho) {
   add_xsect(12.0, 0.0, 100.0, 100.0);
   add_type(480.0, 40, 1, {{0.0, 480.0, 1}});
   std::vector<int> steps;
-  ctx.echoprobe = [&](trelk::RunContext&, int id, int&) { steps.push_back(id); };
+  ctx.seams.echoprobe = [&](trelk::RunContext&, int id, int&) { steps.push_back(id); };
   int status = 0;
   trelk::echo::ECHOINPUT(ctx, status);
   EXPECT_EQ(status, trelk::kStatusInputError);
@@ -403,7 +418,7 @@ TEST_F(PileTypes, LookupsOnATaperedSecondSection) {
   xs::iz(x, true) = 8.0;
   add_type(480.0, 40, 1, {{0.0, 120.0, 1}, {120.0, 480.0, 2}});
   ASSERT_EQ(run_echo_types(), 0);
-  ctx.arrays.PILEHEADX(1) = 0.0;
+  ctx.run.arrays.PILEHEADX(1) = 0.0;
   using namespace trelk::soil;
   // Above the head: the top value of section 1.
   EXPECT_DOUBLE_EQ(PSECTDIAM(ctx, 1, 1, -5.0), 10.0);

@@ -12,6 +12,7 @@
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
 #include "soil/grpfactors.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -27,23 +28,23 @@ class RedFactors : public EchoFixture {
   // Spatial piles at (Y, Z) (inches), type 1 of diameter D; the pairs as the per-pile
   // model leaves them with no input factors.
   void spatial(const std::vector<std::array<double, 2>>& yz) {
-    ctx.anlctl.model = 3;
-    ctx.anlctl.ctl(2) = 3;
+    ctx.run.anlctl.model = 3;
+    ctx.run.anlctl.ctl(2) = 3;
     set_piles(yz);
   }
   void planar(const std::vector<double>& y) {
-    ctx.anlctl.model = 2;
-    ctx.anlctl.ctl(2) = 2;
+    ctx.run.anlctl.model = 2;
+    ctx.run.anlctl.ctl(2) = 2;
     std::vector<std::array<double, 2>> yz;
     for (double v : y) yz.push_back({v, 0.0});
     set_piles(yz);
   }
   void set_piles(const std::vector<std::array<double, 2>>& yz) {
-    auto& A = ctx.arrays;
-    ctx.numconst.npiles = static_cast<int>(yz.size());
-    ctx.psecttables->SECDIAM.top(1, 1) = D;
-    ctx.psecttables->SECDIAM.bot(1, 1) = D;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    auto& A = ctx.run.arrays;
+    ctx.run.numconst.npiles = static_cast<int>(yz.size());
+    ctx.tables.psecttables->SECDIAM.top(1, 1) = D;
+    ctx.tables.psecttables->SECDIAM.bot(1, 1) = D;
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       A.PILEY(i) = yz[static_cast<std::size_t>(i - 1)][0];
       A.PILEZ(i) = yz[static_cast<std::size_t>(i - 1)][1];
       A.PILENROW(i) = 1.0;
@@ -53,10 +54,10 @@ class RedFactors : public EchoFixture {
   }
   // Load case 1 with one concentrated load at the origin: forces and moments.
   void first_case(double fx, double fy, double fz, double mx = 0, double my = 0, double mz = 0, int skip = 0) {
-    ctx.runcount.ncases = 1;
-    ctx.caseset.lcase(1).nconc = 1;
-    ctx.caseset.lcase(1).notanalysed = skip;
-    auto& lc = ctx.loadinput.lcase(1);
+    edit_input(ctx).runcount.ncases = 1;
+    edit_input(ctx).caseset.lcase(1).nconc = 1;
+    edit_input(ctx).caseset.lcase(1).notanalysed = skip;
+    auto& lc = edit_input(ctx).loadinput.lcase(1);
     lc.scale = 1.0;
     auto& L = lc.conload(1);
     L.fx = fx;
@@ -67,9 +68,9 @@ class RedFactors : public EchoFixture {
     L.mz = mz;
   }
   void option(int opt, double gfy = 1.0, double gfz = 1.0) {
-    ctx.numconst.grpopt = opt;
-    ctx.numconst.grpfac1 = gfy;
-    ctx.numconst.grpfac2 = gfz;
+    ctx.run.numconst.grpopt = opt;
+    ctx.run.numconst.grpfac1 = gfy;
+    ctx.run.numconst.grpfac2 = gfz;
   }
   std::string run() {
     int status = 0;
@@ -81,15 +82,15 @@ class RedFactors : public EchoFixture {
   // The factors of each direction and sign, from the group routines.
   std::vector<double> factors_y(double sign) {
     soil::GRPPMULT1(ctx, sign);
-    return column(ctx.arrays.PFACTP1);
+    return column(ctx.run.arrays.PFACTP1);
   }
   std::vector<double> factors_z(double sign) {
     soil::GRPPMULT2(ctx, sign);
-    return column(ctx.arrays.PFACTP2);
+    return column(ctx.run.arrays.PFACTP2);
   }
   std::vector<double> column(const model::Array<double, 1>& a) {
     std::vector<double> v;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) v.push_back(a(i));
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) v.push_back(a(i));
     return v;
   }
 };
@@ -100,8 +101,8 @@ const std::vector<std::array<double, 2>> kLineY = {{0.0, 0.0}, {3 * D, 0.0}, {6 
 // ---- TABLE J1 and J2 -------------------------------------------------------------------
 
 TEST_F(RedFactors, TableJ1EchoesEverySet) {
-  ctx.anlctl.ctl(21) = 1;
-  auto& rf = ctx.redfactors;
+  ctx.run.anlctl.ctl(21) = 1;
+  auto& rf = edit_input(ctx).redfactors;
   rf.nsets = 2;
   rf.set.resize(2);
   const double depth[] = {0.0, 60.0, 120.0, 180.0, 240.0};  // 0 to 20 ft
@@ -119,21 +120,21 @@ TEST_F(RedFactors, TableJ1EchoesEverySet) {
 }
 
 TEST_F(RedFactors, TableJ1WithoutSetsIsItsHeading) {
-  ctx.anlctl.ctl(21) = 1;
+  ctx.run.anlctl.ctl(21) = 1;
   option(-1);
   EXPECT_EQ(run(), "\n\n\n     * TABLE J1 *  REDUCTION FACTORS ALONG DEPTH  \n");
 }
 
 // A soil-movement profile of two points: (0, my, mz) at the top and nothing at `depth`.
 void soil_movement(RunContext& ctx, double depth = 120.0, double my = 1.5, double mz = -0.75) {
-  ctx.anlctl.ctl(22) = 1;
-  ctx.pileglobals.nsmv = 2;
-  ctx.soilmove.depth(1) = 0.0;
-  ctx.soilmove.depth(2) = depth;
-  ctx.soilmove.movy(1) = my;
-  ctx.soilmove.movy(2) = 0.0;
-  ctx.soilmove.movz(1) = mz;
-  ctx.soilmove.movz(2) = 0.0;
+  ctx.run.anlctl.ctl(22) = 1;
+  edit_input(ctx).pileglobals.nsmv = 2;
+  edit_input(ctx).soilmove.depth(1) = 0.0;
+  edit_input(ctx).soilmove.depth(2) = depth;
+  edit_input(ctx).soilmove.movy(1) = my;
+  edit_input(ctx).soilmove.movy(2) = 0.0;
+  edit_input(ctx).soilmove.movz(1) = mz;
+  edit_input(ctx).soilmove.movz(2) = 0.0;
 }
 
 TEST_F(RedFactors, TableJ2Spatial) {
@@ -172,7 +173,7 @@ TEST_F(RedFactors, TableJ2PlanarSi) {
 // Option 2: the pairs as the input left them, nothing computed.
 TEST_F(RedFactors, SpatialOption2ShowsThePairsAsGiven) {
   spatial(kLineY);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PFACTP0(2) = 0.8;
   A.PFACTY0(2) = 1.5;
   A.PFACTP2(3) = 0.65;
@@ -186,7 +187,7 @@ TEST_F(RedFactors, SpatialOption2ShowsThePairsAsGiven) {
 // Option 4 shows the pairs as option 2 does; an option outside 0 to 4 writes nothing.
 TEST_F(RedFactors, SpatialOption4ShowsThePairsAsGiven) {
   spatial(kLineY);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PFACTP0(2) = 0.8;
   A.PFACTY0(2) = 1.5;
   A.PFACTP2(3) = 0.65;
@@ -199,14 +200,14 @@ TEST_F(RedFactors, SpatialOtherOptionWritesNothing) {
   spatial(kLineY);
   option(5);
   EXPECT_EQ(run(), "");
-  EXPECT_EQ(ctx.arrays.PFACTP1(2), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(2), 1.0);
 }
 
 // Planar option 3 in SI units: the diameter line in millimetres.
 TEST_F(RedFactors, PlanarOption3DiameterLineSi) {
   units(2, 2);
   planar({0.0, 1.8});
-  ctx.psecttables->SECDIAM.top(1, 1) = 0.6;
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = 0.6;
   option(3, -0.5);
   const std::string got = run();
   EXPECT_EQ(got, golden_block("redfactors.txt", "k_planar_3_si")) << got;
@@ -234,7 +235,7 @@ TEST_F(RedFactors, SpatialOption1Report) {
 
 TEST_F(RedFactors, SpatialOption1AverageDiameter) {
   spatial(kLineY);
-  ctx.anlctl.ctl(14) = 1;
+  ctx.run.anlctl.ctl(14) = 1;
   first_case(0.0, 100.0, 50.0);
   option(1);
   const std::string got = run();
@@ -244,7 +245,7 @@ TEST_F(RedFactors, SpatialOption1AverageDiameter) {
 TEST_F(RedFactors, SpatialOption3Report) {
   units(2, 3);
   spatial({{0.0, 0.0}, {1.8, 0.0}, {3.6, 0.0}});
-  ctx.psecttables->SECDIAM.top(1, 1) = 0.6;  // metres
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = 0.6;  // metres
   option(3, 0.6, -0.8);
   const std::string got = run();
   EXPECT_EQ(got, golden_block("redfactors.txt", "k_spatial_3")) << got;
@@ -260,7 +261,7 @@ TEST_F(RedFactors, PlanarOption1Report) {
 
 TEST_F(RedFactors, PlanarOption3WithAverageDiameterHasNoDiameterLine) {
   planar({0.0, 3 * D});
-  ctx.anlctl.ctl(14) = 1;
+  ctx.run.anlctl.ctl(14) = 1;
   option(3, 0.5);
   const std::string got = run();
   EXPECT_EQ(got, golden_block("redfactors.txt", "k_planar_3_avg")) << got;
@@ -268,7 +269,7 @@ TEST_F(RedFactors, PlanarOption3WithAverageDiameterHasNoDiameterLine) {
 
 TEST_F(RedFactors, PlanarOption2ComputesNothing) {
   planar({0.0, 3 * D});
-  ctx.arrays.PFACTP1(2) = 0.7;
+  ctx.run.arrays.PFACTP1(2) = 0.7;
   option(2);
   const std::string got = run();
   EXPECT_EQ(got, golden_block("redfactors.txt", "k_planar_2")) << got;
@@ -280,7 +281,7 @@ TEST_F(RedFactors, Option3SignsAndWeights) {
   spatial(kLineY);
   option(3, 0.6, -0.8);
   run();
-  const auto p0 = column(ctx.arrays.PFACTP0), p1 = column(ctx.arrays.PFACTP1), p2 = column(ctx.arrays.PFACTP2);
+  const auto p0 = column(ctx.run.arrays.PFACTP0), p1 = column(ctx.run.arrays.PFACTP1), p2 = column(ctx.run.arrays.PFACTP2);
   const auto y_pos = factors_y(1.0), z_neg = factors_z(-1.0);
   EXPECT_NE(y_pos, factors_y(-1.0));  // the sign matters in this layout
   for (std::size_t i = 0; i < p0.size(); ++i) {
@@ -301,7 +302,7 @@ TEST_P(Option1Case, NegativeYForceGivesTheYFactors) {
   const std::string got = run();
   EXPECT_NE(got.find("THE DIRECTION OF Y-FORCE (-)\n"), std::string::npos);
   EXPECT_NE(got.find("THE DIRECTION OF Z-FORCE (+)\n"), std::string::npos);
-  const auto p0 = column(ctx.arrays.PFACTP0), p1 = column(ctx.arrays.PFACTP1);
+  const auto p0 = column(ctx.run.arrays.PFACTP0), p1 = column(ctx.run.arrays.PFACTP1);
   EXPECT_EQ(p1, p0);
   EXPECT_EQ(p0, factors_y(-1.0));
 }
@@ -312,15 +313,15 @@ INSTANTIATE_TEST_SUITE_P(Analysed, Option1Case, ::testing::Values(0, 1));
 TEST_F(RedFactors, Option1WithoutLoadCasesMixesEvenly) {
   spatial(kLineY);
   // A first case record that is not part of the input must not be read.
-  ctx.loadinput.lcase(1).scale = 1.0;
-  ctx.caseset.lcase(1).nconc = 1;
-  ctx.loadinput.lcase(1).conload(1).fy = -100.0;
-  ctx.runcount.ncases = 0;
+  edit_input(ctx).loadinput.lcase(1).scale = 1.0;
+  edit_input(ctx).caseset.lcase(1).nconc = 1;
+  edit_input(ctx).loadinput.lcase(1).conload(1).fy = -100.0;
+  edit_input(ctx).runcount.ncases = 0;
   option(1);
   const std::string got = run();
   EXPECT_NE(got.find("THE DIRECTION OF Y-FORCE (+)\n"), std::string::npos);
   EXPECT_NE(got.find("THE DIRECTION OF Z-FORCE (+)\n"), std::string::npos);
-  const auto p0 = column(ctx.arrays.PFACTP0), p1 = column(ctx.arrays.PFACTP1), p2 = column(ctx.arrays.PFACTP2);
+  const auto p0 = column(ctx.run.arrays.PFACTP0), p1 = column(ctx.run.arrays.PFACTP1), p2 = column(ctx.run.arrays.PFACTP2);
   EXPECT_EQ(p0, factors_y(1.0));
   EXPECT_EQ(p2, factors_z(1.0));
   for (std::size_t i = 0; i < p0.size(); ++i)
@@ -333,7 +334,7 @@ TEST_F(RedFactors, Option1MomentAboutZWeighsTheYFactors) {
   first_case(0.0, 0.0, 0.0, 0, 0, 500.0);
   option(1);
   run();
-  EXPECT_EQ(column(ctx.arrays.PFACTP1), column(ctx.arrays.PFACTP0));
+  EXPECT_EQ(column(ctx.run.arrays.PFACTP1), column(ctx.run.arrays.PFACTP0));
 }
 
 TEST_F(RedFactors, Option1MomentAboutYWeighsTheZFactors) {
@@ -341,9 +342,9 @@ TEST_F(RedFactors, Option1MomentAboutYWeighsTheZFactors) {
   first_case(0.0, 0.0, 0.0, 0, -500.0, 0);
   option(1);
   run();
-  const auto p1 = column(ctx.arrays.PFACTP1), p2 = column(ctx.arrays.PFACTP2);
+  const auto p1 = column(ctx.run.arrays.PFACTP1), p2 = column(ctx.run.arrays.PFACTP2);
   EXPECT_EQ(p1, p2);
-  EXPECT_NE(p1, column(ctx.arrays.PFACTP0));
+  EXPECT_NE(p1, column(ctx.run.arrays.PFACTP0));
 }
 
 // Planar option 3 takes the sign of GFY, not the direction of the first load case.
@@ -352,7 +353,7 @@ TEST_F(RedFactors, PlanarOption3TakesTheSignOfGfy) {
   first_case(0.0, -100.0, 0.0);
   option(3, 0.5);
   run();
-  const auto p1 = column(ctx.arrays.PFACTP1);
+  const auto p1 = column(ctx.run.arrays.PFACTP1);
   EXPECT_EQ(p1, factors_y(1.0));
   EXPECT_NE(p1, factors_y(-1.0));
 }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
 #include "echo/echo.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
 #include "run/run_fixture.hpp"
@@ -23,8 +23,8 @@ class EchoRun : public RunFolder {
  protected:
   std::unique_ptr<RunContext> context() {
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    ctx->clock = [] { return 1000.0; };
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
     return ctx;
   }
 };
@@ -53,15 +53,15 @@ TEST_F(EchoRun, ReportHoldsItsTablesInOrder) {
   // square, vertical
   at = find_after(echo, "\n       4       FIX        FIX         1          0          1 G        1 G        0\n", at);
   at = find_after(echo, "\n       4       0.000     -3.000      3.000      0.000      90.00      0.000      0.000      0.000      0.000 \n", at);
-  EXPECT_EQ(ctx->numconst.npiles, 4);
-  EXPECT_EQ(ctx->numconst.pi, 3.141592653589793);  // the echo's PI (no curve file asked for)
+  EXPECT_EQ(ctx->run.numconst.npiles, 4);
+  EXPECT_EQ(ctx->run.numconst.pi, 3.141592653589793);  // the echo's PI (no curve file asked for)
 }
 
 TEST_F(EchoRun, StatusOfATableStepEndsTheRun) {
   put_names();
   put("in.dat", kExample);
   auto ctx = context();
-  ctx->echoprobe = [](RunContext& c, int step, int& status) {
+  ctx->seams.echoprobe = [](RunContext& c, int step, int& status) {
     if (step == echo::kStepTableD) status = 33;
   };
   int status = -1;
@@ -79,7 +79,7 @@ TEST_F(EchoRun, StatusOfATableStepEndsTheRun) {
   std::string msg;
   for (const auto& l : run::end_message(33)) msg += l + "\n";
   EXPECT_NE(file("out.log").find("     \n" + msg + "     Execution Time    :"), std::string::npos) << file("out.log");
-  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c)) << "channel " << c;
+  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c)) << "channel " << c;
 }
 
 }  // namespace

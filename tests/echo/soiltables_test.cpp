@@ -8,6 +8,7 @@
 
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -24,10 +25,10 @@ struct InLayer {
 };
 
 void put_layers(RunContext& ctx, const std::vector<InLayer>& layers) {
-  ctx.soilinput.nlayers = static_cast<int>(layers.size());
-  for (int k = 1; k <= ctx.soilinput.nlayers; ++k) {
+  edit_input(ctx).soilinput.nlayers = static_cast<int>(layers.size());
+  for (int k = 1; k <= ctx.input.soilinput.nlayers; ++k) {
     const InLayer& l = layers[static_cast<std::size_t>(k - 1)];
-    auto& in = ctx.soilinput.layer(k);
+    auto& in = edit_input(ctx).soilinput.layer(k);
     in.code = l.code;
     in.xtop = l.top;
     in.xbot = l.bot;
@@ -48,7 +49,7 @@ class SoilFill : public EchoFixture {
  protected:
   void SetUp() override {
     EchoFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
 };
 
@@ -57,8 +58,8 @@ TEST_F(SoilFill, TwoLayersGiveStepsAtTheirBoundaryInBothDepthColumns) {
   InLayer a = full(4, 0.0, 120.0), b = full(1, 120.0, 360.0);
   put_layers(ctx, {a, b});
   echo::FILLSOIL(ctx);
-  const auto& sl = ctx.soillayers;
-  const auto& sc = ctx.soilcurves;
+  const auto& sl = ctx.tables.soillayers;
+  const auto& sc = ctx.tables.soilcurves;
   EXPECT_EQ(sl.NLAYER, 2);
   EXPECT_EQ(sc.SCNPTS, 4);
   EXPECT_EQ(sc.SCWNPTS, 4);
@@ -86,7 +87,7 @@ TEST_F(SoilFill, TwoLayersGiveStepsAtTheirBoundaryInBothDepthColumns) {
 TEST_F(SoilFill, SoftClayKeepsZeroFrictionAngleAndK) {
   put_layers(ctx, {full(1, 0.0, 120.0)});
   echo::FILLSOIL(ctx);
-  const auto& sc = ctx.soilcurves;
+  const auto& sc = ctx.tables.soilcurves;
   for (int p : {1, 2}) {
     EXPECT_EQ(sc.SCPHI(p), 0.0);
     EXPECT_EQ(sc.SCKPY(p), 0.0);
@@ -103,8 +104,8 @@ TEST_F(SoilFill, VuggyLimestoneHoldsItsOwnStrainWhateverTheInput) {
   zero.v[0][5] = zero.v[1][5] = 0.0;
   put_layers(ctx, {full(6, 0.0, 120.0), zero});
   echo::FILLSOIL(ctx);
-  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.soilcurves.SCE50(p), 0.0005000000237487257) << p;
-  EXPECT_EQ(ctx.soilcurves.SCCOHES(1), 5.0);
+  for (int p = 1; p <= 4; ++p) EXPECT_EQ(ctx.tables.soilcurves.SCE50(p), 0.0005000000237487257) << p;
+  EXPECT_EQ(ctx.tables.soilcurves.SCCOHES(1), 5.0);
 }
 
 // Which of the columns cohesion, phi, e50, k, Er, J/RQD each code keeps (the others are 0).
@@ -119,7 +120,7 @@ TEST_P(SoilFillCodes, KeepsOnlyTheColumnsOfTheCode) {
   const KeepCase kc = GetParam();
   put_layers(ctx, {full(kc.code, 12.0, 48.0)});
   echo::FILLSOIL(ctx);
-  const auto& sc = ctx.soilcurves;
+  const auto& sc = ctx.tables.soilcurves;
   for (int p : {1, 2}) {
     const int j = p - 1;
     const InLayer in = full(kc.code, 12.0, 48.0);
@@ -156,13 +157,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, SoilFillCodes,
 
 TEST_F(SoilFill, GroundLineOfTheCapMemberIsMeasuredFromItsHead) {
   // Two piles; the member takes slot 3, its head 2.5 above the top of the first layer.
-  ctx.numconst.npiles = 2;
-  ctx.arrays.PILEX(3) = -2.5;
+  ctx.run.numconst.npiles = 2;
+  ctx.run.arrays.PILEX(3) = -2.5;
   put_layers(ctx, {full(4, 0.0, 120.0)});
   echo::FILLSOIL(ctx);
-  EXPECT_EQ(ctx.arrays.PILEGROUND(3), 2.5);
+  EXPECT_EQ(ctx.run.arrays.PILEGROUND(3), 2.5);
   // the piles keep their own ground lines
-  EXPECT_EQ(ctx.arrays.PILEGROUND(1), 0.0);
+  EXPECT_EQ(ctx.run.arrays.PILEGROUND(1), 0.0);
 }
 
 }  // namespace soiltables_test

@@ -1,5 +1,5 @@
-// TABLE C of the input echo: load cases, envelopes, combinations and load sets, and the
-// default stiffness levels and pushover factors it writes back into a case. The golden
+// TABLE C of the input echo: load cases, envelopes, combinations and load sets, with the
+// default stiffness levels and pushover factors the reader gives a case. The golden
 // blocks in fixtures/tablec_report.txt were checked line by line against the report's
 // format templates (column positions counted by hand); the resultants in them are worked
 // out by hand from r x F.
@@ -11,6 +11,8 @@
 
 #include "echo/steps.hpp"
 #include "echo_fixture.hpp"
+#include "run/input.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -21,14 +23,14 @@ namespace {
 
 class TableC : public EchoFixture {
  protected:
-  model::CaseSettings& cs(int k) { return ctx.caseset.lcase(k); }
-  model::CaseLoads& cl(int k) { return ctx.loadinput.lcase(k); }
-  model::CombSettings& ms(int m) { return ctx.caseset.lcomb(m); }
-  model::CombLoads& ml(int m) { return ctx.loadinput.lcomb(m); }
+  model::CaseSettings& cs(int k) { return edit_input(ctx).caseset.lcase(k); }
+  model::CaseLoads& cl(int k) { return edit_input(ctx).loadinput.lcase(k); }
+  model::CombSettings& ms(int m) { return edit_input(ctx).caseset.lcomb(m); }
+  model::CombLoads& ml(int m) { return edit_input(ctx).loadinput.lcomb(m); }
 
   // An ordinary static case with plain control values.
   void plain_case(int k, const std::string& name) {
-    ctx.runcount.ncases = std::max(ctx.runcount.ncases, k);
+    edit_input(ctx).runcount.ncases = std::max(ctx.input.runcount.ncases, k);
     cl(k).name = name;
     cl(k).scale = 1.0;
     cl(k).captol = 1e-4;
@@ -50,7 +52,7 @@ class TableC : public EchoFixture {
     for (std::size_t i = 0; i < v.size(); ++i) cs(k).levels(static_cast<int>(i) + 1) = v[i];
   }
   void set_points(bool dl, int s, const std::vector<std::pair<double, double>>& pts) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     (dl ? A.DLDSETN : A.SMVSETN)(s) = static_cast<int>(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) {
       (dl ? A.DLDSET : A.SMVSET)(s, static_cast<int>(i) + 1, 1) = pts[i].first;
@@ -126,13 +128,13 @@ class TableC : public EchoFixture {
     dload(3, {0, 0, 1, 0, 0, 2, 1.0, 0, 0.0});
     dload(3, {0, 1, 2, 8, 2, 1, -1.0, 2, 2.0});
     // Envelopes.
-    ctx.runcount.ENVCASESW = 1;
-    ctx.runcount.envcaseprint = 2;
-    ctx.runcount.envcasestep = 5;
-    ctx.runcount.ENVCOMBSW = 1;
-    ctx.runcount.envcombprint = 0;
+    edit_input(ctx).runcount.ENVCASESW = 1;
+    edit_input(ctx).runcount.envcaseprint = 2;
+    edit_input(ctx).runcount.envcasestep = 5;
+    edit_input(ctx).runcount.ENVCOMBSW = 1;
+    edit_input(ctx).runcount.envcombprint = 0;
     // Combination 1: cases 1 and 2, nodes every 3; combination 2: not analysed, no cases.
-    ctx.runcount.ncombs = 2;
+    edit_input(ctx).runcount.ncombs = 2;
     ml(1).name = "SERVICE";
     ml(1).bendrf = 1.0;
     ml(1).shearrf = 0.85;
@@ -164,10 +166,11 @@ class TableC : public EchoFixture {
     ms(2).capitmax = 50;
     ms(2).pitermax = 100;
     // Sets: distributed load in pounds per inch at depths in inches.
-    ctx.loadsets.ndldsets = 2;
+    edit_input(ctx).loadsets.ndldsets = 2;
     set_points(true, 1, {{0.0, 100.0}, {120.0, 50.0}});
-    ctx.loadsets.nsmvsets = 1;
+    edit_input(ctx).loadsets.nsmvsets = 1;
     set_points(false, 1, {{0.0, 0.5}, {240.0, 0.0}});
+    for (int k = 1; k <= 3; ++k) run::case_defaults(cs(k));  // as the reader completes the cases
   }
 
   // The planar fixture in SI units (metres and kilonewtons, nothing converted).
@@ -215,7 +218,7 @@ class TableC : public EchoFixture {
     cs(3).anlkind = 5;
     levels(3, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2});
     // A combination, the case envelope, one set of each kind.
-    ctx.runcount.ncombs = 1;
+    edit_input(ctx).runcount.ncombs = 1;
     ml(1).name = "ULTIMATE COMBINATION OF PLANAR LOADS";
     ml(1).bendrf = 0.9;
     ml(1).shearrf = 0.9;
@@ -230,11 +233,11 @@ class TableC : public EchoFixture {
     ms(1).capitmax = 100;
     ms(1).pitermax = 200;
     ms(1).printopt = 1;
-    ctx.runcount.ENVCASESW = 1;
-    ctx.runcount.envcaseprint = 1;
-    ctx.loadsets.ndldsets = 1;
+    edit_input(ctx).runcount.ENVCASESW = 1;
+    edit_input(ctx).runcount.envcaseprint = 1;
+    edit_input(ctx).loadsets.ndldsets = 1;
     set_points(true, 1, {{0.0, 10.0}, {5.0, 2.5}, {10.0, 0.0}});
-    ctx.loadsets.nsmvsets = 1;
+    edit_input(ctx).loadsets.nsmvsets = 1;
     set_points(false, 1, {{0.0, 0.05}, {8.0, 0.0}});
   }
 };
@@ -259,9 +262,18 @@ TEST_F(TableC, EmptyInputWritesTheHeadingOnly) {
 // A case of kind 1 without values: the heading for levels of the equivalent load at the
 // origin, ten levels 0.1 and log10 2 .. log10 10, and the case keeps them (value 1 the
 // single-precision 0.1) for the load-case run; a second echo keeps the values it finds.
-TEST_F(TableC, DefaultStiffnessLevelsAreWrittenBack) {
+TEST_F(TableC, DefaultStiffnessLevelsOfTheReader) {
   plain_case(1, "K");
+  plain_case(2, "O");
   cs(1).anlkind = 1;
+  run::case_defaults(cs(1));
+  run::case_defaults(cs(2));
+  ASSERT_EQ(cs(1).nlevels, 10);
+  EXPECT_EQ(cs(1).levels(1), 0.10000000149011612);
+  EXPECT_DOUBLE_EQ(cs(1).levels(2), 0.30102999566398120);
+  EXPECT_DOUBLE_EQ(cs(1).levels(9), 0.95424250943932487);
+  EXPECT_EQ(cs(1).levels(10), 1.0);
+  EXPECT_EQ(cs(2).nlevels, 0);  // an ordinary case gets none
   const std::string text = table();
   const std::string want =
       "\n     * DATA FOR FOUNDATION STIFFNESS *\n     COMPUTED FOR EQUIVALENT      CONCENTRATED LOAD AT ORIGIN\n\n"
@@ -271,22 +283,16 @@ TEST_F(TableC, DefaultStiffnessLevelsAreWrittenBack) {
       "        7          0.84510 \n        8          0.90309 \n        9          0.95424 \n"
       "       10          1.00000 \n";
   EXPECT_TRUE(has(text, want)) << text;
-  ASSERT_EQ(cs(1).nlevels, 10);
-  EXPECT_EQ(cs(1).levels(1), 0.10000000149011612);
-  EXPECT_DOUBLE_EQ(cs(1).levels(2), 0.30102999566398120);
-  EXPECT_DOUBLE_EQ(cs(1).levels(9), 0.95424250943932487);
-  EXPECT_EQ(cs(1).levels(10), 1.0);
-  // A second echo finds the ten values in place and prints them the same way.
+  // Given levels stay as they are, and the echo prints them so.
   cs(1).levels(2) = 0.5;
+  run::case_defaults(cs(1));
   int status = 0;
-  ctx.units.close(kEcho);
+  ctx.run.units.close(kEcho);
   ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kEcho}, ".txt"));
   echo::ECHOTABLEC(ctx, status);
   EXPECT_EQ(cs(1).nlevels, 10);
   EXPECT_EQ(cs(1).levels(2), 0.5);
   EXPECT_TRUE(has(contents(kEcho), "        2          0.50000 \n        3          0.47712 \n"));
-  // An ordinary case gets none.
-  EXPECT_EQ(cs(2).nlevels, 0);
 }
 
 // A case of kind 0 writes no stiffness block even with values, and keeps a count of 0.
@@ -390,6 +396,7 @@ TEST_F(TableC, DefaultPushoverFactorsAndKeepLines) {
     cs(1).pushsw = 1;
     cs(1).keepflags(2) = 1;
     cs(1).keepflags(6) = 1;
+    run::case_defaults(cs(1));
     const std::string text = table();
     std::string keep =
         "\n     * DATA FOR INCREMENTAL/PUSHOVER ANALYSIS *\n\n"
@@ -594,12 +601,12 @@ TEST_F(TableC, NodeIntervalLinesOfCaseAndCombination) {
   plain_case(1, "A");
   cs(1).printopt = 2;
   cs(1).printstep = 3;
-  ctx.runcount.ncombs = 1;
+  edit_input(ctx).runcount.ncombs = 1;
   ms(1).printopt = 2;
   ms(1).printstep = 3;
-  ctx.runcount.ENVCOMBSW = 1;
-  ctx.runcount.envcombprint = 2;
-  ctx.runcount.envcombstep = 3;
+  edit_input(ctx).runcount.ENVCOMBSW = 1;
+  edit_input(ctx).runcount.envcombprint = 2;
+  edit_input(ctx).runcount.envcombstep = 3;
   const std::string text = table();
   EXPECT_EQ(count(text, "         PRINT RESULTS EVERY     3 NODE(S)\n"), 2);
   EXPECT_EQ(count(text, "         PRINT RESULTS EVERY     3NODE(S)\n"), 1);
@@ -613,7 +620,7 @@ TEST_F(TableC, NodeIntervalLinesOfCaseAndCombination) {
 // A combination entry shows the first 26 characters of its case's name.
 TEST_F(TableC, CombinationEntryCutsTheCaseName) {
   plain_case(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-  ctx.runcount.ncombs = 1;
+  edit_input(ctx).runcount.ncombs = 1;
   ms(1).nterms = 1;
   ml(1).term(1) = {1, 1.25};
   const std::string text = table();
@@ -625,9 +632,9 @@ TEST_F(TableC, CombinationEntryCutsTheCaseName) {
 
 // A set without points prints only its number; a negative count prints no rows.
 TEST_F(TableC, SetWithoutPointsPrintsItsNumberOnly) {
-  ctx.loadsets.nsmvsets = 2;
+  edit_input(ctx).loadsets.nsmvsets = 2;
   set_points(false, 1, {});
-  ctx.arrays.SMVSETN(2) = -3;
+  ctx.run.arrays.SMVSETN(2) = -3;
   EXPECT_EQ(table(),
             "\n\n\n     * TABLE C *  LOAD AND CONTROL PARAMETERS\n\n\n\n     ** SETS OF SOIL MOVEMENT **\n\n"
             "\n     NUMBER OF SETS :    2\n\n     SOIL MOVE. SET :     1\n\n     SOIL MOVE. SET :     2\n");

@@ -8,6 +8,7 @@
 #include "echo/steps.hpp"
 #include "echo/xsect.hpp"
 #include "echo_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -20,15 +21,15 @@ using trelk::model::CrossSection;
 class TableE : public EchoFixture {
  protected:
   CrossSection& xsect(const std::string& name) {
-    const int c = ++ctx.psectinput.nxsect;
-    ctx.arrangeinput.nxsect = c;
-    auto& x = ctx.psectinput.xsect(c);
+    const int c = ++edit_input(ctx).psectinput.nxsect;
+    edit_input(ctx).arrangeinput.nxsect = c;
+    auto& x = edit_input(ctx).psectinput.xsect(c);
     x.name = name;
     return x;
   }
   void type(double len, int ninc, int kind, std::initializer_list<std::tuple<double, double, int>> secs) {
-    const int t = ++ctx.arrangeinput.ntypes;
-    auto& p = ctx.arrangeinput.type(t);
+    const int t = ++edit_input(ctx).arrangeinput.ntypes;
+    auto& p = edit_input(ctx).arrangeinput.type(t);
     p.length = len;
     p.ninc = ninc;
     p.kind = kind;
@@ -304,7 +305,7 @@ TEST_F(TableE, SpatialKipsSteelAndAisc) {
   xs::iy(t1, false) = 800.0;
   xs::iy(t1, true) = 300.0;
 
-  ctx.mcurves.nusersets = 2;
+  edit_input(ctx).mcurves.nusersets = 2;
   EXPECT_EQ(table_e(), golden_block("tablee.txt", "spatial_kips_steel"));
 }
 
@@ -313,7 +314,8 @@ TEST_F(TableE, SpatialKipsSteelAndAisc) {
 namespace {
 
 // A nonlinear flag other than 1 makes the section nonlinear (description, nonlinear
-// heading) but only flag 1 gives a row of the nonlinear table; it takes no table number.
+// heading) but only flag 1 gives a row of the nonlinear table. The table leaves the cross
+// sections as read (their table numbers go into the section tables).
 TEST_F(TableE, NonlinearTableListsOnlyFlagOne) {
   units(1, 2);
   auto& a = xsect("FLAG TWO");
@@ -332,8 +334,8 @@ TEST_F(TableE, NonlinearTableListsOnlyFlagOne) {
   const std::string table = text.substr(at);
   EXPECT_EQ(table.find("\n         1      "), std::string::npos) << table;
   EXPECT_NE(table.find("\n         2             22.0000"), std::string::npos) << table;
-  EXPECT_EQ(xs::mctab1(ctx.psectinput.xsect(1)), 0);
-  EXPECT_EQ(xs::mctab1(ctx.psectinput.xsect(2)), 1);
+  EXPECT_EQ(xs::mctab1(ctx.input.psectinput.xsect(1)), 0);
+  EXPECT_EQ(xs::mctab1(ctx.input.psectinput.xsect(2)), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "loadtransfer/unitres.hpp"
 #include "report/common/print.hpp"
 #include "soil/soilprops.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using echotest::EchoFixture;
@@ -40,14 +41,14 @@ class TableF : public EchoFixture {
  protected:
   void SetUp() override {
     EchoFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
 
   void layers(const std::vector<InLayer>& ls) {
-    ctx.soilinput.nlayers = static_cast<int>(ls.size());
-    for (int k = 1; k <= ctx.soilinput.nlayers; ++k) {
+    edit_input(ctx).soilinput.nlayers = static_cast<int>(ls.size());
+    for (int k = 1; k <= ctx.input.soilinput.nlayers; ++k) {
       const InLayer& l = ls[static_cast<std::size_t>(k - 1)];
-      auto& in = ctx.soilinput.layer(k);
+      auto& in = edit_input(ctx).soilinput.layer(k);
       in.code = l.code;
       in.xtop = l.top;
       in.xbot = l.bot;
@@ -58,14 +59,14 @@ class TableF : public EchoFixture {
 
   // Each pile gets a pile type of its own.
   void piles(const std::vector<Pile>& ps) {
-    ctx.numconst.npiles = static_cast<int>(ps.size());
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    ctx.run.numconst.npiles = static_cast<int>(ps.size());
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       const Pile& p = ps[static_cast<std::size_t>(i - 1)];
-      ctx.arrays.PILEPROP(i) = i;
-      ctx.arrays.PILEX(i) = p.headx;
-      ctx.arrays.PILELSUSER(i) = p.lsuser;
-      ctx.piletypes.PTKIND(i) = p.kind;
-      ctx.piletypes.PTLENGTH(i) = p.length;
+      ctx.run.arrays.PILEPROP(i) = i;
+      ctx.run.arrays.PILEX(i) = p.headx;
+      ctx.run.arrays.PILELSUSER(i) = p.lsuser;
+      ctx.tables.piletypes.PTKIND(i) = p.kind;
+      ctx.tables.piletypes.PTLENGTH(i) = p.length;
     }
   }
 
@@ -198,8 +199,8 @@ TEST_F(TableF, FailingEstimateEndsTheTableWithItsStatus) {
       {4, 120.0, 180.0, {{g120, 0, 30, 60, 0, 0, 0, 2, 100}, {g120, 0, 30, 60, 0, 0, 0, 2, 100}}},
   });
   const std::string got = table(soil::kStatusBeyondSideFriction);
-  EXPECT_EQ(ctx.soilcurves.SCNPTS, 4);
-  EXPECT_EQ(ctx.soilcurves.SCDEPTH(4), 180.0);
+  EXPECT_EQ(ctx.tables.soilcurves.SCNPTS, 4);
+  EXPECT_EQ(ctx.tables.soilcurves.SCDEPTH(4), 180.0);
   // The first layer's rows up to the friction angle and k, nothing after them.
   EXPECT_NE(got.find("P-Y SUBGRADE MODULUS"), std::string::npos);
   EXPECT_EQ(got.find("ULTIMATE UNIT SIDE FRICTION"), std::string::npos);

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/driver.hpp"
 
 namespace {
@@ -79,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = -1;
   try {
     auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->workdir = run_dir();
-    ctx->clock = [] { return 0.0; };
+    ctx->run.workdir = run_dir();
+    ctx->seams.clock = [] { return 0.0; };
     // The cap analyses themselves are left out: a fuzzed model that reads and echoes
     // cleanly can ask for a nonlinear analysis of many minutes under the sanitizers,
     // which libFuzzer would report as a hang. The load-case run, its records and the
     // reports still run, on a cap analysis that returns at once.
-    ctx->capseam.capsolve = [](trelk::RunContext&, int, int&, std::span<double, 6>, std::span<double, 6>,
+    ctx->seams.capsolve = [](trelk::RunContext&, int, int&, std::span<double, 6>, std::span<double, 6>,
                                std::span<double, 6>, std::span<double, 6>, std::span<double, 6>,
                                std::span<double, 3>, std::span<int, 6>) {};
     trelk::run::RUNANALYSIS(*ctx, status);

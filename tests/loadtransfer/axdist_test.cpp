@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/status.hpp"
 #include "loadtransfer/axdist.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;
@@ -29,7 +29,7 @@ class Axdist : public lttest::LtFiles {
  protected:
   void SetUp() override {
     LtFiles::SetUp();
-    ASSERT_TRUE(ctx.arrays.PILELSUSER.allocate(ctx.alloc, 8));
+    ASSERT_TRUE(ctx.run.arrays.PILELSUSER.allocate(ctx.run.alloc, 8));
     scratch = std::make_unique<AxialScratch>();
   }
 
@@ -53,11 +53,11 @@ class Axdist : public lttest::LtFiles {
     ASSERT_EQ(st, 0);
     AXIALLS(ctx, property, 2, k, pile, st, np, loads, moves);
     ASSERT_EQ(st, 0);
-    ctx.arrays.PILELSUSER(pile) = -k;
+    ctx.run.arrays.PILELSUSER(pile) = -k;
   }
 
   double& tab(int table, int k, int col) {
-    auto& a = ctx.arrays;
+    auto& a = ctx.run.arrays;
     switch (table) {
       case 1: return a.AXTRCURV1(k, col);
       case 2: return a.AXTRCURV2(k, col);
@@ -136,7 +136,7 @@ TEST_F(Axdist, FrictionlessPileCarriesTheTipLoadToTheHead) {
       EXPECT_NEAR(s * r.mv(k + 4), expect, 1e-9 * (1.0 + expect)) << c.d << " node " << k;
     }
     EXPECT_NEAR(c.d, s * (v + TL * kL / kAE), 1e-3 * std::abs(c.d)) << c.d;
-    EXPECT_EQ(ctx.anlctl.solvstat, 0);
+    EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(Axdist, TabulatedHeadMovementsReproduceTheLoadSettlementTables) {
     EXPECT_NEAR(r.ld(kN + 4), tab(1, 1, col), 1e-6 * std::abs(tab(1, 1, col))) << col;
     EXPECT_NEAR(r.mv(4), d, 1e-6 * std::abs(d)) << col;
   }
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_EQ(text(lttest::kRuntime), "");
 }
 
@@ -205,7 +205,7 @@ TEST_F(Axdist, ZeroHeadMovementEndsAfterOnePass) {
     EXPECT_EQ(r.mv(k), node ? 0.0 : 7.0) << k;  // other slots as the caller left them
     EXPECT_EQ(r.ld(k), node ? 0.0 : 7.0) << k;
   }
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST_F(Axdist, BeyondTheTablesOnePassAtTheEndPoint) {
@@ -221,7 +221,7 @@ TEST_F(Axdist, BeyondTheTablesOnePassAtTheEndPoint) {
     EXPECT_NEAR(r.ld(4), tab(3, 1, col), 1e-6 * std::abs(tab(3, 1, col)));
     EXPECT_NEAR(r.mv(4), tab(4, 1, col), 1e-6 * std::abs(tab(4, 1, col)));
   }
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);  // a single pass is not a failed search
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);  // a single pass is not a failed search
 }
 
 TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
@@ -230,7 +230,7 @@ TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
   set_pile(1, 0.0, 0.0);
   // Tables that claim a pile ten times as compressible as it is: every pass falls short
   // of d, the bracket closes on its upper tip movement and never reaches d.
-  ctx.arrays.PILELSUSER(1) = -1;
+  ctx.run.arrays.PILELSUSER(1) = -1;
   for (int col = 1; col <= 19; ++col) {
     const double tm = 0.05 * (col - 10);
     tab(2, 1, col) = tm;
@@ -240,7 +240,7 @@ TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
   Dist r = run(1, 1, d);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.passes, kAxdistMaxPasses);
-  EXPECT_EQ(ctx.anlctl.solvstat, kSolveStatusAxialNoConvergence);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, kSolveStatusAxialNoConvergence);
   // The last pass stands: its tip movement lies in the bracket (0.0 .. 0.05] and its head
   // movement is still far below d.
   EXPECT_GT(r.mv(kN + 4), 0.0);
@@ -250,9 +250,9 @@ TEST_F(Axdist, SearchThatDoesNotConvergeStopsAfter26Passes) {
   EXPECT_EQ(text(lttest::kResults), "");
 
   // A stored 1 (a failed pile) is not hidden by the 4.
-  ctx.anlctl.solvstat = 1;
+  ctx.state.pilestatus.solvstat = 1;
   run(1, 1, d);
-  EXPECT_EQ(ctx.anlctl.solvstat, 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
 }
 
 TEST_F(Axdist, SolverStatusCombination) {
@@ -261,9 +261,9 @@ TEST_F(Axdist, SolverStatusCombination) {
   };
   for (const Case c : {Case{0, 4, 4}, Case{1, 4, 1}, Case{5, 4, 5}, Case{4, 4, 4}, Case{4, 1, 1}, Case{4, 5, 5},
                        Case{0, 5, 5}, Case{1, 5, 1}}) {
-    ctx.anlctl.solvstat = c.before;
+    ctx.state.pilestatus.solvstat = c.before;
     raise_solver_status(ctx, c.raised);
-    EXPECT_EQ(ctx.anlctl.solvstat, c.after) << c.before << " " << c.raised;
+    EXPECT_EQ(ctx.state.pilestatus.solvstat, c.after) << c.before << " " << c.raised;
   }
 }
 
@@ -293,7 +293,7 @@ TEST_F(Axdist, ParallelPilesBitwiseEqualToOneThread) {
   driven_pile(ctx);
   for (int p = 1; p <= 8; ++p) set_pile(p, 0.0, 0.0);
   generate(1, 1, 1);
-  for (int p = 2; p <= 8; ++p) ctx.arrays.PILELSUSER(p) = -1;
+  for (int p = 2; p <= 8; ++p) ctx.run.arrays.PILELSUSER(p) = -1;
   constexpr int kEvals = 64;
   struct Out {
     int status = 0, passes = 0;
@@ -338,7 +338,7 @@ TEST_F(Axdist, SegmentThatDoesNotSettleKeepsItsLastTrial) {
   lttest::set_soil(ctx, {l});
   lttest::set_piletype(ctx, 1, 1, kL, kN, {{kL, 24.0, kP, 100.0, 1e4}});  // a soft pile
   set_pile(1, 0.0, 0.0);
-  ctx.arrays.PILELSUSER(1) = -1;
+  ctx.run.arrays.PILELSUSER(1) = -1;
   for (int col = 1; col <= 19; ++col) {
     tab(2, 1, col) = 0.01 * (col - 10);
     tab(4, 1, col) = 0.011 * (col - 10);
@@ -347,7 +347,7 @@ TEST_F(Axdist, SegmentThatDoesNotSettleKeepsItsLastTrial) {
   Dist r = run(1, 1, 0.033);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, kSolveStatusAxialNoConvergence);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, kSolveStatusAxialNoConvergence);
   for (int k = 4; k <= kN + 4; ++k) {
     EXPECT_TRUE(std::isfinite(r.mv(k)));
     EXPECT_TRUE(std::isfinite(r.ld(k)));
@@ -390,7 +390,7 @@ TEST_F(Axdist, TipStatusEndsTheSequenceWithZeros) {
   lttest::set_soil(ctx, {l});
   driven_pile(ctx);
   set_pile(1, 0.0, 0.0);
-  ctx.arrays.PILELSUSER(1) = -1;
+  ctx.run.arrays.PILELSUSER(1) = -1;
   Dist r = run(1, 1, 0.1);
   EXPECT_EQ(r.status, 33);
   for (int k = 1; k <= trelk::model::kNodeSlots; ++k) {
@@ -498,7 +498,7 @@ TEST_F(Axdist, PileWithoutGeneratedCurveIsRefused) {
   two_layer_soil(3000.0);
   driven_pile(ctx);
   set_pile(1, 0.0, 0.0);
-  ctx.arrays.PILELSUSER(1) = 3;  // a user curve
+  ctx.run.arrays.PILELSUSER(1) = 3;  // a user curve
   Dist r = run(1, 1, 0.1);
   EXPECT_EQ(r.status, trelk::kStatusInputError);
   EXPECT_NE(text(lttest::kRuntime).find("PILE 1 HAS NO GENERATED LOAD-SETTLEMENT CURVE"), std::string::npos);
@@ -518,7 +518,7 @@ TEST_F(Axdist, NewtonStepOnTheCentralDifference) {
   lttest::set_soil(ctx, {l});
   lttest::set_piletype(ctx, 1, 2, kL, kN, {{kL, 24.0, kP, 100.0, 3e6}});
   set_pile(1, 0.0, 0.0);
-  ctx.arrays.PILELSUSER(1) = -1;
+  ctx.run.arrays.PILELSUSER(1) = -1;
   for (int col = 1; col <= 19; ++col) {
     const double tm = 0.05 * (col - 10);
     tab(2, 1, col) = tm;
@@ -531,7 +531,7 @@ TEST_F(Axdist, NewtonStepOnTheCentralDifference) {
     EXPECT_EQ(r.passes, 2) << d;
     EXPECT_NEAR(r.mv(4), d, 1e-8) << d;
   }
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST(AxialMarch, KeepLastTrialGoesOnToTheHead) {

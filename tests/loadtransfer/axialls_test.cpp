@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "common/golden.hpp"
+#include "core/status.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;
@@ -69,7 +69,7 @@ class Axialls : public lttest::LtFiles {
     set_pile(1, 0.0, 0.0);
   }
   double ax(int table, int k, int col) {
-    auto& a = ctx.arrays;
+    auto& a = ctx.run.arrays;
     switch (table) {
       case 1: return a.AXTRCURV1(k, col);
       case 2: return a.AXTRCURV2(k, col);
@@ -247,7 +247,7 @@ TEST_F(Axialls, StoredTablesMirroredAndAntisymmetric) {
   frictionless(0.0);
   lttest::set_piletype(ctx, 2, 2, 480.0, 12, {{480.0, 36.0, 113.0, 1000.0, 4e6}});
   set_pile(3, 0.0, 0.0);
-  ctx.arrays.AXTRCURV1(4, 10) = ctx.arrays.AXTRCURV2(4, 10) = 0.0;
+  ctx.run.arrays.AXTRCURV1(4, 10) = ctx.run.arrays.AXTRCURV2(4, 10) = 0.0;
   Run pull = run(2, 1, 4, 3);
   Run push = run(2, 2, 4, 3);
   ASSERT_EQ(pull.status, 0);
@@ -360,7 +360,7 @@ TEST_F(Axialls, NoSoilLayersIsRefused) {
   int status = 0;
   check_generated_curve_soil(ctx, status);
   EXPECT_EQ(status, 0);  // no generated curves asked for
-  ctx.numconst.nlsgen = 1;
+  ctx.run.numconst.nlsgen = 1;
   check_generated_curve_soil(ctx, status);
   EXPECT_EQ(status, trelk::kStatusInputError);
   const std::string log = text(lttest::kRuntime);
@@ -398,7 +398,7 @@ TEST_F(Axialls, BatterPileUsesVerticalSpacingForCurves) {
   lttest::set_piletype(ctx, 1, 1, 600.0, 20, {{600.0, 24.0, 75.4, 100.0, 3e6}});
   set_pile(1, 0.0, 0.0, 3.141592653589793 / 3.0);
   EXPECT_NE(run(1, 2, 1, 1).status, 0);  // without the switch the pile reaches 600
-  ctx.anlctl.ctl(15) = 1;
+  ctx.run.anlctl.ctl(15) = 1;
   Run r = run(1, 2, 1, 1);
   ASSERT_EQ(r.status, 0);
   // Shortening still over the full length L.
@@ -418,7 +418,7 @@ TEST_F(Axialls, FrictionAngleInDegreesAsFactorTimesAngle) {
   l.fmax = 100.0;
   l.qmax = 100.0;
   lttest::set_soil(ctx, {l});
-  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = phi;
+  ctx.tables.soilcurves.SCPHI(1) = ctx.tables.soilcurves.SCPHI(2) = phi;
   // A practically rigid pile: every segment moves with the tip.
   const double L = 600.0, p = 40.0, dl = 20.0;
   lttest::set_piletype(ctx, 1, 1, L, 30, {{L, 12.0, p, 50.0, 1e30}});

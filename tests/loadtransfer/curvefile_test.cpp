@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "loadtransfer/shapes.hpp"
 #include "lt_fixture.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "soil/curve_reader.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using curvetest::Block;
@@ -34,32 +35,32 @@ class CurveSprings : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(testutil::open_channels(ctx, dir_, {lttest::kRuntime, lttest::kResults}, ""));
     open_curve(true);
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
-    ctx.anlctl.model = 3;
-    ctx.curvefile.ncf = 2;
+    ctx.run.numconst.unitsys = 1;
+    ctx.run.numconst.pi = 3.141592653589793;
+    ctx.run.anlctl.model = 3;
+    edit_input(ctx).curvefile.ncf = 2;
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     int status = 0;
     model::FREEMODEL(ctx, status);
   }
   void open_curve(bool unformatted) {
-    ctx.curvefile.form = unformatted ? 1 : 0;
-    ASSERT_EQ(ctx.units.open(kCurve, dir_ + "/curve", io::Access::Write,
+    edit_input(ctx).curvefile.form = unformatted ? 1 : 0;
+    ASSERT_EQ(ctx.run.units.open(kCurve, dir_ + "/curve", io::Access::Write,
                              unformatted ? io::Form::Unformatted : io::Form::Formatted),
               0);
   }
   std::string curve_bytes() {
-    ctx.units.close(kCurve);
+    ctx.run.units.close(kCurve);
     return lttest::read_file(dir_ + "/curve");
   }
 
   // Pile 1 of type 1: head at X = headx, ground line `ground` below the head.
   void pile(int kind, double L, double dtop, double dbot, double area, double headx = 0.0, double ground = 0.0) {
     lttest::set_piletype(ctx, 1, kind, L, 10, {{L, dtop, 3.0 * dtop, area, 29e6}});
-    ctx.psecttables->SECDIAM.bot(1, 1) = dbot;
-    auto& A = ctx.arrays;
+    ctx.tables.psecttables->SECDIAM.bot(1, 1) = dbot;
+    auto& A = ctx.run.arrays;
     A.PILEPROP(1) = 1;
     A.PILEX(1) = headx;
     A.PILEHEADX(1) = headx;
@@ -72,7 +73,7 @@ class CurveSprings : public ::testing::Test {
     } else {
       loadtransfer::TORSIONLC(ctx, 1, status);
     }
-    const bool unf = ctx.curvefile.form != 0;
+    const bool unf = ctx.input.curvefile.form != 0;
     CurveReader r(curve_bytes(), unf);
     Block b = curvetest::read_springs(r, false);
     EXPECT_TRUE(r.done());
@@ -105,7 +106,7 @@ TEST_F(CurveSprings, AxialSpringsOfADrivenPileInClay) {
   int status = 0;
   const Block b = run(true, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.numconst.pi, kRefPi);
+  EXPECT_EQ(ctx.run.numconst.pi, kRefPi);
   EXPECT_EQ(b.pile, 1);
   EXPECT_EQ(b.nodes, 3);
   EXPECT_EQ(b.kind, 2);
@@ -147,11 +148,11 @@ TEST_F(CurveSprings, AxialSpringsOfADrivenPileInClay) {
 }
 
 TEST_F(CurveSprings, CountRecordAndHeaderLayout) {
-  ctx.units.close(kCurve);
+  ctx.run.units.close(kCurve);
   open_curve(false);
   lttest::set_soil(ctx, {{0.0, 1200.0, 1, 0.0347, 5.0, 0.0, 0.01, 2.0, 0.0}});
   pile(1, 600.0, 24.0, 24.0, 100.0);
-  ctx.curvefile.ncf = 1;
+  edit_input(ctx).curvefile.ncf = 1;
   int status = 0;
   loadtransfer::TORSIONLC(ctx, 1, status);
   EXPECT_EQ(status, 0);
@@ -225,7 +226,7 @@ TEST_F(CurveSprings, SandEstimateForADrilledShaft) {
 TEST_F(CurveSprings, NodesAboveTheGroundHaveNoSpring) {
   lttest::set_soil(ctx, {{0.0, 1200.0, 1, 0.0347, 5.0, 0.0, 0.01, 2.0, 0.0}});
   pile(1, 600.0, 24.0, 24.0, 100.0, 0.0, 200.0);
-  ctx.curvefile.ncf = 4;  // midpoints 75 (above the ground), 225, 375, 525
+  edit_input(ctx).curvefile.ncf = 4;  // midpoints 75 (above the ground), 225, 375, 525
   int status = 0;
   const Block b = run(true, status);
   EXPECT_EQ(status, 0);
@@ -244,7 +245,7 @@ TEST_F(CurveSprings, TipWithoutAnUpperHalfInSoilHasNoSpring) {
   lttest::set_soil(ctx, {{0.0, 1200.0, 1, 0.0347, 5.0, 0.0, 0.01, 2.0, 0.0}});
   pile(1, 600.0, 24.0, 24.0, 100.0, 0.0, 500.0);  // segment 2's midpoint (450) above the ground
   for (bool axial : {true, false}) {
-    ctx.units.close(kCurve);
+    ctx.run.units.close(kCurve);
     open_curve(true);
     int status = 0;
     const Block b = run(axial, status);
@@ -272,7 +273,7 @@ TEST_F(CurveSprings, TipCurveFailureLeavesNodeNcfWithoutPoints) {
   EXPECT_EQ(r.next("id")[0], 2.0);
   EXPECT_EQ(r.next("ii")[1], 19.0);
   EXPECT_TRUE(r.done());
-  ctx.units.close(lttest::kRuntime);
+  ctx.run.units.close(lttest::kRuntime);
   EXPECT_NE(lttest::read_file(dir_ + "/ch10").find("THE VALUE OF COHESION AT TIP OF PILE IS EQUAL TO ZERO, LS CURVE"),
             std::string::npos);
 }
@@ -291,10 +292,10 @@ TEST_F(CurveSprings, FormattedAndUnformattedCarryTheSameItems) {
   lttest::set_soil(ctx, {{0.0, 300.0, 1, 0.0347, 5.0, 0.0, 0.01, 2.0, 0.0},
                          {300.0, 1200.0, 4, 0.04, 0.0, 34.0, 0.0, 0.0, 0.0}});
   pile(1, 600.0, 24.0, 18.0, 100.0, 0.0, 100.0);
-  ctx.curvefile.ncf = 3;
+  edit_input(ctx).curvefile.ncf = 3;
   std::vector<std::string> files;
   for (bool unf : {false, true}) {
-    ctx.units.close(kCurve);
+    ctx.run.units.close(kCurve);
     open_curve(unf);
     int status = 0;
     loadtransfer::AXIALLC(ctx, 1, status);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/tables.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 
 namespace lttest {
@@ -30,9 +30,9 @@ struct Layer {
 };
 
 inline void set_soil(trelk::RunContext& ctx, const std::vector<Layer>& layers) {
-  auto& sc = ctx.soilcurves;
+  auto& sc = ctx.tables.soilcurves;
   trelk::testutil::set_layer_depths(ctx, layers);
-  ctx.numconst.nlayers = static_cast<int>(layers.size());
+  ctx.run.numconst.nlayers = static_cast<int>(layers.size());
   trelk::testutil::for_each_soil_point(layers, [&](int k, const Layer& l) {
     sc.SCGAMMA(k) = l.gamma;
     sc.SCCOHES(k) = l.c;
@@ -51,13 +51,13 @@ struct Section {
 
 inline void set_piletype(trelk::RunContext& ctx, int p, int kind, double L, int n,
                          const std::vector<Section>& secs) {
-  auto& pt = ctx.piletypes;
+  auto& pt = ctx.tables.piletypes;
   pt.PTKIND(p) = kind;
   pt.PTLENGTH(p) = L;
   pt.PTNINC(p) = n;
   pt.PTINCLEN(p) = L / n;
   pt.PTNSECT(p) = static_cast<int>(secs.size());
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   double from = 0.0;
   for (int j = 1; j <= static_cast<int>(secs.size()); ++j) {
     const Section& s = secs[j - 1];
@@ -84,9 +84,9 @@ class LtFiles : public ::testing::Test {
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kLoadXfer, kTzDepth, kTzList}, ".out"));
     set_units(1);
-    ctx.numconst.pi = 3.141592653589793;
-    auto& a = ctx.arrays;
-    auto& al = ctx.alloc;
+    ctx.run.numconst.pi = 3.141592653589793;
+    auto& a = ctx.run.arrays;
+    auto& al = ctx.run.alloc;
     ASSERT_TRUE(a.PILEHEADX.allocate(al, 8));
     ASSERT_TRUE(a.PILEGROUND.allocate(al, 8));
     ASSERT_TRUE(a.PILEANGLE.allocate(al, 8));
@@ -97,21 +97,21 @@ class LtFiles : public ::testing::Test {
   }
 
   void set_units(int unitsys) {
-    ctx.numconst.unitsys = unitsys;
+    ctx.run.numconst.unitsys = unitsys;
     trelk::report::UNITLABELS(ctx, unitsys == 2 ? -1 : (unitsys == 1 ? 1 : 0), 0);
   }
 
   void set_pile(int pile, double head, double ground, double angle = 0.0) {
-    ctx.arrays.PILEHEADX(pile) = head;
-    ctx.arrays.PILEGROUND(pile) = ground;
-    ctx.arrays.PILEANGLE(pile) = angle;
+    ctx.run.arrays.PILEHEADX(pile) = head;
+    ctx.run.arrays.PILEGROUND(pile) = ground;
+    ctx.run.arrays.PILEANGLE(pile) = angle;
   }
 
   std::string path(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".out"); }
 
   // Closes the channel and returns the file's content.
   std::string text(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return read_file(path(ch));
   }
 

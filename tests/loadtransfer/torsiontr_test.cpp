@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "loadtransfer/torsiontr.hpp"
 #include "lt_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk::loadtransfer;
 using lttest::Layer;
@@ -37,8 +37,8 @@ class Torsiontr : public lttest::LtFiles {
   // Pile type 1 of one section: kind, diameter 2R, perimeter P, GJ at both ends.
   void piletype(int kind, double gj_top = kGJ, double gj_bot = kGJ) {
     lttest::set_piletype(ctx, 1, kind, kL, kN, {{kL, 2.0 * kR, kP, 254.0, 4e6}});
-    ctx.psecttables->SECGJ.top(1, 1) = gj_top;
-    ctx.psecttables->SECGJ.bot(1, 1) = gj_bot;
+    ctx.tables.psecttables->SECGJ.top(1, 1) = gj_top;
+    ctx.tables.psecttables->SECGJ.bot(1, 1) = gj_bot;
   }
   // One layer from the surface to 600 in.
   void one_layer(int code, double fmax, double c = 0.0, double e50 = 0.0, double qmax = 0.0) {
@@ -205,8 +205,8 @@ TEST_F(Torsiontr, ClayTipOfADrivenPile) {
   };
   for (const Case& k : cases) {
     for (int ch : {lttest::kResults, lttest::kRuntime, lttest::kLoadXfer}) {
-      ctx.units.close(ch);
-      ASSERT_EQ(ctx.units.open(ch, path(ch), trelk::io::Access::Write), 0);
+      ctx.run.units.close(ch);
+      ASSERT_EQ(ctx.run.units.open(ch, path(ch), trelk::io::Access::Write), 0);
     }
     one_layer(k.code, 2.0, k.c, k.e50, k.qmax);
     piletype(1);
@@ -228,7 +228,7 @@ TEST_F(Torsiontr, ZeroRigidityReportedOncePerSection) {
   one_layer(1, 2.0);
   lttest::set_piletype(ctx, 1, 2, kL, kN,
                        {{120.0, 18.0, kP, 254.0, 4e6}, {240.0, 18.0, kP, 254.0, 4e6}, {kL, 18.0, kP, 254.0, 4e6}});
-  auto& gj = ctx.psecttables->SECGJ;
+  auto& gj = ctx.tables.psecttables->SECGJ;
   gj.top(1, 1) = 0.0;  // section 1 at its top
   gj.bot(1, 1) = kGJ;
   gj.top(1, 2) = gj.bot(1, 2) = kGJ;
@@ -278,7 +278,7 @@ TEST_F(Torsiontr, SiTipTwists) {
   set_units(2);
   one_layer(12, 1e-11);
   lttest::set_piletype(ctx, 1, 2, 10.0, 10, {{10.0, 0.5, 1.5708, 0.196, 2.5e7}});
-  ctx.psecttables->SECGJ.top(1, 1) = ctx.psecttables->SECGJ.bot(1, 1) = 1e5;
+  ctx.tables.psecttables->SECGJ.top(1, 1) = ctx.tables.psecttables->SECGJ.bot(1, 1) = 1e5;
   set_pile(1, 0.0, 0.0);
   Curve r = run(1, 2, 1, 1);
   ASSERT_EQ(r.status, 0);
@@ -293,14 +293,14 @@ TEST_F(Torsiontr, BadInputIsRefused) {
   EXPECT_EQ(run(1, 3, 1, 1).status, trelk::kStatusInputError);
   EXPECT_EQ(run(0, 1, 1, 1).status, trelk::kStatusInputError);
   EXPECT_EQ(run(1, 1, 1, 99).status, trelk::kStatusInputError);
-  ctx.psecttables->SECDIAM.top(1, 1) = 0.0;
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = 0.0;
   Curve r = run(1, 1, 1, 1);
   EXPECT_EQ(r.status, trelk::kStatusInputError);
   EXPECT_EQ(r.count, 0);
-  ctx.psecttables->SECDIAM.top(1, 1) = 2.0 * kR;
-  ctx.piletypes.PTNINC(1) = 0;  // no increments: nothing to march
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = 2.0 * kR;
+  ctx.tables.piletypes.PTNINC(1) = 0;  // no increments: nothing to march
   EXPECT_EQ(run(1, 1, 1, 1).status, trelk::kStatusInputError);
-  ctx.piletypes.PTNINC(1) = kN;
+  ctx.tables.piletypes.PTNINC(1) = kN;
   EXPECT_EQ(run(1, 1, 1, 1).status, 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(Torsiontr, FrictionAngleInDegreesAsAngleTimesFactor) {
   ASSERT_GT(phi * 180.0 / sp(3.1416), 38.0);
   ASSERT_EQ(180.0 / sp(3.1416) * phi, 38.0);
   one_layer(4, 100.0, 0.0, 0.0, 100.0);
-  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = phi;
+  ctx.tables.soilcurves.SCPHI(1) = ctx.tables.soilcurves.SCPHI(2) = phi;
   piletype(1, 1e26, 1e26);  // practically rigid in torsion: the twist is the tip's everywhere
   set_pile(1, 0.0, 0.0);
   Curve a = run(1, 2, 1, 1);

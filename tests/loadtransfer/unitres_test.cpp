@@ -189,7 +189,7 @@ TEST_F(UnitRes, CurvePointByPileKindAndBatter) {
   // Driven pile: 0.8 gamma z tan(phi - 0.087), z below the ground line.
   EXPECT_NEAR(curve_point_tmax(ctx, 1, 4, 300.0, 200.0, 999.0, 0.3, 0.0, st), sp(0.8) * 0.04 * 200.0 * tanp, 1e-9);
   // With the batter switch: (0.8 cos theta + sin theta).
-  ctx.anlctl.ctl(15) = 1;
+  ctx.run.anlctl.ctl(15) = 1;
   EXPECT_NEAR(curve_point_tmax(ctx, 1, 4, 300.0, 200.0, 999.0, 0.3, 0.0, st),
               (sp(0.8) * std::cos(0.3) + std::sin(0.3)) * 0.04 * 200.0 * tanp, 1e-9);
   // Drilled shaft: beta from refdist, depth z as given (even 0).

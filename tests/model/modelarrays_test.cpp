@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "run/context.hpp"
-#include "run/status.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 
 using namespace trelk;
 using namespace trelk::model;
@@ -30,7 +30,7 @@ TEST(ModelArrays, CollectionHasItsFixedSize) {
   int count[4] = {0, 0, 0, 0};
   std::set<std::string> names;
   for (int set = 1; set <= 3; ++set) {
-    ctx->arrays.visit_set(set, [&](const char* name, auto&, const auto&) {
+    ctx->run.arrays.visit_set(set, [&](const char* name, auto&, const auto&) {
       ++count[set];
       EXPECT_TRUE(names.insert(name).second) << name;
       EXPECT_LE(std::string(name).size(), 12u) << name;
@@ -43,20 +43,20 @@ TEST(ModelArrays, CollectionHasItsFixedSize) {
   int status = 0;
   ALLOCMODEL(*ctx, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx->arrays.bytes_allocated(), 482813916u);
-  EXPECT_EQ(ctx->alloc.count, 115);
-  for (auto* a : {&ctx->arrays.NODERES, &ctx->arrays.NODERESA, &ctx->arrays.NODERESB}) {
+  EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 482813916u);
+  EXPECT_EQ(ctx->run.alloc.count, 115);
+  for (auto* a : {&ctx->run.arrays.NODERES, &ctx->run.arrays.NODERESA, &ctx->run.arrays.NODERESB}) {
     EXPECT_EQ(a->bytes(), 120108024u);
   }
-  const std::size_t spare = ctx->arrays.NODEIFLG3.bytes() + ctx->arrays.GENSPARE1.bytes() +
-                            ctx->arrays.GENSPARE2.bytes() + ctx->arrays.GENSPARE3.bytes() +
-                            ctx->arrays.GENSPARE4.bytes() + ctx->arrays.GENSPAREN1.bytes() +
-                            ctx->arrays.GENSPAREN2.bytes();
+  const std::size_t spare = ctx->run.arrays.NODEIFLG3.bytes() + ctx->run.arrays.GENSPARE1.bytes() +
+                            ctx->run.arrays.GENSPARE2.bytes() + ctx->run.arrays.GENSPARE3.bytes() +
+                            ctx->run.arrays.GENSPARE4.bytes() + ctx->run.arrays.GENSPAREN1.bytes() +
+                            ctx->run.arrays.GENSPAREN2.bytes();
   EXPECT_EQ(spare, 8163264u);
 
   // 1-based, in the model's index order, pile slowest: the node-position arrays hold
   // 2500 piles, the per-pile arrays 2501 slots.
-  ModelArrays& m = ctx->arrays;
+  ModelArrays& m = ctx->run.arrays;
   EXPECT_EQ(m.NODERES.upper(1), 2501);
   EXPECT_EQ(m.NODERES.upper(2), 207);
   EXPECT_EQ(m.NODERES.upper(3), 29);
@@ -79,23 +79,23 @@ TEST(ModelArrays, CollectionHasItsFixedSize) {
   status = 32;
   FREEMODEL(*ctx, status);
   EXPECT_EQ(status, 32);  // freeing never changes the status
-  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
 }
 
 TEST(ModelArrays, FailureAnywhereLeavesNothingAllocated) {
   // The first and last array of each set, and one in the middle.
   for (long at : {1L, 7L, 25L, 26L, 60L, 93L, 94L, 100L, 115L}) {
     auto ctx = std::make_unique<RunContext>();
-    ctx->alloc.fail_at = at;
+    ctx->run.alloc.fail_at = at;
     int status = 0;
     ALLOCMODEL(*ctx, status);
     EXPECT_EQ(status, kStatusAllocFail) << at;
-    EXPECT_EQ(ctx->alloc.count, at) << at;  // nothing tried after the failure
-    EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u) << at;
-    ctx->arrays.visit_all([&](const char* name, auto& a, const auto&) { EXPECT_FALSE(a.allocated()) << name; });
+    EXPECT_EQ(ctx->run.alloc.count, at) << at;  // nothing tried after the failure
+    EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u) << at;
+    ctx->run.arrays.visit_all([&](const char* name, auto& a, const auto&) { EXPECT_FALSE(a.allocated()) << name; });
   }
   auto ctx = std::make_unique<RunContext>();
-  ctx->alloc.fail_at = 116;  // beyond the collection
+  ctx->run.alloc.fail_at = 116;  // beyond the collection
   int status = 0;
   ALLOCMODEL(*ctx, status);
   EXPECT_EQ(status, 0);

@@ -27,8 +27,8 @@ class HeadResponse : public piletest::PileFiles {
     scratch = std::make_unique<trelk::loadtransfer::AxialScratch>();
     piletest::add_user_ls_curve(ctx, kCurve);
     piletest::add_user_tr_curve(ctx, kCurve);
-    ctx.arrays.PILELSUSER(kPile) = 1;
-    ctx.arrays.PILETRUSER(kPile) = 1;
+    ctx.run.arrays.PILELSUSER(kPile) = 1;
+    ctx.run.arrays.PILETRUSER(kPile) = 1;
   }
 
   struct Out {
@@ -44,10 +44,10 @@ class HeadResponse : public piletest::PileFiles {
     o.ld.fill(9.0);
     ev.reset(kPile);
     if (planar) {
-      AXIALRESP2D(ctx, kPile, o.force, d, o.mv, o.ld, o.status, ev, *scratch);
+      AXIALRESP2D(ctx, kPile, o.force, d, o.mv, o.ld, o.status, ev, *scratch, ctx.state.pilecall);
     } else {
       const std::array<double, 6> disp{d, 7.0, 7.0, 7.0, 7.0, 7.0};
-      AXIALRESP(ctx, kPile, o.force, disp, o.mv, o.ld, o.status, ev, *scratch);
+      AXIALRESP(ctx, kPile, o.force, disp, o.mv, o.ld, o.status, ev, *scratch, ctx.state.pilecall);
     }
     return o;
   }
@@ -56,7 +56,7 @@ class HeadResponse : public piletest::PileFiles {
     ev.reset(kPile);
     const std::array<double, 6> disp{7.0, 7.0, 7.0, r, 7.0, 7.0};
     double t = -1.0;
-    TORSRESP(ctx, kPile, t, disp, ev);
+    TORSRESP(ctx, kPile, t, disp, ev, ctx.state.pilecall);
     return t;
   }
 
@@ -91,8 +91,8 @@ class Axial : public HeadResponse, public ::testing::WithParamInterface<Case> {}
 
 TEST_P(Axial, ForceWarningAndCount) {
   const Case& c = GetParam();
-  ctx.anlctl.ctl(19) = c.capopt;
-  ctx.anlctl.inforce = c.inforce;
+  ctx.run.anlctl.ctl(19) = c.capopt;
+  ctx.state.pilecall.inforce = c.inforce;
   const Out o = axial(c.d, c.planar);
   EXPECT_DOUBLE_EQ(o.force, c.force);
   EXPECT_EQ(o.status, 0);
@@ -141,13 +141,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HeadResponse, WarningsReachTheScratchFileWhole) {
-  ctx.anlctl.ctl(19) = 1;
-  ctx.anlctl.inforce = 1;
+  ctx.run.anlctl.ctl(19) = 1;
+  ctx.state.pilecall.inforce = 1;
   axial(0.5, true);
   int status = 0;
   FLUSHPILE(ctx, ev, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.failcount(kFailBearing), 1);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailBearing), 1);
   EXPECT_EQ(text(kWarn),
             "\n"
             "     ** WARNING **  MAXIMUM LOAD REACHED IN BEARING    PILE GROUP    7\n"
@@ -167,8 +167,8 @@ class Torsion : public HeadResponse, public ::testing::WithParamInterface<Torsio
 
 TEST_P(Torsion, TorqueWarningAndCount) {
   const TorsionCase& c = GetParam();
-  ctx.anlctl.ctl(19) = c.capopt;
-  ctx.anlctl.inforce = c.inforce;
+  ctx.run.anlctl.ctl(19) = c.capopt;
+  ctx.state.pilecall.inforce = c.inforce;
   EXPECT_DOUBLE_EQ(torsion(c.r), c.torque);
   const bool warned = *c.text != '\0';
   EXPECT_EQ(ev.failures(kFailTorsion), warned ? 1 : 0);
@@ -200,14 +200,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(HeadResponse, TorsionNeedsNoEarlyReturnForZeroTwist) {
   // A curve that does not pass through the origin: a zero twist interpolates.
   piletest::add_user_tr_curve(ctx, {{-1.0, 10.0}, {1.0, 30.0}});
-  ctx.arrays.PILETRUSER(kPile) = 2;
+  ctx.run.arrays.PILETRUSER(kPile) = 2;
   EXPECT_DOUBLE_EQ(torsion(0.0), 20.0);
 }
 
 TEST_F(HeadResponse, GeneratedCurvesAreReadFromTheirRow) {
   // Row 3 of GENCURVES: load in LSCURVEX / torque in TRCURVEX, displacement in LSCURVEY /
   // rotation in TRCURVEY.
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   const double x[3] = {-1.0, 0.0, 2.0}, y[3] = {-40.0, 0.0, 60.0};
   for (int i = 1; i <= 3; ++i) {
     a.LSCURVEY(3, i) = a.TRCURVEY(3, i) = x[i - 1];
@@ -222,17 +222,17 @@ TEST_F(HeadResponse, GeneratedCurvesAreReadFromTheirRow) {
 }
 
 TEST_F(HeadResponse, PileWithoutACurveCarriesNothing) {
-  ctx.anlctl.inforce = 1;
-  ctx.arrays.PILELSUSER(kPile) = 0;
-  ctx.arrays.PILETRUSER(kPile) = 0;
+  ctx.state.pilecall.inforce = 1;
+  ctx.run.arrays.PILELSUSER(kPile) = 0;
+  ctx.run.arrays.PILETRUSER(kPile) = 0;
   EXPECT_EQ(axial(5.0).force, 0.0);
   EXPECT_EQ(torsion(5.0), 0.0);
   EXPECT_TRUE(ev.empty());
 }
 
 TEST_F(HeadResponse, UserCurveWithTheAxialVariationStaysOnTheCurve) {
-  ctx.anlctl.axvarflag = 1;
-  ctx.arrays.PILEAXFAC(kPile) = 2.0;
+  ctx.run.anlctl.axvarflag = 1;
+  ctx.run.arrays.PILEAXFAC(kPile) = 2.0;
   const Out o = axial(0.05);
   EXPECT_DOUBLE_EQ(o.force, 25.0);
   EXPECT_TRUE(all_zero(o.mv));
@@ -253,14 +253,14 @@ TEST_F(HeadResponse, InitialSlopes) {
   EXPECT_DOUBLE_EQ(k, 220.0 / 0.9);
   // Every displacement negative: the last segment.
   piletest::add_user_ls_curve(ctx, {{-3.0, -9.0}, {-2.0, -5.0}, {-1.0, -4.0}});
-  ctx.arrays.PILELSUSER(kPile) = 2;
+  ctx.run.arrays.PILELSUSER(kPile) = 2;
   AXIALK0(ctx, kPile, 1, k);
   EXPECT_DOUBLE_EQ(k, 1.0);
   AXIALK0(ctx, kPile, 0, k);
   EXPECT_DOUBLE_EQ(k, 2.5);
   // A curve starting at the origin: its first segment.
   piletest::add_user_tr_curve(ctx, {{0.0, 0.0}, {0.02, 6.0}, {0.1, 10.0}});
-  ctx.arrays.PILETRUSER(kPile) = 2;
+  ctx.run.arrays.PILETRUSER(kPile) = 2;
   TORSK0(ctx, kPile, 1, k);
   EXPECT_DOUBLE_EQ(k, 300.0);
 }
@@ -281,15 +281,15 @@ class Distribution : public HeadResponse {
     clay.qmax = 90.0;
     lttest::set_soil(ctx, {top, clay});
     lttest::set_piletype(ctx, 1, 1, 600.0, 20, {{600.0, 24.0, 75.0, 100.0, 3e6}});
-    ctx.arrays.PILEPROP(kPile) = 1;
+    ctx.run.arrays.PILEPROP(kPile) = 1;
     piletest::generate_ls_curve(ctx, 1, 1, kPile);
-    ctx.anlctl.axvarflag = 1;
+    ctx.run.anlctl.axvarflag = 1;
   }
 };
 
 TEST_F(Distribution, HeadForceFromTheDistributionAndTheArrayScaledByTheFactor) {
-  ctx.arrays.PILEAXFAC(kPile) = 2.0;
-  const auto& a = ctx.arrays;
+  ctx.run.arrays.PILEAXFAC(kPile) = 2.0;
+  const auto& a = ctx.run.arrays;
   const int n = a.LSCURVEN(1);
   for (double d : {0.5 * a.LSCURVEY(1, n), 0.3 * a.LSCURVEY(1, 1)}) {
     const Out o = axial(d);
@@ -299,9 +299,9 @@ TEST_F(Distribution, HeadForceFromTheDistributionAndTheArrayScaledByTheFactor) {
     EXPECT_EQ(o.ld(4), 2.0 * o.force) << d;
     // The head movement found is d, and the head force is the curve's load at d.
     EXPECT_NEAR(o.mv(4), d, 1e-3 * std::abs(d));
-    ctx.anlctl.axvarflag = 0;
+    ctx.run.anlctl.axvarflag = 0;
     const double on_curve = axial(d).force;
-    ctx.anlctl.axvarflag = 1;
+    ctx.run.anlctl.axvarflag = 1;
     EXPECT_NEAR(o.force, on_curve, 0.02 * std::abs(on_curve)) << d;
     // Nodes 0 to 20 in slots 4 to 24; the slots outside stay 0.
     for (int k : {1, 2, 3, 25, 207}) {
@@ -313,9 +313,9 @@ TEST_F(Distribution, HeadForceFromTheDistributionAndTheArrayScaledByTheFactor) {
 }
 
 TEST_F(Distribution, FailureBeyondTheCurveSkipsTheDistribution) {
-  ctx.anlctl.ctl(19) = 0;
-  const int n = ctx.arrays.LSCURVEN(1);
-  const Out o = axial(2.0 * ctx.arrays.LSCURVEY(1, n));
+  ctx.run.anlctl.ctl(19) = 0;
+  const int n = ctx.run.arrays.LSCURVEN(1);
+  const Out o = axial(2.0 * ctx.run.arrays.LSCURVEY(1, n));
   EXPECT_EQ(o.force, 0.0);
   EXPECT_TRUE(all_zero(o.ld));
   EXPECT_TRUE(all_zero(o.mv));

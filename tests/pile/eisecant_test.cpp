@@ -21,7 +21,7 @@ class Secant : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     make_pile(1, 80.0, 10, 1e10);
-    for (int j = 1; j <= 11; ++j) ctx.arrays.NODEXP(1, j) = (j - 1) * 8.0;
+    for (int j = 1; j <= 11; ++j) ctx.run.arrays.NODEXP(1, j) = (j - 1) * 8.0;
     R.fill(1e10);
     hinge.fill(0.0);
     y.fill(0.0);
@@ -31,7 +31,7 @@ class Secant : public LlpFixture {
     for (int s = 0; s <= 207; ++s) y[static_cast<std::size_t>(s)] = c * 64.0 * s * s / 2.0;
   }
   void ep_section(double phip, double mp) {
-    auto& st = *ctx.psecttables;
+    auto& st = *ctx.tables.psecttables;
     st.SECEPFLAG(1, 1) = 1;
     st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = phip;
     st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = mp;
@@ -44,7 +44,7 @@ class Secant : public LlpFixture {
     std::vector<std::pair<double, double>> pts;  // (curvature, moment)
   };
   void mc_set(int epflag, const std::vector<Level>& levels) {
-    auto& set = ctx.mcsets.set;
+    auto& set = ctx.tables.mcsets.set;
     set.resize(1);
     set(1).epflag = epflag;
     set(1).curve.resize(static_cast<int>(levels.size()));
@@ -60,7 +60,7 @@ class Secant : public LlpFixture {
         c.mom(i) = c.epmom(i) = lv.pts[static_cast<std::size_t>(i - 1)].second;
       }
     }
-    ctx.psecttables->SECMCTAB1(1, 1) = 1;
+    ctx.tables.psecttables->SECMCTAB1(1, 1) = 1;
   }
 
   LlpSlots R, hinge, y;
@@ -98,7 +98,7 @@ TEST_F(Secant, ElasticPlasticSectionWithoutSet) {
 TEST_F(Secant, NonSymmetricSectionsKeepTheSignOfTheCurvature) {
   // control value 10 = 1: a negative curvature of any size never reaches phi_p
   ep_section(kPhip, 1e6);
-  ctx.anlctl.ctl(10) = 1;
+  ctx.run.anlctl.ctl(10) = 1;
   for (double c : {-2.0 * kPhip, -1e3}) {
     curvature(c);
     hinge.fill(1.0);
@@ -160,14 +160,14 @@ class Stations : public LlpFixture {
   void SetUp() override {
     LlpFixture::SetUp();
     make_pile(1, 100.0, 10, 1e10);
-    for (int j = 1; j <= 11; ++j) ctx.arrays.NODEXP(1, j) = (j - 1) * 10.0;
+    for (int j = 1; j <= 11; ++j) ctx.run.arrays.NODEXP(1, j) = (j - 1) * 10.0;
     out.assign(13, -1.0);
   }
   std::vector<double> out;
 };
 
 TEST_F(Stations, FourTablesAtTheNodes) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const double pos[] = {20.0, 20.0, 50.0, 50.0, 80.0};
   const double val[] = {1.0, 3.0, 2.0, 4.0, 7.0};
   for (int i = 1; i <= 5; ++i) {
@@ -198,7 +198,7 @@ TEST_F(Stations, FourTablesAtTheNodes) {
 
 TEST_F(Stations, SingleStation) {
   // one station: a node at its position (within 1e-5) takes its value, every other node 0
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILEDLDFLG(1) = 1;
   A.NDDLOAD2(1, 1) = 9.0;
   A.NDDLOAD3(1, 1) = 40.0 + 5e-6;

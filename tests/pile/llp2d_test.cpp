@@ -12,6 +12,7 @@
 #include "llp_fixture.hpp"
 #include "pile/pileevents.hpp"
 #include "pile_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace llptest {
 namespace {
@@ -26,7 +27,7 @@ class Planar : public LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.anlctl.model = 2;
+    ctx.run.anlctl.model = 2;
   }
   void build(int n, double ground, int conn = 1, int piles = 1) {
     for (int p = 1; p <= piles; ++p) make_pile(p, kL, n, kEI, 10.0, ground, conn);
@@ -72,15 +73,15 @@ TEST_F(Planar, RestrainedHeadBetweenPinAndFix) {
   build(100, -0.5, 1);
   const double y0 = 0.1, r = 0.002;
   const Out pin = run2d(1, y0, r);
-  ctx.arrays.PILECONN(1) = 3;
-  ctx.arrays.PILESPRZ(1) = 0.0;
+  ctx.run.arrays.PILECONN(1) = 3;
+  ctx.run.arrays.PILESPRZ(1) = 0.0;
   const Out res0 = run2d(1, y0, r);
   EXPECT_NEAR(res0.V1, pin.V1, 1e-9 * std::fabs(pin.V1));
   EXPECT_NEAR(res0.M1, 0.0, 1e-6);
-  ctx.arrays.PILECONN(1) = 2;
+  ctx.run.arrays.PILECONN(1) = 2;
   const Out fix = run2d(1, y0, r);
-  ctx.arrays.PILECONN(1) = 3;
-  ctx.arrays.PILESPRZ(1) = 1e6 * 2.0 * kEI * kBeta;
+  ctx.run.arrays.PILECONN(1) = 3;
+  ctx.run.arrays.PILESPRZ(1) = 1e6 * 2.0 * kEI * kBeta;
   const Out stiff = run2d(1, y0, r);
   EXPECT_NEAR(stiff.V1, fix.V1, 1e-3 * std::fabs(fix.V1));
   EXPECT_NEAR(stiff.M1, fix.M1, 1e-3 * std::fabs(fix.M1));
@@ -88,7 +89,7 @@ TEST_F(Planar, RestrainedHeadBetweenPinAndFix) {
   const double hh = h(100);
   for (double f : {0.01, 0.3, 1.0, 10.0}) {
     const double k = f * 2.0 * kEI * kBeta;
-    ctx.arrays.PILESPRZ(1) = k;
+    ctx.run.arrays.PILESPRZ(1) = k;
     const Out o = run2d(1, y0, r);
     ASSERT_EQ(ev.solver_status(), 0);
     const double mom = w.R1[4] * (w.y1[3] - 2.0 * w.y1[4] + w.y1[5]) / (hh * hh);
@@ -100,24 +101,24 @@ TEST_F(Planar, RestrainedHeadBetweenPinAndFix) {
 
 TEST_F(Planar, FixedHeadWithoutLoadsIsAtRest) {
   build(50, 0.0, 2);
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run2d(1, 0.0, 0.0, 0.0, 0.0, 5.0, 5.0);
   EXPECT_EQ(w.iterations, 2);  // the first iteration never closes
   EXPECT_EQ(ev.solver_status(), 0);
   EXPECT_EQ(o.V1, 0.0);
   EXPECT_EQ(o.M1, 0.0);
   for (int s = 4; s <= 54; ++s)
-    for (int q : {2, 9, 12, 15, 26}) EXPECT_EQ(ctx.arrays.NODERES(1, s, q), 0.0) << s << " " << q;
+    for (int q : {2, 9, 12, 15, 26}) EXPECT_EQ(ctx.run.arrays.NODERES(1, s, q), 0.0) << s << " " << q;
 }
 
 TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
   build(50, 0.0, 2, 2);
-  ctx.pilecase.pitermax = 1;
-  ctx.pilecase.anlkind = -1;  // kinds of 0 or less write to the results file too
-  auto& A = ctx.arrays;
+  ctx.state.pilecase.pitermax = 1;
+  ctx.state.pilecase.anlkind = -1;  // kinds of 0 or less write to the results file too
+  auto& A = ctx.run.arrays;
   for (int mode : {0, 2, 1}) {
-    ctx.anlctl.storemode = mode;
-    ctx.anlctl.solvstat = 0;
+    ctx.state.pilecall.storemode = mode;
+    ctx.state.pilestatus.solvstat = 0;
     for (int p = 1; p <= 2; ++p) {
       for (int s = 1; s <= 207; ++s) A.NODERES(p, s, 2) = 99.0;
       A.EQKTOPC(p, 1) = 99.0;
@@ -129,7 +130,7 @@ TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
       EXPECT_EQ(o.M1, 8.0);
       int st = 0;
       trelk::pile::FLUSHPILE(ctx, ev, st);
-      EXPECT_EQ(ctx.anlctl.solvstat, 1);
+      EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
       EXPECT_EQ(A.EQKTOPC(p, 1), 99.0) << mode;
       for (int s = 4; s <= 54; ++s) EXPECT_EQ(A.NODERES(p, s, 2), mode == 1 ? 0.0 : 99.0) << mode << " " << s;
       EXPECT_EQ(A.PHEADVAL1(p, 2), mode == 1 ? 0.0 : 99.0);
@@ -146,10 +147,10 @@ TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
 
 TEST_F(Planar, NoClosureWarningLeavesTheResultsFileForEstimationsAndLevels) {
   build(50, 0.0, 2);
-  ctx.pilecase.pitermax = 1;
+  ctx.state.pilecase.pitermax = 1;
   for (auto [kind, levels] : {std::pair{1, 0}, std::pair{0, 3}}) {
-    ctx.pilecase.anlkind = kind;
-    ctx.pilecase.levelpts = levels;
+    ctx.state.pilecase.anlkind = kind;
+    ctx.state.pilecase.levelpts = levels;
     run2d(1, 0.0, 0.0);
     ASSERT_EQ(ev.record_count(), 1);
     EXPECT_EQ(ev.record_channel(1), kRuntime);
@@ -159,9 +160,9 @@ TEST_F(Planar, NoClosureWarningLeavesTheResultsFileForEstimationsAndLevels) {
 TEST_F(Planar, EquivalentStiffnessPass) {
   build(100, -0.5, 1);
   piletest::add_user_ls_curve(ctx, {{-1.0, -100.0}, {0.0, 0.0}, {1.0, 100.0}, {2.0, 150.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILELSUSER(1) = 1;
-  ctx.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   for (int s = 1; s <= 207; ++s) A.NODERES(1, s, 2) = 7.0;
   A.EQKTOPC(1, 4) = 7.0;
   // no axial head displacement: the initial slope of the load-displacement curve
@@ -188,11 +189,11 @@ TEST_F(Planar, EquivalentStiffnessPass) {
 
 TEST_F(Planar, ResultPassRecords) {
   build(100, -0.5, 2);
-  auto& A = ctx.arrays;
-  auto& st = *ctx.psecttables;
+  auto& A = ctx.run.arrays;
+  auto& st = *ctx.tables.psecttables;
   st.SECMPL.top(1, 1) = st.SECMPL.bot(1, 1) = 2e5;
   st.SECLIMB.top(1, 1) = st.SECLIMB.bot(1, 1) = 4e3;
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   for (int s = 1; s <= 207; ++s)
     for (int q = 1; q <= 29; ++q) A.NODERES(1, s, q) = 99.0;
   for (int i = 8; i <= 13; ++i) A.PHEADVAL1(1, i) = A.PHEADVAL2(1, i) = A.PHEADMAX1(1, i) = 55.0;
@@ -240,9 +241,9 @@ TEST_F(Planar, ResultPassRecords) {
     for (int q : {3, 4, 7, 8, 10, 11, 13, 14, 16, 17, 21, 23, 27, 29}) EXPECT_EQ(A.NODERES(1, s, q), 0.0) << q;
   }
   // a combination keeps the ratios |M| / Mp / BENDRF and |V| / Vb / SHEARRF
-  ctx.runcount.COMBNO = 1;
-  ctx.pilecase.bendrf = 0.5;
-  ctx.pilecase.shearrf = 2.0;
+  ctx.state.casecount.combno = 1;
+  ctx.state.pilecase.bendrf = 0.5;
+  ctx.state.pilecase.shearrf = 2.0;
   run2d(1, y0, 0.0, N, u);
   EXPECT_GT(A.NODERES(1, 4, 24), 0.0);
   EXPECT_NEAR(A.NODERES(1, 4, 24), std::fabs(A.NODERES(1, 4, 9)) / 2e5 / 0.5, 1e-12);
@@ -251,7 +252,7 @@ TEST_F(Planar, ResultPassRecords) {
 
 TEST_F(Planar, ShortUserCurvesDoNotEndTheSolution) {
   build(100, -0.5, 1);
-  auto& uc = ctx.usercurves;
+  auto& uc = edit_input(ctx).usercurves;
   uc.nsets = 1;
   uc.set.resize(1);
   auto& set = uc.set(1);
@@ -269,11 +270,11 @@ TEST_F(Planar, ShortUserCurvesDoNotEndTheSolution) {
       cv.p(i) = kKb * ys[i - 1];
     }
   }
-  ctx.anlctl.ctl(5) = 1;
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.anlctl.ctl(5) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   const Out o = run2d(1, 0.1, 0.0, 0.0, 0.0, -1.0, -1.0);
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);  // reported, not fatal
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);  // reported, not fatal
   EXPECT_GT(w.iterations, 1);
   EXPECT_NE(o.V1, -1.0);  // closed and written
   const double V = 2.0 * kEI * kBeta * kBeta * kBeta * 0.1;

@@ -45,7 +45,7 @@ class Piles : public LlpFixture {
   }
   void use(Model m) {
     model_ = m;
-    ctx.anlctl.model = planar() ? 2 : 3;
+    ctx.run.anlctl.model = planar() ? 2 : 3;
   }
   bool planar() const { return model_ == Model::kPlanar; }
 
@@ -60,12 +60,12 @@ class Piles : public LlpFixture {
   }
   // Distributed load along local y (the planar pile's lateral direction), by stations.
   void load(const Stations& st) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILEDLDFLG(1) = stations(st, A.NDDLOAD3, A.NDDLOAD2, A.NDDLOAD1);
   }
   // Soil movement along local y, by stations.
   void move(const Stations& st) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILESMVFLG(1) = stations(st, A.NDSMOV3, A.NDSMOV2, A.NDSMOV1);
   }
   // One solution with the head at y0 and no head rotation: head force and moment in V1, M1.
@@ -114,7 +114,7 @@ TEST_P(HeadForce, EqualsTheShearOfTheNodeEquations) {
     pile(L, n, EI, 10.0, 2);
     soil({Layer{10.0, 3000.0, 1, 3.0, 0.04, 0.02, 0.0}});
     place();
-    ctx.arrays.PILEDLDFLG(1) = ctx.arrays.PILESMVFLG(1) = 0;
+    ctx.run.arrays.PILEDLDFLG(1) = ctx.run.arrays.PILESMVFLG(1) = 0;
     if (c.load) load({{0.0, q0}, {L, 5.0}});
     if (c.move) move({{0.0, 0.05}, {L, 0.01}});
     const Out o = solve(y0, N);
@@ -228,13 +228,13 @@ class MovingSoilRecord : public Piles {
     soil({Layer{0.0, 3000.0, 1, 3.0, 0.04, 0.02, 0.0}});
     place();
     move({{0.0, s}, {300.0, 0.0}, {kClayL, 0.0}});
-    ctx.anlctl.storemode = 1;
+    ctx.state.pilecall.storemode = 1;
     Record r;
     r.o = solve(0.0);
     EXPECT_EQ(ev.solver_status(), 0);
     for (int k = 4; k <= 44; ++k) {
-      r.y.push_back(ctx.arrays.NODERES(1, k, 2));
-      r.p.push_back(ctx.arrays.NODERES(1, k, 15));
+      r.y.push_back(ctx.run.arrays.NODERES(1, k, 2));
+      r.p.push_back(ctx.run.arrays.NODERES(1, k, 15));
     }
     return r;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/channels.hpp"
 #include "pile/llp.hpp"
@@ -19,7 +20,6 @@
 #include "pile/pileevents.hpp"
 #include "pile/pilesoil.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace llptest {
 
@@ -49,29 +49,29 @@ class LlpFixture : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
-    ctx.numconst.nlayers = 0;
+    ctx.run.numconst.unitsys = 1;
+    ctx.run.numconst.pi = 3.141592653589793;
+    ctx.run.numconst.nlayers = 0;
     trelk::report::UNITLABELS(ctx, 1, 0);
-    ctx.anlctl.model = 3;
+    ctx.run.anlctl.model = 3;
     dir_ = trelk::testutil::make_temp_dir("llp");
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults}, ".out"));
-    ctx.pilecase.piletol = 1e-7;
-    ctx.pilecase.pitermax = 100;
-    ctx.runcount.ENVCOUNT = 1;
+    ctx.state.pilecase.piletol = 1e-7;
+    ctx.state.pilecase.pitermax = 100;
+    ctx.state.casecount.envcount = 1;
     rot.fill(0.0);
     for (int i = 0; i < 6; ++i) rot[static_cast<std::size_t>(i * 7)] = 1.0;
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(ctx, status);
     trelk::testutil::remove_dir(dir_);
   }
 
   std::string text(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return trelk::testutil::read_file(trelk::testutil::channel_path(dir_, ch, ".out"));
   }
 
@@ -79,8 +79,8 @@ class LlpFixture : public ::testing::Test {
   // planes) and pile `p` of it, head at 0, ground `ground` below the head, both head
   // connections `conn`.
   void make_pile(int p, double L, int n, double EI, double b = 10.0, double ground = 0.0, int conn = 1) {
-    auto& pt = ctx.piletypes;
-    auto& st = *ctx.psecttables;
+    auto& pt = ctx.tables.piletypes;
+    auto& st = *ctx.tables.psecttables;
     pt.PTLENGTH(1) = L;
     pt.PTNINC(1) = n;
     pt.PTINCLEN(1) = L / n;
@@ -93,7 +93,7 @@ class LlpFixture : public ::testing::Test {
     st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 100.0;
     st.SECMOI1.top(1, 1) = st.SECMOI1.bot(1, 1) = 1000.0;
     st.SECMOI2.top(1, 1) = st.SECMOI2.bot(1, 1) = 1000.0;
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILEPROP(p) = 1;
     A.PILEX(p) = A.PILEHEADX(p) = 0.0;
     A.PILEGROUND(p) = ground;
@@ -104,9 +104,9 @@ class LlpFixture : public ::testing::Test {
   }
 
   void soil(const std::vector<Layer>& layers) {
-    auto& sc = ctx.soilcurves;
+    auto& sc = ctx.tables.soilcurves;
     trelk::testutil::set_layer_depths(ctx, layers);
-    ctx.numconst.nlayers = static_cast<int>(layers.size());
+    ctx.run.numconst.nlayers = static_cast<int>(layers.size());
     trelk::testutil::for_each_soil_point(layers, [&](int k, const Layer& l) {
       sc.SCGAMMA(k) = l.gamma;
       sc.SCCOHES(k) = l.c;
@@ -133,7 +133,7 @@ class LlpFixture : public ::testing::Test {
     ev.reset(p);
     std::array<double, 6> ld{0.0, y01, y02, 0.0, th2, -th1};
     trelk::pile::LLP(ctx, p, y01, th1, y02, th2, N, T, o.V1, o.V2, o.M1, o.M2, o.status, ld, rot, axmove, axforce,
-                     ev, w);
+                     ev, w, ctx.state.pilecall);
     return o;
   }
 
@@ -156,7 +156,7 @@ class LlpFixture : public ::testing::Test {
     ev.reset(p);
     const std::array<double, 3> d{u, y0, r};
     const std::array<double, 9> T{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
-    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w);
+    trelk::pile::LLP2D(ctx, p, y0, r, N, o.V1, o.M1, o.status, d, T, axmove, axforce, ev, w, ctx.state.pilecall);
     return o;
   }
 

@@ -20,7 +20,7 @@ class MovingSoil : public LlpFixture {
  protected:
   // A uniform movement over the length L: m1 along local y (plane 1), m2 along local z.
   void move(double m1, double m2, double L) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILESMVFLG(1) = 2;
     A.NDSMOV3(1, 1) = 0.0;
     A.NDSMOV3(1, 2) = L;

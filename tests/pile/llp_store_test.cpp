@@ -25,10 +25,10 @@ TEST_F(Store, EquivalentStiffnessPass) {
   // load-displacement curve with initial slope 100, torque-rotation curve with 5
   piletest::add_user_ls_curve(ctx, {{-1.0, -100.0}, {0.0, 0.0}, {1.0, 100.0}, {2.0, 150.0}});
   piletest::add_user_tr_curve(ctx, {{-1.0, -5.0}, {0.0, 0.0}, {1.0, 5.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILELSUSER(1) = 1;
   A.PILETRUSER(1) = 1;
-  ctx.anlctl.storemode = 2;
+  ctx.state.pilecall.storemode = 2;
   for (int s = 1; s <= 207; ++s) A.NODERES(1, s, 2) = 7.0;
   // head displacement with axial movement and twist at most 1e-14: the initial slopes
   run(1, 0.1, 0.0, 0.0, 0.0, 40.0, 3.0);
@@ -52,19 +52,19 @@ TEST_F(Store, EquivalentStiffnessPass) {
   ev.reset(1);
   const std::array<double, 6> ld{0.5, 0.1, 0.0, 0.2, 0.0, 0.0};
   trelk::pile::LLP(ctx, 1, 0.1, 0.0, 0.0, 0.0, 40.0, 3.0, o.V1, o.V2, o.M1, o.M2, o.status, ld, rot, axmove, axforce,
-                   ev, w);
+                   ev, w, ctx.state.pilecall);
   EXPECT_DOUBLE_EQ(A.EQKTOPC(1, 2), 80.0);
   EXPECT_DOUBLE_EQ(A.EQKTOPC(1, 3), 15.0);
 }
 
 TEST_F(Store, ResultPassNodeRecord) {
-  auto& A = ctx.arrays;
-  auto& st = *ctx.psecttables;
+  auto& A = ctx.run.arrays;
+  auto& st = *ctx.tables.psecttables;
   st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = 2e5;
   st.SECMPL2.top(1, 1) = st.SECMPL2.bot(1, 1) = 1e5;
   st.SECLIMB1.top(1, 1) = st.SECLIMB1.bot(1, 1) = 4e3;
   st.SECLIMB2.top(1, 1) = st.SECLIMB2.bot(1, 1) = 2e3;
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const double N = 500.0;
   const Out o = run(1, 0.1, 0.0, 0.05, 0.0, N, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
@@ -98,9 +98,9 @@ TEST_F(Store, ResultPassNodeRecord) {
   EXPECT_NEAR(A.NODERES(1, 4, 6), 0.1, 1e-15);
 
   // a combination keeps the ratios: sqrt((M1/Mp1)^2 + (M2/Mp2)^2) / BENDRF
-  ctx.runcount.COMBNO = 1;
-  ctx.pilecase.bendrf = 0.5;
-  ctx.pilecase.shearrf = 2.0;
+  ctx.state.casecount.combno = 1;
+  ctx.state.pilecase.bendrf = 0.5;
+  ctx.state.pilecase.shearrf = 2.0;
   run(1, 0.1, 0.0, 0.05, 0.0, N, 0.0);
   const int s = 10;
   const double m1 = A.NODERES(1, s, 9), m2 = A.NODERES(1, s, 10);
@@ -125,9 +125,9 @@ TEST_F(Store, ResultPassNodeRecord) {
 TEST_F(Store, AxialForceAlongThePile) {
   // with the axial-load variation the node record takes the axial response's force and
   // movement; a pile with a user load-settlement curve keeps N and no movement
-  auto& A = ctx.arrays;
-  ctx.anlctl.storemode = 1;
-  ctx.anlctl.axvarflag = 1;
+  auto& A = ctx.run.arrays;
+  ctx.state.pilecall.storemode = 1;
+  ctx.run.anlctl.axvarflag = 1;
   for (int k = 0; k <= 100; ++k) {
     axforce(k + 4) = 300.0 - 2.0 * k;
     axmove(k + 4) = 0.01 - 1e-4 * k;

@@ -10,6 +10,7 @@
 
 #include "llp_fixture.hpp"
 #include "pile/pileevents.hpp"
+#include "run/inputedit.hpp"
 
 #include <string>
 #include <utility>
@@ -83,17 +84,17 @@ TEST_F(Bef, RestrainedHeadBetweenPinAndFix) {
   const Out pin = run(1, y0, th, 0.0, 0.0);
   const LlpSlots ypin = w.y1;
   // a zero spring is a pin
-  ctx.arrays.PILECONN(1) = 3;
-  ctx.arrays.PILESPRZ(1) = 0.0;
+  ctx.run.arrays.PILECONN(1) = 3;
+  ctx.run.arrays.PILESPRZ(1) = 0.0;
   const Out res0 = run(1, y0, th, 0.0, 0.0);
   EXPECT_NEAR(res0.V1, pin.V1, 1e-9 * std::fabs(pin.V1));
   EXPECT_NEAR(res0.M1, pin.M1, 1e-6);
   for (int s = 3; s <= 104; ++s) EXPECT_NEAR(w.y1[s], ypin[s], 1e-12) << s;
   // a spring of 1e6 times 2 EI beta is a fixed head
-  ctx.arrays.PILECONN(1) = 2;
+  ctx.run.arrays.PILECONN(1) = 2;
   const Out fix = run(1, y0, th, 0.0, 0.0);
-  ctx.arrays.PILECONN(1) = 3;
-  ctx.arrays.PILESPRZ(1) = 1e6 * 2.0 * kEI * kBeta;
+  ctx.run.arrays.PILECONN(1) = 3;
+  ctx.run.arrays.PILESPRZ(1) = 1e6 * 2.0 * kEI * kBeta;
   const Out stiff = run(1, y0, th, 0.0, 0.0);
   EXPECT_NEAR(stiff.V1, fix.V1, 1e-3 * std::fabs(fix.V1));
   EXPECT_NEAR(stiff.M1, fix.M1, 1e-3 * std::fabs(fix.M1));
@@ -103,7 +104,7 @@ TEST_F(Bef, RestrainedHeadBetweenPinAndFix) {
   const double h = 12.0;
   for (double f : {0.01, 0.3, 1.0, 10.0}) {
     const double k = f * 2.0 * kEI * kBeta;
-    ctx.arrays.PILESPRZ(1) = k;
+    ctx.run.arrays.PILESPRZ(1) = k;
     const Out o = run(1, y0, th, 0.0, 0.0);
     ASSERT_EQ(ev.solver_status(), 0);
     const double mom = w.R1[4] * (w.y1[3] - 2.0 * w.y1[4] + w.y1[5]) / (h * h);
@@ -146,8 +147,8 @@ TEST_F(Bef, SingularFirstSolutionOnlySeedsTheSecond) {
   nodes(1);
   const Out two = run(1, 0.1, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
-  for (int s = 4; s <= 104; ++s) EXPECT_NEAR(w.y1[s], y[s], ctx.pilecase.piletol) << s;
-  EXPECT_NEAR(two.V1, one.V1, kKb * ctx.pilecase.piletol * kL);
+  for (int s = 4; s <= 104; ++s) EXPECT_NEAR(w.y1[s], y[s], ctx.state.pilecase.piletol) << s;
+  EXPECT_NEAR(two.V1, one.V1, kKb * ctx.state.pilecase.piletol * kL);
 }
 
 TEST_F(Bef, SoftClayWithoutInitialModuliStaysFinite) {
@@ -168,7 +169,7 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
   // exp(-bx) cos(bx)), and the head holds the pile back with V0 = -2 EI beta^3 q / k b.
   // A uniform soil movement s loads the pile as q = k b s does.
   build(200, -0.5, 1);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const double q = 10.0;
   const double V = -2.0 * kEI * std::pow(kBeta, 3) * q / kKb;
   A.PILEDLDFLG(1) = 2;
@@ -186,7 +187,7 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
   A.NDSMOV3(1, 1) = 0.0;
   A.NDSMOV3(1, 2) = kL;
   A.NDSMOV2(1, 1) = A.NDSMOV2(1, 2) = q / kKb;
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out mov = run(1, 0.0, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
   EXPECT_NEAR(mov.V1, load.V1, 1e-6 * std::fabs(V));
@@ -199,13 +200,14 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
 
   // the same movement from the soil-movement profile (global Y is local y here)
   A.PILESMVFLG(1) = 0;
-  auto& sm = ctx.soilmove;
-  ctx.pileglobals.nsmv = 2;
-  ctx.pileglobals.smvfac = 1.0;
+  auto& sm = edit_input(ctx).soilmove;
+  edit_input(ctx).pileglobals.nsmv = 2;
+  ctx.state.smovelevel.smvfac = 1.0;
   sm.depth(1) = -1.0;
   sm.depth(2) = 2000.0;
-  sm.worky(1) = sm.worky(2) = q / kKb;
-  sm.workz(1) = sm.workz(2) = 0.0;
+  auto& lv = ctx.state.smovelevel;
+  lv.worky(1) = lv.worky(2) = q / kKb;
+  lv.workz(1) = lv.workz(2) = 0.0;
   const Out prof = run(1, 0.0, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
   EXPECT_NEAR(prof.V1, load.V1, 1e-6 * std::fabs(V));
@@ -217,13 +219,13 @@ TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
   // whose phi_p is never reached answers as the linear pile, by either update order
   build(100, -0.5, 2);
   const Out lin = run(1, 0.1, 0.0, 0.0, 0.0);
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   st.SECEPFLAG(1, 1) = 1;
   st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = 1e-2;
   st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = kEI * 1e-2;
-  ctx.anlctl.ctl(9) = 1;
+  ctx.run.anlctl.ctl(9) = 1;
   for (int prev : {0, 1}) {
-    ctx.pilecase.eiprevit = prev;
+    ctx.state.pilecase.eiprevit = prev;
     const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
     ASSERT_EQ(ev.solver_status(), 0) << prev;
     EXPECT_NEAR(o.V1, lin.V1, 1e-9 * lin.V1) << prev;
@@ -234,14 +236,14 @@ TEST_F(Bef, SecantRigidityOfElasticPlasticSections) {
   const double Mp = 0.5 * std::fabs(lin.M1);
   st.SECMPL1.top(1, 1) = st.SECMPL1.bot(1, 1) = Mp;
   st.SECCURV1.top(1, 1) = st.SECCURV1.bot(1, 1) = Mp / kEI;
-  ctx.pilecase.eiprevit = 0;
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecase.eiprevit = 0;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
-  EXPECT_EQ(ctx.arrays.NODERES(1, 4, 28), 1.0);
+  EXPECT_EQ(ctx.run.arrays.NODERES(1, 4, 28), 1.0);
   EXPECT_NEAR(std::fabs(o.M1), Mp, 1e-9 * Mp);
   EXPECT_LT(std::fabs(o.V1), lin.V1);
-  for (int s = 4; s <= 104; ++s) EXPECT_LE(std::fabs(ctx.arrays.NODERES(1, s, 9)), Mp * (1.0 + 1e-9)) << s;
+  for (int s = 4; s <= 104; ++s) EXPECT_LE(std::fabs(ctx.run.arrays.NODERES(1, s, 9)), Mp * (1.0 + 1e-9)) << s;
 }
 
 TEST_F(Bef, UserCurvesOfTheSubgrade) {
@@ -249,7 +251,7 @@ TEST_F(Bef, UserCurvesOfTheSubgrade) {
   // whose top lies above the head
   build(100, -0.5, 1);
   const Out ref = run(1, 0.1, 0.0, 0.0, 0.0);
-  auto& uc = ctx.usercurves;
+  auto& uc = edit_input(ctx).usercurves;
   uc.nsets = 1;
   uc.set.resize(1);
   auto& set = uc.set(1);
@@ -267,12 +269,12 @@ TEST_F(Bef, UserCurvesOfTheSubgrade) {
       cv.p(i) = kKb * ys[i - 1];
     }
   }
-  ctx.anlctl.ctl(5) = 1;
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.anlctl.ctl(5) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   nodes(1);
   const Out o = run(1, 0.1, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
-  ASSERT_EQ(ctx.anlctl.solvstat, 0);
+  ASSERT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_NEAR(o.V1, ref.V1, 1e-6 * ref.V1);
   EXPECT_NEAR(o.M1, 0.0, 1e-6);
 }
@@ -283,14 +285,14 @@ TEST_F(NoLoad, FixedHeadWithoutLoadsIsAtRestAndClosesInTheSecondIteration) {
   make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
   soil({subgrade(0.0, 2000.0, 1000.0)});
   nodes(1);
-  ctx.anlctl.storemode = 1;
+  ctx.state.pilecall.storemode = 1;
   const Out o = run(1, 0.0, 0.0, 0.0, 0.0);
   EXPECT_EQ(w.iterations, 2);  // the first iteration never closes
   EXPECT_EQ(ev.solver_status(), 0);
   EXPECT_EQ(o.V1, 0.0);
   EXPECT_EQ(o.M1, 0.0);
   for (int s = 4; s <= 54; ++s)
-    for (int q : {2, 3, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(ctx.arrays.NODERES(1, s, q), 0.0) << s << " " << q;
+    for (int q : {2, 3, 9, 10, 12, 13, 15, 16}) EXPECT_EQ(ctx.run.arrays.NODERES(1, s, q), 0.0) << s << " " << q;
 }
 
 TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
@@ -298,11 +300,11 @@ TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
   soil({subgrade(0.0, 2000.0, 1000.0)});
   nodes(1);
   nodes(2);
-  ctx.pilecase.pitermax = 1;
-  auto& A = ctx.arrays;
+  ctx.state.pilecase.pitermax = 1;
+  auto& A = ctx.run.arrays;
   for (int mode : {0, 2, 1}) {
-    ctx.anlctl.storemode = mode;
-    ctx.anlctl.solvstat = 0;
+    ctx.state.pilecall.storemode = mode;
+    ctx.state.pilestatus.solvstat = 0;
     for (int p = 1; p <= 2; ++p) {
       for (int s = 1; s <= 207; ++s) A.NODERES(p, s, 2) = 99.0;
       A.EQKTOPC(p, 1) = 99.0;
@@ -312,7 +314,7 @@ TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
       EXPECT_EQ(o.V1, 0.0);
       int st = 0;
       trelk::pile::FLUSHPILE(ctx, ev, st);
-      EXPECT_EQ(ctx.anlctl.solvstat, 1);
+      EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
       EXPECT_EQ(A.EQKTOPC(p, 1), 99.0) << mode;  // no equivalent stiffness without closure
       // only the result pass stores, and then the last iteration's results
       for (int s = 4; s <= 54; ++s) EXPECT_EQ(A.NODERES(p, s, 2), mode == 1 ? 0.0 : 99.0) << mode << " " << s;
@@ -332,10 +334,10 @@ TEST_F(NoLoad, NoClosureWarningLeavesTheResultsFileForLevelsAndEstimations) {
   make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
   soil({subgrade(0.0, 2000.0, 1000.0)});
   nodes(1);
-  ctx.pilecase.pitermax = 1;
+  ctx.state.pilecase.pitermax = 1;
   for (auto [kind, levels] : {std::pair{1, 0}, std::pair{0, 3}}) {
-    ctx.pilecase.anlkind = kind;
-    ctx.pilecase.levelpts = levels;
+    ctx.state.pilecase.anlkind = kind;
+    ctx.state.pilecase.levelpts = levels;
     run(1, 0.0, 0.0, 0.0, 0.0);
     ASSERT_EQ(ev.record_count(), 1);
     EXPECT_EQ(ev.record_channel(1), kRuntime);

@@ -10,6 +10,7 @@
 
 #include "pile/noderes.hpp"
 #include "pile_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk::pile;
 
@@ -46,7 +47,7 @@ TEST_F(Records, SavellpvecCopiesEveryColumnWhole) {
 }
 
 TEST_F(Records, EnvelopesOverTwoPasses) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   constexpr int pile = 3, n = 10, last = n + 4;
   // Sentinels everywhere, this pile and its neighbours.
   for (int p : {2, 3, 4})
@@ -54,7 +55,7 @@ TEST_F(Records, EnvelopesOverTwoPasses) {
       for (int q = 1; q <= Q; ++q) a.NODERES(p, s, q) = a.NODERESA(p, s, q) = a.NODERESB(p, s, q) = -7.0;
 
   // First pass since the reset: the record itself in all three.
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   fill_record(-1.0);
   SAVELLPNODE(ctx, pile, last, *rec);
   for (int s = 4; s <= last; ++s)
@@ -66,7 +67,7 @@ TEST_F(Records, EnvelopesOverTwoPasses) {
 
   // Second pass: every value changes sign; the minimum keeps the negative one, the
   // maximum takes the positive one.
-  ctx.runcount.ENVCOUNT = 2;
+  ctx.state.casecount.envcount = 2;
   fill_record(+1.0);
   SAVELLPNODE(ctx, pile, last, *rec);
   for (int s = 4; s <= last; ++s)
@@ -89,7 +90,7 @@ TEST_F(Records, EnvelopesOverTwoPasses) {
     }
 
   // A 200-increment pile stores slots 4 to 204 and leaves 205 to 207.
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   SAVELLPNODE(ctx, 4, 204, *rec);
   EXPECT_EQ(a.NODERES(4, 204, 29), 204029.0);
   EXPECT_EQ(a.NODERES(4, 205, 1), -7.0);
@@ -97,10 +98,10 @@ TEST_F(Records, EnvelopesOverTwoPasses) {
 }
 
 TEST_F(Records, PileHeadValuesAndTheirEnvelopes) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   const std::array<double, 6> gd{1, 2, 3, 4, 5, 6}, ld{11, 12, 13, 14, 15, 16};
   const std::array<double, 6> gf{21, 22, 23, 24, 25, 26}, lf{31, 32, 33, 34, 35, 36};
-  ctx.runcount.ENVCOUNT = 1;
+  ctx.state.casecount.envcount = 1;
   PHEADUPD(ctx, 5, 99.0, gd, ld, gf, lf);
   for (int i = 1; i <= 6; ++i) {
     EXPECT_EQ(a.PHEADVAL1(5, i), ld[i - 1]);
@@ -117,7 +118,7 @@ TEST_F(Records, PileHeadValuesAndTheirEnvelopes) {
     EXPECT_EQ(a.PHEADMIN2(5, i), a.PHEADVAL2(5, i));
   }
   // A second pass with every value negated: maxima stay, minima take the new values.
-  ctx.runcount.ENVCOUNT = 2;
+  ctx.state.casecount.envcount = 2;
   const std::array<double, 6> ngd{-1, -2, -3, -4, -5, -6}, nld{-11, -12, -13, -14, -15, -16};
   const std::array<double, 6> ngf{-21, -22, -23, -24, -25, -26}, nlf{-31, -32, -33, -34, -35, -36};
   PHEADUPD(ctx, 5, -99.0, ngd, nld, ngf, nlf);
@@ -131,7 +132,7 @@ TEST_F(Records, PileHeadValuesAndTheirEnvelopes) {
 
 TEST_F(Records, PilevecTakesTheNodeSpringsFromTheHead) {
   piletest::set_type(ctx, 1, 30.0, 3);
-  for (int j = 1; j <= S; ++j) ctx.arrays.EQKNODE(2, j) = 10.0 * j;
+  for (int j = 1; j <= S; ++j) ctx.run.arrays.EQKNODE(2, j) = 10.0 * j;
   std::vector<double> v(6, -1.0);
   PILEVEC(ctx, 2, v);
   EXPECT_EQ(v, (std::vector<double>{10.0, 20.0, 30.0, 40.0, -1.0, -1.0}));
@@ -141,7 +142,7 @@ TEST_F(Records, PilevecTakesTheNodeSpringsFromTheHead) {
 }
 
 TEST_F(Records, PilerotOfAVerticalPileIsTheIdentity) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   a.PILEALPHA(1) = 0.0;
   a.PILEBETA(1) = kPi / 2.0;
   a.PILETHETA(1) = 0.0;
@@ -153,7 +154,7 @@ TEST_F(Records, PilerotOfAVerticalPileIsTheIdentity) {
 }
 
 TEST_F(Records, PilerotIsARotation) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   std::mt19937 rng(20);
   std::uniform_real_distribution<double> ang(-kPi, kPi);
   for (int trial = 0; trial < 50; ++trial) {
@@ -179,17 +180,17 @@ TEST_F(Records, PilerotIsARotation) {
 class Profile : public Records {
  protected:
   void profile(int m) {
-    ctx.pileglobals.nsmv = m;
+    edit_input(ctx).pileglobals.nsmv = m;
     for (int j = 1; j <= m; ++j) {
-      ctx.soilmove.depth(j) = 10.0 * j;
-      ctx.soilmove.worky(j) = 1.0 * j;
-      ctx.soilmove.workz(j) = -0.5 * j;
+      edit_input(ctx).soilmove.depth(j) = 10.0 * j;
+      ctx.state.smovelevel.worky(j) = 1.0 * j;
+      ctx.state.smovelevel.workz(j) = -0.5 * j;
     }
   }
 };
 
 TEST_F(Profile, SpatialProfileInPileAxes) {
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   profile(25);
   // A vertical pile: the local y and z axes are the global Y and Z.
   a.PILEALPHA(1) = 0.0;
@@ -233,8 +234,8 @@ TEST_F(Profile, SpatialProfileInPileAxes) {
 }
 
 TEST_F(Profile, PlanarProfileAlongTheBatter) {
-  auto& a = ctx.arrays;
-  ctx.anlctl.model = 2;
+  auto& a = ctx.run.arrays;
+  ctx.run.anlctl.model = 2;
   profile(3);
   a.PILEANGLE(1) = kPi / 3.0;  // 60 degrees from the vertical
   a.SMVPROFV2(1, 2) = 5.0;
@@ -246,10 +247,10 @@ TEST_F(Profile, PlanarProfileAlongTheBatter) {
 }
 
 TEST_F(Profile, NoProfileTouchesNothing) {
-  ctx.pileglobals.nsmv = 0;
-  ctx.arrays.SMVPROFX(1, 1) = 3.0;
+  edit_input(ctx).pileglobals.nsmv = 0;
+  ctx.run.arrays.SMVPROFX(1, 1) = 3.0;
   LLPRESET(ctx, 1);
-  EXPECT_EQ(ctx.arrays.SMVPROFX(1, 1), 3.0);
+  EXPECT_EQ(ctx.run.arrays.SMVPROFX(1, 1), 3.0);
 }
 
 TEST_F(Profile, NeverWritesPastTwentyFivePoints) {
@@ -257,16 +258,16 @@ TEST_F(Profile, NeverWritesPastTwentyFivePoints) {
   // caught by the assertion where assertions are on, and otherwise cut to the 25 slots of
   // the pile's row (the next pile's row, which follows in memory, stays as it was).
   profile(25);
-  ctx.pileglobals.nsmv = 26;
-  ctx.arrays.SMVPROFX(2, 1) = -3.0;
+  edit_input(ctx).pileglobals.nsmv = 26;
+  ctx.run.arrays.SMVPROFX(2, 1) = -3.0;
 #ifndef NDEBUG
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(LLPRESET(ctx, 1), "");
 #else
   LLPRESET(ctx, 1);
-  EXPECT_EQ(ctx.arrays.SMVPROFX(1, 25), 250.0);
+  EXPECT_EQ(ctx.run.arrays.SMVPROFX(1, 25), 250.0);
 #endif
-  EXPECT_EQ(ctx.arrays.SMVPROFX(2, 1), -3.0);
+  EXPECT_EQ(ctx.run.arrays.SMVPROFX(2, 1), -3.0);
 }
 
 }  // namespace

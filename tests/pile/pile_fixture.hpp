@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "loadtransfer/axialls.hpp"
 #include "loadtransfer/lt_fixture.hpp"
 #include "model/modelarrays.hpp"
 #include "pile/channels.hpp"
 #include "pile/pileevents.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
+#include "run/inputedit.hpp"
 
 namespace piletest {
 
@@ -28,8 +29,8 @@ inline constexpr int kWarn = trelk::pile::kWarnScratch;
 
 // Allocates every per-pile array the routines touch, for `piles` pile slots.
 inline void allocate_pile_arrays(RunContext& ctx, int piles) {
-  auto& a = ctx.arrays;
-  auto& al = ctx.alloc;
+  auto& a = ctx.run.arrays;
+  auto& al = ctx.run.alloc;
   constexpr int S = trelk::model::kNodeSlots;
   constexpr int Q = trelk::model::kNodeQuantities;
   constexpr int H = trelk::model::kHeadValues;
@@ -69,14 +70,14 @@ struct Span {
 
 inline void set_layers(RunContext& ctx, const std::vector<Span>& layers) {
   trelk::testutil::set_layer_depths(ctx, layers);
-  ctx.numconst.nlayers = static_cast<int>(layers.size());
+  ctx.run.numconst.nlayers = static_cast<int>(layers.size());
 }
 
 // A pile type of length L in n increments (the type tables only).
 inline void set_type(RunContext& ctx, int type, double L, int n) {
-  ctx.piletypes.PTLENGTH(type) = L;
-  ctx.piletypes.PTNINC(type) = n;
-  ctx.piletypes.PTINCLEN(type) = L / n;
+  ctx.tables.piletypes.PTLENGTH(type) = L;
+  ctx.tables.piletypes.PTNINC(type) = n;
+  ctx.tables.piletypes.PTINCLEN(type) = L / n;
 }
 
 // A user load-displacement (torque-rotation) curve: points (x, y) as given.
@@ -85,7 +86,7 @@ struct Pt {
 };
 
 inline void add_user_ls_curve(RunContext& ctx, const std::vector<Pt>& pts) {
-  auto& ax = ctx.axtqcurves;
+  auto& ax = edit_input(ctx).axtqcurves;
   const int c = ax.ls.size() + 1;
   // InputList has no append: rebuild with one more curve.
   trelk::model::InputList<trelk::model::UserLsCurve> next;
@@ -104,7 +105,7 @@ inline void add_user_ls_curve(RunContext& ctx, const std::vector<Pt>& pts) {
 }
 
 inline void add_user_tr_curve(RunContext& ctx, const std::vector<Pt>& pts) {
-  auto& ax = ctx.axtqcurves;
+  auto& ax = edit_input(ctx).axtqcurves;
   const int c = ax.tr.size() + 1;
   trelk::model::InputList<trelk::model::UserTrCurve> next;
   next.resize(c);
@@ -126,7 +127,7 @@ inline void add_user_tr_curve(RunContext& ctx, const std::vector<Pt>& pts) {
 // second branch), with the pile's transfer tables; the pile then names it (-f).
 inline void generate_ls_curve(RunContext& ctx, int property, int f, int pile) {
   using Branch = trelk::model::FixedArray<double, 1, trelk::loadtransfer::kBranchPoints>;
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
   a.AXTRCURV1(f, 10) = a.AXTRCURV2(f, 10) = a.AXTRCURV3(f, 10) = a.AXTRCURV4(f, 10) = 0.0;
   int st = 0, n1 = 0, n2 = 0;
   Branch l1, m1, l2, m2;
@@ -157,15 +158,15 @@ class PileFiles : public ::testing::Test {
     dir_ = trelk::testutil::make_temp_dir("pile");
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kWarn}, ".out"));
-    ctx.numconst.unitsys = 1;
-    ctx.numconst.pi = 3.141592653589793;
+    ctx.run.numconst.unitsys = 1;
+    ctx.run.numconst.pi = 3.141592653589793;
     trelk::report::UNITLABELS(ctx, 1, 0);
-    ctx.anlctl.model = 3;
+    ctx.run.anlctl.model = 3;
     allocate_pile_arrays(ctx, kPiles);
   }
 
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     trelk::testutil::remove_dir(dir_);
   }
 
@@ -173,7 +174,7 @@ class PileFiles : public ::testing::Test {
 
   // Closes the channel and returns the file's content.
   std::string text(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return trelk::testutil::read_file(path(ch));
   }
 

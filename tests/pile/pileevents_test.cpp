@@ -15,6 +15,7 @@
 #include "pile/noderes.hpp"
 #include "pile/pilesoil.hpp"
 #include "pile_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk::pile;
 using piletest::kResults;
@@ -58,25 +59,25 @@ TEST_F(Events, CombinedInPileOrder) {
   ev[4].add_record(kRuntime, "T4");
   ev[4].add_record(kWarn, "W4");
   ev[5].count_failure(kFailPullout);
-  ctx.anlctl.failcount(kFailBearing) = 10;
+  ctx.state.pilestatus.failcount(kFailBearing) = 10;
   int status = 0;
   for (int p = 1; p <= 5; ++p) FLUSHPILE(ctx, ev[p], status);
   EXPECT_EQ(status, 22);                 // the lowest-numbered failing pile
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);     // pile 3's 5 came before pile 4's 1
-  EXPECT_EQ(ctx.anlctl.failcount(kFailBearing), 12);
-  EXPECT_EQ(ctx.anlctl.failcount(kFailPullout), 1);
-  EXPECT_EQ(ctx.anlctl.failcount(kFailTorsion), 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);     // pile 3's 5 came before pile 4's 1
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailBearing), 12);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailPullout), 1);
+  EXPECT_EQ(ctx.state.pilestatus.failcount(kFailTorsion), 1);
   EXPECT_EQ(text(kWarn), "\nW1a\nW1b\n\nW3a\nW3b\nW4\n");
   EXPECT_EQ(text(kResults), "R4\n");
   EXPECT_EQ(text(kRuntime), "T4\n");
 
   // A status already set stays; a stored 1 is not replaced by a 5 or a 4.
   status = 104;
-  ctx.anlctl.solvstat = 1;
+  ctx.state.pilestatus.solvstat = 1;
   FLUSHPILE(ctx, ev[4], status);
   FLUSHPILE(ctx, ev[3], status);
   EXPECT_EQ(status, 104);
-  EXPECT_EQ(ctx.anlctl.solvstat, 1);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 1);
 }
 
 TEST_F(Events, ResetForgetsAndKeepsTheBuffers) {
@@ -154,17 +155,17 @@ GroupResult run_group(int threads, Runner runner) {
   trelk::RunContext ctx;
   const std::string dir = trelk::testutil::make_temp_dir("group");
   EXPECT_TRUE(trelk::testutil::open_channels(ctx, dir, {kRuntime, kResults, kWarn}, ".out"));
-  ctx.numconst.unitsys = 1;
-  ctx.numconst.pi = 3.141592653589793;
+  ctx.run.numconst.unitsys = 1;
+  ctx.run.numconst.pi = 3.141592653589793;
   trelk::report::UNITLABELS(ctx, 1, 0);
-  ctx.anlctl.model = 3;
-  ctx.anlctl.ctl(15) = 1;
-  ctx.anlctl.ctl(19) = 1;
-  ctx.anlctl.inforce = 1;
-  ctx.anlctl.axvarflag = 1;
-  ctx.runcount.ENVCOUNT = 2;
+  ctx.run.anlctl.model = 3;
+  ctx.run.anlctl.ctl(15) = 1;
+  ctx.run.anlctl.ctl(19) = 1;
+  ctx.state.pilecall.inforce = 1;
+  ctx.run.anlctl.axvarflag = 1;
+  ctx.state.casecount.envcount = 2;
   piletest::allocate_pile_arrays(ctx, kGroup);
-  auto& a = ctx.arrays;
+  auto& a = ctx.run.arrays;
 
   // Soil, two pile types (type 2 too long for the soil) and the curves.
   lttest::Layer top{0.0, 75.0, 12};
@@ -182,11 +183,11 @@ GroupResult run_group(int threads, Runner runner) {
   piletest::add_user_ls_curve(ctx, {{-0.4, -100.0}, {0.0, 0.0}, {0.4, 120.0}});
   piletest::add_user_tr_curve(ctx, {{-0.01, -50.0}, {0.0, 0.0}, {0.01, 50.0}});
   piletest::generate_ls_curve(ctx, 1, 1, 1);
-  ctx.pileglobals.nsmv = 3;
+  edit_input(ctx).pileglobals.nsmv = 3;
   for (int j = 1; j <= 3; ++j) {
-    ctx.soilmove.depth(j) = 100.0 * j;
-    ctx.soilmove.worky(j) = 0.1 * j;
-    ctx.soilmove.workz(j) = -0.05 * j;
+    edit_input(ctx).soilmove.depth(j) = 100.0 * j;
+    ctx.state.smovelevel.worky(j) = 0.1 * j;
+    ctx.state.smovelevel.workz(j) = -0.05 * j;
   }
   for (int p = 1; p <= kGroup; ++p) {
     a.PILEPROP(p) = (p == 14 || p == 40) ? 2 : 1;
@@ -224,15 +225,15 @@ GroupResult run_group(int threads, Runner runner) {
     const double d = gen ? gen_last * (p % 3 == 0 ? 1.5 : 0.4) : 0.15 * ((p % 7) - 3);
     const std::array<double, 6> disp{d, 0.0, 0.0, 0.004 * ((p % 9) - 4), 0.0, 0.0};
     double N = 0.0, T = 0.0;
-    AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch);
-    TORSRESP(ctx, p, T, disp, e);
+    AXIALRESP(ctx, p, N, disp, mv, ld, status, e, *scratch, ctx.state.pilecall);
+    TORSRESP(ctx, p, T, disp, e, ctx.state.pilecall);
     int soil = 0;
     PILESOIL(ctx, p, soil, e);
     LLPRESET(ctx, p);
     if (soil == 0) {
       for (int sl = 1; sl <= trelk::model::kNodeSlots; ++sl)
         for (int q = 1; q <= trelk::model::kNodeQuantities; ++q) (*rec)(sl, q) = q == 1 ? mv(sl) : ld(sl) * q;
-      SAVELLPNODE(ctx, p, ctx.piletypes.PTNINC(a.PILEPROP(p)) + 4, *rec);
+      SAVELLPNODE(ctx, p, ctx.tables.piletypes.PTNINC(a.PILEPROP(p)) + 4, *rec);
     }
     const std::array<double, 6> loc{d, 0.0, 0.0, disp[3], 0.0, 0.0}, f{N, 0.0, 0.0, T, 0.0, 0.0};
     std::array<double, 6> glob{};
@@ -248,8 +249,8 @@ GroupResult run_group(int threads, Runner runner) {
 
   // After the loop, in pile order.
   for (int p = 1; p <= kGroup; ++p) FLUSHPILE(ctx, ev[static_cast<std::size_t>(p)], r.status);
-  r.solvstat = ctx.anlctl.solvstat;
-  for (int k = 1; k <= 3; ++k) r.fail[k - 1] = ctx.anlctl.failcount(k);
+  r.solvstat = ctx.state.pilestatus.solvstat;
+  for (int k = 1; k <= 3; ++k) r.fail[k - 1] = ctx.state.pilestatus.failcount(k);
   for (int p = 1; p <= kGroup; ++p) {
     r.forces.push_back(a.EQKNODE(p, 1));
     r.forces.push_back(a.EQKNODE(p, 2));
@@ -275,7 +276,7 @@ GroupResult run_group(int threads, Runner runner) {
       r.values.push_back(a.SMVPROFV2(p, j));
     }
   }
-  ctx.units.close_all();
+  ctx.run.units.close_all();
   r.warn = trelk::testutil::read_file(trelk::testutil::channel_path(dir, kWarn, ".out"));
   r.results = trelk::testutil::read_file(trelk::testutil::channel_path(dir, kResults, ".out"));
   r.runtime = trelk::testutil::read_file(trelk::testutil::channel_path(dir, kRuntime, ".out"));

@@ -28,7 +28,7 @@ class PileResp : public LlpFixture {
  protected:
   void build(int conn, int conny) {
     make_pile(1, kL, 40, kEI, 10.0, 0.0, conn);
-    ctx.arrays.PILECONNY(1) = conny;
+    ctx.run.arrays.PILECONNY(1) = conny;
     soil({subgrade(0.0, 2000.0, kKb)});
     nodes(1);
     scratch = std::make_unique<PileRespScratch>();
@@ -36,13 +36,13 @@ class PileResp : public LlpFixture {
   void curves() {
     piletest::add_user_ls_curve(ctx, kCurve);
     piletest::add_user_tr_curve(ctx, kCurve);
-    ctx.arrays.PILELSUSER(1) = 1;
-    ctx.arrays.PILETRUSER(1) = 1;
+    ctx.run.arrays.PILELSUSER(1) = 1;
+    ctx.run.arrays.PILETRUSER(1) = 1;
   }
   std::array<double, 6> resp(const std::array<double, 6>& head, int& status) {
     std::array<double, 6> r{};
     ev.reset(1);
-    trelk::pile::PILERESP(ctx, 1, r, head, rot, rot, status, ev, *scratch);
+    trelk::pile::PILERESP(ctx, 1, r, head, rot, rot, status, ev, *scratch, ctx.state.pilecall);
     return r;
   }
   std::array<double, 36> knum(const std::array<double, 6>& head, int iter, int flag) {
@@ -50,7 +50,7 @@ class PileResp : public LlpFixture {
     const std::array<double, 6> dU{};
     int status = 0;
     ev.reset(1);
-    trelk::pile::PILEKNUM(ctx, 1, K, head, dU, iter, flag, rot, rot, status, ev, *scratch);
+    trelk::pile::PILEKNUM(ctx, 1, K, head, dU, iter, flag, rot, rot, status, ev, *scratch, ctx.state.pilecall);
     EXPECT_EQ(status, 0);
     return K;
   }
@@ -97,8 +97,8 @@ TEST_F(PileResp, PinnedHeadCarriesNoTorqueAndRaisesNoTorsionFailure) {
     SetUp();
     build(c.conn, c.conny);
     curves();
-    ctx.anlctl.ctl(19) = 1;  // beyond the curve: its end value
-    ctx.anlctl.inforce = 1;
+    ctx.run.anlctl.ctl(19) = 1;  // beyond the curve: its end value
+    ctx.state.pilecall.inforce = 1;
     for (double twist : {0.1, 5.0}) {
       int status = 0;
       const auto r = resp({0, 0, 0, twist, 0, 0}, status);

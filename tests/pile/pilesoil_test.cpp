@@ -23,8 +23,8 @@ class PileSoil : public piletest::PileFiles {
   // One pile (number 2) of type 1 with its head at X = head.
   void pile(double head, double L, int n) {
     piletest::set_type(ctx, 1, L, n);
-    ctx.arrays.PILEX(2) = head;
-    ctx.arrays.PILEHEADX(2) = head;
+    ctx.run.arrays.PILEX(2) = head;
+    ctx.run.arrays.PILEHEADX(2) = head;
   }
   int run(int p = 2) {
     ev.reset(p);
@@ -32,8 +32,8 @@ class PileSoil : public piletest::PileFiles {
     PILESOIL(ctx, p, status, ev);
     return status;
   }
-  int first(int k, int p = 2) { return ctx.arrays.LAYNODE2(p, k); }
-  int last(int k, int p = 2) { return ctx.arrays.LAYNODE1(p, k); }
+  int first(int k, int p = 2) { return ctx.run.arrays.LAYNODE2(p, k); }
+  int last(int k, int p = 2) { return ctx.run.arrays.LAYNODE1(p, k); }
 
   PileEvents ev;
 };
@@ -56,14 +56,14 @@ TEST_P(LayerMap, FirstAndLastNodeOfEveryLayer) {
   piletest::set_layers(ctx, c.layers);
   pile(c.head, c.L, c.n);
   // A map left by an earlier pile is cleared.
-  for (int k = 1; k <= 40; ++k) ctx.arrays.LAYNODE1(2, k) = ctx.arrays.LAYNODE2(2, k) = 99;
+  for (int k = 1; k <= 40; ++k) ctx.run.arrays.LAYNODE1(2, k) = ctx.run.arrays.LAYNODE2(2, k) = 99;
   ASSERT_EQ(run(), 0);
   EXPECT_TRUE(ev.empty());
   for (int k = 1; k <= static_cast<int>(c.layers.size()); ++k) {
     EXPECT_EQ(first(k), c.first[k - 1]) << "layer " << k;
     EXPECT_EQ(last(k), c.last[k - 1]) << "layer " << k;
   }
-  for (int j = 1; j <= c.n + 1; ++j) EXPECT_DOUBLE_EQ(ctx.arrays.NODEDEPTH(2, j), c.head + (j - 1) * c.L / c.n);
+  for (int j = 1; j <= c.n + 1; ++j) EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEDEPTH(2, j), c.head + (j - 1) * c.L / c.n);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,11 +104,11 @@ TEST_F(PileSoil, TipUpToTheToleranceBelowTheDeepestLayerPasses) {
 TEST_F(PileSoil, BelowTheDeepestLayerWritesTheFatalMessageOnBothFiles) {
   piletest::set_layers(ctx, {{0, 10}, {10, 15}});
   pile(0.0, 30.0, 3);  // nodes 0, 10, 20, 30: node 2 is 5 below the bottom
-  ctx.arrays.NODEDEPTH(2, 4) = -7.0;
+  ctx.run.arrays.NODEDEPTH(2, 4) = -7.0;
   EXPECT_EQ(run(), kStatusBelowSoil);
   // The nodes up to the failing one are written, nothing after it; the map stays clear.
-  EXPECT_DOUBLE_EQ(ctx.arrays.NODEDEPTH(2, 3), 20.0);
-  EXPECT_DOUBLE_EQ(ctx.arrays.NODEDEPTH(2, 4), -7.0);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEDEPTH(2, 3), 20.0);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEDEPTH(2, 4), -7.0);
   EXPECT_EQ(first(1), 0);
   EXPECT_EQ(last(2), 0);
   ASSERT_EQ(ev.record_count(), 2);
@@ -134,19 +134,19 @@ TEST_F(PileSoil, BatterAdjustment) {
   pile(0.0, 40.0, 4);
   for (int adjust : {0, 1}) {
     // A vertical pile: the same depths with the adjustment on and off.
-    ctx.anlctl.ctl(15) = adjust;
-    ctx.arrays.PILEANGLE(2) = 0.0;
+    ctx.run.anlctl.ctl(15) = adjust;
+    ctx.run.arrays.PILEANGLE(2) = 0.0;
     ASSERT_EQ(run(), 0);
     for (int j = 1; j <= 5; ++j) {
-      EXPECT_EQ(ctx.arrays.NODEDEPTH(2, j), 10.0 * (j - 1));
-      EXPECT_EQ(ctx.arrays.NODEXP(2, j), 10.0 * (j - 1));
+      EXPECT_EQ(ctx.run.arrays.NODEDEPTH(2, j), 10.0 * (j - 1));
+      EXPECT_EQ(ctx.run.arrays.NODEXP(2, j), 10.0 * (j - 1));
     }
     // A pile inclined 60 degrees from the vertical: half the depth with the adjustment.
-    ctx.arrays.PILEANGLE(2) = 3.141592653589793 / 3.0;
+    ctx.run.arrays.PILEANGLE(2) = 3.141592653589793 / 3.0;
     ASSERT_EQ(run(), 0);
     for (int j = 1; j <= 5; ++j) {
-      EXPECT_NEAR(ctx.arrays.NODEDEPTH(2, j), (adjust ? 5.0 : 10.0) * (j - 1), 1e-12);
-      EXPECT_DOUBLE_EQ(ctx.arrays.NODEXP(2, j), 10.0 * (j - 1));
+      EXPECT_NEAR(ctx.run.arrays.NODEDEPTH(2, j), (adjust ? 5.0 : 10.0) * (j - 1), 1e-12);
+      EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEXP(2, j), 10.0 * (j - 1));
     }
   }
 }
@@ -154,29 +154,29 @@ TEST_F(PileSoil, BatterAdjustment) {
 TEST_F(PileSoil, UserPyCurvesSkipTheLayerMapAndTheDepthCheck) {
   piletest::set_layers(ctx, {{0, 5}});
   pile(1.0, 100.0, 10);  // reaches 96 below the only layer
-  ctx.anlctl.ctl(5) = 1;
-  ctx.arrays.PILEPYSET(2) = 1;
-  ctx.arrays.LAYNODE2(2, 1) = 7;
+  ctx.run.anlctl.ctl(5) = 1;
+  ctx.run.arrays.PILEPYSET(2) = 1;
+  ctx.run.arrays.LAYNODE2(2, 1) = 7;
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(ev.empty());
   EXPECT_EQ(first(1), 0);
-  for (int j = 1; j <= 11; ++j) EXPECT_DOUBLE_EQ(ctx.arrays.NODEXP(2, j), 1.0 + 10.0 * (j - 1));
+  for (int j = 1; j <= 11; ++j) EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEXP(2, j), 1.0 + 10.0 * (j - 1));
   // Without a set the same pile is stopped.
-  ctx.arrays.PILEPYSET(2) = 0;
+  ctx.run.arrays.PILEPYSET(2) = 0;
   EXPECT_EQ(run(), kStatusBelowSoil);
 }
 
 TEST_F(PileSoil, TwoHundredIncrementsFillEveryNodeSlot) {
   piletest::set_layers(ctx, {{0, 1000}});
   pile(0.0, 400.0, 200);
-  for (int j = 1; j <= 207; ++j) ctx.arrays.NODEXP(2, j) = -1.0;
+  for (int j = 1; j <= 207; ++j) ctx.run.arrays.NODEXP(2, j) = -1.0;
   ASSERT_EQ(run(), 0);
   // Nodes 0 to 200 in entries 1 to 201 (the node arrays of the solutions hold them in
   // slots 4 to 204, with the fictitious points in 1 to 3 and 205 to 207).
-  EXPECT_DOUBLE_EQ(ctx.arrays.NODEXP(2, 1), 0.0);
-  EXPECT_NEAR(ctx.arrays.NODEXP(2, 201), 400.0, 1e-9);
-  EXPECT_NEAR(ctx.arrays.NODEDEPTH(2, 201), 400.0, 1e-9);
-  for (int j = 202; j <= 207; ++j) EXPECT_EQ(ctx.arrays.NODEXP(2, j), -1.0) << j;
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.NODEXP(2, 1), 0.0);
+  EXPECT_NEAR(ctx.run.arrays.NODEXP(2, 201), 400.0, 1e-9);
+  EXPECT_NEAR(ctx.run.arrays.NODEDEPTH(2, 201), 400.0, 1e-9);
+  for (int j = 202; j <= 207; ++j) EXPECT_EQ(ctx.run.arrays.NODEXP(2, j), -1.0) << j;
   EXPECT_EQ(first(1), 1);
   EXPECT_EQ(last(1), 201);
 }
@@ -184,15 +184,15 @@ TEST_F(PileSoil, TwoHundredIncrementsFillEveryNodeSlot) {
 TEST_F(PileSoil, PlanarPileStartsAtItsHeadX) {
   piletest::set_layers(ctx, {{0, 10}, {10, 60}});
   pile(0.0, 20.0, 4);
-  ctx.arrays.PILEX(2) = 100.0;  // not read by the planar set-up
-  ctx.arrays.PILEHEADX(2) = 3.0;
+  ctx.run.arrays.PILEX(2) = 100.0;  // not read by the planar set-up
+  ctx.run.arrays.PILEHEADX(2) = 3.0;
   ev.reset(2);
   int status = 0;
   PILESOIL2D(ctx, 2, status, ev);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.arrays.NODEXP(2, 1), 3.0);
-  EXPECT_EQ(ctx.arrays.NODEXP(2, 5), 23.0);
-  EXPECT_EQ(ctx.arrays.NODEDEPTH(2, 5), 23.0);
+  EXPECT_EQ(ctx.run.arrays.NODEXP(2, 1), 3.0);
+  EXPECT_EQ(ctx.run.arrays.NODEXP(2, 5), 23.0);
+  EXPECT_EQ(ctx.run.arrays.NODEDEPTH(2, 5), 23.0);
   // Nodes at 3, 8, 13, 18, 23.
   EXPECT_EQ(first(1), 1);
   EXPECT_EQ(last(1), 2);
@@ -203,7 +203,7 @@ TEST_F(PileSoil, PlanarPileStartsAtItsHeadX) {
 TEST_F(PileSoil, PlanarFailureIsThirteenAndAStatusReceivedStays) {
   piletest::set_layers(ctx, {{0, 10}});
   pile(0.0, 20.0, 2);
-  ctx.arrays.PILEHEADX(2) = 0.0;
+  ctx.run.arrays.PILEHEADX(2) = 0.0;
   for (int received : {0, 22}) {
     ev.reset(2);
     int status = received;
@@ -245,10 +245,10 @@ TEST_F(PileSoil, NearlyHorizontalPileWithTheAdjustmentEnds) {
   // the virtual points above a head below the first layer top would never get there.
   piletest::set_layers(ctx, {{0, 50}});
   pile(10.0, 20.0, 4);
-  ctx.anlctl.ctl(15) = 1;
+  ctx.run.anlctl.ctl(15) = 1;
   const auto t0 = std::chrono::steady_clock::now();
   for (double angle : {1.5707963267948966, 2.0, 1.5707963267948966 - 1e-13}) {
-    ctx.arrays.PILEANGLE(2) = angle;
+    ctx.run.arrays.PILEANGLE(2) = angle;
     EXPECT_EQ(run(), 0) << angle;
     EXPECT_LE(first(1), 1);
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "run/banner.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/frame_fixture.hpp"
 #include "run/readinput.hpp"
@@ -72,8 +72,8 @@ TEST(Banner, ReportFilesStartWithTheBannerAndTheDateBlock) {
 
 TEST(Banner, InputWithDriveAndDirectoryShowsItsPath) {
   FrameRun run;
-  run.ctx->filenames.records(frec::INPUTDATA) = "D:\\projects\\bridge 7\\pilegroup.inp   ";
-  run.ctx->filenames.records(frec::VERSION) = "1.0";
+  run.ctx->run.filenames.records(frec::INPUTDATA) = "D:\\projects\\bridge 7\\pilegroup.inp   ";
+  run.ctx->run.filenames.records(frec::VERSION) = "1.0";
   run.open_files(nullptr);
   BANNER(*run.ctx);
   const std::string results = run.file(frec::RESULTSFILE);
@@ -82,9 +82,9 @@ TEST(Banner, InputWithDriveAndDirectoryShowsItsPath) {
 
 TEST(Banner, OnlyTheInputIsShownWithItsDirectory) {
   FrameRun run;
-  run.ctx->filenames.records(frec::INPUTDATA) = "/srv/runs/a.b/pilegroup.inp";
-  run.ctx->filenames.records(frec::ECHOFILE) = "out/pilegroup.echo";
-  run.ctx->filenames.records(frec::RUNTIMEFILE) = "logs/pilegroup.run";
+  run.ctx->run.filenames.records(frec::INPUTDATA) = "/srv/runs/a.b/pilegroup.inp";
+  run.ctx->run.filenames.records(frec::ECHOFILE) = "out/pilegroup.echo";
+  run.ctx->run.filenames.records(frec::RUNTIMEFILE) = "logs/pilegroup.run";
   std::filesystem::create_directory(run.dir + "/out");
   std::filesystem::create_directory(run.dir + "/logs");
   run.open_files(nullptr);
@@ -146,7 +146,7 @@ TEST(Banner, DateLineForFixedTimes) {
 
 TEST(Banner, RunDateWritesToTheFiveFilesAndUsesTheClockWhenNotFixed) {
   FrameRun run;
-  run.ctx->fixed_time.reset();
+  run.ctx->seams.fixed_time.reset();
   run.open_files(nullptr);
   const std::time_t before = std::time(nullptr);
   RUNDATE(*run.ctx);

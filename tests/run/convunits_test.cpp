@@ -4,22 +4,23 @@
 
 #include <memory>
 
-#include "run/context.hpp"
-#include "run/converters.hpp"
+#include "core/context.hpp"
+#include "core/converters.hpp"
 #include "model/caseload.hpp"
 #include "model/nodegeom.hpp"
 #include "run/convunits.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 namespace {
 
 std::unique_ptr<RunContext> context(int unitsys, int forceunit = 0, int model = 3) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->numconst.unitsys = unitsys;
-  ctx->anlctl.ctl(1) = unitsys;
-  ctx->anlctl.ctl(2) = model;
-  ctx->anlctl.model = model;
-  ctx->anlctl.ctl(20) = forceunit;
+  ctx->run.numconst.unitsys = unitsys;
+  ctx->run.anlctl.ctl(1) = unitsys;
+  ctx->run.anlctl.ctl(2) = model;
+  ctx->run.anlctl.model = model;
+  ctx->run.anlctl.ctl(20) = forceunit;
   return ctx;
 }
 
@@ -90,8 +91,8 @@ TEST(Converters, KipsOnlyInUsCustomaryUnitsWithTheSwitch) {
   };
   auto ctx = context(1);
   for (const Case& c : cases) {
-    ctx->numconst.unitsys = c.sys;
-    ctx->anlctl.ctl(20) = c.sw;
+    ctx->run.numconst.unitsys = c.sys;
+    ctx->run.anlctl.ctl(20) = c.sw;
     EXPECT_EQ(KIPFROMLB(*ctx, 2500.0), c.kip) << c.sys << " " << c.sw;
     EXPECT_EQ(LBFROMKIP(*ctx, 2.5), c.lb) << c.sys << " " << c.sw;
   }
@@ -119,22 +120,22 @@ TEST(Converters, TorsionOnly) {
 
 TEST(Converters, NodeValuesExtrapolateAboveTheHead) {
   auto ctx = context(1);
-  ASSERT_TRUE(ctx->arrays.NODEDEPTH.allocate(ctx->alloc, 3, 207));
-  ASSERT_TRUE(ctx->arrays.NODEXP.allocate(ctx->alloc, 3, 207));
-  ctx->arrays.NODEDEPTH(2, 1) = 1.0;
-  ctx->arrays.NODEDEPTH(2, 2) = 3.0;
-  ctx->arrays.NODEDEPTH(2, 3) = 4.5;
-  ctx->arrays.NODEXP(2, 1) = 10.0;
-  ctx->arrays.NODEXP(2, 2) = 12.5;
-  ctx->arrays.NODEXP(2, 207) = 99.0;
-  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 0), -1.0);
-  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, -1), -3.0);
-  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, -3), -7.0);
-  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 1), 1.0);
-  EXPECT_EQ(model::NODEDEPTHV(ctx->arrays, 2, 3), 4.5);  // stored values are not extrapolated
-  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, 0), 7.5);
-  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, -2), 2.5);
-  EXPECT_EQ(model::NODEXPV(ctx->arrays, 2, 207), 99.0);
+  ASSERT_TRUE(ctx->run.arrays.NODEDEPTH.allocate(ctx->run.alloc, 3, 207));
+  ASSERT_TRUE(ctx->run.arrays.NODEXP.allocate(ctx->run.alloc, 3, 207));
+  ctx->run.arrays.NODEDEPTH(2, 1) = 1.0;
+  ctx->run.arrays.NODEDEPTH(2, 2) = 3.0;
+  ctx->run.arrays.NODEDEPTH(2, 3) = 4.5;
+  ctx->run.arrays.NODEXP(2, 1) = 10.0;
+  ctx->run.arrays.NODEXP(2, 2) = 12.5;
+  ctx->run.arrays.NODEXP(2, 207) = 99.0;
+  EXPECT_EQ(model::NODEDEPTHV(ctx->run.arrays, 2, 0), -1.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->run.arrays, 2, -1), -3.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->run.arrays, 2, -3), -7.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->run.arrays, 2, 1), 1.0);
+  EXPECT_EQ(model::NODEDEPTHV(ctx->run.arrays, 2, 3), 4.5);  // stored values are not extrapolated
+  EXPECT_EQ(model::NODEXPV(ctx->run.arrays, 2, 0), 7.5);
+  EXPECT_EQ(model::NODEXPV(ctx->run.arrays, 2, -2), 2.5);
+  EXPECT_EQ(model::NODEXPV(ctx->run.arrays, 2, 207), 99.0);
 }
 
 // ---- CONVUNITS ---------------------------------------------------------------------------
@@ -142,23 +143,23 @@ TEST(Converters, NodeValuesExtrapolateAboveTheHead) {
 TEST(Convunits, CapLengthTimesTwelveExceptInSi) {
   for (int sys : {1, 2, 3}) {
     auto ctx = context(sys);
-    ctx->caprec.capleny = 10.0;
-    ctx->caprec.capwidz = 8.0;
-    ctx->caprec.capthkx = 2.5;
-    ctx->caprec.capeqdiam = 6.0;
+    edit_input(*ctx).caprec.capleny = 10.0;
+    edit_input(*ctx).caprec.capwidz = 8.0;
+    edit_input(*ctx).caprec.capthkx = 2.5;
+    edit_input(*ctx).caprec.capeqdiam = 6.0;
     CONVUNITS(*ctx);
     const double f = sys == 2 ? 1.0 : 12.0;
-    EXPECT_EQ(ctx->caprec.capleny, 10.0 * f) << sys;
-    EXPECT_EQ(ctx->caprec.capwidz, 8.0 * f) << sys;
-    EXPECT_EQ(ctx->caprec.capthkx, 2.5 * f) << sys;
-    EXPECT_EQ(ctx->caprec.capeqdiam, 6.0 * f) << sys;
+    EXPECT_EQ(ctx->input.caprec.capleny, 10.0 * f) << sys;
+    EXPECT_EQ(ctx->input.caprec.capwidz, 8.0 * f) << sys;
+    EXPECT_EQ(ctx->input.caprec.capthkx, 2.5 * f) << sys;
+    EXPECT_EQ(ctx->input.caprec.capeqdiam, 6.0 * f) << sys;
   }
 }
 
 TEST(Convunits, SiCrossSectionInMetres) {
   for (int model : {2, 3}) {
     auto ctx = context(2, 0, model);
-    auto& ps = ctx->psectinput;
+    auto& ps = edit_input(*ctx).psectinput;
     ps.nxsect = 2;
     auto& e = ps.xsect(1);  // elastic
     e.dimtop(1) = 600.0;
@@ -210,17 +211,17 @@ TEST(Convunits, SiCrossSectionInMetres) {
 
 TEST(Convunits, CrossSectionsUntouchedOutsideSi) {
   auto ctx = context(1);
-  ctx->psectinput.nxsect = 1;
-  ctx->psectinput.xsect(1).dimtop(1) = 24.0;
-  ctx->psectinput.xsect(1).proptop(2) = 37.0;
+  edit_input(*ctx).psectinput.nxsect = 1;
+  edit_input(*ctx).psectinput.xsect(1).dimtop(1) = 24.0;
+  edit_input(*ctx).psectinput.xsect(1).proptop(2) = 37.0;
   CONVUNITS(*ctx);
-  EXPECT_EQ(ctx->psectinput.xsect(1).dimtop(1), 24.0);
-  EXPECT_EQ(ctx->psectinput.xsect(1).proptop(2), 37.0);
+  EXPECT_EQ(ctx->input.psectinput.xsect(1).dimtop(1), 24.0);
+  EXPECT_EQ(ctx->input.psectinput.xsect(1).proptop(2), 37.0);
 }
 
 TEST(Convunits, SoilLayersPerCubicAndSquareFoot) {
   auto ctx = context(1);
-  auto& si = ctx->soilinput;
+  auto& si = edit_input(*ctx).soilinput;
   si.nlayers = 2;
   const int codes[] = {4, 9};
   for (int i = 1; i <= 2; ++i) {
@@ -251,16 +252,16 @@ TEST(Convunits, SoilLayersPerCubicAndSquareFoot) {
 TEST(Convunits, DepthsOfSections11To21ByTheirSwitches) {
   for (int on : {0, 1}) {
     auto ctx = context(3);
-    auto& c = ctx->anlctl.ctl;
+    auto& c = ctx->run.anlctl.ctl;
     c(12) = on;
     c(5) = on;
     c(21) = on;
     c(22) = on;
-    ctx->pyrequests.nreq = 1;
-    ctx->pyrequests.req(1).depth = 2.0;
-    ctx->pyrequests.req(1).npts = 1;
-    ctx->pyrequests.req(1).defl(1) = 0.5;
-    auto& uc = ctx->usercurves;
+    edit_input(*ctx).pyrequests.nreq = 1;
+    edit_input(*ctx).pyrequests.req(1).depth = 2.0;
+    edit_input(*ctx).pyrequests.req(1).npts = 1;
+    edit_input(*ctx).pyrequests.req(1).defl(1) = 0.5;
+    auto& uc = edit_input(*ctx).usercurves;
     uc.nsets = 1;
     uc.set.resize(1);
     uc.set(1).ncurves = 2;
@@ -269,70 +270,70 @@ TEST(Convunits, DepthsOfSections11To21ByTheirSwitches) {
     uc.set(1).curve(2).npts = 1;
     uc.set(1).curve(2).y.resize(1);
     uc.set(1).curve(2).y(1) = 0.25;
-    auto& rf = ctx->redfactors;
+    auto& rf = edit_input(*ctx).redfactors;
     rf.nsets = 2;
     rf.set.resize(2);
     rf.set(2).npts = 2;
     rf.set(2).depth(2) = 4.0;
     rf.set(2).pfac(2) = 0.5;
-    ctx->pileglobals.nsmv = 2;
-    ctx->soilmove.depth(2) = 6.0;
-    ctx->soilmove.movy(2) = 0.75;
-    ctx->curvefile.nd = 1;
-    ctx->curvefile.defl(1) = 0.125;
+    edit_input(*ctx).pileglobals.nsmv = 2;
+    edit_input(*ctx).soilmove.depth(2) = 6.0;
+    edit_input(*ctx).soilmove.movy(2) = 0.75;
+    edit_input(*ctx).curvefile.nd = 1;
+    edit_input(*ctx).curvefile.defl(1) = 0.125;
     CONVUNITS(*ctx);
     const double f = on ? 12.0 : 1.0;
-    EXPECT_EQ(ctx->pyrequests.req(1).depth, 2.0 * f);
+    EXPECT_EQ(ctx->input.pyrequests.req(1).depth, 2.0 * f);
     EXPECT_EQ(uc.set(1).curve(2).x, 3.0 * f);
     EXPECT_EQ(rf.set(2).depth(2), 4.0 * f);
-    EXPECT_EQ(ctx->soilmove.depth(2), 6.0 * f);
-    EXPECT_EQ(ctx->anlctl.PYUSETS, on ? 1 : 0);
-    EXPECT_EQ(ctx->anlctl.RFLSETS, on ? 2 : 0);
+    EXPECT_EQ(ctx->input.soilmove.depth(2), 6.0 * f);
+    EXPECT_EQ(ctx->run.anlctl.PYUSETS, on ? 1 : 0);
+    EXPECT_EQ(ctx->run.anlctl.RFLSETS, on ? 2 : 0);
     // Values of curves, factors, movements and deflections stay in internal units.
-    EXPECT_EQ(ctx->pyrequests.req(1).defl(1), 0.5);
+    EXPECT_EQ(ctx->input.pyrequests.req(1).defl(1), 0.5);
     EXPECT_EQ(uc.set(1).curve(2).y(1), 0.25);
     EXPECT_EQ(rf.set(2).pfac(2), 0.5);
-    EXPECT_EQ(ctx->soilmove.movy(2), 0.75);
-    EXPECT_EQ(ctx->curvefile.defl(1), 0.125);
+    EXPECT_EQ(ctx->input.soilmove.movy(2), 0.75);
+    EXPECT_EQ(ctx->input.curvefile.defl(1), 0.125);
   }
 }
 
 TEST(Convunits, PileRowsSetsTypesAndCasesAndThePileCount) {
   for (int model : {2, 3}) {
     auto ctx = context(1, 0, model);
-    auto& a = ctx->arrays;
-    auto& al = ctx->alloc;
+    auto& a = ctx->run.arrays;
+    auto& al = ctx->run.alloc;
     ASSERT_TRUE(a.PILEINPR3D.allocate(al, 2501, 14));
     ASSERT_TRUE(a.PILEINPR2D.allocate(al, 2501, 9));
     ASSERT_TRUE(a.DLDSETN.allocate(al, 2500));
     ASSERT_TRUE(a.SMVSETN.allocate(al, 2500));
     ASSERT_TRUE(a.DLDSET.allocate(al, 3, 201, 2));
     ASSERT_TRUE(a.SMVSET.allocate(al, 3, 201, 2));
-    ctx->numconst.nrow3d = 2;
-    ctx->numconst.nrow2d = 3;
+    ctx->run.numconst.nrow3d = 2;
+    ctx->run.numconst.nrow2d = 3;
     for (int i = 1; i <= 3; ++i) {
       for (int j = 1; j <= 14; ++j) a.PILEINPR3D(i, j) = 1.0;
       for (int j = 1; j <= 9; ++j) a.PILEINPR2D(i, j) = 1.0;
     }
-    ctx->loadsets.ndldsets = 1;
+    edit_input(*ctx).loadsets.ndldsets = 1;
     a.DLDSETN(1) = 2;
     a.DLDSET(1, 2, 1) = 5.0;
     a.DLDSET(1, 2, 2) = 7.0;
-    ctx->loadsets.nsmvsets = 3;
+    edit_input(*ctx).loadsets.nsmvsets = 3;
     a.SMVSETN(3) = 1;
     a.SMVSET(3, 1, 1) = 2.0;
     a.SMVSET(3, 1, 2) = 0.5;
-    ctx->arrangeinput.ntypes = 1;
-    auto& t = ctx->arrangeinput.type(1);
+    edit_input(*ctx).arrangeinput.ntypes = 1;
+    auto& t = edit_input(*ctx).arrangeinput.type(1);
     t.length = 40.0;
     t.nsect = 2;
     t.secfrom(1) = 0.0;
     t.secto(1) = 20.0;
     t.secfrom(2) = 20.0;
     t.secto(2) = 40.0;
-    ctx->runcount.ncases = 1;
-    ctx->caseset.lcase(1).nconc = 1;
-    auto& lc = ctx->loadinput.lcase(1);
+    edit_input(*ctx).runcount.ncases = 1;
+    edit_input(*ctx).caseset.lcase(1).nconc = 1;
+    auto& lc = edit_input(*ctx).loadinput.lcase(1);
     auto& cl1 = lc.conload(1);
     cl1.fx = 100.0;
     cl1.mx = 600.0;
@@ -347,7 +348,7 @@ TEST(Convunits, PileRowsSetsTypesAndCasesAndThePileCount) {
     lc.ptdef.disp(1) = 0.1;
     CONVUNITS(*ctx);
 
-    EXPECT_EQ(ctx->numconst.npiles, model == 3 ? 2 : 3);
+    EXPECT_EQ(ctx->run.numconst.npiles, model == 3 ? 2 : 3);
     if (model == 3) {
       for (int j = 1; j <= 14; ++j) {
         const bool len = j == 8 || j == 9 || j == 10 || j == 14;

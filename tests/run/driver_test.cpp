@@ -9,12 +9,12 @@
 #include <chrono>
 #include <thread>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 #include "trelk.h"
 
@@ -38,15 +38,15 @@ int itrelk_in(const fs::path& dir, int a, int b) {
 // and a fixed date and time for the report banner.
 std::unique_ptr<RunContext> context_in(const fs::path& dir) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2024 - 1900;
   t.tm_mon = 2;
   t.tm_mday = 14;
   t.tm_hour = 9;
   t.tm_min = 30;
-  ctx->fixed_time = t;
+  ctx->seams.fixed_time = t;
   return ctx;
 }
 
@@ -120,15 +120,15 @@ TEST_F(Driver, RunEndsWithMessageAndTimingAndClosesEverything) {
   auto ctx = context_in(dir_);
   int status = -99;
   run::RUNANALYSIS(*ctx, status);
-  EXPECT_EQ(ctx->ompctl.ELAPSED, 0.0);
-  EXPECT_EQ(ctx->numconst.transmode, 1);
+  EXPECT_EQ(ctx->run.ompctl.ELAPSED, 0.0);
+  EXPECT_EQ(ctx->run.numconst.transmode, 1);
   // The load case reaches the pile loops of the cap analysis, which raise the thread count.
-  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->ompctl.NPROCS, ctx->ompctl.NTHREADSMAX)))
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(status, ctx->run.ompctl.NPROCS, ctx->run.ompctl.NTHREADSMAX)))
       << file("out.log");
-  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c)) << "channel " << c;
+  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c)) << "channel " << c;
   // Every array was allocated once and is released again.
-  EXPECT_EQ(ctx->alloc.count, 115);
-  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_EQ(ctx->run.alloc.count, 115);
+  EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_TRUE(fs::exists(path("out.sms")));  // the summary scratch stays on disk
 }
 
@@ -140,14 +140,14 @@ TEST_F(Driver, StopRequestBeforeTheRun) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, 4);
-  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(4, ctx->ompctl.NPROCS)));
-  EXPECT_EQ(file("out.log"), runtime_tail(4, ctx->ompctl.NPROCS));  // nothing before it: no input read
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(4, ctx->run.ompctl.NPROCS)));
+  EXPECT_EQ(file("out.log"), runtime_tail(4, ctx->run.ompctl.NPROCS));  // nothing before it: no input read
   const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
   EXPECT_EQ(file("out.res"), notice);
   EXPECT_EQ(file("out.sum"), notice + "\n\n\n\n" + std::string(17, ' ') +
                                  "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****\n");
-  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
-  EXPECT_EQ(ctx->alloc.count, 115);
+  EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
+  EXPECT_EQ(ctx->run.alloc.count, 115);
 }
 
 // The host writes the stop request while the run goes: here the run is held at the
@@ -188,13 +188,13 @@ TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
   const auto before = snapshot(dir_);
   for (long at : {1L, 25L, 26L, 93L, 94L, 115L}) {
     auto ctx = context_in(dir_);
-    ctx->alloc.fail_at = at;
+    ctx->run.alloc.fail_at = at;
     int status = 0;
     run::RUNANALYSIS(*ctx, status);
     EXPECT_EQ(status, kStatusAllocFail) << "failing allocation " << at;
     EXPECT_GT(status, 36);
-    EXPECT_EQ(ctx->alloc.count, at);  // stops at the first failure
-    EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+    EXPECT_EQ(ctx->run.alloc.count, at);  // stops at the first failure
+    EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
     EXPECT_EQ(snapshot(dir_), before);
   }
   auto ctx = context_in(dir_);
@@ -217,9 +217,9 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(file("out.log"), runtime_tail(kStatusFileError, ctx->ompctl.NPROCS));
-  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->units.is_open(c));
-  EXPECT_EQ(ctx->arrays.bytes_allocated(), 0u);
+  EXPECT_EQ(file("out.log"), runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
+  for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c));
+  EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
 }
 

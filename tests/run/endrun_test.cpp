@@ -1,8 +1,8 @@
 // End of run: end messages by status, the stop notice, the summary copy, the closing.
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/endrun.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;
@@ -20,13 +20,13 @@ class EndRun : public RunFolder {
     put_names();
     put("in.dat", "INPUT\n");
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
+    ctx->run.workdir = dir_.string();
     int status = 0;
     run::OPENFILES(*ctx, status);
     EXPECT_EQ(status, 0);
-    ctx->ompctl.ELAPSED = 12.3;
-    ctx->ompctl.NTHREADSMAX = 6;
-    ctx->ompctl.NPROCS = 8;
+    ctx->run.ompctl.ELAPSED = 12.3;
+    ctx->run.ompctl.NTHREADSMAX = 6;
+    ctx->run.ompctl.NPROCS = 8;
     return ctx;
   }
 };
@@ -90,7 +90,7 @@ TEST_F(EndRun, MessageOfEveryKindOfStatus) {
 
 TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
   auto ctx = opened();
-  ctx->units.write_line(model::fch::RESULTSFILE, " RESULTS SO FAR");
+  ctx->run.units.write_line(model::fch::RESULTSFILE, " RESULTS SO FAR");
   int status = 4;
   run::ENDMSG(*ctx, status);
   const std::string notice = "      \n      *** ANALYSIS STOPPED BY USER ***\n";
@@ -101,7 +101,7 @@ TEST_F(EndRun, StopNoticeGoesToResultsAndSummary) {
 
 TEST_F(EndRun, SummaryScratchIsCopiedBy120ColumnRule) {
   auto ctx = opened();
-  io::Units& u = ctx->units;
+  io::Units& u = ctx->run.units;
   const int scr = model::fch::SUMMARYSCR;
   const std::string first120 = "   CASE 1" + std::string(99, '.') + "  END";  // 113 characters
   const std::string long_line = first120 + std::string(7, ' ') + std::string(30, 'Z');  // 150
@@ -131,7 +131,7 @@ TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
   put("out.sms", " SUMMARY OF AN EARLIER RUN\n");
   fs::create_directory(path("adir"));
   RunContext ctx;
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = 0;
   run::OPENFILES(ctx, status);
   ASSERT_EQ(status, kStatusFileError);
@@ -141,7 +141,7 @@ TEST_F(EndRun, LeftoverScratchOfAnEarlierRunIsNotCopied) {
 
 TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
   auto ctx = opened();
-  io::Units& u = ctx->units;
+  io::Units& u = ctx->run.units;
   // Files that later stages open: the end of run closes the curve file and the
   // stiffness points; the others are closed by the stages that opened them.
   ASSERT_EQ(u.open(model::fch::CURVEDATA, path("out.crv").string(), io::Access::Write), 0);
@@ -156,7 +156,7 @@ TEST_F(EndRun, ClosesItsFilesAndLeavesTheStagesOwn) {
 
 TEST_F(EndRun, NothingOpenWritesNothing) {
   RunContext ctx;  // a run that failed before Names.dat was read
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = kStatusFileError;
   run::ENDMSG(ctx, status);
   EXPECT_EQ(status, kStatusFileError);

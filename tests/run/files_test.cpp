@@ -1,8 +1,8 @@
 // The file set: reading Names.dat, opening the files, the first progress record and the
 // stop poll, and the refusal of an output named like the input data file.
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/files.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;
@@ -14,10 +14,10 @@ class Files : public RunFolder {
  protected:
   // OPENFILES in this folder; everything closed again before the checks.
   int open_files(RunContext& ctx) {
-    ctx.workdir = dir_.string();
+    ctx.run.workdir = dir_.string();
     int status = 0;
     run::OPENFILES(ctx, status);
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     return status;
   }
   int open_files() {
@@ -61,13 +61,13 @@ TEST_F(Files, RecordsAreCutToTheirLengthAndNamesLoseTrailingBlanks) {
   RunContext ctx;
   EXPECT_EQ(open_files(ctx), 0);
   EXPECT_TRUE(fs::is_regular_file(path("sub/" + leaf)));
-  EXPECT_EQ(ctx.filenames.name(6), "sub/" + leaf);
-  EXPECT_EQ(ctx.filenames.records(6).size(), 256u);
-  EXPECT_EQ(ctx.filenames.records(1), "VERSION-TEXT");  // 12 characters
-  EXPECT_EQ(ctx.filenames.records(4), "RESERVED-TOO");
-  EXPECT_EQ(ctx.filenames.records(2), "r2" + std::string(254, ' '));  // padded
-  EXPECT_EQ(ctx.filenames.name(28), "out.tzl");
-  EXPECT_EQ(ctx.numconst.transmode, 1);
+  EXPECT_EQ(ctx.run.filenames.name(6), "sub/" + leaf);
+  EXPECT_EQ(ctx.run.filenames.records(6).size(), 256u);
+  EXPECT_EQ(ctx.run.filenames.records(1), "VERSION-TEXT");  // 12 characters
+  EXPECT_EQ(ctx.run.filenames.records(4), "RESERVED-TOO");
+  EXPECT_EQ(ctx.run.filenames.records(2), "r2" + std::string(254, ' '));  // padded
+  EXPECT_EQ(ctx.run.filenames.name(28), "out.tzl");
+  EXPECT_EQ(ctx.run.numconst.transmode, 1);
 }
 
 TEST_F(Files, AbsoluteNamesAndCrLfRecords) {
@@ -91,7 +91,7 @@ TEST_F(Files, FirstProgressRecordReplacesTheFile) {
 
   // The writer used by the later stages: the file holds only the last record.
   RunContext ctx;
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = 0;
   run::OPENFILES(ctx, status);
   run::PROGWRITE(ctx, {" CASE 1", " STEP 2"});
@@ -146,12 +146,12 @@ TEST_F(Files, StopRequestLeavesEveryFileOpen) {
   put("in.dat", "INPUT\n");
   put("out.stop", "1\n");
   RunContext ctx;
-  ctx.workdir = dir_.string();
+  ctx.run.workdir = dir_.string();
   int status = 0;
   run::OPENFILES(ctx, status);
   EXPECT_EQ(status, 4);
-  for (int c : {10, 14, 15, 16, 17, 18, 19, 20, 26, 27, 29, 30, 32, 33}) EXPECT_TRUE(ctx.units.is_open(c)) << c;
-  for (int c : {11, 12, 13, 21, 22, 23, 24, 25, 28, 31, 34}) EXPECT_FALSE(ctx.units.is_open(c)) << c;
+  for (int c : {10, 14, 15, 16, 17, 18, 19, 20, 26, 27, 29, 30, 32, 33}) EXPECT_TRUE(ctx.run.units.is_open(c)) << c;
+  for (int c : {11, 12, 13, 21, 22, 23, 24, 25, 28, 31, 34}) EXPECT_FALSE(ctx.run.units.is_open(c)) << c;
 }
 
 // Every file that OPENFILES opens must be openable; the one that is not stops the

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/files.hpp"
 
 namespace trelk::run::testing {
@@ -46,10 +46,10 @@ struct FrameRun {
 
   // Sets up the names and the fixed clock; the files are opened by open_files().
   FrameRun() : dir(make_temp_dir()) {
-    ctx->workdir = dir;
-    ctx->filenames.records(frec::VERSION) = "2024.1.7";
-    for (int r = frec::INPUTDATA; r <= Filenames::kRecords; ++r) ctx->filenames.records(r) = default_name(r);
-    ctx->filenames.loaded = true;
+    ctx->run.workdir = dir;
+    ctx->run.filenames.records(frec::VERSION) = "2024.1.7";
+    for (int r = frec::INPUTDATA; r <= Filenames::kRecords; ++r) ctx->run.filenames.records(r) = default_name(r);
+    ctx->run.filenames.loaded = true;
     std::tm t{};
     t.tm_year = 2024 - 1900;
     t.tm_mon = 2;  // March
@@ -57,16 +57,16 @@ struct FrameRun {
     t.tm_hour = 9;
     t.tm_min = 7;
     t.tm_sec = 3;
-    ctx->fixed_time = t;
+    ctx->seams.fixed_time = t;
   }
 
-  std::string path(int rec) const { return dir + "/" + ctx->filenames.name(rec); }
+  std::string path(int rec) const { return dir + "/" + ctx->run.filenames.name(rec); }
 
   // Open the report files for writing and the input data file (holding `input`, unless
   // no input is given) for reading, as the file set does.
   void open_files(const std::string* input) {
     if (input) write_text(path(frec::INPUTDATA), *input);
-    io::Units& u = ctx->units;
+    io::Units& u = ctx->run.units;
     if (input) {
       ASSERT_EQ(u.open(fch::INPUTDATA, path(frec::INPUTDATA), io::Access::Read), 0);
     }
@@ -80,7 +80,7 @@ struct FrameRun {
 
   // Close everything and return the content of a file of the run.
   std::string file(int rec) {
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     return read_text(path(rec));
   }
   std::vector<std::string> lines(int rec) { return lines_of(file(rec)); }

@@ -6,17 +6,18 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "frame_fixture.hpp"
 #include "io/listread.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
 #include "run/convunits.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 namespace {
@@ -55,10 +56,10 @@ struct SectionRun {
 
   explicit SectionRun(int model = 3) {
     RunContext& c = *run.ctx;
-    c.anlctl.ctl(2) = model;
-    c.anlctl.model = model;
-    EXPECT_TRUE(c.arrays.LSGENLIST.allocate(c.alloc, model::kPileSlots));
-    EXPECT_TRUE(c.arrays.TRGENLIST.allocate(c.alloc, model::kPileSlots));
+    c.run.anlctl.ctl(2) = model;
+    c.run.anlctl.model = model;
+    EXPECT_TRUE(c.run.arrays.LSGENLIST.allocate(c.run.alloc, model::kPileSlots));
+    EXPECT_TRUE(c.run.arrays.TRGENLIST.allocate(c.run.alloc, model::kPileSlots));
   }
   RunContext& ctx() { return *run.ctx; }
 
@@ -67,7 +68,7 @@ struct SectionRun {
   // exactly their own lines. Returns false when a reader failed.
   bool read(const std::string& text, std::initializer_list<int> sections, bool check_next = true) {
     run.open_files(text + (check_next ? "999\n" : ""));
-    io::ListReader in(ctx().units, fch::INPUTDATA);
+    io::ListReader in(ctx().run.units, fch::INPUTDATA);
     InputCursor cur{in, std::string("* THE SECTION HEADER") + std::string(60, ' ')};
     for (int s : sections) {
       reader_of(s)(ctx(), cur, status);
@@ -95,9 +96,9 @@ TEST(Section10To22, SoilLayersAsRead) {
                      "8 9\n20.0 60.0\n3,4\n"
                      "1 2 3 4\n5 6 7 8 99 99\n9 10 11 12\n",
                      {10}));
-  const auto& si = r.ctx().soilinput;
+  const auto& si = r.ctx().input.soilinput;
   EXPECT_EQ(si.nlayers, 2);
-  EXPECT_EQ(r.ctx().numconst.nlayers, 2);
+  EXPECT_EQ(r.ctx().run.numconst.nlayers, 2);
   const auto& a = si.layer(1);
   EXPECT_EQ(a.number, 7);
   EXPECT_EQ(a.code, 5);
@@ -141,10 +142,10 @@ TEST(Section10To22, ZeroCountsReadNothing) {
 TEST(Section10To22, GeneratedCurveLists) {
   SectionRun r;
   ASSERT_TRUE(r.read("3\n4\n1\n2\n0\n", {13, 14}));
-  EXPECT_EQ(r.ctx().numconst.nlsgen, 3);
-  EXPECT_EQ(r.ctx().arrays.LSGENLIST(1), 4);
-  EXPECT_EQ(r.ctx().arrays.LSGENLIST(3), 2);
-  EXPECT_EQ(r.ctx().numconst.ntrgen, 0);
+  EXPECT_EQ(r.ctx().run.numconst.nlsgen, 3);
+  EXPECT_EQ(r.ctx().run.arrays.LSGENLIST(1), 4);
+  EXPECT_EQ(r.ctx().run.arrays.LSGENLIST(3), 2);
+  EXPECT_EQ(r.ctx().run.numconst.ntrgen, 0);
 }
 
 TEST(Section10To22, MomentCurvatureLayoutFollowsModelAndSymmetry) {
@@ -153,7 +154,7 @@ TEST(Section10To22, MomentCurvatureLayoutFollowsModelAndSymmetry) {
   ASSERT_TRUE(r.read("1\n0 1\n500.0\n2.0\n0 1\n1.0 0.1\n"        // section 18
                      "1\n0 1\n700.0\n6.0\n4\n0 1\n3.0 0.3\n",    // section 19
                      {18, 19}));
-  const auto& m = r.ctx().mcurves;
+  const auto& m = r.ctx().input.mcurves;
   EXPECT_EQ(m.sec18.nsets, 1);
   EXPECT_EQ(m.sec18.dir2.size(), 0);
   EXPECT_EQ(m.sec18.dir1(1).curve(1).r2, 2.0);
@@ -163,11 +164,11 @@ TEST(Section10To22, MomentCurvatureLayoutFollowsModelAndSymmetry) {
 
   // Spatial, non-symmetric sections: the third real, the second integer, both directions.
   SectionRun s(3);
-  s.ctx().anlctl.ctl(10) = 1;
+  s.ctx().run.anlctl.ctl(10) = 1;
   ASSERT_TRUE(s.read("1\n0 1\n700.0\n6.0\n7.0\n2\n3\n0 1\n3.0 0.3\n"
                      "0 1\n800.0\n8.0\n9.0\n4\n5\n0 1\n4.0 0.4\n",
                      {19}));
-  const auto& d2 = s.ctx().mcurves.sec19.dir2(1).curve(1);
+  const auto& d2 = s.ctx().input.mcurves.sec19.dir2(1).curve(1);
   EXPECT_EQ(d2.r1, 800.0);
   EXPECT_EQ(d2.r3, 9.0);
   EXPECT_EQ(d2.i1, 4);
@@ -178,16 +179,17 @@ TEST(Section10To22, MomentCurvatureLayoutFollowsModelAndSymmetry) {
 TEST(Section10To22, SoilMovementFillsTheWorkingRows) {
   SectionRun r;
   ASSERT_TRUE(r.read("2\n0.0 0.5 0.25\n10.0 0.2 0.1\n", {21}));
-  const auto& sm = r.ctx().soilmove;
-  EXPECT_EQ(r.ctx().pileglobals.nsmv, 2);
+  const auto& sm = r.ctx().input.soilmove;
+  EXPECT_EQ(r.ctx().input.pileglobals.nsmv, 2);
   EXPECT_EQ(sm.depth(2), 10.0);
+  const auto& lv = r.ctx().state.smovelevel;
   for (int i = 1; i <= 2; ++i) {
-    EXPECT_EQ(sm.casey(i), sm.movy(i));
-    EXPECT_EQ(sm.worky(i), sm.movy(i));
-    EXPECT_EQ(sm.casez(i), sm.movz(i));
-    EXPECT_EQ(sm.workz(i), sm.movz(i));
+    EXPECT_EQ(lv.casey(i), sm.movy(i));
+    EXPECT_EQ(lv.worky(i), sm.movy(i));
+    EXPECT_EQ(lv.casez(i), sm.movz(i));
+    EXPECT_EQ(lv.workz(i), sm.movz(i));
   }
-  EXPECT_EQ(sm.workz(1), 0.25);
+  EXPECT_EQ(lv.workz(1), 0.25);
 }
 
 // ---- Limits ------------------------------------------------------------------------------
@@ -243,14 +245,14 @@ TEST(Section10To22, CountsBeyondTheirExtentsAreRefused) {
 TEST(Section10To22, SoilMovementHoldsAtMost25Points) {
   SectionRun ok;
   ASSERT_TRUE(ok.read("25\n" + repeat("1.0 0.5 0.5\n", 24) + "2.0 0.7 0.3\n", {21}));
-  EXPECT_EQ(ok.ctx().pileglobals.nsmv, 25);
-  EXPECT_EQ(ok.ctx().soilmove.workz(25), 0.3);
+  EXPECT_EQ(ok.ctx().input.pileglobals.nsmv, 25);
+  EXPECT_EQ(ok.ctx().state.smovelevel.workz(25), 0.3);
 
   SectionRun bad;
   EXPECT_FALSE(bad.read("26\n" + repeat("1.0 0.5 0.5\n", 26), {21}, false));
   EXPECT_EQ(bad.status, kStatusInputError);
-  EXPECT_EQ(bad.ctx().pileglobals.nsmv, 0);
-  EXPECT_EQ(bad.ctx().soilmove.depth(1), 0.0);  // nothing stored
+  EXPECT_EQ(bad.ctx().input.pileglobals.nsmv, 0);
+  EXPECT_EQ(bad.ctx().input.soilmove.depth(1), 0.0);  // nothing stored
 }
 
 TEST(Section10To22, CurveFileSelectionsNeedSegmentsAndTwoDeflections) {
@@ -296,15 +298,15 @@ struct CheckModel {
   RunContext& c;
 
   explicit CheckModel(int model = 3) : c(*run.ctx) {
-    auto& a = c.arrays;
-    auto& al = c.alloc;
+    auto& a = c.run.arrays;
+    auto& al = c.run.alloc;
     EXPECT_TRUE(a.PILEINP3D.allocate(al, model::kPileSlots, 10));
     EXPECT_TRUE(a.PILEINPR3D.allocate(al, model::kPileSlots, 14));
     EXPECT_TRUE(a.PILEINP2D.allocate(al, model::kPileSlots, 7));
     EXPECT_TRUE(a.PILEINPR2D.allocate(al, model::kPileSlots, 9));
     EXPECT_TRUE(a.LSGENLIST.allocate(al, model::kPileSlots));
     EXPECT_TRUE(a.TRGENLIST.allocate(al, model::kPileSlots));
-    auto& ctl = c.anlctl.ctl;
+    auto& ctl = c.run.anlctl.ctl;
     ctl(1) = 1;
     ctl(2) = model;
     ctl(5) = 1;
@@ -312,8 +314,8 @@ struct CheckModel {
     ctl(7) = 1;
     ctl(12) = 1;
     ctl(21) = 1;
-    c.numconst.nrow3d = model == 3 ? 2 : 0;
-    c.numconst.nrow2d = model == 2 ? 2 : 0;
+    c.run.numconst.nrow3d = model == 3 ? 2 : 0;
+    c.run.numconst.nrow2d = model == 2 ? 2 : 0;
     for (int i = 1; i <= 2; ++i) {
       if (model == 3) {
         const int row[10] = {2, 2, 1, i, i, i, i, 0, i, i};
@@ -327,24 +329,24 @@ struct CheckModel {
         a.PILEINPR2D(i, 8) = 0.0;  // batter angle
       }
     }
-    c.arrangeinput.ntypes = 1;
-    c.arrangeinput.type(1).length = 40.0;
-    c.usercurves.nsets = 2;
-    c.axtqcurves.nls = 2;
-    c.axtqcurves.ntr = 2;
-    c.redfactors.nsets = 2;
-    c.numconst.nlsgen = 2;
-    c.numconst.ntrgen = model == 3 ? 2 : 0;
+    edit_input(c).arrangeinput.ntypes = 1;
+    edit_input(c).arrangeinput.type(1).length = 40.0;
+    edit_input(c).usercurves.nsets = 2;
+    edit_input(c).axtqcurves.nls = 2;
+    edit_input(c).axtqcurves.ntr = 2;
+    edit_input(c).redfactors.nsets = 2;
+    c.run.numconst.nlsgen = 2;
+    c.run.numconst.ntrgen = model == 3 ? 2 : 0;
     a.LSGENLIST(1) = 1;
     a.LSGENLIST(2) = 2;
     a.TRGENLIST(1) = 2;
     a.TRGENLIST(2) = 1;
-    c.pyrequests.nreq = 2;
-    c.pyrequests.req(1).pile = 2;
-    c.pyrequests.req(2).pile = 1;
-    c.soilinput.nlayers = 2;
-    c.soilinput.layer(1) = layer(5, 0.0, 20.0);
-    c.soilinput.layer(2) = layer(4, 20.0, 60.0);
+    edit_input(c).pyrequests.nreq = 2;
+    edit_input(c).pyrequests.req(1).pile = 2;
+    edit_input(c).pyrequests.req(2).pile = 1;
+    edit_input(c).soilinput.nlayers = 2;
+    edit_input(c).soilinput.layer(1) = layer(5, 0.0, 20.0);
+    edit_input(c).soilinput.layer(2) = layer(4, 20.0, 60.0);
   }
   static model::SoilLayerIn layer(int code, double top, double bot) {
     model::SoilLayerIn L;
@@ -354,7 +356,7 @@ struct CheckModel {
     return L;
   }
   int check() {
-    c.units.open(fch::RUNTIMEFILE, run.path(frec::RUNTIMEFILE), io::Access::Write);
+    c.run.units.open(fch::RUNTIMEFILE, run.path(frec::RUNTIMEFILE), io::Access::Write);
     int status = 0;
     check_sections_10_22(c, status);
     return status;
@@ -377,45 +379,45 @@ TEST(Section10To22Checks, ReferencesToPilesCurvesAndSetsThatDoNotExist) {
     const char* msg;  // empty: accepted
   };
   const Case cases[] = {
-      {"request names pile 3", [](RunContext& c) { c.pyrequests.req(2).pile = 3; },
+      {"request names pile 3", [](RunContext& c) { edit_input(c).pyrequests.req(2).pile = 3; },
        "SECTION 11 (P-Y PRINT REQUESTS): REQUEST 2 NAMES PILE 3; THE MODEL HAS 2 PILE(S)"},
-      {"request names pile 0", [](RunContext& c) { c.pyrequests.req(1).pile = 0; }, "REQUEST 1 NAMES PILE 0"},
+      {"request names pile 0", [](RunContext& c) { edit_input(c).pyrequests.req(1).pile = 0; }, "REQUEST 1 NAMES PILE 0"},
       {"requests not asked for", [](RunContext& c) {
-         c.anlctl.ctl(12) = 0;
-         c.pyrequests.req(1).pile = 9;
+         c.run.anlctl.ctl(12) = 0;
+         edit_input(c).pyrequests.req(1).pile = 9;
        }, ""},
-      {"load-settlement list names pile 3", [](RunContext& c) { c.arrays.LSGENLIST(2) = 3; },
+      {"load-settlement list names pile 3", [](RunContext& c) { c.run.arrays.LSGENLIST(2) = 3; },
        "SECTION 13 (GENERATED CURVES): ENTRY 2 NAMES PILE 3; THE MODEL HAS 2 PILE(S)"},
-      {"torque list names pile -1", [](RunContext& c) { c.arrays.TRGENLIST(1) = -1; },
+      {"torque list names pile -1", [](RunContext& c) { c.run.arrays.TRGENLIST(1) = -1; },
        "SECTION 14 (GENERATED CURVES): ENTRY 1 NAMES PILE -1"},
-      {"entry beyond the list is not looked at", [](RunContext& c) { c.arrays.LSGENLIST(3) = 77; }, ""},
-      {"p-y set 3 of 2", [](RunContext& c) { c.arrays.PILEINP3D(1, 4) = 3; },
+      {"entry beyond the list is not looked at", [](RunContext& c) { c.run.arrays.LSGENLIST(3) = 77; }, ""},
+      {"p-y set 3 of 2", [](RunContext& c) { c.run.arrays.PILEINP3D(1, 4) = 3; },
        "SECTION 12 (USER P-Y CURVES): PILE 1 NAMES P-Y CURVE SET 3; 2 SET(S) GIVEN"},
-      {"user load-settlement curve 3 of 2", [](RunContext& c) { c.arrays.PILEINP3D(2, 5) = 3; },
+      {"user load-settlement curve 3 of 2", [](RunContext& c) { c.run.arrays.PILEINP3D(2, 5) = 3; },
        "SECTION 15 (USER LOAD-DISPLACEMENT CURVES): PILE 2 NAMES CURVE 3; 2 CURVE(S) GIVEN"},
-      {"user curve without section 15", [](RunContext& c) { c.anlctl.ctl(6) = 0; },
+      {"user curve without section 15", [](RunContext& c) { c.run.anlctl.ctl(6) = 0; },
        "PILE 1 NAMES CURVE 1; 0 CURVE(S) GIVEN"},
-      {"user torque curve 5 of 2", [](RunContext& c) { c.arrays.PILEINP3D(1, 6) = 5; },
+      {"user torque curve 5 of 2", [](RunContext& c) { c.run.arrays.PILEINP3D(1, 6) = 5; },
        "SECTION 16 (USER TORQUE-ROTATION CURVES): PILE 1 NAMES CURVE 5; 2 CURVE(S) GIVEN"},
       {"generated curve 0 where the pile has no user curve", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 5) = 0;
-         c.arrays.PILEINP3D(2, 9) = 0;
+         c.run.arrays.PILEINP3D(2, 5) = 0;
+         c.run.arrays.PILEINP3D(2, 9) = 0;
        }, "SECTION 13 (GENERATED CURVES): PILE 2 USES GENERATED LOAD-SETTLEMENT CURVE 0; 2 CURVE(S) LISTED"},
-      {"generated curve unused with a user curve", [](RunContext& c) { c.arrays.PILEINP3D(2, 9) = 0; }, ""},
+      {"generated curve unused with a user curve", [](RunContext& c) { c.run.arrays.PILEINP3D(2, 9) = 0; }, ""},
       {"generated torque curve 3 of 2", [](RunContext& c) {
-         c.arrays.PILEINP3D(1, 6) = 0;
-         c.arrays.PILEINP3D(1, 10) = 3;
+         c.run.arrays.PILEINP3D(1, 6) = 0;
+         c.run.arrays.PILEINP3D(1, 10) = 3;
        }, "SECTION 14 (GENERATED CURVES): PILE 1 USES GENERATED TORQUE-ROTATION CURVE 3; 2 CURVE(S) LISTED"},
       {"no soil layers: no curve is generated", [](RunContext& c) {
-         c.soilinput.nlayers = 0;
-         c.arrays.PILEINP3D(2, 5) = 0;
-         c.arrays.PILEINP3D(2, 9) = 0;
+         edit_input(c).soilinput.nlayers = 0;
+         c.run.arrays.PILEINP3D(2, 5) = 0;
+         c.run.arrays.PILEINP3D(2, 9) = 0;
        }, ""},
-      {"reduction-factor set 3 of 2", [](RunContext& c) { c.arrays.PILEINP3D(2, 7) = 3; },
+      {"reduction-factor set 3 of 2", [](RunContext& c) { c.run.arrays.PILEINP3D(2, 7) = 3; },
        "SECTION 20 (REDUCTION FACTORS ALONG DEPTH): PILE 2 NAMES SET 3; 2 SET(S) GIVEN"},
       {"reduction factors not applied", [](RunContext& c) {
-         c.anlctl.ctl(21) = 0;
-         c.arrays.PILEINP3D(2, 7) = 3;
+         c.run.anlctl.ctl(21) = 0;
+         c.run.arrays.PILEINP3D(2, 7) = 3;
        }, ""},
   };
   for (const Case& k : cases) {
@@ -441,46 +443,46 @@ TEST(Section10To22Checks, UserCurveLayerNeedsASetForEveryPileThatMeetsIt) {
   };
   const Case cases[] = {
       {"no user curves at all", [](RunContext& c) {
-         c.anlctl.ctl(5) = 0;
-         c.arrays.PILEINP3D(1, 4) = 0;
-         c.arrays.PILEINP3D(2, 4) = 0;
+         c.run.anlctl.ctl(5) = 0;
+         c.run.arrays.PILEINP3D(1, 4) = 0;
+         c.run.arrays.PILEINP3D(2, 4) = 0;
        }, "SECTION 10 (SOIL LAYERS): LAYER 1 (USER P-Y CURVES, CODE 5) NEEDS THE USER P-Y CURVES OF SECTION 12"},
-      {"pile 2 without a set", [](RunContext& c) { c.arrays.PILEINP3D(2, 4) = 0; },
+      {"pile 2 without a set", [](RunContext& c) { c.run.arrays.PILEINP3D(2, 4) = 0; },
        "SECTION 10 (SOIL LAYERS): LAYER 1 (USER P-Y CURVES, CODE 5): PILE 2 MEETS THE LAYER AND NAMES NO USER P-Y "
        "CURVE SET (P-Y CURVE 0; 2 SET(S) GIVEN)"},
-      {"pile 1 with a negative set", [](RunContext& c) { c.arrays.PILEINP3D(1, 4) = -1; }, "PILE 1 MEETS THE LAYER"},
+      {"pile 1 with a negative set", [](RunContext& c) { c.run.arrays.PILEINP3D(1, 4) = -1; }, "PILE 1 MEETS THE LAYER"},
       {"layer below the tips", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 45.0);
-         c.soilinput.layer(2) = CheckModel::layer(5, 45.0, 60.0);
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         edit_input(c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 45.0);
+         edit_input(c).soilinput.layer(2) = CheckModel::layer(5, 45.0, 60.0);
        }, ""},
       {"layer whose top is the tip", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 40.0);
-         c.soilinput.layer(2) = CheckModel::layer(5, 40.0, 60.0);
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         edit_input(c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 40.0);
+         edit_input(c).soilinput.layer(2) = CheckModel::layer(5, 40.0, 60.0);
        }, "LAYER 2 (USER P-Y CURVES, CODE 5): PILE 2 MEETS THE LAYER"},
       {"layer above the head", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.arrays.PILEINPR3D(2, 8) = 30.0;  // head at 30: the layer 0 to 20 lies above it
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         c.run.arrays.PILEINPR3D(2, 8) = 30.0;  // head at 30: the layer 0 to 20 lies above it
        }, "LAYER 1 (USER P-Y CURVES, CODE 5): PILE 2 MEETS THE LAYER"},
       {"battered pile, depth adjusted, stops short", [](RunContext& c) {
-         c.anlctl.ctl(15) = 1;
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.arrays.PILEINPR3D(2, 12) = 60.0;  // 30 degrees from the vertical: tip at 34.64
-         c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 36.0);
-         c.soilinput.layer(2) = CheckModel::layer(5, 36.0, 60.0);
+         c.run.anlctl.ctl(15) = 1;
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         c.run.arrays.PILEINPR3D(2, 12) = 60.0;  // 30 degrees from the vertical: tip at 34.64
+         edit_input(c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 36.0);
+         edit_input(c).soilinput.layer(2) = CheckModel::layer(5, 36.0, 60.0);
        }, ""},
       {"battered pile, depth not adjusted, reaches it", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.arrays.PILEINPR3D(2, 12) = 60.0;
-         c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 36.0);
-         c.soilinput.layer(2) = CheckModel::layer(5, 36.0, 60.0);
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         c.run.arrays.PILEINPR3D(2, 12) = 60.0;
+         edit_input(c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 36.0);
+         edit_input(c).soilinput.layer(2) = CheckModel::layer(5, 36.0, 60.0);
        }, "LAYER 2 (USER P-Y CURVES, CODE 5): PILE 2 MEETS THE LAYER"},
       {"pile type not in the input counts as meeting it", [](RunContext& c) {
-         c.arrays.PILEINP3D(2, 4) = 0;
-         c.arrays.PILEINP3D(2, 3) = 7;
-         c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 500.0);
-         c.soilinput.layer(2) = CheckModel::layer(5, 500.0, 600.0);
+         c.run.arrays.PILEINP3D(2, 4) = 0;
+         c.run.arrays.PILEINP3D(2, 3) = 7;
+         edit_input(c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 500.0);
+         edit_input(c).soilinput.layer(2) = CheckModel::layer(5, 500.0, 600.0);
        }, "LAYER 2 (USER P-Y CURVES, CODE 5): PILE 2 MEETS THE LAYER"},
   };
   for (const Case& k : cases) {
@@ -499,16 +501,16 @@ TEST(Section10To22Checks, UserCurveLayerNeedsASetForEveryPileThatMeetsIt) {
 
 TEST(Section10To22Checks, PlanarRowsAreChecked) {
   CheckModel m(2);
-  m.c.arrays.PILEINP2D(1, 4) = 0;  // no p-y set for pile 1, which meets the code-5 layer
-  m.c.anlctl.ctl(15) = 1;
-  m.c.arrays.PILEINPR2D(1, 8) = 60.0;  // batter 60 degrees: tip at 20, on the next layer's top
-  m.c.soilinput.layer(1) = CheckModel::layer(4, 0.0, 20.0);
-  m.c.soilinput.layer(2) = CheckModel::layer(5, 20.0, 60.0);
+  m.c.run.arrays.PILEINP2D(1, 4) = 0;  // no p-y set for pile 1, which meets the code-5 layer
+  m.c.run.anlctl.ctl(15) = 1;
+  m.c.run.arrays.PILEINPR2D(1, 8) = 60.0;  // batter 60 degrees: tip at 20, on the next layer's top
+  edit_input(m.c).soilinput.layer(1) = CheckModel::layer(4, 0.0, 20.0);
+  edit_input(m.c).soilinput.layer(2) = CheckModel::layer(5, 20.0, 60.0);
   EXPECT_EQ(m.check(), kStatusInputError);
   EXPECT_NE(m.runtime().find("LAYER 2 (USER P-Y CURVES, CODE 5): PILE 1 MEETS THE LAYER"), std::string::npos);
 
   CheckModel n(2);
-  n.c.arrays.PILEINP2D(2, 5) = 3;
+  n.c.run.arrays.PILEINP2D(2, 5) = 3;
   EXPECT_EQ(n.check(), kStatusInputError);
   EXPECT_NE(n.runtime().find("PILE 2 NAMES CURVE 3; 2 CURVE(S) GIVEN"), std::string::npos);
 }
@@ -525,9 +527,9 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   READINPUT(c, status);
   ASSERT_EQ(status, 0) << run.file(frec::RUNTIMEFILE);
 
-  const auto& si = c.soilinput;
+  const auto& si = c.input.soilinput;
   ASSERT_EQ(si.nlayers, 3);
-  EXPECT_EQ(c.numconst.nlayers, 3);
+  EXPECT_EQ(c.run.numconst.nlayers, 3);
   EXPECT_EQ(si.layer(1).code, 5);
   EXPECT_EQ(si.layer(1).val(2, 8), 1200.0);
   EXPECT_EQ(si.layer(2).xtop, 20.0);
@@ -538,7 +540,7 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(si.layer(3).val(2, 2), 4500.0);
   EXPECT_EQ(si.layer(3).val(2, 7), 60.0);
 
-  const auto& pr = c.pyrequests;
+  const auto& pr = c.input.pyrequests;
   ASSERT_EQ(pr.nreq, 2);
   EXPECT_EQ(pr.req(1).pile, 1);
   EXPECT_EQ(pr.req(1).depth, 10.0);
@@ -547,7 +549,7 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(pr.req(2).pile, 2);
   EXPECT_EQ(pr.req(2).npts, 0);
 
-  const auto& uc = c.usercurves;
+  const auto& uc = c.input.usercurves;
   ASSERT_EQ(uc.nsets, 2);
   ASSERT_EQ(uc.set(1).ncurves, 2);
   EXPECT_EQ(uc.set(1).curve(1).npts, 3);
@@ -561,12 +563,12 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(uc.set(2).curve(2).x, 50.0);
   EXPECT_EQ(uc.set(2).curve(2).p(2), 1900.0);
 
-  EXPECT_EQ(c.numconst.nlsgen, 1);
-  EXPECT_EQ(c.arrays.LSGENLIST(1), 2);
-  EXPECT_EQ(c.numconst.ntrgen, 2);
-  EXPECT_EQ(c.arrays.TRGENLIST(2), 2);
+  EXPECT_EQ(c.run.numconst.nlsgen, 1);
+  EXPECT_EQ(c.run.arrays.LSGENLIST(1), 2);
+  EXPECT_EQ(c.run.numconst.ntrgen, 2);
+  EXPECT_EQ(c.run.arrays.TRGENLIST(2), 2);
 
-  const auto& ax = c.axtqcurves;
+  const auto& ax = c.input.axtqcurves;
   ASSERT_EQ(ax.nls, 1);
   EXPECT_EQ(ax.ls(1).npts, 3);
   EXPECT_EQ(ax.ls(1).load(1), -50000.0);
@@ -575,7 +577,7 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(ax.tr(1).torque(2), 2.0e6);
   EXPECT_EQ(ax.tr(1).rot(2), 0.01);
 
-  const auto& mc = c.mcurves;
+  const auto& mc = c.input.mcurves;
   ASSERT_EQ(mc.nusersets, 1);
   EXPECT_EQ(mc.user(1).curve(1).axial, 100.0);
   EXPECT_EQ(mc.user(1).curve(1).npts, 3);
@@ -591,19 +593,19 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(mc.sec19.dir2(1).curve(1).i2, 5);
   EXPECT_EQ(mc.sec19.dir2(1).curve(1).mom(2), 4.0e6);
 
-  const auto& rf = c.redfactors;
+  const auto& rf = c.input.redfactors;
   ASSERT_EQ(rf.nsets, 2);
   EXPECT_EQ(rf.set(1).npts, 2);
   EXPECT_EQ(rf.set(1).depth(2), 30.0);
   EXPECT_EQ(rf.set(1).pfac(1), 0.8);
   EXPECT_EQ(rf.set(2).yfac(1), 0.9);
 
-  EXPECT_EQ(c.pileglobals.nsmv, 3);
-  EXPECT_EQ(c.soilmove.depth(2), 10.0);
-  EXPECT_EQ(c.soilmove.movz(1), 0.25);
-  EXPECT_EQ(c.soilmove.worky(2), 0.2);
+  EXPECT_EQ(c.input.pileglobals.nsmv, 3);
+  EXPECT_EQ(c.input.soilmove.depth(2), 10.0);
+  EXPECT_EQ(c.input.soilmove.movz(1), 0.25);
+  EXPECT_EQ(c.state.smovelevel.worky(2), 0.2);
 
-  const auto& cf = c.curvefile;
+  const auto& cf = c.input.curvefile;
   EXPECT_EQ(cf.ncf, 4);
   EXPECT_EQ(cf.dlsw, 1);
   EXPECT_EQ(cf.nd, 3);  // the second list does not change the deflection count
@@ -621,11 +623,11 @@ TEST(Section10To22Full, EverySectionReadToItsEnd) {
   EXPECT_EQ(pr.req(1).depth, 120.0);
   EXPECT_EQ(uc.set(1).curve(2).x, 540.0);
   EXPECT_EQ(rf.set(1).depth(2), 360.0);
-  EXPECT_EQ(c.soilmove.depth(2), 120.0);
-  EXPECT_EQ(c.caprec.capleny, 120.0);
-  EXPECT_EQ(c.numconst.npiles, 2);
-  EXPECT_EQ(c.anlctl.PYUSETS, 2);
-  EXPECT_EQ(c.anlctl.RFLSETS, 2);
+  EXPECT_EQ(c.input.soilmove.depth(2), 120.0);
+  EXPECT_EQ(c.input.caprec.capleny, 120.0);
+  EXPECT_EQ(c.run.numconst.npiles, 2);
+  EXPECT_EQ(c.run.anlctl.PYUSETS, 2);
+  EXPECT_EQ(c.run.anlctl.RFLSETS, 2);
   EXPECT_EQ(ax.ls(1).load(1), -50000.0);
   EXPECT_EQ(cf.defl(3), 1.0);
 
@@ -645,15 +647,15 @@ TEST_F(Section10To22Run, FullFixtureRunsToTheEndMessage) {
   text.replace(at5, rec5.size(), "2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
   put("in.dat", text);
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir_.string();
+  ctx->run.workdir = dir_.string();
   int status = -1;
   RUNANALYSIS(*ctx, status);
   const std::string rt = file("out.log");
   EXPECT_EQ(status, 0) << rt;
   EXPECT_NE(rt.find("    ANALYSIS COMPLETED"), std::string::npos) << rt;
   // The records of the run hold the converted input.
-  EXPECT_EQ(ctx->soilinput.layer(3).xtop, 720.0);
-  EXPECT_EQ(ctx->pileglobals.nsmv, 3);
+  EXPECT_EQ(ctx->input.soilinput.layer(3).xtop, 720.0);
+  EXPECT_EQ(ctx->input.pileglobals.nsmv, 3);
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/listread.hpp"
 #include "model/codes.hpp"
 #include "model/input_records.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::run {
 namespace {
@@ -42,22 +43,22 @@ const Reader kReaders[] = {nullptr,  nullptr,  READSEC2, READSEC3, READSEC4,
 class Bench {
  public:
   Bench(int model, int embedded = 0, int slab = 0) {
-    model::ModelArrays& a = ctx->arrays;
-    model::Allocator& al = ctx->alloc;
+    model::ModelArrays& a = ctx->run.arrays;
+    model::Allocator& al = ctx->run.alloc;
     EXPECT_TRUE(a.PILEINP3D.allocate(al, 2501, 10) && a.PILEINPR3D.allocate(al, 2501, 14) &&
                 a.PILEINP2D.allocate(al, 2501, 7) && a.PILEINPR2D.allocate(al, 2501, 9) &&
                 a.DLDSETN.allocate(al, 2500) && a.SMVSETN.allocate(al, 2500) &&
                 a.DLDSET.allocate(al, 2500, 201, 2) && a.SMVSET.allocate(al, 2500, 201, 2));
-    ctx->anlctl.ctl(2) = model;
-    ctx->anlctl.model = model;
-    ctx->anlctl.ctl(3) = embedded;
-    ctx->anlctl.ctl(4) = slab;
-    EXPECT_EQ(ctx->units.open(kRuntime, dir + "/runtime.txt", io::Access::Write), 0);
+    ctx->run.anlctl.ctl(2) = model;
+    ctx->run.anlctl.model = model;
+    ctx->run.anlctl.ctl(3) = embedded;
+    ctx->run.anlctl.ctl(4) = slab;
+    EXPECT_EQ(ctx->run.units.open(kRuntime, dir + "/runtime.txt", io::Access::Write), 0);
   }
 
   void open_file(const std::string& path) {
-    ASSERT_EQ(ctx->units.open(kInput, path, io::Access::Read), 0) << path;
-    reader = std::make_unique<io::ListReader>(ctx->units, kInput);
+    ASSERT_EQ(ctx->run.units.open(kInput, path, io::Access::Read), 0) << path;
+    reader = std::make_unique<io::ListReader>(ctx->run.units, kInput);
     cur = std::make_unique<InputCursor>(InputCursor{*reader, ""});
   }
 
@@ -85,7 +86,7 @@ class Bench {
   }
 
   std::string runtime() {
-    ctx->units.flush(kRuntime);
+    ctx->run.units.flush(kRuntime);
     return read_file(dir + "/runtime.txt");
   }
 
@@ -117,7 +118,7 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_NE(rt.find("     LOAD CASE 1: INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION 1\n"), std::string::npos)
       << rt;
   EXPECT_EQ(rt.find("LOAD CASE 2"), std::string::npos) << rt;
-  b.ctx->capmode.slabopt = 0;
+  edit_input(*b.ctx).capmode.slabopt = 0;
   status = 0;
   check_sections_2_9(*b.ctx, status);
   // Without the slab the pushover switch on a stiffness estimation is still refused; with
@@ -127,36 +128,36 @@ TEST(InputSections2to9, EveryOptionalRecord) {
                              "RUNS ONLY WITH AN ORDINARY ANALYSIS (KIND 0)\n"),
             std::string::npos)
       << b.runtime();
-  b.ctx->caseset.lcase(1).pushsw = 0;
+  edit_input(*b.ctx).caseset.lcase(1).pushsw = 0;
   status = 0;
   check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, 0) << b.runtime();
-  b.ctx->caseset.lcase(1).pushsw = 1;
-  b.ctx->capmode.slabopt = 1;
+  edit_input(*b.ctx).caseset.lcase(1).pushsw = 1;
+  edit_input(*b.ctx).capmode.slabopt = 1;
   const RunContext& c = *b.ctx;
 
   // Section 2: cap, two ignored blocks skipped, the six-value embedded-cap record, slab.
-  EXPECT_EQ(c.caprec.capleny, 10.0);
-  EXPECT_EQ(c.caprec.capwidz, 8.0);
-  EXPECT_EQ(c.caprec.capthkx, 2.5);
-  EXPECT_EQ(c.caprec.capeqdiam, 6.0);
-  EXPECT_EQ(c.caprec.capreal5, 7.0);
-  EXPECT_EQ(c.cappassin.springs, 1);
-  EXPECT_EQ(c.cappassin.soilmodel, 2);
-  EXPECT_EQ(c.cappassin.nincr, 6);
-  EXPECT_EQ(c.cappassin.k50, 1.5e3);
-  EXPECT_EQ(c.cappassin.fult, 2.0e4);
-  EXPECT_EQ(c.cappassin.ymax, 0.25);
-  EXPECT_EQ(c.capmode.slabopt, 1);
-  EXPECT_EQ(c.capmode.slabgeom1, 1.0);
-  EXPECT_EQ(c.capmode.slabgeom2, 2.0);
-  EXPECT_EQ(c.capmode.slabdiv1, 4);
-  EXPECT_EQ(c.capmode.slabdiv2, 5);
-  EXPECT_EQ(c.capmode.slabfile1, 7.5);
-  EXPECT_EQ(c.capmode.slabfile2, 8.5);
+  EXPECT_EQ(c.input.caprec.capleny, 10.0);
+  EXPECT_EQ(c.input.caprec.capwidz, 8.0);
+  EXPECT_EQ(c.input.caprec.capthkx, 2.5);
+  EXPECT_EQ(c.input.caprec.capeqdiam, 6.0);
+  EXPECT_EQ(c.input.caprec.capreal5, 7.0);
+  EXPECT_EQ(c.input.cappassin.springs, 1);
+  EXPECT_EQ(c.input.cappassin.soilmodel, 2);
+  EXPECT_EQ(c.input.cappassin.nincr, 6);
+  EXPECT_EQ(c.input.cappassin.k50, 1.5e3);
+  EXPECT_EQ(c.input.cappassin.fult, 2.0e4);
+  EXPECT_EQ(c.input.cappassin.ymax, 0.25);
+  EXPECT_EQ(c.input.capmode.slabopt, 1);
+  EXPECT_EQ(c.input.capmode.slabgeom1, 1.0);
+  EXPECT_EQ(c.input.capmode.slabgeom2, 2.0);
+  EXPECT_EQ(c.input.capmode.slabdiv1, 4);
+  EXPECT_EQ(c.input.capmode.slabdiv2, 5);
+  EXPECT_EQ(c.input.capmode.slabfile1, 7.5);
+  EXPECT_EQ(c.input.capmode.slabfile2, 8.5);
 
   // Section 3: head record and envelope selection.
-  const model::Runcount& rc = c.runcount;
+  const model::Runcount& rc = c.input.runcount;
   EXPECT_EQ(rc.ncases, 2);
   EXPECT_EQ(rc.ENVCASESW, 1);
   EXPECT_EQ(rc.envcaseprint, 2);
@@ -167,8 +168,8 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(rc.envcasesel(25), 25);
 
   // Case 1: every record.
-  const model::CaseSettings& s1 = c.caseset.lcase(1);
-  const model::CaseLoads& l1 = c.loadinput.lcase(1);
+  const model::CaseSettings& s1 = c.input.caseset.lcase(1);
+  const model::CaseLoads& l1 = c.input.loadinput.lcase(1);
   EXPECT_EQ(s1.set1a, 7);
   EXPECT_EQ(s1.set1b, 8);
   EXPECT_EQ(s1.thrlimit, 4);
@@ -269,8 +270,8 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(l1.smove(1).FACTOR_Y, 3.0);
 
   // Case 2: no optional record; its empty counts read nothing.
-  const model::CaseSettings& s2 = c.caseset.lcase(2);
-  const model::CaseLoads& l2 = c.loadinput.lcase(2);
+  const model::CaseSettings& s2 = c.input.caseset.lcase(2);
+  const model::CaseLoads& l2 = c.input.loadinput.lcase(2);
   EXPECT_EQ(l2.name, pad80("SECOND CASE"));
   EXPECT_EQ(s2.notanalysed, 1);
   EXPECT_EQ(l2.CASEPTDEF, 0);
@@ -285,8 +286,8 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(rc.envcombstep, 2);
   EXPECT_EQ(rc.envcombsel(2), 1);
   EXPECT_EQ(rc.envcombsel(25), 3);
-  const model::CombSettings& cs = c.caseset.lcomb(1);
-  const model::CombLoads& cl = c.loadinput.lcomb(1);
+  const model::CombSettings& cs = c.input.caseset.lcomb(1);
+  const model::CombLoads& cl = c.input.loadinput.lcomb(1);
   EXPECT_EQ(cs.thrlimit, 2);
   EXPECT_EQ(cs.loadkind, 1);
   EXPECT_EQ(cs.ncycles, 10.0);
@@ -313,21 +314,21 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(cl.term(2).factor, -0.5);
 
   // Sections 5 and 6.
-  const model::ModelArrays& a = c.arrays;
-  EXPECT_EQ(c.loadsets.ndldsets, 2);
+  const model::ModelArrays& a = c.run.arrays;
+  EXPECT_EQ(c.input.loadsets.ndldsets, 2);
   EXPECT_EQ(a.DLDSETN(1), 3);
   EXPECT_EQ(a.DLDSET(1, 2, 1), 5.0);
   EXPECT_EQ(a.DLDSET(1, 2, 2), 20.0);
   EXPECT_EQ(a.DLDSET(1, 3, 2), 30.0);
   EXPECT_EQ(a.DLDSETN(2), 0);
-  EXPECT_EQ(c.loadsets.nsmvsets, 1);
+  EXPECT_EQ(c.input.loadsets.nsmvsets, 1);
   EXPECT_EQ(a.SMVSETN(1), 2);
   EXPECT_EQ(a.SMVSET(1, 1, 2), 0.5);
   EXPECT_EQ(a.SMVSET(1, 2, 1), 12.0);
 
   // Section 7: spatial rows.
-  EXPECT_EQ(c.numconst.nrow3d, 2);
-  EXPECT_EQ(c.numconst.nrow2d, 0);
+  EXPECT_EQ(c.run.numconst.nrow3d, 2);
+  EXPECT_EQ(c.run.numconst.nrow2d, 0);
   EXPECT_EQ(a.PILEINP3D(1, 1), 2);
   EXPECT_EQ(a.PILEINP3D(1, 3), 1);
   EXPECT_EQ(a.PILEINP3D(2, 3), 2);
@@ -341,7 +342,7 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(a.PILEINPR3D(2, 14), -1.0);
 
   // Section 8.
-  const model::Arrangeinput& ai = c.arrangeinput;
+  const model::Arrangeinput& ai = c.input.arrangeinput;
   ASSERT_EQ(ai.ntypes, 2);
   EXPECT_EQ(ai.type(1).nsect, 2);
   EXPECT_EQ(ai.type(1).ninc, 40);
@@ -356,7 +357,7 @@ TEST(InputSections2to9, EveryOptionalRecord) {
   EXPECT_EQ(ai.nxsect, 2);
 
   // Section 9: a tapered elastic section and a nonlinear section.
-  const model::Psectinput& ps = c.psectinput;
+  const model::Psectinput& ps = c.input.psectinput;
   ASSERT_EQ(ps.nxsect, 2);
   const model::CrossSection& x1 = ps.xsect(1);
   EXPECT_EQ(x1.shape, 1);
@@ -438,8 +439,8 @@ TEST(InputSections2to9, EveryOptionalRecord) {
 TEST(InputSections2to9, NoOptionalRecord) {
   Bench b(2, 0, 0);
   // Values a previous reading could have left: the embedded-cap defaults replace them.
-  b.ctx->cappassin.springs = 1;
-  b.ctx->cappassin.nincr = 9;
+  edit_input(*b.ctx).cappassin.springs = 1;
+  edit_input(*b.ctx).cappassin.nincr = 9;
   b.open_file(fixture("sec2_9_bare.dat"));
   for (int n = 2; n <= 9; ++n) ASSERT_EQ(b.section(n), 0) << "section " << n << "\n" << b.runtime();
   EXPECT_TRUE(b.at_end());
@@ -448,19 +449,19 @@ TEST(InputSections2to9, NoOptionalRecord) {
   EXPECT_EQ(status, 0) << b.runtime();
   const RunContext& c = *b.ctx;
 
-  EXPECT_EQ(c.caprec.capthkx, 2.5);
-  EXPECT_EQ(c.cappassin.springs, 0);
-  EXPECT_EQ(c.cappassin.nincr, 2);
-  EXPECT_EQ(c.capmode.slabopt, 0);
-  EXPECT_EQ(c.capmode.slabgeom1, 0.0);
-  EXPECT_EQ(c.capmode.slabdiv1, 0);
+  EXPECT_EQ(c.input.caprec.capthkx, 2.5);
+  EXPECT_EQ(c.input.cappassin.springs, 0);
+  EXPECT_EQ(c.input.cappassin.nincr, 2);
+  EXPECT_EQ(c.input.capmode.slabopt, 0);
+  EXPECT_EQ(c.input.capmode.slabgeom1, 0.0);
+  EXPECT_EQ(c.input.capmode.slabdiv1, 0);
 
-  const model::Runcount& rc = c.runcount;
+  const model::Runcount& rc = c.input.runcount;
   EXPECT_EQ(rc.ncases, 1);
   EXPECT_EQ(rc.ENVCASESW, 0);
   EXPECT_EQ(rc.envcasesel(1), 0);
-  const model::CaseSettings& s = c.caseset.lcase(1);
-  const model::CaseLoads& l = c.loadinput.lcase(1);
+  const model::CaseSettings& s = c.input.caseset.lcase(1);
+  const model::CaseLoads& l = c.input.loadinput.lcase(1);
   EXPECT_EQ(l.name, pad80("ONLY CASE"));
   EXPECT_EQ(s.loadkind, 1);
   EXPECT_EQ(l.scale, 1.0);
@@ -474,18 +475,18 @@ TEST(InputSections2to9, NoOptionalRecord) {
   EXPECT_EQ(s.nsmove, 0);
   EXPECT_EQ(rc.ncombs, 0);
   EXPECT_EQ(rc.ENVCOMBSW, 0);
-  EXPECT_EQ(c.loadsets.ndldsets, 0);
-  EXPECT_EQ(c.loadsets.nsmvsets, 0);
+  EXPECT_EQ(c.input.loadsets.ndldsets, 0);
+  EXPECT_EQ(c.input.loadsets.nsmvsets, 0);
 
-  EXPECT_EQ(c.numconst.nrow2d, 1);
-  EXPECT_EQ(c.numconst.nrow3d, 0);
-  EXPECT_EQ(c.arrays.PILEINP2D(1, 1), 2);
-  EXPECT_EQ(c.arrays.PILEINP2D(1, 3), 1);
-  EXPECT_EQ(c.arrays.PILEINPR2D(1, 2), 3.0);
+  EXPECT_EQ(c.run.numconst.nrow2d, 1);
+  EXPECT_EQ(c.run.numconst.nrow3d, 0);
+  EXPECT_EQ(c.run.arrays.PILEINP2D(1, 1), 2);
+  EXPECT_EQ(c.run.arrays.PILEINP2D(1, 3), 1);
+  EXPECT_EQ(c.run.arrays.PILEINPR2D(1, 2), 3.0);
 
-  EXPECT_EQ(c.arrangeinput.type(1).nsect, 1);
-  EXPECT_EQ(c.arrangeinput.type(1).ninc, 50);
-  const model::CrossSection& x = c.psectinput.xsect(1);
+  EXPECT_EQ(c.input.arrangeinput.type(1).nsect, 1);
+  EXPECT_EQ(c.input.arrangeinput.type(1).ninc, 50);
+  const model::CrossSection& x = c.input.psectinput.xsect(1);
   EXPECT_EQ(x.tapered, 0);
   // Not tapered: the bottom takes the top values (record 4 continued over two lines).
   EXPECT_EQ(x.dimbot(1), 24.0);
@@ -502,9 +503,9 @@ TEST(InputSections2to9, ShortEmbeddedCapRecordAndNoSlab) {
   Bench b(3, 2, 0);
   b.open_text("HDR2\n1 2 3 4 5 0\n1 8\n1.0 2.0 4 5 7.5 8.5\n");
   ASSERT_EQ(b.section(2), 0) << b.runtime();
-  EXPECT_EQ(b.ctx->cappassin.springs, 1);
-  EXPECT_EQ(b.ctx->cappassin.nincr, 8);
-  EXPECT_EQ(b.ctx->cappassin.soilmodel, 0);
+  EXPECT_EQ(b.ctx->input.cappassin.springs, 1);
+  EXPECT_EQ(b.ctx->input.cappassin.nincr, 8);
+  EXPECT_EQ(b.ctx->input.cappassin.soilmodel, 0);
   std::string next;
   io::ReadError err;
   ASSERT_TRUE(b.reader->read_text(next, 80, err));
@@ -588,15 +589,15 @@ TEST_P(CountLimits, RefusedWithTheSectionAndTheCount) {
   EXPECT_NE(rt.find(k.message), std::string::npos) << rt;
   // The refused count is not taken over.
   const RunContext& c = *b.ctx;
-  EXPECT_LE(c.runcount.ncases, InputLimits::kCases);
-  EXPECT_LE(c.caseset.lcase(1).nconc, InputLimits::kConLoads);
-  EXPECT_LE(c.caseset.lcase(1).nlevels, InputLimits::kLevels);
-  EXPECT_LE(c.caseset.lcase(1).npush, InputLimits::kPushFactors);
-  EXPECT_LE(c.caseset.lcomb(1).nterms, InputLimits::kCombTerms);
-  EXPECT_LE(c.loadsets.ndldsets, InputLimits::kSets);
-  EXPECT_LE(c.numconst.nrow2d + c.numconst.nrow3d, k.embedded > 0 ? 2499 : 2500);
-  EXPECT_LE(c.arrangeinput.ntypes, InputLimits::kPileTypes);
-  EXPECT_LE(c.psectinput.nxsect, InputLimits::kCrossSections);
+  EXPECT_LE(c.input.runcount.ncases, InputLimits::kCases);
+  EXPECT_LE(c.input.caseset.lcase(1).nconc, InputLimits::kConLoads);
+  EXPECT_LE(c.input.caseset.lcase(1).nlevels, InputLimits::kLevels);
+  EXPECT_LE(c.input.caseset.lcase(1).npush, InputLimits::kPushFactors);
+  EXPECT_LE(c.input.caseset.lcomb(1).nterms, InputLimits::kCombTerms);
+  EXPECT_LE(c.input.loadsets.ndldsets, InputLimits::kSets);
+  EXPECT_LE(c.run.numconst.nrow2d + c.run.numconst.nrow3d, k.embedded > 0 ? 2499 : 2500);
+  EXPECT_LE(c.input.arrangeinput.ntypes, InputLimits::kPileTypes);
+  EXPECT_LE(c.input.psectinput.nxsect, InputLimits::kCrossSections);
 }
 
 std::vector<CountCase> count_cases() {
@@ -738,8 +739,8 @@ TEST(InputSections2to9, PlanarModelChecksItsThreeSwitchesOnly) {
     Bench b(2);
     b.open_text("CASES\n1 0 0 0 0\n" + case_text(0, 0, 0, 0, 0, 1, "1 0 1 0 2 0"));
     EXPECT_EQ(b.section(3), 0) << b.runtime();
-    EXPECT_EQ(b.ctx->loadinput.lcase(1).ptdef.flag(5), 2);
-    EXPECT_EQ(b.ctx->loadinput.lcase(1).ptdef.load(6), 12.0);
+    EXPECT_EQ(b.ctx->input.loadinput.lcase(1).ptdef.flag(5), 2);
+    EXPECT_EQ(b.ctx->input.loadinput.lcase(1).ptdef.load(6), 12.0);
   }
   {
     Bench b(2);
@@ -756,17 +757,17 @@ TEST(InputSections2to9, PlanarModelChecksItsThreeSwitchesOnly) {
 // section and no pile; one load case with a distributed load on piles 1 and 2 from set 1
 // and a soil movement without a set; one combination of that case.
 void valid_model(RunContext& c, int model) {
-  c.anlctl.ctl(2) = model;
+  c.run.anlctl.ctl(2) = model;
   if (model == 2) {
-    c.numconst.nrow2d = 2;
-    c.arrays.PILEINP2D(1, 3) = 1;
-    c.arrays.PILEINP2D(2, 3) = 1;
+    c.run.numconst.nrow2d = 2;
+    c.run.arrays.PILEINP2D(1, 3) = 1;
+    c.run.arrays.PILEINP2D(2, 3) = 1;
   } else {
-    c.numconst.nrow3d = 2;
-    c.arrays.PILEINP3D(1, 3) = 1;
-    c.arrays.PILEINP3D(2, 3) = 1;
+    c.run.numconst.nrow3d = 2;
+    c.run.arrays.PILEINP3D(1, 3) = 1;
+    c.run.arrays.PILEINP3D(2, 3) = 1;
   }
-  model::Arrangeinput& ai = c.arrangeinput;
+  model::Arrangeinput& ai = edit_input(c).arrangeinput;
   ai.ntypes = 2;
   ai.type(1).nsect = 1;
   ai.type(1).ninc = 10;
@@ -774,25 +775,25 @@ void valid_model(RunContext& c, int model) {
   ai.type(1).secfrom(1) = 0.0;
   ai.type(1).secto(1) = 10.0;
   ai.type(1).secxsec(1) = 1;
-  c.psectinput.nxsect = 1;
-  c.psectinput.xsect(1).dimtop(1) = 1.0;
-  c.psectinput.xsect(1).dimbot(1) = 1.0;
-  c.loadsets.ndldsets = 1;
-  c.runcount.ncases = 1;
-  c.caseset.lcase(1).ndload = 1;
-  c.caseset.lcase(1).nsmove = 1;
-  model::Dload& d = c.loadinput.lcase(1).dload(1);
+  edit_input(c).psectinput.nxsect = 1;
+  edit_input(c).psectinput.xsect(1).dimtop(1) = 1.0;
+  edit_input(c).psectinput.xsect(1).dimbot(1) = 1.0;
+  edit_input(c).loadsets.ndldsets = 1;
+  edit_input(c).runcount.ncases = 1;
+  edit_input(c).caseset.lcase(1).ndload = 1;
+  edit_input(c).caseset.lcase(1).nsmove = 1;
+  model::Dload& d = edit_input(c).loadinput.lcase(1).dload(1);
   d.INI_PILE = 1;
   d.END_PILE = 2;
   d.SET_Y = 1;
-  c.loadinput.lcase(1).smove(1).INI_PILE = 2;
-  c.runcount.ncombs = 1;
-  c.caseset.lcomb(1).nterms = 1;
-  c.loadinput.lcomb(1).term(1).caseno = 1;
-  c.loadinput.lcomb(1).bendrf = 1.0;
-  c.loadinput.lcomb(1).shearrf = 0.8;
-  for (double* f : {&c.loadinput.lcase(1).stepfirst, &c.loadinput.lcomb(1).stepfirst}) *f = 0.25;
-  for (double* f : {&c.loadinput.lcase(1).stepmin, &c.loadinput.lcomb(1).stepmin}) *f = 0.01;
+  edit_input(c).loadinput.lcase(1).smove(1).INI_PILE = 2;
+  edit_input(c).runcount.ncombs = 1;
+  edit_input(c).caseset.lcomb(1).nterms = 1;
+  edit_input(c).loadinput.lcomb(1).term(1).caseno = 1;
+  edit_input(c).loadinput.lcomb(1).bendrf = 1.0;
+  edit_input(c).loadinput.lcomb(1).shearrf = 0.8;
+  for (double* f : {&edit_input(c).loadinput.lcase(1).stepfirst, &edit_input(c).loadinput.lcomb(1).stepfirst}) *f = 0.25;
+  for (double* f : {&edit_input(c).loadinput.lcase(1).stepmin, &edit_input(c).loadinput.lcomb(1).stepmin}) *f = 0.01;
 }
 
 struct CheckCase {
@@ -830,139 +831,139 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ValidSpatial", 3, [](RunContext&) {}, ""},
         CheckCase{"ValidPlanar", 2, [](RunContext&) {}, ""},
         // The pushover switch runs with an ordinary case only; an estimation without it is fine.
-        CheckCase{"PushoverOnOrdinaryCase", 3, [](RunContext& c) { c.caseset.lcase(1).pushsw = 1; }, ""},
-        CheckCase{"EstimationWithoutPushover", 3, [](RunContext& c) { c.caseset.lcase(1).anlkind = 5; }, ""},
+        CheckCase{"PushoverOnOrdinaryCase", 3, [](RunContext& c) { edit_input(c).caseset.lcase(1).pushsw = 1; }, ""},
+        CheckCase{"EstimationWithoutPushover", 3, [](RunContext& c) { edit_input(c).caseset.lcase(1).anlkind = 5; }, ""},
         CheckCase{"PushoverOnFlexibilityEstimation", 3,
                   [](RunContext& c) {
-                    c.caseset.lcase(1).pushsw = 1;
-                    c.caseset.lcase(1).anlkind = 1;
+                    edit_input(c).caseset.lcase(1).pushsw = 1;
+                    edit_input(c).caseset.lcase(1).anlkind = 1;
                   },
                   "LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 1 WITH ANALYSIS KIND 1: THE PUSHOVER RUNS ONLY WITH "
                   "AN ORDINARY ANALYSIS (KIND 0)"},
         CheckCase{"PushoverOnStiffnessLevels", 2,
                   [](RunContext& c) {
-                    c.caseset.lcase(1).pushsw = 2;
-                    c.caseset.lcase(1).anlkind = 11;
+                    edit_input(c).caseset.lcase(1).pushsw = 2;
+                    edit_input(c).caseset.lcase(1).anlkind = 11;
                   },
                   "LOAD CASE 1: INCREMENTAL/PUSHOVER SWITCH = 2 WITH ANALYSIS KIND 11: THE PUSHOVER RUNS ONLY WITH "
                   "AN ORDINARY ANALYSIS (KIND 0)"},
-        CheckCase{"RowPropertyBeyond", 3, [](RunContext& c) { c.arrays.PILEINP3D(2, 3) = 3; },
+        CheckCase{"RowPropertyBeyond", 3, [](RunContext& c) { c.run.arrays.PILEINP3D(2, 3) = 3; },
                   "PILE ROW 2: PILE PROPERTY 3 IS NOT DEFINED (2 PILE PROPERTIES)"},
-        CheckCase{"RowPropertyZero", 2, [](RunContext& c) { c.arrays.PILEINP2D(1, 3) = 0; },
+        CheckCase{"RowPropertyZero", 2, [](RunContext& c) { c.run.arrays.PILEINP2D(1, 3) = 0; },
                   "PILE ROW 1: PILE PROPERTY 0 IS NOT DEFINED (2 PILE PROPERTIES)"},
-        CheckCase{"UsedPropertyWithoutSections", 3, [](RunContext& c) { c.arrangeinput.type(1).nsect = 0; },
+        CheckCase{"UsedPropertyWithoutSections", 3, [](RunContext& c) { edit_input(c).arrangeinput.type(1).nsect = 0; },
                   "PILE PROPERTY 1: HAS NO SECTIONS (USED BY PILE ROW 1)"},
-        CheckCase{"ZeroLengthSection", 3, [](RunContext& c) { c.arrangeinput.type(1).secto(1) = 0.0; },
+        CheckCase{"ZeroLengthSection", 3, [](RunContext& c) { edit_input(c).arrangeinput.type(1).secto(1) = 0.0; },
                   "PILE PROPERTY 1: SECTION 1: THE SECTION HAS ZERO LENGTH (USED BY PILE ROW 1)"},
-        CheckCase{"ZeroWidthAtTop", 3, [](RunContext& c) { c.psectinput.xsect(1).dimtop(1) = 0.0; },
+        CheckCase{"ZeroWidthAtTop", 3, [](RunContext& c) { edit_input(c).psectinput.xsect(1).dimtop(1) = 0.0; },
                   "PILE PROPERTY 1: SECTION 1: WIDTH (DIAMETER) OF CROSS SECTION 1 IS 0 OR LESS (USED BY PILE ROW 1)"},
-        CheckCase{"NegativeWidthAtBottom", 3, [](RunContext& c) { c.psectinput.xsect(1).dimbot(1) = -1.0; },
+        CheckCase{"NegativeWidthAtBottom", 3, [](RunContext& c) { edit_input(c).psectinput.xsect(1).dimbot(1) = -1.0; },
                   "PILE PROPERTY 1: SECTION 1: WIDTH (DIAMETER) OF CROSS SECTION 1 IS 0 OR LESS (USED BY PILE ROW 1)"},
-        CheckCase{"NoIncrements", 3, [](RunContext& c) { c.arrangeinput.type(1).ninc = 0; },
+        CheckCase{"NoIncrements", 3, [](RunContext& c) { edit_input(c).arrangeinput.type(1).ninc = 0; },
                   "PILE PROPERTY 1: NUMBER OF INCREMENTS = 0 IS LESS THAN 1 (USED BY PILE ROW 1)"},
-        CheckCase{"ZeroLength", 3, [](RunContext& c) { c.arrangeinput.type(1).length = 0.0; },
+        CheckCase{"ZeroLength", 3, [](RunContext& c) { edit_input(c).arrangeinput.type(1).length = 0.0; },
                   "PILE PROPERTY 1: PILE LENGTH IS 0 OR LESS (USED BY PILE ROW 1)"},
         // A property no pile uses is not refused for what only the piles' analyses divide by.
         CheckCase{"UnusedPropertyFaultsAccepted", 3,
                   [](RunContext& c) {
-                    model::PileType& t = c.arrangeinput.type(2);
+                    model::PileType& t = edit_input(c).arrangeinput.type(2);
                     t.nsect = 1;
                     t.secfrom(1) = 5.0;
                     t.secto(1) = 5.0;
                     t.secxsec(1) = 2;
-                    c.psectinput.nxsect = 2;  // cross section 2 has width 0
+                    edit_input(c).psectinput.nxsect = 2;  // cross section 2 has width 0
                   },
                   ""},
         // Every section names a cross section of the file, used or not.
         CheckCase{"CrossSectionBeyond", 3,
                   [](RunContext& c) {
-                    c.arrangeinput.type(2).nsect = 1;
-                    c.arrangeinput.type(2).secxsec(1) = 5;
+                    edit_input(c).arrangeinput.type(2).nsect = 1;
+                    edit_input(c).arrangeinput.type(2).secxsec(1) = 5;
                   },
                   "PILE PROPERTY 2: SECTION 1: CROSS SECTION 5 IS NOT DEFINED (1 CROSS SECTIONS)"},
-        CheckCase{"CombinationCaseBeyond", 3, [](RunContext& c) { c.loadinput.lcomb(1).term(1).caseno = 2; },
+        CheckCase{"CombinationCaseBeyond", 3, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).term(1).caseno = 2; },
                   "LOAD COMBINATION 1: LOAD NUMBER 2 IS NOT DEFINED (1 LOAD CASES)"},
-        CheckCase{"CombinationCaseZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).term(1).caseno = 0; },
+        CheckCase{"CombinationCaseZero", 3, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).term(1).caseno = 0; },
                   "LOAD COMBINATION 1: LOAD NUMBER 0 IS NOT DEFINED (1 LOAD CASES)"},
-        CheckCase{"LoadSetYBeyond", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).SET_Y = 2; },
+        CheckCase{"LoadSetYBeyond", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).SET_Y = 2; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: SET_Y = 2 IS NOT DEFINED (1 DISTRIBUTED-LOAD SETS)"},
-        CheckCase{"LoadSetZBeyond", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).SET_Z = 2; },
+        CheckCase{"LoadSetZBeyond", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).SET_Z = 2; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: SET_Z = 2 IS NOT DEFINED (1 DISTRIBUTED-LOAD SETS)"},
-        CheckCase{"PlanarIgnoresSetZ", 2, [](RunContext& c) { c.loadinput.lcase(1).dload(1).SET_Z = 2; }, ""},
-        CheckCase{"NegativeSetNamesNone", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).SET_Y = -1; }, ""},
-        CheckCase{"SoilSetBeyond", 3, [](RunContext& c) { c.loadinput.lcase(1).smove(1).SET_Y = 1; },
+        CheckCase{"PlanarIgnoresSetZ", 2, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).SET_Z = 2; }, ""},
+        CheckCase{"NegativeSetNamesNone", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).SET_Y = -1; }, ""},
+        CheckCase{"SoilSetBeyond", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).smove(1).SET_Y = 1; },
                   "LOAD CASE 1: SOIL MOVEMENT 1: SET_Y = 1 IS NOT DEFINED (0 SOIL-MOVEMENT SETS)"},
-        CheckCase{"PileBeyond", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).END_PILE = 3; },
+        CheckCase{"PileBeyond", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).END_PILE = 3; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: PILE 3 IS NOT DEFINED (2 PILES)"},
         CheckCase{"FirstPileOnlyBeyond", 2,
                   [](RunContext& c) {
-                    c.loadinput.lcase(1).smove(1).INI_PILE = 4;
-                    c.loadinput.lcase(1).smove(1).END_PILE = 0;
+                    edit_input(c).loadinput.lcase(1).smove(1).INI_PILE = 4;
+                    edit_input(c).loadinput.lcase(1).smove(1).END_PILE = 0;
                   },
                   "LOAD CASE 1: SOIL MOVEMENT 1: PILE 4 IS NOT DEFINED (2 PILES)"},
         CheckCase{"RangeFromPileZeroLoadsNothing", 3,
                   [](RunContext& c) {
-                    c.loadinput.lcase(1).dload(1).INI_PILE = 0;
-                    c.loadinput.lcase(1).dload(1).END_PILE = 9;
+                    edit_input(c).loadinput.lcase(1).dload(1).INI_PILE = 0;
+                    edit_input(c).loadinput.lcase(1).dload(1).END_PILE = 9;
                   },
                   ""},
         // A negative pile increment would walk down from the first pile, below the range.
-        CheckCase{"NegativeLoadIncrement", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = -2; },
+        CheckCase{"NegativeLoadIncrement", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).INC_PILE = -2; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: INC_PILE = -2 IS NEGATIVE"},
-        CheckCase{"NegativeSoilIncrement", 2, [](RunContext& c) { c.loadinput.lcase(1).smove(1).INC_PILE = -1; },
+        CheckCase{"NegativeSoilIncrement", 2, [](RunContext& c) { edit_input(c).loadinput.lcase(1).smove(1).INC_PILE = -1; },
                   "LOAD CASE 1: SOIL MOVEMENT 1: INC_PILE = -1 IS NEGATIVE"},
-        CheckCase{"IncrementAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).INC_PILE = 1; }, ""},
+        CheckCase{"IncrementAccepted", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).INC_PILE = 1; }, ""},
         // Distributed loads: 0 pile axes, 1 global; no other code.
-        CheckCase{"LoadAxisGlobal", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 1; }, ""},
-        CheckCase{"LoadAxisTwo", 3, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = 2; },
+        CheckCase{"LoadAxisGlobal", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).AXIS = 1; }, ""},
+        CheckCase{"LoadAxisTwo", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).AXIS = 2; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = 2 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
-        CheckCase{"LoadAxisNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcase(1).dload(1).AXIS = -1; },
+        CheckCase{"LoadAxisNegativePlanar", 2, [](RunContext& c) { edit_input(c).loadinput.lcase(1).dload(1).AXIS = -1; },
                   "LOAD CASE 1: DISTRIBUTED LOAD 1: AXIS = -1 IS NEITHER 0 (PILE AXES) NOR 1 (GLOBAL AXES)"},
         // Soil movement: 1 pile axes, any other code global, in the analysis and the echo.
-        CheckCase{"SoilAxisTwoAccepted", 3, [](RunContext& c) { c.loadinput.lcase(1).smove(1).AXIS = 2; }, ""},
-        CheckCase{"CaseThreadLimitNegative", 3, [](RunContext& c) { c.caseset.lcase(1).thrlimit = -4; },
+        CheckCase{"SoilAxisTwoAccepted", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).smove(1).AXIS = 2; }, ""},
+        CheckCase{"CaseThreadLimitNegative", 3, [](RunContext& c) { edit_input(c).caseset.lcase(1).thrlimit = -4; },
                   "LOAD CASE 1: THREAD LIMIT = -4 IS NEGATIVE"},
-        CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { c.caseset.lcomb(1).thrlimit = -1; },
+        CheckCase{"CombinationThreadLimitNegative", 2, [](RunContext& c) { edit_input(c).caseset.lcomb(1).thrlimit = -1; },
                   "LOAD COMBINATION 1: THREAD LIMIT = -1 IS NEGATIVE"},
         // The capacity ratios are divided by the reduction factors of a combination.
-        CheckCase{"BendingRfZero", 3, [](RunContext& c) { c.loadinput.lcomb(1).bendrf = 0.0; },
+        CheckCase{"BendingRfZero", 3, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).bendrf = 0.0; },
                   "LOAD COMBINATION 1: BENDING RF = 0 IS NOT ABOVE 0"},
-        CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = -0.5; },
+        CheckCase{"ShearRfNegativePlanar", 2, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).shearrf = -0.5; },
                   "LOAD COMBINATION 1: SHEAR RF = -0.5 IS NOT ABOVE 0"},
         CheckCase{"ShearRfNotANumber", 3,
-                  [](RunContext& c) { c.loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
+                  [](RunContext& c) { edit_input(c).loadinput.lcomb(1).shearrf = std::numeric_limits<double>::quiet_NaN(); },
                   "LOAD COMBINATION 1: SHEAR RF = NAN IS NOT ABOVE 0"},
         CheckCase{"ReductionOfCombinationNotAnalysedAccepted", 3,
                   [](RunContext& c) {
-                    c.caseset.lcomb(1).notanalysed = 1;
-                    c.loadinput.lcomb(1).bendrf = 0.0;
-                    c.loadinput.lcomb(1).shearrf = 0.0;
+                    edit_input(c).caseset.lcomb(1).notanalysed = 1;
+                    edit_input(c).loadinput.lcomb(1).bendrf = 0.0;
+                    edit_input(c).loadinput.lcomb(1).shearrf = 0.0;
                   },
                   ""},
-        CheckCase{"SmallReductionAccepted", 3, [](RunContext& c) { c.loadinput.lcomb(1).shearrf = 1e-3; }, ""},
+        CheckCase{"SmallReductionAccepted", 3, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).shearrf = 1e-3; }, ""},
         // Load steps: a first factor of 0 or less never reaches the full load, a smallest
         // factor of 0 or less lets a failing step be halved for ever.
-        CheckCase{"CaseFirstStepZero", 3, [](RunContext& c) { c.loadinput.lcase(1).stepfirst = 0.0; },
+        CheckCase{"CaseFirstStepZero", 3, [](RunContext& c) { edit_input(c).loadinput.lcase(1).stepfirst = 0.0; },
                   "LOAD CASE 1: FACTOR TO APPLY THE LOAD IN INCREMENTS = 0 IS NOT A POSITIVE NUMBER"},
-        CheckCase{"CaseSmallestStepNegative", 2, [](RunContext& c) { c.loadinput.lcase(1).stepmin = -0.5; },
+        CheckCase{"CaseSmallestStepNegative", 2, [](RunContext& c) { edit_input(c).loadinput.lcase(1).stepmin = -0.5; },
                   "LOAD CASE 1: MINIMUM FACTOR FOR LOAD INCREMENTS = -0.5 IS NOT A POSITIVE NUMBER"},
-        CheckCase{"CombinationFirstStepNegative", 3, [](RunContext& c) { c.loadinput.lcomb(1).stepfirst = -1.0; },
+        CheckCase{"CombinationFirstStepNegative", 3, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).stepfirst = -1.0; },
                   "LOAD COMBINATION 1: FACTOR TO APPLY THE LOAD IN INCREMENTS = -1 IS NOT A POSITIVE NUMBER"},
-        CheckCase{"CombinationSmallestStepZero", 2, [](RunContext& c) { c.loadinput.lcomb(1).stepmin = 0.0; },
+        CheckCase{"CombinationSmallestStepZero", 2, [](RunContext& c) { edit_input(c).loadinput.lcomb(1).stepmin = 0.0; },
                   "LOAD COMBINATION 1: MINIMUM FACTOR FOR LOAD INCREMENTS = 0 IS NOT A POSITIVE NUMBER"},
         CheckCase{"StepNotANumber", 3,
-                  [](RunContext& c) { c.loadinput.lcase(1).stepmin = std::numeric_limits<double>::quiet_NaN(); },
+                  [](RunContext& c) { edit_input(c).loadinput.lcase(1).stepmin = std::numeric_limits<double>::quiet_NaN(); },
                   "LOAD CASE 1: MINIMUM FACTOR FOR LOAD INCREMENTS = NAN IS NOT A POSITIVE NUMBER"},
         CheckCase{"StepsAboveOneAccepted", 3,
                   [](RunContext& c) {
-                    c.loadinput.lcase(1).stepfirst = 2.0;
-                    c.loadinput.lcomb(1).stepmin = 1e-6;
+                    edit_input(c).loadinput.lcase(1).stepfirst = 2.0;
+                    edit_input(c).loadinput.lcomb(1).stepmin = 1e-6;
                   },
                   ""},
         CheckCase{"ThreadLimitsAccepted", 3,
                   [](RunContext& c) {
-                    c.caseset.lcase(1).thrlimit = 3;
-                    c.caseset.lcomb(1).thrlimit = 0;
+                    edit_input(c).caseset.lcase(1).thrlimit = 3;
+                    edit_input(c).caseset.lcomb(1).thrlimit = 0;
                   },
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -972,14 +973,14 @@ INSTANTIATE_TEST_SUITE_P(
 // tolerance, iterations, axial switch, one-component switch). Each row changes one value
 // of a valid list.
 void target_levels(RunContext& c, int dof, double value_at_dof, int iterations) {
-  model::CaseSettings& s = c.caseset.lcase(1);
+  model::CaseSettings& s = edit_input(c).caseset.lcase(1);
   s.anlkind = 11;
   const double v[14] = {0.5, 1.0, 1.0, static_cast<double>(dof), 0, 0, 0, 0, 0, 0, 5.0,
                         static_cast<double>(iterations), 0, 0};
   s.nlevels = 14;
   for (int i = 1; i <= 14; ++i) s.levels(i) = v[i - 1];
   // The planar rotation (3 or 6) reads the rotation-about-Z target (position 8 of 12).
-  const bool planar = c.anlctl.ctl(2) == 2;
+  const bool planar = c.run.anlctl.ctl(2) == 2;
   const int at = planar && (dof == 3 || dof == 6) ? 8 : 2 + dof;
   if (at >= 3 && at <= 8) s.levels(2 + at) = value_at_dof;
 }
@@ -995,7 +996,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"PlanarRotationWithOnlyAZTarget", 2,
                   [](RunContext& c) {
                     target_levels(c, 3, 0.0, 3);
-                    c.caseset.lcase(1).levels(7) = 0.5;
+                    edit_input(c).caseset.lcase(1).levels(7) = 0.5;
                   },
                   "LOAD CASE 1: TARGET OF DEGREE OF FREEDOM 3 IS 0"},
         CheckCase{"SpatialZeroTarget", 3, [](RunContext& c) { target_levels(c, 1, 0.0, 4); },
@@ -1013,13 +1014,13 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"IterationsTruncated", 3,
                   [](RunContext& c) {
                     target_levels(c, 2, 0.01, 4);
-                    c.caseset.lcase(1).levels(12) = 0.9;
+                    edit_input(c).caseset.lcase(1).levels(12) = 0.9;
                   },
                   "LOAD CASE 1: ITERATIONS = 0 IS NOT 1 TO 19"},
         CheckCase{"ZeroLoadLevel", 3,
                   [](RunContext& c) {
                     target_levels(c, 2, 0.01, 4);
-                    c.caseset.lcase(1).levels(2) = 0.0;
+                    edit_input(c).caseset.lcase(1).levels(2) = 0.0;
                   },
                   "LOAD CASE 1: LOAD LEVEL 2 IS 0: ITS TARGET DEFLECTION WOULD BE 0"},
         // Not checked: a case based on the total applied load, a case not to be analysed,
@@ -1027,25 +1028,25 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TotalLoadBasis", 3,
                   [](RunContext& c) {
                     target_levels(c, 9, 0.0, 0);
-                    c.caseset.lcase(1).levels(3) = 0.0;
+                    edit_input(c).caseset.lcase(1).levels(3) = 0.0;
                   },
                   ""},
         CheckCase{"NotAnalysed", 3,
                   [](RunContext& c) {
                     target_levels(c, 9, 0.0, 0);
-                    c.caseset.lcase(1).notanalysed = 1;
+                    edit_input(c).caseset.lcase(1).notanalysed = 1;
                   },
                   ""},
         CheckCase{"TwelveValues", 3,
                   [](RunContext& c) {
                     target_levels(c, 9, 0.0, 0);
-                    c.caseset.lcase(1).nlevels = 12;
+                    edit_input(c).caseset.lcase(1).nlevels = 12;
                   },
                   ""},
         CheckCase{"FlexibilityKind", 3,
                   [](RunContext& c) {
                     target_levels(c, 9, 0.0, 0);
-                    c.caseset.lcase(1).anlkind = 10;
+                    edit_input(c).caseset.lcase(1).anlkind = 10;
                   },
                   ""}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -1053,13 +1054,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The cap-slab stage: a slab model of 2 x 2 elements on a cap 10 by 8 feet (120 by 96
 // inches once converted), offsets in inches as read.
 void slab_model(RunContext& c, int option) {
-  c.anlctl.ctl(4) = option;
-  c.capmode.slabopt = option;
-  c.capmode.slabdiv1 = c.capmode.slabdiv2 = 2;
-  c.caprec.capleny = 10.0;
-  c.caprec.capwidz = 8.0;
-  c.caprec.capthkx = 3.0;
-  c.numconst.unitsys = model::unitsys::kUS;
+  c.run.anlctl.ctl(4) = option;
+  edit_input(c).capmode.slabopt = option;
+  edit_input(c).capmode.slabdiv1 = edit_input(c).capmode.slabdiv2 = 2;
+  edit_input(c).caprec.capleny = 10.0;
+  edit_input(c).caprec.capwidz = 8.0;
+  edit_input(c).caprec.capthkx = 3.0;
+  c.run.numconst.unitsys = model::unitsys::kUS;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1070,40 +1071,40 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"StiffnessEstimationRefused", 3,
                   [](RunContext& c) {
                     slab_model(c, 1);
-                    c.caseset.lcase(1).anlkind = 3;
+                    edit_input(c).caseset.lcase(1).anlkind = 3;
                   },
                   "LOAD CASE 1: ANALYSIS KIND = 3 CANNOT RUN WITH THE CAP-SLAB OPTION 1"},
         CheckCase{"PushoverRefused", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.caseset.lcase(1).pushsw = 1;
+                    edit_input(c).caseset.lcase(1).pushsw = 1;
                   },
                   "LOAD CASE 1: INCREMENTAL LOADING CANNOT RUN WITH THE CAP-SLAB OPTION 2"},
         CheckCase{"CaseNotAnalysedAccepted", 3,
                   [](RunContext& c) {
                     slab_model(c, 1);
-                    c.caseset.lcase(1).anlkind = 12;
-                    c.caseset.lcase(1).notanalysed = 1;
+                    edit_input(c).caseset.lcase(1).anlkind = 12;
+                    edit_input(c).caseset.lcase(1).notanalysed = 1;
                   },
                   ""},
         // The planar model never reaches the stage.
         CheckCase{"PlanarIgnoresTheSlab", 2,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.caseset.lcase(1).anlkind = 3;
-                    c.capmode.slabdiv1 = 0;
+                    edit_input(c).caseset.lcase(1).anlkind = 3;
+                    edit_input(c).capmode.slabdiv1 = 0;
                   },
                   ""},
         CheckCase{"NoElementAlongY", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabdiv1 = 0;
+                    edit_input(c).capmode.slabdiv1 = 0;
                   },
                   "CAP SLAB: SLABNY = 0 AND SLABNZ = 2: EACH MUST BE AT LEAST 1"},
         CheckCase{"NegativeElementsAlongZ", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabdiv2 = -1;
+                    edit_input(c).capmode.slabdiv2 = -1;
                   },
                   "CAP SLAB: SLABNY = 2 AND SLABNZ = -1: EACH MUST BE AT LEAST 1"},
         // Node numbers are written in 8 digits: 5772 x 5772 elements give 99,971,041
@@ -1111,56 +1112,56 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"LargestMesh", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabdiv1 = c.capmode.slabdiv2 = 5772;
+                    edit_input(c).capmode.slabdiv1 = edit_input(c).capmode.slabdiv2 = 5772;
                   },
                   ""},
         CheckCase{"MeshBeyondEightDigits", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabdiv1 = 5773;
-                    c.capmode.slabdiv2 = 5773;
+                    edit_input(c).capmode.slabdiv1 = 5773;
+                    edit_input(c).capmode.slabdiv2 = 5773;
                   },
                   "CAP SLAB: SLABNY = 5773 AND SLABNZ = 5773 GIVE MORE THAN 99999999 NODES"},
         CheckCase{"MeshOfHugeCounts", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabdiv1 = 2147483647;
-                    c.capmode.slabdiv2 = 2147483647;
+                    edit_input(c).capmode.slabdiv1 = 2147483647;
+                    edit_input(c).capmode.slabdiv2 = 2147483647;
                   },
                   "CAP SLAB: SLABNY = 2147483647 AND SLABNZ = 2147483647 GIVE MORE THAN 99999999 NODES"},
         // The solving option reads a model written before; it does not mesh the cap.
         CheckCase{"SolvingOptionDoesNotMesh", 3,
                   [](RunContext& c) {
                     slab_model(c, 1);
-                    c.capmode.slabdiv1 = 0;
-                    c.capmode.slabgeom1 = 500.0;
+                    edit_input(c).capmode.slabdiv1 = 0;
+                    edit_input(c).capmode.slabgeom1 = 500.0;
                   },
                   ""},
         CheckCase{"OriginJustInside", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabgeom1 = 59.9;
-                    c.capmode.slabgeom2 = -47.9;
+                    edit_input(c).capmode.slabgeom1 = 59.9;
+                    edit_input(c).capmode.slabgeom2 = -47.9;
                   },
                   ""},
         CheckCase{"OriginOnTheEdgeAlongY", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabgeom1 = -60.0;
+                    edit_input(c).capmode.slabgeom1 = -60.0;
                   },
                   "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS -60, 0; HALF LENGTH 60, HALF WIDTH 48)"},
         CheckCase{"OriginOutsideAlongZ", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.capmode.slabgeom2 = 48.5;
+                    edit_input(c).capmode.slabgeom2 = 48.5;
                   },
                   "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS 0, 48.5; HALF LENGTH 60, HALF WIDTH 48)"},
         // SI: the cap dimensions stay in metres.
         CheckCase{"OriginOutsideInSI", 3,
                   [](RunContext& c) {
                     slab_model(c, 2);
-                    c.numconst.unitsys = model::unitsys::kSI;
-                    c.capmode.slabgeom1 = 5.0;
+                    c.run.numconst.unitsys = model::unitsys::kSI;
+                    edit_input(c).capmode.slabgeom1 = 5.0;
                   },
                   "CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS 5, 0; HALF LENGTH 5, HALF WIDTH 4)"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -1177,8 +1178,8 @@ TEST(InputSections2to9, WalkAxesAndThreadLimitRefusedFromTheText) {
   text.replace(text.rfind("0 0 0 0 0 0 1.0 0 1.0"), 21, "0 2 1 0 0 0 1.0 0 1.0");
   b.open_text("CASES\n1 0 0 0 0\n" + text);
   ASSERT_EQ(b.section(3), 0) << b.runtime();
-  b.ctx->numconst.nrow3d = 10;
-  b.ctx->loadsets.ndldsets = 1;
+  b.ctx->run.numconst.nrow3d = 10;
+  edit_input(*b.ctx).loadsets.ndldsets = 1;
   int status = 0;
   check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, kStatusInputError);
@@ -1194,8 +1195,8 @@ TEST(InputSections2to9, WalkAxesAndThreadLimitRefusedFromTheText) {
 TEST(InputSections2to9, ManyFaultsAreListedUpToTwenty) {
   Bench b(3);
   valid_model(*b.ctx, 3);
-  b.ctx->numconst.nrow3d = 30;
-  for (int i = 1; i <= 30; ++i) b.ctx->arrays.PILEINP3D(i, 3) = 9;
+  b.ctx->run.numconst.nrow3d = 30;
+  for (int i = 1; i <= 30; ++i) b.ctx->run.arrays.PILEINP3D(i, 3) = 9;
   int status = 0;
   check_sections_2_9(*b.ctx, status);
   EXPECT_EQ(status, kStatusInputError);

@@ -11,14 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/units.hpp"
 #include "model/channels.hpp"
 #include "model/codes.hpp"
-#include "run/context.hpp"
 #include "run/driver.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::testing_run;
@@ -52,13 +53,13 @@ struct CLocaleAfter {
 
 std::unique_ptr<RunContext> context_in(const fs::path& dir) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2024 - 1900;
   t.tm_mon = 2;
   t.tm_mday = 14;
-  ctx->fixed_time = t;
+  ctx->seams.fixed_time = t;
   return ctx;
 }
 
@@ -104,10 +105,10 @@ TEST_F(CommaLocale, SoilCheckMessagesKeepTheDecimalPoint) {
   for (const auto& c : cases) {
     auto ctx = std::make_unique<RunContext>();
     const std::string log = path("rt.log").string();
-    ASSERT_EQ(ctx->units.open(model::fch::RUNTIMEFILE, log, io::Access::Write), 0);
-    ctx->anlctl.ctl(1) = model::unitsys::kConsistent;
-    ctx->soilinput.nlayers = 1;
-    auto& L = ctx->soilinput.layer(1);
+    ASSERT_EQ(ctx->run.units.open(model::fch::RUNTIMEFILE, log, io::Access::Write), 0);
+    ctx->run.anlctl.ctl(1) = model::unitsys::kConsistent;
+    edit_input(*ctx).soilinput.nlayers = 1;
+    auto& L = edit_input(*ctx).soilinput.layer(1);
     L.code = c.code;
     L.npts = 1;
     L.nvals = 9;
@@ -115,7 +116,7 @@ TEST_F(CommaLocale, SoilCheckMessagesKeepTheDecimalPoint) {
     L.val(1, c.col) = c.value;
     int status = 0;
     run::check_soil_models(*ctx, status);
-    ctx->units.close(model::fch::RUNTIMEFILE);
+    ctx->run.units.close(model::fch::RUNTIMEFILE);
     EXPECT_EQ(status, kStatusInputError) << c.want;
     const std::string rt = file("rt.log");
     EXPECT_NE(rt.find(c.want), std::string::npos) << rt;

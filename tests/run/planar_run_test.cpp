@@ -11,9 +11,9 @@
 #include <sstream>
 #include <vector>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "run/driver.hpp"
-#include "run/status.hpp"
 #include "run_fixture.hpp"
 
 using namespace trelk;
@@ -27,16 +27,16 @@ const std::string kPlanar = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "ru
 // given number of processors.
 std::unique_ptr<RunContext> planar_context(const fs::path& dir, int procs) {
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir.string();
-  ctx->clock = [] { return 1000.0; };
+  ctx->run.workdir = dir.string();
+  ctx->seams.clock = [] { return 1000.0; };
   std::tm t{};
   t.tm_year = 2024 - 1900;
   t.tm_mon = 2;
   t.tm_mday = 14;
   t.tm_hour = 9;
   t.tm_min = 30;
-  ctx->fixed_time = t;
-  ctx->threadctl.procs = [procs] { return procs; };
+  ctx->seams.fixed_time = t;
+  ctx->seams.procs = [procs] { return procs; };
   return ctx;
 }
 

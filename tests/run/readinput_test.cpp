@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "run/driver.hpp"
 #include "run/files.hpp"
 #include "run/readinput.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 #include "run/frame_fixture.hpp"
 #include "run/input.hpp"
 
@@ -105,8 +105,8 @@ TEST(ReadInput, MinimalFileReadsAndEchoesTitlesAndHeaders) {
   int status = -1;
   READINPUT(*run.ctx, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(run.ctx->anlctl.title1, fixed80(kTitle1));
-  EXPECT_EQ(run.ctx->anlctl.title2, fixed80(kTitle2));
+  EXPECT_EQ(run.ctx->run.anlctl.title1, fixed80(kTitle1));
+  EXPECT_EQ(run.ctx->run.anlctl.title2, fixed80(kTitle2));
 
   const auto rt = run.lines(frec::RUNTIMEFILE);
   EXPECT_EQ(reading_lines(rt), expected_reading(kAlways));
@@ -164,10 +164,10 @@ TEST(ReadInput, ControlRecordOverThreeLinesReadsAsOverOne) {
     int status = -1;
     READINPUT(*run.ctx, status);
     EXPECT_EQ(status, 0);
-    for (int i = 1; i <= 24; ++i) EXPECT_EQ(run.ctx->anlctl.ctl(i), c[i - 1]) << "value " << i;
-    EXPECT_EQ(run.ctx->numconst.unitsys, 2);
-    EXPECT_EQ(run.ctx->anlctl.model, 2);
-    EXPECT_EQ(run.ctx->numconst.grpopt, 2);
+    for (int i = 1; i <= 24; ++i) EXPECT_EQ(run.ctx->run.anlctl.ctl(i), c[i - 1]) << "value " << i;
+    EXPECT_EQ(run.ctx->run.numconst.unitsys, 2);
+    EXPECT_EQ(run.ctx->run.anlctl.model, 2);
+    EXPECT_EQ(run.ctx->run.numconst.grpopt, 2);
     EXPECT_EQ(reading_lines(run.lines(frec::RUNTIMEFILE)), expected_reading(kAlways));
   }
 }
@@ -194,9 +194,9 @@ TEST(ReadInput, SecondControlRecordOnlyForGroupOptionThreeAndFour) {
     int status = -1;
     READINPUT(*run.ctx, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(run.ctx->numconst.grpfac1, k.f1);
-    EXPECT_EQ(run.ctx->numconst.grpfac2, k.f2);
-    EXPECT_EQ(run.ctx->numconst.grpopt, k.option);
+    EXPECT_EQ(run.ctx->run.numconst.grpfac1, k.f1);
+    EXPECT_EQ(run.ctx->run.numconst.grpfac2, k.f2);
+    EXPECT_EQ(run.ctx->run.numconst.grpopt, k.option);
   }
 }
 
@@ -341,9 +341,9 @@ TEST(ReadInput, CurveFileOpenedAfterTheControlRecordReplacingAnOldOne) {
     int status = -1;
     READINPUT(*run.ctx, status);
     EXPECT_EQ(status, 0);
-    ASSERT_TRUE(run.ctx->units.is_open(fch::CURVEDATA));
-    EXPECT_EQ(run.ctx->units.is_formatted(fch::CURVEDATA), form == 0);
-    EXPECT_EQ(run.ctx->curvefile.npts, 19);
+    ASSERT_TRUE(run.ctx->run.units.is_open(fch::CURVEDATA));
+    EXPECT_EQ(run.ctx->run.units.is_formatted(fch::CURVEDATA), form == 0);
+    EXPECT_EQ(run.ctx->input.curvefile.npts, 19);
     EXPECT_EQ(run.file(frec::CURVEDATA), "");
   }
 }
@@ -370,22 +370,22 @@ TEST(ReadInput, CurveFileThatCannotBeOpenedIsAFileError) {
 
 TEST(ReadInput, DefaultsBeforeReading) {
   FrameRun run;
-  model::ModelArrays& m = run.ctx->arrays;
+  model::ModelArrays& m = run.ctx->run.arrays;
   for (auto* a : {&m.PFACTP0, &m.PFACTY0, &m.PFACTP1, &m.PFACTY1, &m.PFACTP2, &m.PFACTY2}) {
-    ASSERT_TRUE(a->allocate(run.ctx->alloc, 2501));
+    ASSERT_TRUE(a->allocate(run.ctx->run.alloc, 2501));
     a->fill(0.3);
   }
   run.open_files(build_input(base_ctl(), kAlways));
   int status = -1;
   READINPUT(*run.ctx, status);
   EXPECT_EQ(status, 0);
-  const model::Numconst& nc = run.ctx->numconst;
+  const model::Numconst& nc = run.ctx->run.numconst;
   EXPECT_EQ(nc.pi, 3.141590118408203);
   EXPECT_EQ(nc.tol14, 1e-14);
   EXPECT_EQ(nc.tol6, 1e-6);
   EXPECT_EQ(nc.tol5, 1e-5);
-  EXPECT_EQ(run.ctx->anlctl.endword, "END ");
-  EXPECT_EQ(run.ctx->pileglobals.nsmv, 0);
+  EXPECT_EQ(run.ctx->run.anlctl.endword, "END ");
+  EXPECT_EQ(run.ctx->input.pileglobals.nsmv, 0);
   for (auto* a : {&m.PFACTP0, &m.PFACTY0, &m.PFACTP1, &m.PFACTY1, &m.PFACTP2, &m.PFACTY2})
     for (int i = 1; i <= 2501; ++i) ASSERT_EQ((*a)(i), 1.0) << i;
 }
@@ -415,9 +415,9 @@ TEST(ReadInput, UnitNamesAndHeadingsSetFromTheControlRecord) {
     int status = -1;
     READINPUT(*run.ctx, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(run.ctx->unitnames.ULEN2, k.ulen2);
-    EXPECT_EQ(run.ctx->unitnames.UFORCEK3, k.uforcek3);
-    EXPECT_EQ(run.ctx->colheads.COLHEAD1(3), k.head3);
+    EXPECT_EQ(run.ctx->tables.unitnames.ULEN2, k.ulen2);
+    EXPECT_EQ(run.ctx->tables.unitnames.UFORCEK3, k.uforcek3);
+    EXPECT_EQ(run.ctx->tables.colheads.COLHEAD1(3), k.head3);
   }
 }
 
@@ -435,25 +435,25 @@ TEST(ReadInput, NothingCarriesOverFromAnEarlierReading) {
   int status = -1;
   READINPUT(*run.ctx, status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(run.ctx->numconst.grpfac1, 0.5);
-  run.ctx->numconst.pi = 3.141592653589793;  // as the echo leaves it
+  ASSERT_EQ(run.ctx->run.numconst.grpfac1, 0.5);
+  run.ctx->run.numconst.pi = 3.141592653589793;  // as the echo leaves it
 
   // The second file ends its control record early with a slash: the values not read
   // must be the defaults, not the first file's.
-  run.ctx->units.close_all();
+  run.ctx->run.units.close_all();
   const std::string second = build_input(base_ctl(), kAlways, "", "1 2 /\n");
   run.open_files(second);
   READINPUT(*run.ctx, status);
   ASSERT_EQ(status, 0);
-  for (int i = 3; i <= 24; ++i) EXPECT_EQ(run.ctx->anlctl.ctl(i), 0) << "value " << i;
-  EXPECT_EQ(run.ctx->numconst.grpfac1, 1.0);
-  EXPECT_EQ(run.ctx->numconst.grpfac2, 1.0);
-  EXPECT_EQ(run.ctx->numconst.grpopt, 0);
-  EXPECT_EQ(run.ctx->numconst.pi, sp(3.14159));
-  EXPECT_EQ(run.ctx->anlctl.pyprint, 0);
-  EXPECT_EQ(run.ctx->unitnames.ULEN2, "IN");
-  EXPECT_EQ(run.ctx->unitnames.UFORCEK3, "LBS");
-  EXPECT_EQ(run.ctx->colheads.COLHEAD1(3), std::string(10, ' '));
+  for (int i = 3; i <= 24; ++i) EXPECT_EQ(run.ctx->run.anlctl.ctl(i), 0) << "value " << i;
+  EXPECT_EQ(run.ctx->run.numconst.grpfac1, 1.0);
+  EXPECT_EQ(run.ctx->run.numconst.grpfac2, 1.0);
+  EXPECT_EQ(run.ctx->run.numconst.grpopt, 0);
+  EXPECT_EQ(run.ctx->run.numconst.pi, sp(3.14159));
+  EXPECT_EQ(run.ctx->state.pyreport.pyprint, 0);
+  EXPECT_EQ(run.ctx->tables.unitnames.ULEN2, "IN");
+  EXPECT_EQ(run.ctx->tables.unitnames.UFORCEK3, "LBS");
+  EXPECT_EQ(run.ctx->tables.colheads.COLHEAD1(3), std::string(10, ' '));
 }
 
 
@@ -471,7 +471,7 @@ TEST(ReadInput, MomentCurvatureSectionsFollowTheCrossSections) {
   int status = -1;
   READINPUT(*run.ctx, status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(run.ctx->psectinput.nxsect, 1);
+  EXPECT_EQ(run.ctx->input.psectinput.nxsect, 1);
   EXPECT_EQ(reading_lines(run.lines(frec::RUNTIMEFILE)), expected_reading(secs));
 }
 
@@ -479,7 +479,7 @@ TEST(ReadInput, MomentCurvatureSectionsFollowTheCrossSections) {
 TEST(ReadInput, ErrorRaisedByASectionReaderNamesHeaderAndLine) {
   FrameRun run;
   run.open_files(std::string("HEADER OF THE LOAD CASES\n120 0 0 1 0\n"));
-  io::ListReader reader(run.ctx->units, fch::INPUTDATA);
+  io::ListReader reader(run.ctx->run.units, fch::INPUTDATA);
   InputCursor cur{reader, ""};
   io::ReadError err;
   ASSERT_TRUE(reader.read_text(cur.header, 80, err));
@@ -507,11 +507,11 @@ TEST(ReadInput, InputErrorEndsTheRunInOrder) {
   testing::write_text(dir + "/file5.txt", std::string(kTitle1) + "\n" + kTitle2 + "\n" + header_text(1) +
                                               "\n1 2 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n0.5 0.5.5\n");
   auto ctx = std::make_unique<RunContext>();
-  ctx->workdir = dir;
+  ctx->run.workdir = dir;
   int status = 0;
   RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusInputError);
-  for (int ch = 0; ch <= io::Units::kMaxChannel; ++ch) EXPECT_FALSE(ctx->units.is_open(ch)) << "channel " << ch;
+  for (int ch = 0; ch <= io::Units::kMaxChannel; ++ch) EXPECT_FALSE(ctx->run.units.is_open(ch)) << "channel " << ch;
 
   const auto rt = testing::lines_of(testing::read_text(dir + "/file10.txt"));
   std::size_t e = 0;

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "analysis/capsolve.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "drivers/capsolve.hpp"
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
-#include "run/status.hpp"
 #include "slab/grouppiles.hpp"
 
 namespace {
@@ -82,14 +82,14 @@ class CapSlabRun : public RunFolder {
  protected:
   // One run of the engine on the input text, in the test's folder; the cap analysis of
   // the case goes through `seam` when it is set. Returns the run status.
-  int run(const std::string& text, model::CapSeam::Fn seam = nullptr) {
+  int run(const std::string& text, Seams::CapSolveFn seam = nullptr) {
     put_names();
     put("in.dat", text);
     auto ctx = std::make_unique<RunContext>();
-    ctx->workdir = dir_.string();
-    ctx->clock = [] { return 1000.0; };
-    ctx->threadctl.procs = [] { return 2; };
-    ctx->capseam.capsolve = std::move(seam);
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    ctx->seams.procs = [] { return 2; };
+    ctx->seams.capsolve = std::move(seam);
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     return status;

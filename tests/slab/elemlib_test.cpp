@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/records.hpp"
 
@@ -137,10 +137,10 @@ void place_rectangle(Slabsolution& s, int nnode, double x0, double y0, double sx
 struct ListingFile {
   std::string dir = testutil::make_temp_dir("trelk_slablib_");
   RunContext ctx;
-  ListingFile() { EXPECT_EQ(ctx.units.open(sch::SLABLIST, dir + "/list", io::Access::Write), 0); }
+  ListingFile() { EXPECT_EQ(ctx.run.units.open(sch::SLABLIST, dir + "/list", io::Access::Write), 0); }
   ~ListingFile() { testutil::remove_dir(dir); }
   std::string text() {
-    ctx.units.close(sch::SLABLIST);
+    ctx.run.units.close(sch::SLABLIST);
     return testutil::read_file(dir + "/list");
   }
 };

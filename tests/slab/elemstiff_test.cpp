@@ -186,7 +186,7 @@ struct Patch {
   std::vector<std::vector<double>> records() {
     std::vector<std::vector<double>> out;
     std::vector<unsigned char> rec;
-    while (r.ctx.units.read_record(sch::FORT3, rec)) {
+    while (r.ctx.run.units.read_record(sch::FORT3, rec)) {
       EXPECT_EQ(rec.size(), 13752u);
       std::vector<double> v(rec.size() / 8);
       std::memcpy(v.data(), rec.data(), rec.size());

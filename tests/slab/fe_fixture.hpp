@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/array.hpp"
-#include "run/context.hpp"
 #include "slab/elemlib.hpp"
 #include "slab/records.hpp"
 
@@ -25,19 +25,19 @@ struct FeRun {
   FeRun() {
     dir = testutil::make_temp_dir("trelk_slabfe_");
     for (int ch : {slab::sch::FORT2, slab::sch::FORT3, slab::sch::FORT4}) {
-      EXPECT_EQ(ctx.units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write, io::Form::Unformatted), 0);
+      EXPECT_EQ(ctx.run.units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write, io::Form::Unformatted), 0);
     }
     for (int ch : {slab::sch::SLABLIST, slab::sch::SLABLOG, slab::sch::SLABITER}) {
-      EXPECT_EQ(ctx.units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write), 0);
+      EXPECT_EQ(ctx.run.units.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write), 0);
     }
   }
   ~FeRun() {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     testutil::remove_dir(dir);
   }
   // The text written so far to a formatted channel.
   std::string text(int ch) {
-    ctx.units.flush(ch);
+    ctx.run.units.flush(ch);
     return testutil::read_file(dir + "/fort." + std::to_string(ch));
   }
   // Sets the mesh counts (every other count zero) and allocates the mesh arrays.

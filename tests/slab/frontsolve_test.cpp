@@ -137,9 +137,9 @@ struct Problem {
   std::vector<std::pair<int, int>> records(std::size_t* bytes = nullptr) {
     std::vector<std::pair<int, int>> out;
     const int cap = r.sol.ctl.FRONTCAP;
-    r.ctx.units.rewind(sch::FORT2);
+    r.ctx.run.units.rewind(sch::FORT2);
     std::vector<unsigned char> rec;
-    while (r.ctx.units.read_record(sch::FORT2, rec)) {
+    while (r.ctx.run.units.read_record(sch::FORT2, rec)) {
       if (bytes) *bytes = rec.size();
       std::int32_t p, v;
       std::memcpy(&p, rec.data() + 8 * cap + 8, 4);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/slabfem.hpp"
 #include "slab_fixture.hpp"
 

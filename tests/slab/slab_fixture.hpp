@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/records.hpp"
 #include "slab/slabctl.hpp"
 #include "slab/slabinput.hpp"
@@ -84,15 +84,15 @@ struct SlabRead {
     dir = testutil::make_temp_dir("trelk_slab_");
     const std::string in = dir + "/slab.inp";
     testutil::write_file(in, input);
-    ctx.numconst.npiles = npiles;
-    EXPECT_EQ(ctx.units.open(slab::sch::INPUT, in, io::Access::Read), 0);
-    EXPECT_EQ(ctx.units.open(slab::sch::SLABLIST, dir + "/slab.lst", io::Access::Write), 0);
-    EXPECT_EQ(ctx.units.open(slab::sch::SLABLOG, dir + "/slab.log", io::Access::Write), 0);
+    ctx.run.numconst.npiles = npiles;
+    EXPECT_EQ(ctx.run.units.open(slab::sch::INPUT, in, io::Access::Read), 0);
+    EXPECT_EQ(ctx.run.units.open(slab::sch::SLABLIST, dir + "/slab.lst", io::Access::Write), 0);
+    EXPECT_EQ(ctx.run.units.open(slab::sch::SLABLOG, dir + "/slab.log", io::Access::Write), 0);
     head_ok = slab::read_slab_head(ctx, sol) && slab::allocate_slab_arrays(ctx, sol);
     ok = head_ok && slab::SLABINPUT(ctx, sol);
-    ctx.units.close(slab::sch::INPUT);
-    ctx.units.close(slab::sch::SLABLIST);
-    ctx.units.close(slab::sch::SLABLOG);
+    ctx.run.units.close(slab::sch::INPUT);
+    ctx.run.units.close(slab::sch::SLABLIST);
+    ctx.run.units.close(slab::sch::SLABLOG);
     list = testutil::read_file(dir + "/slab.lst");
     log = testutil::read_file(dir + "/slab.log");
   }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
 #include "slab/slabfem.hpp"
 #include "slab_fixture.hpp"
 
@@ -87,7 +87,7 @@ struct FemRun {
     if (write_input) testutil::write_file(dir + "/slab.inp", input);
     testutil::write_file(dir + "/gslab.dat", "KEYWORDS\n" + dir + "/slab.inp\n" + dir + "/slab.lst   \n" + dir +
                                                  "/slab.stp\n" + dir + "/slab.log\n");
-    ctx.numconst.npiles = 10;
+    ctx.run.numconst.npiles = 10;
     SlabFemSetup setup;
     setup.dir = dir;
     setup.piles = piles;
@@ -342,7 +342,7 @@ TEST(SlabFem, PileAnalysisErrorStopsAtOnceAndClosesEverything) {
   EXPECT_EQ(r.steps.find("END_STEP_DATA"), std::string::npos);
   for (int ch : {sch::INPUT, sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4,
                  sch::SLABITER})
-    EXPECT_FALSE(r.ctx.units.is_open(ch)) << ch;
+    EXPECT_FALSE(r.ctx.run.units.is_open(ch)) << ch;
 }
 
 TEST(SlabFem, NonFiniteIterationEndsTheAttemptAtOnce) {

@@ -13,6 +13,7 @@
 
 #include "slab/stagefiles.hpp"
 #include "stage_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST(SlabLoads, FiniteElementFormTurnsTheAxes) {
 class SlabModelFile : public slabstagetest::StageFixture {};
 
 TEST_F(SlabModelFile, ConnectionFlagsAndDirectionTerms) {
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILEX(1) = 3.0;
   A.PILEY(1) = -4.0;
   A.PILEZ(1) = 5.0;
@@ -207,21 +208,21 @@ TEST_F(SlabModelFile, ConnectionFlagsAndDirectionTerms) {
 // A one-element slab with one pile: every record of both files, worked out by hand from
 // the record layouts.
 TEST_F(SlabModelFile, BothModelFilesOfOneElement) {
-  auto& cm = ctx.capmode;
+  auto& cm = edit_input(ctx).capmode;
   cm.slabdiv1 = cm.slabdiv2 = 1;
   cm.slabfile1 = 3e6;
   cm.slabfile2 = 0.2;
-  ctx.caprec.capleny = 4.0;
-  ctx.caprec.capwidz = 2.0;
-  ctx.caprec.capthkx = 0.5;
-  ctx.capctl.STEPFIRST = 0.25;
-  ctx.capctl.STEPMIN = 0.01;
-  ctx.capctl.CAPITMAX = 50;
-  ctx.capctl.CAPTOL = 1e-5;
+  edit_input(ctx).caprec.capleny = 4.0;
+  edit_input(ctx).caprec.capwidz = 2.0;
+  edit_input(ctx).caprec.capthkx = 0.5;
+  ctx.state.capctl.STEPFIRST = 0.25;
+  ctx.state.capctl.STEPMIN = 0.01;
+  ctx.state.capctl.CAPITMAX = 50;
+  ctx.state.capctl.CAPTOL = 1e-5;
   make_pile(1, 1200.0, 40, 1e10);
-  ctx.arrays.PILEY(1) = 1.0;
-  ctx.arrays.PILEZ(1) = -0.5;
-  ctx.numconst.npiles = 1;  // PIN head, vertical (ALPHA 0, BETA PI/2)
+  ctx.run.arrays.PILEY(1) = 1.0;
+  ctx.run.arrays.PILEZ(1) = -0.5;
+  ctx.run.numconst.npiles = 1;  // PIN head, vertical (ALPHA 0, BETA PI/2)
   const std::array<double, 6> load{100.0, 10.0, -20.0, 0.0, 5.0, 6.0};
   std::string why;
   ASSERT_TRUE(trelk::slab::WRITESLAB(ctx, load, why)) << why;
@@ -282,12 +283,12 @@ TEST_F(SlabModelFile, BothModelFilesOfOneElement) {
 // (c r, -c r), tangential, with FX = 0: in the keyword layout in pile-group axes, in the
 // numeric layout as (Z, Y) and (FZ, FY, -FX, MZ, MY, -MX).
 TEST_F(SlabModelFile, TorsionLoadsInBothLayouts) {
-  auto& cm = ctx.capmode;
+  auto& cm = edit_input(ctx).capmode;
   cm.slabdiv1 = cm.slabdiv2 = 2;
-  ctx.caprec.capleny = 10.0;
-  ctx.caprec.capwidz = 8.0;
-  ctx.caprec.capthkx = 1.5;
-  ctx.numconst.npiles = 0;
+  edit_input(ctx).caprec.capleny = 10.0;
+  edit_input(ctx).caprec.capwidz = 8.0;
+  edit_input(ctx).caprec.capthkx = 1.5;
+  ctx.run.numconst.npiles = 0;
   const std::array<double, 6> load{0.0, 0.0, 0.0, 100.0, 0.0, 0.0};
   std::string why;
   ASSERT_TRUE(trelk::slab::WRITESLAB(ctx, load, why)) << why;
@@ -318,7 +319,7 @@ TEST_F(SlabModelFile, TorsionLoadsInBothLayouts) {
 
 // No piles: the control record ends with 0, 1 and no pile record follows.
 TEST_F(SlabModelFile, NoPiles) {
-  ctx.numconst.npiles = 0;
+  ctx.run.numconst.npiles = 0;
   const std::array<double, 6> load{1.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   std::string why;
   ASSERT_TRUE(trelk::slab::WRITESLAB(ctx, load, why)) << why;

@@ -44,7 +44,7 @@ struct OutRun {
     for (int i = 1; i <= 48; ++i) RHS(i, 1) = RHS(i, 2) = 0.0;
     int st = 0;
     EXPECT_TRUE(ELEMSTIFF(r.ctx, r.sol, ASDIS, TSDIS, RHS, KS, nullptr, 0, st));
-    EXPECT_EQ(r.ctx.units.open(sch::SLABSTEPS, r.dir + "/fort.7", io::Access::Write), 0);
+    EXPECT_EQ(r.ctx.run.units.open(sch::SLABSTEPS, r.dir + "/fort.7", io::Access::Write), 0);
   }
   // Sets degree d of every node to f(x, y).
   template <typename F>
@@ -287,7 +287,7 @@ TEST(SlabStress, NodeOnAGaussPointTakesThatPointsValues) {
   for (int i = 1; i <= 54; ++i) ASDIS(i) = TSDIS(i) = RHS(i, 1) = 0.0;
   int st = 0;
   ASSERT_TRUE(ELEMSTIFF(r.ctx, r.sol, ASDIS, TSDIS, RHS, KS, nullptr, 0, st));
-  ASSERT_EQ(r.ctx.units.open(sch::SLABSTEPS, r.dir + "/fort.7", io::Access::Write), 0);
+  ASSERT_EQ(r.ctx.run.units.open(sch::SLABSTEPS, r.dir + "/fort.7", io::Access::Write), 0);
   for (int n = 1; n <= 9; ++n) ASDIS(6 * (n - 1) + 1) = 0.01 * a.NODEXY(1, n);  // UX = 0.01 x
   ASSERT_TRUE(SLABSTRESS(r.ctx, r.sol, 1, ASDIS, NODESTR, NODEWT));
   const double sxx = 1000.0 / (1.0 - 0.0625) * 0.01;

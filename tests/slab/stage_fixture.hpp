@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/channels.hpp"
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
-#include "run/context.hpp"
 #include "slab/stagefiles.hpp"
+#include "run/inputedit.hpp"
 
 namespace slabstagetest {
 
@@ -27,9 +28,9 @@ class StageFixture : public llptest::LlpFixture {
  protected:
   void SetUp() override {
     LlpFixture::SetUp();
-    ctx.workdir = dir_;
+    ctx.run.workdir = dir_;
     // Names.dat records 5 to 28: the input data file and the outputs of the run.
-    auto& fn = ctx.filenames;
+    auto& fn = ctx.run.filenames;
     const char* ext[] = {".inp", ".ech", ".res", ".sum", ".plt", ".log", ".sta", ".tab", ".prg", ".ltr", ".kpt", ".ppt",
                          ".pls", ".stop", ".eqk", ".eqm", ".wrn", ".itr", ".tzd", ".crv", ".kdp", ".sms", ".mcv", ".tzl"};
     for (int r = 5; r <= 28; ++r) fn.records(r) = std::string(r == 5 ? "case" : "out") + ext[r - 5];
@@ -38,31 +39,31 @@ class StageFixture : public llptest::LlpFixture {
     trelk::testutil::write_file(path("case.inp"), input_text);
     trelk::testutil::write_file(path("out.ppt"), "PUSHOVER POINTS OF AN EARLIER RUN\n");
     for (int ch : {fch::PLOTFILE, fch::SUMMARYFILE, fch::STATUSFILE, piletest::kWarn}) {
-      ctx.units.close(ch);
-      ASSERT_EQ(ctx.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
+      ctx.run.units.close(ch);
+      ASSERT_EQ(ctx.run.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
     }
-    ctx.threadctl.procs = [] { return 1; };
+    ctx.seams.procs = [] { return 1; };
 
     // The cap and the slab.
-    ctx.caprec.capleny = 120.0;
-    ctx.caprec.capwidz = 120.0;
-    ctx.caprec.capthkx = 24.0;
-    auto& cm = ctx.capmode;
+    edit_input(ctx).caprec.capleny = 120.0;
+    edit_input(ctx).caprec.capwidz = 120.0;
+    edit_input(ctx).caprec.capthkx = 24.0;
+    auto& cm = edit_input(ctx).capmode;
     cm.slabopt = 2;
     cm.slabgeom1 = cm.slabgeom2 = 0.0;
     cm.slabdiv1 = cm.slabdiv2 = 3;
     cm.slabfile1 = 3.6e6;
     cm.slabfile2 = 0.2;
-    ctx.capctl.STEPFIRST = 0.5;
-    ctx.capctl.STEPMIN = 0.01;
-    ctx.capctl.CAPITMAX = 30;
-    ctx.capctl.CAPTOL = 1e-5;
+    ctx.state.capctl.STEPFIRST = 0.5;
+    ctx.state.capctl.STEPMIN = 0.01;
+    ctx.state.capctl.CAPITMAX = 30;
+    ctx.state.capctl.CAPTOL = 1e-5;
   }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string file(const std::string& name) const { return trelk::testutil::read_file(path(name)); }
   std::string channel(int ch) {
-    ctx.units.flush(ch);
+    ctx.run.units.flush(ch);
     return trelk::testutil::read_file(trelk::testutil::channel_path(dir_, ch, ".out"));
   }
 
@@ -74,14 +75,14 @@ class StageFixture : public llptest::LlpFixture {
     soil({subgrade(0.0, 5000.0, 1000.0)});
     piletest::add_user_ls_curve(ctx, curve);
     piletest::add_user_tr_curve(ctx, curve);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int p = 1; p <= 4; ++p) {
       if (p > 1) make_pile(p, 1200.0, 40, kEI, 10.0, 0.0, 2);
       A.PILEY(p) = (p % 2 == 1) ? -30.0 : 30.0;
       A.PILEZ(p) = (p <= 2) ? -30.0 : 30.0;
       A.PILELSUSER(p) = A.PILETRUSER(p) = 1;
     }
-    ctx.numconst.npiles = 4;
+    ctx.run.numconst.npiles = 4;
   }
 
   std::string input_text;

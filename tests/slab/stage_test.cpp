@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "analysis/capsolve.hpp"
+#include "drivers/capsolve.hpp"
 #include "run/endrun.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 #include "pile/pileevents.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/stagefiles.hpp"
 #include "stage_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -54,8 +55,8 @@ class SlabStage : public slabstagetest::StageFixture {
   }
   // A pile type of its own for pile p, length L in n increments.
   void own_type(int p, int t, double L, int n) {
-    auto& pt = ctx.piletypes;
-    auto& st = *ctx.psecttables;
+    auto& pt = ctx.tables.piletypes;
+    auto& st = *ctx.tables.psecttables;
     pt.PTLENGTH(t) = L;
     pt.PTNINC(t) = n;
     pt.PTINCLEN(t) = L / n;
@@ -68,7 +69,7 @@ class SlabStage : public slabstagetest::StageFixture {
     st.SECAREA.top(t, 1) = st.SECAREA.bot(t, 1) = 100.0;
     st.SECMOI1.top(t, 1) = st.SECMOI1.bot(t, 1) = 1000.0;
     st.SECMOI2.top(t, 1) = st.SECMOI2.bot(t, 1) = 1000.0;
-    ctx.arrays.PILEPROP(p) = t;
+    ctx.run.arrays.PILEPROP(p) = t;
   }
 };
 
@@ -122,8 +123,8 @@ TEST_F(SlabStage, RoundTripSolvesTheWrittenModel) {
   EXPECT_EQ(m[3 + 9 + 1], "       2       2     60.0000    -40.0000");
   EXPECT_EQ(m[3 + 9 + 7], "       8       8     40.0000    -60.0000");  // first node of the mid row
 
-  ctx.capmode.slabopt = 1;
-  ctx.ompctl.ANLKIND = 0;
+  edit_input(ctx).capmode.slabopt = 1;
+  ctx.run.ompctl.ANLKIND = 0;
   ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
   const std::string list = file("case.slt");
   EXPECT_EQ(list.find("***"), std::string::npos) << list;
@@ -162,7 +163,7 @@ TEST_F(SlabStage, RoundTripWithTorsion) {
   const std::array<double, 6> load{4e4, 0.0, 0.0, 2e5, 0.0, 0.0};
   ASSERT_EQ(stage(load), 0);
   EXPECT_EQ(lines("case.sfe")[1].substr(80, 8), "       9");  // NCLOD
-  ctx.capmode.slabopt = 1;
+  edit_input(ctx).capmode.slabopt = 1;
   ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
   EXPECT_EQ(file("case.slt").find("***"), std::string::npos);
   EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
@@ -173,7 +174,7 @@ TEST_F(SlabStage, RoundTripWithTorsion) {
   const double move = std::fabs(heads[0][1]);
   EXPECT_GT(move, 1e-6);
   for (std::size_t p = 0; p < 4; ++p) {
-    const double y = ctx.arrays.PILEY(static_cast<int>(p) + 1), z = ctx.arrays.PILEZ(static_cast<int>(p) + 1);
+    const double y = ctx.run.arrays.PILEY(static_cast<int>(p) + 1), z = ctx.run.arrays.PILEZ(static_cast<int>(p) + 1);
     EXPECT_LT(heads[p][1] * z, 0.0) << p;
     EXPECT_GT(heads[p][2] * y, 0.0) << p;
     EXPECT_NEAR(std::fabs(heads[p][1]), move, 1e-3 * move) << p;
@@ -185,13 +186,13 @@ TEST_F(SlabStage, RoundTripWithTorsion) {
 // = W/2), and the solution still locates every one of them.
 TEST_F(SlabStage, TorsionPointsOnTheEdgesAreLocated) {
   four_piles();
-  ctx.caprec.capleny = ctx.caprec.capwidz = 80.0;
-  ctx.caprec.capthkx = 60.0;
-  ctx.capmode.slabdiv1 = 4;
-  ctx.capmode.slabdiv2 = 3;
+  edit_input(ctx).caprec.capleny = edit_input(ctx).caprec.capwidz = 80.0;
+  edit_input(ctx).caprec.capthkx = 60.0;
+  edit_input(ctx).capmode.slabdiv1 = 4;
+  edit_input(ctx).capmode.slabdiv2 = 3;
   const std::array<double, 6> load{4e4, 0.0, 0.0, -1e5, 0.0, 0.0};
   ASSERT_EQ(stage(load), 0);
-  ctx.capmode.slabopt = 1;
+  edit_input(ctx).capmode.slabopt = 1;
   ASSERT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
   EXPECT_EQ(file("case.slt").find("***"), std::string::npos);
   EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
@@ -203,10 +204,10 @@ TEST_F(SlabStage, PointsOnNodesAndSidesAreLocated) {
   four_piles();
   const std::array<double, 6> load{4e4, 500.0, -300.0, 1e5, 2e3, -1e3};
   for (int n : {2, 4, 6}) {
-    ctx.capmode.slabopt = 2;
-    ctx.capmode.slabdiv1 = ctx.capmode.slabdiv2 = n;
+    edit_input(ctx).capmode.slabopt = 2;
+    edit_input(ctx).capmode.slabdiv1 = edit_input(ctx).capmode.slabdiv2 = n;
     ASSERT_EQ(stage(load), 0) << n;
-    ctx.capmode.slabopt = 1;
+    edit_input(ctx).capmode.slabopt = 1;
     ASSERT_EQ(stage(load), 0) << n << channel(fch::RUNTIMEFILE) << file("case.slt");
     EXPECT_EQ(file("case.slt").find("***"), std::string::npos) << n;
   }
@@ -251,10 +252,10 @@ TEST_F(SlabStage, PileSpringsAreTheDerivativeOfThePileForce) {
 TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
   four_piles();
   for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE}) {
-    ctx.units.close(ch);
-    ASSERT_EQ(ctx.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
+    ctx.run.units.close(ch);
+    ASSERT_EQ(ctx.run.units.open(ch, trelk::testutil::channel_path(dir_, ch, ".out"), trelk::io::Access::Write), 0);
   }
-  ctx.pilecase.pitermax = 1;  // a lateral solution never closes in its first iteration
+  ctx.state.pilecase.pitermax = 1;  // a lateral solution never closes in its first iteration
   trelk::slab::GroupPileResponse piles(ctx);
   const auto& r = piles.response();
   ASSERT_TRUE(r.attempt);
@@ -271,7 +272,7 @@ TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
   };
   r.attempt();
   ASSERT_EQ(r.force(2, u, f), 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, trelk::pile::kSolvPileOpen);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, trelk::pile::kSolvPileOpen);
   ASSERT_EQ(r.stiffness(2, u, 1, K), 0);  // thirteen more evaluations of the pile
   ASSERT_EQ(r.force(2, u, f), 0);
   EXPECT_EQ(count(fch::RUNTIMEFILE), 1);
@@ -298,13 +299,13 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   for (int run = 0; run < 3; ++run) {
     kind = run < 2 ? 0 : 1;  // two cases, then a combination
     int index = run + 1, status = 0;
-    ctx.anlctl.failcount.fill(7);
-    ctx.anlctl.storemode = 1;
+    ctx.state.pilestatus.failcount.fill(7);
+    ctx.state.pilecall.storemode = 1;
     std::array<double, 6> load = loads[run];
     trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
     EXPECT_EQ(status, 0) << run << channel(fch::RUNTIMEFILE);
-    EXPECT_EQ(ctx.anlctl.storemode, 0);
-    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.anlctl.failcount(k), 0);
+    EXPECT_EQ(ctx.state.pilecall.storemode, 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(ctx.state.pilestatus.failcount(k), 0);
   }
   // The model holds the last run's resultant: FX = -3e4 as UZ = 3e4, FY = 50.
   const auto m = lines("case.sfe");
@@ -315,7 +316,7 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   EXPECT_EQ(channel(fch::RESULTSFILE), "");
 
   // The solving option: the slab of that model is solved once per run.
-  ctx.capmode.slabopt = 1;
+  edit_input(ctx).capmode.slabopt = 1;
   int index = 4, status = 0;
   std::array<double, 6> load = loads[2];
   trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
@@ -332,7 +333,7 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
 // process goes on.
 TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
   four_piles();
-  ctx.capmode.slabopt = 1;
+  edit_input(ctx).capmode.slabopt = 1;
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(stage(load), trelk::kStatusSlabFailed);
   const std::string rt = channel(fch::RUNTIMEFILE);
@@ -343,7 +344,7 @@ TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
   EXPECT_EQ(msg[1], "     THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:");
   EXPECT_NE(msg[2].find(".slt"), std::string::npos);
   // A second call of the stage still works (every file of the failed solution closed).
-  ctx.capmode.slabopt = 2;
+  edit_input(ctx).capmode.slabopt = 2;
   EXPECT_EQ(stage(load), 0);
 }
 
@@ -354,7 +355,7 @@ TEST_F(SlabStage, PileFailureGivesThePilesStatus) {
   own_type(3, 2, 6000.0, 60);
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   ASSERT_EQ(stage(load), 0);
-  ctx.capmode.slabopt = 1;
+  edit_input(ctx).capmode.slabopt = 1;
   EXPECT_EQ(stage(load), trelk::kStatusPileBelowLayers);
   EXPECT_NE(file("case.slt").find("PILE ANALYSIS ERROR"), std::string::npos);
 }
@@ -370,10 +371,10 @@ TEST_F(SlabStage, FilesDoNotDependOnTheThreadCount) {
     TearDown();
     SetUp();
     four_piles();
-    ctx.threadctl.procs = [] { return 8; };
-    ctx.threadctl.nthreads = threads;
+    ctx.seams.procs = [] { return 8; };
+    ctx.run.threadctl.nthreads = threads;
     ASSERT_EQ(stage(load), 0) << threads;
-    ctx.capmode.slabopt = 1;
+    edit_input(ctx).capmode.slabopt = 1;
     ASSERT_EQ(stage(load), 0) << threads << channel(fch::RUNTIMEFILE) << file("case.slt");
     std::vector<std::string> got;
     for (const char* f : stage_files) got.push_back(file(f));
@@ -411,9 +412,9 @@ TEST_F(SlabStage, NamesThatMayNotBeUsed) {
     SetUp();
     four_piles();
     if (k.name.empty()) k.name = path("case.slg");  // the same file by its absolute path
-    ctx.filenames.records(k.record) = k.name;
+    ctx.run.filenames.records(k.record) = k.name;
     for (int opt : {1, 2}) {
-      ctx.capmode.slabopt = opt;
+      edit_input(ctx).capmode.slabopt = opt;
       EXPECT_EQ(stage(load), trelk::kStatusFileError) << k.label << opt;
       EXPECT_NE(channel(fch::RUNTIMEFILE).find("     " + k.message + "\n"), std::string::npos)
           << k.label << "\n"
@@ -426,8 +427,8 @@ TEST_F(SlabStage, NamesThatMayNotBeUsed) {
   TearDown();
   SetUp();
   four_piles();
-  ctx.filenames.records(5) = std::string(71, 'b') + ".inp";
-  ctx.capmode.slabopt = 2;
+  ctx.run.filenames.records(5) = std::string(71, 'b') + ".inp";
+  edit_input(ctx).capmode.slabopt = 2;
   EXPECT_EQ(stage(load), 0) << channel(fch::RUNTIMEFILE);
   const auto g = lines("gslab.dat");
   ASSERT_EQ(g.size(), 5u);
@@ -457,7 +458,7 @@ TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
     const std::string rt = channel(fch::RUNTIMEFILE);
     EXPECT_NE(rt.find("     **** FILE ERROR ****\n     " + message + "\n"), std::string::npos) << k.name << "\n" << rt;
     for (int ch : {trelk::slab::stch::GSLAB, trelk::slab::stch::NUMMODEL, trelk::slab::stch::KEYMODEL})
-      EXPECT_FALSE(ctx.units.is_open(ch)) << k.name << " channel " << ch;
+      EXPECT_FALSE(ctx.run.units.is_open(ch)) << k.name << " channel " << ch;
     std::filesystem::remove(path(k.name));
     EXPECT_EQ(stage(load), 0) << k.name;
     EXPECT_EQ(lines("case.sfe").size(), 3u + 9u + 40u + 1u + 1u + 4u) << k.name;

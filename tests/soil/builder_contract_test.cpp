@@ -23,6 +23,7 @@
 
 #include "py_fixture.hpp"
 #include "soil/pycache.hpp"
+#include "run/inputedit.hpp"
 
 namespace builder_contract_test {
 
@@ -60,7 +61,7 @@ struct BuilderCase {
 };
 
 void clay(RunContext& ctx, int L, double c, double gamma, double e50, double J, double k) {
-  auto& s = ctx.soilcurves;
+  auto& s = ctx.tables.soilcurves;
   set_col(s.SCCOHES, L, c, c);
   set_col(s.SCGAMMA, L, gamma, gamma);
   set_col(s.SCE50, L, e50, e50);
@@ -69,7 +70,7 @@ void clay(RunContext& ctx, int L, double c, double gamma, double e50, double J, 
 }
 
 void frictional(RunContext& ctx, int L, double c, double phi_deg, double gamma, double k) {
-  auto& s = ctx.soilcurves;
+  auto& s = ctx.tables.soilcurves;
   set_col(s.SCCOHES, L, c, c);
   set_col(s.SCPHI, L, rad(phi_deg), rad(phi_deg));
   set_col(s.SCGAMMA, L, gamma, gamma);
@@ -81,7 +82,7 @@ using trelk::model::Soilcurves;
 // User p-y curves (code 5): one set of two curves that reach below the pile, used by
 // every pile.
 void user_curves(RunContext& ctx) {
-  auto& uc = ctx.usercurves;
+  auto& uc = edit_input(ctx).usercurves;
   uc.nsets = 1;
   uc.set.resize(1);
   auto& S = uc.set(1);
@@ -101,7 +102,7 @@ void user_curves(RunContext& ctx) {
       c.p(i) = ps[k - 1][i - 1];
     }
   }
-  for (int p = 1; p <= 16; ++p) ctx.arrays.PILEPYSET(p) = 1;
+  for (int p = 1; p <= 16; ++p) ctx.run.arrays.PILEPYSET(p) = 1;
 }
 
 // US customary units (lb, in). The soft-clay values of code 1 also make the upper layer of
@@ -130,7 +131,7 @@ const std::vector<BuilderCase>& cases() {
       {9, "WeakRock",
        [](RunContext& c, int L, double f) {
          clay(c, L, 300.0 * f, 0.05, 0.0004, 40.0, 0.0);
-         set_col(c.soilcurves.SCEROCK, L, 8e4 * f, 8e4 * f);
+         set_col(c.tables.soilcurves.SCEROCK, L, 8e4 * f, 8e4 * f);
        },
        &Soilcurves::SCCOHES, 300.0, 0, 21, true},
       {10, "StiffClayWithK", [](RunContext& c, int L, double f) { clay(c, L, 15.0 * f, 0.04, 0.005, 0.0, 500.0); },
@@ -156,7 +157,7 @@ class BuilderContract : public PyFixture, public ::testing::WithParamInterface<B
  protected:
   void SetUp() override {
     PyFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
   // Soft clay over two layers of the model under test (the lower one weaker); the pile of
   // kN increments reaches into the third layer.
@@ -213,7 +214,7 @@ class StrengthContract : public BuilderContract {};
 // the same resistance at the same deflection.
 TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) {
   profile();
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   const int j = A.LAYNODE2(1, 2);
   ASSERT_GT(j, 1);
   deflect(1.0);
@@ -228,10 +229,10 @@ TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) 
   A.NODEDEPTH(2, 2) = A.NODEXP(2, 2) = x + kH;
   A.LAYNODE2(2, 2) = A.LAYNODE1(2, 2) = 1;
   A.LAYEQD2(2, 2) = zeq_top;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.curvefile.flag = 1;
-  ctx.pyrequests.npts = 0;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.state.curvepoint.flag = 1;
+  ctx.state.pyreport.npts = 0;
   std::vector<double> d(3, 0.0), e(3, 0.0), s1(3, 0.0), s2(3, 0.0), f(3, 0.0), r(3, 0.0);
   int status = 0;
   frame(2, status, d, e, s1, s2, f, r);
@@ -239,15 +240,15 @@ TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) 
   EXPECT_EQ(A.LAYEQD2(2, 2), zeq_top);  // report mode reads the stored equivalent depth
   std::vector<double> y(18), p(18);
   for (int k = 1; k <= 17; ++k) {
-    y[k] = ctx.curvefile.ptdefl(k);
-    p[k] = ctx.curvefile.ptres(k);
+    y[k] = ctx.state.curvepoint.ptdefl(k);
+    p[k] = ctx.state.curvepoint.ptres(k);
     ASSERT_TRUE(std::isfinite(y[k]) && std::isfinite(p[k])) << "point " << k;
   }
   EXPECT_GT(p[17], 0.0);
 
-  ctx.anlctl.curveout = 0;
-  ctx.anlctl.pyprint = 0;
-  ctx.curvefile.flag = 0;
+  ctx.state.pyreport.curveout = 0;
+  ctx.state.pyreport.pyprint = 0;
+  ctx.state.curvepoint.flag = 0;
   for (int k = 1; k <= 17; ++k) {
     DEFL.assign(kN + 2, 0.0);
     DEFL[j] = y[k];
@@ -260,12 +261,12 @@ TEST_P(BuilderLoopContract, ReportModeInALowerLayerPrintsTheCurveOfTheAnalysis) 
 TEST_P(StrengthContract, ZeroStrengthThroughoutALowerLayer) {
   const BuilderCase& c = GetParam();
   profile();
-  for (int L : {2, 3}) set_col(ctx.soilcurves.*c.strength, L, 0.0, 0.0);
+  for (int L : {2, 3}) set_col(ctx.tables.soilcurves.*c.strength, L, 0.0, 0.0);
   deflect(1.0);
   const int status = solve();
   EXPECT_EQ(status, c.status_layer);
   if (c.status_layer == 0) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int j = A.LAYNODE2(1, 2); j <= kN + 1; ++j) EXPECT_EQ(PREAC[j], 0.0) << "node " << j;
     EXPECT_NE(PREAC[2], 0.0);  // the soft clay above keeps its resistance
   }
@@ -279,7 +280,7 @@ TEST_P(StrengthContract, ZeroStrengthAtTheFirstNode) {
   soil({{0.0, kBottom, c.code}});
   c.strong(ctx, 1, 1.0);
   if (c.prepare) c.prepare(ctx);
-  set_col(ctx.soilcurves.*c.strength, 1, 0.0, c.strength_value);
+  set_col(ctx.tables.soilcurves.*c.strength, 1, 0.0, c.strength_value);
   deflect(1.0);
   const int status = solve();
   EXPECT_EQ(status, c.status_first);
@@ -294,7 +295,7 @@ TEST_P(StrengthContract, ZeroStrengthAtTheFirstNode) {
 TEST_P(BuilderContract, LayerSumsAreASoilProperty) {
   const BuilderCase& c = GetParam();
   profile();
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   deflect(1.0);
   ASSERT_EQ(solve(), 0);
   const double s1 = A.LAYEQD1(1, 1), s2 = A.LAYEQD1(1, 2), s3 = A.LAYEQD1(1, 3);
@@ -330,12 +331,12 @@ TEST_P(BuilderContract, LayerSumsAreASoilProperty) {
 // them instead of building them; it writes exactly what a build afresh writes.
 TEST_P(BuilderLoopContract, KeptCurvesReadAsAFreshBuild) {
   profile();
-  ctx.anlctl.ctl(16) = 1;
-  auto& A = ctx.arrays;
+  ctx.run.anlctl.ctl(16) = 1;
+  auto& A = ctx.run.arrays;
   A.PILESMVFLG(1) = 1;
   deflect(1.0);
   ASSERT_EQ(solve(), 0);
-  const auto* store = dynamic_cast<const trelk::soil::PyPileStore*>(ctx.pilecache.curves[1].get());
+  const auto* store = dynamic_cast<const trelk::soil::PyPileStore*>(ctx.state.pilecache.curves[1].get());
   ASSERT_NE(store, nullptr);
   ASSERT_TRUE(store->valid);
   ASSERT_EQ(store->builds, 1);
@@ -370,7 +371,7 @@ TEST_P(BuilderLoopContract, KeptCurvesReadAsAFreshBuild) {
   const std::vector<double> kept = outputs();
   EXPECT_NE(kept, before);
 
-  ctx.pilecache.renew();
+  ctx.state.pilecache.renew();
   clear();
   ASSERT_EQ(solve(), 0);
   EXPECT_EQ(store->builds, 2);  // built afresh
@@ -387,8 +388,8 @@ TEST_P(BuilderLoopContract, KeptCurvesReadAsAFreshBuild) {
 TEST_P(BuilderContract, ParallelPilesMatchSerial) {
   constexpr int kPiles = 16;
   profile();
-  ctx.anlctl.ctl(16) = 1;
-  auto& A = ctx.arrays;
+  ctx.run.anlctl.ctl(16) = 1;
+  auto& A = ctx.run.arrays;
   A.PFACTY1(1) = 1.3;
   for (int p = 2; p <= kPiles; ++p) {
     A.PILEPROP(p) = 1;
@@ -402,8 +403,8 @@ TEST_P(BuilderContract, ParallelPilesMatchSerial) {
       A.LAYNODE1(p, L) = A.LAYNODE1(1, L);
     }
   }
-  const double ncycles = ctx.anlctl.ncycles;
-  const double pi = ctx.numconst.pi;
+  const double ncycles = ctx.run.anlctl.ncycles;
+  const double pi = ctx.run.numconst.pi;
   constexpr int kNodes = kN + 2;
   auto solve_all = [&](bool parallel, std::vector<std::vector<double>>& out, std::vector<int>& st) {
     for (int p = 1; p <= kPiles; ++p)
@@ -447,8 +448,8 @@ TEST_P(BuilderContract, ParallelPilesMatchSerial) {
     EXPECT_EQ(sb[p], 0) << "pile " << p;
     EXPECT_EQ(a[p], b[p]) << "pile " << p;
   }
-  EXPECT_EQ(ctx.anlctl.ncycles, ncycles);
-  EXPECT_EQ(ctx.numconst.pi, pi);
+  EXPECT_EQ(ctx.run.anlctl.ncycles, ncycles);
+  EXPECT_EQ(ctx.run.numconst.pi, pi);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuilder, BuilderContract, ::testing::ValuesIn(cases()), case_name);

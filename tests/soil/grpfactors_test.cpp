@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
+#include "core/status.hpp"
 #include "model/modelarrays.hpp"
-#include "run/context.hpp"
-#include "run/status.hpp"
 #include "soil/grpfactors.hpp"
 #include "soil_fixture.hpp"
 
@@ -28,8 +28,8 @@ class GroupFactors : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    ctx.psecttables->SECDIAM.top(1, 1) = D;
-    ctx.psecttables->SECDIAM.top(2, 1) = 2 * D;
+    ctx.tables.psecttables->SECDIAM.top(1, 1) = D;
+    ctx.tables.psecttables->SECDIAM.top(2, 1) = 2 * D;
   }
   void TearDown() override {
     int status = 0;
@@ -38,10 +38,10 @@ class GroupFactors : public ::testing::Test {
 
   // Spatial piles at (Y, Z), of type 1 unless given.
   void spatial(const std::vector<std::array<double, 2>>& yz, const std::vector<int>& types = {}) {
-    ctx.anlctl.model = 3;
-    ctx.numconst.npiles = static_cast<int>(yz.size());
-    auto& A = ctx.arrays;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    ctx.run.anlctl.model = 3;
+    ctx.run.numconst.npiles = static_cast<int>(yz.size());
+    auto& A = ctx.run.arrays;
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       A.PILEY(i) = yz[i - 1][0];
       A.PILEZ(i) = yz[i - 1][1];
       A.PILENROW(i) = 1.0;
@@ -54,10 +54,10 @@ class GroupFactors : public ::testing::Test {
     double y, m, S;
   };
   void planar(const std::vector<Row>& rows) {
-    ctx.anlctl.model = 2;
-    ctx.numconst.npiles = static_cast<int>(rows.size());
-    auto& A = ctx.arrays;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) {
+    ctx.run.anlctl.model = 2;
+    ctx.run.numconst.npiles = static_cast<int>(rows.size());
+    auto& A = ctx.run.arrays;
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) {
       A.PILEY(i) = rows[i - 1].y;
       A.PILEZ(i) = 0.0;
       A.PILENROW(i) = rows[i - 1].m;
@@ -68,12 +68,12 @@ class GroupFactors : public ::testing::Test {
 
   std::vector<double> p1() {
     std::vector<double> v;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) v.push_back(ctx.arrays.PFACTP1(i));
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) v.push_back(ctx.run.arrays.PFACTP1(i));
     return v;
   }
   std::vector<double> p2() {
     std::vector<double> v;
-    for (int i = 1; i <= ctx.numconst.npiles; ++i) v.push_back(ctx.arrays.PFACTP2(i));
+    for (int i = 1; i <= ctx.run.numconst.npiles; ++i) v.push_back(ctx.run.arrays.PFACTP2(i));
     return v;
   }
   void g1(double s) { GRPPMULT1(ctx, s); }
@@ -98,17 +98,17 @@ TEST_F(GroupFactors, TwoPileCases) {
   for (const auto& c : cases) {
     spatial({c.a, c.b});
     g1(c.sign);
-    EXPECT_NEAR(ctx.arrays.PFACTP1(1), c.fa, 5e-5) << c.what;
-    EXPECT_NEAR(ctx.arrays.PFACTP1(2), c.fb, 5e-5) << c.what;
-    EXPECT_EQ(ctx.arrays.PFACTY1(1), 1.0);
+    EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), c.fa, 5e-5) << c.what;
+    EXPECT_NEAR(ctx.run.arrays.PFACTP1(2), c.fb, 5e-5) << c.what;
+    EXPECT_EQ(ctx.run.arrays.PFACTY1(1), 1.0);
   }
 }
 
 TEST_F(GroupFactors, SinglePileIsOne) {
   spatial({{3, 4}});
-  ctx.arrays.PFACTP1(1) = 0.3;
+  ctx.run.arrays.PFACTP1(1) = 0.3;
   g1(1.0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(1), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(1), 1.0);
 }
 
 // A planar row of 3 at 3D: middle 0.64^2 3^0.68 = 0.8646, outer 0.9298 (the pair 6D apart
@@ -116,9 +116,9 @@ TEST_F(GroupFactors, SinglePileIsOne) {
 TEST_F(GroupFactors, PlanarRowOfThree) {
   planar({{10.0, 3.0, 3 * D}});
   g1(1.0);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(1), (0.8646 + 2 * 0.9298) / 3, 5e-5);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(1), 0.9081, 5e-5);
-  EXPECT_EQ(ctx.arrays.PILEHORZ(1), 10.0);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), (0.8646 + 2 * 0.9298) / 3, 5e-5);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), 0.9081, 5e-5);
+  EXPECT_EQ(ctx.run.arrays.PILEHORZ(1), 10.0);
 }
 
 // 2 x 2 spatial group at 3D along +Y: the leading pair 0.9298 x 0.9314 (the diagonal
@@ -141,32 +141,32 @@ TEST_F(GroupFactors, TwoByTwoGroup) {
 TEST_F(GroupFactors, TwoPlanarRowsOfTwo) {
   planar({{0.0, 2.0, 3 * D}, {4 * D, 2.0, 3 * D}});
   g1(1.0);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(2), 0.9298, 5e-5);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(1), 0.7014, 5e-5);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(2), 0.9298, 5e-5);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), 0.7014, 5e-5);
 }
 
 // Diameters 12 and 24, 54 apart side by side: 3 mean diameters, or 4.5 of pile 1's.
 TEST_F(GroupFactors, DiameterOption) {
   spatial({{0, 0}, {0, 54}}, {1, 2});
-  ctx.anlctl.ctl(14) = 1;
+  ctx.run.anlctl.ctl(14) = 1;
   g1(1.0);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(1), 0.9298, 5e-5);
-  EXPECT_NEAR(ctx.arrays.PFACTP1(2), 0.9298, 5e-5);
-  ctx.anlctl.ctl(14) = 0;
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(1), 0.9298, 5e-5);
+  EXPECT_NEAR(ctx.run.arrays.PFACTP1(2), 0.9298, 5e-5);
+  ctx.run.anlctl.ctl(14) = 0;
   g1(1.0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(1), 1.0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(2), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(1), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(2), 1.0);
 }
 
 // A row standing for no pile has no segment, keeps the factors 1 and its PILEHORZ.
 TEST_F(GroupFactors, RowOfNoPile) {
   planar({{0.0, 0.0, 3 * D}, {0.0, 1.0, 3 * D}});
-  ctx.arrays.PILEHORZ(1) = -5.0;
+  ctx.run.arrays.PILEHORZ(1) = -5.0;
   g1(1.0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(1), 1.0);
-  EXPECT_EQ(ctx.arrays.PFACTP1(2), 1.0);
-  EXPECT_EQ(ctx.arrays.PILEHORZ(1), -5.0);
-  EXPECT_EQ(ctx.arrays.PILEHORZ(2), 0.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(1), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PFACTP1(2), 1.0);
+  EXPECT_EQ(ctx.run.arrays.PILEHORZ(1), -5.0);
+  EXPECT_EQ(ctx.run.arrays.PILEHORZ(2), 0.0);
 }
 
 // A random clustered group: every factor at most 1; each equals the product over every
@@ -187,7 +187,7 @@ TEST_F(GroupFactors, RandomGroupMatchesAllPairsAndExchange) {
     types.push_back(ty(rng));
   }
   for (int opt : {0, 1}) {
-    ctx.anlctl.ctl(14) = opt;
+    ctx.run.anlctl.ctl(14) = opt;
     spatial(yz, types);
     for (double sign : {1.0, -1.0}) {
       g1(sign);
@@ -201,7 +201,7 @@ TEST_F(GroupFactors, RandomGroupMatchesAllPairsAndExchange) {
         }
         ASSERT_EQ(f[a], p) << "pile " << a + 1 << " option " << opt << " sign " << sign;
         ASSERT_LE(f[a], 1.0);
-        ASSERT_EQ(ctx.arrays.PFACTY1(a + 1), 1.0);
+        ASSERT_EQ(ctx.run.arrays.PFACTY1(a + 1), 1.0);
       }
       std::vector<std::array<double, 2>> zy;
       for (const auto& v : yz) zy.push_back({v[1], v[0]});
@@ -245,17 +245,17 @@ TEST_F(GroupFactors, KeptFactorsFollowTheModel) {
   EXPECT_NE(plus, minus);
   g1(1.0);
   EXPECT_EQ(p1(), plus);
-  ctx.arrays.PILEY(1) = -D;  // moved: recomputed
+  ctx.run.arrays.PILEY(1) = -D;  // moved: recomputed
   g1(1.0);
   EXPECT_NE(p1(), plus);
-  ctx.arrays.PILEY(1) = 0.0;
+  ctx.run.arrays.PILEY(1) = 0.0;
   g1(1.0);
   EXPECT_EQ(p1(), plus);
-  ctx.psecttables->SECDIAM.top(1, 1) = 2 * D;  // another diameter: recomputed
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = 2 * D;  // another diameter: recomputed
   g1(1.0);
   EXPECT_NE(p1(), plus);
-  ctx.psecttables->SECDIAM.top(1, 1) = D;
-  ctx.arrays.PFACTP1(2) = 0.1;  // the factors are written again from the kept ones
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = D;
+  ctx.run.arrays.PFACTP1(2) = 0.1;  // the factors are written again from the kept ones
   g1(1.0);
   EXPECT_EQ(p1(), plus);
 }
@@ -265,9 +265,9 @@ class GroupRowCheck : public soiltest::SoilFiles {
   void rows(const std::vector<int>& m) {
     trelk::model::ALLOCMODEL(ctx, status_);
     ASSERT_EQ(status_, 0);
-    ctx.anlctl.ctl(2) = 2;
-    ctx.numconst.nrow2d = static_cast<int>(m.size());
-    for (int i = 1; i <= ctx.numconst.nrow2d; ++i) ctx.arrays.PILEINP2D(i, 2) = m[i - 1];
+    ctx.run.anlctl.ctl(2) = 2;
+    ctx.run.numconst.nrow2d = static_cast<int>(m.size());
+    for (int i = 1; i <= ctx.run.numconst.nrow2d; ++i) ctx.run.arrays.PILEINP2D(i, 2) = m[i - 1];
   }
   void TearDown() override {
     int s = 0;
@@ -278,7 +278,7 @@ class GroupRowCheck : public soiltest::SoilFiles {
 
 TEST_F(GroupRowCheck, RefusesRowsStandingForTooManyPiles) {
   rows({20000, 5001});
-  ctx.anlctl.ctl(8) = 1;
+  ctx.run.anlctl.ctl(8) = 1;
   int status = 0;
   trelk::soil::GRPROWCHECK(ctx, status);
   EXPECT_EQ(status, trelk::kStatusInputError);
@@ -289,12 +289,12 @@ TEST_F(GroupRowCheck, RefusesRowsStandingForTooManyPiles) {
 
 TEST_F(GroupRowCheck, AcceptsRowsAtTheLimitOrWithoutGroupFactors) {
   rows({20000, 5000});
-  ctx.anlctl.ctl(8) = 1;
+  ctx.run.anlctl.ctl(8) = 1;
   int status = 0;
   trelk::soil::GRPROWCHECK(ctx, status);
   EXPECT_EQ(status, 0);
-  ctx.arrays.PILEINP2D(2, 2) = 100000;
-  ctx.anlctl.ctl(8) = 0;
+  ctx.run.arrays.PILEINP2D(2, 2) = 100000;
+  ctx.run.anlctl.ctl(8) = 0;
   trelk::soil::GRPROWCHECK(ctx, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(runtime(), "");

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "analysis/pileloop.hpp"
+#include "core/status.hpp"
 #include "io/pilesink.hpp"
-#include "run/status.hpp"
 #include "soil/pysand.hpp"
 #include "soil/pyuser.hpp"
 #include "soil/soilprops.hpp"
@@ -42,7 +42,7 @@ void pile_work(RunContext& ctx, int p) {
     st = kStatusSandZeroPhi;
   }
   if (p % 9 == 4) soil::COHESIONAT(ctx, 500.0, st);  // beyond the deepest point
-  ctx.sink.pile_status(p, st);
+  ctx.run.sink.pile_status(p, st);
 }
 
 enum class Way {
@@ -55,26 +55,26 @@ Outcome run_piles(int threads, Way way) {
   const std::string dir = testutil::make_temp_dir("sink");
   auto ctx = std::make_unique<RunContext>();
   soiltest::set_profile(*ctx, {{0.0, 100.0, 1}});
-  EXPECT_EQ(ctx->units.open(soiltest::kResultsFile, dir + "/results.out", io::Access::Write), 0);
-  EXPECT_EQ(ctx->units.open(soiltest::kRuntimeFile, dir + "/runtime.out", io::Access::Write), 0);
+  EXPECT_EQ(ctx->run.units.open(soiltest::kResultsFile, dir + "/results.out", io::Access::Write), 0);
+  EXPECT_EQ(ctx->run.units.open(soiltest::kRuntimeFile, dir + "/runtime.out", io::Access::Write), 0);
   Outcome o;
   if (way == Way::Loop) {
     EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) { pile_work(*ctx, p); }));
-    o.loop_status = ctx->sink.end_loop(ctx->units);
+    o.loop_status = ctx->run.sink.end_loop(ctx->run.units);
   } else if (way == Way::Nested) {
     EXPECT_FALSE(analysis::run_piles(*ctx, kPiles, threads, [&](int p, int) {
       analysis::run_tasks(*ctx, 2, 2, [&](int task) {
         if (task == 1) pile_work(*ctx, p);
       });
     }));
-    o.loop_status = ctx->sink.end_loop(ctx->units);
+    o.loop_status = ctx->run.sink.end_loop(ctx->run.units);
   } else {
     for (int p = 1; p <= kPiles; ++p) pile_work(*ctx, p);
   }
-  ctx->units.close_all();
+  ctx->run.units.close_all();
   o.results = testutil::read_file(dir + "/results.out");
   o.runtime = testutil::read_file(dir + "/runtime.out");
-  o.solvstat = ctx->anlctl.solvstat;
+  o.solvstat = ctx->state.pilestatus.solvstat;
   testutil::remove_dir(dir);
   return o;
 }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 #include "soil/pycurve.hpp"
 
@@ -47,14 +47,14 @@ class PyFixture : public ::testing::Test {
     int status = 0;
     trelk::model::ALLOCMODEL(ctx, status);
     ASSERT_EQ(status, 0);
-    ctx.numconst.unitsys = 1;
+    ctx.run.numconst.unitsys = 1;
     trelk::report::UNITLABELS(ctx, 1, 0);
     dir_ = trelk::testutil::make_temp_dir("pycurve");
     ASSERT_FALSE(dir_.empty());
     ASSERT_TRUE(trelk::testutil::open_channels(ctx, dir_, {kRuntime, kResults, kPlot, kEcho}, ".txt"));
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     int status = 0;
     trelk::model::FREEMODEL(ctx, status);
     trelk::testutil::remove_dir(dir_);
@@ -63,7 +63,7 @@ class PyFixture : public ::testing::Test {
   std::string file(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".txt"); }
   // Closes the channel and returns what was written to it.
   std::string contents(int ch) {
-    ctx.units.close(ch);
+    ctx.run.units.close(ch);
     return slurp(file(ch));
   }
 
@@ -71,16 +71,16 @@ class PyFixture : public ::testing::Test {
   // headx and its ground line at ground below the head (negative: above the head). The
   // node arrays get n + 2 elements (element 0 unused).
   void pile(int n, double h, double width = 24.0, double headx = 0.0, double ground = 0.0) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     n_ = n;
-    ctx.piletypes.PTNINC(1) = n;
-    ctx.piletypes.PTLENGTH(1) = n * h;
-    ctx.piletypes.PTINCLEN(1) = h;
-    ctx.piletypes.PTNSECT(1) = 1;
-    ctx.psecttables->SECFROM(1, 1) = 0.0;
-    ctx.psecttables->SECTO(1, 1) = n * h;
-    ctx.psecttables->SECDIAM.top(1, 1) = width;
-    ctx.psecttables->SECDIAM.bot(1, 1) = width;
+    ctx.tables.piletypes.PTNINC(1) = n;
+    ctx.tables.piletypes.PTLENGTH(1) = n * h;
+    ctx.tables.piletypes.PTINCLEN(1) = h;
+    ctx.tables.piletypes.PTNSECT(1) = 1;
+    ctx.tables.psecttables->SECFROM(1, 1) = 0.0;
+    ctx.tables.psecttables->SECTO(1, 1) = n * h;
+    ctx.tables.psecttables->SECDIAM.top(1, 1) = width;
+    ctx.tables.psecttables->SECDIAM.bot(1, 1) = width;
     A.PILEPROP(1) = 1;
     A.PILEHEADX(1) = headx;
     A.PILEGROUND(1) = ground;
@@ -101,11 +101,11 @@ class PyFixture : public ::testing::Test {
   // top < x <= bottom (the first layer also takes a node on its top), so that a node on a
   // boundary closes the slices of the layer above.
   void soil(const std::vector<SoilLayer>& layers) {
-    auto& sc = ctx.soilcurves;
-    auto& A = ctx.arrays;
+    auto& sc = ctx.tables.soilcurves;
+    auto& A = ctx.run.arrays;
     const int nl = static_cast<int>(layers.size());
     trelk::testutil::set_layer_depths(ctx, layers);
-    ctx.numconst.nlayers = nl;
+    ctx.run.numconst.nlayers = nl;
     trelk::testutil::for_each_soil_point(layers, [&](int k, const SoilLayer& l) {
       sc.SCGAMMA(k) = l.gamma;
       sc.SCCOHES(k) = l.c;

@@ -13,6 +13,7 @@
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -110,22 +111,22 @@ class ApiFrame : public PyFixture {
  protected:
   void SetUp() override {
     PyFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
   void set_phi(int layer, double deg) {
-    ctx.soilcurves.SCPHI(2 * layer - 1) = ctx.soilcurves.SCPHI(2 * layer) = rad(deg);
+    ctx.tables.soilcurves.SCPHI(2 * layer - 1) = ctx.tables.soilcurves.SCPHI(2 * layer) = rad(deg);
   }
   void report_node(double z) {
     pile(20, 12.0, 24.0);
     soil({{0.0, 480.0, 8, 0.0, 0.0361, 0.0, 0.0, 50.0}});
     set_phi(1, 30.0);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = z;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = z + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -148,7 +149,7 @@ TEST_F(ApiFrame, NodeOutputsMatchTheCurve) {
     const double z = 12.0 * (j - 1);
     sum += 12.0 * apisand_curve(0.0361, rad(30.0), 50.0, 24.0, z, z, 1, 1).puA;
   }
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
 }
 
 TEST_F(ApiFrame, ZeroFrictionStopsBelowTheFirstNodeOnly) {
@@ -170,7 +171,7 @@ TEST_F(ApiFrame, ZeroFrictionStopsBelowTheFirstNodeOnly) {
   // a layer of one node in soil: its first node gives the zero curve and no stop
   pile(20, 12.0, 24.0);
   soil({{0.0, 12.0, 8, 0.0, 0.0361, 0.0, 0.0, 50.0}, {12.0, 480.0, 1}});
-  ctx.arrays.LAYNODE2(1, 1) = ctx.arrays.LAYNODE1(1, 1) = 2;  // node 2, 12 in deep
+  ctx.run.arrays.LAYNODE2(1, 1) = ctx.run.arrays.LAYNODE1(1, 1) = 2;  // node 2, 12 in deep
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.3;
   DEFL[2] = 0.3;
   status = 0;
@@ -188,16 +189,16 @@ TEST_F(ApiFrame, ZeroFrictionStopsBelowTheFirstNodeOnly) {
 TEST_F(ApiFrame, ReportHeaderHeadingAndPlotPoint) {
   report_node(120.0);
   const ApiSandCurve cv = apisand_curve(0.0361, rad(30.0), 50.0, 24.0, 120.0, 120.0, 1, 1);
-  ctx.pyrequests.npts = 1;
-  ctx.pyrequests.nreq = 1;
-  ctx.pyrequests.current = 1;
-  ctx.pyrequests.req(1).npts = 1;
-  ctx.pyrequests.req(1).defl(1) = cv.yr;
-  ctx.numconst.pi = 3.1415927410125732;
+  ctx.state.pyreport.npts = 1;
+  edit_input(ctx).pyrequests.nreq = 1;
+  ctx.state.pyreport.current = 1;
+  edit_input(ctx).pyrequests.req(1).npts = 1;
+  edit_input(ctx).pyrequests.req(1).defl(1) = cv.yr;
+  ctx.run.numconst.pi = 3.1415927410125732;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.numconst.pi, kPi);  // report mode: the word is left exact
+  EXPECT_EQ(ctx.run.numconst.pi, kPi);  // report mode: the word is left exact
   const std::string echo = contents(pytest::kEcho);
   const std::string head =
       "\n"
@@ -232,24 +233,24 @@ TEST_F(ApiFrame, ReportHeaderHeadingAndPlotPoint) {
 // The curve file takes the unmultiplied curve; the printed rows carry the group factor.
 TEST_F(ApiFrame, CurveFileWithoutMultipliersReportWithThem) {
   report_node(120.0);
-  ctx.arrays.PFACTP1(1) = 0.5;
-  ctx.curvefile.flag = 1;
+  ctx.run.arrays.PFACTP1(1) = 0.5;
+  ctx.state.curvepoint.flag = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 8);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 8);
   const ApiSandCurve cv = apisand_curve(0.0361, rad(30.0), 50.0, 24.0, 120.0, 120.0, 1, 1);
   for (int k = 1; k <= 17; ++k) {
-    EXPECT_DOUBLE_EQ(ctx.curvefile.ptdefl(k), cv.ladder(k)) << k;
-    EXPECT_DOUBLE_EQ(ctx.curvefile.ptres(k), cv.p(cv.ladder(k))) << k;
+    EXPECT_DOUBLE_EQ(ctx.state.curvepoint.ptdefl(k), cv.ladder(k)) << k;
+    EXPECT_DOUBLE_EQ(ctx.state.curvepoint.ptres(k), cv.p(cv.ladder(k))) << k;
   }
   // report mode: the plot points carry the factor
-  ctx.curvefile.flag = 0;
-  ctx.pyrequests.npts = 1;
-  ctx.pyrequests.nreq = 1;
-  ctx.pyrequests.current = 1;
-  ctx.pyrequests.req(1).npts = 1;
-  ctx.pyrequests.req(1).defl(1) = cv.yr;
+  ctx.state.curvepoint.flag = 0;
+  ctx.state.pyreport.npts = 1;
+  edit_input(ctx).pyrequests.nreq = 1;
+  ctx.state.pyreport.current = 1;
+  edit_input(ctx).pyrequests.req(1).npts = 1;
+  edit_input(ctx).pyrequests.req(1).defl(1) = cv.yr;
   run(status);
   const std::string plot = contents(pytest::kPlot);
   EXPECT_NE(plot.find("   0.19065427        435.60353    "), std::string::npos) << plot;
@@ -260,11 +261,11 @@ TEST_F(ApiFrame, AnalysisDoesNotWriteThePiWord) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 480.0, 8, 0.0, 0.0361, 0.0, 0.0, 50.0}});
   set_phi(1, 30.0);
-  ctx.numconst.pi = 3.1415927410125732;
+  ctx.run.numconst.pi = 3.1415927410125732;
   int status = 0;
   run(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.numconst.pi, 3.1415927410125732);
+  EXPECT_EQ(ctx.run.numconst.pi, 3.1415927410125732);
   // the curve itself uses the exact pi whatever the word holds
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.3;
   run(status);

@@ -13,6 +13,7 @@
 #include "py_fixture.hpp"
 #include "soil/pycache.hpp"
 #include "soil/pyuser.hpp"
+#include "run/inputedit.hpp"
 
 namespace pycache_test {
 
@@ -37,10 +38,10 @@ class KeptCurves : public PyFixture {
  protected:
   void SetUp() override {
     PyFixture::SetUp();
-    ctx.numconst.pi = pytest::kPi;
+    ctx.run.numconst.pi = pytest::kPi;
     pile(kN, kH);
     soil({{0.0, 63.0, 3}, {63.0, 400.0, 4}});
-    auto& sc = ctx.soilcurves;
+    auto& sc = ctx.tables.soilcurves;
     for (int k : {1, 2}) {
       sc.SCCOHES(k) = 15.0;
       sc.SCGAMMA(k) = 0.04;
@@ -50,13 +51,13 @@ class KeptCurves : public PyFixture {
       sc.SCPHI(k) = rad(35.0);
       sc.SCGAMMA(k) = 0.0361;
     }
-    ctx.anlctl.ctl(16) = 1;
-    ctx.anlctl.loadkind = 0;
-    ctx.anlctl.ncycles = 10.0;
+    ctx.run.anlctl.ctl(16) = 1;
+    ctx.run.anlctl.loadkind = 0;
+    ctx.run.anlctl.ncycles = 10.0;
     for (int j = 1; j <= kN + 1; ++j) DEFL[j] = 0.02 * j;
   }
   std::vector<double> outputs() {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     std::vector<double> v;
     for (const auto* a : {&ESEC, &PREAC}) v.insert(v.end(), a->begin(), a->end());
     for (int L = 1; L <= 2; ++L) {
@@ -66,7 +67,7 @@ class KeptCurves : public PyFixture {
     return v;
   }
   long builds() const {
-    return dynamic_cast<const trelk::soil::PyPileStore&>(*ctx.pilecache.curves[1]).builds;
+    return dynamic_cast<const trelk::soil::PyPileStore&>(*ctx.state.pilecache.curves[1]).builds;
   }
 };
 
@@ -90,7 +91,7 @@ TEST_P(KeptCurvesChange, TheNextCallBuildsWithTheNewInput) {
   const std::vector<double> changed = outputs();
   EXPECT_NE(changed, first);
 
-  ctx.pilecache.renew();
+  ctx.state.pilecache.renew();
   run(status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(builds(), 3);
@@ -100,24 +101,24 @@ TEST_P(KeptCurvesChange, TheNextCallBuildsWithTheNewInput) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, KeptCurvesChange,
     ::testing::Values(
-        Change{"Cohesion", [](RunContext& c) { c.soilcurves.SCCOHES(2) = 9.0; }},
-        Change{"UnitWeight", [](RunContext& c) { c.soilcurves.SCGAMMA(4) = 0.05; }},
-        Change{"FrictionAngle", [](RunContext& c) { c.soilcurves.SCPHI(3) = rad(30.0); }},
-        Change{"LayerTop", [](RunContext& c) { c.soillayers.XTOP(2) = 60.0; }},
-        Change{"LoadingKind", [](RunContext& c) { c.anlctl.loadkind = 1; }},
-        Change{"Cycles", [](RunContext& c) { c.anlctl.ncycles = 200.0; }},
-        Change{"GroundLine", [](RunContext& c) { c.arrays.PILEGROUND(1) = 12.0; }},
-        Change{"Width", [](RunContext& c) { c.psecttables->SECDIAM.top(1, 1) = c.psecttables->SECDIAM.bot(1, 1) = 36.0; }},
+        Change{"Cohesion", [](RunContext& c) { c.tables.soilcurves.SCCOHES(2) = 9.0; }},
+        Change{"UnitWeight", [](RunContext& c) { c.tables.soilcurves.SCGAMMA(4) = 0.05; }},
+        Change{"FrictionAngle", [](RunContext& c) { c.tables.soilcurves.SCPHI(3) = rad(30.0); }},
+        Change{"LayerTop", [](RunContext& c) { c.tables.soillayers.XTOP(2) = 60.0; }},
+        Change{"LoadingKind", [](RunContext& c) { c.run.anlctl.loadkind = 1; }},
+        Change{"Cycles", [](RunContext& c) { c.run.anlctl.ncycles = 200.0; }},
+        Change{"GroundLine", [](RunContext& c) { c.run.arrays.PILEGROUND(1) = 12.0; }},
+        Change{"Width", [](RunContext& c) { c.tables.psecttables->SECDIAM.top(1, 1) = c.tables.psecttables->SECDIAM.bot(1, 1) = 36.0; }},
         Change{"EquivalentDepthTakenAgain",
                [](RunContext& c) {
-                 c.anlctl.ctl(16) = 0;
-                 c.arrays.LAYEQD2(1, 2) = 0.0;
+                 c.run.anlctl.ctl(16) = 0;
+                 c.run.arrays.LAYEQD2(1, 2) = 0.0;
                }},
         Change{"DepthFactors",
                [](RunContext& c) {
-                 c.anlctl.ctl(21) = 1;
-                 c.arrays.PILERFLSET(1) = 1;
-                 auto& rf = c.redfactors;
+                 c.run.anlctl.ctl(21) = 1;
+                 c.run.arrays.PILERFLSET(1) = 1;
+                 auto& rf = edit_input(c).redfactors;
                  rf.nsets = 1;
                  rf.set.resize(1);
                  auto& s = rf.set(1);
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Change{"NodePositions",
                [](RunContext& c) {
-                 for (int j = 1; j <= kN + 1; ++j) c.arrays.NODEDEPTH(1, j) = c.arrays.NODEXP(1, j) = 0.99 * kH * (j - 1);
+                 for (int j = 1; j <= kN + 1; ++j) c.run.arrays.NODEDEPTH(1, j) = c.run.arrays.NODEXP(1, j) = 0.99 * kH * (j - 1);
                }}),
     [](const ::testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
 
@@ -139,7 +140,7 @@ TEST_F(KeptCurves, ANewCaseBuildsAgain) {
   run(status);
   run(status);
   ASSERT_EQ(builds(), 1);
-  ctx.pilecache.renew();
+  ctx.state.pilecache.renew();
   run(status);
   EXPECT_EQ(builds(), 2);
 }
@@ -149,15 +150,15 @@ TEST_F(KeptCurves, ReportModeBuildsEveryTime) {
   int status = 0;
   run(status);
   ASSERT_EQ(builds(), 1);
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.curvefile.flag = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.state.curvepoint.flag = 1;
   run(status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(builds(), 1);
-  ctx.anlctl.curveout = 0;
-  ctx.anlctl.pyprint = 0;
-  ctx.curvefile.flag = 0;
+  ctx.state.pyreport.curveout = 0;
+  ctx.state.pyreport.pyprint = 0;
+  ctx.state.curvepoint.flag = 0;
   run(status);
   EXPECT_EQ(builds(), 1);  // the analysis store still holds
 }
@@ -167,7 +168,7 @@ TEST_F(KeptCurves, ReportModeBuildsEveryTime) {
 // without a status. The warning comes out at every call, so the build is never kept.
 TEST_F(KeptCurves, ABuildThatWarnsIsNotKept) {
   soil({{0.0, 400.0, 3}});
-  auto& sc = ctx.soilcurves;
+  auto& sc = ctx.tables.soilcurves;
   for (int k : {1, 2}) {
     sc.SCCOHES(k) = 15.0;
     sc.SCGAMMA(k) = 0.04;
@@ -179,13 +180,13 @@ TEST_F(KeptCurves, ABuildThatWarnsIsNotKept) {
   ASSERT_EQ(status, 0);
   const std::string once = contents(pytest::kResults);
   ASSERT_NE(once, "");
-  ASSERT_TRUE(ctx.units.open(pytest::kResults, file(pytest::kResults), trelk::io::Access::Write) == 0);
+  ASSERT_TRUE(ctx.run.units.open(pytest::kResults, file(pytest::kResults), trelk::io::Access::Write) == 0);
   run(status);
   run(status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(contents(pytest::kResults), once + once);
   EXPECT_EQ(builds(), 3);
-  EXPECT_FALSE(dynamic_cast<const trelk::soil::PyPileStore&>(*ctx.pilecache.curves[1]).valid);
+  EXPECT_FALSE(dynamic_cast<const trelk::soil::PyPileStore&>(*ctx.state.pilecache.curves[1]).valid);
 }
 
 // User curves (SOILMOD): the nodes found once serve the next calls; a change of the set's
@@ -195,8 +196,8 @@ class KeptUserNodes : public PyFixture {
   void SetUp() override {
     PyFixture::SetUp();
     pile(kN, kH);
-    ctx.anlctl.ctl(5) = 1;
-    auto& uc = ctx.usercurves;
+    ctx.run.anlctl.ctl(5) = 1;
+    auto& uc = edit_input(ctx).usercurves;
     uc.nsets = 1;
     uc.set.resize(1);
     auto& S = uc.set(1);
@@ -215,7 +216,7 @@ class KeptUserNodes : public PyFixture {
         c.p(i) = 100.0 * k * ys[i - 1] / (1.0 + ys[i - 1]);
       }
     }
-    ctx.arrays.PILEPYSET(1) = 1;
+    ctx.run.arrays.PILEPYSET(1) = 1;
     slots.assign(kN + 8, 0.0);
     esec.assign(kN + 8, 0.0);
     for (int k = 0; k <= kN; ++k) slots[static_cast<std::size_t>(k + 4)] = 0.01 * (k + 1);
@@ -229,15 +230,15 @@ class KeptUserNodes : public PyFixture {
 
 TEST_F(KeptUserNodes, ACurveDepthChangeFindsTheNodesAgain) {
   soilmod();
-  const auto* store = ctx.pilecache.users[1].get();
+  const auto* store = ctx.state.pilecache.users[1].get();
   ASSERT_NE(store, nullptr);
   soilmod();
   const std::vector<double> first = esec;
-  ctx.usercurves.set(1).curve(2).x = 200.0;
+  edit_input(ctx).usercurves.set(1).curve(2).x = 200.0;
   soilmod();
   const std::vector<double> changed = esec;
   EXPECT_NE(changed, first);
-  ctx.pilecache.renew();
+  ctx.state.pilecache.renew();
   std::fill(esec.begin(), esec.end(), -1.0);
   soilmod();
   // Nodes 0 to n, slots 4 to n + 4.

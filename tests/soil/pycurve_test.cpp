@@ -8,11 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
-#include "run/status.hpp"
 #include "soil/pysoftclay.hpp"
 #include "soil/soilprops.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ class Frame : public PyFixture {
 TEST_F(Frame, ReferenceNodeMatchesTheMethodByHand) {
   for (int lk : {1, 0}) {
     reference();
-    ctx.anlctl.loadkind = lk;
+    ctx.run.anlctl.loadkind = lk;
     for (int j = 1; j <= 21; ++j) DEFL[j] = 0.05 * j;
     DEFL[11] = 0.6;  // node 11 stands 120 in below the ground line: y = y50
     int status = 0;
@@ -72,7 +73,7 @@ TEST_F(Frame, ReferenceNodeMatchesTheMethodByHand) {
 
 TEST_F(Frame, CyclicDecayBranchByHand) {
   reference();
-  ctx.anlctl.loadkind = 0;
+  ctx.run.anlctl.loadkind = 0;
   DEFL[11] = 3.6;  // 6 y50 at 120 in, above xr = 216.03 in
   int status = 0;
   run(status);
@@ -98,7 +99,7 @@ TEST_F(Frame, NoSoilAboveTheGroundLine) {
     EXPECT_NEAR(ESEC[j] * 0.3, p_static_hand(z, 0.3), 1e-4) << j;
   }
   // afterwards PILEGRDX is the depth of the ground line below the head node
-  EXPECT_EQ(ctx.arrays.PILEGRDX(1), 36.0);
+  EXPECT_EQ(ctx.run.arrays.PILEGRDX(1), 36.0);
 }
 
 TEST_F(Frame, ZeroDeflectionUsesTheSmallDeflectionModulus) {
@@ -131,8 +132,8 @@ TEST_F(Frame, OtherCodesAreBuiltAsSoftClay) {
 TEST_F(Frame, BuilderStatusStillVisitsEveryLayerAndSkipsTheGroundLinePass) {
   pile(20, 12.0, 24.0, 0.0, 30.0);
   soil({{0.0, 60.0, 1}, {60.0, 120.0, 1}, {120.0, 180.0, 13}, {180.0, 480.0, 14}});
-  ctx.soilcurves.SCNPTS = ctx.soilcurves.SCWNPTS = 2;
-  for (int L = 1; L <= 4; ++L) ctx.arrays.LAYEQD1(1, L) = 777.0;
+  ctx.tables.soilcurves.SCNPTS = ctx.tables.soilcurves.SCWNPTS = 2;
+  for (int L = 1; L <= 4; ++L) ctx.run.arrays.LAYEQD1(1, L) = 777.0;
   for (int j = 1; j <= 21; ++j) {
     DEFL[j] = 0.3;
     ESEC[j] = 99.0;
@@ -141,8 +142,8 @@ TEST_F(Frame, BuilderStatusStillVisitsEveryLayerAndSkipsTheGroundLinePass) {
   run(status);
   EXPECT_EQ(status, trelk::soil::kStatusBeyondCohesion);
   // layers 3 and 4 were visited: their builders started (sum reset) and returned at once
-  EXPECT_EQ(ctx.arrays.LAYEQD1(1, 3), 0.0);
-  EXPECT_EQ(ctx.arrays.LAYEQD1(1, 4), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD1(1, 3), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD1(1, 4), 0.0);
   // the ground-line pass did not run: nodes above the ground line keep their value
   EXPECT_EQ(ESEC[1], 99.0);
   EXPECT_EQ(ESEC[3], 99.0);
@@ -165,8 +166,8 @@ TEST_F(Frame, EquivalentDepthOfIdenticalLayersTendsToTrueDepth) {
       const int n = static_cast<int>(144.0 / h + 0.5);
       pile(n, h);
       soil({{0.0, 120.0, 1}, {120.0, 480.0, 1}});
-      ctx.anlctl.ctl(16) = 1;
-      ctx.anlctl.loadkind = lk;
+      ctx.run.anlctl.ctl(16) = 1;
+      ctx.run.anlctl.loadkind = lk;
       for (int j = 1; j <= n + 1; ++j) DEFL[j] = 0.2;
       int status = 0;
       run(status);
@@ -175,8 +176,8 @@ TEST_F(Frame, EquivalentDepthOfIdenticalLayersTendsToTrueDepth) {
       const double integral = 3.0 * 5 * 24 * 120 + (0.25 * 5 + 0.5 * 0.0347 * 24) * 120 * 120;
       const double f = lk == 1 ? 1.0 : 0.72;
       const double expect_sum = f * (integral + h * (pu_hand(120.0) - pu_hand(0.0)) / 2.0);
-      EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1), expect_sum, 1e-6 * expect_sum) << h;
-      const double zeq = ctx.arrays.LAYEQD2(1, 2);
+      EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), expect_sum, 1e-6 * expect_sum) << h;
+      const double zeq = ctx.run.arrays.LAYEQD2(1, 2);
       const double err = zeq - 120.0;
       EXPECT_GT(err, 0.0) << h;
       EXPECT_LT(err, h / 2.0) << h;
@@ -192,25 +193,25 @@ TEST_F(Frame, EquivalentDepthIsTrueDepthWithoutTheMethodAndKeptOnceSet) {
   for (int j = 1; j <= 13; ++j) DEFL[j] = 0.2;
   int status = 0;
   run(status);  // control value 16 = 0: true depth
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 60.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 60.0);
 
   // control value 17 = 1 and the same code above: true depth as well
   pile(12, 12.0);
   soil({{0.0, 60.0, 13, 5.0, 0.0347, 0.01, 0.5}, {60.0, 480.0, 13, 5.0, 0.0347, 0.01, 0.5}});
-  ctx.arrays.LAYEQD2(1, 2) = 0.0;
-  ctx.anlctl.ctl(16) = 1;
-  ctx.anlctl.ctl(17) = 1;
+  ctx.run.arrays.LAYEQD2(1, 2) = 0.0;
+  ctx.run.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(17) = 1;
   run(status);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 60.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 60.0);
 
   // a stronger upper layer: the equivalent depth lies deeper; later calls keep it
   pile(12, 12.0);
   soil({{0.0, 60.0, 1, 20.0}, {60.0, 480.0, 13, 5.0, 0.0347, 0.01, 0.5}});
   for (int j = 1; j <= 13; ++j) DEFL[j] = 0.2;
-  ctx.arrays.LAYEQD2(1, 2) = 0.0;
+  ctx.run.arrays.LAYEQD2(1, 2) = 0.0;
   run(status);
   ASSERT_EQ(status, 0);
-  const double zeq = ctx.arrays.LAYEQD2(1, 2);
+  const double zeq = ctx.run.arrays.LAYEQD2(1, 2);
   // F = sum over nodes 2..6 of 12 pu(z), with c = 20 except at node 6 on the boundary,
   // where the cohesion lookup gives the lower layer's 5; zeq is the root of
   // 360 z + (0.5*0.0347*24 + 0.5*0.5*5) z^2 = F (J = 0.5 in the lower layer)
@@ -225,9 +226,9 @@ TEST_F(Frame, EquivalentDepthIsTrueDepthWithoutTheMethodAndKeptOnceSet) {
   // node 7 (x = 72, 12 in into layer 2) is built at zeq + 12
   const SoftClayCurve cv = softclay_curve(13, 1, 5.0, 0.0347, 0.01, 0.5, 0.0, 24.0, zeq + 12.0);
   EXPECT_NEAR(ESEC[7] * 0.2, cv.p(0.2), 1e-9);
-  ctx.soilcurves.SCCOHES(1) = ctx.soilcurves.SCCOHES(2) = 40.0;
+  ctx.tables.soilcurves.SCCOHES(1) = ctx.tables.soilcurves.SCCOHES(2) = 40.0;
   run(status);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), zeq);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), zeq);
 }
 
 TEST(EqDepth, ClayBranchesByHand) {
@@ -259,11 +260,11 @@ TEST(EqDepth, ClayBranchesByHand) {
 TEST_F(Frame, EquivalentDepthOfALayerWithoutStrengthIsItsTrueDepth) {
   pile(12, 12.0);
   soil({{0.0, 60.0, 1}, {60.0, 480.0, 1, 0.0, 0.0}});
-  ctx.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(16) = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 60.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 60.0);
   for (int j = 7; j <= 13; ++j) EXPECT_EQ(PREAC[j], 0.0);
 }
 
@@ -273,9 +274,9 @@ struct PmCase {
 };
 
 TEST_F(PyFixture, PmultDepthOutsideASetAndInside) {
-  ctx.redfactors.nsets = 1;
-  ctx.redfactors.set.resize(1);
-  auto& s = ctx.redfactors.set(1);
+  edit_input(ctx).redfactors.nsets = 1;
+  edit_input(ctx).redfactors.set.resize(1);
+  auto& s = edit_input(ctx).redfactors.set(1);
   s.npts = 3;
   const double rows[3][3] = {{12.0, 0.5, 2.0}, {24.0, 0.7, 1.5}, {48.0, 0.9, 1.2}};
   for (int k = 1; k <= 3; ++k) {
@@ -289,7 +290,7 @@ TEST_F(PyFixture, PmultDepthOutsideASetAndInside) {
       {2, 18.0, 1.0, 1.0},  {-1, 18.0, 1.0, 1.0},
   };
   for (const auto& c : cases) {
-    ctx.arrays.PILERFLSET(1) = c.set;
+    ctx.run.arrays.PILERFLSET(1) = c.set;
     int set = -99;
     double pf = 0, yf = 0;
     PMULTDEPTH(ctx, 1, set, c.depth, pf, yf);
@@ -306,18 +307,18 @@ TEST_F(Frame, GroupAndDepthMultipliers) {
   run(status);
   const std::vector<double> e0(ESEC), r0(PREAC);
 
-  ctx.arrays.PFACTP1(1) = 0.8;
-  ctx.arrays.PFACTY1(1) = 1.25;
-  ctx.anlctl.ctl(21) = 1;
-  ctx.redfactors.nsets = 1;
-  ctx.redfactors.set.resize(1);
-  auto& s = ctx.redfactors.set(1);
+  ctx.run.arrays.PFACTP1(1) = 0.8;
+  ctx.run.arrays.PFACTY1(1) = 1.25;
+  ctx.run.anlctl.ctl(21) = 1;
+  edit_input(ctx).redfactors.nsets = 1;
+  edit_input(ctx).redfactors.set.resize(1);
+  auto& s = edit_input(ctx).redfactors.set(1);
   s.npts = 2;
   s.depth(1) = 0.0;
   s.depth(2) = 1000.0;
   s.pfac(1) = s.pfac(2) = 0.5;
   s.yfac(1) = s.yfac(2) = 2.0;
-  ctx.arrays.PILERFLSET(1) = 1;
+  ctx.run.arrays.PILERFLSET(1) = 1;
   run(status);
   ASSERT_EQ(status, 0);
   for (int j = 2; j <= 21; ++j) {
@@ -328,7 +329,7 @@ TEST_F(Frame, GroupAndDepthMultipliers) {
 
 TEST_F(Frame, SoilMovementOffsetsTheDeflection) {
   reference();
-  ctx.pileglobals.nsmv = 2;
+  edit_input(ctx).pileglobals.nsmv = 2;
   for (int j = 1; j <= 21; ++j) {
     SMOV1[j] = 0.3;
     SMOV2[j] = 0.4;  // resultant 0.5
@@ -346,8 +347,8 @@ TEST_F(Frame, SoilMovementOffsetsTheDeflection) {
     EXPECT_NEAR(PREAC[j], (j % 2) ? -p : p, 1e-4 * p);  // moving ahead of the soil or behind it
   }
   // the per-pile switch alone also applies the movement
-  ctx.pileglobals.nsmv = 0;
-  ctx.arrays.PILESMVFLG(1) = 1;
+  edit_input(ctx).pileglobals.nsmv = 0;
+  ctx.run.arrays.PILESMVFLG(1) = 1;
   run(status);
   EXPECT_NEAR(ESEC[11] * 0.6, 379.97, 0.005);
   EXPECT_NEAR(FSMOV[11], ESEC[11] * 0.5, 1e-9);
@@ -357,9 +358,9 @@ TEST_F(Frame, EmbeddedCapPassStoresTheResistanceAtCapLevel) {
   // head 36 in below the ground line; cap 120 in wide
   pile(20, 12.0, 24.0, 36.0, -36.0);
   soil({{0.0, 480.0, 1}});
-  ctx.anlctl.ctl(3) = 1;
-  ctx.capanl.capwid = 120.0;
-  ctx.caprec.capthkx = 36.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  ctx.tables.capanl.capwid = 120.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
   int status = 0;
   run(status);
@@ -367,61 +368,61 @@ TEST_F(Frame, EmbeddedCapPassStoresTheResistanceAtCapLevel) {
   // pass 1: node 1 at the cap width; pass 2 rebuilt node 1 at the pile width
   const SoftClayCurve cap = softclay_curve(1, 1, 5.0, 0.0347, 0.01, 0.5, 0.0, 120.0, 36.0);
   const SoftClayCurve pil = softclay_curve(1, 1, 5.0, 0.0347, 0.01, 0.5, 0.0, 24.0, 36.0);
-  EXPECT_DOUBLE_EQ(ctx.arrays.PILEGRDX1(1), cap.p(0.5));
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.PILEGRDX1(1), cap.p(0.5));
   EXPECT_DOUBLE_EQ(ESEC[1], pil.p(0.5) / 0.5);
-  EXPECT_EQ(ctx.arrays.PILEGRDX(1), -36.0);
+  EXPECT_EQ(ctx.run.arrays.PILEGRDX(1), -36.0);
 }
 
 TEST_F(Frame, CurveFileModeStoresTheLadder) {
   // node 1 placed at 120 in below the ground line, as the curve-file writer does
   pile(20, 12.0);
   soil({{0.0, 480.0, 14, 5.0, 0.0347, 0.01, 0.5, 0.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 120.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 132.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.curvefile.flag = 1;
-  ctx.pyrequests.npts = 0;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.state.curvepoint.flag = 1;
+  ctx.state.pyreport.npts = 0;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 1);
-  EXPECT_EQ(ctx.curvefile.ptinsoil, 1);
-  EXPECT_EQ(ctx.curvefile.ptdepth, 120.0);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 1);
+  EXPECT_EQ(ctx.state.curvepoint.ptinsoil, 1);
+  EXPECT_EQ(ctx.state.curvepoint.ptdepth, 120.0);
   // code 14 with k from the default table (c = 5 psi, static): 250 lb/in3, Ki = 30000
   const SoftClayCurve cv = softclay_curve(14, 1, 5.0, 0.0347, 0.01, 0.5, 250.0, 24.0, 120.0);
   const double frac[17] = {0, 0.00025, 0.0025, 0.0075, 0.02, 0.04, 0.06, 0.10, 0.15,
                            0.225, 0.30, 0.40, 0.50, 0.65, 0.80, 1.0, 1.2};
   for (int k = 1; k <= 17; ++k) {
     const double y = frac[k - 1] * 4.8;
-    EXPECT_NEAR(ctx.curvefile.ptdefl(k), y, 1e-7 * (1.0 + y)) << k;
-    EXPECT_NEAR(ctx.curvefile.ptres(k), std::min(cv.p(y), 30000.0 * y), 1e-3) << k;
+    EXPECT_NEAR(ctx.state.curvepoint.ptdefl(k), y, 1e-7 * (1.0 + y)) << k;
+    EXPECT_NEAR(ctx.state.curvepoint.ptres(k), std::min(cv.p(y), 30000.0 * y), 1e-3) << k;
   }
-  EXPECT_NEAR(ctx.curvefile.ptres(17), 759.936, 1e-3);
+  EXPECT_NEAR(ctx.state.curvepoint.ptres(17), 759.936, 1e-3);
   EXPECT_TRUE(contents(pytest::kEcho).empty());
 
   // a node above the ground line is recorded as not in soil
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = -12.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 0.0;
-  ctx.curvefile.ptres(1) = -5.0;
+  ctx.state.curvepoint.ptres(1) = -5.0;
   run(status);
-  EXPECT_EQ(ctx.curvefile.ptinsoil, 0);
-  EXPECT_EQ(ctx.curvefile.ptdepth, -12.0);
-  EXPECT_EQ(ctx.curvefile.ptres(1), -5.0);
+  EXPECT_EQ(ctx.state.curvepoint.ptinsoil, 0);
+  EXPECT_EQ(ctx.state.curvepoint.ptdepth, -12.0);
+  EXPECT_EQ(ctx.state.curvepoint.ptres(1), -5.0);
 }
 
 TEST_F(Frame, LayerHoldingOnlyTheTipTakesTheSpacingAboveIt) {
   pile(20, 12.0);
   soil({{0.0, 228.0, 1}, {228.0, 480.0, 1}});
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 21);
-  ctx.arrays.NODEDEPTH(1, 22) = 9999.0;  // no node: never read
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 21);
+  ctx.run.arrays.NODEDEPTH(1, 22) = 9999.0;  // no node: never read
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.2;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 2), 12.0 * 1080.0, 1e-6);  // slice 12 in at pu = 9 c b
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 2), 12.0 * 1080.0, 1e-6);  // slice 12 in at pu = 9 c b
 }
 
 // The API sand model leaves the PI word exact; only the serial report writers see it set
@@ -429,17 +430,17 @@ TEST_F(Frame, LayerHoldingOnlyTheTipTakesTheSpacingAboveIt) {
 TEST_F(Frame, PiWordIsWrittenOnlyInReportMode) {
   pile(20, 12.0);
   soil({{0.0, 480.0, 8}});
-  ctx.numconst.pi = 3.1415927410125732;
+  ctx.run.numconst.pi = 3.1415927410125732;
   int status = 0;
   run(status);
-  EXPECT_EQ(ctx.numconst.pi, 3.1415927410125732);
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.curvefile.flag = 1;
-  ctx.arrays.LAYNODE2(1, 1) = ctx.arrays.LAYNODE1(1, 1) = 1;
+  EXPECT_EQ(ctx.run.numconst.pi, 3.1415927410125732);
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.state.curvepoint.flag = 1;
+  ctx.run.arrays.LAYNODE2(1, 1) = ctx.run.arrays.LAYNODE1(1, 1) = 1;
   status = 0;
   run(status);
-  EXPECT_EQ(ctx.numconst.pi, 3.141592653589793);
+  EXPECT_EQ(ctx.run.numconst.pi, 3.141592653589793);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "py_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::soil {
 namespace pyelastic_test {
@@ -68,18 +69,18 @@ TEST_F(ElasticFrame, NodeOutputs) {
   EXPECT_EQ(ESEC[5], 600.0);  // 1200 / 2 on the plateau
   EXPECT_EQ(PREAC[5], 1200.0);
   EXPECT_EQ(ESEC[6], 2400.0);  // below 1e-14: Ki
-  EXPECT_EQ(ctx.arrays.LAYEQD1(1, 1), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD1(1, 1), 0.0);
 }
 
 TEST_F(ElasticFrame, PileWidthAlwaysAndNoCapPass) {
   // head 36 in below the ground line under an embedded cap 120 in wide
   pile(20, 12.0, 24.0, 36.0, -36.0);
   soil({{0.0, 480.0, 12, 50.0, 0.04, 0.0, 0.0, 100.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   ASSERT_EQ(A.LAYNODE2(1, 1), 1);
-  ctx.anlctl.ctl(3) = 1;
-  ctx.capanl.capwid = 120.0;
-  ctx.caprec.capthkx = 36.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  ctx.tables.capanl.capwid = 120.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
   A.PILEGRDX1(1) = -7.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.25;
   int status = 0;
@@ -88,7 +89,7 @@ TEST_F(ElasticFrame, PileWidthAlwaysAndNoCapPass) {
   EXPECT_EQ(A.PILEGRDX1(1), -7.0);  // no cap resistance stored
   EXPECT_EQ(ESEC[1], 2400.0);        // the pile width at node 1 (the cap width gives 12000)
   // the embedded-cap member takes the pile width as well
-  ctx.cappassin.member = 1;
+  ctx.state.capmemstate.member = 1;
   ESEC[5] = 0.0;
   run(status);
   ASSERT_EQ(status, 0);
@@ -99,8 +100,8 @@ TEST_F(ElasticFrame, PileWidthAlwaysAndNoCapPass) {
 TEST_F(ElasticFrame, LowerLayerHasNoEquivalentDepthAndNoLayerSum) {
   pile(20, 12.0);
   soil({{0.0, 60.0, 1, 20.0, 0.04, 0.01}, {60.0, 480.0, 12, 0.0, 0.04, 0.0, 0.0, 100.0}});
-  ctx.anlctl.ctl(16) = 1;
-  auto& A = ctx.arrays;
+  ctx.run.anlctl.ctl(16) = 1;
+  auto& A = ctx.run.arrays;
   A.LAYEQD1(1, 2) = 5.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.25;
   int status = 0;
@@ -114,7 +115,7 @@ TEST_F(ElasticFrame, LowerLayerHasNoEquivalentDepthAndNoLayerSum) {
 TEST_F(ElasticFrame, StatusOfTheUnitWeightLookupEndsTheLayer) {
   pile(10, 12.0);
   soil({{0.0, 480.0, 12, 50.0, 0.04, 0.0, 0.0, 100.0}});
-  ctx.soilcurves.SCWDEPTH(2) = 30.0;  // the unit-weight curve ends at 30 in
+  ctx.tables.soilcurves.SCWDEPTH(2) = 30.0;  // the unit-weight curve ends at 30 in
   for (int j = 1; j <= 11; ++j) {
     DEFL[j] = 0.25;
     ESEC[j] = 99.0;
@@ -136,13 +137,13 @@ class ElasticReport : public PyFixture {
   void request(double st, double k) {
     pile(20, 12.0);
     soil({{0.0, 480.0, 12, st, 0.04, 0.0, 0.0, k}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 36.0;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 48.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -174,13 +175,13 @@ TEST_F(ElasticReport, HeaderRowsAndPlotRecords) {
 
 TEST_F(ElasticReport, UnlimitedSubgradeLadderAndCurveKind) {
   request(0.0, 100.0);
-  ctx.curvefile.flag = 1;
+  ctx.state.curvepoint.flag = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 6);
-  EXPECT_EQ(ctx.curvefile.ptdefl(2), 0.07500000111758709);
-  EXPECT_EQ(ctx.curvefile.ptres(17), 2400.0 * 16 * 0.07500000111758709);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 6);
+  EXPECT_EQ(ctx.state.curvepoint.ptdefl(2), 0.07500000111758709);
+  EXPECT_EQ(ctx.state.curvepoint.ptres(17), 2400.0 * 16 * 0.07500000111758709);
 }
 
 }  // namespace pyelastic_test

@@ -34,7 +34,7 @@ double variant_p(double zd, double bm, double y) {
 class LiqSand2 : public pytest::PyFixture {
  protected:
   void si() {
-    ctx.numconst.unitsys = 2;
+    ctx.run.numconst.unitsys = 2;
     report::UNITLABELS(ctx, -1, 0);
   }
   void run2(int layer, int& status) {
@@ -79,19 +79,19 @@ TEST_F(LiqSand2, LowerLayerUsesTheEquivalentDepth) {
   int status = 0;
   run2(2, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 3.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 3.0);
   // x = 4 m, node 9: gamma' is 8 over the whole profile
   EXPECT_NEAR(PREAC[9] / -variant_p(sp(0.1) * 8.0 * 4.0, 0.6, 0.03), 1.0, 1e-12);
 
   // The equivalent depth of the top from the layer sums above it.
-  ctx.anlctl.ctl(16) = 1;
-  ctx.arrays.LAYEQD2(1, 2) = 0.0;
+  ctx.run.anlctl.ctl(16) = 1;
+  ctx.run.arrays.LAYEQD2(1, 2) = 0.0;
   run(status);  // the whole pile: the clay layer's sum first
   ASSERT_EQ(status, 0);
-  ctx.arrays.LAYEQD2(1, 2) = 0.0;
+  ctx.run.arrays.LAYEQD2(1, 2) = 0.0;
   run2(2, status);
   ASSERT_EQ(status, 0);
-  const double top = ctx.arrays.LAYEQD2(1, 2);
+  const double top = ctx.run.arrays.LAYEQD2(1, 2);
   EXPECT_GT(top, 0.0);
   EXPECT_GT(std::fabs(top - 3.0), 1e-3);
   EXPECT_NEAR(PREAC[9] / -variant_p(sp(0.1) * 8.0 * (4.0 - 3.0 + top), 0.6, 0.03), 1.0, 1e-12);
@@ -136,22 +136,22 @@ TEST_F(LiqSand2, LayerSumAtEveryNode) {
   si();
   pile(20, 0.5, 0.6);
   soil({{0.0, 1.2, 1, 30.0, 8.0}, {1.2, 2.6, 11, 0.0, 8.0}, {2.6, 12.0, 1, 30.0, 8.0}});
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 4);
-  ASSERT_EQ(ctx.arrays.LAYNODE1(1, 2), 6);
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 4);
+  ASSERT_EQ(ctx.run.arrays.LAYNODE1(1, 2), 6);
   int status = 0;
   run2(2, status);
   ASSERT_EQ(status, 0);
   const double xs[3] = {1.5, 2.0, 2.5};
   double sum2 = 0.0;
   for (double x : xs) sum2 += 0.5 * liqsand2_curve(false, sp(0.1) * 8.0 * x, 0.6).pmax;
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 2) / sum2, 1.0, 1e-13);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 2) / sum2, 1.0, 1e-13);
 
   run1(2, status);
   ASSERT_EQ(status, 0);
   double pm[3];
   for (int i = 0; i < 3; ++i) pm[i] = liqsand_curve(false, 8.0 * xs[i] / sp(10.0), 0.6).pmax;
   const double sum1 = 0.25 * (pm[0] + pm[1]) + 0.25 * (pm[1] + pm[2]) + (2.6 - 2.5) * pm[2];
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 2) / sum1, 1.0, 1e-12);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 2) / sum1, 1.0, 1e-12);
 }
 
 // The ladder: b / 100 times fixed fractions at any depth, where the code-11 ladder is
@@ -176,12 +176,12 @@ TEST_F(LiqSand2, ReportHeaderAndLadderSi) {
   si();
   pile(20, 0.3, 0.6);
   soil({{0.0, 20.0, 11, 0.0, 8.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run2(1, status);
   ASSERT_EQ(status, 0);
@@ -210,12 +210,12 @@ TEST_F(LiqSand2, ReportHeaderAndLadderSi) {
 TEST_F(LiqSand2, ReportHeaderUsCustomary) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 480.0, 11, 5.0, 0.05}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 100.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 112.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run2(1, status);
   ASSERT_EQ(status, 0);

@@ -14,6 +14,7 @@
 #include "report/common/labels.hpp"
 #include "soil/soilprops.hpp"
 #include "soil_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::soil {
 namespace pyliqsand_test {
@@ -106,7 +107,7 @@ TEST(LiqSandCurve, LadderFractionsOfYmax) {
 class LiqSand : public pytest::PyFixture {
  protected:
   void si() {
-    ctx.numconst.unitsys = 2;
+    ctx.run.numconst.unitsys = 2;
     report::UNITLABELS(ctx, -1, 0);
   }
 };
@@ -117,7 +118,7 @@ TEST_F(LiqSand, DeflectionAndSecantRules) {
   si();
   pile(20, 0.5, 0.6);
   soil({{0.0, 12.0, 11, 0.0, 8.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PFACTP1(1) = 0.8;
   A.PFACTY1(1) = 2.0;
   DEFL[5] = 0.1;     // x = 2 m: read at 0.05 m
@@ -146,8 +147,8 @@ TEST_F(LiqSand, SoilMovementIsNotScaled) {
   si();
   pile(20, 0.5, 0.6);
   soil({{0.0, 12.0, 11, 0.0, 8.0}});
-  ctx.arrays.PFACTY1(1) = 2.0;
-  ctx.arrays.PILESMVFLG(1) = 1;
+  ctx.run.arrays.PFACTY1(1) = 2.0;
+  ctx.run.arrays.PILESMVFLG(1) = 1;
   DEFL[5] = 0.1;
   SMOV1[5] = 0.03;
   SMOV2[5] = 0.04;  // smv = 0.05
@@ -166,7 +167,7 @@ TEST_F(LiqSand, LowerLayerAtTrueDepth) {
   si();
   pile(20, 0.5, 0.6);
   soil({{0.0, 3.0, 1, 20.0, 10.0}, {3.0, 12.0, 11, 0.0, 10.0}});
-  ctx.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(16) = 1;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.03;
   int status = 0;
   run(status);
@@ -175,7 +176,7 @@ TEST_F(LiqSand, LowerLayerAtTrueDepth) {
     const double z = 0.5 * (j - 1);
     EXPECT_NEAR(PREAC[j] / -liqsand_curve(false, z, 0.6).p(0.03), 1.0, 1e-12) << j;
   }
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 0.0);
 }
 
 // Layer sum: 0.5 d1 (pmax of the node before + pmax) after the layer's first node (the
@@ -195,7 +196,7 @@ TEST_F(LiqSand, LayerSumOfItsOwn) {
     prev = pmax;
   }
   sum += 2.0 * prev;
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1) / sum, 1.0, 1e-13);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1) / sum, 1.0, 1e-13);
 }
 
 // The embedded-cap pass applies: node 1 takes the cap width and its resistance is stored.
@@ -203,13 +204,13 @@ TEST_F(LiqSand, TakesPartInTheCapPass) {
   si();
   pile(20, 0.5, 0.6, 0.0, -1.0);  // ground line 1 m above the head
   soil({{-1.0, 12.0, 11, 0.0, 8.0}});
-  ctx.anlctl.ctl(3) = 1;
-  ctx.capanl.capwid = 3.0;
+  ctx.run.anlctl.ctl(3) = 1;
+  ctx.tables.capanl.capwid = 3.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.02;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_DOUBLE_EQ(ctx.arrays.PILEGRDX1(1), liqsand_curve(false, 1.0, 3.0).p(0.02));
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.PILEGRDX1(1), liqsand_curve(false, 1.0, 3.0).p(0.02));
   EXPECT_DOUBLE_EQ(PREAC[1], -liqsand_curve(false, 1.0, 0.6).p(0.02));  // pass 2: the pile
 }
 
@@ -221,7 +222,7 @@ TEST_F(LiqSand, CohesionBeyondItsCurveStops) {
     DEFL[j] = 0.02;
     ESEC[j] = -1.0;
   }
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.LAYNODE1(1, 1) = 21;
   int status = 0;
   run(status);
@@ -237,16 +238,16 @@ TEST_F(LiqSand, ReportHeaderAndRowsSi) {
   si();
   pile(20, 0.3, 0.6);
   soil({{0.0, 20.0, 11, 0.0, 8.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  auto& rq = ctx.pyrequests;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  auto& rq = edit_input(ctx).pyrequests;
   rq.nreq = 1;
-  rq.current = 1;
-  rq.npts = 2;
+  ctx.state.pyreport.current = 1;
+  ctx.state.pyreport.npts = 2;
   rq.req(1).npts = 2;
   rq.req(1).defl(1) = 0.05;
   rq.req(1).defl(2) = 0.0;
@@ -272,12 +273,12 @@ TEST_F(LiqSand, ReportHeaderAndRowsSi) {
 TEST_F(LiqSand, ReportHeaderUsCustomaryAndLadder) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 480.0, 11, 0.0, 0.05}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 100.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 112.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
@@ -304,21 +305,21 @@ TEST_F(LiqSand, CurveFileKind) {
   si();
   pile(20, 0.3, 0.6);
   soil({{0.0, 20.0, 11, 0.0, 8.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 2.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 2.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.curvefile.flag = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.state.curvepoint.flag = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 11);
-  EXPECT_EQ(ctx.curvefile.ptdepth, 2.0);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 11);
+  EXPECT_EQ(ctx.state.curvepoint.ptdepth, 2.0);
   const LiqSandCurve cv = liqsand_curve(false, 2.0, 0.6);
-  EXPECT_EQ(ctx.curvefile.ptdefl(17), cv.ladder(17));
-  EXPECT_EQ(ctx.curvefile.ptres(17), cv.pmax);
+  EXPECT_EQ(ctx.state.curvepoint.ptdefl(17), cv.ladder(17));
+  EXPECT_EQ(ctx.state.curvepoint.ptres(17), cv.pmax);
   EXPECT_EQ(contents(pytest::kEcho), "");
 }
 

@@ -10,6 +10,7 @@
 #include "curve_reader.hpp"
 #include "py_fixture.hpp"
 #include "soil/pysilt.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using curvetest::Block;
@@ -24,22 +25,22 @@ class PyPlot : public pytest::PyFixture {
   void SetUp() override {
     PyFixture::SetUp();
     open_curve(false);
-    ctx.anlctl.model = 2;
-    ctx.numconst.pi = 3.141592653589793;
-    ctx.curvefile.flag = 1;
-    ctx.anlctl.pyprint = 1;
+    ctx.run.anlctl.model = 2;
+    ctx.run.numconst.pi = 3.141592653589793;
+    ctx.state.curvepoint.flag = 1;
+    ctx.state.pyreport.pyprint = 1;
   }
   void open_curve(bool unformatted) {
-    ctx.curvefile.form = unformatted ? 1 : 0;
-    ASSERT_EQ(ctx.units.open(kCurve, file(kCurve), io::Access::Write,
+    edit_input(ctx).curvefile.form = unformatted ? 1 : 0;
+    ASSERT_EQ(ctx.run.units.open(kCurve, file(kCurve), io::Access::Write,
                              unformatted ? io::Form::Unformatted : io::Form::Formatted),
               0);
   }
-  CurveReader reader() { return CurveReader(contents(kCurve), ctx.curvefile.form != 0); }
+  CurveReader reader() { return CurveReader(contents(kCurve), ctx.input.curvefile.form != 0); }
 
   // Pile 1 cut into ncf segments: geometry and springs, springs parsed.
   Block springs(int ncf, int& status) {
-    ctx.curvefile.ncf = ncf;
+    edit_input(ctx).curvefile.ncf = ncf;
     soil::PYPLOT(ctx, 1, status);
     auto r = reader();
     Block b = curvetest::read_springs(r, true);
@@ -72,12 +73,12 @@ class PyPlot : public pytest::PyFixture {
 
 TEST_F(PyPlot, GeometryRecordsByteForByte) {
   pile(10, 60.0);  // L = 600, head at X = 0
-  auto& st = *ctx.psecttables;
+  auto& st = *ctx.tables.psecttables;
   st.SECAREA.top(1, 1) = st.SECAREA.bot(1, 1) = 24.35;
   st.SECMOI1.top(1, 1) = st.SECMOI1.bot(1, 1) = 731.9;
   st.SECE.top(1, 1) = st.SECE.bot(1, 1) = 29.0e6;
-  ctx.psecttables->SECFROM(1, 2) = 720.0;
-  ctx.curvefile.ncf = 2;
+  ctx.tables.psecttables->SECFROM(1, 2) = 720.0;
+  edit_input(ctx).curvefile.ncf = 2;
   int status = 0;
   soil::PLOTGEOM(ctx, 1, status);
   EXPECT_EQ(status, 0);
@@ -94,15 +95,15 @@ TEST_F(PyPlot, GeometryRecordsByteForByte) {
 
 TEST_F(PyPlot, SpatialDirectionRowsAreOrthonormalAndRightHanded) {
   pile(4, 60.0);
-  ctx.anlctl.model = 3;
-  ctx.curvefile.ncf = 1;
-  ctx.units.close(kCurve);
+  ctx.run.anlctl.model = 3;
+  edit_input(ctx).curvefile.ncf = 1;
+  ctx.run.units.close(kCurve);
   open_curve(true);
   const double angles[][2] = {{0.0, 0.0}, {0.3, 1.2}, {-2.0, 0.7}, {3.0, -1.4}, {1.5707963, 0.1}, {5.5, 4.0}};
   int status = 0;
   for (const auto& ab : angles) {
-    ctx.arrays.PILEALPHA(1) = ab[0];
-    ctx.arrays.PILEBETA(1) = ab[1];
+    ctx.run.arrays.PILEALPHA(1) = ab[0];
+    ctx.run.arrays.PILEBETA(1) = ab[1];
     soil::PLOTGEOM(ctx, 1, status);
   }
   EXPECT_EQ(status, 0);
@@ -131,13 +132,13 @@ TEST_F(PyPlot, SpatialDirectionRowsAreOrthonormalAndRightHanded) {
 
 TEST_F(PyPlot, PlanarDirectionRowsAreARotation) {
   pile(4, 60.0);
-  ctx.curvefile.ncf = 1;
-  ctx.units.close(kCurve);
+  edit_input(ctx).curvefile.ncf = 1;
+  ctx.run.units.close(kCurve);
   open_curve(true);
   const double thetas[] = {0.0, 0.2, -0.35, 1.0};
   int status = 0;
   for (double t : thetas) {
-    ctx.arrays.PILEANGLE(1) = t;
+    ctx.run.arrays.PILEANGLE(1) = t;
     soil::PLOTGEOM(ctx, 1, status);
   }
   auto r = reader();
@@ -145,7 +146,7 @@ TEST_F(PyPlot, PlanarDirectionRowsAreARotation) {
     const auto g = curvetest::read_geometry(r, false);
     const auto& a = g.values[2];
     const auto& b = g.values[3];
-    const double ang = ctx.numconst.pi / 2.0 - t;
+    const double ang = ctx.run.numconst.pi / 2.0 - t;
     EXPECT_EQ(a[0], std::cos(ang));
     EXPECT_EQ(a[1], std::sin(ang));
     EXPECT_EQ(b[0], -a[1]);
@@ -190,10 +191,10 @@ TEST_F(PyPlot, OneSegmentGivesTheTipTheSameHalfCurve) {
 TEST_F(PyPlot, DeflectionListAndNodesAboveTheGround) {
   pile(10, 60.0, 24.0, 0.0, 250.0);  // ground line 250 below the head
   soil({{0.0, 1200.0, 1}});
-  ctx.curvefile.dlsw = 1;
-  ctx.curvefile.nd = 5;
+  edit_input(ctx).curvefile.dlsw = 1;
+  edit_input(ctx).curvefile.nd = 5;
   const double defl[] = {0.0, 0.1, 0.25, 0.5, 1.5};
-  for (int k = 1; k <= 5; ++k) ctx.curvefile.defl(k) = defl[k - 1];
+  for (int k = 1; k <= 5; ++k) edit_input(ctx).curvefile.defl(k) = defl[k - 1];
   int status = 0;
   const Block b = springs(6, status);  // h = 100: midpoints 50, 150, 250, 350, ...
   EXPECT_EQ(status, 0);
@@ -251,7 +252,7 @@ TEST_F(PyPlot, SumOfHalfCurvesFromDifferentLayers) {
 TEST_F(PyPlot, FailingBuilderLeavesZeroSprings) {
   pile(10, 60.0);
   soil({{0.0, 300.0, 7}, {300.0, 1200.0, 1}});
-  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = 0.0;  // silt without friction: status 29
+  ctx.tables.soilcurves.SCPHI(1) = ctx.tables.soilcurves.SCPHI(2) = 0.0;  // silt without friction: status 29
   int status = 0;
   const Block b = springs(2, status);
   EXPECT_EQ(status, 29);
@@ -294,14 +295,14 @@ TEST_F(PyPlot, MultipliersOnlyForModelsThatPrintWithThem) {
     pile(10, 60.0);
     soil({{0.0, 1200.0, c.code, 10.0, 0.04, 0.0005}});
     for (int k = 1; k <= 2; ++k) {
-      ctx.soilcurves.SCPHI(k) = 0.55;
-      ctx.soilcurves.SCKPY(k) = 60.0;
-      ctx.soilcurves.SCJRQD(k) = 50.0;
-      ctx.soilcurves.SCEROCK(k) = 2.0e5;
+      ctx.tables.soilcurves.SCPHI(k) = 0.55;
+      ctx.tables.soilcurves.SCKPY(k) = 60.0;
+      ctx.tables.soilcurves.SCJRQD(k) = 50.0;
+      ctx.tables.soilcurves.SCEROCK(k) = 2.0e5;
     }
     // The second run adds group multipliers (p x 0.5, y x 2) and a set of multipliers by
     // depth (p x 0.5 at every depth).
-    auto& rf = ctx.redfactors;
+    auto& rf = edit_input(ctx).redfactors;
     rf.nsets = 1;
     rf.set.resize(1);
     rf.set(1).npts = 2;
@@ -309,13 +310,13 @@ TEST_F(PyPlot, MultipliersOnlyForModelsThatPrintWithThem) {
     rf.set(1).depth(2) = 5000.0;
     rf.set(1).pfac(1) = rf.set(1).pfac(2) = 0.5;
     rf.set(1).yfac(1) = rf.set(1).yfac(2) = 1.0;
-    ctx.arrays.PILERFLSET(1) = 1;
+    ctx.run.arrays.PILERFLSET(1) = 1;
     std::vector<Block> out;
     for (double f : {1.0, 2.0}) {
-      ctx.arrays.PFACTP1(1) = 1.0 / f;
-      ctx.arrays.PFACTY1(1) = f;
-      ctx.anlctl.ctl(21) = f > 1.0 ? 1 : 0;
-      ctx.units.close(kCurve);
+      ctx.run.arrays.PFACTP1(1) = 1.0 / f;
+      ctx.run.arrays.PFACTY1(1) = f;
+      ctx.run.anlctl.ctl(21) = f > 1.0 ? 1 : 0;
+      ctx.run.units.close(kCurve);
       open_curve(true);
       int status = 0;
       out.push_back(springs(2, status));
@@ -345,8 +346,8 @@ TEST_F(PyPlot, WeakRockSpringStartsAtItsFirstLadderPoint) {
   pile(10, 60.0);
   soil({{0.0, 1200.0, 9, 1000.0, 0.04, 0.0005}});
   for (int k = 1; k <= 2; ++k) {
-    ctx.soilcurves.SCJRQD(k) = 50.0;
-    ctx.soilcurves.SCEROCK(k) = 2.0e5;
+    ctx.tables.soilcurves.SCJRQD(k) = 50.0;
+    ctx.tables.soilcurves.SCEROCK(k) = 2.0e5;
   }
   int status = 0;
   const Block b = springs(1, status);
@@ -361,13 +362,13 @@ TEST_F(PyPlot, WeakRockSpringStartsAtItsFirstLadderPoint) {
 TEST_F(PyPlot, FormattedAndUnformattedCarryTheSameItems) {
   pile(10, 60.0, 24.0, 0.0, 100.0);
   soil({{0.0, 300.0, 1, 3.0, 0.0347, 0.005}, {300.0, 1200.0, 1, 12.0, 0.0347, 0.02}});
-  ctx.anlctl.model = 3;
-  ctx.arrays.PILEALPHA(1) = 0.4;
-  ctx.arrays.PILEBETA(1) = 1.3;
-  ctx.curvefile.ncf = 3;
+  ctx.run.anlctl.model = 3;
+  ctx.run.arrays.PILEALPHA(1) = 0.4;
+  ctx.run.arrays.PILEBETA(1) = 1.3;
+  edit_input(ctx).curvefile.ncf = 3;
   std::string files[2];
   for (int unf = 0; unf <= 1; ++unf) {
-    ctx.units.close(kCurve);
+    ctx.run.units.close(kCurve);
     open_curve(unf == 1);
     int status = 0;
     soil::PLOTGEOM(ctx, 1, status);

@@ -9,6 +9,7 @@
 
 #include "py_fixture.hpp"
 #include "soil/soilprops.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using pytest::kEcho;
@@ -24,7 +25,7 @@ class PyPrint : public pytest::PyFixture {
  protected:
   // Pile g of pile type 1 (set by pile()), with its own head and ground line.
   void add_pile(int g, double headx, double ground, double h = 60.0) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILEPROP(g) = 1;
     A.PILEHEADX(g) = headx;
     A.PILEGROUND(g) = ground;
@@ -36,7 +37,7 @@ class PyPrint : public pytest::PyFixture {
     }
   }
   void request(int g, double depth, std::vector<double> defl = {}) {
-    auto& rq = ctx.pyrequests;
+    auto& rq = edit_input(ctx).pyrequests;
     auto& r = rq.req(++rq.nreq);
     r.pile = g;
     r.depth = depth;
@@ -71,38 +72,38 @@ TEST_F(PyPrint, OutcomeCodes) {
       {"cap top above the ground line: 5 replaces 3", 1, 0.0, 0.0, -40.0, 5},
   };
   pile(10, 60.0);
-  ctx.caprec.capthkx = 36.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
   for (const Case& c : cases) {
-    ctx.pyrequests.nreq = 0;
-    ctx.anlctl.ctl(3) = c.capopt;
+    edit_input(ctx).pyrequests.nreq = 0;
+    ctx.run.anlctl.ctl(3) = c.capopt;
     add_pile(1, c.headx, c.ground);
     request(1, c.H);
     soil::pyprint_outcomes(ctx);
-    EXPECT_EQ(ctx.pyrequests.req(1).outcome, c.expected) << c.what;
+    EXPECT_EQ(ctx.state.pyreport.outcome(1), c.expected) << c.what;
   }
 }
 
 TEST_F(PyPrint, CapLevelRequestsByEmbeddedCapOption) {
   pile(10, 60.0);
-  ctx.caprec.capthkx = 36.0;
+  edit_input(ctx).caprec.capthkx = 36.0;
   add_pile(1, 0.0, -60.0);
   add_pile(2, 0.0, -60.0);
   request(1, -12.0);
   request(2, 300.0);  // an ordinary depth between them keeps 0
   request(2, 0.0);
   request(1, -30.0);
-  ctx.anlctl.ctl(3) = 1;
+  ctx.run.anlctl.ctl(3) = 1;
   soil::pyprint_outcomes(ctx);
-  EXPECT_EQ(ctx.pyrequests.req(1).outcome, 1);
-  EXPECT_EQ(ctx.pyrequests.req(2).outcome, 0);
-  EXPECT_EQ(ctx.pyrequests.req(3).outcome, 2);
-  EXPECT_EQ(ctx.pyrequests.req(4).outcome, 2);
+  EXPECT_EQ(ctx.state.pyreport.outcome(1), 1);
+  EXPECT_EQ(ctx.state.pyreport.outcome(2), 0);
+  EXPECT_EQ(ctx.state.pyreport.outcome(3), 2);
+  EXPECT_EQ(ctx.state.pyreport.outcome(4), 2);
   for (int opt : {2, 3}) {
-    ctx.anlctl.ctl(3) = opt;
+    ctx.run.anlctl.ctl(3) = opt;
     soil::pyprint_outcomes(ctx);
-    EXPECT_EQ(ctx.pyrequests.req(1).outcome, 1) << opt;
-    EXPECT_EQ(ctx.pyrequests.req(3).outcome, 1) << opt;
-    EXPECT_EQ(ctx.pyrequests.req(4).outcome, 1) << opt;
+    EXPECT_EQ(ctx.state.pyreport.outcome(1), 1) << opt;
+    EXPECT_EQ(ctx.state.pyreport.outcome(3), 1) << opt;
+    EXPECT_EQ(ctx.state.pyreport.outcome(4), 1) << opt;
   }
 }
 
@@ -112,7 +113,7 @@ TEST_F(PyPrint, NoRequestsWritesBothHeadings) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(contents(kEcho), kEchoHead1 + "0\n");
   EXPECT_EQ(contents(kPlot), "     * GENERATED P-Y CURVES *\n         0\n");
-  EXPECT_EQ(ctx.anlctl.curveout, 1);
+  EXPECT_EQ(ctx.state.pyreport.curveout, 1);
 }
 
 TEST_F(PyPrint, NoteAboveGroundByteForByte) {
@@ -141,8 +142,8 @@ TEST_F(PyPrint, NotesOfTheProfileAndUserCurves) {
   soil({{120.0, 600.0, 1}, {600.0, 800.0, 5}, {800.0, 1080.0, 1}});
   add_pile(1, 0.0, 0.0);
   add_pile(4, 0.0, 0.0);
-  ctx.arrays.PILEPYSET(4) = 1;
-  ctx.anlctl.ctl(5) = 1;
+  ctx.run.arrays.PILEPYSET(4) = 1;
+  ctx.run.anlctl.ctl(5) = 1;
   request(1, 60.0);    // between the ground line and the soil top: T
   request(4, 300.0);   // user set: U
   request(1, 1200.0);  // below the last layer, above the tip: B
@@ -180,8 +181,8 @@ TEST_F(PyPrint, CurveHeaderTitleAndPointsInSand) {
   pile(20, 60.0);
   soil({{0.0, 1200.0, 4}});
   for (int k = 1; k <= 2; ++k) {
-    ctx.soilcurves.SCPHI(k) = 0.6;
-    ctx.soilcurves.SCKPY(k) = 90.0;
+    ctx.tables.soilcurves.SCPHI(k) = 0.6;
+    ctx.tables.soilcurves.SCKPY(k) = 90.0;
   }
   add_pile(1, 0.0, 0.0);
   add_pile(2, 0.0, 120.0);
@@ -214,9 +215,9 @@ TEST_F(PyPrint, CurveHeaderTitleAndPointsInSand) {
 TEST_F(PyPrint, CapLevelCurveUsesTheLadder) {
   pile(20, 60.0, 24.0, 36.0, -36.0);  // head 36 below the origin, ground line at 0
   soil({{0.0, 1300.0, 1}});
-  ctx.anlctl.ctl(3) = 2;
-  ctx.caprec.capthkx = 36.0;
-  ctx.capanl.capwid = 120.0;
+  ctx.run.anlctl.ctl(3) = 2;
+  edit_input(ctx).caprec.capthkx = 36.0;
+  ctx.tables.capanl.capwid = 120.0;
   request(1, 30.0);
   int status = 0;
   print(status);
@@ -240,13 +241,13 @@ TEST_F(PyPrint, CapLevelCurveUsesTheLadder) {
 TEST_F(PyPrint, NodesStandAtTheLastRequestAndTheLayerIsMarked) {
   pile(20, 60.0);
   soil({{0.0, 240.0, 1}, {240.0, 1200.0, 14}});
-  for (int j = 1; j <= n_ + 1; ++j) ctx.arrays.NODEXP(1, j) = 1.25 * (j - 1) * 60.0;
+  for (int j = 1; j <= n_ + 1; ++j) ctx.run.arrays.NODEXP(1, j) = 1.25 * (j - 1) * 60.0;
   request(1, 100.0);
   request(1, 240.0);  // on the boundary: the lower layer is marked, the title is the upper one's
   int status = 0;
   print(status);
   EXPECT_EQ(status, 0);
-  const auto& A = ctx.arrays;
+  const auto& A = ctx.run.arrays;
   EXPECT_EQ(A.NODEDEPTH(1, 1), 240.0);
   EXPECT_EQ(A.NODEDEPTH(1, 2), 300.0);
   EXPECT_EQ(A.NODEXP(1, 1), 240.0);
@@ -264,14 +265,14 @@ TEST_F(PyPrint, NodesStandAtTheLastRequestAndTheLayerIsMarked) {
 TEST_F(PyPrint, BelowEveryLayerMarksNothing) {
   pile(30, 60.0);  // tip at 1800
   soil({{0.0, 600.0, 1}, {600.0, 1200.0, 1}});
-  ctx.arrays.LAYNODE2(1, 1) = 7;
-  ctx.arrays.LAYNODE1(1, 1) = 9;
+  ctx.run.arrays.LAYNODE2(1, 1) = 7;
+  ctx.run.arrays.LAYNODE1(1, 1) = 9;
   request(1, 1500.0);
   int status = 0;
   print(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.arrays.LAYNODE2(1, 1), 7);
-  EXPECT_EQ(ctx.arrays.LAYNODE1(1, 1), 9);
+  EXPECT_EQ(ctx.run.arrays.LAYNODE2(1, 1), 7);
+  EXPECT_EQ(ctx.run.arrays.LAYNODE1(1, 1), 9);
   EXPECT_NE(contents(kEcho).find("IS BELOW OR EQUAL TO THE DEFINED SOIL BOTTOM,     100.00 FT"), std::string::npos);
 }
 
@@ -279,7 +280,7 @@ TEST_F(PyPrint, FailingBuilderDoesNotStopTheReport) {
   pile(20, 60.0);
   soil({{0.0, 240.0, 7}, {240.0, 1200.0, 1}});
   // Silt with a zero friction angle: at the only node of the layer the slope test fails.
-  ctx.soilcurves.SCPHI(1) = ctx.soilcurves.SCPHI(2) = 0.0;
+  ctx.tables.soilcurves.SCPHI(1) = ctx.tables.soilcurves.SCPHI(2) = 0.0;
   add_pile(2, 0.0, 120.0);
   request(1, 120.0);
   request(1, 600.0);

@@ -13,14 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
 #include "soil/cycles.hpp"
 #include "soil/pyliqsand.hpp"
 #include "soil_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::soil {
 namespace pyrock_test {
@@ -152,24 +153,24 @@ class Rock : public pytest::PyFixture {
  protected:
   // Rock-mass modulus of every point of layer i (the fixture's layers have none).
   void em(int i, double v) {
-    ctx.soilcurves.SCEROCK(2 * i - 1) = v;
-    ctx.soilcurves.SCEROCK(2 * i) = v;
+    ctx.tables.soilcurves.SCEROCK(2 * i - 1) = v;
+    ctx.tables.soilcurves.SCEROCK(2 * i) = v;
   }
   // Strength (qu) of layer i from top to bottom.
   void qu(int i, double top, double bot) {
-    ctx.soilcurves.SCCOHES(2 * i - 1) = top;
-    ctx.soilcurves.SCCOHES(2 * i) = bot;
+    ctx.tables.soilcurves.SCCOHES(2 * i - 1) = top;
+    ctx.tables.soilcurves.SCCOHES(2 * i) = bot;
   }
   // Report mode: node 1 of the pile at x in layer 1 (print request 1, the ladder).
   void request_at(double x, double dx) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = x;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + dx;
-    for (int L = 1; L <= ctx.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = A.LAYNODE1(1, L) = 0;
+    for (int L = 1; L <= ctx.tables.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = A.LAYNODE1(1, L) = 0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -204,8 +205,8 @@ TEST_F(Rock, WeakRockSecantRuleWithMultipliers) {
   pile(20, 12.0);
   soil({{0.0, 480.0, 9, 500.0, 0.05, 0.0005, 50.0}});
   em(1, 1e5);
-  ctx.arrays.PFACTP1(1) = 0.8;
-  ctx.arrays.PFACTY1(1) = 2.0;
+  ctx.run.arrays.PFACTP1(1) = 0.8;
+  ctx.run.arrays.PFACTY1(1) = 2.0;
   DEFL[3] = 0.01;
   DEFL[4] = 1e-5;
   int status = 0;
@@ -227,9 +228,9 @@ TEST_F(Rock, WeakRockLowerLayerAveragesFromItsFirstNode) {
   soil({{0.0, 120.0, 1}, {120.0, 240.0, 9, 0.0, 0.05, 0.0002, 30.0}});
   em(2, 2e5);
   qu(2, 200.0, 320.0);
-  ctx.anlctl.ctl(16) = 1;  // layered soil: equivalent depths for the other models
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 12);  // x = 132
-  ASSERT_EQ(ctx.arrays.LAYNODE1(1, 2), 21);  // x = 240
+  ctx.run.anlctl.ctl(16) = 1;  // layered soil: equivalent depths for the other models
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 12);  // x = 132
+  ASSERT_EQ(ctx.run.arrays.LAYNODE1(1, 2), 21);  // x = 240
   for (int j = 1; j <= 21; ++j) DEFL[j] = 2.0;  // beyond 16 yrm: p = pur
   int status = 0;
   run(status);
@@ -243,8 +244,8 @@ TEST_F(Rock, WeakRockLowerLayerAveragesFromItsFirstNode) {
     EXPECT_NEAR(PREAC[j] / -cv.pur, 1.0, 1e-12) << j;
     if (j > 12) sum += 12.0 * cv.pur;
   }
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 2) / sum, 1.0, 1e-12);  // the last node stands on the bottom
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 0.0);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 2) / sum, 1.0, 1e-12);  // the last node stands on the bottom
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 0.0);
 }
 
 TEST_F(Rock, WeakRockLayerSumReachesTheLayerBottom) {
@@ -261,7 +262,7 @@ TEST_F(Rock, WeakRockLayerSumReachesTheLayerBottom) {
     sum += 12.0 * weakrock_curve(24.0, 250.0, 50.0, 0.0005, 1e5, x + kXr).pur;
   }
   sum += 60.0 * weakrock_curve(24.0, 250.0, 50.0, 0.0005, 1e5, 240.0 + kXr).pur;
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1) / sum, 1.0, 1e-12);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1) / sum, 1.0, 1e-12);
 }
 
 // The rock builders take no part in the embedded-cap pass: the pile width at every node,
@@ -273,15 +274,15 @@ TEST_F(Rock, RockTakesNoCapPass) {
       pile(20, 12.0, 24.0, 0.0, -12.0);  // ground line 12 in above the head
       soil({{-12.0, 480.0, code, 500.0, 0.05, 0.0005, 50.0}});
       em(1, 1e5);
-      ctx.anlctl.ctl(3) = cap;
-      ctx.capanl.capwid = 120.0;
-      ctx.caprec.capthkx = 24.0;
-      ctx.arrays.PILEGRDX1(1) = -7.0;
+      ctx.run.anlctl.ctl(3) = cap;
+      ctx.tables.capanl.capwid = 120.0;
+      edit_input(ctx).caprec.capthkx = 24.0;
+      ctx.run.arrays.PILEGRDX1(1) = -7.0;
       for (int j = 1; j <= 21; ++j) DEFL[j] = 0.02 * j;
       int status = 0;
       run(status);
       ASSERT_EQ(status, 0);
-      EXPECT_EQ(ctx.arrays.PILEGRDX1(1), -7.0);
+      EXPECT_EQ(ctx.run.arrays.PILEGRDX1(1), -7.0);
       esec[cap] = ESEC;
       preac[cap] = PREAC;
     }
@@ -341,7 +342,7 @@ TEST_F(Rock, WeakRockZeroStrengthWaitsForTheLineLock) {
     std::atomic<bool> done{false};
     std::thread t;
     {
-      std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+      std::lock_guard<std::mutex> g(ctx.run.units.lock(ch));
       t = std::thread([&] {
         run(status);
         done = true;
@@ -358,7 +359,7 @@ TEST_F(Rock, WeakRockZeroStrengthWaitsForTheLineLock) {
 TEST_F(Rock, LimestoneThroughTheFrame) {
   pile(20, 12.0);
   soil({{0.0, 120.0, 1}, {120.0, 480.0, 6, 2000.0, 0.05, 0.0005, 0.0}});
-  ctx.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(16) = 1;
   DEFL[13] = 0.005;   // x = 144, on the first line
   DEFL[14] = 0.03;    // second line
   DEFL[15] = -1.0;    // flat
@@ -372,8 +373,8 @@ TEST_F(Rock, LimestoneThroughTheFrame) {
   EXPECT_EQ(PREAC[15], 24000.0);
   EXPECT_EQ(ESEC[15], 24000.0);
   EXPECT_EQ(ESEC[16], sp(2000.0) * 1000.0);
-  EXPECT_EQ(ctx.arrays.LAYEQD1(1, 2), 0.0);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD1(1, 2), 0.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 0.0);
 }
 
 TEST_F(Rock, LimestoneZeroStrengthIsFiniteThroughTheFrame) {
@@ -429,14 +430,14 @@ TEST_F(Rock, WeakRockReportInKipsAndLowerLayerAverage) {
   soil({{0.0, 120.0, 1, 5.0, 0.05}, {120.0, 480.0, 9, 0.0, 0.05, 0.0005, 50.0}});
   em(2, 1e5);
   qu(2, 200.0, 560.0);  // qu = x + 80
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 240.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 252.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
-  ctx.anlctl.ctl(20) = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
+  ctx.run.anlctl.ctl(20) = 1;
   report::UNITLABELS(ctx, 1, 1);
   int status = 0;
   run(status);
@@ -491,23 +492,23 @@ TEST_F(Rock, CurveFileKindsAndPoints) {
     soil({{0.0, 480.0, code, 500.0, 0.05, 0.0005, 50.0}});
     em(1, 1e5);
     request_at(24.0, 12.0);
-    ctx.curvefile.flag = 1;
-    ctx.arrays.PFACTP1(1) = 0.5;
-    ctx.arrays.PFACTY1(1) = 2.0;
+    ctx.state.curvepoint.flag = 1;
+    ctx.run.arrays.PFACTP1(1) = 0.5;
+    ctx.run.arrays.PFACTY1(1) = 2.0;
     int status = 0;
     run(status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(ctx.curvefile.ptkind, code);
-    EXPECT_EQ(ctx.curvefile.ptinsoil, 1);
-    EXPECT_EQ(ctx.curvefile.ptdepth, 24.0);
+    EXPECT_EQ(ctx.state.curvepoint.ptkind, code);
+    EXPECT_EQ(ctx.state.curvepoint.ptinsoil, 1);
+    EXPECT_EQ(ctx.state.curvepoint.ptdepth, 24.0);
     if (code == 9) {
       const WeakRockCurve cv = weakrock_curve(24.0, 250.0, 50.0, 0.0005, 1e5, 24.0 + kXr);
-      EXPECT_EQ(ctx.curvefile.ptdefl(17), 2.0 * cv.ladder(17));
-      EXPECT_EQ(ctx.curvefile.ptres(17), 0.5 * cv.pur);
+      EXPECT_EQ(ctx.state.curvepoint.ptdefl(17), 2.0 * cv.ladder(17));
+      EXPECT_EQ(ctx.state.curvepoint.ptres(17), 0.5 * cv.pur);
     } else {
       const LimestoneCurve cv = limestone_curve(24.0, 250.0);
-      EXPECT_EQ(ctx.curvefile.ptdefl(16), 2.0 * cv.ladder(16));
-      EXPECT_EQ(ctx.curvefile.ptres(16), 0.5 * cv.pu);
+      EXPECT_EQ(ctx.state.curvepoint.ptdefl(16), 2.0 * cv.ladder(16));
+      EXPECT_EQ(ctx.state.curvepoint.ptres(16), 0.5 * cv.pu);
     }
     EXPECT_EQ(contents(pytest::kEcho), "");
   }
@@ -532,22 +533,22 @@ TEST(LoadCycles, RulesOfWeakRockAndLiquefiedSand) {
 TEST(LoadCycles, AppliedFromTheProfile) {
   RunContext ctx;
   soiltest::set_profile(ctx, {{0.0, 120.0, 1}, {120.0, 240.0, 9}});
-  ctx.anlctl.ncycles = 0.0;
+  ctx.run.anlctl.ncycles = 0.0;
   PYCYCLES(ctx);
-  EXPECT_EQ(ctx.anlctl.ncycles, 1.0);
-  ctx.anlctl.ncycles = -3.0;
+  EXPECT_EQ(ctx.run.anlctl.ncycles, 1.0);
+  ctx.run.anlctl.ncycles = -3.0;
   PYCYCLES(ctx);
-  EXPECT_EQ(ctx.anlctl.ncycles, -3.0);  // weak rock turns only 0 into 1
+  EXPECT_EQ(ctx.run.anlctl.ncycles, -3.0);  // weak rock turns only 0 into 1
   soiltest::set_profile(ctx, {{0.0, 120.0, 11}, {120.0, 240.0, 3}});
   PYCYCLES(ctx);
-  EXPECT_EQ(ctx.anlctl.ncycles, 1.0);
-  ctx.anlctl.ncycles = 20.0;
+  EXPECT_EQ(ctx.run.anlctl.ncycles, 1.0);
+  ctx.run.anlctl.ncycles = 20.0;
   PYCYCLES(ctx);
-  EXPECT_EQ(ctx.anlctl.ncycles, 20.0);
+  EXPECT_EQ(ctx.run.anlctl.ncycles, 20.0);
   soiltest::set_profile(ctx, {{0.0, 120.0, 1}, {120.0, 240.0, 3}});
-  ctx.anlctl.ncycles = 0.0;
+  ctx.run.anlctl.ncycles = 0.0;
   PYCYCLES(ctx);
-  EXPECT_EQ(ctx.anlctl.ncycles, 0.0);
+  EXPECT_EQ(ctx.run.anlctl.ncycles, 0.0);
 }
 
 // The builders only read the word.
@@ -556,12 +557,12 @@ TEST_F(Rock, BuildersLeaveTheNumberOfCycles) {
   soil({{0.0, 120.0, 9, 500.0, 0.05, 0.0005, 50.0}, {120.0, 480.0, 11, 0.0, 0.03}});
   em(1, 1e5);
   for (double n : {0.0, -1.0}) {
-    ctx.anlctl.ncycles = n;
+    ctx.run.anlctl.ncycles = n;
     for (int j = 1; j <= 21; ++j) DEFL[j] = 0.01;
     int status = 0;
     run(status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(ctx.anlctl.ncycles, n);
+    EXPECT_EQ(ctx.run.anlctl.ncycles, n);
   }
 }
 
@@ -571,7 +572,7 @@ TEST_F(Rock, BuildersLeaveTheNumberOfCycles) {
 class KrmCheck : public soiltest::SoilFiles {
  protected:
   void layer(int i, int code, double krm_top, double krm_bot, int nvals = 9) {
-    auto& si = ctx.soilinput;
+    auto& si = edit_input(ctx).soilinput;
     si.nlayers = std::max(si.nlayers, i);
     auto& L = si.layer(i);
     L.number = i;
@@ -588,7 +589,7 @@ class KrmCheck : public soiltest::SoilFiles {
 };
 
 TEST_F(KrmCheck, RefusesAWeakRockLayerWithoutKrm) {
-  ctx.anlctl.ctl(1) = 1;
+  ctx.run.anlctl.ctl(1) = 1;
   layer(1, 1, 0.0, 0.0);  // soft clay takes its default e50
   layer(2, 9, 0.0005, 0.0);
   int status = 0;
@@ -605,7 +606,7 @@ TEST_F(KrmCheck, RefusesNegativeOrMissingKrmAndAcceptsPositive) {
     int nvals, status;
   } cases[] = {{0.0005, 0.0001, 9, 0}, {-1e-4, 0.001, 9, kStatusInputError}, {0.0005, 0.0005, 5, kStatusInputError}};
   for (const auto& c : cases) {
-    ctx.soilinput = model::Soilinput{};
+    edit_input(ctx).soilinput = model::Soilinput{};
     layer(1, 9, c.top, c.bot, c.nvals);
     int status = 0;
     run::check_soil_models(ctx, status);

@@ -15,10 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -151,23 +152,23 @@ class Sand : public PyFixture {
   double check_eqdepth(const EqCase& p);
   void SetUp() override {
     PyFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
   void set_phi(int layer, double deg) {
-    ctx.soilcurves.SCPHI(2 * layer - 1) = ctx.soilcurves.SCPHI(2 * layer) = rad(deg);
+    ctx.tables.soilcurves.SCPHI(2 * layer - 1) = ctx.tables.soilcurves.SCPHI(2 * layer) = rad(deg);
   }
   // One node placed at depth z below the ground line, as the report writers place it.
   void report_node(double z, int code, double gamma, double phi, double k, double width) {
     pile(20, 12.0, width);
     soil({{0.0, 480.0, code, 0.0, gamma, 0.0, 0.0, k}});
     set_phi(1, phi);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = z;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = z + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -187,13 +188,13 @@ TEST_F(Sand, FrameNodesMatchTheHandValues) {
   pile(20, 12.0, 18.0);
   soil({{0.0, 480.0, 4, 0.0, 0.04, 0.0, 0.0, 25.0}});
   set_phi(1, 30.0);
-  ctx.anlctl.loadkind = 0;
+  ctx.run.anlctl.loadkind = 0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
   run(status);
   ASSERT_EQ(status, 0);
   expect_rel(ESEC[4] * 0.5, 156.784, 1e-5, "cyclic p(0.5)");
   // a loading kind other than 1 takes the cyclic tables too
-  ctx.anlctl.loadkind = 7;
+  ctx.run.anlctl.loadkind = 7;
   run(status);
   expect_rel(ESEC[4] * 0.5, 156.784, 1e-5, "kind 7");
   // zero deflection: the initial modulus k zeq
@@ -223,7 +224,7 @@ TEST_F(Sand, LayerSumIsPuTimesTheSlice) {
     const double B = sp(bs[i - 1]) + f * (sp(bs[i]) - sp(bs[i - 1]));
     sum += 12.0 * sand_node(0.0361, rad(35.0), 60.0, 24.0, z, z, A, B, 1, kPi).cv.pu;
   }
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
 }
 
 // The friction angle 0 leaves the sand curve undefined: at any node, the first included,
@@ -252,8 +253,8 @@ TEST_F(Sand, ZeroFrictionAngleAtTheFirstNodeOfALowerLayer) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 60.0, 4, 0.0, 0.0361, 0.0, 0.0, 60.0}, {60.0, 480.0, 4, 0.0, 0.0361, 0.0, 0.0, 60.0}});
   set_phi(1, 35.0);
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 7);
-  ctx.anlctl.ctl(16) = 1;
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 7);
+  ctx.run.anlctl.ctl(16) = 1;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.5;
   for (int j = 7; j <= 21; ++j) ESEC[j] = 99.0;
   int status = 0;
@@ -280,7 +281,7 @@ TEST_F(Sand, ZeroFrictionWarningWaitsForTheLineLock) {
       std::atomic<bool> done{false};
       std::thread t;
       {
-        std::lock_guard<std::mutex> g(ctx.units.lock(ch));
+        std::lock_guard<std::mutex> g(ctx.run.units.lock(ch));
         t = std::thread([&] {
           run(status);
           done = true;
@@ -322,18 +323,18 @@ TEST_F(Sand, ReportHeaderAndHeading) {
 // Sand stores in the curve file what it prints: the points carry the group factor.
 TEST_F(Sand, CurveFileStoresThePrintedPoints) {
   report_node(60.0, 4, 0.0361, 35.0, 60.0, 24.0);
-  ctx.curvefile.flag = 1;
-  ctx.arrays.PFACTP1(1) = 0.5;
+  ctx.state.curvepoint.flag = 1;
+  ctx.run.arrays.PFACTP1(1) = 0.5;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 4);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 4);
   const SandCurve cv = static_example().cv;
   for (int k = 1; k <= 17; ++k) {
-    EXPECT_DOUBLE_EQ(ctx.curvefile.ptdefl(k), cv.ladder(k)) << k;
-    EXPECT_NEAR(ctx.curvefile.ptres(k), 0.5 * cv.p(cv.ladder(k)), 1e-9) << k;
+    EXPECT_DOUBLE_EQ(ctx.state.curvepoint.ptdefl(k), cv.ladder(k)) << k;
+    EXPECT_NEAR(ctx.state.curvepoint.ptres(k), 0.5 * cv.p(cv.ladder(k)), 1e-9) << k;
   }
-  EXPECT_NEAR(ctx.curvefile.ptres(17), 0.5 * 693.45, 0.01);
+  EXPECT_NEAR(ctx.state.curvepoint.ptres(17), 0.5 * 693.45, 0.01);
   EXPECT_TRUE(contents(pytest::kEcho).empty());
 }
 
@@ -361,14 +362,14 @@ double Sand::check_eqdepth(const EqCase& p) {
     soil({{0.0, 60.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}, {60.0, 480.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}});
     set_phi(1, 30.0);
     set_phi(2, 30.0);
-    ctx.anlctl.ctl(16) = 1;
-    ctx.anlctl.ctl(17) = 0;
-    ctx.anlctl.loadkind = p.loadkind;
+    ctx.run.anlctl.ctl(16) = 1;
+    ctx.run.anlctl.ctl(17) = 0;
+    ctx.run.anlctl.loadkind = p.loadkind;
     for (int j = 1; j <= n + 1; ++j) DEFL[j] = 0.2;
     int status = 0;
     run(status);
     EXPECT_EQ(status, 0);
-    zeq = ctx.arrays.LAYEQD2(1, 2);
+    zeq = ctx.run.arrays.LAYEQD2(1, 2);
     if (p.code != 7) {
       EXPECT_LT(std::fabs(zeq - 60.0), 0.5 * h + zt / 100.0 + 0.2) << "h = " << h;
     }
@@ -381,13 +382,13 @@ double Sand::check_eqdepth(const EqCase& p) {
   soil({{0.0, 60.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}, {60.0, 480.0, p.code, p.c, 0.0361, 0.0, 0.0, 60.0}});
   set_phi(1, 30.0);
   set_phi(2, 30.0);
-  ctx.anlctl.ctl(16) = 1;
-  ctx.anlctl.ctl(17) = 1;
-  ctx.anlctl.loadkind = p.loadkind;
+  ctx.run.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(17) = 1;
+  ctx.run.anlctl.loadkind = p.loadkind;
   int status = 0;
   run(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), 60.0);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), 60.0);
   return zeq;
 }
 
@@ -410,13 +411,13 @@ TEST_F(Sand, StrongerLayerAbovePushesTheEquivalentDepthDown) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 120.0, 4, 0.0, 0.0361, 0.0, 0.0, 60.0}, {120.0, 480.0, 4, 0.0, 0.0361, 0.0, 0.0, 60.0}});
   set_phi(1, 40.0);
-  ctx.soilcurves.SCPHI(3) = ctx.soilcurves.SCPHI(4) = rad(30.0);
-  ctx.anlctl.ctl(16) = 1;
+  ctx.tables.soilcurves.SCPHI(3) = ctx.tables.soilcurves.SCPHI(4) = rad(30.0);
+  ctx.run.anlctl.ctl(16) = 1;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.2;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  const double zeq = ctx.arrays.LAYEQD2(1, 2);
+  const double zeq = ctx.run.arrays.LAYEQD2(1, 2);
   EXPECT_GT(zeq, 120.0);
   // node 13 (x = 144): wedge at zeq + 24, flow at the true depth 144
   const double ze = zeq + 24.0;
@@ -440,7 +441,7 @@ TEST_F(Sand, StrongerLayerAbovePushesTheEquivalentDepthDown) {
 class SandInputCheck : public PyFixture {
  protected:
   void layer(int i, int code, double k1, double k2) {
-    auto& L = ctx.soilinput.layer(i);
+    auto& L = edit_input(ctx).soilinput.layer(i);
     L.code = code;
     L.npts = 2;
     L.nvals = 9;
@@ -450,15 +451,15 @@ class SandInputCheck : public PyFixture {
 };
 
 TEST_F(SandInputCheck, NonPositiveKInConsistentUnitsIsRefused) {
-  ctx.soilinput.nlayers = 3;
+  edit_input(ctx).soilinput.nlayers = 3;
   layer(1, 1, 0.0, 0.0);   // soft clay: not checked here
   layer(2, 4, 50.0, 60.0);
   layer(3, 7, 100.0, 0.0);
-  ctx.anlctl.ctl(1) = 1;   // US customary: the defaults apply
+  ctx.run.anlctl.ctl(1) = 1;   // US customary: the defaults apply
   int status = 0;
   trelk::run::check_soil_models(ctx, status);
   EXPECT_EQ(status, 0);
-  ctx.anlctl.ctl(1) = 3;
+  ctx.run.anlctl.ctl(1) = 3;
   trelk::run::check_soil_models(ctx, status);
   EXPECT_EQ(status, trelk::kStatusInputError);
   const std::string rt = contents(pytest::kRuntime);
@@ -468,9 +469,9 @@ TEST_F(SandInputCheck, NonPositiveKInConsistentUnitsIsRefused) {
 
 TEST_F(SandInputCheck, EveryCodeOfTheFamilyAndNegativeK) {
   for (int code : {4, 7, 8}) {
-    ctx.soilinput.nlayers = 1;
+    edit_input(ctx).soilinput.nlayers = 1;
     layer(1, code, -5.0, 10.0);
-    ctx.anlctl.ctl(1) = 3;
+    ctx.run.anlctl.ctl(1) = 3;
     int status = 0;
     trelk::run::check_soil_models(ctx, status);
     EXPECT_EQ(status, trelk::kStatusInputError) << code;

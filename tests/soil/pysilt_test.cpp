@@ -12,6 +12,7 @@
 
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -168,22 +169,22 @@ class SiltFrame : public PyFixture {
  protected:
   void SetUp() override {
     PyFixture::SetUp();
-    ctx.numconst.pi = kPi;
+    ctx.run.numconst.pi = kPi;
   }
   void set_phi(int layer, double deg) {
-    ctx.soilcurves.SCPHI(2 * layer - 1) = ctx.soilcurves.SCPHI(2 * layer) = rad(deg);
+    ctx.tables.soilcurves.SCPHI(2 * layer - 1) = ctx.tables.soilcurves.SCPHI(2 * layer) = rad(deg);
   }
   void report_node(double z, double k) {
     pile(20, 12.0, 24.0);
     soil({{0.0, 480.0, 7, 2.0, 0.04, 0.0, 0.0, k}});
     set_phi(1, 30.0);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = z;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = z + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -239,13 +240,13 @@ TEST_F(SiltFrame, LayerSumIsTheTrapezoidOfTheFrictionalPart) {
     sum += 0.5 * (prev + t) * 12.0;
     prev = t;
   }
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), sum, 1e-9 * sum);
 }
 
 TEST_F(SiltFrame, ZeroFrictionBelowTheFirstNodeGivesTwentyEight) {
   pile(20, 12.0, 24.0, 0.0, 24.0);
   soil({{0.0, 480.0, 7, 2.0, 0.04, 0.0, 0.0, 100.0}});  // phi 0
-  ctx.arrays.LAYNODE2(1, 1) = 3;  // node 3 stands on the ground line: the first node in soil is node 4
+  ctx.run.arrays.LAYNODE2(1, 1) = 3;  // node 3 stands on the ground line: the first node in soil is node 4
   ESEC[1] = 99.0;
   int status = 0;
   run(status);
@@ -259,8 +260,8 @@ TEST_F(SiltFrame, StatusesTwentyEightAndTwentyNine) {
   // the first node of the layer in soil: 29 with the slope warning
   pile(20, 12.0, 24.0);
   soil({{0.0, 12.0, 1}, {12.0, 480.0, 7, 2.0, 0.04, 0.0, 0.0, 100.0}});
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 3);
-  ctx.soilcurves.SCPHI(3) = ctx.soilcurves.SCPHI(4) = 0.0;
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 3);
+  ctx.tables.soilcurves.SCPHI(3) = ctx.tables.soilcurves.SCPHI(4) = 0.0;
   int status = 0;
   run(status);
   EXPECT_EQ(status, 29);
@@ -271,17 +272,17 @@ TEST_F(SiltFrame, StatusesTwentyEightAndTwentyNine) {
 TEST_F(SiltFrame, AnglePositiveAtTheTopZeroBelowGivesTwentyEight) {
   pile(20, 12.0, 24.0);
   soil({{0.0, 240.0, 7, 2.0, 0.04, 0.0, 0.0, 100.0}});
-  ctx.soilcurves.SCPHI(1) = rad(30.0);  // falls to 0 at the pile tip, positive above it
-  ctx.soilcurves.SCPHI(2) = 0.0;
+  ctx.tables.soilcurves.SCPHI(1) = rad(30.0);  // falls to 0 at the pile tip, positive above it
+  ctx.tables.soilcurves.SCPHI(2) = 0.0;
   int status = 0;
   run(status);
   EXPECT_EQ(status, 28);  // at node 21 (x = 240), below the first node
   // a layer of one node never gives 28
   pile(20, 12.0, 24.0);
   soil({{0.0, 228.0, 1}, {228.0, 240.0, 7, 2.0, 0.04, 0.0, 0.0, 100.0}});
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 21);
-  ASSERT_EQ(ctx.arrays.LAYNODE1(1, 2), 21);
-  ctx.soilcurves.SCPHI(3) = ctx.soilcurves.SCPHI(4) = 0.0;
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 21);
+  ASSERT_EQ(ctx.run.arrays.LAYNODE1(1, 2), 21);
+  ctx.tables.soilcurves.SCPHI(3) = ctx.tables.soilcurves.SCPHI(4) = 0.0;
   status = 0;
   run(status);
   EXPECT_EQ(status, 29);
@@ -314,26 +315,26 @@ TEST_F(SiltFrame, ReportHeaderAndHeading) {
 
 TEST_F(SiltFrame, CurveFileWithoutMultipliersReportWithThem) {
   report_node(48.0, 100.0);
-  ctx.arrays.PFACTP1(1) = 0.5;
-  ctx.curvefile.flag = 1;
+  ctx.run.arrays.PFACTP1(1) = 0.5;
+  ctx.state.curvepoint.flag = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(ctx.curvefile.ptkind, 7);
-  EXPECT_EQ(ctx.curvefile.ptinsoil, 1);
-  EXPECT_EQ(ctx.curvefile.ptdepth, 48.0);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 7);
+  EXPECT_EQ(ctx.state.curvepoint.ptinsoil, 1);
+  EXPECT_EQ(ctx.state.curvepoint.ptdepth, 48.0);
   const SiltCurve cv = example(100.0);
   for (int k = 1; k <= 17; ++k) {
-    EXPECT_DOUBLE_EQ(ctx.curvefile.ptdefl(k), cv.ladder(k)) << k;
-    EXPECT_DOUBLE_EQ(ctx.curvefile.ptres(k), cv.p(cv.ladder(k))) << k;
+    EXPECT_DOUBLE_EQ(ctx.state.curvepoint.ptdefl(k), cv.ladder(k)) << k;
+    EXPECT_DOUBLE_EQ(ctx.state.curvepoint.ptres(k), cv.p(cv.ladder(k))) << k;
   }
   // report mode: a requested 0.2 in prints 0.5 p(0.2)
-  ctx.curvefile.flag = 0;
-  ctx.pyrequests.npts = 1;
-  ctx.pyrequests.nreq = 1;
-  ctx.pyrequests.current = 1;
-  ctx.pyrequests.req(1).npts = 1;
-  ctx.pyrequests.req(1).defl(1) = 0.2;
+  ctx.state.curvepoint.flag = 0;
+  ctx.state.pyreport.npts = 1;
+  edit_input(ctx).pyrequests.nreq = 1;
+  ctx.state.pyreport.current = 1;
+  edit_input(ctx).pyrequests.req(1).npts = 1;
+  edit_input(ctx).pyrequests.req(1).defl(1) = 0.2;
   run(status);
   const std::string plot = contents(pytest::kPlot);
   EXPECT_NE(plot.find("   0.20000000        281.91989    "), std::string::npos) << plot;

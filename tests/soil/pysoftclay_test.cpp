@@ -12,6 +12,7 @@
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::soil {
 namespace pysoftclay_test {
@@ -182,7 +183,7 @@ TEST_F(SoftClayFrame, Code14BelowTheToleranceKeepsTheCutCurveValue) {
   soil({{0.0, 480.0, 14, 0.0, 0.0347, 0.01, 0.5, 30.0}});
   DEFL[6] = 5e-15;  // 60 in: Ki = 30 * 60 = 1800
   DEFL[7] = 5e-15;
-  ctx.soilcurves.SCCOHES(2) = 10.0;  // c rises to 10 psi at 480 in: 0.125 psi at 72 in
+  ctx.tables.soilcurves.SCCOHES(2) = 10.0;  // c rises to 10 psi at 480 in: 0.125 psi at 72 in
   int status = 0;
   PYCURVE(ctx, 1, status, 1, 1, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
   ASSERT_EQ(status, 0);
@@ -190,7 +191,7 @@ TEST_F(SoftClayFrame, Code14BelowTheToleranceKeepsTheCutCurveValue) {
   EXPECT_EQ(ESEC[6], 1800.0);
   EXPECT_DOUBLE_EQ(PREAC[6], -1800.0 * 5e-15);
   // a layer without cohesion: p = 0 at every deflection, also below 1e-14
-  ctx.soilcurves.SCCOHES(2) = 0.0;
+  ctx.tables.soilcurves.SCCOHES(2) = 0.0;
   PYCURVE(ctx, 1, status, 1, 1, DEFL, ESEC, SMOV1, SMOV2, FSMOV, PREAC);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(ESEC[6], 1800.0);
@@ -204,14 +205,14 @@ class SoftClayReport : public pytest::PyFixture {
   void request(int code, double J = 0.0) {
     pile(20, 12.0);
     soil({{0.0, 480.0, code, 5.0, 0.0347, 0.01, J, 0.0}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 120.0;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 132.0;
-    for (int L = 1; L <= ctx.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = 0;
+    for (int L = 1; L <= ctx.tables.soillayers.NLAYER; ++L) A.LAYNODE2(1, L) = 0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -251,7 +252,7 @@ TEST_F(SoftClayReport, UsCustomaryGolden) {
 
 TEST_F(SoftClayReport, KipsConvertTheForcesOfTheEcho) {
   request(1);
-  ctx.anlctl.ctl(20) = 1;
+  ctx.run.anlctl.ctl(20) = 1;
   report::UNITLABELS(ctx, 1, 1);
   int status = 0;
   run(status);
@@ -276,16 +277,16 @@ TEST_F(SoftClayReport, KipsConvertTheForcesOfTheEcho) {
 }
 
 TEST_F(SoftClayReport, SiUnitsHeader) {
-  ctx.numconst.unitsys = 2;
+  ctx.run.numconst.unitsys = 2;
   report::UNITLABELS(ctx, -1, 0);
   pile(20, 0.3, 0.6);
   soil({{0.0, 20.0, 13, 25.0, 9.5, 0.01, 0.25, 0.0}});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 3.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 3.3;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
@@ -304,10 +305,10 @@ TEST_F(SoftClayReport, SiUnitsHeader) {
 TEST_F(SoftClayReport, WarningAfterAZeroDeflectionPoint) {
   for (int code : {1, 14}) {
     request(code, 0.5);
-    auto& rq = ctx.pyrequests;
+    auto& rq = edit_input(ctx).pyrequests;
     rq.nreq = 1;
-    rq.current = 1;
-    rq.npts = 2;
+    ctx.state.pyreport.current = 1;
+    ctx.state.pyreport.npts = 2;
     rq.req(1).npts = 2;
     rq.req(1).defl(1) = 0.6;
     rq.req(1).defl(2) = 0.0;
@@ -328,7 +329,7 @@ TEST_F(SoftClayReport, WarningAfterAZeroDeflectionPoint) {
       EXPECT_NE(echo.find("E50           J\n"), std::string::npos);
       EXPECT_NE(echo.find("   0.1000E-01  0.5000E+00\n"), std::string::npos);
     }
-    for (int ch : {pytest::kEcho, pytest::kPlot}) ctx.units.open(ch, file(ch), io::Access::Write);
+    for (int ch : {pytest::kEcho, pytest::kPlot}) ctx.run.units.open(ch, file(ch), io::Access::Write);
   }
 }
 

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "report/common/labels.hpp"
 #include "run/input.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::soil {
 namespace pystiffclay_test {
@@ -173,8 +174,8 @@ TEST_F(StiffClayFrame, Code3NodeByHand) {
   EXPECT_DOUBLE_EQ(PREAC[6], -cv.p(5e-15));
 
   // cyclic, N = 10: pu at yult = 7.68
-  ctx.anlctl.loadkind = 0;
-  ctx.anlctl.ncycles = 10.0;
+  ctx.run.anlctl.loadkind = 0;
+  ctx.run.anlctl.ncycles = 10.0;
   DEFL[6] = 7.68;
   run(status);
   EXPECT_LT(rel(-PREAC[6], 1077.6), 1e-5);
@@ -183,8 +184,8 @@ TEST_F(StiffClayFrame, Code3NodeByHand) {
 TEST_F(StiffClayFrame, Code10NodeByHand) {
   pile(10, 18.0, 30.0);
   soil({{0.0, 480.0, 10, 15.0, 0.045, 0.004, 0.0, 1000.0}});
-  ctx.anlctl.loadkind = 0;
-  ctx.anlctl.ncycles = 100.0;
+  ctx.run.anlctl.loadkind = 0;
+  ctx.run.anlctl.ncycles = 100.0;
   DEFL[6] = 0.3;  // 90 in
   DEFL[5] = 0.001;
   int status = 0;
@@ -194,7 +195,7 @@ TEST_F(StiffClayFrame, Code10NodeByHand) {
   // node 5 (72 in): on the initial line k * 72 * y
   EXPECT_LT(rel(ESEC[5], 72000.0), 1e-12);
   // a k of 0 takes the default table: c = 15 psi lies in 2s..4s, cyclic 400
-  ctx.soilcurves.SCKPY(1) = ctx.soilcurves.SCKPY(2) = 0.0;
+  ctx.tables.soilcurves.SCKPY(1) = ctx.tables.soilcurves.SCKPY(2) = 0.0;
   run(status);
   EXPECT_LT(rel(ESEC[5], 400.0 * 72.0), 1e-12);
   // y = 0: Ki
@@ -236,7 +237,7 @@ class LinearCohesion : public PyFixture {
   void build(int code) {
     pile(20, 12.0);
     soil({{0.0, 60.0, 1, 5.0, 0.04, 0.01}, {60.0, 480.0, code, 10.0, 0.04, 0.005, 0.0, 800.0}});
-    ctx.soilcurves.SCCOHES(4) = 10.0 + 0.1 * 420.0;
+    ctx.tables.soilcurves.SCCOHES(4) = 10.0 + 0.1 * 420.0;
   }
 };
 
@@ -246,7 +247,7 @@ TEST_F(LinearCohesion, AnalysisAveragesFromTheFirstNodeReportFromTheTop) {
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(ctx.arrays.LAYNODE2(1, 2), 7);
+  ASSERT_EQ(ctx.run.arrays.LAYNODE2(1, 2), 7);
   // node 9: x = z = zeq = 96 (control value 16 = 0)
   const StiffClayCurve an = stiffclay_curve(3, 1, 0.0, 13.6, 12.4, 0.04, 0.005, 0.0, 24.0, 96.0);
   const StiffClayCurve rp = stiffclay_curve(3, 1, 0.0, 13.6, 11.8, 0.04, 0.005, 0.0, 24.0, 96.0);
@@ -258,14 +259,14 @@ TEST_F(LinearCohesion, AnalysisAveragesFromTheFirstNodeReportFromTheTop) {
 
   // report mode, node 1 placed at x = 96 in the lower layer: CAVG 11.8 psi = 1699 lb/ft2
   // where the analysis used 12.4 psi (1786 lb/ft2)
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 96.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 108.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
   A.LAYEQD2(1, 2) = 60.0;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   run(status);
   ASSERT_EQ(status, 0);
   const std::string echo = contents(pytest::kEcho);
@@ -279,7 +280,7 @@ TEST_F(LinearCohesion, FirstLayerTakesTheSurfaceAverage) {
   // in both modes, 10 + 0.05 x
   pile(20, 12.0);
   soil({{0.0, 480.0, 3, 10.0, 0.04, 0.005}});
-  ctx.soilcurves.SCCOHES(2) = 10.0 + 0.1 * 480.0;
+  ctx.tables.soilcurves.SCCOHES(2) = 10.0 + 0.1 * 480.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.2;
   int status = 0;
   run(status);
@@ -293,7 +294,7 @@ TEST_F(LinearCohesion, FirstLayerTakesTheSurfaceAverage) {
 TEST_F(StiffClayFrame, LayerSumSlicesWithTheSpacingOfTheFirstTwoNodes) {
   for (int code : {3, 10}) {
     pile(12, 12.0);
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     for (int j = 2; j <= 13; ++j) A.NODEDEPTH(1, j) = A.NODEXP(1, j) = 6.0 + 12.0 * (j - 2);
     soil({{0.0, 60.0, 1, 5.0, 0.04, 0.01}, {60.0, 126.0, code, 10.0, 0.04, 0.005, 0.0, 500.0}});
     ASSERT_EQ(A.LAYNODE2(1, 2), 7);   // x = 66
@@ -310,8 +311,8 @@ TEST_F(StiffClayFrame, LayerSumSlicesWithTheSpacingOfTheFirstTwoNodes) {
     }
     EXPECT_LT(rel(A.LAYEQD1(1, 2), sum), 1e-9) << code;
     // cyclic loading adds d pu as well
-    ctx.anlctl.loadkind = 0;
-    ctx.anlctl.ncycles = 10.0;
+    ctx.run.anlctl.loadkind = 0;
+    ctx.run.anlctl.ncycles = 10.0;
     run(status);
     EXPECT_LT(rel(A.LAYEQD1(1, 2), sum), 1e-9) << code;
   }
@@ -341,13 +342,13 @@ TEST_F(StiffClayFrame, IdenticalLayersTendToTheTrueDepth) {
       const int n = static_cast<int>(240.0 / h + 0.5);
       pile(n, h);
       soil({{0.0, 120.0, code, 10.0, 0.04, 0.005, 0.0, 500.0}, {120.0, 480.0, code, 10.0, 0.04, 0.005, 0.0, 500.0}});
-      ctx.anlctl.ctl(16) = 1;
-      ctx.anlctl.ctl(17) = 0;
+      ctx.run.anlctl.ctl(16) = 1;
+      ctx.run.anlctl.ctl(17) = 0;
       for (int j = 1; j <= n + 1; ++j) DEFL[j] = 0.2;
       int status = 0;
       run(status);
       ASSERT_EQ(status, 0);
-      const double err = std::fabs(ctx.arrays.LAYEQD2(1, 2) - 120.0);
+      const double err = std::fabs(ctx.run.arrays.LAYEQD2(1, 2) - 120.0);
       EXPECT_LT(err, h) << code << " " << h;
       EXPECT_LT(err, prev) << code << " " << h;
       prev = err;
@@ -361,14 +362,14 @@ TEST_F(StiffClayFrame, IdenticalLayersTendToTheTrueDepth) {
 TEST_F(StiffClayFrame, EquivalentDepthOnceAndKept) {
   pile(20, 12.0);
   soil({{0.0, 60.0, 1, 20.0, 0.04, 0.01}, {60.0, 480.0, 3, 10.0, 0.04, 0.005}});
-  ctx.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(16) = 1;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.2;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  const double F = ctx.arrays.LAYEQD1(1, 1);
+  const double F = ctx.run.arrays.LAYEQD1(1, 1);
   ASSERT_GT(F, 0.0);
-  const double zeq = ctx.arrays.LAYEQD2(1, 2);
+  const double zeq = ctx.run.arrays.LAYEQD2(1, 2);
   EXPECT_NEAR(zeq, eqdepth_stiffclay(F, 24.0, 10.0, 10.0, 0.04), 1e-9);
   EXPECT_NEAR(zeq, (-720.0 + std::sqrt(720.0 * 720.0 + 4.0 * 2.98 * F)) / (2.0 * 2.98), 1e-9);
   EXPECT_GT(zeq, 60.0);  // the stiffer soft clay above pushes it down
@@ -376,9 +377,9 @@ TEST_F(StiffClayFrame, EquivalentDepthOnceAndKept) {
   const StiffClayCurve cv = stiffclay_curve(3, 1, 0.0, 10.0, 10.0, 0.04, 0.005, 0.0, 24.0, zeq + 24.0);
   EXPECT_LT(rel(ESEC[8] * 0.2, cv.p(0.2)), 1e-9);
   // a later call keeps it although the layer above changed
-  ctx.soilcurves.SCCOHES(1) = ctx.soilcurves.SCCOHES(2) = 40.0;
+  ctx.tables.soilcurves.SCCOHES(1) = ctx.tables.soilcurves.SCCOHES(2) = 40.0;
   run(status);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), zeq);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), zeq);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -395,15 +396,15 @@ class StiffClayReport : public PyFixture {
   void request(int code, double x, int loadkind = 1, double N = 0.0) {
     pile(20, 12.0);
     soil({{0.0, 480.0, code, 10.0, 0.04, 0.005, 0.0, 500.0}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = x;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.anlctl.loadkind = loadkind;
-    ctx.anlctl.ncycles = N;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.run.anlctl.loadkind = loadkind;
+    ctx.run.anlctl.ncycles = N;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
@@ -462,12 +463,12 @@ TEST_F(StiffClayReport, CyclicLadderStretchesWithYult) {
 TEST_F(StiffClayReport, CurveKindsOfTheCurveFile) {
   for (int code : {3, 10}) {
     request(code, 60.0);
-    ctx.curvefile.flag = 1;
+    ctx.state.curvepoint.flag = 1;
     int status = 0;
     run(status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(ctx.curvefile.ptkind, code);
-    EXPECT_NEAR(ctx.curvefile.ptres(16), 1077.6, 1e-3);
+    EXPECT_EQ(ctx.state.curvepoint.ptkind, code);
+    EXPECT_NEAR(ctx.state.curvepoint.ptres(16), 1077.6, 1e-3);
   }
 }
 
@@ -479,15 +480,15 @@ class ClayInputCheck : public ::testing::Test {
   void SetUp() override {
     dir_ = trelk::testutil::make_temp_dir("claychk");
     ASSERT_FALSE(dir_.empty());
-    ASSERT_EQ(ctx.units.open(pytest::kRuntime, dir_ + "/runtime.txt", io::Access::Write), 0);
+    ASSERT_EQ(ctx.run.units.open(pytest::kRuntime, dir_ + "/runtime.txt", io::Access::Write), 0);
   }
   void TearDown() override {
-    ctx.units.close_all();
+    ctx.run.units.close_all();
     trelk::testutil::remove_dir(dir_);
   }
   // One layer of the code with e50 and k at both points (9 values per point).
   void layer(int i, int code, double e50_top, double e50_bot, double k_top, double k_bot) {
-    auto& si = ctx.soilinput;
+    auto& si = edit_input(ctx).soilinput;
     si.nlayers = std::max(si.nlayers, i);
     auto& L = si.layer(i);
     L.code = code;
@@ -503,7 +504,7 @@ class ClayInputCheck : public ::testing::Test {
     }
   }
   std::string runtime() {
-    ctx.units.close(pytest::kRuntime);
+    ctx.run.units.close(pytest::kRuntime);
     return pytest::slurp(dir_ + "/runtime.txt");
   }
   RunContext ctx;
@@ -530,8 +531,8 @@ TEST_F(ClayInputCheck, ConsistentUnitsRefuseE50OrKOfZeroOrLess) {
       {2, 0.005, 0.005, 100.0, 100.0, false, ""},
   };
   for (const Case& c : cases) {
-    ctx.soilinput.nlayers = 0;
-    ctx.anlctl.ctl(1) = 3;
+    edit_input(ctx).soilinput.nlayers = 0;
+    ctx.run.anlctl.ctl(1) = 3;
     layer(1, 1, 0.0, 0.0, 0.0, 0.0);
     layer(2, c.code, c.e50t, c.e50b, c.kt, c.kb);
     int status = 0;
@@ -545,10 +546,10 @@ TEST_F(ClayInputCheck, ConsistentUnitsRefuseE50OrKOfZeroOrLess) {
       EXPECT_EQ(status, 0) << c.code << text;
       EXPECT_TRUE(text.empty());
     }
-    ASSERT_EQ(ctx.units.open(pytest::kRuntime, dir_ + "/runtime.txt", io::Access::Write), 0);
+    ASSERT_EQ(ctx.run.units.open(pytest::kRuntime, dir_ + "/runtime.txt", io::Access::Write), 0);
     // US customary and SI units have the defaults: nothing is refused
     for (int u : {1, 2}) {
-      ctx.anlctl.ctl(1) = u;
+      ctx.run.anlctl.ctl(1) = u;
       status = 0;
       run::check_soil_models(ctx, status);
       EXPECT_EQ(status, 0) << c.code << " units " << u;
@@ -557,9 +558,9 @@ TEST_F(ClayInputCheck, ConsistentUnitsRefuseE50OrKOfZeroOrLess) {
 }
 
 TEST_F(ClayInputCheck, AValueNotGivenCountsAsZero) {
-  ctx.anlctl.ctl(1) = 3;
+  ctx.run.anlctl.ctl(1) = 3;
   layer(1, 3, 0.005, 0.005, 0.0, 0.0);
-  ctx.soilinput.layer(1).nvals = 5;  // no e50 given
+  edit_input(ctx).soilinput.layer(1).nvals = 5;  // no e50 given
   int status = 0;
   run::check_soil_models(ctx, status);
   EXPECT_EQ(status, kStatusInputError);

@@ -138,7 +138,7 @@ TEST_F(StiffWaterFrame, ExampleNodeWithDefaultK) {
   for (int lk : {1, 0}) {
     pile(10, 12.0);
     soil({{0.0, 480.0, 2, 10.0, 0.04, 0.005, 0.0, 0.0}});  // k from the default table
-    ctx.anlctl.loadkind = lk;
+    ctx.run.anlctl.loadkind = lk;
     DEFL[5] = lk == 1 ? 0.066 : 0.45 * 0.2706;  // node 5: z = 48 in
     DEFL[6] = 3.0;
     int status = 0;
@@ -159,7 +159,7 @@ TEST_F(StiffWaterFrame, LayerSumByHand) {
   for (int lk : {1, 0, 2}) {
     pile(12, 12.0);
     soil({{0.0, 120.0, 2, 10.0, 0.04, 0.005, 0.0, 500.0}, {120.0, 480.0, 2, 10.0, 0.04, 0.005, 0.0, 500.0}});
-    ctx.anlctl.loadkind = lk;
+    ctx.run.anlctl.loadkind = lk;
     int status = 0;
     run(status);
     ASSERT_EQ(status, 0);
@@ -173,9 +173,9 @@ TEST_F(StiffWaterFrame, LayerSumByHand) {
       prev = pc;
     }
     if (lk == 2) {
-      EXPECT_EQ(ctx.arrays.LAYEQD1(1, 1), 0.0);
+      EXPECT_EQ(ctx.run.arrays.LAYEQD1(1, 1), 0.0);
     } else {
-      EXPECT_LT(rel(ctx.arrays.LAYEQD1(1, 1), sum), 1e-5) << lk;
+      EXPECT_LT(rel(ctx.run.arrays.LAYEQD1(1, 1), sum), 1e-5) << lk;
     }
   }
 }
@@ -193,14 +193,14 @@ TEST_F(StiffWaterFrame, IdenticalLayersTendToTheTrueDepth) {
       const int n = static_cast<int>(60.0 / h + 0.5);
       pile(n, h);
       soil({{0.0, 48.0, 2, 10.0, 0.04, 0.005, 0.0, 500.0}, {48.0, 480.0, 2, 10.0, 0.04, 0.005, 0.0, 500.0}});
-      ctx.anlctl.ctl(16) = 1;
-      ctx.anlctl.ctl(17) = 0;
-      ctx.anlctl.loadkind = lk;
+      ctx.run.anlctl.ctl(16) = 1;
+      ctx.run.anlctl.ctl(17) = 0;
+      ctx.run.anlctl.loadkind = lk;
       for (int j = 1; j <= n + 1; ++j) DEFL[j] = 0.1;
       int status = 0;
       run(status);
       ASSERT_EQ(status, 0);
-      const double zeq = ctx.arrays.LAYEQD2(1, 2);
+      const double zeq = ctx.run.arrays.LAYEQD2(1, 2);
       if (prev > 0.0) {
         const double diff = std::fabs(zeq - prev);
         EXPECT_LT(diff, prevdiff) << lk << " " << h;
@@ -218,12 +218,12 @@ TEST_F(StiffWaterFrame, IdenticalLayersTendToTheTrueDepth) {
 TEST_F(StiffWaterFrame, EquivalentDepthMarchOnceAndKept) {
   pile(20, 12.0);
   soil({{0.0, 60.0, 1, 5.0, 0.04, 0.01}, {60.0, 480.0, 2, 12.0, 0.04, 0.005, 0.0, 500.0}});
-  ctx.anlctl.ctl(16) = 1;
+  ctx.run.anlctl.ctl(16) = 1;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.1;
   int status = 0;
   run(status);
   ASSERT_EQ(status, 0);
-  const double F = ctx.arrays.LAYEQD1(1, 1);
+  const double F = ctx.run.arrays.LAYEQD1(1, 1);
   // the march by hand: b = 24, c = ca = 12, gamma = 0.04 at the first node (x = 72)
   const double b = 24.0, c = 12.0, g = 0.04;
   const double zc = (11.0 * c - 2.0 * c) * b / (g * b + 2.83 * c);
@@ -237,11 +237,11 @@ TEST_F(StiffWaterFrame, EquivalentDepthMarchOnceAndKept) {
     if (sum > F) zeq = d - h * (sum - F) / (sum - before);
   }
   if (zeq < 0.0) zeq = zc + (F - sum) / (11.0 * c * b * fac);
-  EXPECT_LT(rel(ctx.arrays.LAYEQD2(1, 2), zeq), 1e-5);
-  const double kept = ctx.arrays.LAYEQD2(1, 2);
-  ctx.soilcurves.SCCOHES(1) = ctx.soilcurves.SCCOHES(2) = 30.0;
+  EXPECT_LT(rel(ctx.run.arrays.LAYEQD2(1, 2), zeq), 1e-5);
+  const double kept = ctx.run.arrays.LAYEQD2(1, 2);
+  ctx.tables.soilcurves.SCCOHES(1) = ctx.tables.soilcurves.SCCOHES(2) = 30.0;
   run(status);
-  EXPECT_EQ(ctx.arrays.LAYEQD2(1, 2), kept);
+  EXPECT_EQ(ctx.run.arrays.LAYEQD2(1, 2), kept);
 }
 
 // A lower layer whose cohesion rises linearly, c(x) = 10 + 0.1 (x - 60), under soft clay,
@@ -251,7 +251,7 @@ TEST_F(StiffWaterFrame, EquivalentDepthMarchOnceAndKept) {
 TEST_F(StiffWaterFrame, AverageCohesionInTheAnalysisAndInReportMode) {
   pile(20, 12.0, 48.0);  // wide enough for the wedge to govern at 96 in
   soil({{0.0, 60.0, 1, 5.0, 0.04, 0.01}, {60.0, 480.0, 2, 10.0, 0.04, 0.005, 0.0, 800.0}});
-  ctx.soilcurves.SCCOHES(4) = 10.0 + 0.1 * 420.0;
+  ctx.tables.soilcurves.SCCOHES(4) = 10.0 + 0.1 * 420.0;
   for (int j = 1; j <= 21; ++j) DEFL[j] = 0.05;
   int status = 0;
   run(status);
@@ -263,14 +263,14 @@ TEST_F(StiffWaterFrame, AverageCohesionInTheAnalysisAndInReportMode) {
   EXPECT_LT(rel(ESEC[9] * 0.05, an.p(0.05)), 1e-9);
   EXPECT_GT(rel(an.p(0.05), rp.p(0.05)), 1e-3);
 
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = 96.0;
   A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = 108.0;
   A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 0;
   A.LAYNODE2(1, 2) = A.LAYNODE1(1, 2) = 1;
   A.LAYEQD2(1, 2) = 60.0;
-  ctx.anlctl.curveout = 1;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.curveout = 1;
+  ctx.state.pyreport.pyprint = 1;
   run(status);
   ASSERT_EQ(status, 0);
   const std::string echo = contents(pytest::kEcho);
@@ -292,20 +292,20 @@ class StiffWaterReport : public PyFixture {
   void request(double x, int loadkind) {
     pile(20, 12.0);
     soil({{0.0, 480.0, 2, 10.0, 0.04, 0.005, 0.0, 0.0}});
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.NODEDEPTH(1, 1) = A.NODEXP(1, 1) = x;
     A.NODEDEPTH(1, 2) = A.NODEXP(1, 2) = x + 12.0;
     A.LAYNODE2(1, 1) = A.LAYNODE1(1, 1) = 1;
-    ctx.anlctl.curveout = 1;
-    ctx.anlctl.pyprint = 1;
-    ctx.anlctl.loadkind = loadkind;
-    ctx.pyrequests.npts = 0;
+    ctx.state.pyreport.curveout = 1;
+    ctx.state.pyreport.pyprint = 1;
+    ctx.run.anlctl.loadkind = loadkind;
+    ctx.state.pyreport.npts = 0;
   }
 };
 
 TEST_F(StiffWaterReport, HeaderInKipsThenTheFrameHeading) {
   request(48.0, 1);
-  ctx.anlctl.ctl(20) = 1;
+  ctx.run.anlctl.ctl(20) = 1;
   report::UNITLABELS(ctx, 1, 1);
   int status = 0;
   run(status);
@@ -344,9 +344,9 @@ TEST_F(StiffWaterReport, CyclicLadderAndCurveKind) {
   EXPECT_NEAR(std::stod(lines[23].substr(41, 20)), 95.7128, 1e-3);
 
   request(48.0, 0);
-  ctx.curvefile.flag = 1;
+  ctx.state.curvepoint.flag = 1;
   run(status);
-  EXPECT_EQ(ctx.curvefile.ptkind, 2);
+  EXPECT_EQ(ctx.state.curvepoint.ptkind, 2);
 }
 
 }  // namespace pystiffwater_test

@@ -11,6 +11,7 @@
 #include "io/single_precision.hpp"
 #include "py_fixture.hpp"
 #include "soil/pyuser.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ class UserCurves : public pytest::PyFixture {
  protected:
   // Set s of the given curves (the set list grows as needed).
   void set(int s, const std::vector<UserPyCurve>& curves) {
-    auto& uc = ctx.usercurves;
+    auto& uc = edit_input(ctx).usercurves;
     if (uc.nsets < s) {
       std::vector<trelk::model::UserPySet> keep;
       for (int i = 1; i <= uc.nsets; ++i) keep.push_back(uc.set(i));
@@ -58,7 +59,7 @@ class UserCurves : public pytest::PyFixture {
 
   // Pile p of type 1 (already set by pile()) with the given head and set.
   void extra_pile(int p, double headx, int pyset) {
-    auto& A = ctx.arrays;
+    auto& A = ctx.run.arrays;
     A.PILEPROP(p) = 1;
     A.PILEHEADX(p) = headx;
     A.PILEPYSET(p) = pyset;
@@ -101,7 +102,7 @@ TEST(PyUserValue, SearchPlateauAndFirstSegment) {
 TEST_F(UserCurves, SoilmodTwoCurveSet) {
   pile(10, 12.0);  // nodes at X = 0, 12, ..., 120
   two_curve_set();
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   slot_arrays(10);
   DS[1 + 4] = 0.5;   // X = 12, above curve 1
   DS[5 + 4] = 0.5;   // X = 60
@@ -113,8 +114,8 @@ TEST_F(UserCurves, SoilmodTwoCurveSet) {
   EXPECT_DOUBLE_EQ(PR[5 + 1], -150.0);
   EXPECT_NEAR(ES[10 + 4], 233.333333333333, 1e-9);
   EXPECT_DOUBLE_EQ(PR[10 + 1], -350.0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
-  EXPECT_EQ(ctx.arrays.PILEGRDX(1), 0.0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
+  EXPECT_EQ(ctx.run.arrays.PILEGRDX(1), 0.0);
 
   // Zero deflection: the modulus at y = 1e-14, and +P from the deeper curve.
   DS[5 + 4] = 0.0;
@@ -129,7 +130,7 @@ TEST_F(UserCurves, SoilmodTwoCurveSet) {
 TEST_F(UserCurves, PyuserThroughFrame) {
   pile(10, 12.0);
   two_curve_set();
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   soil({{0.0, 200.0, 5}});
   DEFL[2] = 0.5;
   DEFL[6] = 0.5;
@@ -148,21 +149,21 @@ TEST_F(UserCurves, PyuserThroughFrame) {
   // Uniform y = 1: p = 300 - 200 (120 - X) / 96 at X = 12 k; sum over k = 0..10 is 1925.
   for (int j = 1; j <= 11; ++j) DEFL[j] = 1.0;
   run(status);
-  EXPECT_NEAR(ctx.arrays.LAYEQD1(1, 1), 12.0 * 1925.0, 1e-8);
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_NEAR(ctx.run.arrays.LAYEQD1(1, 1), 12.0 * 1925.0, 1e-8);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
 }
 
 TEST_F(UserCurves, PyuserUsesMpileMultipliersAndRowFactorsByDepth) {
   pile(10, 12.0);
   two_curve_set();
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILEPYSET(1) = 1;
   A.PFACTP1(2) = 0.5;  // mpile 2
   A.PFACTY1(2) = 2.0;
-  ctx.anlctl.ctl(21) = 1;
-  ctx.redfactors.nsets = 1;
-  ctx.redfactors.set.resize(1);
-  auto& rs = ctx.redfactors.set(1);
+  ctx.run.anlctl.ctl(21) = 1;
+  edit_input(ctx).redfactors.nsets = 1;
+  edit_input(ctx).redfactors.set.resize(1);
+  auto& rs = edit_input(ctx).redfactors.set(1);
   rs.npts = 2;
   rs.depth(1) = 0.0;
   rs.depth(2) = 240.0;
@@ -182,8 +183,8 @@ TEST_F(UserCurves, PyuserUsesMpileMultipliersAndRowFactorsByDepth) {
 TEST_F(UserCurves, SoilmodWithSoilMovement) {
   pile(10, 12.0);
   two_curve_set();
-  ctx.arrays.PILEPYSET(1) = 1;
-  ctx.pileglobals.nsmv = 2;
+  ctx.run.arrays.PILEPYSET(1) = 1;
+  edit_input(ctx).pileglobals.nsmv = 2;
   slot_arrays(10, -7.0);
   M1.assign(12, 0.3);
   M2.assign(12, 0.4);      // smv = 0.5 everywhere
@@ -202,7 +203,7 @@ TEST_F(UserCurves, SoilmodWithSoilMovement) {
   M1.assign(12, 0.3);
   M2.assign(12, 0.4);
   DS[10 + 4] = 0.2;
-  ctx.anlctl.pyprint = 1;
+  ctx.state.pyreport.pyprint = 1;
   soilmod(1);
   EXPECT_DOUBLE_EQ(ES[10 + 4], 300.0);
   EXPECT_EQ(FS[10 + 1], -7.0);
@@ -217,7 +218,7 @@ TEST_F(UserCurves, SoilmodCurvesTooShort) {
   slot_arrays(10, -7.0);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(3);
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   for (int k = 0; k <= 5; ++k) EXPECT_NE(ES[k + 4], -7.0) << k;
   for (int k = 6; k <= 10; ++k) {
     EXPECT_EQ(ES[k + 4], -7.0) << k;
@@ -230,15 +231,15 @@ TEST_F(UserCurves, SoilmodCurvesTooShort) {
 TEST_F(UserCurves, PyuserCurvesTooShortKeepsLayerSum) {
   pile(10, 12.0);
   set(1, {make_curve(0.0, {{0, 0}, {1, 100}}), make_curve(36.0, {{0, 0}, {1, 100}})});
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   soil({{0.0, 200.0, 5}});
   for (int j = 1; j <= 11; ++j) DEFL[j] = 1.0;
   ESEC.assign(12, -7.0);
   int status = 0;
   run(status);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);
-  EXPECT_DOUBLE_EQ(ctx.arrays.LAYEQD1(1, 1), 4 * 12.0 * 100.0);  // nodes at 0, 12, 24, 36
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
+  EXPECT_DOUBLE_EQ(ctx.run.arrays.LAYEQD1(1, 1), 4 * 12.0 * 100.0);  // nodes at 0, 12, 24, 36
   EXPECT_EQ(ESEC[5], -7.0);
   EXPECT_EQ(contents(pytest::kResults),
             "\n\n  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE, PILE GROUP =     1\n");
@@ -255,7 +256,7 @@ TEST_F(UserCurves, ParallelFailuresWriteWholeRecords) {
     std::vector<double> ds(20, 0.5), es(20), m1(20), m2(20), fs(20), pr(20);
     trelk::soil::SOILMOD(ctx, p, ds, es, m1, m2, fs, pr);
   }
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   for (int ch : {pytest::kResults, pytest::kRuntime}) {
     std::vector<std::string> lines;
     std::string text = contents(ch), line;
@@ -278,11 +279,11 @@ TEST_F(UserCurves, ParallelFailuresWriteWholeRecords) {
 TEST_F(UserCurves, SingleCurveSet) {
   pile(10, 12.0);
   set(1, {make_curve(120.0, {{0, 0}, {1, 100}})});
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   slot_arrays(10);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(1);
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   for (int k = 0; k <= 10; ++k) {
     EXPECT_DOUBLE_EQ(ES[k + 4], 100.0) << k;
     EXPECT_DOUBLE_EQ(PR[k + 1], -50.0) << k;
@@ -291,7 +292,7 @@ TEST_F(UserCurves, SingleCurveSet) {
   slot_arrays(10, -7.0);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(3);
-  EXPECT_EQ(ctx.anlctl.solvstat, 5);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 5);
   EXPECT_DOUBLE_EQ(ES[9 + 4], 100.0);  // X = 120
   EXPECT_EQ(ES[10 + 4], -7.0);         // X = 132
   EXPECT_EQ(contents(pytest::kRuntime), kShort3);
@@ -301,7 +302,7 @@ TEST_F(UserCurves, SingleCurveSet) {
 TEST_F(UserCurves, SoilmodNodeAboveOrigin) {
   pile(10, 12.0, 24.0, -18.0);
   two_curve_set();
-  ctx.arrays.PILEPYSET(1) = 1;
+  ctx.run.arrays.PILEPYSET(1) = 1;
   slot_arrays(10, -7.0);
   for (int k = 0; k <= 10; ++k) DS[k + 4] = 0.5;
   soilmod(1);
@@ -310,7 +311,7 @@ TEST_F(UserCurves, SoilmodNodeAboveOrigin) {
   EXPECT_EQ(PR[0 + 1], -7.0);
   EXPECT_EQ(PR[1 + 1], -7.0);
   EXPECT_DOUBLE_EQ(ES[2 + 4], 300.0 - 200.0 * (120.0 - 6.0) / 96.0);
-  EXPECT_EQ(ctx.arrays.PILEGRDX(1), -18.0);
+  EXPECT_EQ(ctx.run.arrays.PILEGRDX(1), -18.0);
 }
 
 // The embedded-cap pass: the resistance at 0.99 x the head position for the cap
@@ -319,11 +320,11 @@ TEST_F(UserCurves, CapLevelResistance) {
   pile(10, 12.0, 24.0, 50.0);  // nodes at X = 50 .. 170
   set(1, {make_curve(24.0, {{0, 0}, {1, 100}}), make_curve(120.0, {{0, 0}, {1, 300}, {2, 400}}),
           make_curve(400.0, {{0, 0}, {1, 300}})});
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.PILEPYSET(1) = 1;
   A.PFACTP1(1) = 0.5;
-  ctx.anlctl.ctl(3) = 1;
-  ctx.anlctl.capdefl = 0.5;
+  ctx.run.anlctl.ctl(3) = 1;
+  ctx.run.anlctl.capdefl = 0.5;
   const double X = sp(0.99) * 50.0;
   const double expect = 150.0 - (150.0 - 50.0) * (120.0 - X) / 96.0;
   slot_arrays(10);
@@ -334,7 +335,7 @@ TEST_F(UserCurves, CapLevelResistance) {
   soil({{0.0, 400.0, 5}});
   int status = 0;
   run(status);
-  EXPECT_EQ(ctx.anlctl.solvstat, 0);
+  EXPECT_EQ(ctx.state.pilestatus.solvstat, 0);
   EXPECT_DOUBLE_EQ(A.PILEGRDX1(1), expect);
 }
 

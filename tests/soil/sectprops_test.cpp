@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "io/single_precision.hpp"
-#include "run/context.hpp"
 
 using trelk::RunContext;
 using trelk::sp;
@@ -23,19 +23,19 @@ struct Section {
 class Sections : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx.arrays.PILEHEADX.allocate(ctx.alloc, 2501));
-    ASSERT_TRUE(ctx.arrays.PILEGRDX.allocate(ctx.alloc, 2501));
+    ASSERT_TRUE(ctx.run.arrays.PILEHEADX.allocate(ctx.run.alloc, 2501));
+    ASSERT_TRUE(ctx.run.arrays.PILEGRDX.allocate(ctx.run.alloc, 2501));
   }
   // Pile type `type` of length `len` with the given sections.
   void pile_type(int type, double len, const std::vector<Section>& secs) {
-    ctx.piletypes.PTLENGTH(type) = len;
-    ctx.piletypes.PTNSECT(type) = static_cast<int>(secs.size());
+    ctx.tables.piletypes.PTLENGTH(type) = len;
+    ctx.tables.piletypes.PTNSECT(type) = static_cast<int>(secs.size());
     for (std::size_t i = 0; i < secs.size(); ++i) {
-      ctx.psecttables->SECFROM(type, static_cast<int>(i) + 1) = secs[i].from;
-      ctx.psecttables->SECTO(type, static_cast<int>(i) + 1) = secs[i].to;
+      ctx.tables.psecttables->SECFROM(type, static_cast<int>(i) + 1) = secs[i].from;
+      ctx.tables.psecttables->SECTO(type, static_cast<int>(i) + 1) = secs[i].to;
     }
   }
-  Psecttables& ps() { return *ctx.psecttables; }
+  Psecttables& ps() { return *ctx.tables.psecttables; }
   RunContext ctx;
 };
 
@@ -63,7 +63,7 @@ const InterpCase kInterpolated[] = {
 TEST_F(Sections, StraightPileOfOneSection) {
   // Pile 4 of type 7, head at 100 along its axis, one section over its length 40. Every
   // property gets its own start and end value, so a lookup reading a wrong column shows.
-  ctx.arrays.PILEHEADX(4) = 100.0;
+  ctx.run.arrays.PILEHEADX(4) = 100.0;
   pile_type(7, 40.0, {{0.0, 40.0}});
   double base = 1.0;
   for (const auto& c : kInterpolated) {

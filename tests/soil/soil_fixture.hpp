@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/tables.hpp"
-#include "run/context.hpp"
 #include "run/files.hpp"
 
 namespace soiltest {
@@ -42,16 +42,16 @@ class SoilFiles : public ::testing::Test {
   void SetUp() override {
     dir_ = trelk::testutil::make_temp_dir("soil");
     ASSERT_FALSE(dir_.empty());
-    ASSERT_EQ(ctx.units.open(kResultsFile, dir_ + "/results.out", trelk::io::Access::Write), 0);
-    ASSERT_EQ(ctx.units.open(kRuntimeFile, dir_ + "/runtime.out", trelk::io::Access::Write), 0);
+    ASSERT_EQ(ctx.run.units.open(kResultsFile, dir_ + "/results.out", trelk::io::Access::Write), 0);
+    ASSERT_EQ(ctx.run.units.open(kRuntimeFile, dir_ + "/runtime.out", trelk::io::Access::Write), 0);
   }
   // Closes both files and returns their contents.
   std::string results() {
-    ctx.units.close(kResultsFile);
+    ctx.run.units.close(kResultsFile);
     return read_file(dir_ + "/results.out");
   }
   std::string runtime() {
-    ctx.units.close(kRuntimeFile);
+    ctx.run.units.close(kRuntimeFile);
     return read_file(dir_ + "/runtime.out");
   }
 

@@ -5,6 +5,7 @@
 
 #include "py_fixture.hpp"
 #include "soil/soilmove.hpp"
+#include "run/inputedit.hpp"
 
 namespace {
 
@@ -12,9 +13,9 @@ class SoilMove : public pytest::PyFixture {
  protected:
   // The profile of pile 1: points (depth, movement 1, movement 2).
   void profile(const std::vector<std::array<double, 3>>& pts, double factor) {
-    auto& A = ctx.arrays;
-    ctx.pileglobals.nsmv = static_cast<int>(pts.size());
-    ctx.pileglobals.smvfac = factor;
+    auto& A = ctx.run.arrays;
+    edit_input(ctx).pileglobals.nsmv = static_cast<int>(pts.size());
+    ctx.state.smovelevel.smvfac = factor;
     for (int i = 1; i <= static_cast<int>(pts.size()); ++i) {
       A.SMVPROFX(1, i) = pts[i - 1][0];
       A.SMVPROFV1(1, i) = pts[i - 1][1];
@@ -45,7 +46,7 @@ TEST_F(SoilMove, InterpolatesTimesLoadLevelAndZeroAboveGround) {
 // profile 0.
 TEST_F(SoilMove, ThinSegmentTakesMeanAndOutsideIsZero) {
   pile(4, 12.0);
-  auto& A = ctx.arrays;
+  auto& A = ctx.run.arrays;
   A.NODEDEPTH(1, 1) = 12.0;        // above the first point
   A.NODEDEPTH(1, 2) = 30.0;        // on the first segment
   A.NODEDEPTH(1, 3) = 60.0000002;  // inside the thin segment from 60 to 60.000001

@@ -73,7 +73,7 @@ TEST_P(StepBetweenLayers, GivesTheValueOfTheEdgeRule) {
   const StepCase& c = GetParam();
   RunContext ctx;
   two_layers(ctx);
-  Column& col = ctx.soilcurves.*(c.col);
+  Column& col = ctx.tables.soilcurves.*(c.col);
   for (int i = 0; i < 4; ++i) col(i + 1) = c.v[i];
   int status = 0;
   EXPECT_EQ(c.fn(ctx, 10.0, status), c.expect);
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoilLookups, InterpolateWithinALayerAndExtrapolateAboveTheTop) {
   RunContext ctx;
   two_layers(ctx);
-  auto& sc = ctx.soilcurves;
+  auto& sc = ctx.tables.soilcurves;
   for (Column* col : {&sc.SCKPY, &sc.SCE50, &sc.SCJRQD, &sc.SCEROCK, &sc.SCPHI, &sc.SCCOHES, &sc.SCFMAX,
                       &sc.SCQMAX})
     set_column(*col, {1, 3, 5, 9});
@@ -154,8 +154,8 @@ class BeyondTheCurve : public SoilFiles, public ::testing::WithParamInterface<Be
 TEST_P(BeyondTheCurve, FiveNanoPassesTwentyNanoFails) {
   const BeyondCase& c = GetParam();
   two_layers(ctx);
-  set_column(ctx.soilcurves.*(c.col), {1, 3, 5, 7});
-  set_column(ctx.soilcurves.SCGAMMA, {1, 3, 5, 7});
+  set_column(ctx.tables.soilcurves.*(c.col), {1, 3, 5, 7});
+  set_column(ctx.tables.soilcurves.SCGAMMA, {1, 3, 5, 7});
 
   int status = 0;
   const double near = c.fn(ctx, 20.0 + 5e-9, status);
@@ -215,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SoilFiles, LookupsWithoutBeyondTestStayQuietBelowTheCurve) {
   two_layers(ctx);
-  set_column(ctx.soilcurves.SCKPY, {1, 3, 5, 7});
-  set_column(ctx.soilcurves.SCE50, {1, 3, 5, 7});
+  set_column(ctx.tables.soilcurves.SCKPY, {1, 3, 5, 7});
+  set_column(ctx.tables.soilcurves.SCE50, {1, 3, 5, 7});
   EXPECT_EQ(SUBGRADEKAT(ctx, 50.0), 7.0);
   EXPECT_EQ(E50AT(ctx, 50.0), 7.0);
   EXPECT_EQ(results(), "");
@@ -229,7 +229,7 @@ TEST_F(SoilFiles, LookupsWithoutBeyondTestStayQuietBelowTheCurve) {
 TEST(SoilAverages, UnitWeightOverLayers) {
   RunContext ctx;
   set_profile(ctx, {{2.0, 12.0, 4}, {12.0, 22.0, 1}});
-  set_column(ctx.soilcurves.SCGAMMA, {0.03, 0.03, 0.06, 0.06});
+  set_column(ctx.tables.soilcurves.SCGAMMA, {0.03, 0.03, 0.06, 0.06});
   int status = 0;
   EXPECT_EQ(AVGUNITWT(ctx, 1.0, status), 0.0);                         // above the profile
   EXPECT_DOUBLE_EQ(AVGUNITWT(ctx, 7.0, status), 0.03);                 // within the first layer
@@ -238,7 +238,7 @@ TEST(SoilAverages, UnitWeightOverLayers) {
   EXPECT_EQ(status, 0);
 
   // A linear variation: the mean of a line from the top.
-  set_column(ctx.soilcurves.SCGAMMA, {0.0, 10.0, 10.0, 20.0});
+  set_column(ctx.tables.soilcurves.SCGAMMA, {0.0, 10.0, 10.0, 20.0});
   EXPECT_DOUBLE_EQ(AVGUNITWT(ctx, 7.0, status), 2.5);
   EXPECT_DOUBLE_EQ(AVGUNITWT(ctx, 17.0, status), (50.0 + 62.5) / 15.0);
 }
@@ -246,18 +246,18 @@ TEST(SoilAverages, UnitWeightOverLayers) {
 TEST(SoilAverages, UnitWeightAtTheTopIsTheFirstPositiveValue) {
   RunContext ctx;
   set_profile(ctx, {{2.0, 12.0, 4}, {12.0, 22.0, 1}});
-  set_column(ctx.soilcurves.SCGAMMA, {0.0, 0.04, 0.06, 0.06});
+  set_column(ctx.tables.soilcurves.SCGAMMA, {0.0, 0.04, 0.06, 0.06});
   int status = 0;
   EXPECT_EQ(AVGUNITWT(ctx, 2.0, status), 0.04);
   EXPECT_EQ(AVGUNITWT(ctx, 2.0 + 5e-7, status), 0.04);
-  set_column(ctx.soilcurves.SCGAMMA, {0.0, 0.0, 0.0, -1.0});
+  set_column(ctx.tables.soilcurves.SCGAMMA, {0.0, 0.0, 0.0, -1.0});
   EXPECT_EQ(AVGUNITWT(ctx, 2.0, status), -1.0);  // none positive: the last value
   EXPECT_EQ(status, 0);
 }
 
 TEST_F(SoilFiles, AverageCohesionBelowTheCurveExtendsTheLastSegment) {
   set_profile(ctx, {{0.0, 10.0, 1}});
-  set_column(ctx.soilcurves.SCCOHES, {1.0, 2.0});
+  set_column(ctx.tables.soilcurves.SCCOHES, {1.0, 2.0});
   int status = 0;
   EXPECT_DOUBLE_EQ(AVGCOHESION(ctx, 4.0, status), 1.2);
   // c(z) = 1 + 0.1 z continued below 10: the integral to 12 is 12 + 0.05 * 144.
@@ -269,7 +269,7 @@ TEST_F(SoilFiles, AverageCohesionBelowTheCurveExtendsTheLastSegment) {
 
 TEST_F(SoilFiles, AverageCohesionAtTheTopIsTheCohesionThere) {
   set_profile(ctx, {{0.0, 10.0, 1}, {10.0, 20.0, 3}});
-  set_column(ctx.soilcurves.SCCOHES, {1.5, 2.0, 4.0, 4.0});
+  set_column(ctx.tables.soilcurves.SCCOHES, {1.5, 2.0, 4.0, 4.0});
   int status = 0;
   EXPECT_EQ(AVGCOHESION(ctx, 0.0, status), 1.5);
   EXPECT_DOUBLE_EQ(AVGCOHESION(ctx, 15.0, status), (17.5 + 20.0) / 15.0);
@@ -282,38 +282,38 @@ TEST_F(SoilFiles, AverageCohesionAtTheTopIsTheCohesionThere) {
 
 TEST_F(SoilFiles, CohesionClassDefaultOfTheSubgradeModulus) {
   set_profile(ctx, {{0.0, 10.0, 1}, {10.0, 20.0, 3}});
-  set_column(ctx.soilcurves.SCCOHES, {5.0, 5.0, 40.0, 40.0});
-  set_column(ctx.soilcurves.SCKPY, {0.0, 0.0, 0.0, 0.0});
+  set_column(ctx.tables.soilcurves.SCCOHES, {5.0, 5.0, 40.0, 40.0});
+  set_column(ctx.tables.soilcurves.SCKPY, {0.0, 0.0, 0.0, 0.0});
 
-  ctx.numconst.unitsys = 1;
+  ctx.run.numconst.unitsys = 1;
   EXPECT_EQ(COHESIONAT2(ctx, 5.0), 100.0);  // 5 psi
   EXPECT_EQ(COHESIONAT2(ctx, -1.0), 0.0);   // above the curve
-  ctx.numconst.unitsys = 2;
+  ctx.run.numconst.unitsys = 2;
   EXPECT_EQ(COHESIONAT2(ctx, 15.0), 27150.0);  // 40 kPa = 5.8 psi
   EXPECT_EQ(COHESIONAT2(ctx, 5.0), 50.0 * 271.5);
 
   // The class bounds belong to the lower class.
-  ctx.numconst.unitsys = 3;
+  ctx.run.numconst.unitsys = 3;
   const double bounds[][2] = {{sp(3.47), 50},    {3.4701, 100},   {sp(6.94), 100}, {sp(13.9), 500},
                               {sp(27.8), 1000}, {27.81, 2000}};
   for (const auto& b : bounds) {
-    set_column(ctx.soilcurves.SCCOHES, {b[0], b[0], b[0], b[0]});
+    set_column(ctx.tables.soilcurves.SCCOHES, {b[0], b[0], b[0], b[0]});
     EXPECT_EQ(COHESIONAT2(ctx, 5.0), b[1]) << b[0];
   }
 
   // A given k takes precedence (above 1e-4 in magnitude).
-  set_column(ctx.soilcurves.SCKPY, {300.0, 300.0, 200.0, 200.0});
+  set_column(ctx.tables.soilcurves.SCKPY, {300.0, 300.0, 200.0, 200.0});
   EXPECT_EQ(COHESIONAT2(ctx, 5.0), 300.0);
   EXPECT_EQ(COHESIONAT2(ctx, 10.0), 250.0);
-  set_column(ctx.soilcurves.SCKPY, {-2e-4, -2e-4, 0, 0});
+  set_column(ctx.tables.soilcurves.SCKPY, {-2e-4, -2e-4, 0, 0});
   EXPECT_EQ(COHESIONAT2(ctx, 5.0), -2e-4);
   EXPECT_EQ(results(), "");
 }
 
 TEST_F(SoilFiles, CohesionClassBeyondTheCurveWarnsWithoutStatus) {
   set_profile(ctx, {{0.0, 10.0, 1}});
-  set_column(ctx.soilcurves.SCCOHES, {30.0, 30.0});
-  ctx.numconst.unitsys = 1;
+  set_column(ctx.tables.soilcurves.SCCOHES, {30.0, 30.0});
+  ctx.run.numconst.unitsys = 1;
   // k left unset (0) below the curve: the lowest class
   EXPECT_EQ(COHESIONAT2(ctx, 11.0), 50.0);
   const std::string block = warning_block(" 0.110E+02", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
@@ -330,14 +330,14 @@ TEST_F(SoilFiles, CohesionClassBeyondTheCurveWarnsWithoutStatus) {
 class DepthFactors : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(ctx.arrays.PILEHEADX.allocate(ctx.alloc, 2501));
-    ASSERT_TRUE(ctx.arrays.PILEGRDX.allocate(ctx.alloc, 2501));
+    ASSERT_TRUE(ctx.run.arrays.PILEHEADX.allocate(ctx.run.alloc, 2501));
+    ASSERT_TRUE(ctx.run.arrays.PILEGRDX.allocate(ctx.run.alloc, 2501));
     // Pile 2 of type 3: one section of diameter 2 over 30, head at 0, ground line at 3.
-    ctx.arrays.PILEGRDX(2) = 3.0;
-    ctx.piletypes.PTNSECT(3) = 1;
-    ctx.piletypes.PTLENGTH(3) = 30.0;
-    ctx.psecttables->SECTO(3, 1) = 30.0;
-    ctx.psecttables->SECDIAM.top(3, 1) = ctx.psecttables->SECDIAM.bot(3, 1) = 2.0;
+    ctx.run.arrays.PILEGRDX(2) = 3.0;
+    ctx.tables.piletypes.PTNSECT(3) = 1;
+    ctx.tables.piletypes.PTLENGTH(3) = 30.0;
+    ctx.tables.psecttables->SECTO(3, 1) = 30.0;
+    ctx.tables.psecttables->SECDIAM.top(3, 1) = ctx.tables.psecttables->SECDIAM.bot(3, 1) = 2.0;
   }
   RunContext ctx;
 };
@@ -378,8 +378,8 @@ TEST(SoilResultant, TinyComponentsCountAsZero) {
 
 TEST_F(SoilFiles, ParallelLookupsKeepTheirStatusAndWholeWarnings) {
   two_layers(ctx);
-  set_column(ctx.soilcurves.SCCOHES, {1, 3, 5, 7});
-  set_column(ctx.soilcurves.SCPHI, {0.5, 0.5, 0.6, 0.6});
+  set_column(ctx.tables.soilcurves.SCCOHES, {1, 3, 5, 7});
+  set_column(ctx.tables.soilcurves.SCPHI, {0.5, 0.5, 0.6, 0.6});
   constexpr int kPiles = 64;
   int status[kPiles] = {};
   double value[kPiles] = {};

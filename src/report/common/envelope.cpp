@@ -19,14 +19,14 @@ void clear_piles(model::Array<double, N>& a, int n) {
 }  // namespace
 
 void ZEROENV(RunContext& ctx) {
-  model::Capenv& c = ctx.capenv;
+  model::Capenv& c = ctx.state.capenv;
   c.CAPPMAX.fill(0.0);
   c.CAPUMAX.fill(0.0);
   c.CAPPMIN.fill(0.0);
   c.CAPUMIN.fill(0.0);
 
-  const int n = ctx.numconst.npiles;
-  model::ModelArrays& a = ctx.arrays;
+  const int n = ctx.run.numconst.npiles;
+  model::ModelArrays& a = ctx.run.arrays;
   clear_piles(a.PHEADMAX1, n);
   clear_piles(a.PHEADMIN1, n);
   clear_piles(a.PHEADMAX2, n);
@@ -36,11 +36,11 @@ void ZEROENV(RunContext& ctx) {
 }
 
 void ZEROENV2D(RunContext& ctx) {
-  model::Capenv& c = ctx.capenv;
+  model::Capenv& c = ctx.state.capenv;
   for (int i = 1; i <= 3; ++i) c.CAPPMAX(i) = c.CAPUMAX(i) = c.CAPPMIN(i) = c.CAPUMIN(i) = 0.0;
-  model::ModelArrays& a = ctx.arrays;
+  model::ModelArrays& a = ctx.run.arrays;
   if (!a.PHEADMAX1.allocated() || !a.NODERESA.allocated()) return;
-  const int n = std::min<int>(ctx.numconst.npiles, static_cast<int>(a.PHEADMAX1.extent(1)));
+  const int n = std::min<int>(ctx.run.numconst.npiles, static_cast<int>(a.PHEADMAX1.extent(1)));
   if (n < 1) return;
   for (int p = 1; p <= n; ++p) {
     for (int i = 1; i <= 7; ++i) a.PHEADMAX2(p, i) = a.PHEADMIN2(p, i) = a.PHEADMAX1(p, i) = a.PHEADMIN1(p, i) = 0.0;

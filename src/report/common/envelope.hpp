@@ -14,7 +14,7 @@
 // for the same reason: the load-case run calls it before each series.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

@@ -1,11 +1,11 @@
 #include "report/common/labels.hpp"
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 
 void UNITLABELS(RunContext& ctx, int system, int kip_switch) {
-  Unitnames& u = ctx.unitnames;
+  Unitnames& u = ctx.tables.unitnames;
 
   // Building blocks of compound units: the same in every unit system.
   u.USLASH = "/";
@@ -145,8 +145,8 @@ std::string unit_line(const Unitnames& u, UnitKind k) {
 }  // namespace
 
 void COLLABELS(RunContext& ctx, int model) {
-  const Unitnames& u = ctx.unitnames;
-  Colheads& h = ctx.colheads;
+  const Unitnames& u = ctx.tables.unitnames;
+  Colheads& h = ctx.tables.colheads;
   const std::string blank10(10, ' ');
   const bool spatial = (model == 3);
 

@@ -47,7 +47,7 @@ void put_fixed(RunContext& ctx, int ch, std::string_view text, std::size_t n, bo
   std::memset(buf + k + m, ' ', n - m);
   k += n;
   if (framed) buf[k++] = ' ';
-  ctx.units.append(ch, std::string_view(buf, k));
+  ctx.run.units.append(ch, std::string_view(buf, k));
 }
 
 void place(std::string& buf, int p, const char* s, int n) {
@@ -69,11 +69,11 @@ void PRTREAL(RunContext& ctx, int ch, int w, int d, double x) {
   if (w <= 0) return;
   char buf[256];
   if (w > static_cast<int>(sizeof buf)) {
-    ctx.units.append(ch, real_field(w, d, x, 1 - d));
+    ctx.run.units.append(ch, real_field(w, d, x, 1 - d));
     return;
   }
   real_into(buf, w, d, x, 1 - d);
-  ctx.units.append(ch, std::string_view(buf, static_cast<std::size_t>(w)));
+  ctx.run.units.append(ch, std::string_view(buf, static_cast<std::size_t>(w)));
 }
 
 void PRTINT(RunContext& ctx, int ch, int w, int v) {
@@ -82,16 +82,16 @@ void PRTINT(RunContext& ctx, int ch, int w, int v) {
   if (w > static_cast<int>(sizeof buf)) {  // a field wider than the stack buffer
     std::string s(static_cast<std::size_t>(w), ' ');
     io::num::put_int(s.data(), w, -1, v);
-    ctx.units.append(ch, s);
+    ctx.run.units.append(ch, s);
     return;
   }
   io::num::put_int(buf, w, -1, v);
-  ctx.units.append(ch, std::string_view(buf, static_cast<std::size_t>(w)));
+  ctx.run.units.append(ch, std::string_view(buf, static_cast<std::size_t>(w)));
 }
 
 void PRTBLANK(RunContext& ctx, int ch, int n) {
   if (n < 1) return;
-  ctx.units.append(ch, std::string(static_cast<std::size_t>(n), ' '));
+  ctx.run.units.append(ch, std::string(static_cast<std::size_t>(n), ' '));
 }
 
 void PRTSTR10(RunContext& ctx, int ch, std::string_view text) { put_fixed(ctx, ch, text, 10, true); }
@@ -105,10 +105,10 @@ void PRTCHARS(RunContext& ctx, int ch, std::string_view text) {
   if (text.size() > 256) text = text.substr(0, 256);
   std::size_t last = text.find_last_not_of(' ');
   if (last == std::string_view::npos) return;
-  ctx.units.append(ch, text.substr(0, last + 1));
+  ctx.run.units.append(ch, text.substr(0, last + 1));
 }
 
-void PRTEOL(RunContext& ctx, int ch) { ctx.units.write_line(ch, " "); }
+void PRTEOL(RunContext& ctx, int ch) { ctx.run.units.write_line(ch, " "); }
 
 void FMTREAL(std::string& buf, int w, int d, double x, int& p) {
   if (w <= 0 || p < 0) return;

@@ -4,14 +4,14 @@
 //
 // Texts are taken at their fixed lengths (a shorter argument is padded with blanks, a
 // longer one cut). Every call appends as one piece; a row built by several calls from
-// inside a parallel loop needs the channel's line lock (ctx.units.lock(ch)) or a channel
+// inside a parallel loop needs the channel's line lock (ctx.run.units.lock(ch)) or a channel
 // of its own.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 

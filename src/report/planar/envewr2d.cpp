@@ -5,19 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
+#include "core/converters.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
 #include "report/planar/reportfiles2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
-#include "run/converters.hpp"
+#include "report/shared/alongpile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -27,7 +27,7 @@ using Six = model::FixedArray<double, 1, 6>;
 
 using Settings = PileTaskSettings;
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // ---- the envelope heading -------------------------------------------------------------
 
@@ -42,18 +42,18 @@ void envelope_heading(RunContext& ctx, int kind, int minmax) {
 
   // The planar cap values: vertical, horizontal, moment (rotation) in slots 1 to 3.
   const bool low = minmax == 1;
-  const Six& P = low ? ctx.capenv.CAPPMIN : ctx.capenv.CAPPMAX;
-  const Six& U = low ? ctx.capenv.CAPUMIN : ctx.capenv.CAPUMAX;
-  const auto& u = ctx.unitnames;
+  const Six& P = low ? ctx.state.capenv.CAPPMIN : ctx.state.capenv.CAPPMAX;
+  const Six& U = low ? ctx.state.capenv.CAPUMIN : ctx.state.capenv.CAPUMAX;
+  const auto& u = ctx.tables.unitnames;
   for (int ch : {kResultsFile, kSummaryFile}) {
-    io::write(ctx.units, ch, title);
-    io::write(ctx.units, ch, load);
-    io::write(ctx.units, ch, lhead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK3, u.UDASH, u.ULEN2);
+    io::write(ctx.run.units, ch, title);
+    io::write(ctx.run.units, ch, load);
+    io::write(ctx.run.units, ch, lhead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK3, u.UDASH, u.ULEN2);
     PRTBLANK(ctx, ch, 8);
     for (int k = 1; k <= 3; ++k) PRTREAL(ctx, ch, 18, 5, run::KIPFROMLB(ctx, P(k)));
     PRTEOL(ctx, ch);
-    io::write(ctx.units, ch, disp);
-    io::write(ctx.units, ch, dhead, u.ULEN2, u.ULEN2, u.URAD);
+    io::write(ctx.run.units, ch, disp);
+    io::write(ctx.run.units, ch, dhead, u.ULEN2, u.ULEN2, u.URAD);
     PRTBLANK(ctx, ch, 8);
     for (int k = 1; k <= 3; ++k) PRTREAL(ctx, ch, 18, 5, U(k));
     PRTEOL(ctx, ch);
@@ -84,11 +84,11 @@ void pile_top_tables(RunContext& ctx, const PileCopy& c) {
       "(8X,'DISP.x,',A2,3X,'DISP.y,',A2,5X,'SLOPE',5X,'AXIAL,',A3,4X,'LAT,',A3,4X,'BM,',A3,A1,A2,3X,"
       "'STRESS,',A3,A1,A2,A2,A1,/)");
   const int ch = kResultsFile;
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   // The force fields take the three-character force unit, as the spatial report's
   // pile-top headings do.
   auto heading = [&](const io::Format& f) {
-    io::write(ctx.units, ch, f, u.ULEN2, u.ULEN2, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+    io::write(ctx.run.units, ch, f, u.ULEN2, u.ULEN2, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
               u.USLASH, u.ULEN2, u.UPOW, u.USQ);
   };
   auto values = [&](const Six& d, const Six& f) {
@@ -99,12 +99,12 @@ void pile_top_tables(RunContext& ctx, const PileCopy& c) {
     PRTREAL(ctx, ch, 12, 4, run::KIPFROMLB(ctx, c.head.stress));
     PRTEOL(ctx, ch);
   };
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, gsys);
+  io::write(ctx.run.units, ch, group, c.pile);
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, gsys);
   heading(ghead);
   values(c.head.gdisp, c.head.gforce);
-  io::write(ctx.units, ch, lsys);
+  io::write(ctx.run.units, ch, lsys);
   heading(lhead);
   values(c.head.ldisp, c.head.lforce);
 }
@@ -127,7 +127,7 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
   const int lscurve = LSCURVEFLAG(ctx, n);
 
   if ((kind == 1 || kind == 2) && (minmax == 1 || minmax == 2)) envelope_heading(ctx, kind, minmax);
-  io::write(ctx.units, kResultTables, tablem);
+  io::write(ctx.run.units, kResultTables, tablem);
 
   std::string path;
   if (!open_scratch(ctx, io::Access::Write, path)) return;
@@ -138,7 +138,7 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
   for (int i = 1; i <= n; ++i) {
     take_copy2d(ctx, minmax, i, *copy);
     const PileCopy& c = *copy;
-    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+    analysis::OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const double t0 = wall(ctx);
     analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
@@ -148,7 +148,7 @@ void ENVEWR2D(RunContext& ctx, int kind, int minmax) {
         task_b(ctx, s, c);
       }
     });
-    ctx.ompctl.PRTTIME += wall(ctx) - t0;
+    ctx.run.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
   if (!close_scratch_rows(ctx, path)) return;

@@ -21,11 +21,11 @@
 // rotations are never converted.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 
-// kind: 0 the run just analysed (print option and node step from ctx.reportwords), 1 the
+// kind: 0 the run just analysed (print option and node step from ctx.state.reportwords), 1 the
 // envelope over the load cases, 2 over the combinations (their own print options and
 // steps of RUNCOUNT). minmax: 0 the current values (PHEADVAL2, PHEADVAL1, NODERES), 1 the
 // minimum envelope (PHEADMIN2, PHEADMIN1, NODERESA and the minima of CAPENV), 2 the
@@ -33,7 +33,7 @@ namespace trelk::report {
 // and TABLE L are written for kind 1 or 2 with minmax 1 or 2.
 //
 // When PILESCRATCH (record 17 of Names.dat) cannot be opened, written or read back, the
-// file-error message goes to RUNTIMEFILE, ctx.reportwords.status takes the file-error
+// file-error message goes to RUNTIMEFILE, ctx.state.reportwords.status takes the file-error
 // status and no later table of the report is written; the caller moves that status into
 // the run's status word. A report file that fails a write (checked after the piles and
 // at the end) takes the same path, its message naming the file.

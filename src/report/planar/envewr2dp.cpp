@@ -6,20 +6,20 @@
 #include <string>
 #include <string_view>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "model/codes.hpp"
 #include "report/common/print.hpp"
 #include "report/planar/pilecopy2d.hpp"
 #include "report/planar/reportfiles2d.hpp"
 #include "report/planar/scratchread2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/hinges.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/hinges.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -27,7 +27,7 @@ namespace {
 
 using Settings = PileTaskSettings;
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // Task A: the pile's block in RESULTTABLES, values as stored.
 void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
@@ -47,15 +47,15 @@ void top_titles(RunContext& ctx, int b, int printopt) {
   static const io::Format hdisp("(/,6X,' PILE GROUP ',' DISP. x,',A2,3X,'DISP. y,',A2,3X,'ROT. z,',A3,2X)");
   static const io::Format hreac(
       "(/,6X,' PILE GROUP ','  AXIAL,',A3,3X,'LAT. y,',A3,3X,'MOM z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   for (int ch : {kSummaryFile, kResultsFile}) {
     if (ch == kResultsFile && printopt < 1) continue;
     if (b == 1) {
-      io::write(ctx.units, ch, tdisp);
-      io::write(ctx.units, ch, hdisp, u.ULEN2, u.ULEN2, u.URAD);
+      io::write(ctx.run.units, ch, tdisp);
+      io::write(ctx.run.units, ch, hdisp, u.ULEN2, u.ULEN2, u.URAD);
     } else {
-      io::write(ctx.units, ch, treac);
-      io::write(ctx.units, ch, hreac, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.USLASH,
+      io::write(ctx.run.units, ch, treac);
+      io::write(ctx.run.units, ch, hreac, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.USLASH,
                 u.ULEN2, u.UPOW, u.USQ);
     }
   }
@@ -70,18 +70,18 @@ void along_lines(RunContext& ctx, int ch, int b, const ColFlags& flags, const Ex
   const EnvVals& v = lows ? e.vmin : e.vmax;
   const EnvVals& d = lows ? e.depmin : e.depmax;
   const EnvLocs& loc = lows ? e.locmin : e.locmax;
-  io::write(ctx.units, ch, lows ? mins : maxs);
+  io::write(ctx.run.units, ch, lows ? mins : maxs);
   for (int q = 1; q <= kEnvQuantities; ++q)
     if (flags(q) > 0) PRTREAL(ctx, ch, 12, 4, v(q));
   PRTEOL(ctx, ch);
-  io::write(ctx.units, ch, piles);
+  io::write(ctx.run.units, ch, piles);
   for (int q = 1; q <= kEnvQuantities; ++q) {
     if (flags(q) <= 0) continue;
     PRTINT(ctx, ch, 6, loc(q));
     PRTBLANK(ctx, ch, 6);
   }
   PRTEOL(ctx, ch);
-  io::write(ctx.units, ch, label, e.label);
+  io::write(ctx.run.units, ch, label, e.label);
   for (int q = 1; q <= kEnvQuantities; ++q)
     if (flags(q) > 0) PRTREAL(ctx, ch, 12, 4, d(q));
   PRTEOL(ctx, ch);
@@ -138,7 +138,7 @@ void ENVEWR2DP(RunContext& ctx) {
   const int printopt = s.printopt;
   const int lscurve = LSCURVEFLAG(ctx, n);
 
-  io::write(ctx.units, kResultTables, tables);
+  io::write(ctx.run.units, kResultTables, tables);
 
   std::string path;
   if (!open_scratch(ctx, io::Access::Write, path)) return;
@@ -148,7 +148,7 @@ void ENVEWR2DP(RunContext& ctx) {
   for (int i = 1; i <= n; ++i) {
     take_copy2d(ctx, 0, i, *copy);
     const PileCopy& c = *copy;
-    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+    analysis::OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const double t0 = wall(ctx);
     analysis::run_tasks(ctx, 2, analysis::pile_team(n, nt), [&](int task) {
@@ -158,7 +158,7 @@ void ENVEWR2DP(RunContext& ctx) {
         task_b(ctx, s, c, hingepiles);
       }
     });
-    ctx.ompctl.PRTTIME += wall(ctx) - t0;
+    ctx.run.ompctl.PRTTIME += wall(ctx) - t0;
   }
 
   if (!close_scratch_rows(ctx, path)) return;
@@ -168,8 +168,8 @@ void ENVEWR2DP(RunContext& ctx) {
   ENVSELECT(ctx, 0, lscurve, s.axvar, s.model, flags);
   for (int b = 1; b <= 2; ++b)
     if (PILETOPTAB2D(ctx, 2, b, n, s.model, flags, printopt) != 0) return;
-  io::write(ctx.units, kSummaryFile, effects);
-  if (printopt > 1) io::write(ctx.units, kResultsFile, effects);
+  io::write(ctx.run.units, kSummaryFile, effects);
+  if (printopt > 1) io::write(ctx.run.units, kResultsFile, effects);
   for (int b = 1; b <= 2; ++b)
     if (PILETOPTAB2D(ctx, 3, b, n, s.model, flags, printopt) != 0) return;
 
@@ -177,12 +177,12 @@ void ENVEWR2DP(RunContext& ctx) {
     report_files_failed(ctx);
     return;
   }
-  const io::Format& head = ctx.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
-  io::write(ctx.units, kSummaryFile, hinges);
-  io::write(ctx.units, kSummaryFile, head);
+  const io::Format& head = ctx.run.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
+  io::write(ctx.run.units, kSummaryFile, hinges);
+  io::write(ctx.run.units, kSummaryFile, head);
   if (printopt > 1) {
-    io::write(ctx.units, kResultsFile, hinges);
-    io::write(ctx.units, kResultsFile, head);
+    io::write(ctx.run.units, kResultsFile, hinges);
+    io::write(ctx.run.units, kResultsFile, head);
   }
   HINGEROWS(ctx, copy->L, 0, copy->h);
   report_files_failed(ctx);

@@ -11,16 +11,16 @@
 // with one thread; the hinge counter is written by task B only.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 
 // The report of the run just analysed (current values; print option of the run in
-// ctx.reportwords.PRINTOPT: 0 nothing on RESULTSFILE; 1 the titles and headings of the
+// ctx.state.reportwords.PRINTOPT: 0 nothing on RESULTSFILE; 1 the titles and headings of the
 // pile-top extreme tables; 2 also their extreme lines, the effects heading, the
 // along-pile extremes and the hinge table). PILESCRATCH and report-file failures as
-// ENVEWR2D: message in RUNTIMEFILE, ctx.reportwords.status set, no later table.
+// ENVEWR2D: message in RUNTIMEFILE, ctx.state.reportwords.status set, no later table.
 void ENVEWR2DP(RunContext& ctx);
 
 // One extreme table over piles 1 to n of PILESCRATCH: a = 2 the pile tops in pile axes

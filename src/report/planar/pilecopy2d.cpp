@@ -17,7 +17,7 @@ void HEADCOPY2D(const model::Array<double, 2>& global, const model::Array<double
 }
 
 void take_copy2d(const RunContext& ctx, int minmax, int i, PileCopy& c) {
-  const auto& a = ctx.arrays;
+  const auto& a = ctx.run.arrays;
   take_copy(ctx, minmax, i, c);  // node table, pile type, user curve
   if (minmax == 1) {
     HEADCOPY2D(a.PHEADMIN2, a.PHEADMIN1, i, c.head);

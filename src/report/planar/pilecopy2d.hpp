@@ -7,10 +7,10 @@
 // stress of both rows of a pile is the global set's.
 #pragma once
 
+#include "core/context.hpp"
 #include "model/array.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "run/context.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
 
 namespace trelk::report {
 

@@ -2,18 +2,18 @@
 
 #include <string>
 
-#include "report/spatial/channels.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
+#include "report/shared/channels.hpp"
 
 namespace trelk::report {
 
 bool report_files_failed(RunContext& ctx) {
   for (int ch : {kResultTables, kResultsFile, kSummaryFile, kStatusFile, kSummaryScr}) {
-    if (!ctx.units.write_failed(ch)) continue;
-    ctx.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
-    ctx.units.write_line(kRuntimeFile, "     THE REPORT FILE CANNOT BE WRITTEN: " + ctx.units.path(ch));
-    ctx.units.flush(kRuntimeFile);
-    ctx.reportwords.status = kStatusFileError;
+    if (!ctx.run.units.write_failed(ch)) continue;
+    ctx.run.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+    ctx.run.units.write_line(kRuntimeFile, "     THE REPORT FILE CANNOT BE WRITTEN: " + ctx.run.units.path(ch));
+    ctx.run.units.flush(kRuntimeFile);
+    ctx.state.reportwords.status = kStatusFileError;
     return true;
   }
   return false;

@@ -1,8 +1,8 @@
 #include "report/planar/scratchread2d.hpp"
 
 #include "io/fieldread.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -38,7 +38,7 @@ void Extremes2D::clear(const RunContext& ctx) {
     value(i) = depth(i) = vmin(i) = vmax(i) = depmin(i) = depmax(i) = 0.0;
     locmin(i) = locmax(i) = 1;
   }
-  std::string unit = ctx.unitnames.ULARGE2;
+  std::string unit = ctx.tables.unitnames.ULARGE2;
   unit.resize(2, ' ');
   label = "x(" + unit + ")";
 }
@@ -46,17 +46,17 @@ void Extremes2D::clear(const RunContext& ctx) {
 int SCRATCHSCAN2D(RunContext& ctx, int n, unsigned need,
                   const std::function<bool(int i, int r, std::string_view line)>& use) {
   std::string path;
-  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.state.reportwords.status;
   std::string line;
   for (int i = 1; i <= n; ++i) {
     for (int r = 1; r <= kRowsPerPile; ++r) {
-      if (!ctx.units.read_line(kPileScratch, line) || ((need >> r) & 1u && !use(i, r, line))) {
+      if (!ctx.run.units.read_line(kPileScratch, line) || ((need >> r) & 1u && !use(i, r, line))) {
         scratch_error(ctx, path, "READ");
-        return ctx.reportwords.status;
+        return ctx.state.reportwords.status;
       }
     }
   }
-  ctx.units.close(kPileScratch);
+  ctx.run.units.close(kPileScratch);
   return 0;
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/spatial/envupdate.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/envupdate.hpp"
 
 namespace trelk::report {
 
@@ -40,7 +40,7 @@ struct Extremes2D {
 // whose bit (1 << r) is set in `need`, use(i, r, line) is called; the other rows are read
 // and dropped. A file that cannot be opened, a block cut short by the end of the file or
 // a row that `use` refuses (returns false) ends the reading: the file is closed, the
-// file-error message goes to RUNTIMEFILE, ctx.reportwords.status takes the file-error
+// file-error message goes to RUNTIMEFILE, ctx.state.reportwords.status takes the file-error
 // status and that status is returned. Otherwise 0, the file closed.
 int SCRATCHSCAN2D(RunContext& ctx, int n, unsigned need,
                   const std::function<bool(int i, int r, std::string_view line)>& use);

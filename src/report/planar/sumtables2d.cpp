@@ -5,7 +5,7 @@
 
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 
 namespace trelk::report {
 
@@ -50,18 +50,18 @@ void head_titles(RunContext& ctx, int a, int b) {
   static const io::Format g22(
       "(6X,'            ','  AXIAL,',A3,3X,'LAT. y,',A3,3X,'MOM z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1,/,"
       "7X,'          ',2X,'***********',2X,'***********',2X,'************',2X,'****************')");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   const bool disp = b == 1;
-  io::write(ctx.units, kSummaryFile, disp ? t11 : t12);
-  io::write(ctx.units, kSummaryScr, a == 1 ? (disp ? s11 : s12) : (disp ? s21 : s22));
+  io::write(ctx.run.units, kSummaryFile, disp ? t11 : t12);
+  io::write(ctx.run.units, kSummaryScr, a == 1 ? (disp ? s11 : s12) : (disp ? s21 : s22));
   const io::Format& hs = a == 1 ? (disp ? h11 : h12) : (disp ? h21 : h22);
   const io::Format& hr = a == 1 ? (disp ? g11 : g12) : (disp ? g21 : g22);
   for (int ch : {kSummaryFile, kSummaryScr}) {
     const io::Format& f = ch == kSummaryFile ? hs : hr;
     if (disp) {
-      io::write(ctx.units, ch, f, u.ULEN2, u.ULEN2, u.URAD);
+      io::write(ctx.run.units, ch, f, u.ULEN2, u.ULEN2, u.URAD);
     } else {
-      io::write(ctx.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.USLASH,
+      io::write(ctx.run.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.USLASH,
                 u.ULEN2, u.UPOW, u.USQ);
     }
   }
@@ -101,7 +101,7 @@ int head_table2d(RunContext& ctx, int a, int b, int n) {
   });
   if (st != 0) return st;
   static const io::Format blank("(6X,I6,6X,6(E11.4,2X))");
-  io::write(ctx.units, kSummaryFile, blank);
+  io::write(ctx.run.units, kSummaryFile, blank);
   head_extreme_lines2d(ctx, kSummaryFile, count, e);
   head_extreme_lines2d(ctx, kSummaryScr, count, e);
   return 0;
@@ -116,7 +116,7 @@ int along_table2d(RunContext& ctx, int b, int n, int model, const ColFlags& flag
   static const io::Format piles("(3X,'Pile N.  ',\\)");
   static const io::Format blank("(6X,I6,6X,6(E11.4,2X))");
   const bool lows = b == 1;
-  io::write(ctx.units, kSummaryFile, lows ? tmin : tmax);
+  io::write(ctx.run.units, kSummaryFile, lows ? tmin : tmax);
   ENVHEADER(ctx, model, 1, flags);
   if (lows) ENVHEADER(ctx, model, 2, flags);
 
@@ -136,19 +136,19 @@ int along_table2d(RunContext& ctx, int b, int n, int model, const ColFlags& flag
       ENVUPDATEB(i, kEnvQuantities, e.locmin, e.locmax, e.value, e.vmin, e.vmax);
     } else {
       if (!read_depth_row2d(line, e.label, e.depth)) return false;
-      io::write(ctx.units, ch, label, e.label);
+      io::write(ctx.run.units, ch, label, e.label);
       selected(ctx, ch, flags, e.depth);
       PRTEOL(ctx, ch);
     }
     return true;
   });
   if (st != 0) return st;
-  io::write(ctx.units, kSummaryFile, blank);
+  io::write(ctx.run.units, kSummaryFile, blank);
   for (int ch : {kSummaryFile, kSummaryScr}) {
-    io::write(ctx.units, ch, lows ? mins : maxs);
+    io::write(ctx.run.units, ch, lows ? mins : maxs);
     selected(ctx, ch, flags, lows ? e.vmin : e.vmax);
     PRTEOL(ctx, ch);
-    io::write(ctx.units, ch, piles);
+    io::write(ctx.run.units, ch, piles);
     const EnvLocs& loc = lows ? e.locmin : e.locmax;
     for (int q = 1; q <= kEnvQuantities; ++q) {
       if (flags(q) <= 0) continue;
@@ -169,7 +169,7 @@ void head_extreme_lines2d(RunContext& ctx, int ch, int count, const Extremes2D& 
   for (int pass = 0; pass < 2; ++pass) {
     const EnvVals& v = pass == 0 ? e.vmin : e.vmax;
     const EnvLocs& loc = pass == 0 ? e.locmin : e.locmax;
-    io::write(ctx.units, ch, pass == 0 ? minimum : maximum);
+    io::write(ctx.run.units, ch, pass == 0 ? minimum : maximum);
     PRTBLANK(ctx, ch, 2);
     for (int k = 1; k <= count; ++k) {
       PRTREAL(ctx, ch, 11, 4, v(k));
@@ -177,7 +177,7 @@ void head_extreme_lines2d(RunContext& ctx, int ch, int count, const Extremes2D& 
     }
     PRTEOL(ctx, ch);
     io::Item items[7] = {loc(1), loc(2), loc(3), loc(4), loc(5), loc(6), loc(7)};
-    io::write(ctx.units, ch, piles, items, static_cast<std::size_t>(count));
+    io::write(ctx.run.units, ch, piles, items, static_cast<std::size_t>(count));
   }
 }
 
@@ -194,14 +194,14 @@ int SUMTABLES2D(RunContext& ctx, int n, int model, const ColFlags& flags) {
   static const io::Format lsys(
       "(/,/,7X,'THE PILE COORDINATE SYSTEM (LOCAL AXES)',/,7X,'---------------------------------------',/)");
   static const io::Format effects("(/,7X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
-  io::write(ctx.units, kSummaryFile, gsys);
+  io::write(ctx.run.units, kSummaryFile, gsys);
   for (int b = 1; b <= 2; ++b)
     if (const int st = ENVTABLE2D(ctx, 1, b, n, model, flags); st != 0) return st;
-  io::write(ctx.units, kSummaryFile, lsys);
+  io::write(ctx.run.units, kSummaryFile, lsys);
   for (int b = 1; b <= 2; ++b)
     if (const int st = ENVTABLE2D(ctx, 2, b, n, model, flags); st != 0) return st;
-  io::write(ctx.units, kSummaryFile, effects);
-  io::write(ctx.units, kSummaryScr, effects);
+  io::write(ctx.run.units, kSummaryFile, effects);
+  io::write(ctx.run.units, kSummaryScr, effects);
   for (int b = 1; b <= 2; ++b)
     if (const int st = ENVTABLE2D(ctx, 3, b, n, model, flags); st != 0) return st;
   return 0;

@@ -9,9 +9,9 @@
 // carry them (already in the report's force unit): nothing is converted here.
 #pragma once
 
+#include "core/context.hpp"
 #include "report/planar/scratchread2d.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 
@@ -19,7 +19,7 @@ namespace trelk::report {
 // along the piles (3,1), (3,2), with their system titles and the effects heading. `model`
 // is passed on to the column headings. Returns 0, or the file-error status of the first
 // table that could not read PILESCRATCH: that table stops where the reading failed and
-// no later one is written (message in RUNTIMEFILE, ctx.reportwords.status set).
+// no later one is written (message in RUNTIMEFILE, ctx.state.reportwords.status set).
 int SUMTABLES2D(RunContext& ctx, int n, int model, const ColFlags& flags);
 
 // One table: a = 1 global axes, 2 pile axes (b = 1 displacements, 2 reactions), a = 3

@@ -6,18 +6,18 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
+#include "core/converters.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/alongpile.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/alongpile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 #include "report/spatial/sumtables.hpp"
-#include "run/converters.hpp"
-#include "run/status.hpp"
 
 namespace trelk::report {
 
@@ -27,7 +27,7 @@ using Six = model::FixedArray<double, 1, 6>;
 
 using Settings = PileTaskSettings;
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // ---- the envelope heading ---------------------------------------------------------
 
@@ -46,29 +46,29 @@ void table_l(RunContext& ctx, int ch, int lead, int w, int d, const Six& P, cons
       "(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
   static const io::Format rhead(
       "(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   auto values = [&](const Six& v, int from, bool force) {
     PRTBLANK(ctx, ch, lead);
     for (int k = from; k < from + 3; ++k) PRTREAL(ctx, ch, w, d, force ? run::KIPFROMLB(ctx, v(k)) : v(k));
     PRTEOL(ctx, ch);
   };
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, load);
-  io::write(ctx.units, ch, fhead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK4);
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, load);
+  io::write(ctx.run.units, ch, fhead, u.UFORCEK4, u.UFORCEK4, u.UFORCEK4);
   values(P, 1, true);
-  io::write(ctx.units, ch, mhead, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+  io::write(ctx.run.units, ch, mhead, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
             u.UDASH, u.ULEN2);
   values(P, 4, true);
-  io::write(ctx.units, ch, disp);
-  io::write(ctx.units, ch, dhead, u.ULEN2, u.ULEN2, u.ULEN2);
+  io::write(ctx.run.units, ch, disp);
+  io::write(ctx.run.units, ch, dhead, u.ULEN2, u.ULEN2, u.ULEN2);
   values(U, 1, false);
-  io::write(ctx.units, ch, rhead, u.URAD, u.URAD, u.URAD);
+  io::write(ctx.run.units, ch, rhead, u.URAD, u.URAD, u.URAD);
   values(U, 4, false);
 }
 
 void envelope_heading(RunContext& ctx, int series, int kind) {
-  const Six& P = kind == 1 ? ctx.capenv.CAPPMIN : ctx.capenv.CAPPMAX;
-  const Six& U = kind == 1 ? ctx.capenv.CAPUMIN : ctx.capenv.CAPUMAX;
+  const Six& P = kind == 1 ? ctx.state.capenv.CAPPMIN : ctx.state.capenv.CAPPMAX;
+  const Six& U = kind == 1 ? ctx.state.capenv.CAPUMIN : ctx.state.capenv.CAPUMAX;
   envelope_markers(ctx, series, kind);
   table_l(ctx, kResultsFile, 8, 18, 5, P, U);
   table_l(ctx, kSummaryFile, 5, 19, 4, P, U);
@@ -103,32 +103,32 @@ void head_table(RunContext& ctx, const PileCopy& c) {
       "'MOM z,',A3,A1,A2)");
   static const io::Format stress("(/,5X,'STR,',A3,A1,A2,A2,A1)");
   const int ch = kResultsFile;
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   auto line = [&](const Six& v, bool force) {
     PRTBLANK(ctx, ch, 3);
     for (int k = 1; k <= 6; ++k) PRTREAL(ctx, ch, 13, 4, force ? run::KIPFROMLB(ctx, v(k)) : v(k));
     PRTEOL(ctx, ch);
   };
   auto stress_lines = [&]() {
-    io::write(ctx.units, ch, stress, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ);
+    io::write(ctx.run.units, ch, stress, u.UFORCEK3, u.USLASH, u.ULEN2, u.UPOW, u.USQ);
     PRTBLANK(ctx, ch, 3);
     PRTREAL(ctx, ch, 13, 4, run::KIPFROMLB(ctx, c.head.stress));
     PRTEOL(ctx, ch);
   };
 
-  io::write(ctx.units, ch, group, c.pile);
-  io::write(ctx.units, ch, title);
-  io::write(ctx.units, ch, gsys);
-  io::write(ctx.units, ch, gdisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+  io::write(ctx.run.units, ch, group, c.pile);
+  io::write(ctx.run.units, ch, title);
+  io::write(ctx.run.units, ch, gsys);
+  io::write(ctx.run.units, ch, gdisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
   line(c.head.gdisp, false);
-  io::write(ctx.units, ch, gforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+  io::write(ctx.run.units, ch, gforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
             u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2);
   line(c.head.gforce, true);
   stress_lines();
-  io::write(ctx.units, ch, lsys);
-  io::write(ctx.units, ch, ldisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+  io::write(ctx.run.units, ch, lsys);
+  io::write(ctx.run.units, ch, ldisp, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
   line(c.head.ldisp, false);
-  io::write(ctx.units, ch, lforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+  io::write(ctx.run.units, ch, lforce, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
             u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2);
   line(c.head.lforce, true);
   stress_lines();
@@ -152,7 +152,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   const int allusers = LSCURVEFLAG(ctx, n);
 
   if ((series == 1 || series == 2) && (kind == 1 || kind == 2)) envelope_heading(ctx, series, kind);
-  io::write(ctx.units, kResultTables, tablem);
+  io::write(ctx.run.units, kResultTables, tablem);
 
   std::string path;
   if (!open_scratch(ctx, io::Access::Write, path)) return;
@@ -163,7 +163,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
   // pile order and each scratch block whole, and no thread waits for the other between
   // piles. With one thread task A runs before task B. Each task takes its own working
   // copy of the pile (a node table is some 48 kB, so the copies belong to the call).
-  analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+  analysis::OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX, n, 1);
   const int nt = analysis::THREADCOUNT(ctx);
   auto copies = std::make_unique<PileCopy[]>(2);
   const double t0 = wall(ctx);
@@ -178,7 +178,7 @@ void ENVEWR(RunContext& ctx, int series, int kind) {
       }
     }
   });
-  ctx.ompctl.PRTTIME += wall(ctx) - t0;
+  ctx.run.ompctl.PRTTIME += wall(ctx) - t0;
 
   if (!close_scratch_rows(ctx, path)) return;
 

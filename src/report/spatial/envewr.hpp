@@ -17,7 +17,7 @@
 // PRTTIME.
 #pragma once
 
-#include "run/context.hpp"
+#include "core/context.hpp"
 
 namespace trelk::report {
 
@@ -29,7 +29,7 @@ namespace trelk::report {
 // CAPENV). The envelope markers are written for series 1 or 2 with kind 1 or 2.
 //
 // When PILESCRATCH (record 17 of Names.dat) cannot be opened or written, the report
-// writes the file-error message to RUNTIMEFILE, sets ctx.reportwords.status to the
+// writes the file-error message to RUNTIMEFILE, sets ctx.state.reportwords.status to the
 // file-error status and writes no later table; the caller moves that status into the
 // run's status word.
 void ENVEWR(RunContext& ctx, int series, int kind);

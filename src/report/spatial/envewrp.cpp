@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "analysis/ompthreads.hpp"
 #include "analysis/pileloop.hpp"
 #include "io/format.hpp"
+#include "kernels/ompthreads.hpp"
 #include "model/codes.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/hinges.hpp"
-#include "report/spatial/pilerows.hpp"
-#include "report/spatial/piletask.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/hinges.hpp"
+#include "report/shared/pilerows.hpp"
+#include "report/shared/piletask.hpp"
+#include "report/shared/scratchfile.hpp"
 #include "report/spatial/piletop.hpp"
-#include "report/spatial/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -22,7 +22,7 @@ namespace {
 
 using Settings = PileTaskSettings;
 
-double wall(const RunContext& ctx) { return ctx.clock ? ctx.clock() : omp_get_wtime(); }
+double wall(const RunContext& ctx) { return ctx.seams.clock ? ctx.seams.clock() : omp_get_wtime(); }
 
 // Task A: the pile's block in RESULTTABLES, values as stored.
 void task_a(RunContext& ctx, const Settings& s, const PileCopy& c) {
@@ -46,8 +46,8 @@ int PRTLLPHEAD(RunContext& ctx, int n, int /*comb*/, int /*allusers*/, int /*mod
     const int st = PILETOPTAB(ctx, 2, q, n, flags, printopt);
     if (st != 0) return st;
   }
-  io::write(ctx.units, kSummaryFile, effects);
-  if (printopt > 1) io::write(ctx.units, kResultsFile, effects);
+  io::write(ctx.run.units, kSummaryFile, effects);
+  if (printopt > 1) io::write(ctx.run.units, kResultsFile, effects);
   for (int q = 1; q <= 2; ++q) {
     const int st = PILETOPTAB(ctx, 3, q, n, flags, printopt);
     if (st != 0) return st;
@@ -65,7 +65,7 @@ void ENVEWRP(RunContext& ctx) {
   const int printopt = s.printopt;
   const int allusers = LSCURVEFLAG(ctx, n);
 
-  io::write(ctx.units, kResultTables, tables);
+  io::write(ctx.run.units, kResultTables, tables);
 
   std::string path;
   if (!open_scratch(ctx, io::Access::Write, path)) return;
@@ -76,7 +76,7 @@ void ENVEWRP(RunContext& ctx) {
   auto c = std::make_unique<PileCopy>();
   for (int i = 1; i <= n; ++i) {
     take_copy(ctx, 0, i, *c);
-    analysis::OMPTHREADS(ctx, ctx.ompctl.THRLIMIT, ctx.ompctl.NTHREADS, ctx.ompctl.NTHREADSMAX, n, 1);
+    analysis::OMPTHREADS(ctx, ctx.run.ompctl.THRLIMIT, ctx.run.ompctl.NTHREADS, ctx.run.ompctl.NTHREADSMAX, n, 1);
     const int nt = analysis::THREADCOUNT(ctx);
     const PileCopy& pc = *c;
     const double t0 = wall(ctx);
@@ -87,7 +87,7 @@ void ENVEWRP(RunContext& ctx) {
         task_b(ctx, s, pc, hz, hy);
       }
     });
-    ctx.ompctl.PRTTIME += wall(ctx) - t0;
+    ctx.run.ompctl.PRTTIME += wall(ctx) - t0;
   }
   const int lastL = c->L;
   const double lasth = c->h;
@@ -99,12 +99,12 @@ void ENVEWRP(RunContext& ctx) {
   if (PRTLLPHEAD(ctx, n, s.comb, allusers, s.model, flags, printopt) != 0) return;
 
   if (hz + hy < 1) return;
-  const io::Format& head = ctx.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
-  io::write(ctx.units, kSummaryFile, hinges);
-  io::write(ctx.units, kSummaryFile, head);
+  const io::Format& head = ctx.run.numconst.unitsys == model::unitsys::kUS ? hingeft : hingem;
+  io::write(ctx.run.units, kSummaryFile, hinges);
+  io::write(ctx.run.units, kSummaryFile, head);
   if (printopt > 1) {
-    io::write(ctx.units, kResultsFile, hinges);
-    io::write(ctx.units, kResultsFile, head);
+    io::write(ctx.run.units, kResultsFile, hinges);
+    io::write(ctx.run.units, kResultsFile, head);
   }
   HINGEROWS(ctx, lastL, 0, lasth);
   PRTYDIR(ctx);

@@ -13,14 +13,14 @@
 // The wall time of the regions is added to PRTTIME.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 
 // The report of the run just analysed (print option of the current case in
-// ctx.reportwords). When PILESCRATCH cannot be opened, written or read back, the message
-// goes to RUNTIMEFILE, ctx.reportwords.status holds the file-error status and no later
+// ctx.state.reportwords). When PILESCRATCH cannot be opened, written or read back, the message
+// goes to RUNTIMEFILE, ctx.state.reportwords.status holds the file-error status and no later
 // table is written; the caller moves that status into the run's status word.
 void ENVEWRP(RunContext& ctx);
 

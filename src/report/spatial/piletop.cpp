@@ -7,9 +7,9 @@
 #include "io/fieldread.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/envupdate.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/envupdate.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -62,18 +62,18 @@ void title_and_heading(RunContext& ctx, int system, int quantity, const ColFlags
   static const io::Format sgloreac(
       "(5X,13X,' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'FOR. Z,',A3,1X,'MOM X,',A3,A1,A2,1X,'MOM Y,',A3,"
       "A1,A2,1X,'MOM Z,',A3,A1,A2,/,6X,10X,6(2X,'***********'))");
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   auto disp = [&](int ch, const io::Format& f) {
-    io::write(ctx.units, ch, f, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+    io::write(ctx.run.units, ch, f, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
   };
   auto reac = [&](int ch, const io::Format& f) {
-    io::write(ctx.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
+    io::write(ctx.run.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UDASH, u.ULEN2, u.UFORCEK3,
               u.UDASH, u.ULEN2, u.UFORCEK3, u.UDASH, u.ULEN2);
   };
   if (system == 2 && quantity != 3) {
     const io::Format& t = quantity == 1 ? tlocdisp : tlocreac;
-    io::write(ctx.units, kSummaryFile, t);
-    if (printopt >= 1) io::write(ctx.units, kResultsFile, t);
+    io::write(ctx.run.units, kSummaryFile, t);
+    if (printopt >= 1) io::write(ctx.run.units, kResultsFile, t);
     for (int ch : {kSummaryFile, kResultsFile}) {
       if (ch == kResultsFile && printopt < 1) continue;
       if (quantity == 1) {
@@ -83,7 +83,7 @@ void title_and_heading(RunContext& ctx, int system, int quantity, const ColFlags
       }
     }
   } else if (system == 1) {
-    io::write(ctx.units, kSummaryFile, quantity == 1 ? tglodisp : tgloreac);
+    io::write(ctx.run.units, kSummaryFile, quantity == 1 ? tglodisp : tgloreac);
     if (quantity == 1) {
       disp(kSummaryFile, hglodisp);
       disp(kSummaryScr, sglodisp);
@@ -92,8 +92,8 @@ void title_and_heading(RunContext& ctx, int system, int quantity, const ColFlags
       reac(kSummaryScr, sgloreac);
     }
   } else if (system == 3 && quantity == 1) {
-    ENVHEADER(ctx, ctx.anlctl.model, 4, flags);
-    if (printopt >= 2) ENVHEADER(ctx, ctx.anlctl.model, 3, flags);
+    ENVHEADER(ctx, ctx.run.anlctl.model, 4, flags);
+    if (printopt >= 2) ENVHEADER(ctx, ctx.run.anlctl.model, 3, flags);
   }
 }
 
@@ -110,12 +110,12 @@ void head_lines(RunContext& ctx, int ch, const Table& t, const Extremes& e) {
     const EnvVals& v = pass == 0 ? e.vmin : e.vmax;
     const EnvLocs& loc = pass == 0 ? e.locmin : e.locmax;
     PRTBLANK(ctx, ch, 5);
-    ctx.units.append(ch, pass == 0 ? "  MINIMUM  " : "  MAXIMUM  ");
+    ctx.run.units.append(ch, pass == 0 ? "  MINIMUM  " : "  MAXIMUM  ");
     for (int i = t.first; i <= t.m; ++i) PRTREAL(ctx, ch, 13, 4, v(i));
     PRTEOL(ctx, ch);
     std::vector<io::Item> items;
     for (int i = t.first; i <= t.m; ++i) items.emplace_back(loc(i));
-    io::write(ctx.units, ch, piles, items.data(), items.size());
+    io::write(ctx.run.units, ch, piles, items.data(), items.size());
   }
 }
 
@@ -125,12 +125,12 @@ void along_lines(RunContext& ctx, int ch, int quantity, const ColFlags& flags, c
   const EnvVals& d = mins ? e.depmin : e.depmax;
   const EnvLocs& loc = mins ? e.locmin : e.locmax;
   PRTBLANK(ctx, ch, 10);
-  ctx.units.append(ch, mins ? "Min." : "Max.");
+  ctx.run.units.append(ch, mins ? "Min." : "Max.");
   for (int i = 1; i <= kEnvQuantities; ++i)
     if (flags(i) > 0) PRTREAL(ctx, ch, 12, 4, v(i));
   PRTEOL(ctx, ch);
   PRTBLANK(ctx, ch, 7);
-  ctx.units.append(ch, "Pile N.  ");
+  ctx.run.units.append(ch, "Pile N.  ");
   for (int i = 1; i <= kEnvQuantities; ++i) {
     if (flags(i) <= 0) continue;
     PRTINT(ctx, ch, 6, loc(i));
@@ -140,7 +140,7 @@ void along_lines(RunContext& ctx, int ch, int quantity, const ColFlags& flags, c
   PRTBLANK(ctx, ch, 9);
   std::string label = e.label;
   label.resize(5, ' ');
-  ctx.units.append(ch, label);
+  ctx.run.units.append(ch, label);
   for (int i = 1; i <= kEnvQuantities; ++i)
     if (flags(i) > 0) PRTREAL(ctx, ch, 12, 4, d(i));
   PRTEOL(ctx, ch);
@@ -193,24 +193,24 @@ int PILETOPTAB(RunContext& ctx, int system, int quantity, int n, const ColFlags&
     e.value(i) = e.depth(i) = e.vmin(i) = e.vmax(i) = e.depmin(i) = e.depmax(i) = 0.0;
     e.locmin(i) = e.locmax(i) = 1;
   }
-  e.label = "x(" + ctx.unitnames.ULEN2.substr(0, 2) + ")";
+  e.label = "x(" + ctx.tables.unitnames.ULEN2.substr(0, 2) + ")";
 
   std::string path;
-  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.state.reportwords.status;
   std::string line;
   auto fail = [&]() {
     scratch_error(ctx, path, "READ");
-    return ctx.reportwords.status;
+    return ctx.state.reportwords.status;
   };
   for (int k = 1; k <= n; ++k) {
     for (int r = 1; r <= kRowsPerPile; ++r) {
-      if (!ctx.units.read_line(kPileScratch, line)) return fail();
+      if (!ctx.run.units.read_line(kPileScratch, line)) return fail();
       if (r != t.row) continue;
       int pile = 0;
       if (system == 3) {
         if (!read_node_row(line, pile, e.value)) return fail();
         ++r;
-        if (!ctx.units.read_line(kPileScratch, line) || !read_depth_row(line, e.label, e.depth)) return fail();
+        if (!ctx.run.units.read_line(kPileScratch, line) || !read_depth_row(line, e.label, e.depth)) return fail();
         ENVUPDATE(k, kEnvQuantities, e.locmin, e.locmax, e.value, e.vmin, e.vmax, e.depth, e.depmin, e.depmax);
       } else {
         if (!read_head_row(line, t.m, pile, e.value)) return fail();
@@ -219,7 +219,7 @@ int PILETOPTAB(RunContext& ctx, int system, int quantity, int n, const ColFlags&
       }
     }
   }
-  ctx.units.close(kPileScratch);
+  ctx.run.units.close(kPileScratch);
 
   for (int ch : {kSummaryFile, kResultsFile}) {
     if (ch == kResultsFile && printopt < 2) continue;

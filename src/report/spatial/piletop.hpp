@@ -4,8 +4,8 @@
 // depth.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 
@@ -23,7 +23,7 @@ namespace trelk::report {
 //
 // Returns 0, or the file-error status when PILESCRATCH cannot be opened, ends before block
 // n is complete or holds a needed field that does not read: the message is in RUNTIMEFILE,
-// ctx.reportwords.status holds the status, the table stops there (no extreme lines) and the
+// ctx.state.reportwords.status holds the status, the table stops there (no extreme lines) and the
 // caller writes no later table.
 int PILETOPTAB(RunContext& ctx, int system, int quantity, int n, const ColFlags& flags, int printopt);
 

@@ -7,9 +7,9 @@
 #include "io/fieldread.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/envupdate.hpp"
-#include "report/spatial/scratchfile.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/envupdate.hpp"
+#include "report/shared/scratchfile.hpp"
 
 namespace trelk::report {
 
@@ -83,28 +83,28 @@ void head_titles(RunContext& ctx, int system, int quantity) {
       "(5X,12X,'  AXIAL,',A3,4X,'LAT. y,',A3,3X,'LAT. z,',A3,1X,'MOM x,',A3,'-',A2,1X,'MOM y,',A3,"
       "'-',A2,1X,'MOM z,',A3,'-',A2,/,6X,10X,6(2X,'***********'))");
 
-  const auto& u = ctx.unitnames;
+  const auto& u = ctx.tables.unitnames;
   auto disp = [&](int ch, const io::Format& f) {
-    io::write(ctx.units, ch, f, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
+    io::write(ctx.run.units, ch, f, u.ULEN2, u.ULEN2, u.ULEN2, u.URAD, u.URAD, u.URAD);
   };
   auto reac = [&](int ch, const io::Format& f) {
-    io::write(ctx.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.ULEN2, u.UFORCEK3, u.ULEN2,
+    io::write(ctx.run.units, ch, f, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.UFORCEK3, u.ULEN2, u.UFORCEK3, u.ULEN2,
               u.UFORCEK3, u.ULEN2);
   };
 
   if (quantity == 3) {  // the stress: no title, its heading in SUMMARYFILE only
-    io::write(ctx.units, kSummaryFile, stress, u.UFORCEK3, u.ULEN2);
+    io::write(ctx.run.units, kSummaryFile, stress, u.UFORCEK3, u.ULEN2);
     return;
   }
   const bool global = system == 1;
   if (quantity == 1) {
-    io::write(ctx.units, kSummaryFile, disp18);
-    io::write(ctx.units, kSummaryScr, global ? gdisp30 : ldisp30);
+    io::write(ctx.run.units, kSummaryFile, disp18);
+    io::write(ctx.run.units, kSummaryScr, global ? gdisp30 : ldisp30);
     disp(kSummaryFile, global ? gdisp : ldisp);
     disp(kSummaryScr, global ? gdisp30h : ldisp30h);
   } else {
-    io::write(ctx.units, kSummaryFile, reac18);
-    io::write(ctx.units, kSummaryScr, global ? greac30 : lreac30);
+    io::write(ctx.run.units, kSummaryFile, reac18);
+    io::write(ctx.run.units, kSummaryScr, global ? greac30 : lreac30);
     reac(kSummaryFile, global ? greac : lreac);
     reac(kSummaryScr, global ? greac30h : lreac30h);
   }
@@ -113,10 +113,10 @@ void head_titles(RunContext& ctx, int system, int quantity) {
 void along_titles(RunContext& ctx, int quantity, const ColFlags& flags) {
   static const io::Format mins("(/,7X,'* MINIMUM VALUES AND LOCATIONS *')");
   static const io::Format maxs("(/,7X,'* MAXIMUM VALUES AND LOCATIONS *')");
-  io::write(ctx.units, kSummaryFile, quantity == 1 ? mins : maxs);
-  ENVHEADER(ctx, ctx.anlctl.model, 1, flags);
+  io::write(ctx.run.units, kSummaryFile, quantity == 1 ? mins : maxs);
+  ENVHEADER(ctx, ctx.run.anlctl.model, 1, flags);
   // SUMMARYSCR has one heading for both tables: the minimum lines, then the maximum lines.
-  if (quantity == 1) ENVHEADER(ctx, ctx.anlctl.model, 2, flags);
+  if (quantity == 1) ENVHEADER(ctx, ctx.run.anlctl.model, 2, flags);
 }
 
 // ---- reading the rows back ----------------------------------------------------------
@@ -173,7 +173,7 @@ void node_pile_row(RunContext& ctx, const ColFlags& flags, const Work& w) {
 void distance_row(RunContext& ctx, const ColFlags& flags, const Work& w) {
   const int ch = kSummaryFile;
   PRTBLANK(ctx, ch, 5);
-  ctx.units.append(ch, w.label);
+  ctx.run.units.append(ch, w.label);
   for (int i = 1; i <= kEnvQuantities; ++i)
     if (flags(i) > 0) PRTREAL(ctx, ch, 12, 4, w.distance(i));
   PRTEOL(ctx, ch);
@@ -186,14 +186,14 @@ void head_extremes(RunContext& ctx, int ch, int first, int last, const Work& w) 
     const EnvVals& v = pass == 0 ? w.vmin : w.vmax;
     const EnvLocs& loc = pass == 0 ? w.locmin : w.locmax;
     PRTBLANK(ctx, ch, 5);
-    ctx.units.append(ch, pass == 0 ? "  MINIMUM  " : "  MAXIMUM  ");
+    ctx.run.units.append(ch, pass == 0 ? "  MINIMUM  " : "  MAXIMUM  ");
     for (int i = first; i <= last; ++i) PRTREAL(ctx, ch, 13, 4, v(i));
     PRTEOL(ctx, ch);
     std::array<io::Item, 7> items{io::Item(0), io::Item(0), io::Item(0), io::Item(0),
                                   io::Item(0), io::Item(0), io::Item(0)};
     std::size_t n = 0;
     for (int i = first; i <= last && n < items.size(); ++i) items[n++] = io::Item(loc(i));
-    io::write(ctx.units, ch, piles, items.data(), n);
+    io::write(ctx.run.units, ch, piles, items.data(), n);
   }
 }
 
@@ -204,12 +204,12 @@ void along_extremes(RunContext& ctx, int ch, int quantity, const ColFlags& flags
   const EnvVals& v = mins ? w.vmin : w.vmax;
   const EnvLocs& loc = mins ? w.locmin : w.locmax;
   PRTBLANK(ctx, ch, 6);
-  ctx.units.append(ch, mins ? "Min." : "Max.");
+  ctx.run.units.append(ch, mins ? "Min." : "Max.");
   for (int i = 1; i <= kEnvQuantities; ++i)
     if (flags(i) > 0) PRTREAL(ctx, ch, 12, 4, v(i));
   PRTEOL(ctx, ch);
   PRTBLANK(ctx, ch, 3);
-  ctx.units.append(ch, "Pile N.  ");
+  ctx.run.units.append(ch, "Pile N.  ");
   for (int i = 1; i <= kEnvQuantities; ++i) {
     if (flags(i) <= 0) continue;
     PRTINT(ctx, ch, 6, loc(i));
@@ -236,17 +236,17 @@ int ENVTABLE(RunContext& ctx, int system, int quantity, int n, const ColFlags& f
   }
 
   std::string path;
-  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.reportwords.status;
+  if (!open_scratch(ctx, io::Access::Read, path)) return ctx.state.reportwords.status;
   auto fail = [&]() {
     scratch_error(ctx, path, "READ");
-    return ctx.reportwords.status;
+    return ctx.state.reportwords.status;
   };
 
   std::string line;
   bool read_any = false;
   for (int k = 1; k <= n; ++k) {
     for (int r = 1; r <= kRowsPerPile; ++r) {
-      if (!ctx.units.read_line(kPileScratch, line)) return fail();
+      if (!ctx.run.units.read_line(kPileScratch, line)) return fail();
       if (r == t.row) {
         w.m = t.m;
         const bool ok = system == 3 ? read_node_row(line, w.pile, w.value) : read_head_row(line, w.m, w.pile, w.value);
@@ -264,9 +264,9 @@ int ENVTABLE(RunContext& ctx, int system, int quantity, int n, const ColFlags& f
       }
     }
   }
-  if (ctx.units.read_failed(kPileScratch)) return fail();
-  ctx.units.close(kPileScratch);
-  ctx.units.end_line(kSummaryFile);
+  if (ctx.run.units.read_failed(kPileScratch)) return fail();
+  ctx.run.units.close(kPileScratch);
+  ctx.run.units.end_line(kSummaryFile);
 
   if (system == 3) {
     for (int ch : {kSummaryFile, kSummaryScr}) along_extremes(ctx, ch, quantity, flags, w);
@@ -288,14 +288,14 @@ int SUMTABLES(RunContext& ctx, int n, const ColFlags& flags) {
   static const io::Format effects("(/,7X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
   if (n < 0) n = 0;
 
-  io::write(ctx.units, kSummaryFile, global);
+  io::write(ctx.run.units, kSummaryFile, global);
   for (int q = 1; q <= 2; ++q)
     if (const int st = ENVTABLE(ctx, 1, q, n, flags); st != 0) return st;
-  io::write(ctx.units, kSummaryFile, local);
+  io::write(ctx.run.units, kSummaryFile, local);
   for (int q = 1; q <= 3; ++q)
     if (const int st = ENVTABLE(ctx, 2, q, n, flags); st != 0) return st;
-  io::write(ctx.units, kSummaryFile, effects);
-  io::write(ctx.units, kSummaryScr, effects);
+  io::write(ctx.run.units, kSummaryFile, effects);
+  io::write(ctx.run.units, kSummaryScr, effects);
   for (int q = 1; q <= 2; ++q)
     if (const int st = ENVTABLE(ctx, 3, q, n, flags); st != 0) return st;
   return 0;

@@ -12,8 +12,8 @@
 // count. Everything runs on the calling thread.
 #pragma once
 
-#include "report/spatial/alongpile.hpp"
-#include "run/context.hpp"
+#include "core/context.hpp"
+#include "report/shared/alongpile.hpp"
 
 namespace trelk::report {
 
@@ -23,7 +23,7 @@ namespace trelk::report {
 //
 // Returns 0, or the file-error status when PILESCRATCH cannot be opened or read back,
 // ends before block n is complete, or holds a needed row that does not read: the message
-// is in RUNTIMEFILE, ctx.reportwords.status holds the status (the caller moves it into the
+// is in RUNTIMEFILE, ctx.state.reportwords.status holds the status (the caller moves it into the
 // run's status word), the failing table stops there and no later table is written; what
 // was written before stays.
 int SUMTABLES(RunContext& ctx, int n, const ColFlags& flags);

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/envelope.hpp"
-#include "run/context.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -135,9 +135,9 @@ class ZeroEnv : public ::testing::Test {
 // values and the envelope counter keep what they held.
 TEST_F(ZeroEnv, ClearsPilesOneToNOnly) {
   const int n = 3;
-  ctx->numconst.npiles = n;
-  ctx->runcount.ENVCOUNT = 7;
-  model::ModelArrays& a = ctx->arrays;
+  ctx->run.numconst.npiles = n;
+  ctx->state.casecount.envcount = 7;
+  model::ModelArrays& a = ctx->run.arrays;
   for (int p = 1; p <= n + 1; ++p) {
     for (int s = 1; s <= model::kNodeSlots; ++s) {
       for (int q = 1; q <= model::kNodeQuantities; ++q) {
@@ -152,8 +152,8 @@ TEST_F(ZeroEnv, ClearsPilesOneToNOnly) {
     }
   }
   for (int i = 1; i <= 6; ++i) {
-    ctx->capenv.CAPPMAX(i) = ctx->capenv.CAPUMAX(i) = 1.0;
-    ctx->capenv.CAPPMIN(i) = ctx->capenv.CAPUMIN(i) = -1.0;
+    ctx->state.capenv.CAPPMAX(i) = ctx->state.capenv.CAPUMAX(i) = 1.0;
+    ctx->state.capenv.CAPPMIN(i) = ctx->state.capenv.CAPUMIN(i) = -1.0;
   }
 
   ZEROENV(*ctx);
@@ -178,26 +178,26 @@ TEST_F(ZeroEnv, ClearsPilesOneToNOnly) {
     }
   }
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(ctx->capenv.CAPPMAX(i), 0.0);
-    EXPECT_EQ(ctx->capenv.CAPUMAX(i), 0.0);
-    EXPECT_EQ(ctx->capenv.CAPPMIN(i), 0.0);
-    EXPECT_EQ(ctx->capenv.CAPUMIN(i), 0.0);
+    EXPECT_EQ(ctx->state.capenv.CAPPMAX(i), 0.0);
+    EXPECT_EQ(ctx->state.capenv.CAPUMAX(i), 0.0);
+    EXPECT_EQ(ctx->state.capenv.CAPPMIN(i), 0.0);
+    EXPECT_EQ(ctx->state.capenv.CAPUMIN(i), 0.0);
   }
-  EXPECT_EQ(ctx->runcount.ENVCOUNT, 7);
+  EXPECT_EQ(ctx->state.casecount.envcount, 7);
 }
 
 // No piles: only the cap envelope is cleared; the largest pile count reaches the last pile.
 TEST_F(ZeroEnv, PileCountBounds) {
-  model::ModelArrays& a = ctx->arrays;
+  model::ModelArrays& a = ctx->run.arrays;
   a.NODERESA(1, 1, 1) = 9.0;
   a.NODERESB(model::kMaxPiles, model::kNodeSlots, model::kNodeQuantities) = 9.0;
   a.NODERESB(model::kPileSlots, 1, 1) = 9.0;
-  ctx->capenv.CAPUMIN(6) = 2.0;
-  ctx->numconst.npiles = 0;
+  ctx->state.capenv.CAPUMIN(6) = 2.0;
+  ctx->run.numconst.npiles = 0;
   ZEROENV(*ctx);
   EXPECT_EQ(a.NODERESA(1, 1, 1), 9.0);
-  EXPECT_EQ(ctx->capenv.CAPUMIN(6), 0.0);
-  ctx->numconst.npiles = model::kMaxPiles;
+  EXPECT_EQ(ctx->state.capenv.CAPUMIN(6), 0.0);
+  ctx->run.numconst.npiles = model::kMaxPiles;
   ZEROENV(*ctx);
   EXPECT_EQ(a.NODERESA(1, 1, 1), 0.0);
   EXPECT_EQ(a.NODERESB(model::kMaxPiles, model::kNodeSlots, model::kNodeQuantities), 0.0);
@@ -207,7 +207,7 @@ TEST_F(ZeroEnv, PileCountBounds) {
 // The planar reset: the first three cap values; with piles, head values 1 to 7 and node
 // quantities 1 to 8 of piles 1 to n; nothing else.
 TEST_F(ZeroEnv, PlanarResetClearsThePlanarValuesOnly) {
-  model::ModelArrays& a = ctx->arrays;
+  model::ModelArrays& a = ctx->run.arrays;
   const int n = 2;
   for (int p = 1; p <= n + 1; ++p) {
     for (int s = 1; s <= model::kNodeSlots; ++s)
@@ -215,21 +215,21 @@ TEST_F(ZeroEnv, PlanarResetClearsThePlanarValuesOnly) {
     for (int i = 1; i <= model::kHeadValues; ++i)
       a.PHEADMAX1(p, i) = a.PHEADMIN1(p, i) = a.PHEADMAX2(p, i) = a.PHEADMIN2(p, i) = 5.0;
   }
-  for (int i = 1; i <= 6; ++i) ctx->capenv.CAPPMAX(i) = ctx->capenv.CAPUMAX(i) = ctx->capenv.CAPPMIN(i) =
-      ctx->capenv.CAPUMIN(i) = 1.0;
+  for (int i = 1; i <= 6; ++i) ctx->state.capenv.CAPPMAX(i) = ctx->state.capenv.CAPUMAX(i) = ctx->state.capenv.CAPPMIN(i) =
+      ctx->state.capenv.CAPUMIN(i) = 1.0;
   // no piles: the cap envelope only
-  ctx->numconst.npiles = 0;
+  ctx->run.numconst.npiles = 0;
   ZEROENV2D(*ctx);
   for (int i = 1; i <= 6; ++i) {
     const double want = i <= 3 ? 0.0 : 1.0;
-    EXPECT_EQ(ctx->capenv.CAPPMAX(i), want);
-    EXPECT_EQ(ctx->capenv.CAPUMAX(i), want);
-    EXPECT_EQ(ctx->capenv.CAPPMIN(i), want);
-    EXPECT_EQ(ctx->capenv.CAPUMIN(i), want);
+    EXPECT_EQ(ctx->state.capenv.CAPPMAX(i), want);
+    EXPECT_EQ(ctx->state.capenv.CAPUMAX(i), want);
+    EXPECT_EQ(ctx->state.capenv.CAPPMIN(i), want);
+    EXPECT_EQ(ctx->state.capenv.CAPUMIN(i), want);
   }
   EXPECT_EQ(a.NODERESA(1, 4, 1), 3.0);
   EXPECT_EQ(a.PHEADMAX1(1, 1), 5.0);
-  ctx->numconst.npiles = n;
+  ctx->run.numconst.npiles = n;
   ZEROENV2D(*ctx);
   for (int p = 1; p <= n + 1; ++p) {
     for (int s = 1; s <= model::kNodeSlots; ++s)

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "common/golden.hpp"
+#include "core/context.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::report {
 namespace {
@@ -18,8 +18,8 @@ namespace {
 // between bars so that every blank shows: the unit names, the three lines of each of the
 // 29 headings (first text line, second text line, unit line), the single headings.
 std::string render(const RunContext& ctx) {
-  const Unitnames& u = ctx.unitnames;
-  const Colheads& c = ctx.colheads;
+  const Unitnames& u = ctx.tables.unitnames;
+  const Colheads& c = ctx.tables.colheads;
   std::string out = "UNITNAMES\n";
   auto field = [&out](const char* name, const std::string& v) {
     char buf[16];
@@ -96,9 +96,9 @@ TEST(ColLabels, RenderedHeadingsOfEveryUnitSystemAndModel) {
 TEST(UnitLabels, AnyPositiveSystemIsUsCustomaryAnyNegativeIsSi) {
   auto ctx = std::make_unique<RunContext>();
   UNITLABELS(*ctx, 7, 1);
-  EXPECT_EQ(ctx->unitnames.UFORCEK4, "KIPS");
+  EXPECT_EQ(ctx->tables.unitnames.UFORCEK4, "KIPS");
   UNITLABELS(*ctx, -5, 0);
-  EXPECT_EQ(ctx->unitnames.USMALL3, " MM");
+  EXPECT_EQ(ctx->tables.unitnames.USMALL3, " MM");
 }
 
 TEST(ColLabels, OneHeadingAsAReportPrintsIt) {
@@ -106,7 +106,7 @@ TEST(ColLabels, OneHeadingAsAReportPrintsIt) {
   auto ctx = std::make_unique<RunContext>();
   UNITLABELS(*ctx, -1, 0);
   COLLABELS(*ctx, 3);
-  EXPECT_EQ(ctx->colheads.COLHEAD1(9) + ctx->colheads.COLHEAD2(9) + ctx->colheads.COLUNIT(9),
+  EXPECT_EQ(ctx->tables.colheads.COLHEAD1(9) + ctx->tables.colheads.COLHEAD2(9) + ctx->tables.colheads.COLUNIT(9),
             "  MOMENT     z-DIR     KN- M  ");
 }
 
@@ -114,13 +114,13 @@ TEST(ColLabels, ConsistentUnitsHoldOnlyTheirOwnLetters) {
   auto ctx = std::make_unique<RunContext>();
   UNITLABELS(*ctx, 0, 1);
   COLLABELS(*ctx, 3);
-  const Unitnames& u = ctx->unitnames;
+  const Unitnames& u = ctx->tables.unitnames;
   const std::string allowed = "FL/-*2 34^RADEG";
   for (const std::string* s : {&u.ULEN3, &u.UFORCE4, &u.ULEN2, &u.UFORCE3, &u.USTRESS, &u.ULARGE3, &u.USMALL3,
                                &u.ULARGE2, &u.USMALL2, &u.UFORCEK4, &u.UFORCEK3})
     EXPECT_EQ(s->find_first_not_of("FL/^2 "), std::string::npos) << *s;
   for (int h = 1; h <= kNumHeads; ++h)
-    EXPECT_EQ(ctx->colheads.COLUNIT(h).find_first_not_of(allowed), std::string::npos) << h;
+    EXPECT_EQ(ctx->tables.colheads.COLUNIT(h).find_first_not_of(allowed), std::string::npos) << h;
 }
 
 TEST(ColLabels, SecondRunWithAnotherSystemLeavesNothingOfTheFirst) {
@@ -133,18 +133,18 @@ TEST(ColLabels, SecondRunWithAnotherSystemLeavesNothingOfTheFirst) {
   auto fresh = std::make_unique<RunContext>();
   UNITLABELS(*fresh, -1, 0);
   COLLABELS(*fresh, 2);
-  const Unitnames& a = ctx->unitnames;
-  const Unitnames& b = fresh->unitnames;
+  const Unitnames& a = ctx->tables.unitnames;
+  const Unitnames& b = fresh->tables.unitnames;
   EXPECT_EQ(a.ULEN3 + a.UFORCE4 + a.ULEN2 + a.UFORCE3 + a.USTRESS + a.ULARGE3 + a.USMALL3 + a.ULARGE2 + a.USMALL2 +
                 a.UFORCEK4 + a.UFORCEK3,
             b.ULEN3 + b.UFORCE4 + b.ULEN2 + b.UFORCE3 + b.USTRESS + b.ULARGE3 + b.USMALL3 + b.ULARGE2 + b.USMALL2 +
                 b.UFORCEK4 + b.UFORCEK3);
   for (int h = 1; h <= kNumHeads; ++h) {
-    EXPECT_EQ(ctx->colheads.COLHEAD1(h), fresh->colheads.COLHEAD1(h)) << h;
-    EXPECT_EQ(ctx->colheads.COLHEAD2(h), fresh->colheads.COLHEAD2(h)) << h;
-    EXPECT_EQ(ctx->colheads.COLUNIT(h), fresh->colheads.COLUNIT(h)) << h;
+    EXPECT_EQ(ctx->tables.colheads.COLHEAD1(h), fresh->tables.colheads.COLHEAD1(h)) << h;
+    EXPECT_EQ(ctx->tables.colheads.COLHEAD2(h), fresh->tables.colheads.COLHEAD2(h)) << h;
+    EXPECT_EQ(ctx->tables.colheads.COLUNIT(h), fresh->tables.colheads.COLUNIT(h)) << h;
   }
-  EXPECT_EQ(ctx->colheads.LARGEHEAD, "     M    ");
+  EXPECT_EQ(ctx->tables.colheads.LARGEHEAD, "     M    ");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "io/format.hpp"
 #include "report/common/print.hpp"
-#include "run/context.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -22,14 +22,14 @@ class PrintTest : public ::testing::Test {
   void SetUp() override {
     dir_ = testutil::make_temp_dir("trelk_print_");
     ASSERT_FALSE(dir_.empty());
-    ASSERT_EQ(ctx_.units.open(16, dir_ + "/out.txt", io::Access::Write), 0);
+    ASSERT_EQ(ctx_.run.units.open(16, dir_ + "/out.txt", io::Access::Write), 0);
   }
   void TearDown() override {
-    ctx_.units.close_all();
+    ctx_.run.units.close_all();
     testutil::remove_dir(dir_);
   }
   std::string text() {
-    ctx_.units.close(16);
+    ctx_.run.units.close(16);
     return testutil::read_file(dir_ + "/out.txt");
   }
   RunContext ctx_;
@@ -114,9 +114,9 @@ TEST_F(PrintTest, WideFieldsKeepTheirWidth) {
 TEST_F(PrintTest, HelpersAndFormattedWritesShareTheLine) {
   static const io::Format head("(5X,'PILE',I3,\\)");
   static const io::Format tail("(2X,'END')");
-  io::write(ctx_.units, 16, head, 7);
+  io::write(ctx_.run.units, 16, head, 7);
   PRTREAL(ctx_, 16, 10, 3, 2.5);
-  io::write(ctx_.units, 16, tail);
+  io::write(ctx_.run.units, 16, tail);
   PRTSTR3(ctx_, 16, "ABC");
   PRTEOL(ctx_, 16);
   EXPECT_EQ(text(), "     PILE  7     2.500  END\nABC \n");
@@ -125,7 +125,7 @@ TEST_F(PrintTest, HelpersAndFormattedWritesShareTheLine) {
 TEST_F(PrintTest, UnopenedChannelWritesNothing) {
   PRTREAL(ctx_, 40, 12, 4, 1.0);
   PRTEOL(ctx_, 40);
-  EXPECT_FALSE(ctx_.units.is_open(40));
+  EXPECT_FALSE(ctx_.run.units.is_open(40));
   EXPECT_EQ(text(), "");
 }
 

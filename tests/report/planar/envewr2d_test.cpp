@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -56,10 +57,10 @@ TEST_P(Envewr2DPrint, ResultsFileByPrintOption) {
   const PrintCase c = GetParam();
   planar_units(1, 0);
   simple(3, 6, 12.0);
-  ctx->reportwords.PRINTOPT = c.printopt;
-  ctx->reportwords.PRINTSTEP = c.step;
+  ctx->state.reportwords.PRINTOPT = c.printopt;
+  ctx->state.reportwords.PRINTSTEP = c.step;
   ENVEWR2D(*ctx, 0, 0);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
 
   const std::string r16 = text(kResultsFile);
   if (c.printopt == 0) {
@@ -113,15 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Envewr2D, EnvelopePrintOptionsAreTheirOwn) {
   planar_units(2, 0);
   simple(2, 4, 0.5);
-  ctx->reportwords.PRINTOPT = 2;  // not read by an envelope
-  ctx->runcount.envcaseprint = 1;
-  ctx->runcount.envcombprint = 0;
+  ctx->state.reportwords.PRINTOPT = 2;  // not read by an envelope
+  edit_input(*ctx).runcount.envcaseprint = 1;
+  edit_input(*ctx).runcount.envcombprint = 0;
   ENVEWR2D(*ctx, 1, 2);
   std::string r16 = text(kResultsFile);
   EXPECT_EQ(count_of(r16, "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 2);
   EXPECT_FALSE(has(r16, "EFFECTS FOR LATERALLY LOADED PILE"));
   ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16}, ".txt"));
-  ctx->runcount.COMBNO = 1;
+  ctx->state.casecount.combno = 1;
   ENVEWR2D(*ctx, 2, 2);
   r16 = text(kResultsFile);
   EXPECT_FALSE(has(r16, "PILE GROUP"));  // option 0: the headings and TABLE L only
@@ -136,10 +137,10 @@ TEST_F(Envewr2D, FourEnvelopeFormsOnAllFourFiles) {
   build(1, [](int, int, int) { return 0.0; }, [](int, int, int) { return 0.0; });
   ENVEWR2D(*ctx, 1, 1);
   ENVEWR2D(*ctx, 1, 2);
-  ctx->runcount.COMBNO = 1;
+  ctx->state.casecount.combno = 1;
   ENVEWR2D(*ctx, 2, 1);
   ENVEWR2D(*ctx, 2, 2);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   EXPECT_EQ(text(kStatusFile),
             "LOAD CASE ENV : 1\n      MINIMUM ENVELOPE\n    1 CALCULATED AND PRINTED\n"
             "LOAD CASE ENV : 2\n      MAXIMUM ENVELOPE\n    1 CALCULATED AND PRINTED\n"
@@ -171,10 +172,10 @@ TEST_F(Envewr2D, KipSwitchDividesForcesOnlyOffTheTables) {
   static const double l[6] = {0.25, -0.375, 2.5e-3, 98000.0, 2750.0, 3.6e6};
   build(1, [](int, int set, int k) { return set == 2 ? g[k - 1] : l[k - 1]; },
         [](int, int k, int q) { return q == 9 ? 250000.0 * (k + 1) : (q == 2 ? 0.1 * (k + 1) : 0.0); });
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 1;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 1;
   ENVEWR2D(*ctx, 0, 0);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
 
   // RESULTTABLES: the stored values (lines 4 and 6: global, local).
   const auto t = lines_of(text(kResultTables));
@@ -251,9 +252,9 @@ TEST_F(Envewr2D, AxialColumnsFollowTheUserCurves) {
   for (const Case& c : cases) {
     planar_units(2, 0);
     simple(2, 2, 0.5);
-    for (int i = 1; i <= 2; ++i) ctx->arrays.PILELSUSER(i) = c.users[static_cast<std::size_t>(i - 1)];
-    ctx->anlctl.axvarflag = c.axvar;
-    ctx->reportwords.PRINTOPT = 2;
+    for (int i = 1; i <= 2; ++i) ctx->run.arrays.PILELSUSER(i) = c.users[static_cast<std::size_t>(i - 1)];
+    ctx->run.anlctl.axvarflag = c.axvar;
+    ctx->state.reportwords.PRINTOPT = 2;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16, 18, 30}, ".txt"));
     ENVEWR2D(*ctx, 0, 0);
     // The along-pile headings: an axial column says "AXIAL" in its first heading row.
@@ -276,25 +277,25 @@ TEST_F(Envewr2D, AxialColumnsFollowTheUserCurves) {
 TEST_F(Envewr2D, SameFilesWithOneAndTwoThreads) {
   planar_units(1, 1);
   simple(25, 12, 12.0);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 3;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 3;
   std::vector<std::vector<std::string>> out;
   for (int procs : {1, 3}) {
-    ctx->threadctl.procs = [procs] { return procs; };
+    ctx->seams.procs = [procs] { return procs; };
     const std::string ext = ".p" + std::to_string(procs);
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18, 19, 30}, ext));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ext);
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ext);
     ENVEWR2D(*ctx, 0, 0);
-    EXPECT_EQ(ctx->threadctl.nthreads, procs == 1 ? 1 : 2);
+    EXPECT_EQ(ctx->run.threadctl.nthreads, procs == 1 ? 1 : 2);
     ENVEWR2D(*ctx, 1, 2);
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     std::vector<std::string> files;
     for (int ch : {13, 14, 16, 18, 19, 30}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));
     EXPECT_GT(files[0].size(), 1000u);
     out.push_back(files);
   }
   EXPECT_EQ(out[0], out[1]);
-  EXPECT_EQ(ctx->ompctl.NTHREADSMAX, 2);
+  EXPECT_EQ(ctx->run.ompctl.NTHREADSMAX, 2);
 }
 
 // The wall time of every pile region goes to PRTTIME.
@@ -302,10 +303,10 @@ TEST_F(Envewr2D, RegionTimeAddedToPrintTime) {
   planar_units(2, 0);
   simple(3, 2, 0.5);
   double now = 0.0;
-  ctx->clock = [&now] { return now += 0.25; };
-  ctx->ompctl.PRTTIME = 10.0;
+  ctx->seams.clock = [&now] { return now += 0.25; };
+  ctx->run.ompctl.PRTTIME = 10.0;
   ENVEWR2D(*ctx, 0, 0);
-  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 10.0 + 3 * 0.25);
+  EXPECT_DOUBLE_EQ(ctx->run.ompctl.PRTTIME, 10.0 + 3 * 0.25);
 }
 
 // A scratch file that cannot be opened or written: the file-error status for the caller,
@@ -320,19 +321,19 @@ TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
   for (const Case& c : cases) {
     planar_units(2, 0);
     simple(2, 4, 0.5);
-    ctx->reportwords.status = 0;
-    ctx->reportwords.PRINTOPT = 0;
+    ctx->state.reportwords.status = 0;
+    ctx->state.reportwords.PRINTOPT = 0;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 18, 30}, ".txt"));
-    ctx->filenames.records(17) = c.path;
+    ctx->run.filenames.records(17) = c.path;
     ENVEWR2D(*ctx, 0, 0);
-    EXPECT_EQ(ctx->reportwords.status, kStatusFileError) << c.path;
+    EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError) << c.path;
     EXPECT_EQ(kStatusFileError, 102);
     const std::string rt = text(10);
     EXPECT_TRUE(has(rt, "     **** FILE ERROR ****\n"));
     EXPECT_TRUE(has(rt, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + c.what + ": " + c.path + "\n")) << rt;
     EXPECT_EQ(text(kSummaryFile), "");
     EXPECT_EQ(text(kSummaryScr), "");
-    EXPECT_FALSE(ctx->units.is_open(kPileScratch));
+    EXPECT_FALSE(ctx->run.units.is_open(kPileScratch));
   }
 }
 
@@ -346,10 +347,10 @@ TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   planar_units(2, 0);
   simple(2, 4, 0.5);
-  ctx->reportwords.PRINTOPT = 1;
-  ctx->filenames.records(17) = "/dev/null";
+  ctx->state.reportwords.PRINTOPT = 1;
+  ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2D(*ctx, 0, 0);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
   const auto l = lines_of(text(kSummaryFile));
   ASSERT_EQ(l.size(), 9u);
@@ -369,11 +370,11 @@ TEST_F(Envewr2D, ReportFileWriteFailureEndsTheReport) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   planar_units(2, 0);
   simple(2, 4, 0.5);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->units.close(kResultsFile);
-  ASSERT_EQ(ctx->units.open(kResultsFile, "/dev/full", io::Access::Write), 0);
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->run.units.close(kResultsFile);
+  ASSERT_EQ(ctx->run.units.open(kResultsFile, "/dev/full", io::Access::Write), 0);
   ENVEWR2D(*ctx, 0, 0);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_TRUE(has(text(10), "     **** FILE ERROR ****\n     THE REPORT FILE CANNOT BE WRITTEN: /dev/full\n"));
   EXPECT_EQ(text(kSummaryFile), "");
   EXPECT_EQ(lines_of(scratch()).size(), 16u);  // the piles' rows were written
@@ -388,10 +389,10 @@ namespace {
 TEST_F(Envewr2D, OnePileRunsOnOneThread) {
   planar_units(2, 0);
   simple(1, 2, 0.5);
-  ctx->threadctl.procs = [] { return 8; };
+  ctx->seams.procs = [] { return 8; };
   ENVEWR2D(*ctx, 0, 0);
-  EXPECT_EQ(ctx->reportwords.status, 0);
-  EXPECT_EQ(ctx->threadctl.nthreads, 1);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
+  EXPECT_EQ(ctx->run.threadctl.nthreads, 1);
   EXPECT_EQ(lines_of(scratch()).size(), 8u);
 }
 

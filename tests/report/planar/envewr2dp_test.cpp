@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2dp.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -32,7 +33,7 @@ class Envewr2DP : public testreport::PlanarFixture {
         [](int i, int k, int q) { return q == 28 ? 0.0 : (q <= 8 ? 1e-3 : 100.0) * (q + 0.5 * k) * (i % 2 ? 1 : -1); },
         types);
   }
-  void hinge(int pile, int node) { ctx->arrays.NODERES(pile, node + 4, 28) = 1.0; }
+  void hinge(int pile, int node) { ctx->run.arrays.NODERES(pile, node + 4, 28) = 1.0; }
 };
 
 const std::vector<std::string> kHingeHeadFt = {"", "       * FORMATION OF PLASTIC HINGES IN PILES *   ", "",
@@ -48,18 +49,18 @@ TEST_F(Envewr2DP, HingeRowsUseEachPileOwnIncrement) {
   hinge(1, 4);  // one hinge at node 2 of 12 in: 2 ft
   hinge(2, 1);
   hinge(2, 3);  // two hinges at nodes 1 and 3 of 30 in: 2.5 and 7.5 ft
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWR2DP(*ctx);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   std::vector<std::string> want = kHingeHeadFt;
   want.push_back("          1                      2.0000 ");
   want.push_back("          2                      2.5000 ");
   want.push_back("          2                      7.5000 ");
   EXPECT_EQ(tail(lines_of(text(kSummaryFile)), 7), want);
   EXPECT_EQ(tail(lines_of(text(kResultsFile)), 7), want);
-  EXPECT_EQ(ctx->arrays.HINGENUM2D(1), 1);
-  EXPECT_EQ(ctx->arrays.HINGENUM2D(2), 2);
-  EXPECT_EQ(ctx->arrays.HINGENUM2D(3), 0);
+  EXPECT_EQ(ctx->run.arrays.HINGENUM2D(1), 1);
+  EXPECT_EQ(ctx->run.arrays.HINGENUM2D(2), 2);
+  EXPECT_EQ(ctx->run.arrays.HINGENUM2D(3), 0);
 }
 
 // No hinge: no hinge title, no depth heading, no rows. SI says "(M)".
@@ -68,7 +69,7 @@ TEST_F(Envewr2DP, HingeTableOnlyWithAHinge) {
     planar_units(2, 0);
     simple(2);
     if (with) hinge(2, 0);
-    ctx->reportwords.PRINTOPT = 2;
+    ctx->state.reportwords.PRINTOPT = 2;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16, 18}, ".txt"));
     ENVEWR2DP(*ctx);
     for (int ch : {kSummaryFile, kResultsFile}) {
@@ -90,7 +91,7 @@ TEST_F(Envewr2DP, ResultsFileByPrintOption) {
     planar_units(1, 0);
     simple(2);
     hinge(1, 1);
-    ctx->reportwords.PRINTOPT = opt;
+    ctx->state.reportwords.PRINTOPT = opt;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18}, ".txt"));
     ENVEWR2DP(*ctx);
     const std::string res = text(kResultsFile), sum = text(kSummaryFile);
@@ -125,17 +126,17 @@ TEST_F(Envewr2DP, ResultsFileByPrintOption) {
 TEST_F(Envewr2DP, AlongPileExtremesCarryTheirPileAndDepth) {
   planar_units(2, 0);
   simple(3, {1, 2, 1});
-  auto& a = ctx->arrays;
+  auto& a = ctx->run.arrays;
   for (int i = 1; i <= 3; ++i)
     for (int k = 0; k <= 6; ++k) a.NODERES(i, k + 4, 9) = 0.0;
   a.NODERES(1, 5 + 4, 9) = -40.0;  // pile 1: smallest moment at node 5 (12 in: 60 in)
   a.NODERES(2, 2 + 4, 9) = -55.0;  // pile 2: smallest at node 2 (30 in: 60 in)
   a.NODERES(2, 4 + 4, 9) = 70.0;   // and its largest at node 4: 120 in
   a.NODERES(3, 3 + 4, 9) = 70.0;   // pile 3 ties the largest: pile 2 keeps it
-  for (int q = 1; q <= 25; ++q) ctx->caseset.lcase(1).resultsel(q) = q == 9 ? 1 : 0;
-  ctx->reportwords.PRINTOPT = 2;
+  for (int q = 1; q <= 25; ++q) edit_input(*ctx).caseset.lcase(1).resultsel(q) = q == 9 ? 1 : 0;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWR2DP(*ctx);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   const auto l = lines_of(text(kSummaryFile));
   std::vector<std::string> got;
   for (std::size_t j = 0; j < l.size(); ++j)
@@ -152,16 +153,16 @@ TEST_F(Envewr2DP, SameFilesWithOneAndTwoThreads) {
   simple(20, {1, 2, 2, 1, 2});
   hinge(3, 2);
   hinge(9, 0);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   std::vector<std::vector<std::string>> out;
   for (int procs : {1, 3}) {
-    ctx->threadctl.procs = [procs] { return procs; };
+    ctx->seams.procs = [procs] { return procs; };
     const std::string ext = ".p" + std::to_string(procs);
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18, 30}, ext));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ext);
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ext);
     ENVEWR2DP(*ctx);
-    EXPECT_EQ(ctx->threadctl.nthreads, procs == 1 ? 1 : 2);
-    ctx->units.close_all();
+    EXPECT_EQ(ctx->run.threadctl.nthreads, procs == 1 ? 1 : 2);
+    ctx->run.units.close_all();
     std::vector<std::string> files;
     for (int ch : {13, 14, 16, 18, 30}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));
     EXPECT_GT(files[0].size(), 1000u);
@@ -175,10 +176,10 @@ TEST_F(Envewr2DP, ScratchFailureEndsTheReport) {
   planar_units(2, 0);
   simple(2);
   hinge(1, 1);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->filenames.records(17) = dir_ + "/no/such/folder/scratch.txt";
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->run.filenames.records(17) = dir_ + "/no/such/folder/scratch.txt";
   ENVEWR2DP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: " + dir_ + "/no/such/folder/scratch.txt\n"));
   EXPECT_EQ(text(kSummaryFile), "");
   EXPECT_EQ(text(kResultsFile), "");
@@ -191,15 +192,15 @@ TEST_F(Envewr2DP, UnreadableScratchStopsTheLaterTables) {
   planar_units(2, 0);
   simple(2);
   hinge(1, 1);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWR2DP(*ctx);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   // The scratch file of two piles read back for three: the third block is missing.
   ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 16, 18}, ".txt"));
   ColFlags flags;
   for (int q = 1; q <= 29; ++q) flags(q) = q == 2 ? 1 : 0;
   EXPECT_EQ(PILETOPTAB2D(*ctx, 2, 1, 3, 2, flags, 2), kStatusFileError);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   const std::string sum = text(kSummaryFile);
   EXPECT_TRUE(has(sum, "* PILE TOP DISPLACEMENTS, LOCAL *"));
   EXPECT_FALSE(has(sum, "MINIMUM"));
@@ -218,10 +219,10 @@ TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
   planar_units(1, 0);
   simple(2);
   hinge(1, 1);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->filenames.records(17) = "/dev/null";
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2DP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
   const std::string want =
       "\n       * PILE TOP DISPLACEMENTS, LOCAL *\n\n       PILE GROUP  DISP. x,IN   DISP. y,IN   ROT. z,RAD\n";
@@ -239,11 +240,11 @@ TEST_F(Envewr2DP, ReportFileWriteFailureSetsTheStatus) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   planar_units(2, 0);
   simple(2);
-  ctx->reportwords.PRINTOPT = 0;
-  ctx->units.close(kSummaryFile);
-  ASSERT_EQ(ctx->units.open(kSummaryFile, "/dev/full", io::Access::Write), 0);
+  ctx->state.reportwords.PRINTOPT = 0;
+  ctx->run.units.close(kSummaryFile);
+  ASSERT_EQ(ctx->run.units.open(kSummaryFile, "/dev/full", io::Access::Write), 0);
   ENVEWR2DP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_TRUE(has(text(10), "     THE REPORT FILE CANNOT BE WRITTEN: /dev/full\n"));
 }
 

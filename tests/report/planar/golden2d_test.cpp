@@ -11,6 +11,7 @@
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
 #include "report/planar/envewr2dp.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -77,10 +78,10 @@ class Golden2D : public testreport::PlanarFixture {
 TEST_F(Golden2D, LoadCaseUsCustomaryKips) {
   planar_units(1, 1);
   two_rows(24.0, 1.0, 1000.0);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 1;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 1;
   ENVEWR2D(*ctx, 0, 0);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_results.txt", text(kResultsFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_summary.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_summary_scr.txt", text(kSummaryScr)));
@@ -93,17 +94,17 @@ TEST_F(Golden2D, LoadCaseUsCustomaryKips) {
 TEST_F(Golden2D, CombinationEnvelopeSi) {
   planar_units(2, 0);
   two_rows(0.6, 0.0254, 4.45);
-  ctx->runcount.COMBNO = 1;
-  ctx->runcount.envcombprint = 2;
-  ctx->runcount.envcombstep = 2;
-  ctx->capenv.CAPPMIN(1) = -667.5;
-  ctx->capenv.CAPPMIN(2) = 53.4;
-  ctx->capenv.CAPPMIN(3) = -12.5;
-  ctx->capenv.CAPUMIN(1) = 3.175e-4;
-  ctx->capenv.CAPUMIN(2) = 0.0127;
-  ctx->capenv.CAPUMIN(3) = -6.5e-5;
+  ctx->state.casecount.combno = 1;
+  edit_input(*ctx).runcount.envcombprint = 2;
+  edit_input(*ctx).runcount.envcombstep = 2;
+  ctx->state.capenv.CAPPMIN(1) = -667.5;
+  ctx->state.capenv.CAPPMIN(2) = 53.4;
+  ctx->state.capenv.CAPPMIN(3) = -12.5;
+  ctx->state.capenv.CAPUMIN(1) = 3.175e-4;
+  ctx->state.capenv.CAPUMIN(2) = 0.0127;
+  ctx->state.capenv.CAPUMIN(3) = -6.5e-5;
   ENVEWR2D(*ctx, 2, 1);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_results.txt", text(kResultsFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_summary.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/si_env_summary_scr.txt", text(kSummaryScr)));
@@ -117,11 +118,11 @@ TEST_F(Golden2D, CombinationEnvelopeSi) {
 TEST_F(Golden2D, IncrementalUsCustomaryKips) {
   planar_units(1, 1);
   two_rows(24.0, 1.0, 1000.0);
-  ctx->arrays.NODERES(2, 1 + 4, 28) = 1.0;
-  ctx->arrays.NODERES(2, 2 + 4, 28) = 1.0;
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->run.arrays.NODERES(2, 1 + 4, 28) = 1.0;
+  ctx->run.arrays.NODERES(2, 2 + 4, 28) = 1.0;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWR2DP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_results.txt", text(kResultsFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_summary.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/planar/fixtures/us_kips_incr_tables.txt", text(kResultTables)));

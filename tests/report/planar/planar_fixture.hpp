@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 #include "report/spatial/report_fixture.hpp"
+#include "run/inputedit.hpp"
 
 namespace trelk::testreport {
 
@@ -29,17 +30,17 @@ class PlanarFixture : public ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 19}, ".txt"));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
-    ctx->units.close(13);
-    ctx->ompctl.THRLIMIT = 0;
-    ctx->anlctl.axvarflag = 1;
-    ctx->runcount.caseno = 1;
-    ctx->runcount.COMBNO = 0;
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
+    ctx->run.units.close(13);
+    ctx->run.ompctl.THRLIMIT = 0;
+    ctx->run.anlctl.axvarflag = 1;
+    ctx->state.casecount.caseno = 1;
+    ctx->state.casecount.combno = 0;
     for (int q = 1; q <= 25; ++q) {
-      ctx->caseset.lcase(1).resultsel(q) = 1;
-      ctx->caseset.lcomb(1).resultsel(q) = 1;
-      ctx->runcount.envcasesel(q) = 1;
-      ctx->runcount.envcombsel(q) = 1;
+      edit_input(*ctx).caseset.lcase(1).resultsel(q) = 1;
+      edit_input(*ctx).caseset.lcomb(1).resultsel(q) = 1;
+      edit_input(*ctx).runcount.envcasesel(q) = 1;
+      edit_input(*ctx).runcount.envcombsel(q) = 1;
     }
   }
 
@@ -47,20 +48,20 @@ class PlanarFixture : public ReportFixture {
   void planar_units(int unitsys, int kips) { units(unitsys, kips, 2); }
 
   void pile_type(int t, int inc, double h) {
-    ctx->piletypes.PTNINC(t) = inc;
-    ctx->piletypes.PTINCLEN(t) = h;
+    ctx->tables.piletypes.PTNINC(t) = inc;
+    ctx->tables.piletypes.PTINCLEN(t) = h;
   }
 
   // n pile rows, pile i of type types[i-1] (type 1 when the list is shorter); the envelope
   // arrays get the current values times 0.5 (minimum) and 2 (maximum).
   void build(int n, const HeadFn& head, const NodeFn& node, const std::vector<int>& types = {}) {
-    auto& a = ctx->arrays;
-    ctx->numconst.npiles = n;
+    auto& a = ctx->run.arrays;
+    ctx->run.numconst.npiles = n;
     for (int i = 1; i <= n; ++i) {
       const int t = static_cast<std::size_t>(i) <= types.size() ? types[static_cast<std::size_t>(i - 1)] : 1;
       a.PILEPROP(i) = t;
       a.PILELSUSER(i) = 0;
-      const int inc = ctx->piletypes.PTNINC(t);
+      const int inc = ctx->tables.piletypes.PTNINC(t);
       for (int k = 1; k <= 13; ++k) {
         a.PHEADVAL2(i, k) = k <= 7 ? head(i, 2, k) : 0.0;
         a.PHEADVAL1(i, k) = k <= 6 ? head(i, 1, k) : 0.0;

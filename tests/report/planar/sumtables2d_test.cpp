@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
 #include "report/planar/sumtables2d.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -71,7 +72,7 @@ class SumTables2D : public testreport::PlanarFixture {
     }
     put(s);
   }
-  void put(const std::string& s) { testutil::write_file(ctx->filenames.records(17), s); }
+  void put(const std::string& s) { testutil::write_file(ctx->run.filenames.records(17), s); }
   std::vector<std::string> summary() { return lines_of(text(kSummaryFile)); }
   ColFlags flags;
 };
@@ -159,7 +160,7 @@ TEST_F(SumTables2D, UnreadableScratchStopsTheTables) {
   };
   for (const Case c : {Case{0, 0}, Case{3, 2}, Case{2, 1}, Case{7, 5}, Case{8, 5}}) {
     scratch_of({{1, 2, 3}, {4, 5, 6}}, {{1, 2, 3, 4}, {5, 6, 7, 8}});
-    std::string s = testutil::read_file(ctx->filenames.records(17));
+    std::string s = testutil::read_file(ctx->run.filenames.records(17));
     auto l = lines_of(s);
     if (c.row == 0) {
       l.resize(8);
@@ -169,17 +170,17 @@ TEST_F(SumTables2D, UnreadableScratchStopsTheTables) {
     s.clear();
     for (const auto& x : l) s += x + "\n";
     put(s);
-    ctx->reportwords.status = 0;
+    ctx->state.reportwords.status = 0;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 18, 30}, ".txt"));
     EXPECT_EQ(SUMTABLES2D(*ctx, 2, 2, flags), kStatusFileError) << c.row;
-    EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+    EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
     const std::string sum = text(kSummaryFile);
     EXPECT_EQ(count_of(sum, "Pile G."), std::min(c.tables_done, 4) * 2) << c.row;
     EXPECT_EQ(count_of(sum, "Pile N."), std::max(0, c.tables_done - 4)) << c.row;
     EXPECT_FALSE(has(sum, "Max."));
     const std::string rt = text(10);
-    EXPECT_TRUE(has(rt, "     THE PILE SCRATCH FILE CANNOT BE READ: " + ctx->filenames.records(17) + "\n")) << rt;
-    EXPECT_FALSE(ctx->units.is_open(kPileScratch));
+    EXPECT_TRUE(has(rt, "     THE PILE SCRATCH FILE CANNOT BE READ: " + ctx->run.filenames.records(17) + "\n")) << rt;
+    EXPECT_FALSE(ctx->run.units.is_open(kPileScratch));
   }
 }
 
@@ -193,9 +194,9 @@ TEST_F(SumTables2D, ExtremesAreThoseOfThePrintedRows) {
   build(
       7, [&](int, int, int k) { return k == 7 ? 100.0 * pick(rng) : 0.25 * pick(rng); },
       [&](int, int, int) { return 0.5 * pick(rng); });
-  for (int q = 1; q <= 25; ++q) ctx->caseset.lcase(1).resultsel(q) = q % 3 == 0 ? 0 : 1;
+  for (int q = 1; q <= 25; ++q) edit_input(*ctx).caseset.lcase(1).resultsel(q) = q % 3 == 0 ? 0 : 1;
   ENVEWR2D(*ctx, 0, 0);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   const auto l = summary();
 
   // Fields of a line from column `from` (0-based), `width` each.

@@ -9,9 +9,10 @@
 
 #include "common/fixture_util.hpp"
 #include "common/golden.hpp"
+#include "core/status.hpp"
 #include "report/spatial/envewr.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -71,16 +72,16 @@ class Envewr : public testreport::ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 19}, ".txt"));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
-    ctx->units.close(13);  // the report opens it itself by its name
-    ctx->ompctl.THRLIMIT = 0;
-    ctx->anlctl.axvarflag = 1;
-    ctx->runcount.caseno = 1;
-    ctx->runcount.COMBNO = 0;
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
+    ctx->run.units.close(13);  // the report opens it itself by its name
+    ctx->run.ompctl.THRLIMIT = 0;
+    ctx->run.anlctl.axvarflag = 1;
+    ctx->state.casecount.caseno = 1;
+    ctx->state.casecount.combno = 0;
     for (int q = 1; q <= 25; ++q) {
-      ctx->caseset.lcase(1).resultsel(q) = 1;
-      ctx->runcount.envcasesel(q) = 1;
-      ctx->runcount.envcombsel(q) = 1;
+      edit_input(*ctx).caseset.lcase(1).resultsel(q) = 1;
+      edit_input(*ctx).runcount.envcasesel(q) = 1;
+      edit_input(*ctx).runcount.envcombsel(q) = 1;
     }
   }
 
@@ -90,10 +91,10 @@ class Envewr : public testreport::ReportFixture {
   // node and quantity. The envelope arrays get the current values scaled by 0.5 (min)
   // and 2 (max).
   void build(int n, int inc, double h) {
-    auto& a = ctx->arrays;
-    ctx->numconst.npiles = n;
-    ctx->piletypes.PTNINC(1) = inc;
-    ctx->piletypes.PTINCLEN(1) = h;
+    auto& a = ctx->run.arrays;
+    ctx->run.numconst.npiles = n;
+    ctx->tables.piletypes.PTNINC(1) = inc;
+    ctx->tables.piletypes.PTINCLEN(1) = h;
     for (int i = 1; i <= n; ++i) {
       a.PILEPROP(i) = 1;
       a.PILELSUSER(i) = 0;
@@ -128,10 +129,10 @@ class Envewr : public testreport::ReportFixture {
         }
     }
     for (int k = 1; k <= 6; ++k) {
-      ctx->capenv.CAPPMAX(k) = 1000.0 * k;
-      ctx->capenv.CAPPMIN(k) = -1500.0 * k;
-      ctx->capenv.CAPUMAX(k) = 0.01 * k;
-      ctx->capenv.CAPUMIN(k) = -0.02 * k;
+      ctx->state.capenv.CAPPMAX(k) = 1000.0 * k;
+      ctx->state.capenv.CAPPMIN(k) = -1500.0 * k;
+      ctx->state.capenv.CAPUMAX(k) = 0.01 * k;
+      ctx->state.capenv.CAPUMIN(k) = -0.02 * k;
     }
   }
 
@@ -152,18 +153,18 @@ TEST_P(EnvewrPrint, TablesByPrintOption) {
   units(1, 1);
   build(3, 10, 12.0);
   if (c.series == 0) {
-    ctx->reportwords.PRINTOPT = c.printopt;
-    ctx->reportwords.PRINTSTEP = c.step;
+    ctx->state.reportwords.PRINTOPT = c.printopt;
+    ctx->state.reportwords.PRINTSTEP = c.step;
   } else if (c.series == 1) {
-    ctx->runcount.envcaseprint = c.printopt;
-    ctx->runcount.envcasestep = c.step;
+    edit_input(*ctx).runcount.envcaseprint = c.printopt;
+    edit_input(*ctx).runcount.envcasestep = c.step;
   } else {
-    ctx->runcount.envcombprint = c.printopt;
-    ctx->runcount.envcombstep = c.step;
-    ctx->runcount.COMBNO = 2;
+    edit_input(*ctx).runcount.envcombprint = c.printopt;
+    edit_input(*ctx).runcount.envcombstep = c.step;
+    ctx->state.casecount.combno = 2;
   }
   ENVEWR(*ctx, c.series, c.kind);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
 
   const std::string r16 = text(16), r14 = text(14);
   if (c.series == 0 && c.printopt == 0) EXPECT_EQ(r16, "");
@@ -229,7 +230,7 @@ TEST_F(Envewr, FourEnvelopeMarkersInOrder) {
   build(2, 4, 0.5);
   ENVEWR(*ctx, 1, 1);
   ENVEWR(*ctx, 1, 2);
-  ctx->runcount.COMBNO = 1;
+  ctx->state.casecount.combno = 1;
   ENVEWR(*ctx, 2, 1);
   ENVEWR(*ctx, 2, 2);
   EXPECT_EQ(text(19),
@@ -275,8 +276,8 @@ TEST_F(Envewr, GoldenEnvelopeHeadingAndTableL) {
 TEST_F(Envewr, GoldenPileTables) {
   units(2, 0);
   build(1, 4, 0.5);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 2;
   ENVEWR(*ctx, 0, 0);
   EXPECT_EQ(text(16), fixture("envewr_pile_results.txt"));
   EXPECT_EQ(text(14), fixture("envewr_pile_tables.txt"));
@@ -334,22 +335,22 @@ TEST_F(Envewr, MagnitudesAgreeBetweenAxisSystems) {
 TEST_F(Envewr, SameFilesWithAnyThreadCount) {
   units(1, 1);
   build(40, 30, 12.0);
-  ctx->reportwords.PRINTOPT = 2;
-  ctx->reportwords.PRINTSTEP = 3;
+  ctx->state.reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTSTEP = 3;
   struct Run {
     int procs;  // 0: the threading run time's count
     int team;   // team size the rule must choose (0: not checked)
   };
   std::vector<std::vector<std::string>> out;
   for (const Run r : {Run{1, 1}, Run{3, 2}, Run{0, 0}}) {
-    ctx->threadctl.procs = r.procs ? std::function<int()>([p = r.procs] { return p; }) : std::function<int()>();
+    ctx->seams.procs = r.procs ? std::function<int()>([p = r.procs] { return p; }) : std::function<int()>();
     const std::string ext = ".p" + std::to_string(r.procs);
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18, 19, 30}, ext));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ext);
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ext);
     ENVEWR(*ctx, 0, 0);
     ENVEWR(*ctx, 1, 1);
-    if (r.team) EXPECT_EQ(ctx->threadctl.nthreads, r.team);
-    ctx->units.close_all();
+    if (r.team) EXPECT_EQ(ctx->run.threadctl.nthreads, r.team);
+    ctx->run.units.close_all();
     std::vector<std::string> files;
     for (int ch : {13, 14, 16, 18, 19, 30}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));
     EXPECT_GT(files[0].size(), 1000u);
@@ -361,7 +362,7 @@ TEST_F(Envewr, SameFilesWithAnyThreadCount) {
   }
   EXPECT_EQ(out[0], out[1]);
   EXPECT_EQ(out[0], out[2]);
-  EXPECT_GE(ctx->ompctl.NTHREADSMAX, 2);  // two threads did run
+  EXPECT_GE(ctx->run.ompctl.NTHREADSMAX, 2);  // two threads did run
 }
 
 // The wall time of the pile regions goes to PRTTIME, added to what it held.
@@ -369,10 +370,10 @@ TEST_F(Envewr, RegionTimeAddedToPrintTime) {
   units(2, 0);
   build(5, 2, 0.5);
   double now = 0.0;
-  ctx->clock = [&now] { return now += 0.25; };  // each reading a quarter second later
-  ctx->ompctl.PRTTIME = 10.0;
+  ctx->seams.clock = [&now] { return now += 0.25; };  // each reading a quarter second later
+  ctx->run.ompctl.PRTTIME = 10.0;
   ENVEWR(*ctx, 0, 0);
-  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 10.0 + 0.25);
+  EXPECT_DOUBLE_EQ(ctx->run.ompctl.PRTTIME, 10.0 + 0.25);
 }
 
 // A scratch file that cannot be opened, or that takes no byte: the file-error status for
@@ -386,12 +387,12 @@ TEST_F(Envewr, ScratchFailureEndsTheReport) {
   for (const Case& c : cases) {
     units(2, 0);
     build(2, 4, 0.5);
-    ctx->reportwords.status = 0;
-    ctx->reportwords.PRINTOPT = 2;
+    ctx->state.reportwords.status = 0;
+    ctx->state.reportwords.PRINTOPT = 2;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 14, 16}, ".txt"));
-    ctx->filenames.records(17) = c.path;
+    ctx->run.filenames.records(17) = c.path;
     ENVEWR(*ctx, 0, 0);
-    EXPECT_EQ(ctx->reportwords.status, kStatusFileError) << c.path;
+    EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError) << c.path;
     const std::string rt = text(10);
     EXPECT_NE(rt.find("     **** FILE ERROR ****\n"), std::string::npos);
     EXPECT_NE(rt.find(std::string("     THE PILE SCRATCH FILE CANNOT BE ") + c.what + ": " + c.path + "\n"),
@@ -405,11 +406,11 @@ TEST_F(Envewr, ScratchWriteFailureIsReported) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   units(2, 0);
   build(2, 4, 0.5);
-  ctx->filenames.records(17) = "/dev/full";
+  ctx->run.filenames.records(17) = "/dev/full";
   ENVEWR(*ctx, 0, 0);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"), std::string::npos);
-  EXPECT_FALSE(ctx->units.is_open(13));
+  EXPECT_FALSE(ctx->run.units.is_open(13));
 }
 
 }  // namespace
@@ -422,7 +423,7 @@ namespace {
 TEST_F(Envewr, KipsInResultsAndScratchPoundsInTables) {
   units(1, 1);
   build(1, 4, 12.0);
-  ctx->reportwords.PRINTOPT = 1;
+  ctx->state.reportwords.PRINTOPT = 1;
   ENVEWR(*ctx, 0, 0);
   const auto r16 = lines_of(text(16));
   const auto r14 = lines_of(text(14));

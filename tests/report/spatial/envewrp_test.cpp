@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/status.hpp"
 #include "io/fieldread.hpp"
-#include "report/spatial/channels.hpp"
+#include "report/shared/channels.hpp"
 #include "report/spatial/envewrp.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
+#include "run/inputedit.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -32,22 +33,22 @@ class Envewrp : public testreport::ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 19}, ".txt"));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
-    ctx->units.close(13);  // the report opens it itself by its name
-    ctx->ompctl.THRLIMIT = 0;
-    ctx->anlctl.axvarflag = 1;
-    ctx->runcount.caseno = 1;
-    ctx->runcount.COMBNO = 0;
-    for (int q = 1; q <= 25; ++q) ctx->caseset.lcase(1).resultsel(q) = 1;
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
+    ctx->run.units.close(13);  // the report opens it itself by its name
+    ctx->run.ompctl.THRLIMIT = 0;
+    ctx->run.anlctl.axvarflag = 1;
+    ctx->state.casecount.caseno = 1;
+    ctx->state.casecount.combno = 0;
+    for (int q = 1; q <= 25; ++q) edit_input(*ctx).caseset.lcase(1).resultsel(q) = 1;
   }
 
   // n piles of type 1 (inc increments of h); node values from f(pile, node, quantity),
   // no hinge marks unless set afterwards.
   void build(int n, int inc, double h, const std::function<double(int, int, int)>& f) {
-    auto& a = ctx->arrays;
-    ctx->numconst.npiles = n;
-    ctx->piletypes.PTNINC(1) = inc;
-    ctx->piletypes.PTINCLEN(1) = h;
+    auto& a = ctx->run.arrays;
+    ctx->run.numconst.npiles = n;
+    ctx->tables.piletypes.PTNINC(1) = inc;
+    ctx->tables.piletypes.PTINCLEN(1) = h;
     for (int i = 1; i <= n; ++i) {
       a.PILEPROP(i) = 1;
       a.PILELSUSER(i) = 0;
@@ -64,7 +65,7 @@ class Envewrp : public testreport::ReportFixture {
   void simple(int n = 2, int inc = 4, double h = 12.0) {
     build(n, inc, h, [](int i, int k, int q) { return (k < 0 ? 10.0 : 1.0) * (q + 0.25 * k) * (i % 2 ? 1 : -1); });
   }
-  void mark(int pile, int node, int q) { ctx->arrays.NODERES(pile, node + 4, q) = 1.0; }
+  void mark(int pile, int node, int q) { ctx->run.arrays.NODERES(pile, node + 4, q) = 1.0; }
 };
 
 const std::vector<std::string> kHingeHeadFt = {
@@ -79,17 +80,17 @@ TEST_F(Envewrp, HingeTableUsCustomary) {
   mark(1, 2, 28);  // same hinge as node 1
   mark(2, 4, 29);
   mark(3, 0, 28);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWRP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   std::vector<std::string> want = kHingeHeadFt;
   want.push_back("          1     Z-DIR            1.0000 ");
   want.push_back("          3     Z-DIR            0.0000 ");
   want.push_back("          2     Y-DIR            4.0000 ");
   EXPECT_EQ(tail(lines_of(text(kSummaryFile)), 7), want);
   EXPECT_EQ(tail(lines_of(text(kResultsFile)), 7), want);
-  EXPECT_EQ(ctx->arrays.HINGENUM2D(1), 1);
-  EXPECT_EQ(ctx->arrays.HINGENUM(2), 1);
+  EXPECT_EQ(ctx->run.arrays.HINGENUM2D(1), 1);
+  EXPECT_EQ(ctx->run.arrays.HINGENUM(2), 1);
 }
 
 // SI and consistent units say "(M)"; print options 0 and 1 put the heading of the effects
@@ -104,7 +105,7 @@ TEST_P(EnvewrpUnits, HingeHeadingAndPrintOption) {
   units(c.unitsys, 0);
   simple(2, 4, 0.5);
   mark(2, 3, 29);
-  ctx->reportwords.PRINTOPT = c.printopt;
+  ctx->state.reportwords.PRINTOPT = c.printopt;
   ENVEWRP(*ctx);
   const std::vector<std::string> want = {"", "       * FORMATION OF PLASTIC HINGES IN PILES *   ", "",
                                          "        PILE     DIR          DEPTH  (M)          ",
@@ -129,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Units, EnvewrpUnits,
 TEST_F(Envewrp, NoHingeNoHingeTable) {
   units(2, 0);
   simple();
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWRP(*ctx);
   for (const std::string& t : {text(kSummaryFile), text(kResultsFile)}) {
     EXPECT_FALSE(contains(t, "PLASTIC HINGES"));
@@ -146,8 +147,8 @@ TEST_F(Envewrp, NoHingeNoHingeTable) {
 TEST_F(Envewrp, ResultTablesBlockAndUserCurvePile) {
   units(1, 1);
   build(2, 1, 12.0, [](int i, int k, int q) { return k == -1 ? (q == 13 ? 2.5 : 0.5 * i) : 0.0; });
-  ctx->arrays.PILELSUSER(2) = 4;
-  ctx->reportwords.PRINTOPT = 0;
+  ctx->run.arrays.PILELSUSER(2) = 4;
+  ctx->state.reportwords.PRINTOPT = 0;
   ENVEWRP(*ctx);
   const auto t = lines_of(text(kResultTables));
   ASSERT_GE(t.size(), 17u);
@@ -176,16 +177,16 @@ TEST_F(Envewrp, SameFilesWithOneAndTwoThreads) {
   simple(30, 20, 12.0);
   mark(4, 3, 28);
   mark(7, 5, 29);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   std::vector<std::vector<std::string>> out;
   for (int procs : {1, 3}) {
-    ctx->threadctl.procs = [procs] { return procs; };
+    ctx->seams.procs = [procs] { return procs; };
     const std::string ext = ".p" + std::to_string(procs);
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {14, 16, 18, 30}, ext));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ext);
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ext);
     ENVEWRP(*ctx);
-    EXPECT_EQ(ctx->threadctl.nthreads, procs == 1 ? 1 : 2);
-    ctx->units.close_all();
+    EXPECT_EQ(ctx->run.threadctl.nthreads, procs == 1 ? 1 : 2);
+    ctx->run.units.close_all();
     std::vector<std::string> files;
     for (int ch : {13, 14, 16, 18}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));
     EXPECT_GT(files[0].size(), 1000u);
@@ -203,9 +204,9 @@ TEST_F(Envewrp, ExtremesMatchTheScratchRows) {
   std::vector<double> vals(5 * 30 * 14 * 2);
   for (double& v : vals) v = std::round(u(rng) * 100.0) / 100.0;
   build(5, 12, 0.25, [&](int i, int k, int q) { return vals[((i * 31 + (k + 2)) * 14 + q % 14) % vals.size()]; });
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWRP(*ctx);
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   const auto rows = lines_of(testutil::read_file(testutil::channel_path(dir_, 13, ".txt")));
   ASSERT_EQ(rows.size(), 40u);
   const auto sum = lines_of(text(kSummaryFile));
@@ -254,10 +255,10 @@ TEST_F(Envewrp, ExtremesMatchTheScratchRows) {
 TEST_F(Envewrp, ScratchCannotBeOpened) {
   units(2, 0);
   simple();
-  ctx->filenames.records(17) = dir_ + "/no/such/folder/scratch.txt";
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->run.filenames.records(17) = dir_ + "/no/such/folder/scratch.txt";
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWRP(*ctx);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   EXPECT_EQ(text(kSummaryFile), "");
   EXPECT_TRUE(contains(testutil::read_file(testutil::channel_path(dir_, 10, ".txt")), "FILE ERROR"));
 }
@@ -270,11 +271,11 @@ TEST_F(Envewrp, AlongPileColumnsDropAxialOnlyWhenEveryPileHasUserCurve) {
   for (int users : {1, 2}) {
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {18}, ".u" + std::to_string(users)));
     simple();
-    ctx->arrays.PILELSUSER(1) = 2;
-    if (users == 2) ctx->arrays.PILELSUSER(2) = 5;
-    ctx->reportwords.PRINTOPT = 0;
+    ctx->run.arrays.PILELSUSER(1) = 2;
+    if (users == 2) ctx->run.arrays.PILELSUSER(2) = 5;
+    ctx->state.reportwords.PRINTOPT = 0;
     ENVEWRP(*ctx);
-    ctx->units.close(kSummaryFile);
+    ctx->run.units.close(kSummaryFile);
     const auto sum = lines_of(testutil::read_file(testutil::channel_path(dir_, 18, ".u" + std::to_string(users))));
     const auto it = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.rfind("          Min.", 0) == 0; });
     ASSERT_NE(it, sum.end());
@@ -287,10 +288,10 @@ TEST_F(Envewrp, RegionTimeAddedToPrintTime) {
   units(2, 0);
   simple(3, 2, 0.5);
   double now = 0.0;
-  ctx->clock = [&now] { return now += 0.25; };  // each reading a quarter second later
-  ctx->ompctl.PRTTIME = 1.0;
+  ctx->seams.clock = [&now] { return now += 0.25; };  // each reading a quarter second later
+  ctx->run.ompctl.PRTTIME = 1.0;
   ENVEWRP(*ctx);
-  EXPECT_DOUBLE_EQ(ctx->ompctl.PRTTIME, 1.0 + 3 * 0.25);
+  EXPECT_DOUBLE_EQ(ctx->run.ompctl.PRTTIME, 1.0 + 3 * 0.25);
 }
 
 // A scratch file that cannot be read back (here: it holds fewer blocks than piles) ends the
@@ -298,15 +299,15 @@ TEST_F(Envewrp, RegionTimeAddedToPrintTime) {
 TEST_F(Envewrp, ShortScratchStopsTheLaterTables) {
   units(2, 0);
   simple(2);
-  ctx->reportwords.PRINTOPT = 2;
+  ctx->state.reportwords.PRINTOPT = 2;
   ENVEWRP(*ctx);  // writes a scratch file of two piles
-  ASSERT_EQ(ctx->reportwords.status, 0);
+  ASSERT_EQ(ctx->state.reportwords.status, 0);
   ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16, 18}, ".again"));
   ColFlags flags;
   for (int q = 1; q <= 29; ++q) flags(q) = q <= 3 ? 1 : 0;
   EXPECT_EQ(PRTLLPHEAD(*ctx, 3, 0, -1, 3, flags, 2), kStatusFileError);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
-  ctx->units.close_all();
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
+  ctx->run.units.close_all();
   const std::string sum = testutil::read_file(testutil::channel_path(dir_, 18, ".again"));
   EXPECT_TRUE(contains(sum, "* PILE TOP DISPLACEMENTS, LOCAL *"));
   EXPECT_FALSE(contains(sum, "MINIMUM"));

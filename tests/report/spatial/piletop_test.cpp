@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "common/fixture_util.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/envupdate.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/envupdate.hpp"
 #include "report/spatial/piletop.hpp"
-#include "report/spatial/pilerows.hpp"
+#include "report/shared/pilerows.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
+#include "core/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -32,7 +32,7 @@ class PileTop : public testreport::ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10}, ".txt"));
-    ctx->filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
+    ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ".txt");
   }
 
   // Pile-head values in pile axes of two piles (the global rows carry the same values).
@@ -40,7 +40,7 @@ class PileTop : public testreport::ReportFixture {
     const double ld[2][6] = {{0.5, -0.125, 2.5, 1.5, -0.25, 7.5}, {1.0, -0.25, 2.5, 1.5, -0.5, -7.5}};
     const double lf[2][6] = {{125000.0, -4500.0, 2250.0, 300000.0, -1250000.0, 800000.0},
                              {250000.0, -9000.0, 2250.0, -300000.0, -1250000.0, 900000.0}};
-    auto& a = ctx->arrays;
+    auto& a = ctx->run.arrays;
     for (int p = 1; p <= 2; ++p) {
       for (int k = 1; k <= 6; ++k) {
         a.PHEADVAL1(p, k) = a.PHEADVAL2(p, k) = ld[p - 1][k - 1];
@@ -54,15 +54,15 @@ class PileTop : public testreport::ReportFixture {
   // The scratch blocks of piles 1..n: heads from PHEADVAL, node extremes from tables[p].
   void write_scratch(int n, const std::vector<std::unique_ptr<NodeTable>>& tables, const std::vector<int>& inc,
                      const std::vector<double>& h) {
-    ctx->units.close(kPileScratch);
-    ASSERT_EQ(ctx->units.open(kPileScratch, ctx->filenames.records(17), io::Access::Write), 0);
+    ctx->run.units.close(kPileScratch);
+    ASSERT_EQ(ctx->run.units.open(kPileScratch, ctx->run.filenames.records(17), io::Access::Write), 0);
     for (int p = 1; p <= n; ++p) {
       HeadRowValues v;
-      HEADCOPY(ctx->arrays.PHEADVAL2, ctx->arrays.PHEADVAL1, p, v);
+      HEADCOPY(ctx->run.arrays.PHEADVAL2, ctx->run.arrays.PHEADVAL1, p, v);
       PILEROWS(*ctx, p, 6, v);
       DEPTHTABLE(*ctx, p, inc[p - 1] + 4, 3, h[p - 1], *tables[p - 1]);
     }
-    ctx->units.close(kPileScratch);
+    ctx->run.units.close(kPileScratch);
   }
 
   void two_piles() {
@@ -126,7 +126,7 @@ TEST_F(PileTop, PrintOptionGatesResultsFile) {
   const std::vector<std::string> want = {all[0], all[1], all[2], all[7], all[8], all[9]};
   EXPECT_EQ(lines_of(text(kResultsFile)), want);
 
-  ctx->units.close(kSummaryFile);
+  ctx->run.units.close(kSummaryFile);
   ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {16}, ".txt"));
   for (int q = 1; q <= 2; ++q) PILETOPTAB(*ctx, 2, q, 3, flags, 0);
   PILETOPTAB(*ctx, 3, 1, 3, flags, 0);
@@ -210,7 +210,7 @@ TEST_F(PileTop, UnreadableScratchFailsWithFileError) {
   heads();
   two_piles();
   EXPECT_EQ(PILETOPTAB(*ctx, 2, 1, 3, flags, 2), kStatusFileError);  // block 3 is missing
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
   const auto summary = lines_of(text(kSummaryFile));
   EXPECT_EQ(summary.size(), 3u);  // title and heading only
   EXPECT_NE(testutil::read_file(testutil::channel_path(dir_, 10, ".txt")).find("FILE ERROR"), std::string::npos);
@@ -220,11 +220,11 @@ TEST_F(PileTop, GarbledFieldFailsWithFileError) {
   units(1, 0);
   heads();
   two_piles();
-  std::string s = testutil::read_file(ctx->filenames.records(17));
+  std::string s = testutil::read_file(ctx->run.filenames.records(17));
   const std::size_t row3 = s.find('\n', s.find('\n') + 1) + 1;  // start of row 3 of pile 1
   s.replace(row3 + 20, 3, "abc");
   {
-    std::FILE* f = std::fopen(ctx->filenames.records(17).c_str(), "w");
+    std::FILE* f = std::fopen(ctx->run.filenames.records(17).c_str(), "w");
     std::fputs(s.c_str(), f);
     std::fclose(f);
   }

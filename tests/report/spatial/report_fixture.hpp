@@ -8,9 +8,9 @@
 #include <string>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/labels.hpp"
-#include "run/context.hpp"
 
 namespace trelk::testreport {
 
@@ -25,7 +25,7 @@ class ReportFixture : public ::testing::Test {
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {13, 14, 16, 18, 30}, ".txt"));
   }
   void TearDown() override {
-    ctx->units.close_all();
+    ctx->run.units.close_all();
     int status = 0;
     model::FREEMODEL(*ctx, status);
     testutil::remove_dir(dir_);
@@ -33,16 +33,16 @@ class ReportFixture : public ::testing::Test {
 
   // unitsys 1 US customary, 2 SI, 3 consistent units; kips: the force-unit switch.
   void units(int unitsys, int kips, int model = 3) {
-    ctx->numconst.unitsys = unitsys;
-    ctx->anlctl.ctl(20) = kips;
-    ctx->anlctl.model = model;
+    ctx->run.numconst.unitsys = unitsys;
+    ctx->run.anlctl.ctl(20) = kips;
+    ctx->run.anlctl.model = model;
     report::UNITLABELS(*ctx, unitsys == 1 ? 1 : (unitsys == 2 ? -1 : 0), kips);
     report::COLLABELS(*ctx, model);
   }
 
   // The whole text written to a channel (which is closed first).
   std::string text(int ch) {
-    ctx->units.close(ch);
+    ctx->run.units.close(ch);
     return testutil::read_file(testutil::channel_path(dir_, ch, ".txt"));
   }
 

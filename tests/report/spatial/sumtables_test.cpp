@@ -8,11 +8,11 @@
 
 #include "common/fixture_util.hpp"
 #include "common/golden.hpp"
-#include "report/spatial/channels.hpp"
-#include "report/spatial/pilerows.hpp"
+#include "core/status.hpp"
+#include "report/shared/channels.hpp"
+#include "report/shared/pilerows.hpp"
 #include "report/spatial/sumtables.hpp"
 #include "report_fixture.hpp"
-#include "run/status.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -42,22 +42,22 @@ class SumTables : public testreport::ReportFixture {
   void SetUp() override {
     ReportFixture::SetUp();
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10}, ".txt"));
-    ctx->filenames.records(17) = scratch_path();
-    ctx->units.close(kPileScratch);
+    ctx->run.filenames.records(17) = scratch_path();
+    ctx->run.units.close(kPileScratch);
   }
 
   std::string scratch_path() const { return testutil::channel_path(dir_, kPileScratch, ".txt"); }
 
   // PILESCRATCH as the report writes it: the piles' blocks in pile order.
   void write_scratch(const std::vector<PileData>& piles) {
-    ASSERT_EQ(ctx->units.open(kPileScratch, scratch_path(), io::Access::Write), 0);
+    ASSERT_EQ(ctx->run.units.open(kPileScratch, scratch_path(), io::Access::Write), 0);
     int p = 0;
     for (const PileData& d : piles) {
       ++p;
       PILEROWS(*ctx, p, 6, d.head);
       DEPTHTABLE(*ctx, p, d.inc + 4, 3, d.h, *d.T);
     }
-    ctx->units.close(kPileScratch);
+    ctx->run.units.close(kPileScratch);
   }
 
   // Two piles in US customary units (forces in kips when the switch is on):
@@ -110,7 +110,7 @@ TEST_F(SumTables, GoldenTwoPilesUsKips) {
   units(1, 1);
   write_scratch(two_piles());
   EXPECT_EQ(SUMTABLES(*ctx, 2, flags_of({2, 9, 12})), 0);
-  EXPECT_EQ(ctx->reportwords.status, 0);
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_summary_us_kips.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_scr_us_kips.txt", text(kSummaryScr)));
 }
@@ -326,8 +326,8 @@ TEST_F(SumTables, NoPiles) {
   units(2, 0);
   write_scratch({});
   ASSERT_EQ(SUMTABLES(*ctx, 0, flags_of({2, 9})), 0);
-  EXPECT_EQ(ctx->reportwords.status, 0);
-  EXPECT_FALSE(ctx->units.is_open(kPileScratch));
+  EXPECT_EQ(ctx->state.reportwords.status, 0);
+  EXPECT_FALSE(ctx->run.units.is_open(kPileScratch));
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_summary_nopiles_si.txt", text(kSummaryFile)));
   EXPECT_TRUE(golden::matches("report/spatial/fixtures/sumtables_scr_nopiles_si.txt", text(kSummaryScr)));
 }
@@ -432,8 +432,8 @@ TEST_P(SumTablesFail, EndsWithFileError) {
     testutil::write_file(scratch_path(), t);
   }
   EXPECT_EQ(SUMTABLES(*ctx, 2, flags_of({2, 9})), kStatusFileError);
-  EXPECT_EQ(ctx->reportwords.status, kStatusFileError);
-  EXPECT_FALSE(ctx->units.is_open(kPileScratch));
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
+  EXPECT_FALSE(ctx->run.units.is_open(kPileScratch));
   const std::string rt = text(kRuntimeFile);
   EXPECT_NE(rt.find("     **** FILE ERROR ****\n"), std::string::npos);
   EXPECT_NE(rt.find(std::string("     THE PILE SCRATCH FILE CANNOT BE ") + c.what + ": " + scratch_path() + "\n"),

@@ -1,0 +1,37 @@
+#include "core/fileopen.hpp"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "core/context.hpp"
+
+namespace trelk::run {
+
+namespace fs = std::filesystem;
+
+std::string file_path(const RunContext& ctx, int r) {
+  const std::string name = ctx.run.filenames.name(r);
+  if (name.empty()) return name;
+  const fs::path p(name);
+  if (p.is_absolute() || ctx.run.workdir.empty() || ctx.run.workdir == ".") return name;
+  return (fs::path(ctx.run.workdir) / p).string();
+}
+
+int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
+  const std::string path = file_path(ctx, r);
+  if (path.empty()) return ENOENT;
+  return ctx.run.units.open(c, path, access, form, big_buffer);
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code ea, eb;
+  const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
+  const fs::path cb = fs::weakly_canonical(fs::path(b), eb);
+  if (!ea && !eb && ca == cb) return true;
+  if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
+  std::error_code ee;
+  return fs::equivalent(fs::path(a), fs::path(b), ee) && !ee;  // hard links, other spellings
+}
+
+}  // namespace trelk::run

@@ -1,0 +1,41 @@
+// The endings of the spatial cap analysis after its load-step loop: the warnings on piles
+// that may fail, the choice of the ending, the status line, the cap tables and the result
+// pass.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "drivers/capstate.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::analysis {
+
+// What the endings of both models share.
+
+// A file of a cap analysis that cannot be opened, read or written: the FILE ERROR heading
+// and `what` in the runtime file, and the file-error status.
+void cap_file_error(RunContext& ctx, const std::string& what, int& status);
+
+// The group reduction factors of every pile as the last iteration left them (GFOPT > 0):
+// the heading by the option (a predefined movement for 3 and 4, else the direction of the
+// cap's movement; the spatial heading names both horizontal directions) in the results
+// report and the summary, the factors of every pile in both and in the result tables.
+void reduction_factors(RunContext& ctx, bool planar);
+
+// The status line of the level reached: "ANALYSIS COMPLETED" at the full load; after a
+// solution for part of the load (partial) the warning in the runtime file, the results
+// report and the summary, the status line with the percentage reached, and the loads along
+// the piles, their soil movements and the soil-movement profile put back at that level,
+// so that the result pass sees the state of the reported cap.
+void level_status(RunContext& ctx, bool partial, double start);
+
+// The arguments are those of CAPSOLVE; st holds the values the load-step loop left.
+void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
+                     std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
+                     std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags);
+
+}  // namespace trelk::analysis

@@ -1,0 +1,32 @@
+#include "drivers/hostfiles.hpp"
+
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
+#include "io/listread.hpp"
+#include "model/channels.hpp"
+
+namespace trelk::analysis {
+
+bool progress_open(RunContext& ctx) {
+  return run::open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Write) == 0;
+}
+
+void progress_close(RunContext& ctx) { ctx.run.units.close(model::fch::PROGRESSFILE); }
+
+void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items, std::size_t n) {
+  if (!progress_open(ctx)) return;
+  io::write(ctx.run.units, model::fch::PROGRESSFILE, f, items, n);
+  progress_close(ctx);
+}
+
+int stop_poll(RunContext& ctx) {
+  int value = 0;
+  if (run::open_file(ctx, model::fch::STOPFILE, model::frec::STOPFILE, io::Access::Read) != 0) return 0;
+  io::ListReader in(ctx.run.units, model::fch::STOPFILE);
+  io::ReadError err;
+  if (!in.read({&value}, err)) value = 0;
+  ctx.run.units.close(model::fch::STOPFILE);
+  return value;
+}
+
+}  // namespace trelk::analysis

@@ -1,0 +1,227 @@
+#include "drivers/stiffpoints.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "capstiff/captstf.hpp"
+#include "capstiff/eqstiff.hpp"
+#include "capstiff/stfheads.hpp"
+#include "capstiff/target.hpp"
+#include "core/context.hpp"
+#include "io/format.hpp"
+#include "model/channels.hpp"
+#include "model/input_records.hpp"
+#include "model/targethist.hpp"
+
+namespace trelk::analysis {
+
+namespace {
+
+namespace fch = model::fch;
+
+// Positions of the parameters after the m load levels.
+constexpr int kBasis = 1;      // 0 total applied load, 1 target deflection
+constexpr int kDof = 2;        // controlled degree of freedom
+constexpr int kRotZ = 8;       // target of the rotation about Z
+constexpr int kTolerance = 9;  // tolerance of the target, in percent
+constexpr int kRuns = 10;      // runs per point
+constexpr int kAxial = 11;     // > 0: axial-force terms in the pile elements
+constexpr int kDofOnly = 12;   // non-zero: only the controlled load component is scaled
+
+// Parameter j (1..12) of the case's point row, after its m load levels.
+double param(const RunContext& ctx, int m, int j) { return capstiff::point_param(ctx.state.stepctl.PTLEVEL, m + j); }
+
+// The target value per unit level of degree of freedom d (model numbering). The planar
+// rotation (degree of freedom 3) takes the rotation-about-Z target, as the input echo
+// prints it.
+double unit_target(const RunContext& ctx, int m, int d, bool planar) {
+  if (planar && d == 3) return param(ctx, m, kRotZ);
+  return param(ctx, m, kDof + d);
+}
+
+// v scaled by f in every component (dofonly 0) or only in component d.
+void scale(std::span<double, 6> v, double f, int dofonly, int d) {
+  if (dofonly == 0) {
+    for (double& x : v) x *= f;
+  } else if (d >= 1 && d <= 6) {
+    v[static_cast<std::size_t>(d - 1)] *= f;
+  }
+}
+
+// The state of the target check before run L of a point of runs runs: 2 while further
+// runs remain, 1 at the last allowed run. A single run is accepted without a check (3)
+// when the point is based on the total applied load; with the target basis it is checked
+// as the last allowed run (1), so that its springs are written for the equivalent
+// stiffness that follows. Any other basis has no target step and is accepted as the
+// total applied load is.
+int state_before_run(int L, int runs, int basis) {
+  if (runs > 1) return L < runs ? 2 : 1;
+  return basis == 1 ? 1 : 3;
+}
+
+// The pair of the run just made, appended to the history; the first pair of the case
+// becomes its anchor. A full history keeps its pairs.
+void record_pair(model::Targethist& t) {
+  if (t.THCOUNT == 0) {
+    t.THDEFL0 = t.THACHIEVED;
+    t.THFACT0 = t.THLOADF;
+  }
+  if (t.THCOUNT >= model::Targethist::kPairs) return;
+  ++t.THCOUNT;
+  t.THDEFL(t.THCOUNT) = t.THACHIEVED;
+  t.THFACT(t.THCOUNT) = t.THLOADF;
+}
+
+}  // namespace
+
+int level_int(double x) {
+  if (std::isnan(x)) return 0;
+  constexpr double kBound = 1e9;
+  return static_cast<int>(std::trunc(std::clamp(x, -kBound, kBound)));
+}
+
+int stiffness_point_count(int nlevels) {
+  const int n = std::clamp(nlevels, 0, model::InputLimits::kLevels);
+  return n > kLevelParams ? n - kLevelParams : n;
+}
+
+void stiffness_case_settings(RunContext& ctx, int k) {
+  auto& sc = ctx.state.stepctl;
+  const auto& cs = ctx.input.caseset.lcase(k);
+  const int n = std::clamp(cs.nlevels, 0, model::InputLimits::kLevels);
+  sc.NLEVELS = n;
+  for (int i = sc.PTLEVEL.lower(); i <= sc.PTLEVEL.upper(); ++i) sc.PTLEVEL(i) = i <= n ? cs.levels(i) : 0.0;
+  sc.PTCOUNT = stiffness_point_count(n) + 1;
+}
+
+void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, const std::function<void()>& reload,
+                          const CapRun& analyse, int& status) {
+  static const io::Format dump_case("(5X,'LOAD CASE=',I5,5X,'NPOINTS=',I5)");
+  static const io::Format dump_point("(5X,'POINT=',I5)");
+  static const io::Format point_runtime(
+      "(/,5X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)");
+  static const io::Format point_status("(6X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)");
+  static const io::Format point_results("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
+  static const io::Format iter_runtime("(/,5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
+  static const io::Format iter_load("(/,5X,'LOAD : ',6E13.5)");
+  static const io::Format iter_trace("(5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
+  static const io::Format iter_status("(6X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
+  static const io::Format failed_point("(4X,'   -1','   N:',I5,'  FACTOR :',F10.4)");
+  static const io::Format total_runtime("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
+  static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
+  static const io::Format total_report("(/,/,5X,'* ANALYSIS DUE TO TOTAL LOAD *',/)");
+
+  auto& u = ctx.run.units;
+  auto& sc = ctx.state.stepctl;
+  auto& t = ctx.state.targethist;
+  const bool planar = ctx.run.anlctl.model == 2;
+  const int model = ctx.run.anlctl.model;
+  const int m = std::clamp(sc.PTCOUNT - 1, 0, model::InputLimits::kLevels);
+
+  // The case: the axial switch, the STIFFDUMP case line, the basis.
+  const int g = param(ctx, m, kAxial) > 0.0 ? 1 : 0;
+  io::write(u, fch::STIFFDUMP, dump_case, k, m);
+  const int basis = level_int(param(ctx, m, kBasis));
+
+  std::array<double, 6> point_base{};
+  std::array<double, 36> K{};
+  for (int P = 1; P <= m; ++P) {
+    sc.PTINDEX = P;
+    ctx.state.pilecase.levelpts = 0;
+    sc.ESTMODE = 0;
+    reload();
+
+    // The set-up of the point.
+    int runs = 1;
+    if (P == 1) {
+      t.THACTIVE = 0;
+      capstiff::CAPSTFHEAD(ctx, basis, model);
+    }
+    t.THACTIVE = 1;
+    if (basis == 1) {
+      // At most 19 runs: a point after the first carries the anchor pair, and the history
+      // holds 20.
+      runs = std::clamp(level_int(param(ctx, m, kRuns)), 1, kMaxPointRuns);
+      t.THTOLPCT = param(ctx, m, kTolerance);
+    } else {
+      t.THTOLPCT = 1.0;
+    }
+    if (P > 1) {
+      t.THCOUNT = 1;
+      t.THDEFL(1) = t.THDEFL0;
+      t.THFACT(1) = t.THFACT0;
+    } else {
+      t.THCOUNT = 0;
+    }
+    int dof = level_int(param(ctx, m, kDof));
+    if (planar && dof == 6) dof = 3;
+    t.THDOF = dof;
+    t.THDOFONLY = basis != 0 ? level_int(param(ctx, m, kDofOnly)) : 0;
+    const double level = sc.PTLEVEL(P);
+    t.THLOADF = level;
+    t.THTARGET = dof >= 1 ? unit_target(ctx, m, dof, planar) * level : 0.0;
+    std::copy(v.base.begin(), v.base.end(), point_base.begin());
+    scale(point_base, level, t.THDOFONLY, dof);
+    io::write(u, fch::RUNTIMEFILE, point_runtime, P, m, t.THLOADF);
+    u.flush(fch::RUNTIMEFILE);
+    io::write(u, fch::STATUSFILE, point_status, P, m, t.THLOADF);
+    io::write(u, fch::RESULTSFILE, point_results, P, level);
+
+    // The runs of the point.
+    for (int L = 1; L <= runs; ++L) {
+      sc.LOOPINDEX = L;
+      std::copy(point_base.begin(), point_base.end(), v.load.begin());
+      if (basis == 1) {
+        t.THLOADF = 1.0;
+        if (t.THCOUNT != 1) {
+          capstiff::TARGETINTP(ctx);
+          t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
+          scale(v.load, t.THLOADF, t.THDOFONLY, dof);
+        }
+        io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, t.THLOADF);
+        io::write(u, fch::RUNTIMEFILE, iter_load, v.load[0], v.load[1], v.load[2], v.load[3], v.load[4], v.load[5]);
+        u.flush(fch::RUNTIMEFILE);
+        io::write(u, fch::ITERTRACE, iter_trace, t.THCOUNT, t.THLOADF);
+        u.flush(fch::ITERTRACE);
+      }
+      io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, t.THLOADF);
+      t.THSTATE = state_before_run(L, runs, basis);
+
+      analyse(ctx, v.load, status);
+      if (status != 0) return;
+
+      if (t.THSTATE <= 0) break;
+      record_pair(t);
+    }
+
+    // After the runs: the failed-point row, or the equivalent stiffness of the point.
+    if (t.THSTATE < 0) {
+      io::write(u, fch::RESULTTABLES, failed_point, P, level);
+      continue;
+    }
+    capstiff::EQSTIFFIN(ctx, status);
+    if (status != 0) return;
+    io::write(u, fch::STIFFDUMP, dump_point, P);
+    std::fill(K.begin(), K.end(), 0.0);
+    capstiff::CAPTSTF(ctx, g, m, P, level, sc.PTLEVEL, v.loadout, v.dispout, K);
+  }
+
+  // The run under the total load.
+  sc.PTINDEX = m + 1;
+  ctx.state.pilecase.levelpts = 0;
+  sc.ESTMODE = 0;
+  t.THACTIVE = 0;
+  sc.LOOPINDEX = 1;
+  reload();
+  io::write(u, fch::RUNTIMEFILE, total_runtime);
+  u.flush(fch::RUNTIMEFILE);
+  io::write(u, fch::STATUSFILE, total_status);
+  io::write(u, fch::RESULTSFILE, total_report);
+  io::write(u, fch::SUMMARYFILE, total_report);
+  std::copy(v.base.begin(), v.base.end(), v.load.begin());
+  analyse(ctx, v.load, status);
+}
+
+}  // namespace trelk::analysis

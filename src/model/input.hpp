@@ -1,0 +1,34 @@
+// The records of the input sections of a run, as the reader leaves them after the unit
+// conversion (see core/context.hpp for who may write them).
+#pragma once
+
+#include "model/input_records.hpp"
+#include "model/input_soil_records.hpp"
+
+namespace trelk::model {
+
+struct Input {
+  // Sections 2 to 9.
+  Caprec caprec;            // cap dimensions
+  Cappassin cappassin;      // CAPPASSIN: passive resistance of an embedded cap
+  Capmode capmode;          // CAPMODE: cap-slab option and slab values
+  Runcount runcount;        // RUNCOUNT: case and combination counts, envelope requests
+  Caseset caseset;          // CASESET: settings of the cases and combinations
+  Loadinput loadinput;      // LOADINPUT: names, tolerances, loads, combination terms
+  Loadsets loadsets;        // numbers of distributed-load and soil-movement sets
+  Arrangeinput arrangeinput;  // ARRANGEINPUT: pile properties and their sections
+  Psectinput psectinput;    // PSECTINPUT: cross sections
+
+  // Sections 10 to 22.
+  Soilinput soilinput;      // SOILINPUT: soil layers
+  Pyrequests pyrequests;    // PYREQUESTS: p-y print requests
+  Usercurves usercurves;    // USERCURVES: user p-y curves
+  Axtqcurves axtqcurves;    // AXTQCURVES: user load-displacement and torque-rotation curves
+  Mcurves mcurves;          // MCURVES: moment-curvature input
+  Redfactors redfactors;    // REDFACTORS: reduction factors along depth
+  Soilmove soilmove;        // SOILMOVE: soil-movement profile
+  Pileglobals pileglobals;  // PILEGLOBALS: profile point count
+  Curvefile curvefile;      // CURVEFILE: curve-file switches and selections
+};
+
+}  // namespace trelk::model

@@ -1,0 +1,42 @@
+#include "report/shared/scratchfile.hpp"
+
+#include <filesystem>
+
+#include "core/status.hpp"
+#include "report/shared/channels.hpp"
+
+namespace trelk::report {
+
+std::string scratch_path(const RunContext& ctx) {
+  const std::string name = ctx.run.filenames.name(kPileScratchRecord);
+  if (name.empty()) return name;
+  const std::filesystem::path p(name);
+  if (p.is_absolute() || ctx.run.workdir.empty() || ctx.run.workdir == ".") return name;
+  return (std::filesystem::path(ctx.run.workdir) / p).string();
+}
+
+void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
+  ctx.run.units.close(kPileScratch);
+  ctx.run.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
+  ctx.run.units.flush(kRuntimeFile);
+  ctx.state.reportwords.status = kStatusFileError;
+}
+
+bool open_scratch(RunContext& ctx, io::Access access, std::string& path) {
+  path = scratch_path(ctx);
+  if (!path.empty() && ctx.run.units.open(kPileScratch, path, access) == 0) return true;
+  scratch_error(ctx, path, "OPENED");
+  return false;
+}
+
+bool close_scratch_rows(RunContext& ctx, const std::string& path) {
+  if (ctx.run.units.write_failed(kPileScratch)) {
+    scratch_error(ctx, path, "WRITTEN");
+    return false;
+  }
+  ctx.run.units.close(kPileScratch);
+  return true;
+}
+
+}  // namespace trelk::report

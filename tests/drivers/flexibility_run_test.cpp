@@ -1,0 +1,173 @@
+// The example input of examples/ turned into a flexibility estimation of the cap (analysis
+// kind 1, two levels) through the whole engine: the points, the point records, the
+// estimation report and the total-load run; the same files on one and on eight processors
+// apart from the timing lines and the thread fields of the progress records.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "run/driver.hpp"
+#include "run/run_fixture.hpp"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace flexibility_run_test {
+
+// The example with analysis kind 1, the report switch on and the levels 0.5 and 1.0. Its
+// one concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
+std::string flexibility_input(const fs::path& file = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp") {
+  std::string in = read_file(file);
+  const std::string settings = "\n1 0 0 0 0 0 0 0\n";
+  const std::string load = "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  const auto s = in.find(settings);
+  const auto l = in.find(load);
+  if (s == std::string::npos || l == std::string::npos) return "";
+  in.replace(l, load.size(), "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n2\n0.5\n1.0\n");
+  in.replace(s, settings.size(), "\n1 1 1 0 0 0 0 0\n");
+  return in;
+}
+
+class FlexibilityRunWhole : public RunFolder {
+ protected:
+  std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status,
+                                            const std::string& input = flexibility_input()) {
+    const fs::path d = dir_ / sub;
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", input);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->run.workdir = d.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mday = 1;
+    ctx->seams.fixed_time = t;
+    ctx->seams.procs = [procs] { return procs; };
+    status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return snapshot(d);
+  }
+};
+
+std::string without_procs(const std::string& text) {
+  static const std::regex procs("\\( ?[0-9]+/ ?[0-9]+ proc\\.\\)");
+  return std::regex_replace(text, procs, "(n/m proc.)");
+}
+
+// The status file: DOF 1 (FX), 2 (FY) and 6 (MZ) run at both levels, DOF 3 to 5 have no
+// applied force (status line 5); then the total load. The estimated flexibility of the
+// vertical DOF is the settlement over the load: positive, and the same order at both
+// levels of this nearly linear group. On one and eight processors the files agree.
+TEST_F(FlexibilityRunWhole, KindOneTwoLevelsOneAndEightProcessors) {
+  ASSERT_FALSE(flexibility_input().empty());
+  int s1 = -1, s8 = -1;
+  const auto one = without_timing(run_in("p1", 1, s1));
+  const auto eight = without_timing(run_in("p8", 8, s8));
+  ASSERT_EQ(s1, 0) << one.at("out.log");
+  ASSERT_EQ(s8, 0) << eight.at("out.log");
+
+  std::string want;
+  for (int P = 1; P <= 6; ++P) {
+    for (int L = 1; L <= 2; ++L) {
+      want += "      DOF :     " + std::to_string(P) + " POINT :     " + std::to_string(L) + "\n";
+      want += (P >= 3 && P <= 5) ? "    5 ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO\n" : "    1 ANALYSIS COMPLETED\n";
+    }
+  }
+  want += "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n";
+  const std::string& sta = one.at("out.sta");
+  const auto at = sta.find("LOAD CASE :     1\n");
+  ASSERT_NE(at, std::string::npos) << sta;
+  EXPECT_EQ(sta.substr(at + 18), want);
+
+  // STIFFPOINTS: two columns per DOF, 12 records; the first is DOF 1 at level 1.
+  std::istringstream kpt(one.at("out.kpt"));
+  std::vector<std::vector<double>> recs;
+  for (std::string line; std::getline(kpt, line);) {
+    std::istringstream row(line);
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    recs.push_back(v);
+  }
+  ASSERT_EQ(recs.size(), 12u);
+  ASSERT_EQ(recs[0].size(), 7u);
+  EXPECT_GT(recs[0][1], 0.0);
+  EXPECT_NEAR(recs[1][1] / recs[0][1], 1.0, 0.5);
+  EXPECT_EQ(recs[4], (std::vector<double>{1, 0, 0, 1, 0, 0, 0}));  // DOF 3 skipped
+
+  const std::string& res = one.at("out.res");
+  const auto flexh = res.find("* PILE CAP FLEXIBILITY ESTIMATION *");
+  const auto report = res.find("* PILE CAP STIFFNESS ESTIMATION *");
+  const auto total = res.find("* ANALYSIS DUE TO TOTAL LOAD *");
+  const auto table_l = res.find("* TABLE L *   COMPUTATION ON PILE CAP");
+  ASSERT_NE(flexh, std::string::npos);
+  ASSERT_NE(report, std::string::npos);
+  ASSERT_NE(total, std::string::npos);
+  EXPECT_LT(flexh, report);
+  EXPECT_LT(report, total);
+  EXPECT_LT(total, table_l);
+  // Only the total-load run writes TABLE L.
+  EXPECT_EQ(res.find("* TABLE L *", table_l + 1), std::string::npos);
+
+  ASSERT_EQ(one.size(), eight.size());
+  for (const auto& [name, text] : one) {
+    EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
+  }
+}
+
+
+namespace {
+
+// The planar input of the run tests (two rows of two piles, the same load) as a
+// flexibility estimation: three DOFs, all loaded (FX, FY and the moment MZ in slot 3), four
+// points; the combination that follows is an ordinary run.
+TEST_F(FlexibilityRunWhole, PlanarKindOneTwoLevelsOneAndEightProcessors) {
+  const std::string in = flexibility_input(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+  ASSERT_FALSE(in.empty());
+  int s1 = -1, s8 = -1;
+  const auto one = without_timing(run_in("q1", 1, s1, in));
+  const auto eight = without_timing(run_in("q8", 8, s8, in));
+  ASSERT_EQ(s1, 0) << one.at("out.log");
+  ASSERT_EQ(s8, 0) << eight.at("out.log");
+
+  std::string want = "LOAD CASE :     1\n";
+  for (int P = 1; P <= 3; ++P) {
+    for (int L = 1; L <= 2; ++L) {
+      want += "      DOF :     " + std::to_string(P) + " POINT :     " + std::to_string(L) + "\n";
+      want += "    1 ANALYSIS COMPLETED\n";
+    }
+  }
+  want += "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n";
+  EXPECT_NE(one.at("out.sta").find(want), std::string::npos) << one.at("out.sta");
+
+  std::istringstream kpt(one.at("out.kpt"));
+  int lines = 0;
+  for (std::string line; std::getline(kpt, line);) {
+    std::istringstream row(line);
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    EXPECT_EQ(v.size(), 4u) << line;
+    ++lines;
+  }
+  EXPECT_EQ(lines, 6);
+  const std::string& res = one.at("out.res");
+  EXPECT_LT(res.find("* PILE CAP FLEXIBILITY ESTIMATION *"), res.find("* PILE CAP STIFFNESS ESTIMATION *"));
+  EXPECT_LT(res.find("* PILE CAP STIFFNESS ESTIMATION *"), res.find("* ANALYSIS DUE TO TOTAL LOAD *"));
+  EXPECT_NE(res.find("* ANALYSIS DUE TO TOTAL LOAD *"), std::string::npos);
+
+  ASSERT_EQ(one.size(), eight.size());
+  for (const auto& [name, text] : one) {
+    EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
+  }
+}
+
+}  // namespace
+
+}  // namespace flexibility_run_test

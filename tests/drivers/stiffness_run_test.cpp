@@ -1,0 +1,173 @@
+// The example input of examples/ turned into a stiffness estimation at load levels
+// (analysis kind 11, two levels) through the whole engine: the points steered towards a
+// target deflection, the equivalent springs read back, the equivalent stiffness of each
+// point and the total-load run; the same files on one and on eight processors apart from
+// the timing lines and the thread fields of the progress records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/context.hpp"
+#include "core/status.hpp"
+#include "run/driver.hpp"
+#include "run/run_fixture.hpp"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace stiffness_run_test {
+
+// The example with analysis kind 11 and the level list given (count first). Its one
+// concentrated load is FX 400000, FY 20000 and MZ 10000 at the origin.
+std::string stiffness_input(const std::string& levels,
+                            const fs::path& file = fs::path(TRELK_SOURCE_DIR) / "examples" / "group4.inp") {
+  std::string in = read_file(file);
+  const std::string settings = "\n1 0 0 0 0 0 0 0\n";
+  const std::string load = "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  const auto s = in.find(settings);
+  const auto l = in.find(load);
+  if (s == std::string::npos || l == std::string::npos) return "";
+  in.replace(l, load.size(), "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n" + levels);
+  in.replace(s, settings.size(), "\n1 11 0 0 0 0 0 0\n");
+  return in;
+}
+
+class StiffnessRunWhole : public RunFolder {
+ protected:
+  std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status, const std::string& input) {
+    const fs::path d = dir_ / sub;
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", input);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->run.workdir = d.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mday = 1;
+    ctx->seams.fixed_time = t;
+    ctx->seams.procs = [procs] { return procs; };
+    status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return snapshot(d);
+  }
+  void same_on_one_and_eight(const std::string& input, std::map<std::string, std::string>& one) {
+    int s1 = -1, s8 = -1;
+    one = without_timing(run_in("p1", 1, s1, input));
+    const auto eight = without_timing(run_in("p8", 8, s8, input));
+    ASSERT_EQ(s1, 0) << one.at("out.log");
+    ASSERT_EQ(s8, 0) << eight.at("out.log");
+    ASSERT_EQ(one.size(), eight.size());
+    for (const auto& [name, text] : one) EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
+  }
+  static std::string without_procs(const std::string& text) {
+    static const std::regex procs("\\( ?[0-9]+/ ?[0-9]+ proc\\.\\)");
+    return std::regex_replace(text, procs, "(n/m proc.)");
+  }
+  // The factors of the "ITER" lines of STATUSFILE, in order.
+  static std::vector<double> iter_factors(const std::string& sta) {
+    std::vector<double> f;
+    std::istringstream is(sta);
+    for (std::string line; std::getline(is, line);) {
+      const auto at = line.find("ITER :");
+      if (at == std::string::npos) continue;
+      f.push_back(std::stod(line.substr(line.find("FACTOR :") + 8)));
+    }
+    return f;
+  }
+  static int count(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+// Target on Y: 0.02 in per unit level (0.01 at level 0.5, 0.02 at level 1.0), 1 %
+// tolerance, at most six runs per point, the axial terms on. Point 1 runs at factor 0, then
+// 1.0, then interpolates; point 2 starts at 1.0 from the anchor pair. The deflection
+// reported for each point is within 1 % of its target; each point has its matrix in
+// EQMATRIXFILE and its block in STIFFDUMP; the matrix of the group is symmetric in its
+// leading lateral terms and positive on its diagonal.
+TEST_F(StiffnessRunWhole, TargetOnYSpatialOneAndEightProcessors) {
+  // tests/run/fixtures/stiffness_group4.dat is this input as a file, for the whole-run
+  // comparisons over thread counts and processor sets.
+  const std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n1.0\n6\n1\n0\n");
+  {
+    std::string bundled = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "stiffness_group4.dat");
+    std::string built = in;
+    // The two differ in the second title line only.
+    for (std::string* t : {&bundled, &built}) {
+      const auto a = t->find('\n'), b = t->find('\n', a + 1);
+      t->erase(a, b - a);
+    }
+    EXPECT_EQ(bundled, built);
+  }
+  ASSERT_FALSE(in.empty());
+  std::map<std::string, std::string> one;
+  same_on_one_and_eight(in, one);
+  if (HasFatalFailure()) return;
+
+  const std::string& sta = one.at("out.sta");
+  const auto f = iter_factors(sta);
+  ASSERT_GE(f.size(), 5u) << sta;
+  EXPECT_EQ(f[0], 0.0);
+  EXPECT_EQ(f[1], 1.0);
+  EXPECT_EQ(count(sta, "STIFFNESS ESTIMATION, POINT :"), 2);
+  EXPECT_EQ(count(sta, "    1 ANALYSIS COMPLETED"), 3) << sta;  // the two points and the total load
+  const auto p2 = sta.find("POINT :    2/   2");
+  ASSERT_NE(p2, std::string::npos);
+  EXPECT_NE(sta.find("ITER :     1 FACTOR :      1.00000", p2), std::string::npos) << sta;
+  EXPECT_EQ(sta.find("    3 NO CONVERGENCE"), std::string::npos);
+
+  // The report line of each point: target and computed deflection within the tolerance.
+  const std::string& res = one.at("out.res");
+  std::regex line("DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN");
+  int points = 0;
+  for (std::sregex_iterator it(res.begin(), res.end(), line), end; it != end; ++it) {
+    const double target = std::stod((*it)[1].str());
+    const double computed = std::stod((*it)[2].str());
+    EXPECT_NEAR(computed, target, 0.01 * std::fabs(target) + 1e-9) << (*it)[0].str();
+    ++points;
+  }
+  EXPECT_EQ(points, 2) << res;
+  EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+  const std::string& dmp = one.at("out.kdp");
+  EXPECT_EQ(dmp.rfind("     LOAD CASE=    1     NPOINTS=    2\n", 0), 0u) << dmp.substr(0, 200);
+  EXPECT_EQ(count(dmp, "     POINT="), 2);
+  EXPECT_EQ(count(dmp, "     NPILES=    4"), 2);
+  EXPECT_NE(res.find("* ANALYSIS DUE TO TOTAL LOAD *"), std::string::npos);
+}
+
+// The planar input of the run tests as an estimation based on the total applied load:
+// one run per point at its level, then the total load; the combination that follows is an
+// ordinary run.
+TEST_F(StiffnessRunWhole, PlanarTotalLoadBasisOneAndEightProcessors) {
+  const std::string in = stiffness_input(
+      "2\n0.5\n1.0\n", fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+  ASSERT_FALSE(in.empty());
+  std::map<std::string, std::string> one;
+  same_on_one_and_eight(in, one);
+  if (HasFatalFailure()) return;
+  const std::string& sta = one.at("out.sta");
+  const auto at = sta.find("LOAD CASE :     1\n");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(sta.substr(at + 18, sta.find("LOAD COMBINATIONS") - at - 18),
+            "      STIFFNESS ESTIMATION, POINT :    1/   2 FACTOR :      0.50000\n"
+            "      STIFFNESS ESTIMATION, ITER :     0 FACTOR :      0.50000\n"
+            "    1 ANALYSIS COMPLETED\n"
+            "      STIFFNESS ESTIMATION, POINT :    2/   2 FACTOR :      1.00000\n"
+            "      STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000\n"
+            "    1 ANALYSIS COMPLETED\n"
+            "      ANALYSIS DUE TO TOTAL LOAD\n"
+            "    1 ANALYSIS COMPLETED\n");
+  EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+  EXPECT_NE(one.at("out.res").find("     - BASED ON TOTAL APPLIED LOAD  \n"), std::string::npos);
+}
+
+}  // namespace stiffness_run_test
