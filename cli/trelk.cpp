@@ -1,14 +1,16 @@
 // trelk: the host program of the engine.
 //
-//   trelk [-d DIR] INPUT
+//   trelk [-d DIR] [--] INPUT
 //
 // prepares a run folder (by default beside INPUT, named after it), writes Names.dat
 // there with the names of every file of the run derived from INPUT's name, runs ITRELK
 // in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
-// request, and at the end prints the end message, the load cases and combinations whose
+// request, and at the end prints the end message, the message of an input or file error
+// as the runtime log holds it, the load cases and combinations whose
 // status lines say they did not reach their whole load, and the report files written. The
 // exit status is the run's status.
 #include <fcntl.h>
+#include <getopt.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -93,13 +95,15 @@ void usage(std::FILE* out) {
                "\n"
                "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
                "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
-               "At the end the end message, the load cases and combinations that did not\n"
-               "reach their whole load (from the status file NAME.sta) and the report\n"
+               "At the end the end message, the message of an input or file error as the\n"
+               "runtime log NAME.log holds it, the load cases and combinations that did\n"
+               "not reach their whole load (from the status file NAME.sta) and the report\n"
                "files written are printed.\n"
                "\n"
                "options:\n"
-               "  -d DIR   use DIR as the run folder\n"
-               "  -h       show this help\n"
+               "  -d DIR   use DIR as the run folder (also -dDIR)\n"
+               "  -h       show this help (also --help)\n"
+               "  --       end of the options (for an INPUT whose name starts with -)\n"
                "\n"
                "exit status: the status of the run (0 completed, 4 stopped, other values\n"
                "an analysis error, 101 and up the engine's own failures); 64 wrong usage,\n"
@@ -155,6 +159,46 @@ std::string progress_text(const std::string& content) {
   return out;
 }
 
+// The progress record in the fewest columns, for the live status line: the fixed words
+// shortened ("- ANALYSIS FOR LOAD CASE" to "CASE", "ITERATION:" to "ITER", ...) and runs
+// of blanks closed, so that the step and iteration numbers fit a narrow terminal.
+std::string compact_progress(const std::string& text) {
+  static const std::pair<const char*, const char*> kShort[] = {
+      {"- ANALYSIS FOR LOAD CASE", "CASE"}, {"- ANALYSIS FOR LOAD COMB.", "COMB"},
+      {"- ANALYSIS FOR LOAD COMB", "COMB"}, {"- ANALYSIS", "ANALYSIS"},
+      {" proc.)", ")"},                     {"ITERATION:", "ITER"},
+      {"TCUR:", "TCUR"},                      {"STEP:", "STEP"},
+      {"POINT:", "POINT"},                  {"DOF:", "DOF"},
+      {" | ", " "},
+  };
+  std::string s = text;
+  for (const auto& [from, to] : kShort) {
+    const std::string f = from;
+    for (std::size_t at = s.find(f); at != std::string::npos; at = s.find(f, at + std::strlen(to)))
+      s.replace(at, f.size(), to);
+  }
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '(' || out.back() == '/')) continue;
+    if ((c == '/' || c == ')') && !out.empty() && out.back() == ' ') out.pop_back();
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The live status line in at most width columns: the elapsed time and the compact
+// record; when even that is too wide, the time goes first, then the record's start, so
+// that its end (the step and the iteration) stays in view.
+std::string status_line(double secs, const std::string& text, std::size_t width) {
+  char head[32];
+  std::snprintf(head, sizeof head, "[%.1f s] ", secs);
+  const std::string record = compact_progress(text);
+  if (std::strlen(head) + record.size() <= width) return head + record;
+  if (record.size() <= width) return record;
+  return record.substr(record.size() - width);
+}
+
 int terminal_width() {
   winsize w{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10) return w.ws_col;
@@ -181,6 +225,31 @@ std::vector<std::string> end_message(const fs::path& log) {
     }
   }
   return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
+}
+
+// The message of the error that ended the run, as the runtime log holds it: from the
+// last line that opens an error message ("**** INPUT ERROR ****", "**** FILE ERROR ****",
+// "**** FATAL ERROR ****") to the end message, without the empty lines around it. Empty
+// when the log holds no such message.
+std::vector<std::string> error_message(const fs::path& log) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t end = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      end = i;
+      break;
+    }
+  }
+  std::size_t from = end;
+  for (std::size_t i = end; i-- > 0;) {
+    const std::string t = trim(lines[i]);
+    if (t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****") {
+      from = i;
+      break;
+    }
+  }
+  while (end > from && trim(lines[end - 1]).empty()) --end;
+  return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(end));
 }
 
 // A line of the status file whose first word is a number is a status line; the number is
@@ -322,35 +391,40 @@ std::string file_error_reason(const Run& r) {
 int main(int argc, char** argv) {
   Run run;
   std::string dir_opt;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-h" || a == "--help") {
-      usage(stdout);
-      return 0;
-    } else if (a == "-d") {
-      if (i + 1 >= args.size()) {
+  static const option kLong[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // the messages below name the program as "trelk"
+  for (int c; (c = getopt_long(argc, argv, ":hd:", kLong, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        usage(stdout);
+        return 0;
+      case 'd':
+        dir_opt = optarg;
+        break;
+      case ':':
         std::fprintf(stderr, "trelk: -d needs a folder\n");
         usage(stderr);
         return kExitUsage;
-      }
-      dir_opt = args[++i];
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "trelk: unknown option %s\n", a.c_str());
-      usage(stderr);
-      return kExitUsage;
-    } else if (run.input.empty()) {
-      run.input = a;
-    } else {
-      std::fprintf(stderr, "trelk: one input file only\n");
-      usage(stderr);
-      return kExitUsage;
+      default:
+        if (optopt != 0) {
+          std::fprintf(stderr, "trelk: unknown option -%c\n", optopt);
+        } else {
+          std::fprintf(stderr, "trelk: unknown option %s\n", argv[optind - 1]);
+        }
+        usage(stderr);
+        return kExitUsage;
     }
   }
-  if (run.input.empty()) {
+  if (argc - optind > 1) {
+    std::fprintf(stderr, "trelk: one input file only\n");
     usage(stderr);
     return kExitUsage;
   }
+  if (argc - optind < 1 || argv[optind][0] == '\0') {
+    usage(stderr);
+    return kExitUsage;
+  }
+  run.input = argv[optind];
 
   // Ctrl-C asks the engine to stop; SA_RESETHAND makes a second one end the program.
   struct sigaction sa {};
@@ -466,11 +540,7 @@ int main(int argc, char** argv) {
       shown = text;
       if (live) {
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        char head[32];
-        std::snprintf(head, sizeof head, "[%7.1f s] ", secs);
-        std::string line = head + text;
-        const std::size_t width = static_cast<std::size_t>(terminal_width() - 1);
-        if (line.size() > width) line.resize(width);
+        const std::string line = status_line(secs, text, static_cast<std::size_t>(terminal_width() - 1));
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
         line_open = true;
       } else {
@@ -490,10 +560,22 @@ int main(int argc, char** argv) {
   const fs::path log = run.file_of(10);
   const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
   for (const std::string& l : msg) std::printf("%s\n", l.c_str());
+  // An input or file error: what the engine wrote about it (the section, the line and its
+  // text, the reason), so that nobody has to look for it in the log.
+  const std::vector<std::string> err =
+      (status == TRELK_STATUS_INPUT_ERROR || status == TRELK_STATUS_FILE_ERROR) && fs::exists(log, ec)
+          ? error_message(log)
+          : std::vector<std::string>{};
+  if (!err.empty()) {
+    std::printf("\nthe runtime log %s says:\n", log.string().c_str());
+    for (const std::string& l : err) std::printf("%s\n", l.c_str());
+  }
   if (status == TRELK_STATUS_ALLOC_FAIL) {
     std::printf("trelk: the engine ran out of memory (status %d)\n", status);
-  } else if (status == TRELK_STATUS_FILE_ERROR) {
+  } else if (status == TRELK_STATUS_FILE_ERROR && err.empty()) {
     std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
+  } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {
+    std::printf("trelk: an error in the input data file (status %d); see %s\n", status, log.string().c_str());
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);
   }

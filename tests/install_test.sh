@@ -16,14 +16,14 @@ prefix="$tmp/prefix"
 
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; echo "cmake --install failed"; exit 1; }
-for f in lib/libtrelk.so include/trelk.h bin/trelk; do
+for f in lib/libtrelk.so include/trelk.h bin/trelk; do  # lib/libtrelk.so: the link to the versioned file
   [ -f "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 cmp -s "$src/include/trelk.h" "$prefix/include/trelk.h" || { echo "installed trelk.h differs"; exit 1; }
 
 # The installed program finds the installed library, with no help from the environment.
-lib="$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/trelk" | awk '$1 == "libtrelk.so" { print $3 }')"
-[ "$(realpath "$lib")" = "$(realpath "$prefix/lib/libtrelk.so")" ] ||
+lib="$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/trelk" | awk '$1 ~ /^libtrelk\.so\.[0-9]+$/ { print $3 }')"
+[ -n "$lib" ] && [ "$(realpath "$lib")" = "$(realpath "$prefix/lib/libtrelk.so")" ] ||
   { echo "installed trelk resolves libtrelk.so to '$lib'"; exit 1; }
 
 cp "$src/examples/group4.inp" "$tmp/group4.inp"

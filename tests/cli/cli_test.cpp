@@ -1,6 +1,7 @@
-// The host program trelk, run as a separate process: usage, a run of the example,
-// the run folder and Names.dat it prepares, a refused input name, Ctrl-C while the
-// run goes.
+// The host program trelk, run as a separate process: usage and options, a run of the
+// example, the run folder and Names.dat it prepares, the message of an input or file
+// error, a refused input name, the live status line on a narrow terminal, Ctrl-C while
+// the run goes.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <regex>
 #include <thread>
 
 #include "run/driver.hpp"
@@ -83,6 +86,144 @@ TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_EQ(run_trelk(dir_, {"missing.inp"}), 66);
   EXPECT_FALSE(fs::exists(path("missing")));
 }
+
+// Options as getopt reads them: the folder glued to -d, and -- before an input whose name
+// starts with a hyphen.
+TEST_F(Cli, GluedFolderOptionAndEndOfOptions) {
+  fs::copy_file(kExample, path("-pile.inp"));
+  EXPECT_EQ(run_trelk(dir_, {"-drun2", "--", "-pile.inp"}), 0) << out();
+  EXPECT_TRUE(fs::exists(path("run2/Names.dat")));
+  EXPECT_TRUE(fs::exists(path("run2/-pile.log")));
+  EXPECT_EQ(run_trelk(dir_, {"-drun3", "-pile.inp"}), 64);  // without --, an option
+  EXPECT_NE(file("stderr.txt").find("trelk: unknown option -p\n"), std::string::npos) << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(path("run3")));
+}
+
+// An input or file error: after the end message trelk prints the message that the engine
+// wrote to the runtime log for it (the section, the line, its text and the reason), as the
+// log holds it, and names the log.
+struct ErrorCase {
+  const char* name;
+  const char* from;   // a line of the example
+  const char* to;     // and what it becomes
+  bool crv_folder;    // the curve file's name taken by a folder in the run folder
+  int status;
+  const char* message;
+};
+
+class CliError : public Cli, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
+  const ErrorCase& c = GetParam();
+  std::string in = read_file(kExample);
+  const auto at = in.find(c.from);
+  ASSERT_NE(at, std::string::npos);
+  in.replace(at, std::string(c.from).size(), c.to);
+  put("bad.inp", in);
+  if (c.crv_folder) fs::create_directories(path("bad/bad.crv"));
+  EXPECT_EQ(run_trelk(dir_, {"bad.inp"}), c.status);
+  const std::string o = out();
+  const std::string head = "\nthe runtime log " + (fs::path(".") / "bad" / "bad.log").string() + " says:\n";
+  const auto end = o.find("     * ERROR IN ANALYSIS *\n");
+  const auto said = o.find(head + c.message);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(said, std::string::npos) << o;
+  EXPECT_LT(end, said);
+  std::string logged = c.message;
+  logged.pop_back();  // in the log the end message follows at once
+  EXPECT_NE(file("bad/bad.log").find(logged), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, CliError,
+    ::testing::Values(
+        ErrorCase{"WordInANumberField", "\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 TEN 3.0 0.0 0.0 0\n", false, 103,
+                  "     **** INPUT ERROR ****\n"
+                  "     IN THE SECTION READ LAST:\n"
+                  "     READING SECTION 2: PILE CAP (LENGTH Y, WIDTH Z, THICKNESS X, EQ. DIAMETER [FT])\n"
+                  "     LINE 6 OF THE INPUT DATA FILE:\n"
+                  "     10.0 TEN 3.0 0.0 0.0 0\n"
+                  "     malformed value \"TEN\"\n\n"},
+        ErrorCase{"FileEndsAfterTheSoilLayers",
+                  "SECTION 13: GENERATED LOAD-SETTLEMENT CURVES (PILES)\n1\n1\n"
+                  "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n"
+                  "SECTION 17: USER MOMENT-CURVATURE SETS\n0\n"
+                  "SECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
+                  "SECTION 19: FURTHER CURVES OF THE NONLINEAR SECTIONS\n0\n",
+                  "", false, 103,
+                  "     **** INPUT ERROR ****\n"
+                  "     IN THE SECTION READ LAST:\n"
+                  "     READING SECTION 10: SOIL LAYERS\n"
+                  "     AT THE END OF THE INPUT DATA FILE (AFTER LINE 61)\n"
+                  "     SECTION 13 IS MISSING (END OF THE INPUT DATA FILE)\n\n"},
+        ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
+                  "     **** FILE ERROR ****\n"
+                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// On a terminal the progress is one live status line: on 80 columns, and on 40, a record
+// of the widest form the engine writes (a combination's point, its step and iteration)
+// fits, and ends with the iteration number. The run is held at the opening of its input (a
+// pipe) while the test writes that record into the progress file, so that the host shows
+// it whatever the machine's speed; then the input comes and the run ends.
+class CliTerminal : public Cli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
+  const int cols = GetParam();
+  ASSERT_EQ(mkfifo(path("held.inp").c_str(), 0600), 0);
+  const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
+                          " rows 24; exec '" + kTrelk.string() + "' held.inp\" /dev/null > tty.txt 2>&1";
+  std::FILE* term = popen(cmd.c_str(), "r");
+  ASSERT_NE(term, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto wait_for = [&](auto cond) {
+    while (!cond() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return cond();
+  };
+  const bool held = wait_for([&] { return fs::exists(path("held/Names.dat")); });
+  if (held) {
+    put("held/held.prg",
+        "- ANALYSIS FOR LOAD COMB 100/100 ( 8/ 8 proc.)\n POINT: 10/ 12 STEP:  123 TCUR:    0.2500 ITERATION:   17\n");
+  }
+  const bool shown = held && wait_for([&] { return file("tty.txt").find("ITER 17") != std::string::npos; });
+  // The input, whatever happened, so that the run and the terminal end.
+  int fd = -1;
+  wait_for([&] {
+    if (fd < 0) fd = open(path("held.inp").c_str(), O_WRONLY | O_NONBLOCK);
+    return fd >= 0;
+  });
+  if (fd >= 0) {
+    const std::string in = read_file(kExample);
+    EXPECT_EQ(write(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
+    close(fd);
+  }
+  EXPECT_EQ(pclose(term), 0) << file("tty.txt");
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(shown) << file("tty.txt");
+
+  const std::string tty = file("tty.txt");
+  int records = 0;
+  for (std::size_t at = tty.find("\r\033[K"); at != std::string::npos; at = tty.find("\r\033[K", at + 1)) {
+    const std::size_t b = at + 4;
+    const std::string line = tty.substr(b, tty.find_first_of("\r\n", b) - b);
+    EXPECT_LE(line.size(), static_cast<std::size_t>(cols - 1)) << line;
+    if (line.find("POINT") == std::string::npos && line.find("ITER 17") == std::string::npos) continue;
+    ++records;
+    if (cols >= 80) {
+      EXPECT_TRUE(std::regex_match(line, std::regex("\\[[0-9]+\\.[0-9] s\\] COMB 100/100 \\(8/8\\) POINT 10/12 STEP 123 "
+                                                    "TCUR 0\\.2500 ITER 17")))
+          << line;
+    } else {
+      EXPECT_TRUE(std::regex_search(line, std::regex(" STEP 123 TCUR 0\\.2500 ITER 17$"))) << line;
+    }
+  }
+  EXPECT_EQ(records, 1) << tty;
+  EXPECT_NE(file("held/held.log").find("ANALYSIS COMPLETED"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CliTerminal, ::testing::Values(80, 40));
 
 TEST_F(Cli, RunsTheExampleInAFolderBesideIt) {
   fs::copy_file(kExample, path("group4.inp"));
