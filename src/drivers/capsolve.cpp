@@ -321,7 +321,6 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
 Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
              std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
              std::span<const int, 6> dofflags, const CapGroup& group, Work& w) {
-  auto& a = ctx.run.anlctl;
   ++st.i;
   ctx.state.pilestatus.solvstat = 0;
   for (int k = 1; k <= 3; ++k) ctx.state.pilestatus.failcount(k) = 0;
@@ -496,7 +495,6 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
                    std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
                    std::span<const int, 6> dofflags, const CapGroup& group) {
   static const io::Format global("(/,'     GLOBAL ITERATIONS')");
-  auto& a = ctx.run.anlctl;
   auto& u = ctx.run.units;
 
   // Entry.

@@ -335,7 +335,6 @@ bool solve3(const M3& K, const V3& R, V3& dU) {
 
 Outcome iterate(Work& w, int i, V3& U) {
   RunContext& ctx = w.ctx;
-  auto& a = ctx.run.anlctl;
   CapLoopState2D& st = w.st;
   const double TCUR = st.TCUR, START = st.START;
 
@@ -504,7 +503,6 @@ class PlanarSteps final : public StepModel {
   StepEnd run_step(const LoadSteps& ls) override {
     static const io::Format kStep("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
     RunContext& ctx = w_.ctx;
-    auto& a = ctx.run.anlctl;
     io::write(ctx.run.units, fch::RUNTIMEFILE, kStep, ls.step, ls.TCUR, ls.DT);
     ctx.run.units.flush(fch::RUNTIMEFILE);
     w_.S.fill(0.0);
@@ -550,7 +548,6 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      std::span<const double, 2> ptcoord, std::span<const int, 3> dofflags, CapLoopState2D& st,
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
-  auto& a = ctx.run.anlctl;
   st = CapLoopState2D{};
   Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
 

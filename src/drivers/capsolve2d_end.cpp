@@ -62,7 +62,6 @@ void failing_pile_warnings(RunContext& ctx) {
       "(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!',/,5X,15X,'AXIAL DISPLACEMENT ESTIMATED IS SMALLER "
       "THAN',/,5X,15X,'MINIMUM DISPLACEMENT DEFINED',' IN LOAD-SETTLEMENT CURVE')");
   static const io::Format kPullShort("(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!')");
-  auto& a = ctx.run.anlctl;
   if (ctx.state.pilestatus.failcount(1) > 0) {
     io::write(ctx.run.units, fch::RESULTSFILE, kBearingLong);
     io::write(ctx.run.units, fch::RUNTIMEFILE, kBearingShort);
@@ -81,7 +80,6 @@ void failing_pile_warnings(RunContext& ctx) {
 // read, ends the run as a file error. False when the status word was set.
 bool copy_pile_warnings(RunContext& ctx, int& status) {
   static const io::Format kLine("(A256)");
-  const auto& a = ctx.run.anlctl;
   if (ctx.state.pilestatus.solvstat != kSolvPilesMayFail) return true;
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
     file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED", frec::WARNSCRATCH, status);
@@ -138,7 +136,6 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
                    std::span<double, 3> dispout) {
   static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
 
-  auto& a = ctx.run.anlctl;
   ctx.state.pilecall.storemode = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     loadout[k] = st.FA[k];

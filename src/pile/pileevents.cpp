@@ -22,7 +22,6 @@ void FLUSHPILE(RunContext& ctx, const PileEvents& ev, int& status) {
       text.remove_prefix(nl + 1);
     }
   }
-  auto& a = ctx.run.anlctl;
   for (int k = kFailBearing; k <= kFailTorsion; ++k) ctx.state.pilestatus.failcount(k) += ev.failures(k);
   if (solver_status_replaces(ctx.state.pilestatus.solvstat, ev.solver_status())) ctx.state.pilestatus.solvstat = ev.solver_status();
   if (status == 0) status = ev.status();

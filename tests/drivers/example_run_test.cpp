@@ -27,21 +27,7 @@ class ExampleRun : public RunFolder {
   // One run of an example in folder sub, the thread rule seeing procs processors.
   std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status,
                                             const std::string& example = "group4.inp") {
-    const fs::path d = dir_ / sub;
-    fs::create_directories(d);
-    write_file(d / "Names.dat", names_dat(default_names()));
-    write_file(d / "in.dat", read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / example));
-    auto ctx = std::make_unique<RunContext>();
-    ctx->run.workdir = d.string();
-    ctx->seams.clock = [] { return 1000.0; };
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mday = 1;
-    ctx->seams.fixed_time = t;
-    ctx->seams.procs = [procs] { return procs; };
-    status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    return snapshot(d);
+    return run_whole(sub, read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / example), procs, status);
   }
 };
 

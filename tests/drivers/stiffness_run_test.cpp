@@ -41,21 +41,7 @@ std::string stiffness_input(const std::string& levels,
 class StiffnessRunWhole : public RunFolder {
  protected:
   std::map<std::string, std::string> run_in(const std::string& sub, int procs, int& status, const std::string& input) {
-    const fs::path d = dir_ / sub;
-    fs::create_directories(d);
-    write_file(d / "Names.dat", names_dat(default_names()));
-    write_file(d / "in.dat", input);
-    auto ctx = std::make_unique<RunContext>();
-    ctx->run.workdir = d.string();
-    ctx->seams.clock = [] { return 1000.0; };
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mday = 1;
-    ctx->seams.fixed_time = t;
-    ctx->seams.procs = [procs] { return procs; };
-    status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    return snapshot(d);
+    return run_whole(sub, input, procs, status);
   }
   void same_on_one_and_eight(const std::string& input, std::map<std::string, std::string>& one) {
     int s1 = -1, s8 = -1;

@@ -14,6 +14,7 @@
 
 #include "common/fixture_util.hpp"
 #include "core/context.hpp"
+#include "run/driver.hpp"
 
 namespace trelk::testing_run {
 
@@ -112,6 +113,22 @@ class RunFolder : public ::testing::Test {
   void put(const std::string& name, const std::string& text) const { write_file(dir_ / name, text); }
   void put_names(const std::vector<std::string>& names = default_names()) const {
     put("Names.dat", names_dat(names));
+  }
+
+  // One whole run of `input` in the subfolder `sub` of the test's folder (Names.dat and
+  // in.dat written there) with a fixed context whose thread rule sees `procs` processors;
+  // every file of the subfolder afterwards, by name.
+  std::map<std::string, std::string> run_whole(const std::string& sub, const std::string& input, int procs,
+                                               int& status) const {
+    const fs::path d = dir_ / sub;
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", input);
+    auto ctx = fixed_context(d);
+    ctx->seams.procs = [procs] { return procs; };
+    status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return snapshot(d);
   }
 
   fs::path dir_;
