@@ -107,13 +107,7 @@ GroupRun run_input(const fs::path& dir, const std::string& fixture, const char* 
     if (at != std::string::npos) input.replace(at, 6, std::string("\n1 ") + clay_code + "\n");
   }
   write_file(dir / "in.dat", input);
-  auto ctx = std::make_unique<RunContext>();
-  ctx->run.workdir = dir.string();
-  ctx->seams.clock = [] { return 1000.0; };
-  std::tm t{};
-  t.tm_year = 2026 - 1900;
-  t.tm_mday = 1;
-  ctx->seams.fixed_time = t;
+  auto ctx = fixed_context(dir);
   GroupRun r;
   run::RUNANALYSIS(*ctx, r.status);
   r.log = read_file(dir / "out.log");
