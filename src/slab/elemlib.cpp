@@ -123,6 +123,34 @@ bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kga
   return true;
 }
 
+bool point_derivatives(const Slabshape& sh, int nnode, double* dx, double* dy) {
+  double jac[2][2];
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      double v = 0.0;
+      for (int k = 1; k <= nnode; ++k) v += sh.SHAPEDER(i, k) * sh.ELEMXY(j, k);
+      jac[i - 1][j - 1] = v;
+    }
+  }
+  const double det = jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
+  if (!(det > 0.0)) return false;
+  for (int k = 1; k <= nnode; ++k) {
+    dx[k - 1] = (jac[1][1] * sh.SHAPEDER(1, k) - jac[0][1] * sh.SHAPEDER(2, k)) / det;
+    dy[k - 1] = (-jac[1][0] * sh.SHAPEDER(1, k) + jac[0][0] * sh.SHAPEDER(2, k)) / det;
+  }
+  return true;
+}
+
+bool membrane_turn(const Slabshape& sh, int nnode, double* wu, double* wv) {
+  double dx[9], dy[9];
+  if (!point_derivatives(sh, nnode, dx, dy)) return false;
+  for (int k = 0; k < nnode; ++k) {
+    wu[k] = -0.5 * dy[k];
+    wv[k] = 0.5 * dx[k];
+  }
+  return true;
+}
+
 void DMEMBR(Slabsolution& s, int lprop, const model::Array<double, 2>& props) {
   auto& d = s.work.DMEMB;
   const double e = props(1, lprop), nu = props(2, lprop);

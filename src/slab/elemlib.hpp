@@ -41,6 +41,16 @@ void SHAPEFN(Slabshape& sh, double sv, double t, int nnode);
 // lines naming the element to SLABLIST and returns false with nothing else computed.
 bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kgasp);
 
+// Cartesian derivatives dN/dx (dx) and dN/dy (dy) of the nnode shape functions at the
+// current point (SHAPEDER of the last SHAPEFN) of the element whose nodes ELEMXY holds,
+// leaving the Gauss-point arrays alone. False when the Jacobian there is not above zero.
+bool point_derivatives(const Slabshape& sh, int nnode, double* dx, double* dy);
+
+// The membrane's in-plane turn about the slab normal at the current point of an element,
+// omega = (dv/dx - du/dy) / 2, as weights of the element's membrane displacements: omega =
+// sum over nodes k of wu[k] u_k + wv[k] v_k (k from 0). False as point_derivatives.
+bool membrane_turn(const Slabshape& sh, int nnode, double* wu, double* wv);
+
 // Plane-stress elasticity of material lprop of the material table (thickness left out).
 void DMEMBR(Slabsolution& s, int lprop, const model::Array<double, 2>& props);
 // Plate elasticity of material lprop: bending block and transverse-shear block.

@@ -35,6 +35,7 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
   static const io::Format fpile("(' ',3X,'PILE ',I5,' AT SLAB ELEMENT ',I5,': PILE ANALYSIS ERROR, STATUS ',I5)");
   static const io::Format fedge("(' ',3X,'EDGE SPRING ',I5,': SIDE OR DEGREE OF FREEDOM OUT OF RANGE')");
   static const io::Format frec("(' ',3X,'STRESS-RECOVERY FILE CANNOT BE WRITTEN')");
+  static const io::Format fturn("(' ',3X,'PILE ',I5,' AT SLAB ELEMENT ',I5,': ZERO OR NEGATIVE AREA AT THE PILE POINT')");
   pilestatus = 0;
   const Slabctl& c = s.ctl;
   Slabarrays& a = s.a;
@@ -213,10 +214,20 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         if (a.PILEELEM(p) != e) continue;
         if (!piles || !piles->stiffness || !piles->force) return false;
         SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), nnode);
+        // The slab's turn about its normal at the pile is the membrane's in-plane
+        // rotation there: the pile's torsion acts on it (the nodal theta-z of the shell
+        // is a stiffness of its own, tied to nothing).
+        double wu[9], wv[9];
+        if (!membrane_turn(sh, nnode, wu, wv)) {
+          io::write(ctx.run.units, sch::SLABLIST, fturn, p, e);
+          return false;
+        }
         std::array<double, 6> us{}, fg{};
         std::array<double, 36> kg{}, tk{}, ks{}, tmp{};
-        for (int k = 1; k <= nnode; ++k)
-          for (int d = 1; d <= 6; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
+        for (int k = 1; k <= nnode; ++k) {
+          for (int d = 1; d <= 5; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
+          us[5] += wu[k - 1] * u[6 * (k - 1) + 1] + wv[k - 1] * u[6 * (k - 1) + 2];
+        }
         const std::array<double, 6> ug = to_group(us);
         io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
         io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
@@ -244,19 +255,48 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
           const int ii = i - 1;
           io::write(ctx.run.units, sch::SLABITER, fss, i, ks[ii], ks[6 + ii], ks[12 + ii], ks[18 + ii], ks[24 + ii], ks[30 + ii]);
         }
+        // The weights of pile component i (1 to 6) on element variable 6(k - 1) + d: the
+        // shape function for the displacement itself, the membrane weights for the turn.
+        auto weight = [&](int i, int k, int d) -> double {
+          if (i <= 5) return d == i ? sh.SHAPEVAL(k) : 0.0;
+          return d == 1 ? wu[k - 1] : d == 2 ? wv[k - 1] : 0.0;
+        };
+        // Translations and plate rotations go to the node's own block; every term of the
+        // turn couples the membrane displacements of all the element's nodes.
         for (int k = 1; k <= nnode; ++k)
-          for (int i = 1; i <= 6; ++i)
-            for (int j = 1; j <= 6; ++j) {
+          for (int i = 1; i <= 5; ++i)
+            for (int j = 1; j <= 5; ++j) {
               const double kij = ks[(j - 1) * 6 + (i - 1)];
               if (std::fabs(kij) >= kTiny) KK(6 * (k - 1) + i, 6 * (k - 1) + j) -= sh.SHAPEVAL(k) * kij;
             }
+        for (int i = 1; i <= 6; ++i)
+          for (int j = 1; j <= 6; ++j) {
+            if (i != 6 && j != 6) continue;
+            const double kij = ks[(j - 1) * 6 + (i - 1)];
+            if (!(std::fabs(kij) >= kTiny)) continue;
+            for (int k = 1; k <= nnode; ++k)
+              for (int di = 1; di <= 6; ++di) {
+                const double wi = weight(i, k, di);
+                if (wi == 0.0) continue;
+                for (int l = 1; l <= nnode; ++l)
+                  for (int dj = 1; dj <= 6; ++dj) {
+                    const double wj = weight(j, l, dj);
+                    if (wj != 0.0) KK(6 * (k - 1) + di, 6 * (l - 1) + dj) -= wi * kij * wj;
+                  }
+              }
+          }
         // The force turned component by component: a force that has run away to infinity
         // stays infinite (a product with T's zeros would make every component not a number,
         // which the magnitude test below would drop), and the iteration sees it.
         const std::array<double, 6> fs = to_slab(fg);
         for (int k = 1; k <= nnode; ++k)
-          for (int i = 1; i <= 6; ++i)
-            if (std::fabs(fs[i - 1]) >= kTiny) ELEMRHS(6 * (k - 1) + i, e) += sh.SHAPEVAL(k) * fs[i - 1];
+          for (int i = 1; i <= 6; ++i) {
+            if (!(std::fabs(fs[i - 1]) >= kTiny)) continue;
+            for (int d = 1; d <= 6; ++d) {
+              const double w = weight(i, k, d);
+              if (w != 0.0) ELEMRHS(6 * (k - 1) + d, e) += w * fs[i - 1];
+            }
+          }
       }
     }
     // 9. Store.

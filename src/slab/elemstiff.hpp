@@ -3,6 +3,15 @@
 // distributed, concentrated, edge and pile springs, and the element's share of the
 // out-of-balance force at the current displacement. The pile springs turn between the
 // slab's and the pile group's axes as slab/slabaxes.hpp states.
+//
+// A pile acts at its point with its six head components. Its translations and its two
+// bending turns take the slab's displacement interpolated by the shape functions, and
+// its spring goes to each node's own block weighted by the node's shape function. Its
+// turn about the slab's normal (the pile's twist about X) is the membrane's in-plane
+// rotation at the point, (dv/dx - du/dy) / 2, so that the pile's torsion and the twist
+// of the cap act on the in-plane displacements (a moment MX applied to the slab as
+// in-plane loads turns the pile heads); its terms couple the membrane displacements of
+// all the element's nodes. The shell's own theta-z carries no pile term.
 #pragma once
 
 #include "model/array.hpp"

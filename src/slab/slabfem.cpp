@@ -1,5 +1,6 @@
 #include "slab/slabfem.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -159,6 +160,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,"
       "'      ',5X,' ERR2 =',E11.4,' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
   static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
+  static const io::Format fdiverge("('ATTEMPT ENDED: THE ITERATION DIVERGES')");
+  static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
   static const io::Format fend("('END_STEP_DATA')");
 
@@ -202,7 +205,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
   for (const Open& f : files) {
     const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
-    if (ctx.run.units.open(f.ch, f.path, acc, f.form) != 0) return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
+    if (ctx.run.units.open(f.ch, f.path, acc, f.form) != 0) {
+      res.no_input = f.ch == sch::INPUT;
+      return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
+    }
   }
 
   // Input.
@@ -239,6 +245,26 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   zero(w.TSDIS);
   bool dtmin_stop = false;
   int lastiter = 0;  // iterations of the last attempt
+  // The largest extent of the mesh: a translation ten times beyond it has run away.
+  double extent = 0.0;
+  if (c.NPOIN > 0) {
+    double lo[2] = {s.a.NODEXY(1, 1), s.a.NODEXY(2, 1)}, hi[2] = {lo[0], lo[1]};
+    for (int n = 2; n <= c.NPOIN; ++n)
+      for (int i = 0; i < 2; ++i) {
+        lo[i] = std::min(lo[i], s.a.NODEXY(i + 1, n));
+        hi[i] = std::max(hi[i], s.a.NODEXY(i + 1, n));
+      }
+    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  }
+  auto runaway = [&] {
+    if (!(extent > 0.0)) return false;
+    for (int n = 1; n <= c.NPOIN; ++n)
+      for (int d = 1; d <= 3; ++d) {
+        const long i = 6L * (n - 1) + d;
+        if (std::fabs(w.ASDIS(i) + w.TSDIS(i)) > 10.0 * extent) return true;
+      }
+    return false;
+  };
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
@@ -247,7 +273,15 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     FILLVEC(w.TSDIS, neq, 0.0);
     bool ok_attempt = false;
+    double Dmin = 0.0, Dlast = 0.0;  // smallest and last translation correction of the attempt
+    int growing = 0;                 // iterations in a row whose correction grew
     for (;;) {
+      // A trace grown beyond its bound starts again from this iteration.
+      if (setup.trace_bound > 0 && ctx.run.units.mark(sch::SLABITER) > setup.trace_bound &&
+          ctx.run.units.cut(sch::SLABITER, 0)) {
+        io::write(ctx.run.units, sch::SLABITER, ftrace);
+        io::write(ctx.run.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
+      }
       zero(w.ELEMRHS);
       FILLVEC(w.DSDIS, neq, 0.0);
       int pilestatus = 0;
@@ -286,9 +320,19 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         io::write(ctx.run.units, sch::SLABLOG, fnotfinite);
         break;
       }
+      growing = (ITER > 1 && D > Dlast) ? growing + 1 : 0;
+      Dmin = ITER == 1 ? D : std::min(Dmin, D);
+      Dlast = D;
       if (ITER == 1) continue;
       if (converged(ERR1, D, U, RHS, c.SLABTOL) && converged(ERR2, R, RU, RRHS, c.SLABTOL)) {
         ok_attempt = true;
+        break;
+      }
+      // An iteration that plainly diverges cannot come back either: the slab has moved
+      // beyond any size of the model, or the correction has grown in each of the last
+      // three iterations to orders of magnitude above the smallest of the attempt.
+      if (runaway() || (growing >= 3 && D > 1e3 * std::max(Dmin, kNormFloor))) {
+        io::write(ctx.run.units, sch::SLABLOG, fdiverge);
         break;
       }
       if (ITER > c.MAXITER) break;
@@ -323,12 +367,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     }
   }
   res.tlast = tlast;
+  res.level = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
+  res.partial = res.converged > 0 && tlast < c.TEND;
   // Stopped below the minimum increment before anything was solved: nothing to report.
   if (dtmin_stop && res.converged == 0) return false;
 
   if (step > 1) {
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
-    SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter);
+    SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter, res.level, setup.load);
   }
   io::write(ctx.run.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {

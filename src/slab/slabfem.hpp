@@ -3,6 +3,7 @@
 // Newton iterations per increment, the external loads growing in proportion to the time.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "model/array.hpp"
@@ -23,6 +24,10 @@ void VECADD(model::Array<double, 1>& a, const model::Array<double, 1>& b, long n
 // (squares added node by node in component order); t = r = 0 when there is no node.
 void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n);
 
+// The iteration trace fort.9 is kept to its newest iterations: once it holds more than
+// this, the next iteration starts it again (with a line saying so and the step line).
+inline constexpr long kTraceBound = 2L * 1024 * 1024;
+
 // Where the solution finds its files and who answers for the piles.
 struct SlabFemSetup {
   // Folder of gslab.dat and of the scratch files fort2, fort3, fort4 and fort.9; empty
@@ -31,6 +36,12 @@ struct SlabFemSetup {
   // Pile-head response of the pile-group model; needed only when the input has pile
   // points and PILESW > 0.
   const SlabPileResponse* piles = nullptr;
+  // The load of the case at the cap origin in pile-group axes (FX, FY, FZ, MX, MY, MZ),
+  // for the sum of the pile forces at the end of the listing; none when not given.
+  const std::array<double, 6>* load = nullptr;
+  // The size above which the iteration trace fort.9 starts again from its newest
+  // iteration (bytes).
+  long trace_bound = kTraceBound;
 };
 
 // What a solution did, for the caller and for tests.
@@ -38,6 +49,9 @@ struct SlabFemResult {
   int converged = 0;  // increments that converged
   int solves = 0;     // calls of the equation solver
   double tlast = 0.0; // time of the last converged increment (TINI when none)
+  double level = 0.0; // the load factor of tlast: the fraction of the load reached
+  bool partial = false;  // the time stepping stopped below TEND after a converged increment
+  bool no_input = false; // the finite-element input could not be opened (nothing written)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
   // names files that may not be used, the status of a pile that failed inside the
   // iterations), 0 for every other failure; and the reason when no file of the solution
@@ -55,7 +69,10 @@ struct SlabFemResult {
 // The step lines, the iteration records and the minimum-increment message go to the
 // solution's log SLABLOG (and the first two to the trace fort.9); nothing goes to the
 // console. An iteration whose error or displacement norm is not a finite number ends its
-// attempt at once, as a failed attempt. The pile response hears of every attempt, and of
+// attempt at once, as a failed attempt; so does one that plainly diverges: a translation
+// of the slab beyond ten times the mesh's largest extent, or a translation correction
+// that has grown in each of the last three iterations to more than a thousand times the
+// smallest of the attempt. The pile response hears of every attempt, and of
 // the final pass, before its piles are asked (SlabPileResponse::attempt).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 

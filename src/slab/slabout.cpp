@@ -192,29 +192,87 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
 }
 
 void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS, const SlabPileResponse* piles,
-               int iter) {
+               int iter, double level, const std::array<double, 6>* load) {
   static const io::Format fdd("('DDD  ',7E13.5)");
   static const io::Format fdd2("('DD2  ',7E13.5)");
+  static const io::Format fhead("(/,/,' ',5X,'PILE HEADS AT THE FINAL DISPLACEMENT, PILE-GROUP AXES')");
+  static const io::Format fdhead(
+      "(/,' ',5X,'PILE',8X,'X-DISP',8X,'Y-DISP',8X,'Z-DISP',8X,'X-ROT.',8X,'Y-ROT.',8X,'Z-ROT.')");
+  static const io::Format ffhead(
+      "(/,' ',5X,'PILE',7X,'X-FORCE',7X,'Y-FORCE',7X,'Z-FORCE',6X,'X-MOMENT',6X,'Y-MOMENT',6X,'Z-MOMENT')");
+  static const io::Format fline("(I10,6E14.6)");
+  static const io::Format fsum("(A10,6E14.6)");
+  static const io::Format fnote(
+      "(/,' ',5X,'FORCES ON THE PILE HEADS. SUM: THE FORCES AND THEIR MOMENTS ABOUT THE CAP ORIGIN',/,' ',5X,"
+      "'(PILE HEADS IN THE PLANE X = 0). LOAD: THE LOAD OF THE CASE AT THE ORIGIN AT ',F8.2,' % OF THE TOTAL')");
   const Slabctl& c = s.ctl;
   const Slabarrays& a = s.a;
   if (c.PILESW <= 0 || c.NCTSTI <= 0) return;
+  struct Head {
+    int pile;
+    double y, z;  // the point in the pile group's Y and Z
+    std::array<double, 6> u, f;
+  };
+  std::vector<Head> heads;
   io::write_list(ctx.run.units, sch::SLABITER, "ITER = ", iter);
   for (int p = 1; p <= c.NCTSTI; ++p) {
     const int e = a.PILEELEM(p);
     if (e < 1 || e > c.NELEM) continue;
-    SHAPEFN(s.shape, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
-    std::array<double, 6> us{}, fg{};
+    Slabshape& sh = s.shape;
     for (int k = 1; k <= c.NNODE; ++k) {
       const int n = a.ELEMNODES(k, e);
-      for (int d = 1; d <= 6; ++d) us[d - 1] += ASDIS(6L * (n - 1) + d) * s.shape.SHAPEVAL(k);
+      sh.ELEMXY(1, k) = a.NODEXY(1, n);
+      sh.ELEMXY(2, k) = a.NODEXY(2, n);
+    }
+    SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
+    // The turn about the normal is the membrane's in-plane rotation, as in the iterations.
+    double wu[9] = {}, wv[9] = {};
+    (void)membrane_turn(sh, c.NNODE, wu, wv);
+    std::array<double, 6> us{}, fg{};
+    double x = 0.0, y = 0.0;
+    for (int k = 1; k <= c.NNODE; ++k) {
+      const int n = a.ELEMNODES(k, e);
+      const long b = 6L * (n - 1);
+      for (int d = 1; d <= 5; ++d) us[d - 1] += ASDIS(b + d) * sh.SHAPEVAL(k);
+      us[5] += wu[k - 1] * ASDIS(b + 1) + wv[k - 1] * ASDIS(b + 2);
+      x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
+      y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
     }
     io::write_list(ctx.run.units, sch::SLABITER, p);
     io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
     const std::array<double, 6> ug = to_group(us);
     io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
-    // The force and status of the final evaluation are not used.
-    if (piles && piles->force) (void)piles->force(p, ug, fg);
+    if (!piles || !piles->force) continue;
+    (void)piles->force(p, ug, fg);
+    // The force on the pile is the opposite of what the pile exerts on the slab; the
+    // point (x, y) of the slab is (Z, Y) of the pile group.
+    Head h{p, y, x, ug, {}};
+    for (std::size_t i = 0; i < 6; ++i) h.f[i] = 0.0 - fg[i];
+    heads.push_back(h);
   }
+  if (heads.empty()) return;
+
+  io::Units& u = ctx.run.units;
+  io::write(u, sch::SLABLIST, fhead);
+  io::write(u, sch::SLABLIST, fdhead);
+  for (const Head& h : heads) io::write(u, sch::SLABLIST, fline, h.pile, h.u[0], h.u[1], h.u[2], h.u[3], h.u[4], h.u[5]);
+  io::write(u, sch::SLABLIST, ffhead);
+  std::array<double, 6> sum{};
+  for (const Head& h : heads) {
+    io::write(u, sch::SLABLIST, fline, h.pile, h.f[0], h.f[1], h.f[2], h.f[3], h.f[4], h.f[5]);
+    for (std::size_t i = 0; i < 6; ++i) sum[i] += h.f[i];
+    // Moments of the forces about the origin, the heads at X = 0.
+    sum[3] += h.y * h.f[2] - h.z * h.f[1];
+    sum[4] += h.z * h.f[0];
+    sum[5] -= h.y * h.f[0];
+  }
+  io::write(u, sch::SLABLIST, fsum, "       SUM", sum[0], sum[1], sum[2], sum[3], sum[4], sum[5]);
+  if (load) {
+    std::array<double, 6> l{};
+    for (std::size_t i = 0; i < 6; ++i) l[i] = level * (*load)[i];
+    io::write(u, sch::SLABLIST, fsum, "      LOAD", l[0], l[1], l[2], l[3], l[4], l[5]);
+  }
+  io::write(u, sch::SLABLIST, fnote, 100.0 * level);
 }
 
 }  // namespace trelk::slab

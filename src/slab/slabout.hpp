@@ -3,6 +3,8 @@
 // nodal averages of the step data) and the final pass over the pile points.
 #pragma once
 
+#include <array>
+
 #include "model/array.hpp"
 #include "slab/pilesprings.hpp"
 #include "slab/records.hpp"
@@ -28,9 +30,16 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
 
 // SLABPILES: the final pass over the pile points at the total displacement ASDIS: the
 // trace of the slab and pile-group displacements of every located point and one
-// pile-head force evaluation per pile (its result and status are not used). Nothing when
-// PILESW or NCTSTI is not positive. iter is the iteration count of the last attempt.
+// pile-head force evaluation per pile (its status is not used). Nothing when PILESW or
+// NCTSTI is not positive. iter is the iteration count of the last attempt.
+//
+// The pass ends the listing SLABLIST with the pile heads in the pile group's axes: one
+// table of the head displacements and one of the forces on the heads (the opposite of
+// what each pile exerts on the slab), every located pile in order; under the forces their
+// sum at the cap origin (the moments of the forces taken with the heads at X = 0, where the
+// slab lies), and, when load is given (the case's resultant at the origin), that load
+// times level, the fraction of it that the solution reached.
 void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS, const SlabPileResponse* piles,
-               int iter);
+               int iter, double level = 1.0, const std::array<double, 6>* load = nullptr);
 
 }  // namespace trelk::slab

@@ -1,5 +1,6 @@
 #include "slab/slabstage.hpp"
 
+#include <array>
 #include <string>
 
 #include "core/context.hpp"
@@ -26,6 +27,22 @@ void runtime_lines(RunContext& ctx, const std::string& head, const std::string& 
 void file_failure(RunContext& ctx, const std::string& why, int& status) {
   runtime_lines(ctx, "**** FILE ERROR ****", why);
   status = kStatusFileError;
+}
+
+// A solution that stopped below the full load (the smallest increment reached after at
+// least one converged): not a failure of the run, but the case's status line says how
+// far it got, in the form of the cap analyses, and the runtime file warns of it.
+void partial_solution(RunContext& ctx, double level, const std::string& listing) {
+  static const io::Format warning(
+      "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
+      "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
+  static const io::Format line2("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
+  const double pct = 100.0 * level;
+  io::Units& u = ctx.run.units;
+  io::write(u, model::fch::RUNTIMEFILE, warning, pct);
+  u.write_line(model::fch::RUNTIMEFILE, "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE " + listing);
+  u.flush(model::fch::RUNTIMEFILE);
+  io::write(u, model::fch::STATUSFILE, line2, pct);
 }
 
 }  // namespace
@@ -55,14 +72,28 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   }
 
   GroupPileResponse piles(ctx);
+  const std::array<double, 6> resultant{load[0], load[1], load[2], load[3], load[4], load[5]};
   SlabFemSetup setup;
   setup.dir = ctx.run.workdir;
   setup.piles = &piles.response();
+  setup.load = &resultant;
   SlabFemResult res;
-  if (SLABFEM(ctx, setup, &res)) return;
+  if (SLABFEM(ctx, setup, &res)) {
+    if (res.partial) partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
+    return;
+  }
 
   if (res.status == kStatusFileError) {
     file_failure(ctx, res.message, status);
+    return;
+  }
+  // No model to solve: the solving option reads the model that the option 2 writes.
+  if (res.no_input) {
+    file_failure(ctx,
+                 "CAP SLAB: THE SLAB MODEL " + stage_path(ctx.run.workdir, names[kNumModel]) +
+                     " DOES NOT EXIST OR CANNOT BE READ; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2"
+                     " (CONTROL VALUE 4) FIRST, WHICH WRITES IT",
+                 status);
     return;
   }
   // A reason that no file of the solution holds (its files could not be opened or

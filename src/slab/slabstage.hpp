@@ -9,10 +9,17 @@
 // answered by the pile-group model. The solution's results go to the stage's own files
 // (slab/stagefiles.hpp); nothing flows back into the pile-group model.
 //
+// A solution that stops below the full load (its increment below the smallest after
+// at least one converged) leaves the run's status alone but writes the case's status
+// line "2 SOLUTION AT ... % OF THE TOTAL LOAD" (the fraction of the load the slab
+// reached) and a warning in the runtime file; a solution that reaches the full load
+// writes no status line.
+//
 // Failures set the run's status word and leave a line in the runtime file: a stage file
-// name that may not be used, or gslab.dat or a model file that cannot be written, the
-// file-error status; a pile that fails inside the solution, that pile's status; any
-// other failure of the solution (its diagnosis is in the slab listing),
+// name that may not be used, gslab.dat or a model file that cannot be written, or a
+// slab model to solve that does not exist (the line names it and the option 2 that writes
+// it), the file-error status; a pile that fails inside the solution, that pile's status;
+// any other failure of the solution (its diagnosis is in the slab listing),
 // kStatusSlabFailed.
 #pragma once
 

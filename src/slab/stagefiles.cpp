@@ -18,13 +18,21 @@ constexpr std::array<const char*, 5> kSolutionFiles = {"gslab.dat", "fort2", "fo
 
 }  // namespace
 
+std::string case_tag(const RunContext& ctx) {
+  const model::Runcount& rc = ctx.input.runcount;
+  if (rc.ncases + rc.ncombs <= 1) return {};
+  const model::Casecount& cc = ctx.state.casecount;
+  return cc.combno > 0 ? "-comb" + std::to_string(cc.combno) : "-case" + std::to_string(cc.caseno);
+}
+
 StageNames stage_names(const RunContext& ctx) {
   StageNames names;
   const std::string input = ctx.run.filenames.name(model::frec::INPUTDATA);
   if (input.empty()) return names;
   const std::string base = fs::path(input).stem().string();
   if (base.empty()) return names;
-  for (int i = 0; i < kStageFiles; ++i) names[static_cast<std::size_t>(i)] = base + std::string(kStageExt[i]);
+  const std::string tag = case_tag(ctx);
+  for (int i = 0; i < kStageFiles; ++i) names[static_cast<std::size_t>(i)] = base + tag + std::string(kStageExt[i]);
   return names;
 }
 

@@ -6,6 +6,9 @@
 // run, in this order (the order of gslab.dat):
 //   1 NAME.skw  keyword model      2 NAME.sfe  numeric model, the finite-element input
 //   3 NAME.slt  listing            4 NAME.sst  step data          5 NAME.slg  log
+// A run of more than one load case and combination gives every case and combination
+// files of its own: NAME-caseK.sfe for load case K, NAME-combK.sfe for combination K (and
+// so for the other four), so that each is written, solved and reported on its own model.
 // gslab.dat holds them as five lines of exactly 75 characters. A name must fit such a
 // line, the five must differ, and none may be a file of the run's file set (Names.dat
 // records 5 to 28, the input data file among them) or a file of the slab solution
@@ -44,6 +47,10 @@ inline constexpr std::array<std::string_view, kStageFiles> kStageExt = {".skw", 
 inline constexpr int kKeyModel = 0, kNumModel = 1, kListing = 2, kSteps = 3, kLog = 4;
 
 using StageNames = std::array<std::string, kStageFiles>;
+
+// What the names of the current case or combination carry after NAME: "" when the run
+// has one load case or combination in all, else "-caseK" or "-combK".
+std::string case_tag(const RunContext& ctx);
 
 // The five names of this run, as gslab.dat holds them (relative to the working folder).
 // All empty when the input data file has no name.

@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(Loads, StiffSlab,
                          [](const ::testing::TestParamInfo<StiffCase>& i) { return std::string(i.param.name); });
 
 // A slab a hundredth as stiff as concrete does not converge on these piles: every attempt
-// runs away and ends as soon as its error is no longer a finite number; once the step is
+// runs away and ends as soon as it plainly diverges (or its error is no longer a finite
+// number); once the step is
 // below the smallest one the run ends with the slab-failure status. The run's log and
 // results stay short (a pile that does not close is reported once per attempt), and the
 // engine writes nothing to the console.
@@ -227,7 +228,8 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
   std::size_t attempts = 0, ended = 0, records = 0;
   for (const auto& line : testutil::lines_of(slg)) {
     attempts += line.rfind("STEP ", 0) == 0;
-    ended += line == "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
+    ended += line == "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER" ||
+             line == "ATTEMPT ENDED: THE ITERATION DIVERGES";
     records += line.rfind("ITER =", 0) == 0;
   }
   EXPECT_EQ(attempts, 2u) << slg;

@@ -217,10 +217,11 @@ TEST(SlabPiles, SlabAxesToPileGroupAxes) {
     int want_index;
     double want;
   };
-  // UX = 1 -> Z = 1; UZ = 1 -> X = -1; ROTZ = 1 -> rotation about X of -1; UY = 1 -> Y = 1;
-  // ROTX = 1 (the slope dw/dx along Z, w = -X) -> rotation about Y of -1; ROTY = 1 (the
-  // slope dw/dy along Y) -> rotation about Z of 1.
-  for (const Case& c : {Case{1, 2, 1.0}, Case{3, 0, -1.0}, Case{6, 3, -1.0}, Case{2, 1, 1.0}, Case{4, 4, -1.0},
+  // UX = 1 -> Z = 1; UZ = 1 -> X = -1; UY = 1 -> Y = 1; ROTX = 1 (the slope dw/dx along
+  // Z, w = -X) -> rotation about Y of -1; ROTY = 1 (the slope dw/dy along Y) -> rotation
+  // about Z of 1. The shell's own ROTZ = 1 turns the pile by nothing: the pile's turn
+  // about X is the membrane's in-plane rotation (SlabPiles.TurnAboutXIsTheMembraneRotation).
+  for (const Case& c : {Case{1, 2, 1.0}, Case{3, 0, -1.0}, Case{6, 3, 0.0}, Case{2, 1, 1.0}, Case{4, 4, -1.0},
                         Case{5, 5, 1.0}}) {
     PileOut p(0.3, -0.2);
     p.o.field(c.d, [](double, double) { return 1.0; });
@@ -232,20 +233,43 @@ TEST(SlabPiles, SlabAxesToPileGroupAxes) {
 
 TEST(SlabPiles, PointAtFirstCornerTakesNodeOneAndTraceHasThreeRecords) {
   PileOut p(-1.0, -1.0);
+  // The membrane translates without turning (u = 1.1, v = 1.2 everywhere); the plate
+  // values and ROTZ differ from node to node.
   for (int n = 1; n <= 16; ++n)
-    for (int d = 1; d <= 6; ++d) p.o.ASDIS(6 * (n - 1) + d) = n + 0.1 * d;
+    for (int d = 1; d <= 6; ++d) p.o.ASDIS(6 * (n - 1) + d) = d <= 2 ? 1.0 + 0.1 * d : n + 0.1 * d;
   SLABPILES(p.o.r.ctx, p.o.r.sol, p.o.ASDIS, &p.resp, 4);
   ASSERT_EQ(p.calls, 1);
-  // Node 1: (1.1 .. 1.6) in slab axes; pile-group X = -UZ, Y = UY, Z = UX, rotations
-  // about X = -ROTZ, about Y = -ROTX, about Z = ROTY.
-  const std::array<double, 6> want = {-1.3, 1.2, 1.1, -1.6, -1.4, 1.5};
-  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(p.ug[i], want[i]);
+  // Node 1: (1.1 .. 1.5) in slab axes and no in-plane turn; pile-group X = -UZ, Y = UY,
+  // Z = UX, rotations about Y = -ROTX, about Z = ROTY.
+  const std::array<double, 6> want = {-1.3, 1.2, 1.1, 0.0, -1.4, 1.5};
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(p.ug[i], want[i], 1e-12) << i;
   const std::vector<std::string> tr = testutil::lines_of(p.o.r.text(sch::SLABITER));
   ASSERT_EQ(tr.size(), 4u);
   EXPECT_NE(tr[0].find("ITER = "), std::string::npos);
   EXPECT_EQ(tr[1], " 1");
-  EXPECT_EQ(tr[2], "DDD    0.11000E+01  0.12000E+01  0.13000E+01  0.14000E+01  0.15000E+01  0.16000E+01");
-  EXPECT_EQ(tr[3], "DD2   -0.13000E+01  0.12000E+01  0.11000E+01 -0.16000E+01 -0.14000E+01  0.15000E+01");
+  EXPECT_EQ(tr[2].substr(0, 70), "DDD    0.11000E+01  0.12000E+01  0.13000E+01  0.14000E+01  0.15000E+01");
+  EXPECT_EQ(tr[3].substr(0, 44), "DD2   -0.13000E+01  0.12000E+01  0.11000E+01");
+  EXPECT_EQ(tr[3].substr(57), " -0.14000E+01  0.15000E+01");
+}
+
+// The pile's turn about X is the slab's in-plane rotation (dv/dx - du/dy) / 2 at the pile
+// point: a rigid turn theta of the membrane about the slab normal z = -X (u = -theta y,
+// v = theta x) turns the pile head by -theta about X and moves it by the turn's
+// translations at the point, whatever the shell's own ROTZ holds.
+TEST(SlabPiles, TurnAboutXIsTheMembraneRotation) {
+  const double theta = 0.003;
+  PileOut p(0.3, -0.2);
+  p.o.field(1, [&](double, double y) { return -theta * y; });
+  p.o.field(2, [&](double x, double) { return theta * x; });
+  p.o.field(6, [](double x, double y) { return 5.0 + x * y; });  // not the turn
+  SLABPILES(p.o.r.ctx, p.o.r.sol, p.o.ASDIS, &p.resp, 4);
+  ASSERT_EQ(p.calls, 1);
+  // The point (0.3, -0.2) of the unit square element at the origin: x = 0.65, y = 0.4.
+  const double x = 0.65, y = 0.4;
+  EXPECT_NEAR(p.ug[3], -theta, 1e-12);
+  EXPECT_NEAR(p.ug[2], -theta * y, 1e-12);  // Z = u
+  EXPECT_NEAR(p.ug[1], theta * x, 1e-12);   // Y = v
+  EXPECT_NEAR(p.ug[0], 0.0, 1e-15);
 }
 
 TEST(SlabPiles, PilesOffOrUnlocatedGiveNothing) {

@@ -328,21 +328,22 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   EXPECT_NE(rs.find("* TABLE I *"), std::string::npos);
 }
 
-// The solving option without a model written before: the solution fails, the run ends
-// with the slab-failure status and lines naming the missing model and the listing; the
-// process goes on.
-TEST_F(SlabStage, MissingModelEndsWithTheSlabStatus) {
+// The solving option without a model written before: the run ends with the file-error
+// status and a line naming the missing model file and the option 2 that writes it; no
+// line sends the user to a listing that was never written; the process goes on.
+TEST_F(SlabStage, MissingModelNamesItAndTheOptionThatWritesIt) {
   four_piles();
   edit_input(ctx).capmode.slabopt = 1;
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
-  EXPECT_EQ(stage(load), trelk::kStatusSlabFailed);
+  EXPECT_EQ(stage(load), trelk::kStatusFileError);
   const std::string rt = channel(fch::RUNTIMEFILE);
-  EXPECT_NE(rt.find("     SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + "\n"), std::string::npos) << rt;
-  EXPECT_NE(rt.find("THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("case.slt")), std::string::npos) << rt;
-  const auto msg = trelk::run::end_message(trelk::kStatusSlabFailed);
-  ASSERT_EQ(msg.size(), 3u);
-  EXPECT_EQ(msg[1], "     THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:");
-  EXPECT_NE(msg[2].find(".slt"), std::string::npos);
+  EXPECT_NE(rt.find("     **** FILE ERROR ****\n     CAP SLAB: THE SLAB MODEL " + path("case.sfe") +
+                    " DOES NOT EXIST OR CANNOT BE READ; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4)"
+                    " FIRST, WHICH WRITES IT\n"),
+            std::string::npos)
+      << rt;
+  EXPECT_EQ(rt.find(".slt"), std::string::npos) << rt;
+  EXPECT_FALSE(std::filesystem::exists(path("case.slt")));
   // A second call of the stage still works (every file of the failed solution closed).
   edit_input(ctx).capmode.slabopt = 2;
   EXPECT_EQ(stage(load), 0);
