@@ -37,8 +37,10 @@ struct Load {
 };
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
-// modulus (kPa), stepmin the smallest load step.
-std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01) {
+// modulus (kPa), stepmin the smallest load step, beta the angle of the piles' axes with
+// the horizontal (90 vertical; otherwise pile p leans in the plan direction alpha =
+// 90 (p - 1) degrees).
+std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, double beta = 90.0) {
   std::ostringstream o;
   o.precision(12);
   o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT 3 M\nSPATIAL MODEL, SI UNITS\n"
@@ -54,7 +56,7 @@ std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01) {
     << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n4\n";
   for (int p = 0; p < 4; ++p)
     o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] << ' ' << kPileZ[p]
-      << " 0.0 90.0 0.0 0.0\n";
+      << ' ' << (beta == 90.0 ? 0.0 : 90.0 * p) << ' ' << beta << " 0.0 0.0\n";
   o << "SECTION 8: PILE PROPERTIES\n1\n1 1\n50 15.0 1\n0.0 15.0 1\n"
     << "SECTION 9: CROSS SECTIONS\n1\n0 0 1 0\nSTEEL PIPE 610 MM OD, 12.7 MM WALL\n"
     << "610.0 584.6 0.0 0.0 0.0 0.0 0.0 0.0\n"
@@ -97,8 +99,8 @@ class CapSlabRun : public RunFolder {
 
   // The pile heads of the rigid cap from its compact tables: the global displacements
   // and the global forces on each pile.
-  void rigid(const Load& l, Heads& u, Heads& f) {
-    ASSERT_EQ(run(input(0, 0.0, l)), 0) << file("out.log");
+  void rigid(const Load& l, Heads& u, Heads& f, double beta = 90.0) {
+    ASSERT_EQ(run(input(0, 0.0, l, 0.01, beta)), 0) << file("out.log");
     const std::string tab = file("out.tab");
     const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL\n";
     std::size_t at = 0;
@@ -119,8 +121,8 @@ class CapSlabRun : public RunFolder {
   // (pile-group axes, the last four "DD2" lines of its trace) and, for each, the force
   // on the pile, the opposite of what the pile exerts on the slab, from the pile-group
   // model of the run. The model is written by a first run, then solved by a second one.
-  void slab(double e, const Load& l, Heads& u, Heads& f, double stepmin = 0.01) {
-    ASSERT_EQ(run(input(2, e, l, stepmin)), 0) << file("out.log");
+  void slab(double e, const Load& l, Heads& u, Heads& f, double stepmin = 0.01, double beta = 90.0) {
+    ASSERT_EQ(run(input(2, e, l, stepmin, beta)), 0) << file("out.log");
     bool seen = false;
     auto seam = [&](RunContext& ctx, int kind, int& status, std::span<double, 6> loadout,
                     std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
@@ -143,7 +145,7 @@ class CapSlabRun : public RunFolder {
       }
       seen = true;
     };
-    ASSERT_EQ(run(input(1, e, l, stepmin), seam), 0) << file("out.log") << file("in.slt");
+    ASSERT_EQ(run(input(1, e, l, stepmin, beta), seam), 0) << file("out.log") << file("in.slt");
     ASSERT_TRUE(seen);
   }
 };
@@ -167,6 +169,7 @@ void expect_close(const Heads& want, const Heads& got, double rel, const std::st
 struct StiffCase {
   const char* name;
   Load load;
+  double beta = 90.0;  // the piles' angle with the horizontal
 };
 
 void PrintTo(const StiffCase& c, std::ostream* os) { *os << c.name; }
@@ -178,22 +181,28 @@ class StiffSlab : public CapSlabRun, public ::testing::WithParamInterface<StiffC
 TEST_P(StiffSlab, ReproducesTheRigidCap) {
   const Load& l = GetParam().load;
   Heads ur{}, fr{}, us{}, fs{};
-  rigid(l, ur, fr);
-  slab(3e10, l, us, fs);
+  rigid(l, ur, fr, GetParam().beta);
+  slab(3e10, l, us, fs, 0.01, GetParam().beta);
   expect_close(ur, us, 0.01, "displacement");
   expect_close(fr, fs, 0.01, "force");
   // The resultant at the cap origin: the load and the moments of its eccentricity.
+  const double MX = l.mx + l.y * l.fz - l.z * l.fy;
   const double MY = l.my + l.z * l.fx - l.x * l.fz, MZ = l.mz - l.y * l.fx + l.x * l.fy;
   Six sum{};
   for (int p = 0; p < 4; ++p) {
     for (int i = 0; i < 6; ++i) sum[i] += fs[p][i];
+    sum[3] += kPileY[p] * fs[p][2] - kPileZ[p] * fs[p][1];
     sum[4] += kPileZ[p] * fs[p][0];
     sum[5] -= kPileY[p] * fs[p][0];
   }
-  const double F = std::max({std::fabs(l.fx), std::fabs(l.fy), std::fabs(l.fz)});
+  // The scale of the load: its largest force, or its largest moment over the piles' lever
+  // arm of 1.5 m.
+  const double F = std::max({std::fabs(l.fx), std::fabs(l.fy), std::fabs(l.fz), std::fabs(MX) / 1.5,
+                             std::fabs(MY) / 1.5, std::fabs(MZ) / 1.5});
   EXPECT_NEAR(sum[0], l.fx, 0.01 * F);
   EXPECT_NEAR(sum[1], l.fy, 0.01 * F);
   EXPECT_NEAR(sum[2], l.fz, 0.01 * F);
+  EXPECT_NEAR(sum[3], MX, 0.01 * std::max(std::fabs(MX), 1.5 * F));
   EXPECT_NEAR(sum[4], MY, 0.01 * std::max(std::fabs(MY), 1.5 * F));
   EXPECT_NEAR(sum[5], MZ, 0.01 * std::max(std::fabs(MZ), 1.5 * F));
 }
@@ -203,7 +212,17 @@ INSTANTIATE_TEST_SUITE_P(Loads, StiffSlab,
                                            StiffCase{"VerticalAndMomentY", {3000.0, 0, 0, 0, 500.0, 0}},
                                            StiffCase{"EccentricVertical", {3000.0, 0, 0, 0, 0, 0, 0, 0.5, 0.3}},
                                            StiffCase{"HorizontalY", {0, 300.0, 0, 0, 0, 0}},
-                                           StiffCase{"HorizontalZ", {0, 0, 300.0, 0, 0, 0}}),
+                                           StiffCase{"HorizontalZ", {0, 0, 300.0, 0, 0, 0}},
+                                           // The twist reaches the piles as torsion and
+                                           // tangential forces, as under the rigid cap.
+                                           StiffCase{"TorsionX", {0, 0, 0, 200.0, 0, 0}},
+                                           StiffCase{"VerticalAndTorsionX", {3000.0, 0, 0, 400.0, 0, 0}},
+                                           // Battered piles: their head moments in their
+                                           // own axes have a part about X; all six
+                                           // components balance.
+                                           StiffCase{"BatteredVerticalHorizontalYMomentY",
+                                                     {3000.0, 300.0, 0, 0, 500.0, 0}, 75.0},
+                                           StiffCase{"BatteredTorsionX", {3000.0, 0, 0, 400.0, 0, 0}, 75.0}),
                          [](const ::testing::TestParamInfo<StiffCase>& i) { return std::string(i.param.name); });
 
 // A slab a hundredth as stiff as concrete does not converge on these piles: every attempt
