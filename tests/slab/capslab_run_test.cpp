@@ -266,4 +266,29 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
   EXPECT_NE(log.find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos) << log;
 }
 
+// A slab of E = 1,000 kPa (a millionth of concrete's stiffness) under 3,000 kN at the cap
+// origin, where no pile stands: every attempt diverges (the corrections grow by about ten
+// within a few iterations, to displacements beyond the slab's size) and ends there instead of
+// running to its limit of 101 iterations (505 in all, a trace of 11 MB),
+// the step is halved from 0.25 down to 0.015625, and below the smallest step, 0.01, the
+// run ends with the slab-failure status. The iteration trace stays small, and the run
+// takes a second or so on one processor.
+TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
+  const Load l{3000.0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(run(input(2, 1e3, l, 0.01)), 0);
+  EXPECT_EQ(run(input(1, 1e3, l, 0.01)), kStatusSlabFailed);
+  const std::string slg = file("in.slg");
+  std::size_t attempts = 0, ended = 0, records = 0;
+  for (const auto& line : testutil::lines_of(slg)) {
+    attempts += line.rfind("STEP ", 0) == 0;
+    ended += line.rfind("ATTEMPT ENDED: ", 0) == 0;
+    records += line.rfind("ITER =", 0) == 0;
+  }
+  EXPECT_EQ(attempts, 5u) << slg;
+  EXPECT_EQ(ended, 5u) << slg;
+  EXPECT_LE(records, 5u * 15u) << slg;  // 101 per attempt when each ran to its limit
+  EXPECT_LT(std::filesystem::file_size(dir_ / "fort.9"), 4u * 1024u * 1024u);
+  EXPECT_NE(file("out.log").find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos);
+}
+
 }  // namespace

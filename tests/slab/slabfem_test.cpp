@@ -82,7 +82,8 @@ struct FemRun {
   bool ok = false;
   std::string list, steps, log, iter;
 
-  explicit FemRun(const std::string& input, const SlabPileResponse* piles = nullptr, bool write_input = true) {
+  explicit FemRun(const std::string& input, const SlabPileResponse* piles = nullptr, bool write_input = true,
+                  long trace_bound = kTraceBound) {
     dir = testutil::make_temp_dir("trelk_slabfem_");
     if (write_input) testutil::write_file(dir + "/slab.inp", input);
     testutil::write_file(dir + "/gslab.dat", "KEYWORDS\n" + dir + "/slab.inp\n" + dir + "/slab.lst   \n" + dir +
@@ -91,6 +92,7 @@ struct FemRun {
     SlabFemSetup setup;
     setup.dir = dir;
     setup.piles = piles;
+    setup.trace_bound = trace_bound;
     ok = SLABFEM(ctx, setup, &res);
     list = testutil::read_file(dir + "/slab.lst");
     steps = testutil::read_file(dir + "/slab.stp");
@@ -387,6 +389,78 @@ TEST(SlabFem, RunawayBeforeAnyConvergenceEndsBelowTheMinimumIncrement) {
   EXPECT_NE(r.log.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
   EXPECT_EQ(piles.attempts, 3);
   EXPECT_EQ(piles.forces, 3 * 4);
+}
+
+// An attempt that plainly diverges ends long before its iteration limit (100), and the
+// step is halved as after any failed attempt; every attempt diverges here, so the
+// solution fails below DTMIN = 0.2 after the attempts to 1.0, 0.5 and 0.25.
+//   - growing: the piles' tangent is 0.3 of their stiffness, so every Newton correction
+//     overshoots by a factor 1 / 0.3 - 1 = 2.33 and the corrections grow without end (the
+//     old iteration ran all 101 solutions of each attempt);
+//   - runaway: piles of almost no stiffness (k = 0.001 under 100) and a tangent ten times
+//     too stiff: the first correction already moves the slab 2,500 units, a thousand times
+//     the slab's size (the old iteration crept on towards 25,000).
+struct DivergeCase {
+  const char* name;
+  double k, badscale;
+  int max_solves_per_attempt;
+};
+
+void PrintTo(const DivergeCase& c, std::ostream* os) { *os << c.name; }
+
+class SlabFemDiverge : public ::testing::TestWithParam<DivergeCase> {};
+
+TEST_P(SlabFemDiverge, DivergingAttemptEndsEarly) {
+  const DivergeCase& c = GetParam();
+  LinearPiles piles;
+  piles.k = c.k;
+  piles.badscale = c.badscale;
+  piles.bad_to = 1000000;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.2 100 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.converged, 0);
+  EXPECT_EQ(r.count(r.log, "ATTEMPT ENDED: THE ITERATION DIVERGES"), 3) << r.log;
+  EXPECT_EQ(r.step_lines().size(), 3u) << r.log;
+  EXPECT_LE(r.res.solves, 3 * c.max_solves_per_attempt) << r.log;
+  EXPECT_NE(r.log.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SlabFemDiverge,
+                         ::testing::Values(DivergeCase{"Growing", 1000.0, 0.3, 15},
+                                           DivergeCase{"Runaway", 0.001, 10.0, 2}),
+                         [](const ::testing::TestParamInfo<DivergeCase>& i) { return std::string(i.param.name); });
+
+// The iteration trace keeps its newest iterations: past its bound it starts again at the
+// next iteration with a line saying so and the step line, so it never holds much more than
+// the bound and one iteration, and it always ends with the last iterations and the final
+// pile pass. Ten increments of two iterations each write some 170,000 bytes; the bound
+// here is 30,000. The solution is the same as with an unbounded trace.
+TEST(SlabFem, TraceKeepsItsNewestIterationsWithinItsBound) {
+  LinearPiles piles, free_piles;
+  const std::string in = pile_slab("0.1 0.0 1.0 0.01 10 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0");
+  FemRun whole(in, &free_piles.resp);
+  FemRun r(in, &piles.resp, true, 30000);
+  ASSERT_TRUE(whole.ok && r.ok) << r.log;
+  ASSERT_GT(whole.iter.size(), 150000u);
+  // The size of one iteration in the whole trace: from one "ITER = " record to the next.
+  const std::size_t a = whole.iter.find(" ITER = "), b = whole.iter.find(" ITER = ", a + 1);
+  ASSERT_NE(b, std::string::npos);
+  const std::size_t one = b - a;
+  EXPECT_LE(r.iter.size(), 30000u + 2 * one);
+  const std::vector<std::string> tr = testutil::lines_of(r.iter);
+  ASSERT_GE(tr.size(), 3u);
+  EXPECT_EQ(tr[0], "EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES");
+  EXPECT_EQ(tr[1], "");
+  EXPECT_EQ(tr[2].substr(0, 5), "STEP ");
+  // The bounded trace after its step line is the tail of the whole one.
+  std::size_t from = 0;
+  for (int i = 0; i < 3; ++i) from = r.iter.find('\n', from) + 1;
+  const std::string tail = r.iter.substr(from);
+  ASSERT_GE(whole.iter.size(), tail.size());
+  EXPECT_EQ(whole.iter.substr(whole.iter.size() - tail.size()), tail);
+  EXPECT_NE(tail.find("STEP    10   TCUR   =    1.0000"), std::string::npos);
+  EXPECT_EQ(r.list, whole.list);
+  EXPECT_EQ(r.steps, whole.steps);
 }
 
 // Linear piles that stand like vertical fixed-head piles: besides their own stiffness on
