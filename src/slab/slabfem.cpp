@@ -368,7 +368,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   }
   res.tlast = tlast;
   res.level = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
-  res.partial = res.converged > 0 && tlast < c.TEND;
+  res.partial = tlast < c.TEND;
   // Stopped below the minimum increment before anything was solved: nothing to report.
   if (dtmin_stop && res.converged == 0) return false;
 

@@ -50,7 +50,7 @@ struct SlabFemResult {
   int solves = 0;     // calls of the equation solver
   double tlast = 0.0; // time of the last converged increment (TINI when none)
   double level = 0.0; // the load factor of tlast: the fraction of the load reached
-  bool partial = false;  // the time stepping stopped below TEND after a converged increment
+  bool partial = false;  // the time stepping ended below TEND (on success)
   bool no_input = false; // the finite-element input could not be opened (nothing written)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
   // names files that may not be used, the status of a pile that failed inside the

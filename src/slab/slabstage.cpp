@@ -79,7 +79,12 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.load = &resultant;
   SlabFemResult res;
   if (SLABFEM(ctx, setup, &res)) {
-    if (res.partial) partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
+    static const io::Format line1("('    1 ANALYSIS COMPLETED')");
+    if (res.partial) {
+      partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
+    } else {
+      io::write(ctx.run.units, model::fch::STATUSFILE, line1);
+    }
     return;
   }
 

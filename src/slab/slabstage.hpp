@@ -9,11 +9,12 @@
 // answered by the pile-group model. The solution's results go to the stage's own files
 // (slab/stagefiles.hpp); nothing flows back into the pile-group model.
 //
-// A solution that stops below the full load (its increment below the smallest after
-// at least one converged) leaves the run's status alone but writes the case's status
-// line "2 SOLUTION AT ... % OF THE TOTAL LOAD" (the fraction of the load the slab
-// reached) and a warning in the runtime file; a solution that reaches the full load
-// writes no status line.
+// A solution writes the case's status line as the cap analyses do: "1 ANALYSIS
+// COMPLETED" when it reached the full load; when it stopped below (its increment below
+// the smallest after at least one converged, or no increment at all) "2 SOLUTION AT ...
+// % OF THE TOTAL LOAD" with the fraction of the load the slab reached, and a warning in
+// the runtime file, leaving the run's status alone. The option 2 writes no status line
+// (nothing is analysed).
 //
 // Failures set the run's status word and leave a line in the runtime file: a stage file
 // name that may not be used, gslab.dat or a model file that cannot be written, or a

@@ -37,22 +37,29 @@ struct Load {
 };
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
-// modulus (kPa), stepmin the smallest load step, beta the angle of the piles' axes with
-// the horizontal (90 vertical; otherwise pile p leans in the plan direction alpha =
-// 90 (p - 1) degrees).
-std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, double beta = 90.0) {
+// modulus (kPa), one load case per load (one case is named "THE LOAD CASE", several
+// "LOAD CASE k"), stepmin the smallest load step, beta the angle of the piles' axes with
+// the horizontal (90 vertical; otherwise the pile numbered p from 0 leans in the plan
+// direction alpha = 90 p degrees).
+std::string input(int slabopt, double e, const std::vector<Load>& loads, double stepmin = 0.01,
+                  double beta = 90.0) {
   std::ostringstream o;
   o.precision(12);
   o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT 3 M\nSPATIAL MODEL, SI UNITS\n"
     << "SECTION 1: CONTROL PARAMETERS\n2 3 0 " << slabopt << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
     << "SECTION 2: PILE CAP\n4.0 4.0 1.2 0.0 0.0 0\n";
   if (slabopt > 0) o << "0.0 0.0 4 4 " << e << " 0.2\n";
-  o << "SECTION 3: LOAD CASES\n1 0 0 1 0\n0 0 0 1 0 100 100\n0.0001 0.00001 0.25 " << stepmin << "\n"
-    << "THE LOAD CASE\n1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
-    // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
-    << l.fx << ' ' << l.fy << ' ' << l.mz << ' ' << l.fz << ' ' << l.my << ' ' << l.mx << ' ' << l.x << ' ' << l.y
-    << ' ' << l.z << "\n0\n0\n0\n0\n"
-    << "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\nSECTION 5: DISTRIBUTED-LOAD SETS\n0\n"
+  o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const Load& l = loads[k];
+    o << "0 0 0 1 0 100 100\n0.0001 0.00001 0.25 " << stepmin << "\n"
+      << (loads.size() == 1 ? std::string("THE LOAD CASE") : "LOAD CASE " + std::to_string(k + 1)) << "\n"
+      << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
+      // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
+      << l.fx << ' ' << l.fy << ' ' << l.mz << ' ' << l.fz << ' ' << l.my << ' ' << l.mx << ' ' << l.x << ' ' << l.y
+      << ' ' << l.z << "\n0\n0\n0\n0\n";
+  }
+  o << "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\nSECTION 5: DISTRIBUTED-LOAD SETS\n0\n"
     << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n4\n";
   for (int p = 0; p < 4; ++p)
     o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] << ' ' << kPileZ[p]
@@ -69,6 +76,10 @@ std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, d
     << "SECTION 17: USER MOMENT-CURVATURE SETS\n0\nSECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
     << "SECTION 19: FURTHER CURVES OF THE NONLINEAR SECTIONS\n0\n";
   return o.str();
+}
+
+std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, double beta = 90.0) {
+  return input(slabopt, e, std::vector<Load>{l}, stepmin, beta);
 }
 
 // The numbers of a line.
@@ -267,12 +278,11 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
 }
 
 // A slab of E = 1,000 kPa (a millionth of concrete's stiffness) under 3,000 kN at the cap
-// origin, where no pile stands: every attempt diverges (the corrections grow by about ten
-// within a few iterations, to displacements beyond the slab's size) and ends there instead of
-// running to its limit of 101 iterations (505 in all, a trace of 11 MB),
-// the step is halved from 0.25 down to 0.015625, and below the smallest step, 0.01, the
-// run ends with the slab-failure status. The iteration trace stays small, and the run
-// takes a second or so on one processor.
+// origin, where no pile stands: every attempt diverges, its corrections growing until the
+// slab moves far beyond its own size. Each attempt ends there instead of running to its
+// limit of 101 iterations (which made 505 iterations and a trace of 11 MB); the step is
+// halved from 0.25 down to 0.015625, and below the smallest step, 0.01, the run ends with
+// the slab-failure status, with a small trace, in well under a second on one processor.
 TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
   const Load l{3000.0, 0, 0, 0, 0, 0};
   ASSERT_EQ(run(input(2, 1e3, l, 0.01)), 0);
@@ -289,6 +299,141 @@ TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
   EXPECT_LE(records, 5u * 15u) << slg;  // 101 per attempt when each ran to its limit
   EXPECT_LT(std::filesystem::file_size(dir_ / "fort.9"), 4u * 1024u * 1024u);
   EXPECT_NE(file("out.log").find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos);
+}
+
+}  // namespace
+namespace {
+
+// The pile-head table at the end of a slab listing: per pile the displacements and the
+// forces (pile-group axes), then the SUM and LOAD rows.
+struct HeadTable {
+  std::vector<std::array<double, 7>> disp, force;  // pile number, six values
+  Six sum{}, load{};
+  bool has_sum = false, has_load = false;
+};
+
+HeadTable head_table(const std::string& listing) {
+  HeadTable t;
+  const std::size_t at = listing.rfind("PILE HEADS AT THE FINAL DISPLACEMENT, PILE-GROUP AXES");
+  if (at == std::string::npos) return t;
+  int block = 0;
+  for (const std::string& line : testutil::lines_of(listing.substr(at))) {
+    if (line.find("X-DISP") != std::string::npos) block = 1;
+    if (line.find("X-FORCE") != std::string::npos) block = 2;
+    const auto v = numbers(line.rfind("       SUM", 0) == 0 || line.rfind("      LOAD", 0) == 0 ? line.substr(10) : line);
+    if (line.rfind("       SUM", 0) == 0 && v.size() == 6) {
+      std::copy(v.begin(), v.end(), t.sum.begin());
+      t.has_sum = true;
+    } else if (line.rfind("      LOAD", 0) == 0 && v.size() == 6) {
+      std::copy(v.begin(), v.end(), t.load.begin());
+      t.has_load = true;
+    } else if (v.size() == 7 && block > 0) {
+      std::array<double, 7> r{};
+      std::copy(v.begin(), v.end(), r.begin());
+      (block == 1 ? t.disp : t.force).push_back(r);
+    }
+  }
+  return t;
+}
+
+// The listing of a slab solution ends with every pile's head displacements and forces in
+// the pile-group axes at the final displacement: the displacements are those of the final
+// pass (the "DD2" lines of the trace), the forces are those the pile-group model gives at
+// them, and their sum at the cap origin balances the case's load (a flexible slab,
+// E = 3e7 kPa, under a vertical load with moments about all three axes). The vertical load
+// alone, at the centre of the symmetric group, puts a quarter of it on every pile.
+TEST_F(CapSlabRun, ListingTablesThePileHeadsAndTheirSumAgainstTheLoad) {
+  struct Case {
+    Load load;
+    bool quarter;  // every pile carries a quarter of the vertical load
+  };
+  for (const Case& c : {Case{{3000.0, 200.0, -150.0, 300.0, 400.0, -500.0}, false}, Case{{3000.0}, true}}) {
+    const Load& l = c.load;
+    Heads u{}, f{};
+    slab(3e7, l, u, f);
+    const HeadTable t = head_table(file("in.slt"));
+    ASSERT_EQ(t.disp.size(), 4u) << file("in.slt");
+    ASSERT_EQ(t.force.size(), 4u);
+    ASSERT_TRUE(t.has_sum && t.has_load);
+    // The trace holds five digits: the displacements agree to those, the forces (taken
+    // at the traced displacements) to a thousandth of the pile's largest.
+    for (std::size_t p = 0; p < 4; ++p) {
+      EXPECT_EQ(t.disp[p][0], p + 1.0);
+      EXPECT_EQ(t.force[p][0], p + 1.0);
+      double fmax = 0.0;
+      for (std::size_t i = 0; i < 6; ++i) fmax = std::max(fmax, std::fabs(f[p][i]));
+      for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(t.disp[p][i + 1], u[p][i], 1e-4 * std::fabs(u[p][i]) + 1e-12) << p << ' ' << i;
+        EXPECT_NEAR(t.force[p][i + 1], f[p][i], 1e-3 * fmax) << p << ' ' << i;
+      }
+      if (c.quarter) EXPECT_NEAR(t.force[p][1], l.fx / 4.0, 1e-3 * l.fx) << p;
+    }
+    const Six want{l.fx, l.fy, l.fz, l.mx, l.my, l.mz};
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(t.load[i], want[i], 1e-5 * std::fabs(want[i])) << i;
+      EXPECT_NEAR(t.sum[i], want[i], 0.005 * l.fx) << i;
+    }
+  }
+}
+
+// A slab solution that stops below the full load says so: 12,000 kN horizontally is more
+// than the four piles carry, and the slab's time stepping ends below its smallest increment
+// after the increment to half the load; the case's status line gives the fraction
+// reached (the time of the last step of the listing), the runtime file warns of it, and
+// the run's status stays 0. A load the piles carry gives the line of a completed analysis.
+TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
+  struct Case {
+    double hy;
+    const char* line;  // the status line of the case
+    const char* time;  // the time of the last step of the listing
+  };
+  for (const Case& c : {Case{12000.0, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD", "0.5000"},
+                        Case{1500.0, "    1 ANALYSIS COMPLETED", "1.0000"}}) {
+    const Load l{0.0, c.hy};
+    ASSERT_EQ(run(input(2, 3e7, l, 0.1)), 0);
+    ASSERT_EQ(run(input(1, 3e7, l, 0.1)), 0) << file("out.log");
+    const std::string sta = file("out.sta");
+    EXPECT_NE(sta.find("LOAD CASE :     1\n      ANALYSIS DUE TO TOTAL LOAD\n" + std::string(c.line) + "\n"),
+              std::string::npos)
+        << sta;
+    const std::string slt = file("in.slt");
+    const std::size_t step = slt.rfind("   STEP =");
+    ASSERT_NE(step, std::string::npos);
+    EXPECT_EQ(slt.substr(step + 27, 6), c.time) << slt.substr(step, 40);
+    const std::string log = file("out.log");
+    const bool partial = c.hy > 10000.0;
+    EXPECT_EQ(log.find("     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
+                       "                      RESULTS ARE FOR    50.00% OF THE TOTAL LOAD\n") != std::string::npos,
+              partial)
+        << log;
+    EXPECT_EQ(log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ") != std::string::npos, partial);
+  }
+}
+
+// Several load cases: each case writes and solves a slab model of its own (NAME-caseK),
+// and the listing of each is the listing of a run of that case alone.
+TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
+  const std::vector<Load> loads = {{3000.0, 0, 0, 0, 0, 500.0}, {0, 300.0}, {3000.0, 0, 0, 400.0}};
+  std::vector<std::string> alone;
+  for (const Load& l : loads) {
+    ASSERT_EQ(run(input(2, 3e7, l)), 0);
+    ASSERT_EQ(run(input(1, 3e7, l)), 0);
+    alone.push_back(file("in.slt"));
+    ASSERT_NE(alone.back().find("PILE HEADS AT THE FINAL DISPLACEMENT"), std::string::npos);
+  }
+  ASSERT_EQ(run(input(2, 3e7, loads)), 0);
+  ASSERT_EQ(run(input(1, 3e7, loads)), 0) << file("out.log");
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const std::string tag = "in-case" + std::to_string(k + 1);
+    EXPECT_TRUE(std::filesystem::exists(path(tag + ".sfe"))) << tag;
+    EXPECT_EQ(file(tag + ".slt"), alone[k]) << tag;
+  }
+  // Each case's status line follows its heading.
+  const std::string sta = file("out.sta");
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NE(sta.find("LOAD CASE :     " + std::to_string(k) + "\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+              std::string::npos)
+        << sta;
 }
 
 }  // namespace

@@ -153,7 +153,8 @@ TEST_F(SlabStage, RoundTripSolvesTheWrittenModel) {
   EXPECT_EQ(np, 4);
   EXPECT_EQ(one, 1);
   EXPECT_EQ(units, 1);
-  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  // The case's status line: the slab reached the full load.
+  EXPECT_EQ(channel(fch::STATUSFILE), "    1 ANALYSIS COMPLETED\n");
   EXPECT_EQ(file("case.inp"), input_text);
 }
 
@@ -288,7 +289,8 @@ TEST_F(SlabStage, PileThatDoesNotCloseIsReportedOncePerAttempt) {
 
 // Through the spatial cap analysis, as the load-case run calls it for each case and
 // combination: with the cap-slab option it resets the pile-failure counters, hands its
-// load to the stage once, sets the write mode to 0 and writes no status line.
+// load to the stage once and sets the write mode to 0; the option 2 writes no status
+// line, a slab solved to the full load the line of a completed analysis.
 TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   four_piles();
   std::array<double, 6> loadout{}, dispout{}, ptload{}, ptdisp{};
@@ -322,7 +324,7 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   trelk::analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
   EXPECT_EQ(status, 0) << channel(fch::RUNTIMEFILE) << file("case.slt");
   EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
-  EXPECT_EQ(channel(fch::STATUSFILE), "");
+  EXPECT_EQ(channel(fch::STATUSFILE), "    1 ANALYSIS COMPLETED\n");
   const std::string rs = channel(fch::RESULTSFILE);
   EXPECT_EQ(rs.find("* TABLE I *"), rs.rfind("* TABLE I *"));
   EXPECT_NE(rs.find("* TABLE I *"), std::string::npos);
