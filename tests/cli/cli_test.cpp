@@ -310,6 +310,31 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
 }
 
+// A cap slab of two load cases, its models written by a first run (control value 4 = 2)
+// and solved by a second one (1) in the same folder: the case that the piles carry is
+// completed, the one beyond them stops at half its load, and trelk lists that one alone.
+TEST_F(Cli, ListsAPartialCapSlabSolution) {
+  const std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp");
+  const std::string write = "\n2 3 0 2 0 ", solve = "\n2 3 0 1 0 ";
+  std::string text = in;
+  const auto at = text.find(write);
+  ASSERT_NE(at, std::string::npos);
+  put("slab.inp", text);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
+  text.replace(at, write.size(), solve);
+  put("slab.inp", text);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
+  const std::string o = out();
+  const std::string want =
+      "\nnot completed: LOAD CASE :     2  HORIZONTAL 12000 KN, BEYOND THE PILES: 2 SOLUTION AT    50.00 % OF THE "
+      "TOTAL LOAD\n"
+      "1 load case(s) or combination(s) not completed at the full load; see ";
+  EXPECT_NE(o.find(want), std::string::npos) << o;
+  EXPECT_EQ(o.find("LOAD CASE :     1"), std::string::npos) << o;
+  EXPECT_TRUE(fs::exists(dir_ / "slab" / "slab-case1.slt"));
+  EXPECT_TRUE(fs::exists(dir_ / "slab" / "slab-case2.slt"));
+}
+
 TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {
   const std::string input = read_file(kExample);
   put("case.res", input);
