@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -99,29 +100,47 @@ std::vector<std::vector<double>> trace(const std::string& text, const std::strin
   return out;
 }
 
-TEST(PileSprings, PointAtTheFirstCornerActsOnNodeOneAlone) {
+// A pile point at the first corner of the 2 x 1 element: its translations and bending
+// turns are those of node 1 alone, its turn about the slab normal is the membrane's
+// in-plane rotation (dv/dx - du/dy) / 2 there. At the corner (s, t) = (-1, -1) the
+// nonzero shape-function derivatives are dN/ds = -1.5, -0.5, 2 (nodes 1, 2, 5) and
+// dN/dt = -1.5, -0.5, 2 (nodes 1, 4, 8); the element maps x = 1 + s, y = (1 + t) / 2, so
+// the turn is 1.5 u1 + 0.5 u4 - 2 u8 - 0.75 v1 - 0.25 v2 + v5 (a rigid turn u = -y theta,
+// v = x theta gives theta). With A the 6 x 48 map from the element's variables to the
+// point's six slab components, the pile adds A' Ks A to the stiffness and A' Fs to the
+// right-hand side.
+TEST(PileSprings, PointAtTheFirstCornerActsOnNodeOneAndTheMembraneTurn) {
   PileRun base(-1.0, -1.0), p(-1.0, -1.0);
   base.r.sol.ctl.PILESW = 0;
   ASSERT_TRUE(base.run(&base.resp));
   EXPECT_EQ(base.calls, 0);
   ASSERT_TRUE(p.run(&p.resp));
   EXPECT_EQ(p.calls, 1);
-  // Slab displacement of the point = node 1; pile-head displacement in group axes.
-  double us[6], ug[6];
-  for (int i = 0; i < 6; ++i) us[i] = p.ASDIS(i + 1) + p.TSDIS(i + 1);
+  double A[6][49] = {};
+  for (int i = 0; i < 5; ++i) A[i][i + 1] = 1.0;
+  const struct {
+    int node, dof;
+    double w;
+  } turn[] = {{1, 1, 1.5}, {4, 1, 0.5}, {8, 1, -2.0}, {1, 2, -0.75}, {2, 2, -0.25}, {5, 2, 1.0}};
+  for (const auto& w : turn) A[5][6 * (w.node - 1) + w.dof] = w.w;
+  // The pile's stiffness M in slab axes, and the point's displacement.
+  double Ms[6][6], us[6] = {}, ug[6];
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) Ms[i][j] = kSign[i] * kSign[j] * p.M[kPerm[j] * 6 + kPerm[i]];
+  for (int i = 0; i < 6; ++i)
+    for (int v = 1; v <= 48; ++v) us[i] += A[i][v] * (p.ASDIS(v) + p.TSDIS(v));
   for (int i = 0; i < 6; ++i) ug[kPerm[i]] = kSign[i] * us[i];
   for (int a = 1; a <= 48; ++a) {
     for (int b = 1; b <= 48; ++b) {
       double expect = 0.0;
-      if (a <= 6 && b <= 6) expect = kSign[a - 1] * kSign[b - 1] * p.M[kPerm[b - 1] * 6 + kPerm[a - 1]];
-      EXPECT_NEAR(p.KS(a, b, 1) - base.KS(a, b, 1), expect, 1e-9) << a << " " << b;
+      for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) expect += A[i][a] * Ms[i][j] * A[j][b];
+      EXPECT_NEAR(p.KS(a, b, 1) - base.KS(a, b, 1), expect, 1e-9 * std::max(1.0, std::fabs(expect))) << a << " " << b;
     }
     double fexp = 0.0;
-    if (a <= 6) {
-      const int g = kPerm[a - 1];
-      for (int j = 0; j < 6; ++j) fexp -= kSign[a - 1] * p.M[j * 6 + g] * ug[j];
-    }
-    EXPECT_NEAR(p.RHS(a, 1) - base.RHS(a, 1), fexp, 1e-9) << a;
+    for (int i = 0; i < 6; ++i)
+      for (int j = 0; j < 6; ++j) fexp -= A[i][a] * Ms[i][j] * us[j];
+    EXPECT_NEAR(p.RHS(a, 1) - base.RHS(a, 1), fexp, 1e-9 * std::max(1.0, std::fabs(fexp))) << a;
   }
   // Traces: Us, Ug, the rows of T Kg and of Ks.
   const std::string it = p.r.text(sch::SLABITER);
