@@ -407,6 +407,12 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
               partial)
         << log;
     EXPECT_EQ(log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ") != std::string::npos, partial);
+    // The piles carry the load of the level reached.
+    const HeadTable t = head_table(slt);
+    ASSERT_TRUE(t.has_sum && t.has_load);
+    const double level = partial ? 0.5 : 1.0;
+    EXPECT_NEAR(t.load[1], level * c.hy, 1e-6 * c.hy);
+    EXPECT_NEAR(t.sum[1], level * c.hy, 0.005 * level * c.hy);
   }
 }
 
