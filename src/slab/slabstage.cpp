@@ -29,9 +29,10 @@ void file_failure(RunContext& ctx, const std::string& why, int& status) {
   status = kStatusFileError;
 }
 
-// A solution that stopped below the full load (the smallest increment reached after at
-// least one converged): not a failure of the run, but the case's status line says how
-// far it got, in the form of the cap analyses, and the runtime file warns of it.
+// A solution that stopped below the full load (below the smallest increment after a
+// converged one, or with no increment at all): not a failure of the run, but the case's
+// status line says how far it got, in the form of the cap analyses, and the runtime file
+// warns of it.
 void partial_solution(RunContext& ctx, double level, const std::string& listing) {
   static const io::Format warning(
       "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
@@ -50,6 +51,7 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing)
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   static const io::Format fbanner("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
   static const io::Format ftable("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
+  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   std::string why;
 
   if (ctx.input.capmode.slabopt == kSlabWriteOnly) {
@@ -79,7 +81,6 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.load = &resultant;
   SlabFemResult res;
   if (SLABFEM(ctx, setup, &res)) {
-    static const io::Format line1("('    1 ANALYSIS COMPLETED')");
     if (res.partial) {
       partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
     } else {
