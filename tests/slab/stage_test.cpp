@@ -109,6 +109,25 @@ TEST_F(SlabStage, WriteOnlyFiveRuns) {
   EXPECT_EQ(file("case.slt"), "");  // nothing solved
 }
 
+// The stage's file names carry the case or combination when the input has more than one
+// of them in all, so that no case's model or listing replaces another's.
+TEST_F(SlabStage, NamesCarryTheCaseWhenThereAreSeveral) {
+  struct Case {
+    int ncases, ncombs, caseno, combno;
+    const char* stem;
+  };
+  for (const Case& c : {Case{1, 0, 1, 0, "case"}, Case{0, 1, 1, 1, "case"}, Case{3, 0, 2, 0, "case-case2"},
+                        Case{1, 1, 1, 0, "case-case1"}, Case{1, 2, 2, 2, "case-comb2"}}) {
+    edit_input(ctx).runcount.ncases = c.ncases;
+    edit_input(ctx).runcount.ncombs = c.ncombs;
+    ctx.state.casecount.caseno = c.caseno;
+    ctx.state.casecount.combno = c.combno;
+    const trelk::slab::StageNames n = trelk::slab::stage_names(ctx);
+    const char* ext[] = {".skw", ".sfe", ".slt", ".sst", ".slg"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(n[i], std::string(c.stem) + ext[i]) << c.stem;
+  }
+}
+
 // Round trip: the numeric model written with option 2 is read and solved with option 1
 // without any diagnosis. Four symmetric piles under a load at the centre carry FX / 4
 // each, so every pile head settles to the displacement of FX / 4 on its load-settlement
