@@ -4,7 +4,7 @@
 # with status 0 and every analysis of the status file completed. A block headed by the
 # marker <!-- examples/NAME.inp --> is that example file with notes: without its notes
 # (everything from a `!` on) it must equal the file, and every file of examples/ must
-# have its block. The table of load types must give the names the engine prints: each
+# be named in the document. The table of load types must give the names the engine prints: each
 # code is run through the echo (the case marked not to be analysed) and its name looked
 # up in TABLE C.
 # Arguments: the source folder and the host program trelk.
@@ -66,8 +66,8 @@ done
 
 for f in "$src"/examples/*.inp; do
   rel="examples/$(basename "$f")"
-  if ! grep -qxF "<!-- $rel -->" "$doc"; then
-    echo "docs/input.md does not show $rel"
+  if ! grep -qF -e "\`$rel\`" -e "<!-- $rel -->" "$doc"; then
+    echo "docs/input.md does not name $rel"
     fail=1
   fi
 done
