@@ -209,6 +209,24 @@ INSTANTIATE_TEST_SUITE_P(
                       Ordinary{"PilesReachTheLimestone", "tests/run/fixtures/soils_rock_reached.dat", true, false}),
     [](const ::testing::TestParamInfo<Ordinary>& i) { return std::string(i.param.name); });
 
+// The planar model through four kinds of case (an estimation, a pushover, a case given
+// by record 11 with the cap's rotation held, the axial load varying along the piles), and
+// the spatial group on drilled shafts under a cap embedded as a member on springs with
+// the axial load varying: every analysis completed, every cap analysis in equilibrium.
+TEST_F(BundledRun, PlanarKindsAndTheEmbeddedMemberInEquilibrium) {
+  int status = -1;
+  auto files = entry_run("planar", bundled("tests/run/fixtures/planar_kinds.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), " ANALYSIS COMPLETED"), 12) << files.at("out.sta");
+  // The estimation's total load, both pushover points and its total load, the held cap
+  // and the axial-variation case.
+  expect_equilibrium(files.at("out.tab"), kRows3, false, 2.0, 6);
+  files = entry_run("member", bundled("tests/run/fixtures/embedded_member_group4.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), "    1 ANALYSIS COMPLETED"), 1) << files.at("out.sta");
+  expect_equilibrium(files.at("out.tab"), kGroup4, true, 51.0, 1);
+}
+
 // The flexibility estimation: cases 1 (kind 1) and 2 (kind 10) write the same tables; the
 // Y displacement of its Y-force column at the full level is that of case 3, an ordinary
 // analysis under the same 20000 lb along Y alone; the total-load runs are in equilibrium.
