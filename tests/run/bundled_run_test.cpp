@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Ordinary{"BatteredGroup", "examples/battered_group.inp", true, false},
                       Ordinary{"SoilMovement", "examples/soil_movement.inp", true, false},
                       Ordinary{"PilesReachTheSilt", "tests/run/fixtures/soils_layered_reached.dat", true, false},
-                      Ordinary{"PilesReachTheLimestone", "tests/run/fixtures/soils_rock_reached.dat", true, false}),
+                      Ordinary{"PilesReachTheLimestone", "tests/run/fixtures/soils_rock_reached.dat", true, false},
+                      Ordinary{"UserPyCurves", "tests/run/fixtures/user_py_group4.dat", true, false}),
     [](const ::testing::TestParamInfo<Ordinary>& i) { return std::string(i.param.name); });
 
 // The planar model through four kinds of case (an estimation, a pushover, a case given
