@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +65,9 @@ struct Case {
   bool warns;
 };
 
+// The case's name in the test output.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class GroupWarn : public RunFolder, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(GroupWarn, EchoAndLogWarnOnlyWhenTheRowsGiveNoReduction) {
@@ -82,7 +86,9 @@ TEST_P(GroupWarn, EchoAndLogWarnOnlyWhenTheRowsGiveNoReduction) {
   ASSERT_NE(k, std::string::npos);
   const std::size_t w = echo.find(line1 + kNoReduction);
   EXPECT_EQ(w != std::string::npos, c.warns) << echo.substr(k);
-  if (c.warns) EXPECT_GT(w, k);  // after the factor rows of TABLE K
+  if (c.warns) {
+    EXPECT_GT(w, k);  // after the factor rows of TABLE K
+  }
   EXPECT_EQ(log.find(line1 + kNoReduction) != std::string::npos, c.warns);
   EXPECT_EQ(log.find(kWarning) != std::string::npos, c.warns);
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,9 @@ struct Ordinary {
   bool spatial;
   bool embedded;
 };
+
+// The input's name in the test output.
+void PrintTo(const Ordinary& c, std::ostream* os) { *os << c.file; }
 
 class BundledOrdinary : public BundledRun, public ::testing::WithParamInterface<Ordinary> {};
 
