@@ -8,6 +8,8 @@
 // load case (option 1) or of the defined movement (option 3).
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
 
 #include "core/context.hpp"
 #include "core/converters.hpp"
@@ -163,6 +165,31 @@ void k_not_considered(RunContext& ctx) {
   text(ctx, f);
 }
 
+// Options 2 and 4 estimate nothing: they mix the multiplier pairs given in the pile rows.
+// When every one of them is 1.0 the run applies no group reduction at all, which the
+// echo and the runtime log say, so that the option is not taken for an estimate.
+bool all_multipliers_one(const RunContext& ctx, std::initializer_list<const model::Array<double, 1>*> pairs) {
+  const int n = ctx.run.numconst.npiles;
+  for (const auto* a : pairs) {
+    for (int i = 1; i <= n; ++i) {
+      if ((*a)(i) != 1.0) return false;
+    }
+  }
+  return true;
+}
+
+void warn_no_reduction(RunContext& ctx) {
+  const std::string line1 = "       WARNING : GROUP-FACTOR OPTION " + std::to_string(ctx.run.numconst.grpopt) +
+                            " USES THE P- AND Y-MULTIPLIERS OF THE PILE ROWS;";
+  const std::string line2 = "                 EVERY MULTIPLIER IS 1.0, SO NO GROUP REDUCTION IS APPLIED";
+  for (const int ch : {kEchoFile, static_cast<int>(model::fch::RUNTIMEFILE)}) {
+    ctx.run.units.write_line(ch, "");
+    ctx.run.units.write_line(ch, line1);
+    ctx.run.units.write_line(ch, line2);
+  }
+  ctx.run.units.flush(model::fch::RUNTIMEFILE);
+}
+
 void table_k_spatial(RunContext& ctx) {
   static const io::Format ky(
       "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Y-DIRECTION',/,7X,'                      "
@@ -204,6 +231,7 @@ void table_k_spatial(RunContext& ctx) {
       factor_rows(ctx, A.PFACTP0, A.PFACTY0);
       io::write(ctx.run.units, kEchoFile, kz);
       factor_rows(ctx, A.PFACTP2, A.PFACTY2);
+      if (all_multipliers_one(ctx, {&A.PFACTP0, &A.PFACTY0, &A.PFACTP2, &A.PFACTY2})) warn_no_reduction(ctx);
       return;
     case 1: {
       double r[6];
@@ -262,6 +290,9 @@ void table_k_planar(RunContext& ctx) {
   if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.run.anlctl.mean_diameter_ctl() == 0) diameter_short(ctx);
   io::write(ctx.run.units, kEchoFile, kp);
   factor_rows(ctx, ctx.run.arrays.PFACTP1, ctx.run.arrays.PFACTY1);
+  if ((nc.grpopt == 2 || nc.grpopt == 4) &&
+      all_multipliers_one(ctx, {&ctx.run.arrays.PFACTP1, &ctx.run.arrays.PFACTY1}))
+    warn_no_reduction(ctx);
 }
 
 }  // namespace

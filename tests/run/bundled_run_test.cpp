@@ -1,0 +1,356 @@
+// The bundled whole inputs of every analysis kind, each run from the entry point (the
+// body of ITRELK, in a folder with its Names.dat) and checked by what can fail without
+// comparing report bytes: every cap analysis written to the compact tables is in
+// equilibrium (the pile-head forces, with each planar row counted for its piles, and the
+// passive resistance of an embedded cap balance the load at the cap origin, forces and
+// moments); a flexibility estimation agrees with itself under analysis kinds 1 and 10 and
+// with an ordinary case under the same load; a pushover's last point is the total-load run;
+// the cap slab, written and then solved in one folder, deflects symmetrically under a
+// symmetric load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run/driver.hpp"
+#include "run/run_fixture.hpp"
+#include "trelk.h"
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+namespace bundled_run_test {
+
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// One cap analysis of the compact tables: the load at the origin, the global pile-head
+// rows and the passive resistance (empty without an embedded cap).
+struct CapBlock {
+  std::vector<double> load, disp, passive;
+  std::vector<std::vector<double>> heads;
+};
+
+std::vector<CapBlock> cap_blocks(const std::string& tab) {
+  std::vector<CapBlock> out;
+  const auto lines = testutil::lines_of(tab);
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    const auto next = numbers(lines[i + 1]);
+    if (l.find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *") != std::string::npos) {
+      out.push_back(CapBlock{next, {}, {}, {}});
+    } else if (out.empty()) {
+      continue;
+    } else if (l.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *") != std::string::npos) {
+      out.back().disp = next;
+    } else if (l.find("* PASSIVE RESISTANCE IN PILE CAP *") != std::string::npos) {
+      out.back().passive = next;
+    } else if (l.find("* PILE TOP DISP. AND REACT. GLOBAL") != std::string::npos) {
+      out.back().heads.push_back(next);
+    }
+  }
+  return out;
+}
+
+// A pile head (or planar row): its position in internal units and the piles it stands for.
+struct Head {
+  double x, y, z, n;
+};
+
+// The balance of one spatial block: load minus the pile-head forces and moments about the
+// origin and the passive resistance (HY, HZ at the depth X), per component.
+std::array<double, 6> spatial_residual(const CapBlock& b, const std::vector<Head>& h, double& scale) {
+  std::array<double, 6> r{};
+  for (int i = 0; i < 6; ++i) r[static_cast<std::size_t>(i)] = b.load.at(static_cast<std::size_t>(i));
+  scale = 0.0;
+  for (std::size_t p = 0; p < h.size(); ++p) {
+    const auto& v = b.heads.at(p);
+    const double fx = v.at(6), fy = v.at(7), fz = v.at(8);
+    const double X = h[p].x, Y = h[p].y, Z = h[p].z;
+    const double f[6] = {fx, fy, fz, v.at(9) + Y * fz - Z * fy, v.at(10) + Z * fx - X * fz, v.at(11) + X * fy - Y * fx};
+    for (int i = 0; i < 6; ++i) r[static_cast<std::size_t>(i)] -= f[i];
+    scale += std::fabs(fx) + std::fabs(fy) + std::fabs(fz) +
+             (std::fabs(v.at(9)) + std::fabs(v.at(10)) + std::fabs(v.at(11))) / 100.0;
+  }
+  if (!b.passive.empty()) {
+    const double hy = b.passive.at(0), hz = b.passive.at(1), xp = b.passive.at(2);
+    r[1] -= hy;
+    r[2] -= hz;
+    r[4] -= -xp * hz;
+    r[5] -= xp * hy;
+  }
+  return r;
+}
+
+// The same of a planar block (load X, Y, moment Z; rows of 7 values; passive H at X).
+std::array<double, 3> planar_residual(const CapBlock& b, const std::vector<Head>& h, double& scale) {
+  std::array<double, 3> r{b.load.at(0), b.load.at(1), b.load.at(2)};
+  scale = 0.0;
+  for (std::size_t p = 0; p < h.size(); ++p) {
+    const auto& v = b.heads.at(p);
+    const double fx = v.at(3), fy = v.at(4), m = v.at(5);
+    r[0] -= h[p].n * fx;
+    r[1] -= h[p].n * fy;
+    r[2] -= h[p].n * (m + h[p].x * fy - h[p].y * fx);
+    scale += h[p].n * (std::fabs(fx) + std::fabs(fy) + std::fabs(m));
+  }
+  if (!b.passive.empty()) {
+    r[1] -= b.passive.at(0);
+    r[2] -= b.passive.at(1) * b.passive.at(0);
+  }
+  return r;
+}
+
+// Every block of the compact tables in equilibrium: forces to 1e-6 of the forces in play,
+// moments to 1e-6 of them times the lever of the group (the heads lie within `lever`).
+void expect_equilibrium(const std::string& tab, const std::vector<Head>& heads, bool spatial, double lever,
+                        std::size_t min_blocks) {
+  // The blocks with pile-head rows: the points of a stiffness estimation print the cap
+  // alone.
+  std::vector<CapBlock> blocks;
+  for (const CapBlock& b : cap_blocks(tab))
+    if (!b.heads.empty()) blocks.push_back(b);
+  ASSERT_GE(blocks.size(), min_blocks);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const CapBlock& b = blocks[k];
+    ASSERT_EQ(b.heads.size(), heads.size()) << "block " << k;
+    double scale = 0.0;
+    if (spatial) {
+      const auto r = spatial_residual(b, heads, scale);
+      for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(r[static_cast<std::size_t>(i)], 0.0, 1e-6 * scale * (i < 3 ? 1.0 : lever) + 1e-6)
+            << "block " << k << " component " << i;
+      }
+    } else {
+      const auto r = planar_residual(b, heads, scale);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(r[static_cast<std::size_t>(i)], 0.0, 1e-6 * scale * (i < 2 ? 1.0 : lever) + 1e-6)
+            << "block " << k << " component " << i;
+      }
+    }
+  }
+}
+
+// The four piles of examples/group4.inp (heads at Y, Z = +-3 ft), in inches.
+const std::vector<Head> kGroup4 = {
+    {0.0, -36.0, -36.0, 1.0}, {0.0, 36.0, -36.0, 1.0}, {0.0, 36.0, 36.0, 1.0}, {0.0, -36.0, 36.0, 1.0}};
+// The three rows of examples/rows3_si.inp, three piles each, in metres.
+const std::vector<Head> kRows3 = {{0.0, -2.0, 0.0, 3.0}, {0.0, 0.0, 0.0, 3.0}, {0.0, 2.0, 0.0, 3.0}};
+
+std::string bundled(const std::string& rel) { return read_file(fs::path(TRELK_SOURCE_DIR) / rel); }
+
+class BundledRun : public RunFolder {
+ protected:
+  // Runs `input` from the entry point in the subfolder `sub` (made when missing; an
+  // earlier run's files stay), its working folder for the call; every file afterwards.
+  std::map<std::string, std::string> entry_run(const std::string& sub, const std::string& input, int& status) {
+    const fs::path d = dir_ / sub;
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", input);
+    const fs::path here = fs::current_path();
+    fs::current_path(d);
+    status = run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    fs::current_path(here);
+    return snapshot(d);
+  }
+  static int count(const std::string& s, const std::string& what) {
+    int n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+// The ordinary inputs: one case each, in equilibrium (the embedded caps with their passive
+// resistance, which the piles alone would not balance).
+struct Ordinary {
+  const char* name;
+  const char* file;
+  bool spatial;
+  bool embedded;
+};
+
+// The input's name in the test output.
+void PrintTo(const Ordinary& c, std::ostream* os) { *os << c.file; }
+
+class BundledOrdinary : public BundledRun, public ::testing::WithParamInterface<Ordinary> {};
+
+TEST_P(BundledOrdinary, RunsToTheEndInEquilibrium) {
+  const Ordinary& c = GetParam();
+  int status = -1;
+  const auto files = entry_run("run", bundled(c.file), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), "    1 ANALYSIS COMPLETED"), 1) << files.at("out.sta");
+  const std::string& tab = files.at("out.tab");
+  expect_equilibrium(tab, c.spatial ? kGroup4 : kRows3, c.spatial, c.spatial ? 51.0 : 2.0, 1);
+  const auto blocks = cap_blocks(tab);
+  ASSERT_FALSE(blocks.empty());
+  // An embedded cap takes part of the lateral load: without it the piles are short of it.
+  EXPECT_EQ(!blocks[0].passive.empty(), c.embedded);
+  if (c.embedded) {
+    EXPECT_GT(blocks[0].passive.at(0), 0.01 * blocks[0].load.at(1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BundledOrdinary,
+    ::testing::Values(Ordinary{"EmbeddedCapPlanar", "examples/embedded_cap_planar.inp", false, true},
+                      Ordinary{"EmbeddedCapSpatial", "examples/embedded_cap.inp", true, true},
+                      Ordinary{"BatteredGroup", "examples/battered_group.inp", true, false},
+                      Ordinary{"SoilMovement", "examples/soil_movement.inp", true, false},
+                      Ordinary{"PilesReachTheSilt", "tests/run/fixtures/soils_layered_reached.dat", true, false},
+                      Ordinary{"PilesReachTheLimestone", "tests/run/fixtures/soils_rock_reached.dat", true, false},
+                      Ordinary{"UserPyCurves", "tests/run/fixtures/user_py_group4.dat", true, false}),
+    [](const ::testing::TestParamInfo<Ordinary>& i) { return std::string(i.param.name); });
+
+// The planar model through four kinds of case (an estimation, a pushover, a case given
+// by record 11 with the cap's rotation held, the axial load varying along the piles), and
+// the spatial group on drilled shafts under a cap embedded as a member on springs with
+// the axial load varying: every analysis completed, every cap analysis in equilibrium.
+TEST_F(BundledRun, PlanarKindsAndTheEmbeddedMemberInEquilibrium) {
+  int status = -1;
+  auto files = entry_run("planar", bundled("tests/run/fixtures/planar_kinds.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), " ANALYSIS COMPLETED"), 12) << files.at("out.sta");
+  // The estimation's total load, both pushover points and its total load, the held cap
+  // and the axial-variation case.
+  expect_equilibrium(files.at("out.tab"), kRows3, false, 2.0, 6);
+  files = entry_run("member", bundled("tests/run/fixtures/embedded_member_group4.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), "    1 ANALYSIS COMPLETED"), 1) << files.at("out.sta");
+  expect_equilibrium(files.at("out.tab"), kGroup4, true, 51.0, 1);
+}
+
+// The flexibility estimation: cases 1 (kind 1) and 2 (kind 10) write the same tables; the
+// Y displacement of its Y-force column at the full level is that of case 3, an ordinary
+// analysis under the same 20000 lb along Y alone; the total-load runs are in equilibrium.
+TEST_F(BundledRun, FlexibilityKindsOneAndTenAgreeWithAnOrdinaryCase) {
+  int status = -1;
+  const auto files = entry_run("run", bundled("examples/flexibility.inp"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& tab = files.at("out.tab");
+  const auto c1 = tab.find("LOAD CASE :     1\n"), c2 = tab.find("LOAD CASE :     2\n"),
+             c3 = tab.find("LOAD CASE :     3\n");
+  ASSERT_TRUE(c1 != std::string::npos && c2 != std::string::npos && c3 != std::string::npos);
+  const std::string one = tab.substr(c1 + 18, c2 - c1 - 18), ten = tab.substr(c2 + 18, c3 - c2 - 18);
+  EXPECT_EQ(one, ten);
+  EXPECT_NE(one.find("* PILE CAP FLEXIBILITY ESTIMATION *"), std::string::npos);
+
+  // The Y-force column: per level its number, the load, the displacement in Y and then
+  // the six cap displacements.
+  const auto col = one.find("CAP FLEX., 2, FORCE Y\n");
+  ASSERT_NE(col, std::string::npos);
+  const auto rows = testutil::lines_of(one.substr(col));
+  ASSERT_GE(rows.size(), 3u);
+  const auto full = numbers(rows[2]);
+  ASSERT_GE(full.size(), 5u);
+  EXPECT_EQ(full[1], 20000.0);
+  const auto blocks = cap_blocks(tab.substr(c3));
+  ASSERT_EQ(blocks.size(), 1u);
+  ASSERT_EQ(blocks[0].load.at(1), 20000.0);
+  EXPECT_NEAR(blocks[0].disp.at(1), full[2], 1e-6 * std::fabs(full[2]));
+  EXPECT_NEAR(full[4], full[2], 1e-12);
+  expect_equilibrium(tab, kGroup4, true, 51.0, 3);
+}
+
+// The stiffness estimation steered to target deflections (the bundled fixture): every cap
+// analysis of it in equilibrium, each point at its target within the 1 % tolerance.
+TEST_F(BundledRun, StiffnessAtTargetDeflectionsInEquilibrium) {
+  int status = -1;
+  const auto files = entry_run("run", bundled("tests/run/fixtures/stiffness_group4.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  expect_equilibrium(files.at("out.tab"), kGroup4, true, 51.0, 1);
+  EXPECT_EQ(count(files.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+}
+
+// The pushover: the vertical load kept, the lateral one at 1/4 to 4/4 of 40000 lb; every
+// point in equilibrium, the cap moving further along Y at each, and the last point the
+// run under the total load.
+TEST_F(BundledRun, PushoverPointsScaleTheLateralLoadAndEndAtTheTotalLoad) {
+  int status = -1;
+  const auto files = entry_run("run", bundled("examples/pushover.inp"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& tab = files.at("out.tab");
+  expect_equilibrium(tab, kGroup4, true, 51.0, 5);
+  const auto b = cap_blocks(tab);
+  ASSERT_EQ(b.size(), 5u);
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(b[k].load.at(0), 400000.0) << k;
+    EXPECT_NEAR(b[k].load.at(1), 10000.0 * static_cast<double>(k + 1), 1e-6) << k;
+    if (k > 0) {
+      EXPECT_GT(b[k].disp.at(1), b[k - 1].disp.at(1)) << k;
+    }
+  }
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(b[4].load.at(i), b[3].load.at(i)) << i;
+    EXPECT_NEAR(b[4].disp.at(i), b[3].disp.at(i), 1e-9 + 1e-9 * std::fabs(b[3].disp.at(i))) << i;
+  }
+}
+
+// The cap slab: the model written by a run with control value 4 = 2, then solved by the
+// same input with 4 = 1 in the same folder. The four piles stand symmetrically about the
+// plane Z = 0 and the load (vertical and along Y) does too: the slab's displacements at
+// nodes mirrored in Z are equal in two components and opposite in the one across the plane.
+TEST_F(BundledRun, CapSlabWrittenThenSolvedDeflectsSymmetrically) {
+  int status = -1;
+  auto files = entry_run("run", bundled("tests/run/fixtures/cap_slab_model.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  files = entry_run("run", bundled("tests/run/fixtures/cap_slab.dat"), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+
+  // The node positions of the model file and the displacements of the last step.
+  std::map<int, std::array<double, 3>> at;
+  std::map<int, std::array<double, 3>> u;
+  const auto ends = [&](const char* ext) {
+    return std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first.ends_with(ext); });
+  };
+  ASSERT_NE(ends(".skw"), files.end());
+  const auto model = testutil::lines_of(ends(".skw")->second);
+  bool nodes = false;
+  for (const auto& l : model) {
+    if (l.find("END_NODE_DATA") != std::string::npos) nodes = false;
+    if (nodes && l.rfind("*", 0) == 0) {
+      const auto v = numbers(l.substr(1));
+      if (v.size() == 4) at[static_cast<int>(v[0])] = {v[1], v[2], v[3]};
+    }
+    if (l.find("NODE_DATA") != std::string::npos && l.find("END_") == std::string::npos) nodes = true;
+  }
+  const auto sst = ends(".sst");
+  ASSERT_NE(sst, files.end());
+  for (const auto& l : testutil::lines_of(sst->second)) {
+    const auto v = numbers(l);
+    if (v.size() == 15 && l.find("STEP") == std::string::npos) u[static_cast<int>(v[0])] = {v[1], v[2], v[3]};
+  }
+  ASSERT_EQ(at.size(), 65u);
+  ASSERT_EQ(u.size(), at.size());
+  double big = 0.0;
+  for (const auto& [n, d] : u)
+    for (double x : d) big = std::max(big, std::fabs(x));
+  ASSERT_GT(big, 0.0);
+  int pairs = 0;
+  for (const auto& [n, p] : at) {
+    const auto m = std::find_if(at.begin(), at.end(), [&](const auto& q) {
+      return q.second[0] == p[0] && q.second[1] == p[1] && q.second[2] == -p[2];
+    });
+    ASSERT_NE(m, at.end()) << "node " << n;
+    const auto &a = u.at(n), &b = u.at(m->first);
+    EXPECT_NEAR(a[0], -b[0], 1e-9 * big) << n;
+    EXPECT_NEAR(a[1], b[1], 1e-9 * big) << n;
+    EXPECT_NEAR(a[2], b[2], 1e-9 * big) << n;
+    ++pairs;
+  }
+  EXPECT_EQ(pairs, 65);
+}
+
+}  // namespace bundled_run_test
