@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/targetcheck.hpp"
 #include "capstiff/channels.hpp"
 #include "core/context.hpp"
 #include "core/converters.hpp"
@@ -135,8 +136,12 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);
+  // A point accepted outside its tolerance has the warning under its target line.
+  const bool missed = ctx.state.targethist.THMISSED == 1;
   TARGETOUT(ctx, kResultsFile, np, model, achieved, target, row);
+  if (missed) analysis::target_not_reached(ctx, kResultsFile);
   TARGETOUT(ctx, kSummaryFile, np, model, achieved, target, row);
+  if (missed) analysis::target_not_reached(ctx, kSummaryFile);
 
   static const io::Format load_title("(7X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
   static const io::Format disp_title("(7X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");

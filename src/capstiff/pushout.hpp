@@ -28,7 +28,9 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
 
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and
-// the displacement of its last analysis run. np is the number of point levels of `row`.
+// the displacement of its last analysis run. np is the number of point levels of `row`. A
+// point accepted outside its tolerance (THMISSED) has the warning "TARGET NOT REACHED"
+// with the value reached under each target line.
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
                 const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp);
 
