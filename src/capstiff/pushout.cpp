@@ -110,11 +110,19 @@ void PUSHBANNER(RunContext& ctx) {
 }
 
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp) {
+                 analysis::CapVecIn disp, double reached) {
+  // A point that stopped at part of its load says so under its step line: the values of
+  // its record belong to the level reached, the loads kept at their full value included.
+  static const io::Format partial(
+      "(5X,'** PARTIAL POINT **  SOLUTION AT ',F8.2,' % OF THE LOAD OF THE POINT',/,5X,21X,'ITS LOADS, THE KEPT "
+      "ONES INCLUDED, AND DISPLACEMENTS ARE THOSE OF THE LEVEL REACHED')");
   io::Units& u = ctx.run.units;
   const int n = dofs_of(model);
+  const bool part = reached < 1.0;
   io::write(u, kSummaryFile, step_line(), step, factor);
+  if (part) io::write(u, kSummaryFile, partial, 100.0 * reached);
   io::write(u, kResultsFile, step_line(), step, factor);
+  if (part) io::write(u, kResultsFile, partial, 100.0 * reached);
   io::write(u, kResultTables, table_step_line(), step, factor);
 
   static const io::Format cap("(6X,'* COMPUTATION ON PILE CAP *')");

@@ -22,9 +22,12 @@ namespace trelk::capstiff {
 void PUSHBANNER(RunContext& ctx);
 
 // The record of converged incremental point `step` run at load factor `factor`: the
-// equivalent concentrated load and the displacement of the cap at the origin.
+// equivalent concentrated load and the displacement of the cap at the origin. `reached` is
+// the fraction of the point's load the analysis reached (1 for a complete point); below 1
+// the two reports mark the point under its step line with the percentage reached and say
+// that its loads (the kept ones included) and displacements are those of that level.
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp);
+                 analysis::CapVecIn disp, double reached = 1.0);
 
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and
