@@ -290,9 +290,9 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
 }
 
 // The load cases and combinations of the status file with a run that did not reach its
-// whole load or its target. Status codes that do not count: 1 (the whole load reached), 5 (a degree of
-// freedom of a flexibility estimation without load, skipped) and 10 (a step of a
-// target-deflection control, which another run of the same point follows). An analysis
+// whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
+// (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
+// of a target-deflection control, which another run of the same point follows). An analysis
 // with a run line and no status line after it was cut short by the end of the run. Of
 // several such runs the first is shown.
 std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const fs::path& log) {

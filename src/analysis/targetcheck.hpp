@@ -1,6 +1,7 @@
 // What the spatial and the planar cap analysis share at the end of a run under the
 // target-deflection control: the check of the deflection reached against the point's
-// target, and the matrix block that heads the equivalent-stiffness file.
+// target, the warning and the status line of a target not reached, and the matrix block
+// that heads the equivalent-stiffness file.
 #pragma once
 
 #include <span>
