@@ -2,11 +2,13 @@
 // whole engine: a lateral force of 6000 kN along Y pushed by the factors 0.5, 1, 2 and 1.2
 // with the vertical 3000 kN kept at its full value. The larger points stop at part of
 // their load; the pushover records of the reports must say so and give the loads of the
-// level reached.
+// level reached, and the pile failures reported must be those of the states accepted.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,58 @@ TEST_F(PushoverPartialRun, PartialPointsAreMarkedWithTheLevelReached) {
       EXPECT_NEAR(load[1], 6000.0 * factors[k] * p, 6000.0 * factors[k] * 5e-5 + 1e-3) << name << " point " << k + 1;
     }
   }
+}
+
+// The same run: a pile failure is reported only for a state the analysis accepted. The
+// vertical piles stand 1.5 m either side of the origin along Y and Z, so that a pile head
+// of a reported cap state moves axially at most |UX| + 1.5 (|RY| + |RZ|); every "APPARENT
+// FAILURE" line of a point in the runtime log must stay within that of the point's
+// reported displacement (RESULTTABLES; 5 % for the last evaluation of a converged step,
+// made before its last increment). The attempts of the points that stopped at part of
+// their load had run pile heads some six times beyond.
+TEST_F(PushoverPartialRun, PileFailuresOnlyOfAcceptedStates) {
+  const std::string in = pushover_input();
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = run_whole("r", in, 1, status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+
+  // The reach of the pile heads at each point's reported displacement.
+  std::vector<double> reach;
+  {
+    const std::string& tab = files.at("out.tab");
+    for (std::size_t k = 1; k <= 4; ++k) {
+      char step[48];
+      std::snprintf(step, sizeof step, "        1   N:%5zu  FACTOR :", k);
+      const auto at = tab.find(step);
+      ASSERT_NE(at, std::string::npos) << k;
+      const auto d = tab.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *", at);
+      ASSERT_NE(d, std::string::npos);
+      const auto from = tab.find('\n', d) + 1;
+      const std::vector<double> u = numbers(tab.substr(from, tab.find('\n', from) - from));
+      ASSERT_EQ(u.size(), 6u);
+      reach.push_back(std::fabs(u[0]) + 1.5 * (std::fabs(u[4]) + std::fabs(u[5])));
+    }
+  }
+
+  // The runtime log of each point, up to the next point or the total-load run.
+  const std::string& log = files.at("out.log");
+  const std::regex fail("AX\\. DISP\\.= *([-0-9.E+]+)");
+  int lines = 0;
+  for (std::size_t k = 1; k <= 4; ++k) {
+    char head[64];
+    std::snprintf(head, sizeof head, "INCREMENTAL/PUSHOVER ANALYSIS, POINT :%5zu/", k);
+    const auto a = log.find(head);
+    ASSERT_NE(a, std::string::npos) << k;
+    auto b = log.find("INCREMENTAL/PUSHOVER ANALYSIS, POINT :", a + 1);
+    if (b == std::string::npos) b = log.find("ANALYSIS DUE TO TOTAL LOAD", a);
+    ASSERT_NE(b, std::string::npos);
+    const std::string seg = log.substr(a, b - a);
+    for (std::sregex_iterator it(seg.begin(), seg.end(), fail), end; it != end; ++it, ++lines)
+      EXPECT_LE(std::fabs(std::stod((*it)[1].str())), 1.05 * reach[k - 1] + 1e-4)
+          << "point " << k << ": " << (*it)[0];
+  }
+  EXPECT_GT(lines, 0);  // the complete points have failing piles of their own
 }
 
 }  // namespace
