@@ -254,7 +254,8 @@ std::vector<std::string> error_message(const fs::path& log) {
 
 // A line of the status file whose first word is a number is a status line; the number is
 // its code (1 the run reached the full load, 10 a step of a target-deflection control that
-// another run of the same point follows).
+// another run of the same point follows, 11 a target-deflection point accepted outside its
+// tolerance).
 bool status_code(const std::string& line, int& code) {
   std::istringstream in(line);
   std::string word;
@@ -289,9 +290,9 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
 }
 
 // The load cases and combinations of the status file with a run that did not reach its
-// whole load. Status codes that do not count: 1 (the whole load reached), 5 (a degree of
-// freedom of a flexibility estimation without load, skipped) and 10 (a step of a
-// target-deflection control, which another run of the same point follows). An analysis
+// whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
+// (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
+// of a target-deflection control, which another run of the same point follows). An analysis
 // with a run line and no status line after it was cut short by the end of the run. Of
 // several such runs the first is shown.
 std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const fs::path& log) {

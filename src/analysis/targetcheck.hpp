@@ -1,6 +1,7 @@
 // What the spatial and the planar cap analysis share at the end of a run under the
 // target-deflection control: the check of the deflection reached against the point's
-// target, and the matrix block that heads the equivalent-stiffness file.
+// target, the warning and the status line of a target not reached, and the matrix block
+// that heads the equivalent-stiffness file.
 #pragma once
 
 #include <span>
@@ -20,7 +21,20 @@ namespace trelk::analysis {
 // Otherwise state 2 and 3 become 0, state 1 stays, and true is returned: the run is
 // accepted and its stiffness output follows. A run without a degree of freedom or a
 // target to compare (both refused at input) is accepted.
+// The last allowed run (state 1) with an error beyond THTOLPCT percent is accepted all the
+// same, with THMISSED := 1 and the warning of target_not_reached on the runtime file;
+// every other checked run sets THMISSED := 0.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
+
+// The line "** WARNING **  TARGET NOT REACHED, VALUE REACHED = a unit , TARGET = t unit ,
+// ERROR(%) = e" on channel ch, from THACHIEVED, THTARGET and THDOF (the length unit for a
+// displacement, as on the target line of the point).
+void target_not_reached(RunContext& ctx, int ch);
+
+// The status line of an accepted run of the target control, once its stiffness output
+// is written: "    1 ANALYSIS COMPLETED", or "    11 TARGET NOT REACHED" when the point
+// was accepted outside its tolerance (THMISSED).
+void target_status_line(RunContext& ctx);
 
 // "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')" and the ndof rows of K (ndof x ndof, by
 // columns) on EQSTIFFFILE: 5 blanks and the values of the row in 19 columns with 5

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/targetcheck.hpp"
 #include "capstiff/channels.hpp"
 #include "core/context.hpp"
 #include "core/converters.hpp"
@@ -109,11 +110,19 @@ void PUSHBANNER(RunContext& ctx) {
 }
 
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp) {
+                 analysis::CapVecIn disp, double reached) {
+  // A point that stopped at part of its load says so under its step line: the values of
+  // its record belong to the level reached, the loads kept at their full value included.
+  static const io::Format partial(
+      "(5X,'** PARTIAL POINT **  SOLUTION AT ',F8.2,' % OF THE LOAD OF THE POINT',/,5X,21X,'ITS LOADS, THE KEPT "
+      "ONES INCLUDED, AND DISPLACEMENTS ARE THOSE OF THE LEVEL REACHED')");
   io::Units& u = ctx.run.units;
   const int n = dofs_of(model);
+  const bool part = reached < 1.0;
   io::write(u, kSummaryFile, step_line(), step, factor);
+  if (part) io::write(u, kSummaryFile, partial, 100.0 * reached);
   io::write(u, kResultsFile, step_line(), step, factor);
+  if (part) io::write(u, kResultsFile, partial, 100.0 * reached);
   io::write(u, kResultTables, table_step_line(), step, factor);
 
   static const io::Format cap("(6X,'* COMPUTATION ON PILE CAP *')");
@@ -135,8 +144,12 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);
+  // A point accepted outside its tolerance has the warning under its target line.
+  const bool missed = ctx.state.targethist.THMISSED == 1;
   TARGETOUT(ctx, kResultsFile, np, model, achieved, target, row);
+  if (missed) analysis::target_not_reached(ctx, kResultsFile);
   TARGETOUT(ctx, kSummaryFile, np, model, achieved, target, row);
+  if (missed) analysis::target_not_reached(ctx, kSummaryFile);
 
   static const io::Format load_title("(7X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
   static const io::Format disp_title("(7X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");

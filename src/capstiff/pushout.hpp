@@ -22,13 +22,18 @@ namespace trelk::capstiff {
 void PUSHBANNER(RunContext& ctx);
 
 // The record of converged incremental point `step` run at load factor `factor`: the
-// equivalent concentrated load and the displacement of the cap at the origin.
+// equivalent concentrated load and the displacement of the cap at the origin. `reached` is
+// the fraction of the point's load the analysis reached (1 for a complete point); below 1
+// the two reports mark the point under its step line with the percentage reached and say
+// that its loads (the kept ones included) and displacements are those of that level.
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp);
+                 analysis::CapVecIn disp, double reached = 1.0);
 
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and
-// the displacement of its last analysis run. np is the number of point levels of `row`.
+// the displacement of its last analysis run. np is the number of point levels of `row`. A
+// point accepted outside its tolerance (THMISSED) has the warning "TARGET NOT REACHED"
+// with the value reached under each target line.
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
                 const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp);
 

@@ -534,7 +534,7 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   NODECOPY2(ctx, st.SMOVE);
 
   SpatialSteps steps(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group);
-  return run_load_steps(ctx, st, steps);
+  return run_load_steps(ctx, st, steps, status);
 }
 
 void CAPSOLVE(RunContext& ctx, int& kind, int& /*index*/, int& status, std::span<double, 6> loadout,

@@ -573,7 +573,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
   w.delta = {h, h, kStepRot};
 
   PlanarSteps steps(w);
-  return run_load_steps(ctx, st, steps);
+  return run_load_steps(ctx, st, steps, status);
 }
 
 void CAPSOLVE2D(RunContext& ctx, int& kind, int& /*word*/, int& status, std::span<double, 3> loadout,

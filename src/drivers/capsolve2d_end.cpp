@@ -134,8 +134,6 @@ void no_converged_step(RunContext& ctx, int& status) {
 // load-case run). WRITEMODE is 0 on return.
 void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::span<double, 3> loadout,
                    std::span<double, 3> dispout) {
-  static const io::Format kCompleted("('    1 ANALYSIS COMPLETED')");
-
   ctx.state.pilecall.storemode = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     loadout[k] = st.FA[k];
@@ -167,7 +165,7 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
     file_error(ctx, "THE EQUIVALENT STIFFNESS FILE CANNOT BE WRITTEN", frec::EQSTIFFFILE, status);
     return;
   }
-  io::write(ctx.run.units, fch::STATUSFILE, kCompleted);
+  target_status_line(ctx);
 }
 
 // ---- Rows of the cap tables -------------------------------------------------------------

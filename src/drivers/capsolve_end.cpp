@@ -146,8 +146,6 @@ bool result_pass(RunContext& ctx, const CapLoopState& st, int& status);
 // load-case run).
 void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecIn load, CapVec loadout,
                    CapVec dispout) {
-  static const io::Format line1("('    1 ANALYSIS COMPLETED')");
-
   for (std::size_t k = 0; k < 6; ++k) {
     loadout[k] = load[k];
     dispout[k] = st.u[k];
@@ -167,7 +165,7 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
     return;
   }
   ctx.state.pilecall.storemode = 0;
-  io::write(ctx.run.units, kStatus, line1);
+  target_status_line(ctx);
 }
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------

@@ -1,7 +1,14 @@
 #include "drivers/loadsteps.hpp"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
+#include "drivers/capsolve_end.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
@@ -48,10 +55,70 @@ void smallest_step_warning(RunContext& ctx) {
 // the resolution of the level would repeat the level for ever.
 bool raises(double from, double dt) { return from + dt > from; }
 
+// The pile failures of an accepted state: the three failure counters of its last force
+// evaluation and the records that evaluation left on the warning scratch file.
+struct PileWarnings {
+  std::array<int, 3> counts{};
+  std::vector<std::string> lines;
+  bool held = true;  // false: the scratch file could not be read back
+};
+
+// The pile failures of the last force evaluation. The scratch file is read only when a
+// counter is set (the usual run has none).
+PileWarnings pile_warnings(RunContext& ctx) {
+  PileWarnings w;
+  int any = 0;
+  for (int k = 1; k <= 3; ++k) {
+    w.counts[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
+    any += std::max(ctx.state.pilestatus.failcount(k), 0);
+  }
+  if (any == 0) return w;
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Read) != 0) {
+    w.held = false;
+    return w;
+  }
+  for (std::string line; u.read_line(fch::WARNSCRATCH, line);) w.lines.push_back(line);
+  if (u.read_failed(fch::WARNSCRATCH)) w.held = false;
+  u.close(fch::WARNSCRATCH);
+  return w;
+}
+
+// The pile failures of the level reached put back for the endings, in place of those of
+// the rejected attempt that ended the loop: the counters, and the scratch file rewritten
+// with the kept records. False with the file-error status when the file cannot be
+// written or the kept records could not be read.
+bool put_back_pile_warnings(RunContext& ctx, const PileWarnings& w, int& status) {
+  int any = 0;
+  for (int k = 1; k <= 3; ++k) {
+    ctx.state.pilestatus.failcount(k) = w.counts[static_cast<std::size_t>(k - 1)];
+    any += std::max(w.counts[static_cast<std::size_t>(k - 1)], 0);
+  }
+  if (any == 0) return true;
+  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
+  if (!w.held) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK: " + path, status);
+    return false;
+  }
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
+    return false;
+  }
+  for (const std::string& line : w.lines) u.write_line(fch::WARNSCRATCH, line);
+  if (!u.close(fch::WARNSCRATCH)) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + path, status);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
+bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
   const double tol14 = ctx.run.numconst.tol14;
+  // The pile failures of the level reached (none before a step converged).
+  PileWarnings reached;
   ls = LoadSteps{};
   ls.DT = ctx.state.capctl.STEPFIRST;
   ls.TCUR = ls.DT;
@@ -61,6 +128,7 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
     if (end == StepEnd::Abort) return false;
     if (end == StepEnd::Converged) {
       model.keep_converged();
+      reached = pile_warnings(ctx);
       ls.START = ls.TCUR;
       if (ls.START < 1.0 && !raises(ls.START, ls.DT)) {
         // The step no longer moves the level on: the end on the smallest step.
@@ -89,6 +157,9 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model) {
         smallest_step_warning(ctx);
         ls.TCUR = kPastFullLoad;
         ls.SSTOP = kStepsSmallest;
+        // The endings report the pile failures of the state they report: the level
+        // reached, not the attempt that failed (whose piles may have run far off).
+        if (!put_back_pile_warnings(ctx, reached, status)) return false;
       }
     }
     if (!model.step_done(ls)) return false;

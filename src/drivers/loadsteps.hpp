@@ -81,7 +81,12 @@ class StepModel {
 // The load-step loop from the first step: ls starts afresh (STEPFIRST, level 0). Ends
 // when the level passes the full load (true), or at once when a step aborts or
 // step_done refuses (false). The warning of an end on the smallest step is written here.
-bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model);
+// After an end on the smallest step the pile failures that the endings report (the
+// FAILCOUNT counters and the records of WARNSCRATCH) are those of the last force
+// evaluation of the level reached, none when no step converged: never those of the
+// attempt that failed. A scratch file that cannot be read back or written then ends the
+// loop (false) with the file-error status in `status`.
+bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status);
 
 // The warning of a singular cap tangent (results and runtime file); the caller sets the
 // solver status.

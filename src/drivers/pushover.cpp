@@ -155,7 +155,8 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     dispout[k] = st.u[k];
   }
   if (ok) {
-    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout);
+    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout,
+                          partial ? st.START : 1.0);
     step_report(ctx, status, pass, report::ENVEWRP);
   }
   ctx.state.pilecall.storemode = 0;
@@ -202,7 +203,8 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     disp6[k] = st.U[k];
   }
   if (ok) {
-    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6);
+    capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6,
+                          partial ? st.START : 1.0);
     step_report(ctx, status, pass, report::ENVEWR2DP);
   }
   ctx.state.pilecall.storemode = 0;

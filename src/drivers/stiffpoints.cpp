@@ -188,6 +188,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       }
       io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, t.THLOADF);
       t.THSTATE = state_before_run(L, runs, basis);
+      t.THMISSED = 0;
 
       analyse(ctx, v.load, status);
       if (status != 0) return;

@@ -48,6 +48,56 @@ TEST_F(PushOut, SpatialPoundsMatchesTemplates) {
   EXPECT_EQ(contents(kSummary), fixture("pushout_spatial_16.txt"));
 }
 
+// A point that stopped at 71.875 % of its load: under its step line on both reports the
+// mark with the percentage (F8.2 of 71.875) and the note that its loads, the kept ones
+// included, are those of the level reached; the rest of the record and RESULTTABLES as for
+// a complete point.
+TEST_F(PushOut, PartialPointIsMarkedUnderItsStepLine) {
+  us_units(true);
+  PUSHOVEROUT(ctx, 2, 3, 0.75, kLoad2d, kDisp2d, 0.71875);
+  const std::vector<std::string> whole = trelk::testutil::lines_of(fixture("pushout_planar_kips_16.txt"));
+  ASSERT_GE(whole.size(), 2u);
+  std::vector<std::string> want(whole.begin(), whole.begin() + 2);
+  want.push_back("     ** PARTIAL POINT **  SOLUTION AT    71.88 % OF THE LOAD OF THE POINT");
+  want.push_back(std::string(26, ' ') +
+                 "ITS LOADS, THE KEPT ONES INCLUDED, AND DISPLACEMENTS ARE THOSE OF THE LEVEL REACHED");
+  want.insert(want.end(), whole.begin() + 2, whole.end());
+  EXPECT_EQ(lines(kResults), want);
+  EXPECT_EQ(lines(kSummary), want);
+  EXPECT_EQ(contents(kTables), fixture("pushout_planar_14.txt"));
+}
+
+// A point whose last allowed run was accepted outside the tolerance: the warning with the
+// value reached, its target and the error (|0.15 - 0.125| / 0.125 = 20 %) under the target
+// line of both reports; nothing else changes.
+TEST_F(PushOut, StepRecordOfATargetNotReached) {
+  us_units(true);
+  PointRow row;
+  row(1) = 0.5;
+  row(2) = 1.0;
+  row(3) = 1.0;  // based on target deflection
+  row(4) = 1.0;  // displacement X
+  row(5) = 0.25;
+  auto& th = ctx.state.targethist;
+  th.THMISSED = 1;
+  th.THDOF = 1;
+  th.THACHIEVED = 0.15;
+  th.THTARGET = 0.125;
+  CAPSTEPOUT(ctx, 2, 3, 1, 0.5, 0.15, 0.125, row, kLoad3d, kDisp3d);
+  const std::string warning =
+      "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.15000 IN , TARGET =      0.12500 IN , "
+      "ERROR(%) =    20.0000";
+  const auto r = lines(kResults);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[0], "       DISPLACEMENT X,  TARGET =      0.12500 IN , COMPUTED =      0.15000 IN ");
+  EXPECT_EQ(r[1], warning);
+  EXPECT_EQ(r[2].substr(0, 7), "   LOAD");
+  const auto s = lines(kSummary);
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[3], warning);
+  EXPECT_EQ(contents(kTables), fixture("capstep_spatial_14.txt"));
+}
+
 // The point record of a stiffness estimation at points based on the target deflection:
 // FACTOR is the level handed in; the target line on both reports.
 TEST_F(PushOut, StepRecordSpatialTarget) {

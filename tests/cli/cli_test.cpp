@@ -335,6 +335,31 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
   EXPECT_TRUE(fs::exists(dir_ / "slab" / "slab-case2.slt"));
 }
 
+// A stiffness estimation whose target can never be reached (the case's Y force is 0 and
+// only Y is scaled): the run completes with status 0, and trelk lists the case with the
+// first point whose last run was accepted outside the tolerance, its status line 11 and the
+// count of such runs among the case's three (two points and the total load).
+TEST_F(Cli, ListsAPointWhoseTargetIsNotReached) {
+  std::string in = read_file(kExample);
+  const std::string settings = "\n1 0 0 0 0 0 0 0\n";
+  const std::string load = "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  ASSERT_NE(in.find(settings), std::string::npos);
+  ASSERT_NE(in.find(load), std::string::npos);
+  in.replace(in.find(load), load.size(),
+             "400000.0 0.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n1.0\n2\n1\n1\n");
+  in.replace(in.find(settings), settings.size(), "\n1 11 0 0 0 0 0 0\n");
+  put("target.dat", in);
+  EXPECT_EQ(run_trelk(dir_, {"target.dat"}), 0);
+  const std::string o = out();
+  const auto listed = o.find("\nnot completed: LOAD CASE :     1  ");
+  ASSERT_NE(listed, std::string::npos) << o;
+  const std::string line = o.substr(listed + 1, o.find('\n', listed + 1) - listed - 1);
+  EXPECT_NE(line.find(": STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000: 11 TARGET NOT REACHED (2 of 3 runs)"),
+            std::string::npos)
+      << line;
+  EXPECT_NE(o.find("\n1 load case(s) or combination(s) not completed"), std::string::npos) << o;
+}
+
 TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {
   const std::string input = read_file(kExample);
   put("case.res", input);

@@ -607,10 +607,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.5500 TARGET DEF.:     -0.5000 "
                         "ERROR(%):     10.0000\n",
                         "    10 ANALYSIS COMPLETED\n", 2, false},
+        TargetStateCase{"LastAllowedRunWithinTolerance", 1, 0.5, 0.49,
+                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5000 TARGET DEF.:"
+                        "      0.4900 ERROR(%):      2.0408\n",
+                        "    1 ANALYSIS COMPLETED\n", 1, true},
+        // accepted all the same, outside the tolerance: the warning with the value
+        // reached, and the status line of a target not reached
         TargetStateCase{"LastAllowedRun", 1, 0.55, 0.5,
                         "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
-                        "      0.5000 ERROR(%):     10.0000\n",
-                        "    1 ANALYSIS COMPLETED\n", 1, true}),
+                        "      0.5000 ERROR(%):     10.0000\n"
+                        "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.55000 IN , TARGET =      0.50000 "
+                        "IN , ERROR(%) =    10.0000\n",
+                        "    11 TARGET NOT REACHED\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The layout of the file: the case line, the title, six rows of 5 blanks and six fields of

@@ -4,6 +4,8 @@
 // apart from the timing lines and the thread fields of the progress records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <regex>
@@ -152,6 +154,67 @@ TEST_F(FlexibilityRunWhole, PlanarKindOneTwoLevelsOneAndEightProcessors) {
   for (const auto& [name, text] : one) {
     EXPECT_EQ(without_procs(eight.at(name)), without_procs(text)) << name;
   }
+}
+
+
+// The planar input with a lateral force of 1,000,000 lb: the second degree of freedom
+// stops at part of its load (its halved steps fail on the way), and so does the total
+// load. A pile failure is reported only for a state the analysis accepted: the axial
+// displacement of every "APPARENT FAILURE" line of a run must be one that a pile head
+// reaches at a reported cap state, whose vertical piles stand in rows 3 ft (36 in) either
+// side of the origin, so that their heads move UX + 36 RZ and UX - 36 RZ, at most |UX| +
+// 36 |RZ|. (The attempts that failed had run the heads beyond 19 in while the states
+// reported stay below 2.1 in.)
+TEST_F(FlexibilityRunWhole, PlanarPileFailuresOnlyOfAcceptedStates) {
+  std::string in = flexibility_input(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "planar_rows2.dat");
+  const std::string load = "400000.0 20000.0 10000.0 ";
+  ASSERT_NE(in.find(load), std::string::npos);
+  in.replace(in.find(load), load.size(), "400000.0 1000000.0 10000.0 ");
+  int s = -1;
+  const auto files = run_in("f", 1, s, in);
+  ASSERT_EQ(s, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto p22 = sta.find("      DOF :     2 POINT :     2\n");
+  ASSERT_NE(p22, std::string::npos) << sta;
+  EXPECT_EQ(sta.compare(p22 + 32, 19, "    2 SOLUTION AT  "), 0) << sta;
+
+  // Each run's segment of the results report: the DOF blocks, then the run under the
+  // total load up to its pile tables.
+  const std::string& res = files.at("out.res");
+  std::vector<std::size_t> cuts;
+  for (auto at = res.find("     DOF   : "); at != std::string::npos; at = res.find("     DOF   : ", at + 1))
+    cuts.push_back(at);
+  const auto total = res.find("* ANALYSIS DUE TO TOTAL LOAD *");
+  ASSERT_NE(total, std::string::npos);
+  cuts.push_back(total);
+  cuts.push_back(res.find("* TABLE M *", total));
+  ASSERT_EQ(cuts.size(), 5u);
+  const std::regex fail("AX\\. DISP\\.= *([-0-9.E+]+)");
+  int states = 0;
+  for (std::size_t b = 0; b + 1 < cuts.size(); ++b) {
+    const std::string seg = res.substr(cuts[b], cuts[b + 1] - cuts[b]);
+    // The reported cap states: the displacement lines of the flexibility table (three
+    // numbers under a row of the level), or the line under the TABLE L heading.
+    double reach = 0.0;
+    std::istringstream is(seg);
+    std::string line, prev;
+    while (std::getline(is, line)) {
+      std::istringstream row(line);
+      std::vector<double> v;
+      for (double x; row >> x;) v.push_back(x);
+      const bool table_l = prev.find("VERTICAL,IN") != std::string::npos;
+      const bool level = prev.find_first_not_of(" 0123456789.E+-") == std::string::npos && !prev.empty() &&
+                         line.rfind("                        ", 0) == 0;
+      if (v.size() == 3 && (table_l || level)) {
+        reach = std::max(reach, std::fabs(v[0]) + 36.0 * std::fabs(v[2]));
+        ++states;
+      }
+      prev = line;
+    }
+    for (std::sregex_iterator it(seg.begin(), seg.end(), fail), end; it != end; ++it)
+      EXPECT_LE(std::fabs(std::stod((*it)[1].str())), reach * 1.001 + 1e-4) << "run " << b + 1 << ": " << (*it)[0];
+  }
+  EXPECT_EQ(states, 7);  // two levels of each degree of freedom and the total load
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +16,10 @@
 
 #include "common/fixture_util.hpp"
 #include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
+#include "model/filenames.hpp"
 
 namespace loadstepstest {
 namespace {
@@ -36,6 +40,7 @@ struct Scripted final : StepModel {
   std::vector<double> fail;
   std::function<StepEnd(const LoadSteps&)> end;  // when set, decides instead of `fail`
   std::function<bool(const LoadSteps&)> done;    // when set, the answer of step_done
+  std::function<void(const LoadSteps&)> piles;   // when set, the pile failures of the step's evaluation
   std::vector<std::pair<int, double>> steps;     // (step number, level) of every step
   double u = 0.0, u_step = 0.0;                  // "displacement": the level, kept at convergence
   int backs = 0;
@@ -45,6 +50,7 @@ struct Scripted final : StepModel {
     steps.emplace_back(ls.step, ls.TCUR);
     u_step = ls.TCUR;
     kept.last = ls.TCUR;
+    if (piles) piles(ls);
     if (end) return end(ls);
     for (double f : fail) {
       if (std::fabs(ls.TCUR - f) < 1e-12) return StepEnd::Failed;
@@ -78,7 +84,7 @@ class LoadStepsTest : public ::testing::Test {
     ctx.reset();
     tu::remove_dir(dir_);
   }
-  bool run() { return an::run_load_steps(*ctx, ls, m); }
+  bool run() { return an::run_load_steps(*ctx, ls, m, status); }
   std::string text(int ch) {
     ctx->run.units.flush(ch);
     return tu::read_file(tu::channel_path(dir_, ch, ".out"));
@@ -98,6 +104,7 @@ class LoadStepsTest : public ::testing::Test {
   std::unique_ptr<RunContext> ctx;
   LoadSteps ls;
   Scripted m;
+  int status = 0;
 };
 
 // A first step of 0.3 gives the levels 0.3, 0.6, 0.9 and exactly 1.0 (the fourth step
@@ -234,6 +241,84 @@ TEST_F(LoadStepsTest, NoConvergedLevel) {
   EXPECT_EQ(ls.step, 0);
   EXPECT_EQ(ls.TCUR, 1.5);
   EXPECT_TRUE(an::no_step_converged(ls));
+}
+
+// The pile failures that the endings report after an end on the smallest step are those
+// of the level reached, not those of the attempt that failed: the counters and the
+// records of the warning scratch file as the last evaluation of the level reached left
+// them, nothing when no level converged. A loop that ends on the full load keeps those
+// of its last evaluation. Each evaluation below writes, as the iterations do, the
+// scratch file afresh: one bearing failure and one more per 0.3 of the level, a pull-out failure
+// from 0.4 on, each as its three records naming the level.
+struct FailureCase {
+  const char* label;
+  std::vector<double> fail;  // levels whose steps fail
+  std::array<int, 3> counts;
+  const char* level;  // the level the kept records name ("" for none)
+};
+
+class PileFailures : public LoadStepsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PileFailures, AreThoseOfTheLevelReported) {
+  const FailureCase& c = GetParam();
+  const std::string scratch = dir_ + "/warn.scr";
+  ctx->run.filenames.records(trelk::model::frec::WARNSCRATCH) = scratch;
+  m.fail = c.fail;
+  m.piles = [&](const LoadSteps& s) {
+    auto& u = ctx->run.units;
+    ASSERT_EQ(u.open(fch::WARNSCRATCH, scratch, trelk::io::Access::Write), 0);
+    char lvl[16];
+    std::snprintf(lvl, sizeof lvl, "%.4f", s.TCUR);
+    const int bearing = 1 + static_cast<int>(s.TCUR / 0.3 + 1e-9), pullout = s.TCUR >= 0.4 ? 1 : 0;
+    for (int k = 0; k < bearing + pullout; ++k) {
+      u.write_line(fch::WARNSCRATCH, "");
+      u.write_line(fch::WARNSCRATCH, std::string(k < bearing ? "BEARING AT " : "PULL OUT AT ") + lvl);
+      u.write_line(fch::WARNSCRATCH, "  AX. DISP.");
+    }
+    u.close(fch::WARNSCRATCH);
+    ctx->state.pilestatus.failcount(1) = bearing;
+    ctx->state.pilestatus.failcount(2) = pullout;
+    ctx->state.pilestatus.failcount(3) = 0;
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(status, 0);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(ctx->state.pilestatus.failcount(k), c.counts[static_cast<std::size_t>(k - 1)]) << k;
+  const int n = c.counts[0] + c.counts[1] + c.counts[2];
+  if (n == 0) return;  // the endings read nothing from the file
+  const std::vector<std::string> lines = tu::lines_of(tu::read_file(scratch));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(3 * n));
+  for (int k = 0; k < n; ++k) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(3 * k + 1)],
+              std::string(k < c.counts[0] ? "BEARING AT " : "PULL OUT AT ") + c.level);
+    EXPECT_EQ(lines[static_cast<std::size_t>(3 * k + 2)], "  AX. DISP.");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LoadSteps, PileFailures,
+    ::testing::Values(FailureCase{"SmallestStepAfterALevel", {0.6, 0.45}, {2, 0, 0}, "0.3000"},
+                      FailureCase{"NoLevelReached", {0.3, 0.15}, {0, 0, 0}, ""},
+                      FailureCase{"FullLoad", {}, {4, 1, 0}, "1.0000"}),
+    [](const auto& i) { return std::string(i.param.label); });
+
+// A scratch file that cannot be written when the failures of the level reached are put
+// back ends the loop with the file error, not with the records of the failed attempt.
+TEST_F(LoadStepsTest, PileFailuresThatCannotBePutBackEndTheLoopWithTheFileError) {
+  const std::string scratch = dir_ + "/warn.scr";
+  ctx->run.filenames.records(trelk::model::frec::WARNSCRATCH) = scratch;
+  m.fail = {0.6, 0.45};
+  m.piles = [&](const LoadSteps& s) {
+    ASSERT_EQ(ctx->run.units.open(fch::WARNSCRATCH, scratch, trelk::io::Access::Write), 0);
+    ctx->run.units.write_line(fch::WARNSCRATCH, "W");
+    ctx->run.units.close(fch::WARNSCRATCH);
+    ctx->state.pilestatus.failcount(1) = 1;
+    // after the last attempt the file can no longer be replaced
+    if (s.TCUR < 0.5 && s.TCUR > 0.4) ctx->run.filenames.records(trelk::model::frec::WARNSCRATCH) = dir_ + "/no/such.scr";
+  };
+  EXPECT_FALSE(run());
+  EXPECT_EQ(status, trelk::kStatusFileError);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("THE WARNING SCRATCH FILE CANNOT BE OPENED: "), std::string::npos);
 }
 
 // A step that aborts, or a refusal after a step, ends the loop at once.

@@ -357,6 +357,7 @@ TEST_F(PushoverEnding, SpatialFullLoad) {
   EXPECT_TRUE(has_line(fch::RESULTSFILE, "       N:    2  FACTOR :    0.5000"));
   EXPECT_TRUE(has_line(fch::RESULTTABLES, "        1   N:    2  FACTOR :    0.5000"));
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("COULD NOT GET SOLUTION"), std::string::npos);
+  EXPECT_EQ(text(fch::RESULTSFILE).find("PARTIAL POINT"), std::string::npos);
   // The loads along the pile are left as the last iteration had them.
   EXPECT_EQ(dload_in_pass, 3.0);
 }
@@ -381,6 +382,9 @@ TEST_F(PushoverEnding, SpatialPartialSolutionReportsTheLevelReached) {
   EXPECT_EQ(workz_in_pass, -1.0);
   EXPECT_NE(text(fch::RUNTIMEFILE).find("  RESULTS ARE FOR    50.00% OF THE TOTAL LOAD"), std::string::npos);
   EXPECT_EQ(reports, 1);
+  // The point's record is marked with the level reached.
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE})
+    EXPECT_TRUE(has_line(ch, "     ** PARTIAL POINT **  SOLUTION AT    50.00 % OF THE LOAD OF THE POINT")) << ch;
 }
 
 // No converged step, either way: the failure ending, no result pass, no report.
@@ -507,6 +511,8 @@ TEST_F(PushoverEnding, PlanarPartialSolution) {
   EXPECT_EQ(lines(fch::STATUSFILE), std::vector<std::string>{"    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD"});
   EXPECT_EQ((std::array<double, 3>{loadout[0], loadout[1], loadout[2]}), (std::array<double, 3>{5, 10, 15}));
   EXPECT_EQ(dload_in_pass, 2.0);
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE})
+    EXPECT_TRUE(has_line(ch, "     ** PARTIAL POINT **  SOLUTION AT    50.00 % OF THE LOAD OF THE POINT")) << ch;
 }
 
 TEST_F(PushoverEnding, PlanarConstrainedTakesTheResistingForce) {

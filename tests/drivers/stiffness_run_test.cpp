@@ -110,6 +110,9 @@ TEST_F(StiffnessRunWhole, TargetOnYSpatialOneAndEightProcessors) {
   ASSERT_NE(p2, std::string::npos);
   EXPECT_NE(sta.find("ITER :     1 FACTOR :      1.00000", p2), std::string::npos) << sta;
   EXPECT_EQ(sta.find("    3 NO CONVERGENCE"), std::string::npos);
+  // Both targets reached: no warning of a target missed anywhere.
+  for (const char* name : {"out.sta", "out.res", "out.sum", "out.log"})
+    EXPECT_EQ(one.at(name).find("TARGET NOT REACHED"), std::string::npos) << name;
 
   // The report line of each point: target and computed deflection within the tolerance.
   const std::string& res = one.at("out.res");
@@ -128,6 +131,67 @@ TEST_F(StiffnessRunWhole, TargetOnYSpatialOneAndEightProcessors) {
   EXPECT_EQ(count(dmp, "     POINT="), 2);
   EXPECT_EQ(count(dmp, "     NPILES=    4"), 2);
   EXPECT_NE(res.find("* ANALYSIS DUE TO TOTAL LOAD *"), std::string::npos);
+}
+
+// A target that can never be reached: the case's Y force is 0 and only the controlled
+// component (Y) is scaled, so every run of a point carries the same load, that of the
+// total-load run (the other components at their full value), and reaches the same Y
+// deflection, far from the target of 0.02 in per unit level. The last of the three runs
+// of each point is accepted all the same: its status line says "TARGET NOT REACHED"
+// (not completed), and the log and both reports warn with the value reached, which is
+// the Y displacement of the total-load run and lies outside the 1 % tolerance.
+TEST_F(StiffnessRunWhole, UnreachableTargetIsMarkedNotCompleted) {
+  std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n1.0\n3\n1\n1\n");
+  const std::string load = "\n400000.0 20000.0 10000.0 ";
+  ASSERT_NE(in.find(load), std::string::npos);
+  in.replace(in.find(load), load.size(), "\n400000.0 0.0 10000.0 ");
+  int s = -1;
+  const auto files = without_timing(run_in("t", 1, s, in));
+  ASSERT_EQ(s, 0) << files.at("out.log");
+
+  const std::string& sta = files.at("out.sta");
+  const auto at = sta.find("LOAD CASE :     1\n");
+  ASSERT_NE(at, std::string::npos);
+  std::vector<std::string> status;
+  std::istringstream is(sta.substr(at));
+  for (std::string line; std::getline(is, line);)
+    if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') < 6) status.push_back(line);
+  EXPECT_EQ(status, (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    10 ANALYSIS COMPLETED",
+                                              "    11 TARGET NOT REACHED", "    10 ANALYSIS COMPLETED",
+                                              "    10 ANALYSIS COMPLETED", "    11 TARGET NOT REACHED",
+                                              "    1 ANALYSIS COMPLETED"}))
+      << sta;
+
+  // The Y displacement of the total-load run: the last cap displacement of RESULTTABLES.
+  const std::string& tab = files.at("out.tab");
+  const auto d = tab.rfind("* DISPLACEMENT OF PILE CAP AT ORIGIN *");
+  ASSERT_NE(d, std::string::npos);
+  std::istringstream row(tab.substr(tab.find('\n', d) + 1));
+  double ux = 0.0, uy = 0.0;
+  ASSERT_TRUE(row >> ux >> uy);
+  ASSERT_NE(uy, 0.0);
+
+  const std::regex target("DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN \n"
+                          "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED, VALUE REACHED = *([-0-9.E+]+) IN , "
+                          "TARGET = *([-0-9.E+]+) IN , ERROR\\(%\\) = *([0-9.]+)\n");
+  const double targets[] = {0.01, 0.02};
+  for (const char* name : {"out.res", "out.sum"}) {
+    const std::string& rep = files.at(name);
+    int points = 0;
+    for (std::sregex_iterator it(rep.begin(), rep.end(), target), end; it != end; ++it, ++points) {
+      ASSERT_LT(points, 2) << name;
+      const double t = std::stod((*it)[1].str()), reached = std::stod((*it)[3].str());
+      EXPECT_DOUBLE_EQ(t, targets[points]) << name;
+      EXPECT_EQ((*it)[2].str(), (*it)[3].str()) << name;
+      EXPECT_NEAR(reached, uy, 1e-5 * std::fabs(uy)) << name;
+      EXPECT_GT(std::fabs(reached - t), 0.01 * t) << name;
+      EXPECT_NEAR(std::stod((*it)[5].str()), 100.0 * std::fabs(reached - t) / t, 1e-3) << name;
+    }
+    EXPECT_EQ(points, 2) << name << "\n" << rep;
+  }
+  EXPECT_EQ(count(files.at("out.log"), "** WARNING **  TARGET NOT REACHED, VALUE REACHED ="), 2);
+  // Each point is still reported with its equivalent stiffness.
+  EXPECT_EQ(count(files.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
 }
 
 // The planar input of the run tests as an estimation based on the total applied load:
