@@ -2,13 +2,14 @@
 //
 //   trelk [-d DIR] [--] INPUT
 //
-// prepares a run folder (by default beside INPUT, named after it), writes Names.dat
-// there with the names of every file of the run derived from INPUT's name, runs ITRELK
-// in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
-// request, and at the end prints the end message, the message of an input or file error
-// as the runtime log holds it, the load cases and combinations whose
-// status lines say they did not reach their whole load, and the report files written. The
-// exit status is the run's status.
+// checks that INPUT is a regular file, prepares a run folder (by default beside INPUT,
+// named after it) under the folder's lock, writes Names.dat there with the names of every
+// file of the run derived from INPUT's name, runs ITRELK in that folder, shows the
+// progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
+// end message, the reason of an error as the runtime log holds it, the load cases and
+// combinations whose status lines say they did not reach their whole load (and apart those
+// not analysed on purpose), and the report files written; text from the run's files is
+// printed with its control characters escaped. The exit status is the run's status.
 #include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
@@ -122,7 +123,7 @@ void usage(std::FILE* out) {
                "  105      an internal error of the engine (a fault to report)\n"
                "  106      the finite-element solution of the cap slab failed (NAME.slt)\n"
                "  107      another run holds the run folder\n"
-               "(README.md, \"The host program trelk\", has the table); and trelk's own:\n"
+               "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
                "  64       wrong usage\n"
                "  66       INPUT missing or not a regular file\n"
                "  73       the run folder cannot be prepared, or another run is using it\n");
