@@ -469,7 +469,8 @@ TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
   const Proc first = start(dir_, {"-d", "run", "pile.inp"});
   ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/Names.dat")); }));
   held.host_ready();
-  ASSERT_TRUE(wait_until([&] { return file("run/pile.prg").find("ANALYSIS STARTED") != std::string::npos; }));
+  // The summary scratch is the last file the engine opens before its first poll.
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/pile.sms")); }));
   const auto during = snapshot(path("run"));
 
   fs::create_directory(path("second"));
