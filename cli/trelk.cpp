@@ -2,19 +2,22 @@
 //
 //   trelk [-d DIR] [--] INPUT
 //
-// prepares a run folder (by default beside INPUT, named after it), writes Names.dat
-// there with the names of every file of the run derived from INPUT's name, runs ITRELK
-// in that folder, shows the progress while the run goes, turns Ctrl-C into a stop
-// request, and at the end prints the end message, the message of an input or file error
-// as the runtime log holds it, the load cases and combinations whose
-// status lines say they did not reach their whole load, and the report files written. The
-// exit status is the run's status.
+// checks that INPUT is a regular file, prepares a run folder (by default beside INPUT,
+// named after it) under the folder's lock, writes Names.dat there with the names of every
+// file of the run derived from INPUT's name, runs ITRELK in that folder, shows the
+// progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
+// end message, the reason of an error as the runtime log holds it, the load cases and
+// combinations whose status lines say they did not reach their whole load (and apart those
+// not analysed on purpose), and the report files written; text from the run's files is
+// printed with its control characters escaped. The exit status is the run's status.
 #include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -95,19 +98,35 @@ void usage(std::FILE* out) {
                "\n"
                "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
                "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
-               "At the end the end message, the message of an input or file error as the\n"
-               "runtime log NAME.log holds it, the load cases and combinations that did\n"
-               "not reach their whole load (from the status file NAME.sta) and the report\n"
-               "files written are printed.\n"
+               "At the end the end message, the reason of an error as the runtime log\n"
+               "NAME.log gives it, the load cases and combinations that did not reach\n"
+               "their whole load and those the input asks not to analyse (from the status\n"
+               "file NAME.sta) and the report files written are printed.\n"
+               "\n"
+               "One run at a time in a run folder: trelk and the engine lock the file\n"
+               "trelk.lock there, and a second run on a busy folder changes nothing.\n"
                "\n"
                "options:\n"
                "  -d DIR   use DIR as the run folder (also -dDIR)\n"
                "  -h       show this help (also --help)\n"
                "  --       end of the options (for an INPUT whose name starts with -)\n"
                "\n"
-               "exit status: the status of the run (0 completed, 4 stopped, other values\n"
-               "an analysis error, 101 and up the engine's own failures); 64 wrong usage,\n"
-               "66 INPUT missing, 73 the run folder cannot be prepared.\n");
+               "exit status: the status of the run, whose end message is in NAME.log:\n"
+               "  0        completed (some load cases may still be listed as not completed)\n"
+               "  4        stopped on request (Ctrl-C)\n"
+               "  3, 13, 21 to 36\n"
+               "           an analysis error: the end message and the log say which\n"
+               "  101      the engine ran out of memory\n"
+               "  102      a file of the run cannot be opened, read or written\n"
+               "  103      an error in the input data file (the log names the line)\n"
+               "  104      an iterative march did not settle\n"
+               "  105      an internal error of the engine (a fault to report)\n"
+               "  106      the finite-element solution of the cap slab failed (NAME.slt)\n"
+               "  107      another run holds the run folder\n"
+               "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
+               "  64       wrong usage\n"
+               "  66       INPUT missing or not a regular file\n"
+               "  73       the run folder cannot be prepared, or another run is using it\n");
 }
 
 std::string read_all(const fs::path& p) {
@@ -145,6 +164,60 @@ std::string trim(const std::string& s) {
   if (b == std::string::npos) return std::string();
   const auto e = s.find_last_not_of(" \t");
   return s.substr(b, e - b + 1);
+}
+
+// Text of the run's files (the input's lines as the runtime log quotes them, case names)
+// as the console may show it: every control character and every byte that is not part
+// of a well-formed UTF-8 character is written as \xHH, so that no input can move the
+// cursor, retitle or clear the terminal, or dump raw bytes on it. Well-formed characters
+// (accents, symbols) pass unchanged, C1 controls (U+0080 to U+009F) excepted; the files
+// keep the text as read.
+std::string visible(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  const auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n;) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7f) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    // The length of a well-formed sequence starting here (0 when it is not one): no
+    // overlong form, no surrogate, nothing above U+10FFFF.
+    std::size_t len = 0;
+    const auto cont = [&](std::size_t k) { return i + k < n && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    const unsigned char c1 = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if (c >= 0xC2 && c <= 0xDF && cont(1)) {
+      len = 2;
+      if (c == 0xC2 && c1 < 0xA0) len = 0;  // a C1 control
+    } else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      len = 3;
+      if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0)) len = 0;
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      len = 4;
+      if ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90)) len = 0;
+    }
+    if (len == 0) {
+      escape(c);
+      ++i;
+      continue;
+    }
+    out.append(s, i, len);
+    i += len;
+  }
+  return out;
 }
 
 // The progress record as one line: its non-empty lines, trimmed, joined.
@@ -227,10 +300,25 @@ std::vector<std::string> end_message(const fs::path& log) {
   return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
 }
 
-// The message of the error that ended the run, as the runtime log holds it: from the
-// last line that opens an error message ("**** INPUT ERROR ****", "**** FILE ERROR ****",
-// "**** FATAL ERROR ****") to the end message, without the empty lines around it. Empty
-// when the log holds no such message.
+// A heading line of a message in the runtime log: "**** INPUT ERROR ****",
+// "**** FILE ERROR ****", "**** FATAL ERROR ****", "**** WARNING ****", ...
+bool message_heading(const std::string& line) {
+  const std::string t = trim(line);
+  return t.size() > 8 && t.rfind("****", 0) == 0 && t.compare(t.size() - 4, 4, "****") == 0 &&
+         t.find_first_not_of('*') != std::string::npos;
+}
+
+bool error_heading(const std::string& line) {
+  const std::string t = trim(line);
+  return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
+}
+
+// The reason of the error that ended the run, as the runtime log holds it, without the
+// empty lines around it; empty when the log gives none. It is the last error message
+// ("**** INPUT ERROR ****", "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the
+// end message, or else the message that stands right above the end message (an analysis
+// error's warning, such as a depth beyond the extent of an input curve): its heading and
+// the lines under it, with no empty line between them and the end message.
 std::vector<std::string> error_message(const fs::path& log) {
   const std::vector<std::string> lines = split_lines(read_all(log));
   std::size_t end = lines.size();
@@ -240,16 +328,45 @@ std::vector<std::string> error_message(const fs::path& log) {
       break;
     }
   }
+  while (end > 0 && trim(lines[end - 1]).empty()) --end;
   std::size_t from = end;
   for (std::size_t i = end; i-- > 0;) {
-    const std::string t = trim(lines[i]);
-    if (t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****") {
+    if (error_heading(lines[i])) {
       from = i;
       break;
     }
   }
-  while (end > from && trim(lines[end - 1]).empty()) --end;
+  if (from == end) {
+    for (std::size_t i = end; i-- > 0;) {
+      if (trim(lines[i]).empty()) break;
+      if (message_heading(lines[i])) {
+        from = i;
+        break;
+      }
+    }
+  }
   return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(end));
+}
+
+// True when a report file holds nothing but the heading of the reports: the banner, the
+// file names and the date block (and the summary's empty heading), as the files of a run
+// that ended while reading its input do. Only small files are read.
+bool heading_only(const fs::path& f, std::uintmax_t size) {
+  if (size > 16384) return false;
+  const std::vector<std::string> lines = split_lines(read_all(f));
+  std::size_t i = 0;
+  bool block = false, dated = false;
+  for (; i < lines.size() && !dated; ++i) {
+    const std::string t = trim(lines[i]);
+    if (t == "Time and Date of Analysis") block = true;
+    if (block && t.rfind("Date:", 0) == 0) dated = true;
+  }
+  if (!dated) return false;
+  for (; i < lines.size(); ++i) {
+    const std::string t = trim(lines[i]);
+    if (!t.empty() && t != "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****") return false;
+  }
+  return true;
 }
 
 // A line of the status file whose first word is a number is a status line; the number is
@@ -273,6 +390,14 @@ struct Unfinished {
   std::string status;  // its status line
   int runs = 0;        // the runs of the analysis
   int open = 0;        // the runs that did not reach their whole load
+  int skipped = 0;     // the runs not analysed, as the input asks (status code 9)
+};
+
+// The analyses of the status file that are not results at the full load: those that did
+// not reach it, and apart from them those the input asks not to analyse.
+struct Analyses {
+  std::vector<Unfinished> open;
+  std::vector<Unfinished> skipped;
 };
 
 // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
@@ -292,18 +417,24 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
 // The load cases and combinations of the status file with a run that did not reach its
 // whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
 // (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
-// of a target-deflection control, which another run of the same point follows). An analysis
-// with a run line and no status line after it was cut short by the end of the run. Of
-// several such runs the first is shown.
-std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const fs::path& log) {
+// of a target-deflection control, which another run of the same point follows); 9 (not
+// analysed, as the input asks) is no failure either: an analysis whose runs all say so is
+// listed apart. Every other code counts, whatever its number (11, a target not reached,
+// among them). An analysis with a run line and no status line after it was cut short by
+// the end of the run. Of several such runs the first is shown.
+Analyses analyses(const fs::path& status_file, const fs::path& log) {
   const auto names = analysis_names(log);
-  std::vector<Unfinished> out;
+  Analyses out;
   Unfinished cur;
   bool in_analysis = false, run_open = false;
   std::string run;
   auto close_run = [&](const std::string& status, int code) {
     ++cur.runs;
     if (code == 1 || code == 5) return;
+    if (code == 9) {
+      ++cur.skipped;
+      return;
+    }
     if (++cur.open == 1) {
       cur.run = run;
       cur.status = status;
@@ -313,10 +444,10 @@ std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const f
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
     if (run_open || cur.runs == 0) close_run(cut, -1);
-    if (cur.open > 0) {
+    if (cur.open > 0 || cur.skipped == cur.runs) {
       for (const auto& [head, name] : names)
         if (head == cur.head) cur.name = name;
-      out.push_back(cur);
+      (cur.open > 0 ? out.open : out.skipped).push_back(cur);
     }
     in_analysis = false;
   };
@@ -345,6 +476,43 @@ std::vector<Unfinished> unfinished_analyses(const fs::path& status_file, const f
   }
   close_analysis();
   return out;
+}
+
+// The lock of the run folder (the file trelk.lock there): a POSIX record lock, which the
+// engine takes too. trelk takes it before it changes anything in the folder; the engine,
+// called from this process, shares it; another process that holds it is a run going on
+// there, and this one stops with a message. The system drops the lock with the process,
+// so a killed run never blocks the next. False (with the message said) when the folder
+// is busy; a folder where no lock can be made (read-only) is left to the steps below.
+bool lock_folder(const fs::path& folder, int& fd) {
+  const fs::path path = folder / "trelk.lock";
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return true;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_SETLK, &fl) == 0) return true;
+  if (errno != EACCES && errno != EAGAIN) return true;  // a file system without locks
+  struct flock who {};
+  who.l_type = F_WRLCK;
+  who.l_whence = SEEK_SET;
+  std::string by;
+  if (::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK) by = " (process " + std::to_string(who.l_pid) + ")";
+  std::fprintf(stderr,
+               "trelk: the run folder %s is in use by another run%s; nothing in it was changed. Wait until that run "
+               "has ended, or choose another run folder with -d\n",
+               visible(folder.string()).c_str(), by.c_str());
+  ::close(fd);
+  fd = -1;
+  return false;
+}
+
+void relock(int fd) {
+  if (fd < 0) return;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  ::fcntl(fd, F_SETLK, &fl);  // best effort: the run is over
 }
 
 struct Run {
@@ -434,11 +602,25 @@ int main(int argc, char** argv) {
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
 
-  std::error_code ec;
-  if (!fs::exists(run.input, ec) || fs::is_directory(run.input, ec)) {
-    std::fprintf(stderr, "trelk: no input data file %s\n", run.input.string().c_str());
+  // The input must be a regular file (or a link to one): a folder, a FIFO, a device or a
+  // socket is refused at once, before anything waits on it.
+  struct stat in_st {};
+  if (::stat(run.input.c_str(), &in_st) != 0) {
+    std::fprintf(stderr, "trelk: no input data file %s (%s)\n", visible(run.input.string()).c_str(),
+                 std::strerror(errno));
     return kExitNoInput;
   }
+  if (!S_ISREG(in_st.st_mode)) {
+    const char* kind = S_ISDIR(in_st.st_mode)    ? "a folder"
+                       : S_ISFIFO(in_st.st_mode) ? "a FIFO (named pipe)"
+                       : S_ISSOCK(in_st.st_mode) ? "a socket"
+                       : S_ISCHR(in_st.st_mode) || S_ISBLK(in_st.st_mode) ? "a device"
+                                                                          : "not a regular file";
+    std::fprintf(stderr, "trelk: the input %s is %s; give an input data file (a regular file)\n",
+                 visible(run.input.string()).c_str(), kind);
+    return kExitNoInput;
+  }
+  std::error_code ec;
   const fs::path in_dir = run.input.has_parent_path() ? run.input.parent_path() : fs::path(".");
   run.stem = run.input.stem().string();
   const bool has_ext = run.input.has_extension() && !run.stem.empty();
@@ -446,12 +628,15 @@ int main(int argc, char** argv) {
   run.folder = dir_opt.empty() ? in_dir / (has_ext ? run.stem : run.stem + ".run") : fs::path(dir_opt);
 
   if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
-    std::fprintf(stderr, "trelk: %s exists and is not a folder\n", run.folder.string().c_str());
+    std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
   }
-  fs::create_directories(run.folder, ec);
+  std::error_code made;
+  fs::create_directories(run.folder, made);
   if (!fs::is_directory(run.folder, ec)) {
-    std::fprintf(stderr, "trelk: cannot create the run folder %s\n", run.folder.string().c_str());
+    const std::string why = made ? made.message() : (ec ? ec.message() : std::string("it is not a folder"));
+    std::fprintf(stderr, "trelk: cannot create the run folder %s: %s\n", visible(run.folder.string()).c_str(),
+                 why.c_str());
     return kExitCantCreate;
   }
 
@@ -466,11 +651,16 @@ int main(int argc, char** argv) {
   for (const FileKind& k : kKinds) {
     const std::string n = run.stem + k.ext;
     if (bad_name(n)) {
-      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat\n", n.c_str());
+      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat\n", visible(n).c_str());
       return kExitCantCreate;
     }
     names += n + "\n";
   }
+
+  // One run at a time in the folder: the lock is taken before anything in it changes, and
+  // a run going on there (another trelk, or another host's engine) is left alone.
+  int lock_fd = -1;
+  if (!lock_folder(run.folder, lock_fd)) return kExitCantCreate;
 
   // Outputs of an earlier run in this folder go, so that what is listed at the end is
   // this run's (never the input itself, whatever its name).
@@ -488,7 +678,7 @@ int main(int argc, char** argv) {
   const fs::path stop_file = run.file_of(18);
   const fs::path progress_file = run.file_of(13);
   if (!write_all(stop_file, "0\n") || !write_all(run.folder / "Names.dat", names)) {
-    std::fprintf(stderr, "trelk: cannot write into the run folder %s\n", run.folder.string().c_str());
+    std::fprintf(stderr, "trelk: cannot write into the run folder %s\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
   }
 
@@ -497,7 +687,7 @@ int main(int argc, char** argv) {
   const fs::path here = fs::current_path(ec);
   fs::current_path(run.folder, ec);
   if (ec) {
-    std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", run.folder.string().c_str());
+    std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
   }
   const fs::path progress_here = progress_file.filename();
@@ -536,7 +726,7 @@ int main(int argc, char** argv) {
       line_open = false;
       std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
     }
-    const std::string text = progress_text(read_all(progress_here));
+    const std::string text = visible(progress_text(read_all(progress_here)));
     if (!text.empty() && text != shown) {
       shown = text;
       if (live) {
@@ -554,55 +744,75 @@ int main(int argc, char** argv) {
     done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
+  // The engine's end of run dropped this process's lock with its own descriptor of the
+  // file: take it again for the listing below.
+  relock(lock_fd);
   if (line_open) std::fputc('\n', stderr);
   fs::current_path(here, ec);
 
-  // The end message of the status, as the runtime log holds it.
+  // The end message of the status, as the runtime log holds it (with the fault's text
+  // under it after an internal error).
   const fs::path log = run.file_of(10);
-  const std::vector<std::string> msg = fs::exists(log, ec) ? end_message(log) : std::vector<std::string>{};
-  for (const std::string& l : msg) std::printf("%s\n", l.c_str());
-  // An input or file error: what the engine wrote about it (the section, the line and its
-  // text, the reason), so that nobody has to look for it in the log.
-  const std::vector<std::string> err =
-      (status == TRELK_STATUS_INPUT_ERROR || status == TRELK_STATUS_FILE_ERROR) && fs::exists(log, ec)
-          ? error_message(log)
-          : std::vector<std::string>{};
+  const bool have_log = fs::is_regular_file(log, ec);
+  const std::vector<std::string> msg = have_log ? end_message(log) : std::vector<std::string>{};
+  for (const std::string& l : msg) std::printf("%s\n", visible(l).c_str());
+  // After any error, what the engine wrote about it (an input error: the section, the line
+  // and its text, the reason; an analysis error: its warning, such as the depth beyond a
+  // curve), so that nobody has to look for it in the log.
+  const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
+  const std::vector<std::string> err = failed && have_log ? error_message(log) : std::vector<std::string>{};
   if (!err.empty()) {
-    std::printf("\nthe runtime log %s says:\n", log.string().c_str());
-    for (const std::string& l : err) std::printf("%s\n", l.c_str());
+    std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
+    for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
   }
   if (status == TRELK_STATUS_ALLOC_FAIL) {
     std::printf("trelk: the engine ran out of memory (status %d)\n", status);
   } else if (status == TRELK_STATUS_FILE_ERROR && err.empty()) {
-    std::printf("trelk: %s (status %d)\n", file_error_reason(run).c_str(), status);
+    std::printf("trelk: %s (status %d)\n", visible(file_error_reason(run)).c_str(), status);
   } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {
-    std::printf("trelk: an error in the input data file (status %d); see %s\n", status, log.string().c_str());
+    std::printf("trelk: an error in the input data file (status %d); see %s\n", status, visible(log.string()).c_str());
+  } else if (status == TRELK_STATUS_FOLDER_BUSY) {
+    std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
+                visible(run.folder.string()).c_str(), status);
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);
+  } else if (failed && err.empty()) {
+    std::printf("trelk: the runtime log %s holds the run's messages up to the error (status %d)\n",
+                visible(log.string()).c_str(), status);
   }
 
   // The load cases and combinations whose solution is partial or missing, so that none of
-  // them is taken for a result.
+  // them is taken for a result, and apart from them those the input asks not to analyse.
   const fs::path status_file = run.file_of(11);
-  if (fs::exists(status_file, ec)) {
-    const std::vector<Unfinished> open = unfinished_analyses(status_file, log);
-    if (!open.empty()) std::printf("\n");
-    for (const Unfinished& u : open) {
+  if (fs::is_regular_file(status_file, ec)) {
+    const Analyses found = analyses(status_file, log);
+    if (!found.skipped.empty() || !found.open.empty()) std::printf("\n");
+    for (const Unfinished& u : found.skipped) {
+      std::string line = "not analysed, as the input asks: " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      std::printf("%s\n", visible(line).c_str());
+    }
+    for (const Unfinished& u : found.open) {
       std::string line = "not completed: " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
       line += ": ";
       if (u.runs > 1) line += u.run + ": ";
       line += u.status;
       if (u.runs > 1) line += " (" + std::to_string(u.open) + " of " + std::to_string(u.runs) + " runs)";
-      std::printf("%s\n", line.c_str());
+      std::printf("%s\n", visible(line).c_str());
     }
-    if (!open.empty()) {
-      std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", open.size(),
-                  status_file.string().c_str());
+    if (!found.open.empty()) {
+      std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", found.open.size(),
+                  visible(status_file.string()).c_str());
+      std::printf("the reason of each is in the runtime log %s, under the case's heading\n",
+                  visible(log.string()).c_str());
     }
   }
 
-  std::printf("\nrun folder: %s\n", run.folder.string().c_str());
+  // The files written. After an error or a stop they are the files of an incomplete run,
+  // and a file that holds only the heading of the reports (the banner and the date) is not
+  // offered as a report.
+  std::printf("\nrun folder: %s\n", visible(run.folder.string()).c_str());
   bool any = false;
   for (const FileKind& k : kKinds) {
     if (!k.report) continue;
@@ -610,9 +820,16 @@ int main(int argc, char** argv) {
     if (!fs::is_regular_file(f, ec) || same_file(f, run.input)) continue;
     const auto size = fs::file_size(f, ec);
     if (ec || size == 0) continue;
-    if (!any) std::printf("report files written:\n");
+    if (status != TRELK_STATUS_COMPLETED && heading_only(f, size)) continue;
+    if (!any) {
+      if (status == TRELK_STATUS_COMPLETED) {
+        std::printf("report files written:\n");
+      } else {
+        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
+      }
+    }
     any = true;
-    std::printf("  %-40s %10ju bytes  %s\n", f.string().c_str(), static_cast<std::uintmax_t>(size), k.what);
+    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), static_cast<std::uintmax_t>(size), k.what);
   }
   if (!any) std::printf("no report files written\n");
   std::fflush(stdout);

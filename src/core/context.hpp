@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "core/folderlock.hpp"
 #include "core/seams.hpp"
 #include "io/pilesink.hpp"
 #include "io/units.hpp"
@@ -60,6 +61,12 @@ struct RunRecords {
   // A bound on the run's stop polls, after which the run ends as on a stop request (unset
   // in a real run; the analysis fuzz target sets it).
   model::Workbudget workbudget;
+  // The lock of the run folder, held from the opening of the file set to the end of the
+  // call (core/folderlock.hpp).
+  run::FolderLock folderlock;
+  // The text of the fault that ended the run with the internal-error status (the
+  // exception's own words), written under its end message for a report to the developers.
+  std::string fault;
 };
 
 struct RunContext {

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,12 +95,16 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     struct stat st;
     mode = (::stat(path.c_str(), &st) == 0) ? "r+b" : "w+b";
   }
+  std::string kept = path;  // copied before the file is opened: nothing to undo if it throws
   errno = 0;
   std::FILE* f = std::fopen(path.c_str(), mode);
   if (!f && access == Access::ReadOrCreate && errno == EACCES) {
     errno = 0;
     f = std::fopen(path.c_str(), "rb");  // a file we may only read is still readable
   }
+  // The C library could not get the memory of the open file: memory ran out, as in any
+  // other allocation of the run, and not a fault of the file.
+  if (!f && errno == ENOMEM) throw std::bad_alloc();
   if (!f) return errno ? errno : EIO;
   struct stat fst;
   if (::fstat(fileno(f), &fst) == 0 && S_ISDIR(fst.st_mode)) {
@@ -106,7 +112,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     return EISDIR;
   }
   u.f = f;
-  u.path = path;
+  u.path = std::move(kept);
   u.access = access;
   u.form = form;
   u.big = big_buffer;

@@ -40,7 +40,9 @@ class Units {
   Units& operator=(const Units&) = delete;
 
   // Open a channel on a file. Returns 0 on success, otherwise an errno-like positive
-  // code (the channel is then not open). Opening an open channel closes it first.
+  // code (the channel is then not open). Opening an open channel closes it first. An
+  // open that fails for want of memory (ENOMEM) throws std::bad_alloc, as every other
+  // allocation of the run does, so that no caller takes it for a fault of the file.
   // big_buffer asks for a large output buffer (the two big reports).
   int open(int ch, const std::string& path, Access access, Form form = Form::Formatted,
            bool big_buffer = false);

@@ -80,8 +80,13 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
     status = kStatusAllocFail;
   } catch (const std::length_error&) {
     status = kStatusAllocFail;  // asked for more than can ever be allocated
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     status = kStatusInternalError;  // also an exception a parallel loop handed on
+    try {
+      ctx.run.fault = e.what();  // for the runtime file, under the end message
+    } catch (const std::bad_alloc&) {
+      ctx.run.fault.clear();  // the status stands without its text
+    }
   }
 
   // Whatever the status: elapsed time, end message and closing, freeing.
@@ -90,6 +95,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   // A stage that returned early on a failure may have left a file of its own open.
   ctx.run.units.close_all();
   model::FREEMODEL(ctx, status);
+  ctx.run.folderlock.release();
 }
 
 }  // namespace trelk::run

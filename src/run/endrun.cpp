@@ -85,15 +85,39 @@ std::vector<std::string> message_lines(int status) {
     case kStatusSlabFailed:
       return {kErrorHead, "    THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:",
               "    SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt"};
+    // Never written by the run that gets it (it opens no file: the runtime file is the
+    // other run's); kept for the table and for hosts.
+    case kStatusFolderBusy:
+      return {kErrorHead, "    THE RUN FOLDER IS IN USE BY ANOTHER RUN"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }
 }
 
+// A failure of the run's ending itself (memory, a lost write) replaces a status that says
+// the run completed or was stopped; an earlier failure stands.
+void outrank(int& status, int failure) {
+  if (status == kStatusOk || status == kStatusStopped) status = failure;
+}
+
+// The summary scratch file that cannot be read back: the file-error status and its
+// message in the runtime file, above the end message. An earlier failure stands, with
+// its own message as the last one of the file.
+void scratch_lost(RunContext& ctx, const char* what, int& status) {
+  if (status != kStatusOk && status != kStatusStopped) return;
+  io::Units& u = ctx.run.units;
+  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, std::string("     THE SUMMARY SCRATCH FILE CANNOT BE ") + what + ": " +
+                                     file_path(ctx, frec::SUMMARYSCR));
+  outrank(status, kStatusFileError);
+}
+
 // Append the summary collected during the run to the summary file: each scratch line
 // taken as 120 characters, written up to its last non-blank character and ended with
-// one blank more.
-void copy_summary(RunContext& ctx, bool scratch_written) {
+// one blank more. The run wrote the scratch file, so a copy that cannot open or read it
+// loses part of the summary: that is a failure of the run, never a shorter summary under
+// a status that says the run completed (memory that runs out throws, as everywhere).
+void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   io::Units& u = ctx.run.units;
   for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
   u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
@@ -101,13 +125,17 @@ void copy_summary(RunContext& ctx, bool scratch_written) {
   // Only a scratch file that this run opened (and so emptied) is copied: a run that
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
-  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Read) != 0) return;
+  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Read) != 0) {
+    scratch_lost(ctx, "OPENED", status);
+    return;
+  }
   std::string line;
   while (u.read_line(fch::SUMMARYSCR, line)) {
     const std::string text = io::fixed_width(line, 120);
     u.append(fch::SUMMARYFILE, std::string_view(text).substr(0, static_cast<std::size_t>(TRIMLEN120(text))));
     report::PRTEOL(ctx, fch::SUMMARYFILE);
   }
+  if (u.read_failed(fch::SUMMARYSCR)) scratch_lost(ctx, "READ", status);
   u.close(fch::SUMMARYSCR);
 }
 
@@ -128,18 +156,37 @@ int TRIMLEN120(std::string_view line) {
 
 namespace {
 
-// A failure of the run's ending itself (memory, a lost write) replaces a status that says
-// the run completed or was stopped; an earlier failure stands.
-void outrank(int& status, int failure) {
-  if (status == kStatusOk || status == kStatusStopped) status = failure;
+// The fault's own text under the internal-error message, one line per line of it, each
+// indented as the message; a control character is shown as '?', so that the file stays
+// plain text whatever the text holds.
+std::vector<std::string> fault_lines(const std::string& fault) {
+  std::vector<std::string> out;
+  std::string cur;
+  const auto put = [&] {
+    if (!cur.empty()) out.push_back("     " + cur);
+    cur.clear();
+  };
+  for (char c : fault) {
+    if (c == '\n') {
+      put();
+    } else {
+      cur.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+    }
+  }
+  put();
+  return out;
 }
 
 // The lines that end the runtime file: the line of five blanks, the end message of the
-// status, with the file-error status the file whose write failed, and the time report.
+// status, with the file-error status the file whose write failed, with the internal-error
+// status the fault's text, and the time report.
 std::vector<std::string> ending_lines(RunContext& ctx, int status, const std::string& lost) {
   std::vector<std::string> lines{"     "};
   for (std::string& l : end_message(status)) lines.push_back(std::move(l));
   if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + std::string(kLostWrite) + lost);
+  if (status == kStatusInternalError) {
+    for (std::string& l : fault_lines(ctx.run.fault)) lines.push_back(std::move(l));
+  }
   lines.push_back(time_line(ctx.run.ompctl.ELAPSED));
   lines.push_back(processor_line(ctx.run.ompctl.NTHREADSMAX, ctx.run.ompctl.NPROCS));
   return lines;
@@ -177,7 +224,7 @@ void ENDMSG(RunContext& ctx, int& status) {
     }
     const bool scratch_written = u.is_open(fch::SUMMARYSCR);
     u.close(fch::SUMMARYSCR);
-    copy_summary(ctx, scratch_written);
+    copy_summary(ctx, scratch_written, status);
   } catch (const std::bad_alloc&) {
     outrank(status, kStatusAllocFail);
   }

@@ -110,6 +110,12 @@ void OPENFILES(RunContext& ctx, int& status) {
     status = kStatusFileError;
     return;
   }
+  // One run at a time in a folder: a run that finds another one there ends at once,
+  // before it opens (and so empties) any file of the other's.
+  if (ctx.run.folderlock.take(ctx.run.workdir) == FolderLock::Outcome::Busy) {
+    status = kStatusFolderBusy;
+    return;
+  }
 
   if (!open_all(ctx, kFirstOpenings)) {
     status = kStatusFileError;

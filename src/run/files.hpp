@@ -35,10 +35,12 @@ using model::Filenames;
 
 // same_file (core/fileopen.hpp) tells whether two paths name the same file.
 
-// Read Names.dat, open the file set, write the first progress record and poll the stop
-// request. Leaves the status 0, or sets 4 (stop request, every file left open), or the
-// file-error status (Names.dat missing or short, an output named like the input data
-// file, a file of the set that cannot be opened).
+// Read Names.dat, take the lock of the run folder (core/folderlock.hpp), open the file
+// set, write the first progress record and poll the stop request. Leaves the status 0, or
+// sets 4 (stop request, every file left open), the folder-busy status (another process
+// holds the run folder: no file opened) or the file-error status (Names.dat missing or
+// short, an output named like the input data file, a file of the set that cannot be
+// opened).
 void OPENFILES(RunContext& ctx, int& status);
 
 // Progress record: PROGOPEN opens PROGRESSFILE by its name, replacing what it held

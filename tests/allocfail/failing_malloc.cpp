@@ -1,4 +1,5 @@
-// A malloc of this test program that fails once, at the N-th allocation after it is armed.
+// A malloc of this test program that fails once, at the N-th allocation after it is armed,
+// and a record of the file openings made meanwhile.
 //
 // The program's own malloc, calloc, realloc and aligned allocations take the place of the
 // C library's for the whole process (the engine's library, the C++ library's operator
@@ -6,9 +7,13 @@
 // one that is made to fail: it returns no memory, as a system out of memory does.
 #include "failing_malloc.hpp"
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -22,6 +27,14 @@ namespace {
 std::atomic<bool> g_armed{false};
 std::atomic<long> g_count{0};
 std::atomic<long> g_fail_at{0};
+
+using FopenFn = std::FILE* (*)(const char*, const char*);
+FopenFn g_fopen = nullptr;
+allocfail::Opening g_openings[allocfail::kMaxOpenings];
+std::atomic<int> g_nopen{0};
+
+// The C library's fopen, looked up once before main (the lookup may allocate).
+__attribute__((constructor)) void find_fopen() { g_fopen = reinterpret_cast<FopenFn>(::dlsym(RTLD_NEXT, "fopen")); }
 
 // Counts an allocation while armed; true for the one that fails.
 bool fails() {
@@ -38,9 +51,14 @@ namespace allocfail {
 
 void arm(long fail_at) {
   g_count = 0;
+  g_nopen = 0;
   g_fail_at = fail_at;
   g_armed = true;
 }
+
+int openings() { return g_nopen.load() < kMaxOpenings ? g_nopen.load() : kMaxOpenings; }
+
+const Opening& opening(int i) { return g_openings[i]; }
 
 long disarm() {
   g_armed = false;
@@ -60,6 +78,21 @@ void* realloc(void* p, std::size_t n) { return fails() ? nullptr : __libc_reallo
 void* memalign(std::size_t align, std::size_t n) { return fails() ? nullptr : __libc_memalign(align, n); }
 
 void* aligned_alloc(std::size_t align, std::size_t n) { return fails() ? nullptr : __libc_memalign(align, n); }
+
+std::FILE* fopen(const char* path, const char* mode) {
+  if (g_armed.load(std::memory_order_relaxed)) {
+    const int i = g_nopen.fetch_add(1);
+    if (i < allocfail::kMaxOpenings) {
+      allocfail::Opening& o = g_openings[i];
+      o.before = g_count.load();
+      std::strncpy(o.mode, mode, sizeof o.mode - 1);
+      o.mode[sizeof o.mode - 1] = '\0';
+      std::strncpy(o.path, path, sizeof o.path - 1);
+      o.path[sizeof o.path - 1] = '\0';
+    }
+  }
+  return g_fopen(path, mode);
+}
 
 int posix_memalign(void** out, std::size_t align, std::size_t n) {
   if (fails()) return ENOMEM;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 #include <thread>
 
@@ -66,6 +67,64 @@ int finish(const Proc& p) {
 }
 
 int run_trelk(const fs::path& dir, const std::vector<std::string>& args) { return finish(start(dir, args)); }
+
+bool wait_until(const std::function<bool()>& cond, int seconds = 30) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!cond() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return cond();
+}
+
+// Holds a run of trelk at the engine's first stop poll, so that a test can act while the
+// run goes whatever the machine's speed: the stop file of the run folder is a FIFO, which
+// trelk writes its "0" into (a reader of the test's takes it) and which the engine's poll
+// then waits on. release() lets the run go on: it answers the poll with `value` and puts
+// a plain stop file holding 0 in the FIFO's place for every later poll.
+class HeldRun {
+ public:
+  HeldRun(const fs::path& folder, const std::string& stem) : fifo_(folder / (stem + ".stop")) {
+    fs::create_directories(folder);
+    ok_ = ::mkfifo(fifo_.c_str(), 0600) == 0;
+    reader_ = ok_ ? ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ok_ = reader_ >= 0;
+  }
+  ~HeldRun() {
+    if (reader_ >= 0) ::close(reader_);
+  }
+  bool ok() const { return ok_; }
+  // Once trelk has written Names.dat (after its "0"): the test's reader takes the "0" out
+  // of the pipe (the engine may be waiting in its poll already, keeping the pipe open)
+  // and goes.
+  void host_ready() {
+    if (reader_ < 0) return;
+    char buf[64];
+    while (::read(reader_, buf, sizeof buf) > 0) {
+    }
+    ::close(reader_);
+    reader_ = -1;
+  }
+  // Waits until the engine is in its poll (a writer can then open the FIFO without
+  // waiting), answers `value` and puts the plain file in place. False when it never was.
+  bool release(const std::string& value = "0\n") {
+    int fd = -1;
+    if (!wait_until([&] {
+          if (fd < 0) fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+          return fd >= 0;
+        }))
+      return false;
+    const fs::path plain = fifo_.string() + ".plain";
+    write_file(plain, "0\n");
+    fs::rename(plain, fifo_);
+    const bool wrote = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+    ::close(fd);
+    return wrote;
+  }
+
+ private:
+  fs::path fifo_;
+  int reader_ = -1;
+  bool ok_ = false;
+};
 
 class Cli : public RunFolder {
  protected:
@@ -163,42 +222,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 // On a terminal the progress is one live status line: on 80 columns, and on 40, a record
 // of the widest form the engine writes (a combination's point, its step and iteration)
-// fits, and ends with the iteration number. The run is held at the opening of its input (a
-// pipe) while the test writes that record into the progress file, so that the host shows
-// it whatever the machine's speed; then the input comes and the run ends.
+// fits, and ends with the iteration number. The run is held at its first stop poll while
+// the test writes that record into the progress file, so that the host shows it whatever
+// the machine's speed; then the poll is answered and the run ends.
 class CliTerminal : public Cli, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
   const int cols = GetParam();
-  ASSERT_EQ(mkfifo(path("held.inp").c_str(), 0600), 0);
+  fs::copy_file(kExample, path("held.inp"));
+  HeldRun run(path("held"), "held");
+  ASSERT_TRUE(run.ok());
   const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
                           " rows 24; exec '" + kTrelk.string() + "' held.inp\" /dev/null > tty.txt 2>&1";
   std::FILE* term = popen(cmd.c_str(), "r");
   ASSERT_NE(term, nullptr);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  const auto wait_for = [&](auto cond) {
-    while (!cond() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return cond();
-  };
-  const bool held = wait_for([&] { return fs::exists(path("held/Names.dat")); });
+  bool held = wait_until([&] { return fs::exists(path("held/Names.dat")); });
+  run.host_ready();
+  // The engine's first progress record is written before its first poll: the record of
+  // the test goes in after it.
+  held = held && wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; });
   if (held) {
     put("held/held.prg",
         "- ANALYSIS FOR LOAD COMB 100/100 ( 8/ 8 proc.)\n POINT: 10/ 12 STEP:  123 TCUR:    0.2500 ITERATION:   17\n");
   }
-  const bool shown = held && wait_for([&] { return file("tty.txt").find("ITER 17") != std::string::npos; });
-  // The input, whatever happened, so that the run and the terminal end.
-  int fd = -1;
-  wait_for([&] {
-    if (fd < 0) fd = open(path("held.inp").c_str(), O_WRONLY | O_NONBLOCK);
-    return fd >= 0;
-  });
-  if (fd >= 0) {
-    const std::string in = read_file(kExample);
-    EXPECT_EQ(write(fd, in.data(), in.size()), static_cast<ssize_t>(in.size()));
-    close(fd);
-  }
+  const bool shown = held && wait_until([&] { return file("tty.txt").find("ITER 17") != std::string::npos; });
+  // The poll answered, whatever happened, so that the run and the terminal end.
+  EXPECT_TRUE(run.release());
   EXPECT_EQ(pclose(term), 0) << file("tty.txt");
   ASSERT_TRUE(held);
   ASSERT_TRUE(shown) << file("tty.txt");
@@ -307,6 +357,10 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
   EXPECT_LT(end, listed);
   const auto see = listed + want.size();
   EXPECT_EQ(o.substr(see, o.find('\n', see) - see), (fs::path(".") / "partial" / "partial.sta").string());
+  EXPECT_NE(o.find("\nthe reason of each is in the runtime log " + (fs::path(".") / "partial" / "partial.log").string() +
+                   ", under the case's heading\n"),
+            std::string::npos)
+      << o;
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
 }
 
@@ -372,27 +426,234 @@ TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {
 // Ctrl-C while the run goes: the run is held at the opening of its input (a pipe that
 // this test opens only after the stop file holds the request).
 TEST_F(Cli, CtrlCStopsTheRunInOrder) {
-  ASSERT_EQ(mkfifo(path("held.inp").c_str(), 0600), 0);
+  fs::copy_file(kExample, path("held.inp"));
+  HeldRun run(path("held"), "held");
+  ASSERT_TRUE(run.ok());
   const Proc p = start(dir_, {"held.inp"});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  const auto wait_for = [&](auto cond) {
-    while (!cond() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return cond();
-  };
-  ASSERT_TRUE(wait_for([&] { return fs::exists(path("held/Names.dat")); }));
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("held/Names.dat")); }));
+  run.host_ready();
+  // The engine waits in its first poll; Ctrl-C makes trelk answer it with the request.
+  ASSERT_TRUE(wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; }));
   kill(p.pid, SIGINT);
-  ASSERT_TRUE(wait_for([&] { return read_file(path("held/held.stop")) == "1\n"; }));
-  int fd = -1;
-  ASSERT_TRUE(wait_for([&] {
-    if (fd < 0) fd = open(path("held.inp").c_str(), O_WRONLY | O_NONBLOCK);
-    return fd >= 0;
-  }));
-  close(fd);
   EXPECT_EQ(finish(p), 4);
   EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
   EXPECT_NE(file("held/held.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
+}
+
+// An input that is not a regular file is refused at once, before anything waits on it: a
+// FIFO (nobody writes it: the host must not wait on it), a link to one, a folder. A link
+// to a regular file is an input like any other.
+TEST_F(Cli, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(path("pipe.inp").c_str(), 0600), 0);
+  fs::create_symlink("pipe.inp", path("link.inp"));
+  fs::create_directory(path("folder.inp"));
+  const struct {
+    const char* input;
+    const char* says;
+  } cases[] = {{"pipe.inp", "is a FIFO (named pipe)"}, {"link.inp", "is a FIFO (named pipe)"}, {"folder.inp", "is a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto t0 = std::chrono::steady_clock::now();
+    const Proc p = start(dir_, {c.input});
+    int code = -1;
+    bool reaped = false;
+    const bool ended = wait_until(
+        [&] {
+          int ws = 0;
+          if (!reaped && ::waitpid(p.pid, &ws, WNOHANG) == p.pid) {
+            reaped = true;
+            code = WIFEXITED(ws) ? WEXITSTATUS(ws) : -2;
+          }
+          return reaped;
+        },
+        10);
+    if (!ended) {
+      ::kill(p.pid, SIGKILL);
+      ::waitpid(p.pid, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << "trelk waits on its input";
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+    EXPECT_EQ(code, 66);
+    EXPECT_NE(file("stderr.txt").find(std::string("trelk: the input ") + c.input + " " + c.says), std::string::npos)
+        << file("stderr.txt");
+    EXPECT_FALSE(fs::exists(path(fs::path(c.input).stem().string())));  // no run folder made
+  }
+  fs::copy_file(kExample, path("real.inp"));
+  fs::create_symlink("real.inp", path("alias.inp"));
+  EXPECT_EQ(run_trelk(dir_, {"alias.inp"}), 0) << out();
+}
+
+// Another run holds the run folder (another process holds its lock, as a running engine
+// or host does): trelk refuses at once with 73 and says so, and changes no file there;
+// once that run is gone (killed: the system drops its lock), the next run goes through.
+TEST_F(Cli, ABusyRunFolderIsRefusedBeforeAnyFileChanges) {
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directory(path("run"));
+  for (const char* f : {"pile.log", "pile.res", "pile.sum", "pile.prg"}) put(std::string("run/") + f, "THE OTHER RUN'S\n");
+  put("run/pile.stop", "0\n");
+  put("run/Names.dat", "THE OTHER RUN'S NAMES\n");
+  FolderLockHolder other(path("run"));
+  ASSERT_TRUE(other.holds());
+  const auto before = snapshot(path("run"));
+  EXPECT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 73);
+  EXPECT_NE(file("stderr.txt").find("trelk: the run folder run is in use by another run (process " +
+                                    std::to_string(other.pid()) + "); nothing in it was changed."),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(snapshot(path("run")), before);
+  other.kill();
+  EXPECT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0) << out();
+  EXPECT_NE(out().find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// Two runs of trelk on one folder: the first is held in its run (at the engine's first
+// stop poll) while the second starts; the second ends at once with 73 and leaves every
+// file of the first alone, and the first, let go, completes with the same reports as a run
+// of its own in another folder (timing and date lines aside).
+TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
+  fs::copy_file(kExample, path("pile.inp"));
+  EXPECT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
+  HeldRun held(path("run"), "pile");
+  ASSERT_TRUE(held.ok());
+  const Proc first = start(dir_, {"-d", "run", "pile.inp"});
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/Names.dat")); }));
+  held.host_ready();
+  // The summary scratch is the last file the engine opens before its first poll.
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/pile.sms")); }));
+  const auto during = snapshot(path("run"));
+
+  fs::create_directory(path("second"));
+  EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
+  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(first.pid) + ")"),
+            std::string::npos)
+      << read_file(path("second/stderr.txt"));
+  EXPECT_EQ(snapshot(path("run")), during);
+
+  ASSERT_TRUE(held.release());
+  EXPECT_EQ(finish(first), 0) << out();
+  EXPECT_NE(out().find("     ANALYSIS COMPLETED\n"), std::string::npos) << out();
+  // The reports of the first run, whole: those of the run alone, but for the timing lines
+  // and the date and time of the banner.
+  const auto dated = [](std::map<std::string, std::string> files) {
+    for (auto& [name, text] : files) {
+      std::string kept;
+      for (const std::string& l : trelk::testutil::lines_of(text))
+        if (l.find("Date:") == std::string::npos) kept += l + "\n";
+      text = kept;
+    }
+    return files;
+  };
+  auto got = dated(without_timing(snapshot(path("run"))));
+  auto want = dated(without_timing(snapshot(path("alone"))));
+  for (const char* f : {"Names.dat", "pile.stop", "pile.prg", "trelk.lock"}) {
+    got.erase(f);
+    want.erase(f);
+  }
+  EXPECT_EQ(got, want);
+}
+
+// Input text reaches the console only in a visible form: an input line carrying terminal
+// escape sequences (set the title, clear the screen) and an invalid byte, quoted by the
+// input error's message, is printed with each control character and the invalid byte as
+// \xHH, while a well-formed character (here U+00DC in UTF-8) passes as it is; the runtime
+// log keeps the line as read.
+TEST_F(Cli, ControlCharactersOfTheInputArePrintedEscaped) {
+  std::string in = read_file(kExample);
+  const std::string from = "\n10.0 10.0 3.0 0.0 0.0 0\n";
+  const std::string bad = "10.0 \x1b]0;OWNED\x07\x1b[2J\xff\xc3\x9c 3.0 0.0 0.0 0";
+  in.replace(in.find(from), from.size(), "\n" + bad + "\n");
+  put("esc.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"esc.inp"}), 103);
+  const std::string o = out();
+  EXPECT_NE(o.find("     10.0 \\x1B]0;OWNED\\x07\\x1B[2J\\xFF\xc3\x9c 3.0 0.0 0.0 0\n"), std::string::npos) << o;
+  EXPECT_EQ(o.find('\x1b'), std::string::npos);
+  EXPECT_EQ(o.find('\x07'), std::string::npos);
+  EXPECT_EQ(o.find('\xff'), std::string::npos);
+  EXPECT_NE(file("esc/esc.log").find("     " + bad + "\n"), std::string::npos);
+}
+
+// After an analysis error trelk prints the reason the runtime log gives, as after an
+// input error: the soil layer ends above the pile tips (status 25), and the log's warning
+// says which depth lies beyond the side-friction curve. The files written are those of an
+// incomplete run.
+TEST_F(Cli, AnAnalysisErrorPrintsTheReasonOfTheLog) {
+  std::string in = read_file(kExample);
+  const std::string layer = "\n0.0 60.0\n";
+  ASSERT_NE(in.find(layer), std::string::npos);
+  in.replace(in.find(layer), layer.size(), "\n0.0 30.0\n");
+  put("short.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"short.inp"}), 25);
+  const std::string o = out();
+  const std::string said = "\nthe runtime log " + (fs::path(".") / "short" / "short.log").string() +
+                           " says:\n"
+                           "                             **** WARNING ****\n"
+                           "     THE VALUE OF X = 0.365E+03 IS BEYOND THE EXTENT OF\n"
+                           "     THE INPUT MAXIMUM SKIN FRICTION\n";
+  const auto end = o.find("     OF INPUT CURVE FOR SIDE FRICTION\n");
+  ASSERT_NE(end, std::string::npos) << o;
+  EXPECT_GT(o.find(said), end) << o;
+  EXPECT_NE(o.find(said), std::string::npos) << o;
+  EXPECT_NE(o.find("files of the incomplete run (status 25; their results are partial or missing):\n"),
+            std::string::npos)
+      << o;
+  EXPECT_EQ(o.find("report files written:"), std::string::npos) << o;
+}
+
+// After an input error only the runtime log holds more than the heading of the reports
+// (the banner and the date): the echo, results, summary and table files are not offered.
+TEST_F(Cli, FilesHoldingOnlyTheBannerAreNotOfferedAfterAnInputError) {
+  std::string in = read_file(kExample);
+  const std::string from = "\n10.0 10.0 3.0 0.0 0.0 0\n";
+  in.replace(in.find(from), from.size(), "\n10.0 TEN 3.0 0.0 0.0 0\n");
+  put("bad.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"bad.inp"}), 103);
+  const std::string o = out();
+  for (const char* f : {"bad.ech", "bad.res", "bad.sum", "bad.tab"}) {
+    EXPECT_GT(fs::file_size(path(std::string("bad/") + f)), 0u) << f;  // the banner is there
+    EXPECT_EQ(o.find(std::string("bad/") + f), std::string::npos) << o;
+  }
+  const std::string head = "files of the incomplete run (status 103; their results are partial or missing):\n  ";
+  const auto at = o.find(head);
+  ASSERT_NE(at, std::string::npos) << o;
+  EXPECT_EQ(o.compare(at + head.size(), (fs::path(".") / "bad" / "bad.log").string().size(),
+                      (fs::path(".") / "bad" / "bad.log").string()),
+            0)
+      << o;
+}
+
+// A load case the input asks not to analyse (status code 9 in the status file) is listed
+// apart, not as a failure; the run completed.
+TEST_F(Cli, ACaseNotToBeAnalysedIsListedApart) {
+  std::string in = read_file(kExample);
+  const std::string analysed = "\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+  ASSERT_NE(in.find(analysed), std::string::npos);
+  in.replace(in.find(analysed), analysed.size(), "\n2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
+  put("skip.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"skip.inp"}), 0);
+  const std::string o = out();
+  EXPECT_NE(o.find("\nnot analysed, as the input asks: LOAD CASE :     1  VERTICAL LOAD, LATERAL LOAD ALONG Y, MOMENT "
+                   "ABOUT Z\n"),
+            std::string::npos)
+      << o;
+  EXPECT_EQ(o.find("not completed"), std::string::npos) << o;
+  EXPECT_NE(o.find("report files written:"), std::string::npos) << o;
+}
+
+// The help names the statuses (103 an error in the input); a run folder that cannot be
+// made is refused with the system's reason.
+TEST_F(Cli, HelpNamesTheStatusesAndAFolderThatCannotBeMadeSaysWhy) {
+  EXPECT_EQ(run_trelk(dir_, {"--help"}), 0);
+  const std::string help = out();
+  for (const char* s : {"  0        completed", "  4        stopped", "  102      a file of the run",
+                        "  103      an error in the input data file", "  105      an internal error",
+                        "  107      another run holds the run folder", "  66       INPUT missing or not a regular file"})
+    EXPECT_NE(help.find(s), std::string::npos) << s;
+  fs::copy_file(kExample, path("pile.inp"));
+  put("plain", "A FILE, NOT A FOLDER\n");
+  EXPECT_EQ(run_trelk(dir_, {"-d", "plain/run", "pile.inp"}), 73);
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot create the run folder plain/run: Not a directory"), std::string::npos)
+      << file("stderr.txt");
 }
 
 }  // namespace

@@ -209,6 +209,61 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
 }
 
+// A fault of the engine inside the analysis (here an index outside a model array, met
+// where the cap analysis runs): the run ends in order with the internal-error status, and
+// the fault's own text stands in the runtime file under the end message, before the time
+// report, for a report to the developers.
+TEST_F(Driver, TheFaultOfAnInternalErrorIsWrittenUnderItsEndMessage) {
+  put_names();
+  put("in.dat", kExample);
+  auto ctx = context_in(dir_);
+  ctx->seams.capsolve = [](RunContext& c, int, int&, std::span<double, 6>, std::span<double, 6>, std::span<double, 6>,
+                           std::span<double, 6>, std::span<double, 6>, std::span<double, 3>, std::span<int, 6>) {
+    c.run.arrays.PHEADFVEC(0, 1, 1) = 1.0;  // pile 0: below the first pile
+  };
+  int status = 0;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_EQ(status, kStatusInternalError);
+  const std::string tail = runtime_tail(kStatusInternalError, ctx->run.ompctl.NPROCS);
+  const std::string message = "     INTERNAL ERROR OF THE ENGINE\n";
+  const std::string fault = "     array index out of bounds: index 0 of dimension 1 outside 1.." +
+                            std::to_string(model::kPileSlots) + "\n";
+  std::string want = tail;
+  want.insert(want.find(message) + message.size(), fault);
+  EXPECT_TRUE(ends_with(file("out.log"), want)) << file("out.log");
+}
+
+// Another run holds the folder (another process holds its lock): a run there, through the
+// driver or the entry point, ends at once with the folder-busy status and touches no
+// file of the other's; once that run is gone (killed, its lock dropped by the system), the
+// next run goes through.
+TEST_F(Driver, ABusyRunFolderIsLeftAloneAndAKilledRunDoesNotBlockTheNext) {
+  put_names();
+  put("in.dat", kExample);
+  for (const char* f : {"out.log", "out.res", "out.sum", "out.prg", "out.sms", "out.itr"})
+    put(f, std::string("THE OTHER RUN'S ") + f + "\n");
+  put("out.stop", "0\n");
+  FolderLockHolder other(dir_);
+  ASSERT_TRUE(other.holds());
+  const auto before = snapshot(dir_);
+  {
+    auto ctx = context_in(dir_);
+    int status = 0;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, kStatusFolderBusy);
+    EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
+  }
+  EXPECT_EQ(itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2), TRELK_STATUS_FOLDER_BUSY);
+  EXPECT_EQ(snapshot(dir_), before);
+
+  other.kill();
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(kStatusOk, ctx->run.ompctl.NPROCS, ctx->run.ompctl.NTHREADSMAX)));
+}
+
 TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {
   put_names();
   put("in.dat", kExample);

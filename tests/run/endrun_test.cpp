@@ -245,4 +245,32 @@ TEST_F(EndRun, ALostWriteOfTheSummaryCopyIsCaught) {
 }
 
 
+// The summary scratch file that the run wrote and that is gone when the end of run reads
+// it back: the summary would stop at its heading, so a completed or stopped run ends with
+// the file error, whose message names the scratch file; an earlier failure keeps its
+// status and its own message.
+TEST_F(EndRun, ASummaryScratchThatCannotBeReadBackIsAFileError) {
+  const std::string e = "     * ERROR IN ANALYSIS *\n";
+  const struct {
+    int status, ending;
+  } cases[] = {{kStatusOk, kStatusFileError}, {kStatusStopped, kStatusFileError}, {25, 25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto ctx = opened();
+    ctx->run.units.write_line(model::fch::SUMMARYSCR, " CASE 1");
+    fs::remove(path("out.sms"));
+    int status = c.status;
+    run::ENDMSG(*ctx, status);
+    EXPECT_EQ(status, c.ending);
+    const std::string log = file("out.log");
+    const std::string lost = "     **** FILE ERROR ****\n     THE SUMMARY SCRATCH FILE CANNOT BE OPENED: " +
+                             path("out.sms").string() + "\n";
+    if (c.ending == kStatusFileError) {
+      EXPECT_EQ(log, lost + "     \n" + e + "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n" + kTime);
+    } else {
+      EXPECT_EQ(log.find("FILE ERROR"), std::string::npos) << log;
+    }
+  }
+}
+
 }  // namespace

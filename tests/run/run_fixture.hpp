@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/fixture_util.hpp"
@@ -87,6 +90,53 @@ inline std::unique_ptr<RunContext> fixed_context(const fs::path& dir) {
   ctx->seams.fixed_time = t;
   return ctx;
 }
+
+// Another process that holds the lock of a run folder (the file trelk.lock there, a
+// POSIX write lock on the whole file), as a run going on in that folder does: a child
+// that takes the lock, says so through a pipe and waits. kill() ends it with SIGKILL, as
+// a run killed in its middle; the system then drops the lock.
+class FolderLockHolder {
+ public:
+  explicit FolderLockHolder(const fs::path& dir) {
+    const std::string path = (dir / "trelk.lock").string();  // made before the fork
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only system calls after the fork: the test program may run threads.
+      ::close(ready[0]);
+      const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0644);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      if (fd < 0 || ::fcntl(fd, F_SETLK, &fl) != 0) ::_exit(1);
+      const char c = 'L';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    holds_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 'L';
+    ::close(ready[0]);
+  }
+  ~FolderLockHolder() { kill(); }
+  FolderLockHolder(const FolderLockHolder&) = delete;
+  FolderLockHolder& operator=(const FolderLockHolder&) = delete;
+
+  bool holds() const { return holds_; }
+  pid_t pid() const { return pid_; }
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    holds_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool holds_ = false;
+};
 
 // A fresh, empty folder for one test.
 class RunFolder : public ::testing::Test {
