@@ -80,6 +80,7 @@ class Bench {
     io::ReadError err;
     EXPECT_TRUE(reader->read_text(hdr, 80, err)) << "header of section " << n;
     cur->header = hdr;
+    cur->section = n;
     int status = 0;
     kReaders[n](*ctx, *cur, status);
     return status;
