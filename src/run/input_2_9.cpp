@@ -7,6 +7,7 @@
 // and a message that names the section (the header read last) and the count. A count of
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "drivers/stiffpoints.hpp"
 #include "io/listread.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/capload.hpp"
 #include "model/input_records.hpp"
 #include "run/input.hpp"
 #include "run/inputedit.hpp"
@@ -892,6 +894,27 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
       f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
             num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");
+  }
+
+  // The resultant of the loads of every case and combination at the cap origin, which the
+  // echo prints and the analysis applies: a load, a scale factor or a combination factor
+  // so large that it is no finite number is no load (the moments are taken with lever arms
+  // in the internal length unit, up to 12 times the input's). Checked once the cases and
+  // combinations refer only to what is there.
+  if (f.empty()) {
+    std::array<double, 6> v{};
+    const auto finite = [&v] {
+      return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(12.0 * x); });
+    };
+    const std::string what = "THE EQUIVALENT CONCENTRATED LOAD AT THE ORIGIN IS NOT A FINITE NUMBER";
+    for (int k = 1; k <= rc.ncases; ++k) {
+      analysis::EQLOADORIG(ctx, k, v);
+      if (!finite()) f.add(case_label(k) + what);
+    }
+    for (int k = 1; k <= rc.ncombs; ++k) {
+      analysis::EQLOADCOMB(ctx, k, v);
+      if (!finite()) f.add(comb_label(k) + what);
+    }
   }
 
   if (!f.empty()) {
