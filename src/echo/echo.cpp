@@ -8,6 +8,7 @@
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
 #include "io/format.hpp"
+#include "io/listread.hpp"
 #include "model/codes.hpp"
 #include "io/single_precision.hpp"
 #include "core/context.hpp"
@@ -37,14 +38,28 @@ std::string unit_system_name(int sys) {
 struct Step {
   int id;
   void (*run)(RunContext&, int&);
+  int first_section, last_section;  // the input sections the step's tables print
 };
 
 // The table steps in the order of the report.
 constexpr Step kTableSteps[] = {
-    {kStepTableC, ECHOTABLEC},   {kStepTableD, ECHOARRANGE}, {kStepTableE, ECHOTYPES},
-    {kStepTableF, ECHOSOIL},     {kStepTablesGHI, ECHOCURVES}, {kStepTableJ, ECHOMCSETS},
-    {kStepTablesJ1K, ECHOREDFAC},
+    {kStepTableC, ECHOTABLEC, 3, 6},      {kStepTableD, ECHOARRANGE, 7, 7}, {kStepTableE, ECHOTYPES, 8, 9},
+    {kStepTableF, ECHOSOIL, 10, 10},      {kStepTablesGHI, ECHOCURVES, 11, 16}, {kStepTableJ, ECHOMCSETS, 17, 19},
+    {kStepTablesJ1K, ECHOREDFAC, 20, 22},
 };
+
+// Under the tables of sections first to last: a warning for every line of those sections
+// whose values ran past the end of its record (a record shifted by a value too many or
+// too few shows there).
+void surplus_warnings(RunContext& ctx, int first, int last) {
+  bool any = false;
+  for (const model::SurplusLine& s : ctx.input.surplus) {
+    if (s.section < first || s.section > last) continue;
+    if (!any) ctx.run.units.write_line(kEchoFile, "");
+    any = true;
+    ctx.run.units.write_line(kEchoFile, io::surplus_warning(s.line, s.values));
+  }
+}
 
 }  // namespace
 
@@ -54,10 +69,12 @@ void ECHOINPUT(RunContext& ctx, int& status) {
 
   ECHOHEAD(ctx);
   ECHOTABLEB(ctx);
+  surplus_warnings(ctx, 1, 2);
   CAPWIDTH(ctx);
 
   for (const Step& s : kTableSteps) {
     s.run(ctx, status);
+    if (status == 0) surplus_warnings(ctx, s.first_section, s.last_section);
     if (status == 0 && ctx.seams.echoprobe) ctx.seams.echoprobe(ctx, s.id, status);
     if (status != 0) {
       // The generated axial curves keep their table file open while they are built.

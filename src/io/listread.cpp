@@ -75,9 +75,63 @@ std::string fixed_width(std::string_view line, std::size_t width) {
   return s;
 }
 
+std::string surplus_warning(long line, const std::string& values) {
+  return "     WARNING: LINE " + std::to_string(line) +
+         " OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: " + values;
+}
+
 ListReader::ListReader(Units& u, int ch) : u_(u), ch_(ch) {}
 
 long ListReader::line_number() const { return u_.line_number(ch_); }
+
+long ListReader::value_line(std::size_t i) const {
+  if (rec_lines_.empty()) return u_.line_number(ch_);
+  const std::size_t k = i < value_rec_line_.size() ? value_rec_line_[i] : rec_lines_.size() - 1;
+  return rec_lines_[k].first;
+}
+
+const std::string& ListReader::value_line_text(std::size_t i) const {
+  static const std::string none;
+  if (rec_lines_.empty()) return none;
+  const std::size_t k = i < value_rec_line_.size() ? value_rec_line_[i] : rec_lines_.size() - 1;
+  return rec_lines_[k].second;
+}
+
+// The values that stand on a record's last line after its last value: those of a repeat
+// that went past the record (rest_copies of rest_value), then every value after `from`,
+// up to a slash or to the first text that is not a value (a note).
+void ListReader::report_surplus(const std::string& line, std::size_t from, long rest_copies,
+                                std::string_view rest_value) {
+  if (!surplus_) return;
+  std::vector<std::string> vals;
+  if (rest_copies > 0) vals.push_back(std::to_string(rest_copies) + "*" + std::string(rest_value));
+  std::size_t i = from, n = line.size();
+  while (i < n) {
+    while (i < n && (blank(line[i]) || line[i] == ',')) ++i;
+    if (i >= n || line[i] == '/') break;
+    std::size_t j = i;
+    while (j < n && !blank(line[j]) && line[j] != ',' && line[j] != '/') ++j;
+    std::string_view tok(line.data() + i, j - i);
+    std::string_view val = tok;
+    const std::size_t star = tok.find('*');
+    if (star != std::string_view::npos) {
+      std::string_view cnt = tok.substr(0, star);
+      if (cnt.empty() || classify(cnt) != 1 || cnt[0] == '+' || cnt[0] == '-') break;
+      val = tok.substr(star + 1);
+    }
+    if (!val.empty() && classify(val) == 0) break;  // a note, not a value
+    vals.emplace_back(tok);
+    i = j;
+  }
+  if (vals.empty()) return;
+  std::string text;
+  for (std::size_t k = 0; k < vals.size() && k < static_cast<std::size_t>(kSurplusShown); ++k) {
+    if (k > 0) text += ' ';
+    text += vals[k];
+  }
+  if (vals.size() > static_cast<std::size_t>(kSurplusShown)) text += " ...";
+  surplus_(u_.line_number(ch_), text);
+}
 
 bool ListReader::read(std::initializer_list<Target> targets, ReadError& err) {
   scratch_.assign(targets.begin(), targets.end());
@@ -99,6 +153,13 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
     return false;
   };
 
+  rec_lines_.clear();
+  value_rec_line_.assign(want, 0);
+  // Every value from `next` on to `upto` stands on the record's current line.
+  auto mark = [&](std::size_t upto) {
+    for (std::size_t k = next; k < upto && k < want; ++k) value_rec_line_[k] = rec_lines_.size() - 1;
+  };
+
   do {
     if (!u_.read_line(ch_, line)) {
       err.line = 0;
@@ -106,6 +167,7 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
       err.what = next == 0 ? "end of file where a record was expected" : "end of file inside a record";
       return false;
     }
+    rec_lines_.emplace_back(u_.line_number(ch_), line);
     std::size_t i = 0, n = line.size();
     while (next < want) {
       while (i < n && blank(line[i])) ++i;
@@ -113,11 +175,18 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
       char c = line[i];
       if (c == ',') {
         ++i;
-        if (prev != Value) ++next;  // null value: the target keeps its value
+        if (prev != Value) {  // null value: the target keeps its value
+          mark(next + 1);
+          ++next;
+          if (next == want) report_surplus(line, i, 0, "");
+        }
         prev = Comma;
         continue;
       }
-      if (c == '/') return true;  // the record ends here; the rest keep their values
+      if (c == '/') {  // the record ends here; the rest keep their values
+        mark(want);
+        return true;
+      }
       std::size_t j = i;
       while (j < n && !blank(line[j]) && line[j] != ',' && line[j] != '/') ++j;
       std::string_view tok(line.data() + i, j - i);
@@ -134,14 +203,20 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
         rep = r;
         val = tok.substr(star + 1);
         if (val.empty()) {  // r* : r null values
-          next += static_cast<std::size_t>(rep) < want - next ? static_cast<std::size_t>(rep) : want - next;
+          const std::size_t take =
+              static_cast<std::size_t>(rep) < want - next ? static_cast<std::size_t>(rep) : want - next;
+          mark(next + take);
+          next += take;
+          if (next == want) report_surplus(line, i, rep - static_cast<long>(take), "");
           prev = Value;
           continue;
         }
       }
       const int kind = classify(val);
       if (kind == 0) return fail("malformed value \"" + std::string(tok) + "\"");
-      for (long r = 0; r < rep && next < want; ++r, ++next) {
+      long r = 0;
+      for (; r < rep && next < want; ++r, ++next) {
+        value_rec_line_[next] = rec_lines_.size() - 1;
         const Target& t = targets[next];
         if (std::holds_alternative<int*>(t)) {
           int v = 0;
@@ -155,7 +230,10 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
         }
       }
       prev = Value;
+      if (next == want) report_surplus(line, i, rep - r, val);
     }
+    // A record of no values takes a line whole: whatever stands on it is left over.
+    if (want == 0) report_surplus(line, 0, 0, "");
   } while (next < want);
   return true;
 }

@@ -7,8 +7,14 @@
 // unchanged). Integers have no decimal point; reals may have a point and an E or D
 // exponent. A malformed value, a value of the wrong kind or the end of the file inside a
 // record is an error carrying the line number and text.
+//
+// Values left on the last line of a record, after the record's last value, are ignored; a
+// reader that sets a surplus handler hears of every such line (its number and the values
+// left over), so that a record shifted by a value too many or too few can be told. Text
+// that does not begin with a number (a note) is not a value and is not reported.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -40,11 +46,33 @@ class ListReader {
 
   long line_number() const;
 
+  // Where value i (0-based) of the record read last stood: its line number and that
+  // line's text. A value the record left unchanged (after a slash, a null value) is put
+  // on the record's last line.
+  long value_line(std::size_t i) const;
+  const std::string& value_line_text(std::size_t i) const;
+
+  // Called for every line on which values stand after the last value of a record: the
+  // line number and the values left over, as written (at most kSurplusShown of them,
+  // then " ...").
+  using SurplusHandler = std::function<void(long line, const std::string& values)>;
+  void on_surplus(SurplusHandler h) { surplus_ = std::move(h); }
+  static constexpr int kSurplusShown = 8;
+
  private:
+  void report_surplus(const std::string& line, std::size_t from, long rest_copies, std::string_view rest_value);
+
   Units& u_;
   int ch_;
   std::vector<Target> scratch_;
+  std::vector<std::size_t> value_rec_line_;  // per value of the last record: index into rec_lines_
+  std::vector<std::pair<long, std::string>> rec_lines_;  // the lines of the last record
+  SurplusHandler surplus_;
 };
+
+// The warning of a line with values after the end of its record, as the runtime file and
+// the input echo print it.
+std::string surplus_warning(long line, const std::string& values);
 
 // Fixed-width text of a line: cut to width, padded with blanks.
 std::string fixed_width(std::string_view line, std::size_t width);

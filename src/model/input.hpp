@@ -2,10 +2,21 @@
 // conversion (see core/context.hpp for who may write them).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "model/input_records.hpp"
 #include "model/input_soil_records.hpp"
 
 namespace trelk::model {
+
+// A line of the input data file on which values stand after the last value of a record
+// (ignored by the reader): the section being read, the line number and the values left.
+struct SurplusLine {
+  int section = 0;
+  long line = 0;
+  std::string values;
+};
 
 struct Input {
   // Sections 2 to 9.
@@ -29,6 +40,10 @@ struct Input {
   Soilmove soilmove;        // SOILMOVE: soil-movement profile
   Pileglobals pileglobals;  // PILEGLOBALS: profile point count
   Curvefile curvefile;      // CURVEFILE: curve-file switches and selections
+
+  // The lines with values after the end of their record, in file order; the reader warns
+  // of each in the runtime file and the echo under the table of its section.
+  std::vector<SurplusLine> surplus;
 };
 
 }  // namespace trelk::model

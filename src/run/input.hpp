@@ -17,13 +17,36 @@ namespace trelk::run {
 struct InputCursor {
   io::ListReader& in;
   std::string header;
+  int section = 0;  // the section being read (0: the titles)
 };
+
 
 // Report an input error: a message naming the section header (the last "READING" line)
 // and the offending line goes to the runtime file, and the status becomes the
 // input-error status. The section reader then returns at once.
 void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status);
 void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status);
+
+// An input error on value i (0-based) of the record read last: the message names the line
+// that value stands on and shows it.
+void value_error(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what, int& status);
+
+// Checks of single values of the record read last, value i (0-based) naming the line it
+// stands on. Each returns false after reporting an input error.
+//
+// A length of the geometry (a cap dimension, a position, a depth, a pile length) is at
+// most kMaxLength of the input's length unit in magnitude: no pile group is that large,
+// and the conversion and the geometry formed from such lengths (sums, areas, lever arms)
+// stay finite numbers.
+inline constexpr double kMaxLength = 1e10;
+bool length_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, const std::string& what,
+               int& status);
+// An angle in degrees within [lo, hi].
+bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, double lo, double hi,
+              const std::string& what, int& status);
+// A code that is one of lo to hi.
+bool code_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, int v, int lo, int hi, const std::string& what,
+             int& status);
 
 // The readers of the records of sections 2 to 22. The frame has read and echoed the
 // section's header line into cur.header before it calls them, and calls each only when

@@ -12,6 +12,7 @@
 
 #include "core/context.hpp"
 #include "core/status.hpp"
+#include "model/codes.hpp"
 #include "model/input_soil_records.hpp"
 #include "run/input.hpp"
 #include "run/inputedit.hpp"
@@ -50,6 +51,15 @@ bool count_ok(RunContext& ctx, InputCursor& cur, int& status, int section, const
   return true;
 }
 
+// The soil models that take the friction angle (value 3 of a property point): sand, silt,
+// API sand and the elastic subgrade with its maximum stress transfer.
+bool uses_friction_angle(int code) {
+  namespace sc = model::soilcode;
+  return code == sc::kSand || code == sc::kSilt || code == sc::kApiSand || code == sc::kElastic;
+}
+// Below 90 degrees: the largest angle a message can show as "OUTSIDE 0 TO 89.9999".
+constexpr double kMaxFrictionAngle = 89.9999;
+
 // np records of two reals (a(i), b(i)), after the count has been checked.
 bool read_pairs(RunContext& ctx, InputCursor& cur, int& status, int np, model::InputList<double>& a,
                 model::InputList<double>& b) {
@@ -74,8 +84,14 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
   ctx.run.numconst.nlayers = n;
   for (int i = 1; i <= n; ++i) {
     auto& L = si.layer(i);
+    const std::string layer = "LAYER " + std::to_string(i) + ": ";
     if (!read_rec(ctx, cur, status, {&L.number, &L.code})) return;
+    if (!code_ok(ctx, cur, 1, L.code, model::soilcode::kFirst, model::soilcode::kLast, layer + "SOIL MODEL", status))
+      return;
     if (!read_rec(ctx, cur, status, {&L.xtop, &L.xbot})) return;
+    if (!length_ok(ctx, cur, 0, L.xtop, layer + "X AT THE TOP", status) ||
+        !length_ok(ctx, cur, 1, L.xbot, layer + "X AT THE BOTTOM", status))
+      return;
     int m = 0, v = 0;
     if (!read_rec(ctx, cur, status, {&m, &v})) return;
     if (!count_ok(ctx, cur, status, 10, "NUMBER OF PROPERTY POINTS OF A LAYER", m, model::kInSoilPoints)) return;
@@ -87,6 +103,12 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
       t.reserve(static_cast<std::size_t>(v));
       for (int j = 1; j <= v; ++j) t.emplace_back(&L.val(k, j));
       if (!read_rec(ctx, cur, status, t)) return;
+      // The friction angle of the models that use it: a soil's angle of internal friction
+      // lies from 0 to below 90 degrees (its tangent is the ratio of shear to normal stress).
+      if (v >= 3 && uses_friction_angle(L.code) &&
+          !angle_ok(ctx, cur, 2, L.val(k, 3), 0.0, kMaxFrictionAngle,
+                    layer + "POINT " + std::to_string(k) + ": FRICTION ANGLE", status))
+        return;
     }
   }
 }
@@ -102,6 +124,7 @@ void READSEC11(RunContext& ctx, InputCursor& cur, int& status) {
   for (int i = 1; i <= n; ++i) {
     auto& r = pr.req(i);
     if (!read_rec(ctx, cur, status, {&r.pile, &r.depth})) return;
+    if (!length_ok(ctx, cur, 1, r.depth, "P-Y PRINT REQUEST " + std::to_string(i) + ": DEPTH", status)) return;
     int q = 0;
     if (!read_rec(ctx, cur, status, {&q})) return;
     if (!count_ok(ctx, cur, status, 11, "NUMBER OF DEFLECTIONS OF A P-Y PRINT REQUEST", q, model::kInPyReqDefl))
@@ -134,6 +157,7 @@ void READSEC12(RunContext& ctx, InputCursor& cur, int& status) {
     for (int c = 1; c <= d; ++c) {
       auto& C = S.curve(c);
       if (!read_rec(ctx, cur, status, {&C.x})) return;
+      if (!length_ok(ctx, cur, 0, C.x, "USER P-Y SET " + std::to_string(s) + ": DISTANCE FROM ORIGIN", status)) return;
       int np = 0;
       if (!read_rec(ctx, cur, status, {&np})) return;
       if (!count_ok(ctx, cur, status, 12, "NUMBER OF POINTS OF A USER P-Y CURVE", np, model::kInPyPoints)) return;
@@ -314,6 +338,7 @@ void READSEC20(RunContext& ctx, InputCursor& cur, int& status) {
     S.npts = np;
     for (int i = 1; i <= np; ++i) {
       if (!read_rec(ctx, cur, status, {&S.depth(i), &S.pfac(i), &S.yfac(i)})) return;
+      if (!length_ok(ctx, cur, 0, S.depth(i), "SET " + std::to_string(s) + ": DEPTH", status)) return;
     }
   }
 }
@@ -329,6 +354,7 @@ void READSEC21(RunContext& ctx, InputCursor& cur, int& status) {
   if (!count_ok(ctx, cur, status, 21, "NUMBER OF SOIL-MOVEMENT POINTS", n, model::kInSoilMovePoints)) return;
   for (int i = 1; i <= n; ++i) {
     if (!read_rec(ctx, cur, status, {&sm.depth(i), &sm.movy(i), &sm.movz(i)})) return;
+    if (!length_ok(ctx, cur, 0, sm.depth(i), "POINT " + std::to_string(i) + ": DEPTH", status)) return;
   }
   // The case-level and working rows start as the input values.
   auto& level = ctx.state.smovelevel;

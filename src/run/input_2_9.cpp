@@ -7,6 +7,7 @@
 // and a message that names the section (the header read last) and the count. A count of
 // 0 or less reads nothing and is stored as 0.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "drivers/stiffpoints.hpp"
 #include "io/listread.hpp"
 #include "io/single_precision.hpp"
+#include "kernels/capload.hpp"
 #include "model/input_records.hpp"
 #include "run/input.hpp"
 #include "run/inputedit.hpp"
@@ -28,6 +30,15 @@ namespace trelk::run {
 namespace {
 
 using model::InputLimits;
+
+// The largest inclination of a pile axis from the vertical, in degrees (planar SLOPE; the
+// spatial BETA, measured from the horizontal, lies within 90 degrees less and more than
+// it). The model's soil (p-y curves at depths below a level ground, horizontal layers,
+// side friction by depth) describes a member that goes down into the soil; a batter of
+// 60 degrees (1.73 horizontal to 1 vertical) is well beyond the steepest driven.
+constexpr double kMaxBatter = 60.0;
+// The direction angles ALPHA and THETA: a turn either way.
+constexpr double kFullTurn = 360.0;
 
 constexpr int kRuntime = 10;
 constexpr std::size_t kNameWidth = 80;
@@ -175,6 +186,10 @@ bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
   for (int j = 1; j <= m; ++j) {
     model::Conload& c = l.conload(j);
     if (!rd(ctx, cur, {&c.fx, &c.fy, &c.mz, &c.fz, &c.my, &c.mx, &c.x, &c.y, &c.z}, status)) return false;
+    const std::string load = lab + "CONCENTRATED LOAD " + std::to_string(j) + ": ";
+    if (!length_ok(ctx, cur, 6, c.x, load + "X", status) || !length_ok(ctx, cur, 7, c.y, load + "Y", status) ||
+        !length_ok(ctx, cur, 8, c.z, load + "Z", status))
+      return false;
   }
 
   // Record 9: distributed loads.
@@ -209,6 +224,9 @@ bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
     if (!rd(ctx, cur, {&d.disp(4), &d.load(4), &d.disp(5), &d.load(5), &d.disp(6), &d.load(6)}, status))
       return false;
     if (!rd(ctx, cur, {&d.x, &d.y, &d.z}, status)) return false;
+    if (!length_ok(ctx, cur, 0, d.x, lab + "LOCATION X", status) || !length_ok(ctx, cur, 1, d.y, lab + "LOCATION Y", status) ||
+        !length_ok(ctx, cur, 2, d.z, lab + "LOCATION Z", status))
+      return false;
   }
 
   // Record 12: pushover load factors and, when there are any, the pushover control.
@@ -274,8 +292,10 @@ bool read_sets(RunContext& ctx, InputCursor& cur, model::Array<model::I32, 1>& n
                   kind + " SET " + std::to_string(i) + ": NUMBER OF POINTS", status))
       return false;
     npts(i) = p;
-    for (int j = 1; j <= p; ++j)
+    for (int j = 1; j <= p; ++j) {
       if (!rd(ctx, cur, {&pts(i, j, 1), &pts(i, j, 2)}, status)) return false;
+      if (!length_ok(ctx, cur, 0, pts(i, j, 1), kind + " SET " + std::to_string(i) + ": DEPTH", status)) return false;
+    }
   }
   return true;
 }
@@ -339,6 +359,7 @@ bool read_nonlinear(RunContext& ctx, InputCursor& cur, model::CrossSection& x, c
     std::vector<io::Target> t{&x.nltype};
     for (int i = 1; i <= 10; ++i) t.emplace_back(&x.nldim(i));
     if (!rd(ctx, cur, t, status)) return false;
+    if (!code_ok(ctx, cur, 0, x.nltype, 1, 10, lab + "SHAPE OF THE NONLINEAR SECTION", status)) return false;
   }
   {
     std::vector<io::Target> t = all_of(x.nlmat);
@@ -417,6 +438,10 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
   model::Caprec& c = edit_input(ctx).caprec;
   int ignored = 0;
   if (!rd(ctx, cur, {&c.capleny, &c.capwidz, &c.capthkx, &c.capeqdiam, &c.capreal5, &ignored}, status)) return;
+  if (!length_ok(ctx, cur, 0, c.capleny, "CAP LENGTH", status) || !length_ok(ctx, cur, 1, c.capwidz, "CAP WIDTH", status) ||
+      !length_ok(ctx, cur, 2, c.capthkx, "CAP THICKNESS", status) ||
+      !length_ok(ctx, cur, 3, c.capeqdiam, "CAP EQUIVALENT DIAMETER", status))
+    return;
 
   // Blocks of data that this engine does not use: read and discarded.
   if (ignored == 1) {
@@ -507,28 +532,48 @@ void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
   if (model == 2) {
     ctx.run.numconst.nrow2d = r;
     for (int i = 1; i <= r; ++i) {
+      const std::string row = "PILE ROW " + std::to_string(i) + ": ";
       std::vector<io::Target> t;
       for (int j = 1; j <= 7; ++j) t.emplace_back(&a.PILEINP2D(i, j));
       if (!rd(ctx, cur, t, status)) return;
+      if (!code_ok(ctx, cur, 0, a.PILEINP2D(i, 1), 1, 3, row + "CONNECT", status)) return;
       t.clear();
       for (int j = 1; j <= 5; ++j) t.emplace_back(&a.PILEINPR2D(i, j));
       if (!rd(ctx, cur, t, status)) return;
+      if (!length_ok(ctx, cur, 1, a.PILEINPR2D(i, 2), row + "SPACING", status)) return;
       t.clear();
       for (int j = 6; j <= 9; ++j) t.emplace_back(&a.PILEINPR2D(i, j));
       if (!rd(ctx, cur, t, status)) return;
+      if (!length_ok(ctx, cur, 0, a.PILEINPR2D(i, 6), row + "VERT", status) ||
+          !length_ok(ctx, cur, 1, a.PILEINPR2D(i, 7), row + "HOR", status) ||
+          !angle_ok(ctx, cur, 2, a.PILEINPR2D(i, 8), -kMaxBatter, kMaxBatter, row + "SLOPE", status) ||
+          !length_ok(ctx, cur, 3, a.PILEINPR2D(i, 9), row + "GROUND", status))
+        return;
     }
   } else {
     ctx.run.numconst.nrow3d = r;
     for (int i = 1; i <= r; ++i) {
+      const std::string row = "PILE ROW " + std::to_string(i) + ": ";
       std::vector<io::Target> t;
       for (int j = 1; j <= 10; ++j) t.emplace_back(&a.PILEINP3D(i, j));
       if (!rd(ctx, cur, t, status)) return;
+      if (!code_ok(ctx, cur, 0, a.PILEINP3D(i, 1), 1, 3, row + "CONN.Z-Z", status) ||
+          !code_ok(ctx, cur, 1, a.PILEINP3D(i, 2), 1, 3, row + "CONN.Y-Y", status))
+        return;
       t.clear();
       for (int j = 1; j <= 7; ++j) t.emplace_back(&a.PILEINPR3D(i, j));
       if (!rd(ctx, cur, t, status)) return;
       t.clear();
       for (int j = 8; j <= 14; ++j) t.emplace_back(&a.PILEINPR3D(i, j));
       if (!rd(ctx, cur, t, status)) return;
+      if (!length_ok(ctx, cur, 0, a.PILEINPR3D(i, 8), row + "CORX", status) ||
+          !length_ok(ctx, cur, 1, a.PILEINPR3D(i, 9), row + "CORY", status) ||
+          !length_ok(ctx, cur, 2, a.PILEINPR3D(i, 10), row + "CORZ", status) ||
+          !angle_ok(ctx, cur, 3, a.PILEINPR3D(i, 11), -kFullTurn, kFullTurn, row + "ALPHA", status) ||
+          !angle_ok(ctx, cur, 4, a.PILEINPR3D(i, 12), 90.0 - kMaxBatter, 90.0 + kMaxBatter, row + "BETA", status) ||
+          !angle_ok(ctx, cur, 5, a.PILEINPR3D(i, 13), -kFullTurn, kFullTurn, row + "THETA", status) ||
+          !length_ok(ctx, cur, 6, a.PILEINPR3D(i, 14), row + "GROUND", status))
+        return;
     }
   }
 }
@@ -548,6 +593,9 @@ void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
     if (!count_ok(ctx, cur, s, InputLimits::kSections, lab + "NUMBER OF SECTIONS", status)) return;
     p.nsect = s;
     if (!rd(ctx, cur, {&p.ninc, &p.length, &p.kind}, status)) return;
+    if (!length_ok(ctx, cur, 1, p.length, lab + "LENGTH", status) ||
+        !code_ok(ctx, cur, 2, p.kind, 1, 2, lab + "PILE TYPE", status))
+      return;
     if (p.ninc > InputLimits::kIncrements) {
       input_error(ctx, cur,
                   lab + "NUMBER OF INCREMENTS = " + std::to_string(p.ninc) + " EXCEEDS THE LIMIT OF " +
@@ -556,8 +604,13 @@ void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
       return;
     }
     p.secto(0) = 0.0;
-    for (int j = 1; j <= s; ++j)
+    for (int j = 1; j <= s; ++j) {
       if (!rd(ctx, cur, {&p.secfrom(j), &p.secto(j), &p.secxsec(j)}, status)) return;
+      const std::string sec = lab + "SECTION " + std::to_string(j) + ": ";
+      if (!length_ok(ctx, cur, 0, p.secfrom(j), sec + "FROM", status) ||
+          !length_ok(ctx, cur, 1, p.secto(j), sec + "TO", status))
+        return;
+    }
   }
 }
 
@@ -590,6 +643,9 @@ void READSEC9(RunContext& ctx, InputCursor& cur, int& status) {
     model::CrossSection& x = ps.xsect(i);
     const std::string lab = xsect_label(i);
     if (!rd(ctx, cur, {&x.unused1, &x.unused2, &x.shape, &x.nonlin}, status)) return;
+    // The kind: 0 elastic, 1 nonlinear; the shape of an elastic section: 0 to 5.
+    if (!code_ok(ctx, cur, 3, x.nonlin, 0, 1, lab + "KIND (0 ELASTIC, 1 NONLINEAR)", status)) return;
+    if (x.nonlin == 0 && !code_ok(ctx, cur, 2, x.shape, 0, 5, lab + "CROSS SECTION TYPE", status)) return;
     if (!rd_name(ctx, cur, x.name, lab + "SECTION NAME", status)) return;
     const bool ok = x.nonlin == 0 ? read_elastic(ctx, cur, x, lab, status) : read_nonlinear(ctx, cur, x, lab, status);
     if (!ok) return;
@@ -838,6 +894,27 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
       f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
             num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");
+  }
+
+  // The resultant of the loads of every case and combination at the cap origin, which the
+  // echo prints and the analysis applies: a load, a scale factor or a combination factor
+  // so large that it is no finite number is no load (the moments are taken with lever arms
+  // in the internal length unit, up to 12 times the input's). Checked once the cases and
+  // combinations refer only to what is there.
+  if (f.empty()) {
+    std::array<double, 6> v{};
+    const auto finite = [&v] {
+      return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(12.0 * x); });
+    };
+    const std::string what = "THE EQUIVALENT CONCENTRATED LOAD AT THE ORIGIN IS NOT A FINITE NUMBER";
+    for (int k = 1; k <= rc.ncases; ++k) {
+      analysis::EQLOADORIG(ctx, k, v);
+      if (!finite()) f.add(case_label(k) + what);
+    }
+    for (int k = 1; k <= rc.ncombs; ++k) {
+      analysis::EQLOADCOMB(ctx, k, v);
+      if (!finite()) f.add(comb_label(k) + what);
+    }
   }
 
   if (!f.empty()) {

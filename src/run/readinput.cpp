@@ -1,5 +1,8 @@
 #include "run/readinput.hpp"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,7 @@ bool read_header(RunContext& ctx, InputCursor& cur, int section, int& status) {
     return false;
   }
   cur.header = hdr;
+  cur.section = section;
   ctx.run.units.write_line(kRuntime, "     READING " + hdr);
   return true;
 }
@@ -186,6 +190,57 @@ void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& e
   write_error(ctx, cur, tail, status);
 }
 
+void value_error(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what, int& status) {
+  io::ReadError err;
+  err.line = cur.in.value_line(i);
+  err.text = cur.in.value_line_text(i);
+  err.what = what;
+  input_error(ctx, cur, err, status);
+}
+
+namespace {
+
+// A real for a message, the same in every locale: six significant digits, capitals.
+std::string msgnum(double v) {
+  char b[64];
+  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
+  std::string s(b, r.ptr);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+bool length_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, const std::string& what,
+               int& status) {
+  if (std::fabs(v) <= kMaxLength) return true;
+  value_error(ctx, cur, i,
+              "SECTION " + std::to_string(cur.section) + ": " + what + " = " + msgnum(v) +
+                  " IS NOT A LENGTH OF A PILE GROUP (AT MOST 1E+10 IN MAGNITUDE)",
+              status);
+  return false;
+}
+
+bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, double lo, double hi,
+              const std::string& what, int& status) {
+  if (v >= lo && v <= hi) return true;
+  value_error(ctx, cur, i,
+              "SECTION " + std::to_string(cur.section) + ": " + what + " = " + msgnum(v) + " DEGREES IS OUTSIDE " +
+                  msgnum(lo) + " TO " + msgnum(hi),
+              status);
+  return false;
+}
+
+bool code_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, int v, int lo, int hi, const std::string& what,
+             int& status) {
+  if (v >= lo && v <= hi) return true;
+  value_error(ctx, cur, i,
+              "SECTION " + std::to_string(cur.section) + ": " + what + " = " + std::to_string(v) + " IS NOT ONE OF " +
+                  std::to_string(lo) + " TO " + std::to_string(hi),
+              status);
+  return false;
+}
+
 void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status) {
   std::vector<std::string> tail;
   tail.push_back("     LINE " + std::to_string(cur.in.line_number()) + " OF THE INPUT DATA FILE");
@@ -203,6 +258,13 @@ void READINPUT(RunContext& ctx, int& status) {
 
   io::ListReader reader(ctx.run.units, kInputData);
   InputCursor cur{reader, "* TITLE AND VERSION"};
+  // A line whose values run past the end of its record: warned of at once in the runtime
+  // file, and kept for the echo.
+  edit_input(ctx).surplus.clear();
+  reader.on_surplus([&ctx, &cur](long line, const std::string& values) {
+    ctx.run.units.write_line(kRuntime, io::surplus_warning(line, values));
+    edit_input(ctx).surplus.push_back(model::SurplusLine{cur.section, line, values});
+  });
 
   // Titles.
   io::ReadError err;

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/context.hpp"
@@ -66,6 +67,19 @@ inline void remove_dir(const std::string& dir) {
   std::error_code ec;
   if (!dir.empty()) std::filesystem::remove_all(dir, ec);
 }
+
+// Removes a folder and everything in it when the guard goes out of scope, however the
+// test leaves the scope (a failed ASSERT returns early).
+class DirRemover {
+ public:
+  explicit DirRemover(std::string dir) : dir_(std::move(dir)) {}
+  DirRemover(const DirRemover&) = delete;
+  DirRemover& operator=(const DirRemover&) = delete;
+  ~DirRemover() { remove_dir(dir_); }
+
+ private:
+  std::string dir_;
+};
 
 // The file of a channel in a folder: dir/ch<channel><ext>.
 inline std::string channel_path(const std::string& dir, int ch, const std::string& ext) {

@@ -5,20 +5,22 @@
 // as a call of the entry point does: Names.dat, the file set, the input reader with its
 // checks, the unit conversion and everything after it. A run must end in order with a
 // status; a crash, a sanitizer report, an exception other than running out of memory, the
-// internal-error status, or a run that does not end within libFuzzer's -timeout is a
-// finding. The folder goes when the
+// internal-error status, a number that is not finite printed in the echo (NAME.ech), or a
+// run that does not end within libFuzzer's -timeout is a finding. The folder goes when the
 // process ends, also after a finding.
 #pragma once
 
 #include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -67,6 +69,36 @@ inline void init_run_dir() {
   put("Names.dat", text.data(), text.size());
 }
 
+inline std::string read_whole(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The first word of a report that is how the number formats print a value that is not
+// finite ("NaN", "Inf", "Infinity", signed), or "".
+inline std::string nonfinite_word(const std::string& text) {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    while (i < n && (text[i] == ' ' || text[i] == '\n' || text[i] == '\r')) ++i;
+    std::size_t j = i;
+    while (j < n && text[j] != ' ' && text[j] != '\n' && text[j] != '\r') ++j;
+    std::string w = text.substr(i, j - i);
+    if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.erase(0, 1);
+    if (w == "NaN" || w == "Inf" || w == "Infinity") return text.substr(i, j - i);
+    i = j;
+  }
+  return "";
+}
+
+// Whether the input itself holds such a word (in a title or a name, which the echo
+// copies; a number field cannot hold one).
+inline bool names_nonfinite(const std::string& input) {
+  std::string low(input);
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return low.find("nan") != std::string::npos || low.find("inf") != std::string::npos;
+}
+
 // One whole run on the input; prepare sets up the context before the run. Aborts (a
 // finding) when the run ends by an exception other than an allocation failure or without
 // a status.
@@ -89,6 +121,15 @@ inline void run_one(const std::uint8_t* data, std::size_t size, const std::funct
   // malformed format template), never the input's.
   if (status < 0 || status == kStatusInternalError) {
     std::fprintf(stderr, "trelk fuzz: the run ended with status %d\n", status);
+    std::abort();
+  }
+  // The echo prints the input as the analysis takes it: a number that is not finite there
+  // comes from a value the input checks let through.
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::string echo = read_whole(run_dir() + "/out.ech");
+  const std::string word = nonfinite_word(echo);
+  if (!word.empty() && !names_nonfinite(input)) {
+    std::fprintf(stderr, "trelk fuzz: the echo prints the number \"%s\"\n", word.c_str());
     std::abort();
   }
 }

@@ -154,3 +154,72 @@ TEST(ListReader, FixedWidthText) {
   EXPECT_EQ(fixed_width("", 2), "  ");
   EXPECT_EQ(fixed_width(std::string(300, 'x'), 256), std::string(256, 'x'));
 }
+
+// Every line on which values stand after the last value of a record is reported, with
+// the values left over as written; a note (text that is not a number), a slash or a
+// trailing comma after the record is not a value. Records running over lines report
+// only their last line.
+TEST(ListReader, ValuesAfterTheEndOfARecordAreReportedByLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> sizes;  // values per record, read in turn (all reals)
+    std::vector<std::pair<long, std::string>> want;
+  };
+  const std::vector<Case> cases = {
+      {"exact records", "1 2\n3\n", {2, 1}, {}},
+      {"one value too many", "1 2 5000.\n3\n", {2, 1}, {{1, "5000."}}},
+      {"shifted point over two lines", "1 2 3 9\n4 5 6\n", {6}, {{2, "6"}}},
+      {"note after the values", "1 2   ! two values\n", {2}, {}},
+      {"word note", "1 2 cap length\n", {2}, {}},
+      {"values then a note", "1 2 3 4 ! note\n", {2}, {{1, "3 4"}}},
+      {"slash after the record", "1 2 / 7\n", {2}, {}},
+      {"trailing comma", "1,2,\n", {2}, {}},
+      {"commas before a surplus value", "1,2,,7\n", {2}, {{1, "7"}}},
+      {"repeat past the record", "3*0 1\n", {2}, {{1, "1*0 1"}}},
+      {"null repeat past the record", "1 3*\n", {2}, {{1, "2*"}}},
+      {"line of a record of no values", "4 4\n1\n", {0, 1}, {{1, "4 4"}}},
+      {"many values cut", "0 1 2 3 4 5 6 7 8 9 10\n", {1},
+       {{1, "1 2 3 4 5 6 7 8 ..."}}},
+      {"two records each too long", "1 2\n3 4\n", {1, 1}, {{1, "2"}, {2, "4"}}},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    const std::string p = t.path("in.dat");
+    spit(p, c.text);
+    Units u;
+    ASSERT_EQ(u.open(15, p, Access::Read), 0);
+    ListReader r(u, 15);
+    std::vector<std::pair<long, std::string>> got;
+    r.on_surplus([&got](long line, const std::string& values) { got.emplace_back(line, values); });
+    for (std::size_t n : c.sizes) {
+      std::vector<double> v(n, 0.0);
+      std::vector<Target> tg;
+      for (double& x : v) tg.emplace_back(&x);
+      ReadError err;
+      ASSERT_TRUE(r.read(tg, err)) << c.name << ": " << err.what;
+    }
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+}
+
+// The line of each value of the record read last, for messages about one value.
+TEST(ListReader, EachValueKnowsItsLine) {
+  TempDir t;
+  const std::string p = t.path("in.dat");
+  spit(p, "1 2\n\n3,\n,5 /\n");
+  Units u;
+  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ListReader r(u, 15);
+  std::vector<double> v(6, -1.0);
+  std::vector<Target> tg;
+  for (double& x : v) tg.emplace_back(&x);
+  ReadError err;
+  ASSERT_TRUE(r.read(tg, err)) << err.what;
+  // 1 and 2 on line 1, 3 on line 3, a null value and 5 on line 4; the sixth, left by the
+  // slash, on the record's last line.
+  const long want[] = {1, 1, 3, 4, 4, 4};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(r.value_line(i), want[i]) << i;
+  EXPECT_EQ(r.value_line_text(2), "3,");
+  EXPECT_EQ(r.value_line_text(4), ",5 /");
+}

@@ -44,6 +44,7 @@ class CurveSprings : public ::testing::Test {
     ctx.run.units.close_all();
     int status = 0;
     model::FREEMODEL(ctx, status);
+    testutil::remove_dir(dir_);
   }
   void open_curve(bool unformatted) {
     edit_input(ctx).curvefile.form = unformatted ? 1 : 0;

@@ -107,6 +107,11 @@ class LtFiles : public ::testing::Test {
     ctx.run.arrays.PILEANGLE(pile) = angle;
   }
 
+  void TearDown() override {
+    ctx.run.units.close_all();
+    trelk::testutil::remove_dir(dir_);
+  }
+
   std::string path(int ch) const { return trelk::testutil::channel_path(dir_, ch, ".out"); }
 
   // Closes the channel and returns the file's content.

@@ -262,7 +262,15 @@ TEST_F(Profile, NeverWritesPastTwentyFivePoints) {
   ctx.run.arrays.SMVPROFX(2, 1) = -3.0;
 #ifndef NDEBUG
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(LLPRESET(ctx, 1), "");
+  // The death test runs the test again in a child process, whose own set-up makes a
+  // folder of its own: the child removes it before it ends on the assertion.
+  EXPECT_DEATH(
+      {
+        ctx.run.units.close_all();
+        trelk::testutil::remove_dir(dir_);
+        LLPRESET(ctx, 1);
+      },
+      "");
 #else
   LLPRESET(ctx, 1);
   EXPECT_EQ(ctx.run.arrays.SMVPROFX(1, 25), 250.0);

@@ -59,6 +59,13 @@ struct FrameRun {
     t.tm_sec = 3;
     ctx->seams.fixed_time = t;
   }
+  FrameRun(const FrameRun&) = delete;
+  FrameRun& operator=(const FrameRun&) = delete;
+  // The run folder goes with the run: every file of it closed first, then removed.
+  ~FrameRun() {
+    ctx->run.units.close_all();
+    testutil::remove_dir(dir);
+  }
 
   std::string path(int rec) const { return dir + "/" + ctx->run.filenames.name(rec); }
 

@@ -71,6 +71,7 @@ struct SectionRun {
     io::ListReader in(ctx().run.units, fch::INPUTDATA);
     InputCursor cur{in, std::string("* THE SECTION HEADER") + std::string(60, ' ')};
     for (int s : sections) {
+      cur.section = s;
       reader_of(s)(ctx(), cur, status);
       if (status != 0) return false;
     }

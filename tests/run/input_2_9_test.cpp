@@ -55,6 +55,12 @@ class Bench {
     ctx->run.anlctl.ctl(4) = slab;
     EXPECT_EQ(ctx->run.units.open(kRuntime, dir + "/runtime.txt", io::Access::Write), 0);
   }
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+  ~Bench() {
+    ctx->run.units.close_all();
+    testutil::remove_dir(dir);
+  }
 
   void open_file(const std::string& path) {
     ASSERT_EQ(ctx->run.units.open(kInput, path, io::Access::Read), 0) << path;
@@ -74,6 +80,7 @@ class Bench {
     io::ReadError err;
     EXPECT_TRUE(reader->read_text(hdr, 80, err)) << "header of section " << n;
     cur->header = hdr;
+    cur->section = n;
     int status = 0;
     kReaders[n](*ctx, *cur, status);
     return status;

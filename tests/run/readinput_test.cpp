@@ -501,6 +501,7 @@ TEST(ReadInput, ErrorRaisedByASectionReaderNamesHeaderAndLine) {
 // reader and then the end message in the runtime file, and every file closed.
 TEST(ReadInput, InputErrorEndsTheRunInOrder) {
   const std::string dir = testing::make_temp_dir();
+  const testutil::DirRemover remove_dir(dir);
   std::string names = "TEST 1.0\n\n\nRESERVED\n";
   for (int r = 5; r <= 28; ++r) names += "file" + std::to_string(r) + ".txt\n";
   testing::write_text(dir + "/Names.dat", names);

@@ -272,6 +272,7 @@ class GroupRowCheck : public soiltest::SoilFiles {
   void TearDown() override {
     int s = 0;
     trelk::model::FREEMODEL(ctx, s);
+    SoilFiles::TearDown();
   }
   int status_ = 0;
 };

@@ -45,6 +45,10 @@ class SoilFiles : public ::testing::Test {
     ASSERT_EQ(ctx.run.units.open(kResultsFile, dir_ + "/results.out", trelk::io::Access::Write), 0);
     ASSERT_EQ(ctx.run.units.open(kRuntimeFile, dir_ + "/runtime.out", trelk::io::Access::Write), 0);
   }
+  void TearDown() override {
+    ctx.run.units.close_all();
+    trelk::testutil::remove_dir(dir_);
+  }
   // Closes both files and returns their contents.
   std::string results() {
     ctx.run.units.close(kResultsFile);

@@ -1,0 +1,194 @@
+// Whole runs of the two examples with one line changed: values that mean nothing (angles
+// outside their range, lengths no geometry can be formed from, codes a section does not
+// define) end the run as input errors naming the section and the line, and a line whose
+// values run past the end of its record is warned of in the runtime log and under the
+// echo's table of its section, while the run goes on as before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/status.hpp"
+#include "run/run_fixture.hpp"
+
+namespace trelk::testing_run {
+namespace {
+
+std::string example(const std::string& name) {
+  return read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / name);
+}
+
+// The text with line n (1-based) replaced by `with` (which may hold several lines).
+std::string with_line(const std::string& text, int n, const std::string& with) {
+  std::vector<std::string> lines = testutil::lines_of(text);
+  EXPECT_GE(static_cast<int>(lines.size()), n);
+  lines[static_cast<std::size_t>(n - 1)] = with;
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
+}
+
+// The example with its one load case marked "not analysed": the run reads, checks and
+// echoes the input and ends without a cap analysis.
+std::string quick(const std::string& name) {
+  const std::string text = example(name);
+  const int line = 13;
+  const std::vector<std::string> lines = testutil::lines_of(text);
+  const std::string want = name == "group4.inp" ? "2 5 1.0 0 0.0 0.0 0 0 0 0 0" : "2 4 1.0 0 0.0 0.0 0 0 0 0 0";
+  EXPECT_EQ(lines[static_cast<std::size_t>(line - 1)], want);
+  return with_line(text, line, name == "group4.inp" ? "2 5 1.0 0 0.0 0.0 0 1 0 0 0" : "2 4 1.0 0 0.0 0.0 0 1 0 0 0");
+}
+
+class InputValues : public RunFolder {};
+
+TEST_F(InputValues, MeaninglessValuesAreInputErrorsNamingSectionAndLine) {
+  struct Case {
+    const char* file;
+    int line;
+    std::string text;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      // Planar SLOPE, the inclination from the vertical: at most 60 degrees either way.
+      {"rows3_si.inp", 32, "0.0 -2.0 1e308 0.0", "SECTION 7: PILE ROW 1: SLOPE = 1E+308 DEGREES IS OUTSIDE -60 TO 60"},
+      {"rows3_si.inp", 35, "0.0 0.0 89.9 0.0", "SECTION 7: PILE ROW 2: SLOPE = 89.9 DEGREES IS OUTSIDE -60 TO 60"},
+      {"rows3_si.inp", 38, "0.0 2.0 -95 0.0", "SECTION 7: PILE ROW 3: SLOPE = -95 DEGREES IS OUTSIDE -60 TO 60"},
+      {"rows3_si.inp", 38, "0.0 2.0 400 0.0", "SECTION 7: PILE ROW 3: SLOPE = 400 DEGREES IS OUTSIDE -60 TO 60"},
+      // Spatial BETA from the horizontal (90 vertical), ALPHA and THETA a turn either way.
+      {"group4.inp", 32, "0.0 -3.0 -3.0 0.0 0.0 0.0 0.0",
+       "SECTION 7: PILE ROW 1: BETA = 0 DEGREES IS OUTSIDE 30 TO 150"},
+      {"group4.inp", 35, "0.0 3.0 -3.0 0.0 150.5 0.0 0.0",
+       "SECTION 7: PILE ROW 2: BETA = 150.5 DEGREES IS OUTSIDE 30 TO 150"},
+      {"group4.inp", 38, "0.0 3.0 3.0 400.0 90.0 0.0 0.0",
+       "SECTION 7: PILE ROW 3: ALPHA = 400 DEGREES IS OUTSIDE -360 TO 360"},
+      {"group4.inp", 41, "0.0 -3.0 3.0 0.0 90.0 -1e300 0.0",
+       "SECTION 7: PILE ROW 4: THETA = -1E+300 DEGREES IS OUTSIDE -360 TO 360"},
+      // The friction angle of a sand layer.
+      {"group4.inp", 61, "55.0 0.0 95.0 0.0 0.0 0.0 0.0 1600.0 150000.0",
+       "SECTION 10: LAYER 1: POINT 2: FRICTION ANGLE = 95 DEGREES IS OUTSIDE 0 TO 89.9999"},
+      {"rows3_si.inp", 62, "10.0 0.0 -1.0 24000.0 0.0 0.0 0.0 60.0 4000.0",
+       "SECTION 10: LAYER 2: POINT 1: FRICTION ANGLE = -1 DEGREES IS OUTSIDE 0 TO 89.9999"},
+      // Lengths whose conversion (times 12) or geometry would not be finite.
+      {"group4.inp", 6, "1e308 10.0 3.0 0.0 0.0 0", "SECTION 2: CAP LENGTH = 1E+308 IS NOT A LENGTH OF A PILE GROUP"},
+      {"group4.inp", 45, "50 2e10 1", "SECTION 8: PILE PROPERTY 1: LENGTH = 2E+10 IS NOT A LENGTH OF A PILE GROUP"},
+      {"rows3_si.inp", 60, "6.0 -1e300", "SECTION 10: LAYER 2: X AT THE BOTTOM = -1E+300 IS NOT A LENGTH"},
+      {"group4.inp", 17, "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 1e200",
+       "SECTION 3: LOAD CASE 1: CONCENTRATED LOAD 1: Z = 1E+200 IS NOT A LENGTH"},
+      // Codes outside those of their section.
+      {"group4.inp", 49, "0 0 1 2", "SECTION 9: CROSS SECTION 1: KIND (0 ELASTIC, 1 NONLINEAR) = 2 IS NOT ONE OF 0 TO 1"},
+      {"rows3_si.inp", 46, "0 0 6 0", "SECTION 9: CROSS SECTION 1: CROSS SECTION TYPE = 6 IS NOT ONE OF 0 TO 5"},
+      {"rows3_si.inp", 33, "4 3 1 0 0 0 1", "SECTION 7: PILE ROW 2: CONNECT = 4 IS NOT ONE OF 1 TO 3"},
+      {"group4.inp", 39, "2 0 1 0 0 0 0 0 1 1", "SECTION 7: PILE ROW 4: CONN.Y-Y = 0 IS NOT ONE OF 1 TO 3"},
+      {"rows3_si.inp", 42, "72 18.0 3", "SECTION 8: PILE PROPERTY 1: PILE TYPE = 3 IS NOT ONE OF 1 TO 2"},
+      {"group4.inp", 57, "1 15", "SECTION 10: LAYER 1: SOIL MODEL = 15 IS NOT ONE OF 1 TO 14"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line) + ": " + c.text);
+    int status = -1;
+    auto files = run_whole("run", with_line(quick(c.file), c.line, c.text), 1, status);
+    EXPECT_EQ(status, kStatusInputError);
+    const std::string log = files["out.log"];
+    EXPECT_NE(log.find("     **** INPUT ERROR ****\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("     LINE " + std::to_string(c.line) + " OF THE INPUT DATA FILE:\n     " + c.text + "\n     " +
+                       c.message),
+              std::string::npos)
+        << log;
+    fs::remove_all(dir_ / "run");
+  }
+}
+
+// A scale factor or a load that makes the case's resultant at the cap origin no finite
+// number: the echo printed "Infinity" for it and the case ran.
+TEST_F(InputValues, ALoadThatIsNoFiniteNumberAtTheOriginIsAnInputError) {
+  const struct {
+    int line;
+    std::string text;
+  } cases[] = {
+      {13, "2 5 1e308 0 0.0 0.0 0 1 0 0 0"},
+      {17, "1e308 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0"},
+      {17, "400000.0 1e305 10000.0 0.0 0.0 0.0 0.0 0.0 1e9"},  // the moment of the force
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int status = -1;
+    auto files = run_whole("run", with_line(quick("group4.inp"), c.line, c.text), 1, status);
+    EXPECT_EQ(status, kStatusInputError);
+    EXPECT_NE(files["out.log"].find(
+                  "     LOAD CASE 1: THE EQUIVALENT CONCENTRATED LOAD AT THE ORIGIN IS NOT A FINITE NUMBER\n"),
+              std::string::npos)
+        << files["out.log"];
+    EXPECT_EQ(files["out.ech"].find("Infinity"), std::string::npos);
+    fs::remove_all(dir_ / "run");
+  }
+}
+
+// The ends of the ranges are accepted and the run is as before; 45 degrees prints SLOPE 1
+// (tan 45), 60 degrees SLOPE 1.73205 (tan 60 = sqrt 3).
+TEST_F(InputValues, AnglesAtTheEndsOfTheirRangesAreAccepted) {
+  struct Case {
+    const char* file;
+    int line;
+    std::string text;
+    std::string echoed;  // a line of TABLE D, or "" for none
+  };
+  const std::vector<Case> cases = {
+      {"rows3_si.inp", 32, "0.0 -2.0 45.0 0.0", "         1         0.00000     -2.00000      1.00000"},
+      {"rows3_si.inp", 32, "0.0 -2.0 -60.0 0.0", "         1         0.00000     -2.00000     -1.73205"},
+      {"rows3_si.inp", 32, "0.0 -2.0 60.0 0.0", "         1         0.00000     -2.00000      1.73205"},
+      {"group4.inp", 32, "0.0 -3.0 -3.0 -360.0 30.0 360.0 0.0", ""},
+      {"group4.inp", 32, "0.0 -3.0 -3.0 360.0 150.0 -360.0 0.0", ""},
+      {"group4.inp", 60, "55.0 0.0 0.0 0.0 0.0 0.0 0.0 1600.0 150000.0", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line) + ": " + c.text);
+    int status = -1;
+    auto files = run_whole("run", with_line(quick(c.file), c.line, c.text), 1, status);
+    EXPECT_EQ(status, 0) << files["out.log"];
+    if (!c.echoed.empty()) {
+      EXPECT_NE(files["out.ech"].find("\n" + c.echoed), std::string::npos) << files["out.ech"];
+    }
+    fs::remove_all(dir_ / "run");
+  }
+}
+
+// One value too many in the first point of the sand layer, written over two lines: the
+// record takes it and leaves the tip resistance of the second line over. The run goes on
+// as the free format says, and the line with the value left over is named in the runtime
+// log (at once, under the section's READING line) and under TABLE F of the echo.
+TEST_F(InputValues, ValuesAfterTheEndOfARecordAreWarnedOfByLine) {
+  const std::string base = quick("group4.inp");
+  const std::string shifted =
+      with_line(base, 60, "55.0 0.0 35.0 0.0 0.0 0.0 7.0 0.0\n1600.0 150000.0");
+  const std::string warning =
+      "     WARNING: LINE 61 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 150000.0";
+
+  int status = -1;
+  auto files = run_whole("shifted", shifted, 1, status);
+  EXPECT_EQ(status, 0) << files["out.log"];
+  const std::string log = files["out.log"];
+  const auto reading = log.find("     READING SECTION 10: SOIL LAYERS");
+  ASSERT_NE(reading, std::string::npos) << log;
+  const auto at = log.find(warning + "\n", reading);
+  EXPECT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("     READING SECTION 13", reading) > at, true) << log;
+
+  // In the echo: after TABLE F and before the tables that follow it.
+  const std::string echo = files["out.ech"];
+  const auto table_f = echo.find("* TABLE F *");
+  const auto in_echo = echo.find("\n\n" + warning + "\n");
+  ASSERT_NE(table_f, std::string::npos);
+  ASSERT_NE(in_echo, std::string::npos) << echo;
+  EXPECT_GT(in_echo, table_f);
+  const auto next_table = echo.find("* TABLE H *");
+  ASSERT_NE(next_table, std::string::npos);
+  EXPECT_LT(in_echo, next_table);
+  EXPECT_EQ(echo.find(warning), echo.rfind(warning));  // once
+
+  // The example as it stands has no such line: no warning anywhere.
+  files = run_whole("plain", base, 1, status);
+  EXPECT_EQ(status, 0);
+  for (const auto& [name, text] : files) EXPECT_EQ(text.find("AFTER THE END OF ITS RECORD"), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace trelk::testing_run
