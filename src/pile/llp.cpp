@@ -490,8 +490,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     for (int k = 0; k <= n; ++k) {
       const std::size_t s = static_cast<std::size_t>(k + 4);
       A.EQKALONG(pile, k + 4, 1) = k * h;
-      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? 0.0 : w.p1[s] / w.y1[s];
-      A.EQKALONG(pile, k + 4, 3) = std::fabs(w.y2[s]) <= kTiny ? 0.0 : w.p2[s] / w.y2[s];
+      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? w.Es[s] : w.p1[s] / w.y1[s];
+      A.EQKALONG(pile, k + 4, 3) = std::fabs(w.y2[s]) <= kTiny ? w.Es[s] : w.p2[s] / w.y2[s];
     }
     return;
   }
