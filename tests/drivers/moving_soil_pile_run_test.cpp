@@ -126,4 +126,23 @@ TEST_F(MovingSoilPile, SoilMovingAcrossTheLoadReachesTheFullLoad) {
   }
 }
 
+// The pile under 300 kN down in soft clay moving 5 mm uniformly over its whole length
+// (pile tolerance 1e-7 m): the exact answer is a rigid translation by the movement, every
+// node at zero relative displacement, where the clay's curve rises with an infinite
+// slope. The cap moves by the movement (within 0.1 %) without a warning, in both models.
+TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesThePile) {
+  for (int model : {3, 2}) {
+    Input in;
+    in.model = model;
+    in.fx = 300.0;
+    in.sy = 0.005;
+    in.top = 0.0;
+    in.bottom = 30.0;
+    auto files = run(model == 3 ? "spatial" : "planar", in);
+    const auto u = steel_pipe_input::cap_disp(files["out.tab"]);
+    ASSERT_EQ(u.size(), model == 3 ? 6u : 3u);
+    EXPECT_NEAR(u[1], 0.005, 1e-3 * 0.005) << model;
+  }
+}
+
 }  // namespace moving_soil_pile_run_test
