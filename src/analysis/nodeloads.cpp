@@ -245,8 +245,11 @@ void DLOADSUM(RunContext& ctx, std::span<double, 6> load) {
       L(5) += Z * P1 - X * P3;
       L(6) += X * P2 - Y * P1;
     } else {
-      const double P1 = F * std::sin(kHalfPi - A.PILEANGLE(p));
-      const double P2 = F * std::cos(kHalfPi - A.PILEANGLE(p));
+      // A planar row stands for PILENROW piles, each carrying the axial resultant, as the
+      // lateral part of the same load acts on every pile of the row.
+      const double Fr = F * A.PILENROW(p);
+      const double P1 = Fr * std::sin(kHalfPi - A.PILEANGLE(p));
+      const double P2 = Fr * std::cos(kHalfPi - A.PILEANGLE(p));
       L(1) += P1;
       L(2) += P2;
       L(6) += X * P2 - Y * P1;

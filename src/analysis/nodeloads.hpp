@@ -51,7 +51,8 @@ void SMOVNODES(RunContext& ctx, int k, double scale);
 
 // Adds to the load at the cap origin (vertical X, Y, Z, moment X, Y, Z) the axial
 // resultant PILEDLDFAC of every pile, acting along the pile axis at its head, as a force
-// and a moment at the origin. Nothing when DLAXFLAG is 0 or there are no piles.
+// and a moment at the origin; a planar row adds it once for each of its PILENROW piles.
+// Nothing when DLAXFLAG is 0 or there are no piles.
 void DLOADSUM(RunContext& ctx, std::span<double, 6> load);
 
 // The value of set s (point counts npts, points (set, point, 1 depth / 2 value)) at the

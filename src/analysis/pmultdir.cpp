@@ -23,6 +23,34 @@ void recompute(RunContext& ctx, double sY, double sZ) {
 
 double sense(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
+// The senses of the two lateral directions for option 1. A direction takes the sense of
+// the cap's movement along it where the movement is more than the floor; below it (a
+// movement at round-off level, as under a torsion moment) it keeps the sense it had, at the
+// first iteration of a load step that of the load along it, else positive. A sense
+// reverses at most once in a load step: under a torsion moment the movement that the
+// factors of one sense give may point the other way, and the leading and trailing rows
+// would swap in every iteration; the second reversal is not taken, so that the iteration
+// can settle. The evaluations of the group tangent (g.hold) read the senses so decided and
+// change nothing.
+void decide_senses(model::GrpSense& g, CapVecIn u, CapVecIn load, int iter, double floor, double out[2]) {
+  for (int d = 0; d < 2; ++d) {
+    const double m = u[static_cast<std::size_t>(d + 1)], l = load[static_cast<std::size_t>(d + 1)];
+    double s = g.sense[d];
+    int changes = g.changes[d];
+    if (iter <= 1) {
+      changes = 0;
+      s = std::fabs(m) > floor ? sense(m) : (l != 0.0 ? sense(l) : 1.0);
+    } else if (std::fabs(m) > floor && sense(m) != s && changes < 1) {
+      s = sense(m);
+      ++changes;
+    }
+    out[d] = s;
+    if (!g.hold) {
+      g.sense[d] = s;
+      g.changes[d] = changes;
+    }
+  }
+}
 }  // namespace
 
 void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly) {
@@ -30,7 +58,13 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   const int opt = nc.grpopt;
   if (opt <= 0) return;
 
-  if (opt == 1) recompute(ctx, sense(u[1]), sense(u[2]));
+  if (opt == 1) {
+    // The floor: the cap tolerance (relative) times the size of the cap's translation.
+    const double floor = ctx.state.capctl.CAPTOL * std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    double s[2];
+    decide_senses(ctx.state.grpsense, u, load, iter, floor, s);
+    recompute(ctx, s[0], s[1]);
+  }
   if (opt == 3) recompute(ctx, sense(nc.grpfac1), sense(nc.grpfac2));
 
   double cY, cZ;

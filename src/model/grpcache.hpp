@@ -17,4 +17,12 @@ struct GrpFactorCache {
   std::vector<double> scratch;    // the key of the current call
 };
 
+// The senses of the cap's lateral movement that group-factor option 1 recomputes the
+// factors for, as PMULTDIR decided them last in the current load step.
+struct GrpSense {
+  double sense[2] = {1.0, 1.0};   // along Y, along Z
+  int changes[2] = {0, 0};        // reversals in the load step so far
+  bool hold = false;              // the group tangent's evaluations: read, do not change
+};
+
 }  // namespace trelk::model

@@ -62,6 +62,18 @@ void soil_movement_setup(RunContext& ctx, int pile, LlpScratch& w, bool both_com
 
 namespace {
 
+// The deflections the p-y curves read, into w.defl (slots 4 to n + 4): the resultant of
+// the two planes' deflections, or in moving soil that of the displacement relative to the
+// soil. A value that is not a finite number reaches the curves as 0.
+void relative_deflections(int n, bool moving, LlpScratch& w) {
+  for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
+    const double d1 = moving ? w.y1[s] - w.s1[s] : w.y1[s];
+    const double d2 = moving ? w.y2[s] - w.s2[s] : w.y2[s];
+    const double r = std::sqrt(d1 * d1 + d2 * d2);
+    w.defl[s] = std::isfinite(r) ? r : 0.0;
+  }
+}
+
 // An unknown below the tip as an affine function of y(n+2) and y(n+3).
 struct Aff {
   double c = 0.0, u = 0.0, v = 0.0;
@@ -221,6 +233,18 @@ void moving_soil_reactions(double P, double s1, double s2, double& r1, double& r
   r2 = -P * s2 / sa;
 }
 
+void relative_soil_reactions(double P, double r1, double r2, double s1, double s2, double& c1, double& c2,
+                             double& rr) {
+  rr = (r1 * s1 + r2 * s2 > 0.0) ? -P : P;
+  if (r1 * s2 == r2 * s1) {
+    moving_soil_reactions(rr, s1, s2, c1, c2);
+    return;
+  }
+  const double ra = std::sqrt(r1 * r1 + r2 * r2);
+  c1 = P * r1 / ra;
+  c2 = P * r2 / ra;
+}
+
 void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,5X,'** WARNING **  ','NO CLOSURE OF A LLP AFTER ',I5,2X,'ITERATIONS',10X,'PILE GROUP',I5)");
@@ -235,7 +259,7 @@ void no_closure(int pile, int itmax, bool to_results, PileEvents& ev) {
 using detail::by_number;
 using detail::head_condition;
 using detail::net_head_force;
-using detail::moving_soil_reactions;
+using detail::relative_soil_reactions;
 using detail::nv;
 using detail::soil_movement_setup;
 using detail::no_closure;
@@ -355,17 +379,19 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
       break;
     }
     // 15. New soil moduli at the resultant deflection. A deflection that is not a finite
-    // number (a first solution without any soil support) reaches the curves as 0.
-    for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
-      const double r = std::sqrt(w.y1[s] * w.y1[s] + w.y2[s] * w.y2[s]);
-      w.defl[s] = std::isfinite(r) ? r : 0.0;
-    }
+    // number (a first solution without any soil support) reaches the curves as 0. In
+    // moving soil the curves read the size of the displacement relative to the soil, the
+    // vector (y1 - s1, y2 - s2) in the pile's lateral plane, and are handed no movement of
+    // their own (the load term below adds the push of the soil).
+    detail::relative_deflections(n, moving, w);
+    LlpSlots& cs1 = moving ? w.zero : w.s1;
+    LlpSlots& cs2 = moving ? w.zero : w.s2;
     if (userpy) {
-      soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(w.s1), nv(w.s2), nv(w.fsmov),
+      soil::SOILMOD(ctx, pile, w.defl, w.Es, nv(cs1), nv(cs2), nv(w.fsmov),
                     nv(w.preac));
     } else {
-      soil::PYCURVE(ctx, type, status, pile, pile, nv(w.defl), nv(w.Es), nv(w.s1),
-                    nv(w.s2), nv(w.fsmov), nv(w.preac));
+      soil::PYCURVE(ctx, type, status, pile, pile, nv(w.defl), nv(w.Es), nv(cs1),
+                    nv(cs2), nv(w.fsmov), nv(w.preac));
       if (status != 0) {
         ev.raise_status(status);
         return;
@@ -464,8 +490,8 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     for (int k = 0; k <= n; ++k) {
       const std::size_t s = static_cast<std::size_t>(k + 4);
       A.EQKALONG(pile, k + 4, 1) = k * h;
-      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? 0.0 : w.p1[s] / w.y1[s];
-      A.EQKALONG(pile, k + 4, 3) = std::fabs(w.y2[s]) <= kTiny ? 0.0 : w.p2[s] / w.y2[s];
+      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? w.Es[s] : w.p1[s] / w.y1[s];
+      A.EQKALONG(pile, k + 4, 3) = std::fabs(w.y2[s]) <= kTiny ? w.Es[s] : w.p2[s] / w.y2[s];
     }
     return;
   }
@@ -493,10 +519,7 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     w.vr[e] = soil::RESULTANT(w.V1[e], w.V2[e]);
     double r1 = w.p1[e], r2 = w.p2[e];
     double rr = soil::RESULTANT(r1, r2);
-    if (moving) {
-      moving_soil_reactions(w.preac[e], w.s1[e], w.s2[e], r1, r2);
-      rr = w.preac[e];
-    }
+    if (moving) relative_soil_reactions(std::fabs(w.preac[e]), y1 - w.s1[e], y2 - w.s2[e], w.s1[e], w.s2[e], r1, r2, rr);
     w.r1[e] = r1;
     w.r2[e] = r2;
     w.rr[e] = rr;

@@ -68,6 +68,8 @@ struct LlpScratch {
   LlpSlots gz, yr, gr, mz, my, mr, vr, r1, r2, rr;  // spatial node columns: global Z, the resultant
                                   // deflections (pile axes, global), the moments as recorded and their
                                   // resultant, the shear resultant, the soil reactions and their resultant
+  LlpSlots zero{};                // no soil movement: what the p-y curves are handed in moving
+                                  // soil, where they read the relative deflection (never written)
   NodeRecord rec;                 // the 29 node quantities of the result pass
   int iterations = 0;             // iterations of the last call
 };

@@ -254,7 +254,7 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     for (int k = 0; k <= n; ++k) {
       const std::size_t s = static_cast<std::size_t>(k + 4);
       A.EQKALONG(pile, k + 4, 1) = k * h;
-      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? 0.0 : w.p1[s] / w.y1[s];
+      A.EQKALONG(pile, k + 4, 2) = std::fabs(w.y1[s]) <= kTiny ? w.Es[s] : w.p1[s] / w.y1[s];
     }
     return;
   }

@@ -62,6 +62,15 @@ double net_head_force(int n, double h, const LlpSlots& p, const LlpSlots& wt);
 // does not move r1 and r2 are left as they are.
 void moving_soil_reactions(double P, double s1, double s2, double& r1, double& r2);
 
+// The soil-reaction columns of the spatial node record in moving soil: the reaction of
+// size P (>= 0) acts along the displacement of the pile relative to the soil (r1, r2), so
+// that a column is positive where the pile pushes the soil in its positive direction, as
+// without movement. The resultant rr is signed along the movement (s1, s2): negative where
+// the pile is ahead of the soil, positive where the soil pushes it. Where the relative
+// displacement lies along the movement this is moving_soil_reactions with that sign.
+void relative_soil_reactions(double P, double r1, double r2, double s1, double s2, double& c1, double& c2,
+                             double& rr);
+
 // The no-closure warning of pile `pile` after `itmax` iterations: to RESULTSFILE when
 // `to_results`, always to RUNTIMEFILE (RESULTSFILE first), and the solver status 1; all
 // raised into the pile's events.

@@ -114,10 +114,19 @@ void depth_factor_inputs(const RunContext& ctx, int pile, Put put) {
 struct PyOutFrame {
   double pf = 1.0, yf = 1.0;  // p- and y-multipliers of the pile (PFACTP1, PFACTY1 of mpile)
   double tol14 = 0.0;
+  double yfloor = 0.0;        // the small-deflection floor of curves with a steep origin
   bool moving = false;        // soil movement applies to the pile
   int rq = 0;                 // the print request word as the frame reads it
   bool capload = false;       // the cap pass keeps the resistance at cap level (PILEGRDX1)
 };
+
+// The small-deflection floor of the analysis: the tolerance of the pile deflections, the
+// deflection the lateral solutions do not tell from zero. Curves with a steep origin
+// (PyBuilder::steep_origin) are read below it as their secant at it.
+inline double small_deflection_floor(const RunContext& ctx) {
+  const double t = ctx.state.pilecase.piletol;
+  return (t > 0.0 && std::isfinite(t)) ? t : 0.0;
+}
 
 // The output of node j in analysis mode from the node's curve (model), as the frame
 // writes it: ESEC, PREAC, FSMOV of the node and, in the cap pass for the equivalent
@@ -135,7 +144,16 @@ inline void py_node_output(RunContext& ctx, int pile, const Model& model, const 
   }
   ESEC[j] = 0.0;
   double p;
-  if (model.small_deflection(y, f.tol14)) {
+  if (model.steep_origin() && y < f.yfloor) {
+    // A curve with an infinite initial slope is read below the floor as its secant there,
+    // a finite modulus: the lateral solutions then settle at and near zero (relative)
+    // deflection, and a pile that does not move still has its lateral stiffness.
+    const double pf = model.p(f.yfloor);
+    double e = f.pf * pf / f.yfloor / f.yf;
+    if (rflset) e = e * pm / ym;
+    ESEC[j] = e;
+    p = pf / f.yfloor * y;
+  } else if (model.small_deflection(y, f.tol14)) {
     ESEC[j] = model.small_modulus();
     p = model.small_p(y);
   } else {
@@ -216,6 +234,7 @@ class PyLayerNodes final : public PyLayerStore {
     f.pf = A.PFACTP1(c.mpile);
     f.yf = A.PFACTY1(c.mpile);
     f.tol14 = c.ctx.run.numconst.tol14;
+    f.yfloor = small_deflection_floor(c.ctx);
     f.moving = c.ctx.input.pileglobals.nsmv > 0 || A.PILESMVFLG(c.pile) > 0;
     f.rq = 0;
     f.capload = capload_;

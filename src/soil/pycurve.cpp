@@ -361,6 +361,7 @@ void PYBUILDLOOP(RunContext& ctx, PyBuilder& model, int type, int layer, int& st
   out.pf = pf;
   out.yf = yf;
   out.tol14 = tol14;
+  out.yfloor = small_deflection_floor(ctx);
   out.moving = moving;
   out.rq = rq;
   out.capload = capload;

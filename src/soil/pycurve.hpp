@@ -149,6 +149,11 @@ class PyBuilder {
   // small_p: the resistance at such a small deflection (before multipliers); by default
   // the small-deflection modulus times y, a model may keep its curve value instead.
   virtual double small_p(double y) const { return small_modulus() * y; }
+  // steep_origin: true for curves that rise from the origin as a power of y below 1 (the
+  // cube root of soft clay, the fourth root of stiff clay), whose initial slope is
+  // infinite: the analysis reads them below the small-deflection floor as their secant
+  // at the floor (see py_node_output, pycache.hpp).
+  virtual bool steep_origin() const { return false; }
   // scales_deflection: true for models that read their curve at |DEFL| / PFACTY1 in the
   // analysis without soil movement.
   virtual bool scales_deflection() const { return false; }

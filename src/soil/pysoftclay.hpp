@@ -66,6 +66,7 @@ class SoftClayBuilder final : public PyBuilder {
   // Below 1e-14: Kmax y (codes 1, 13), or for code 14 the curve value cut by Ki y, so that a
   // node without resistance (pu = 0) gives 0 there as well.
   double small_p(double y) const override { return cv_.p(y); }
+  bool steep_origin() const override { return code_ != model::soilcode::kSoftClayK; }
   double ladder(int k) const override;
   int curve_kind() const override { return 1; }
   void report_header(RunContext& ctx, const PyNode& nd) override;

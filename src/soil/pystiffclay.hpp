@@ -81,6 +81,7 @@ class StiffClayBuilder final : public PyBuilder {
   double p(double y) const override { return cv_.p(y); }
   double small_modulus() const override { return cv_.small_modulus(); }
   double small_p(double y) const override { return cv_.small_p(y); }
+  bool steep_origin() const override { return code_ != model::soilcode::kStiffClayK; }
   double ladder(int k) const override { return stiffclay_ladder(cv_, k); }
   int curve_kind() const override { return code_; }
   void report_header(RunContext& ctx, const PyNode& nd) override;

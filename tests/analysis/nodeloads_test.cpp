@@ -348,6 +348,7 @@ TEST_F(NodeLoadModel, PlanarBatteredPile) {
   ctx->run.anlctl.model = 2;
   type(1, 5, 10.0);
   piles(1);
+  A().PILENROW(1) = 1.0;  // the echo's count for a row of one pile
   const double g = 0.25;
   A().PILEANGLE(1) = g;
   A().PILEX(1) = 1.0;
@@ -372,6 +373,60 @@ TEST_F(NodeLoadModel, PlanarBatteredPile) {
   EXPECT_EQ(load[3], 7.0);
   EXPECT_EQ(load[4], 7.0);
   EXPECT_NEAR(load[5], 1.0 * P2 - (-2.0) * P1, 1e-12);
+}
+
+// A planar row standing for three piles battered by 10 degrees, under 30 kN/m in global
+// axes over its 8 m with the axial switch, against the same three piles in the spatial
+// model (side by side at Z = -2, 0, 2, battered in the X-Y plane: alpha 0, beta 80
+// degrees). Every pile carries the axial resultant F = 30 x 8 x sin 10 degrees at its head,
+// as it carries the lateral part of the load: the row adds 3 F along its axis to the cap
+// load, which is what the three spatial piles add.
+TEST_F(NodeLoadModel, PlanarRowAddsTheAxialResultantOfEachOfItsPiles) {
+  const double g = 10.0 * kPi / 180.0;
+  const double F = 30.0 * 8.0 * std::sin(g);
+  const double X = 0.5, Y = 1.5;
+  const double want[3] = {3.0 * F * std::cos(g), 3.0 * F * std::sin(g),
+                          X * 3.0 * F * std::sin(g) - Y * 3.0 * F * std::cos(g)};
+  type(1, 8, 8.0);
+  set('d', 1, {{0.0, 30.0}, {8.0, 30.0}});
+  edit_input(*ctx).caseset.lcase(1).axglobal = 1;
+
+  ctx->run.anlctl.model = 2;
+  piles(1);
+  A().PILENROW(1) = 3.0;
+  A().PILEANGLE(1) = g;
+  A().PILEX(1) = X;
+  A().PILEY(1) = Y;
+  record('d', 1, 1, 1, 0, 0, 1, 1.0);
+  DLOADCASE(*ctx, 1);
+  std::array<double, 6> planar{};
+  DLOADSUM(*ctx, planar);
+
+  ctx->run.anlctl.model = 3;
+  piles(3);
+  for (int p = 1; p <= 3; ++p) {
+    A().PILEALPHA(p) = 0.0;
+    A().PILEBETA(p) = kPi / 2 - g;
+    A().PILETHETA(p) = 0.0;
+    A().PILEX(p) = X;
+    A().PILEY(p) = Y;
+    A().PILEZ(p) = 2.0 * (p - 2);
+  }
+  edit_input(*ctx).caseset.lcase(1).ndload = 0;
+  record('d', 1, 1, 1, 3, 1, 1, 1.0);
+  DLOADCASE(*ctx, 1);
+  std::array<double, 6> spatial{};
+  DLOADSUM(*ctx, spatial);
+
+  const std::size_t dof[3] = {0, 1, 5};  // X, Y, moment about Z
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(planar[dof[i]], want[i], 1e-12 * std::fabs(want[0])) << i;
+    EXPECT_NEAR(spatial[dof[i]], want[i], 1e-12 * std::fabs(want[0])) << i;
+  }
+  for (std::size_t i : {2u, 3u, 4u}) {
+    EXPECT_EQ(planar[i], 0.0) << i;
+    EXPECT_NEAR(spatial[i], 0.0, 1e-12 * std::fabs(want[0])) << i;
+  }
 }
 
 // ---------------------------------------------------------------------------------------

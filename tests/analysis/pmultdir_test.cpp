@@ -166,6 +166,40 @@ TEST_F(PMultDir, Option1RecomputesForTheSenseOfTheMovement) {
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
 }
 
+// Option 1 in the iterations of one load step under a torsion moment (cap tolerance 1e-5,
+// a settlement of 1 mm): the lateral movement that the factors give is at round-off level
+// along one direction and swaps sense along the other. A movement below the cap tolerance
+// times the cap's translation keeps the sense in force (at the step's first iteration the
+// load's, here none: positive); a sense reverses at most once in the step, so that the
+// leading and trailing piles stop swapping; a new step starts from its movement again.
+TEST_F(PMultDir, Option1KeepsTheSenseOfARoundOffMovementAndReversesOncePerStep) {
+  two_in_line();
+  ctx.run.numconst.grpopt = 1;
+  ctx.state.capctl.CAPTOL = 1e-5;
+  const auto plus = y_factors(1.0), minus = y_factors(-1.0);
+  ASSERT_NE(plus[0], minus[0]);
+  struct Iteration {
+    int iter;
+    double uy, uz;
+    std::array<double, 2> want;
+  };
+  const Iteration steps[] = {
+      {1, 0.0, 0.0, plus},        // no movement, no lateral load: positive
+      {2, -1e-19, -4e-5, plus},   // round-off along Y: the sense stands
+      {3, -4e-5, -3e-9, minus},   // a real movement against it: the one reversal
+      {4, 4e-5, 1e-9, minus},     // a second reversal is not taken
+      {5, -2e-12, 4e-5, minus},   // round-off again: the sense stands
+      {1, 4e-5, 0.0, plus},       // the next load step: the movement decides
+  };
+  for (const Iteration& it : steps) {
+    PMULTDIR(ctx, Vec6{1e-3, it.uy, it.uz, 0, 0, 0}, Vec6{1000.0, 0, 0, 0, 0, 100.0}, it.iter, 0);
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), it.want[p - 1]) << it.iter << " pile " << p;
+  }
+  // The load's sense at a step's first iteration without movement.
+  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 0}, Vec6{1000.0, -1.0, 0, 0, 0, 100.0}, 1, 0);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
+}
+
 // A pure torsion load from iteration 21: option 1 recomputes for the positive senses and
 // mixes both directions alike.
 TEST_F(PMultDir, Option1TorsionLateTakesThePositiveSenseAt45Degrees) {

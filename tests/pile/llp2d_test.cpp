@@ -173,18 +173,15 @@ TEST_F(Planar, EquivalentStiffnessPass) {
   EXPECT_EQ(A.EQKTOPC(1, 4), 7.0);
   for (int k = 0; k <= 100; ++k) {
     EXPECT_DOUBLE_EQ(A.EQKALONG(1, k + 4, 1), 12.0 * k);
-    if (std::fabs(w.y1[static_cast<std::size_t>(k + 4)]) > 1e-14) {
-      EXPECT_NEAR(A.EQKALONG(1, k + 4, 2), 1000.0, 1e-9) << k;
-    } else {
-      EXPECT_EQ(A.EQKALONG(1, k + 4, 2), 0.0) << k;
-    }
+    EXPECT_NEAR(A.EQKALONG(1, k + 4, 2), 1000.0, 1e-9) << k;
   }
   EXPECT_EQ(A.NODERES(1, 4, 2), 7.0);
   run2d(1, 0.1, 0.0, 40.0, 0.5);
   EXPECT_DOUBLE_EQ(A.EQKTOPC(1, 2), 80.0);
-  // a pile at rest: no deflection of more than 1e-14, no equivalent soil stiffness
+  // a pile at rest: no deflection of more than 1e-14; the spring is the initial slope of
+  // the subgrade, k b, as where the pile deflects
   run2d(1, 0.0, 0.0, 40.0, 0.5);
-  for (int k = 0; k <= 100; ++k) EXPECT_EQ(A.EQKALONG(1, k + 4, 2), 0.0) << k;
+  for (int k = 0; k <= 100; ++k) EXPECT_NEAR(A.EQKALONG(1, k + 4, 2), 1000.0, 1e-9) << k;
 }
 
 TEST_F(Planar, ResultPassRecords) {

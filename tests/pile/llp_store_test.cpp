@@ -36,15 +36,13 @@ TEST_F(Store, EquivalentStiffnessPass) {
   EXPECT_EQ(A.EQKTOPC(1, 2), 100.0);
   EXPECT_EQ(A.EQKTOPC(1, 3), 5.0);
   EXPECT_EQ(A.EQKTOPC(1, 4), 12.0);
-  // plane 1: p / y is the subgrade k b wherever the pile deflects; plane 2 stays at rest
+  // plane 1: p / y is the subgrade k b wherever the pile deflects; plane 2 stays at rest,
+  // where the spring is the curve's initial slope, the same k b (a pile that does not move
+  // laterally still has its lateral stiffness)
   for (int k = 0; k <= 100; ++k) {
     EXPECT_DOUBLE_EQ(A.EQKALONG(1, k + 4, 1), 12.0 * k);
-    if (std::fabs(w.y1[static_cast<std::size_t>(k + 4)]) > 1e-14) {
-      EXPECT_NEAR(A.EQKALONG(1, k + 4, 2), 1000.0, 1e-9) << k;
-    } else {
-      EXPECT_EQ(A.EQKALONG(1, k + 4, 2), 0.0) << k;
-    }
-    EXPECT_EQ(A.EQKALONG(1, k + 4, 3), 0.0) << k;
+    EXPECT_NEAR(A.EQKALONG(1, k + 4, 2), 1000.0, 1e-9) << k;
+    EXPECT_NEAR(A.EQKALONG(1, k + 4, 3), 1000.0, 1e-9) << k;
   }
   EXPECT_EQ(A.NODERES(1, 4, 2), 7.0);  // no node results in this pass
   // secant values otherwise

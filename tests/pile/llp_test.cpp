@@ -191,11 +191,15 @@ TEST_F(Bef, UniformDistributedLoadAndSoilMovement) {
   const Out mov = run(1, 0.0, 0.0, 0.0, 0.0);
   ASSERT_EQ(ev.solver_status(), 0);
   EXPECT_NEAR(mov.V1, load.V1, 1e-6 * std::fabs(V));
-  // the stored soil reaction of a moving soil: -P s / |s|, P the resultant reaction
+  // the stored soil reaction of a moving soil: the pile lags behind the soil (y < s), so
+  // the reaction P of the curves acts along -y and its resultant, signed along the
+  // movement, is +P (the soil pushes the pile)
   for (int s : {4, 20, 100}) {
-    EXPECT_DOUBLE_EQ(A.NODERES(1, s, 15), -w.preac[static_cast<std::size_t>(s)]);
+    const double P = std::fabs(w.preac[static_cast<std::size_t>(s)]);
+    ASSERT_LT(w.y1[static_cast<std::size_t>(s)], q / kKb) << s;
+    EXPECT_DOUBLE_EQ(A.NODERES(1, s, 15), -P);
     EXPECT_EQ(A.NODERES(1, s, 16), 0.0);
-    EXPECT_EQ(A.NODERES(1, s, 17), w.preac[static_cast<std::size_t>(s)]);
+    EXPECT_EQ(A.NODERES(1, s, 17), P);
   }
 
   // the same movement from the soil-movement profile (global Y is local y here)
