@@ -211,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Ordinary{"SoilMovement", "examples/soil_movement.inp", true, false},
                       Ordinary{"PilesReachTheSilt", "tests/run/fixtures/soils_layered_reached.dat", true, false},
                       Ordinary{"PilesReachTheLimestone", "tests/run/fixtures/soils_rock_reached.dat", true, false},
-                      Ordinary{"UserPyCurves", "tests/run/fixtures/user_py_group4.dat", true, false}),
+                      Ordinary{"UserPyCurves", "tests/run/fixtures/user_py_group4.dat", true, false},
+                      Ordinary{"EmbeddedMemberPlanar", "tests/run/fixtures/embedded_member_planar.dat", false, true}),
     [](const ::testing::TestParamInfo<Ordinary>& i) { return std::string(i.param.name); });
 
 // The planar model through four kinds of case (an estimation, a pushover, a case given
@@ -352,5 +353,122 @@ TEST_F(BundledRun, CapSlabWrittenThenSolvedDeflectsSymmetrically) {
   }
   EXPECT_EQ(pairs, 65);
 }
+
+// Piles that yield: the pushover of examples/pushover.inp on piles whose plastic moment is
+// 300 kip-in, given once as the specified moment capacity of an elastic section and once
+// as the elastic-plastic moment-curvature relation of a nonlinear section (sections 18 and
+// 19, yield at 300 kip-in and 300 kip-in / EI). Below the yield (points 1 and 2) the piles
+// are elastic and the run equals the elastic pushover; from point 3 on every fixed head
+// carries exactly the plastic moment, and the summary lists a hinge at each head. Both
+// descriptions give the same group.
+struct Yielding {
+  const char* name;
+  const char* file;
+};
+
+void PrintTo(const Yielding& c, std::ostream* os) { *os << c.file; }
+
+class BundledYielding : public BundledRun, public ::testing::WithParamInterface<Yielding> {};
+
+TEST_P(BundledYielding, HeadsCarryThePlasticMomentFromTheThirdPoint) {
+  constexpr double kMp = 3.0e5;  // lb-in
+  int status = -1;
+  const auto elastic = entry_run("elastic", bundled("examples/pushover.inp"), status);
+  ASSERT_EQ(status, 0) << elastic.at("out.log");
+  const auto files = entry_run("run", bundled(GetParam().file), status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  EXPECT_EQ(count(files.at("out.sta"), "    1 ANALYSIS COMPLETED"), 5) << files.at("out.sta");
+  const std::string& tab = files.at("out.tab");
+  expect_equilibrium(tab, kGroup4, true, 51.0, 5);
+  const auto b = cap_blocks(tab), e = cap_blocks(elastic.at("out.tab"));
+  ASSERT_EQ(b.size(), 5u);
+  ASSERT_EQ(e.size(), 5u);
+  for (std::size_t k = 0; k < 5; ++k) {
+    ASSERT_EQ(b[k].heads.size(), 4u) << k;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const double mz = b[k].heads[p].at(11);
+      if (k < 2) {
+        EXPECT_LT(std::fabs(mz), 0.7 * kMp) << k << " " << p;
+        // The displacements and the forces of the head (the last column, a stress of the
+        // section, depends on how the section is described).
+        for (std::size_t i = 0; i < 12; ++i) {
+          const double want = e[k].heads[p].at(i);
+          EXPECT_NEAR(b[k].heads[p].at(i), want, 1e-6 * std::fabs(want) + (i < 6 ? 1e-12 : 1e-6))
+              << k << " " << p << " " << i;
+        }
+      } else {
+        EXPECT_NEAR(mz, kMp, 1e-6 * kMp) << k << " " << p;
+      }
+    }
+  }
+  // The hinge tables of the pushover points 3 and 4 (points 1 and 2 have none): every pile
+  // at its head.
+  const std::string& sum = files.at("out.sum");
+  EXPECT_EQ(count(sum, "* FORMATION OF PLASTIC HINGES IN PILES *"), 2) << sum;
+  for (int p = 1; p <= 4; ++p) {
+    EXPECT_EQ(count(sum, "          " + std::to_string(p) + "     Z-DIR            0.0000 \n"), 2) << p;
+  }
+  EXPECT_EQ(count(sum, "Z-DIR"), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BundledYielding,
+    ::testing::Values(Yielding{"ElasticPlasticSection", "tests/run/fixtures/hinges_pushover_group4.dat"},
+                      Yielding{"MomentCurvatureSets", "tests/run/fixtures/hinges_sections_group4.dat"}),
+    [](const ::testing::TestParamInfo<Yielding>& i) { return std::string(i.param.name); });
+
+// The cap embedded as a member on springs, in both models: the soil in front of the cap
+// resists its lateral movement, so the cap moves less along Y than the same input with the
+// cap not embedded (control value 3 = 0, no embedded-cap record), and the resistance is
+// reported and balances the load with the pile-head forces.
+struct Member {
+  const char* name;
+  const char* file;
+  bool spatial;
+};
+
+void PrintTo(const Member& c, std::ostream* os) { *os << c.file; }
+
+class BundledMember : public BundledRun, public ::testing::WithParamInterface<Member> {};
+
+TEST_P(BundledMember, TheEmbeddedCapStiffensTheGroup) {
+  const Member& c = GetParam();
+  const std::string embedded = bundled(c.file);
+  // The same input with the cap not embedded.
+  std::string free = embedded;
+  const std::string ctl = c.spatial ? "\n1 3 2 0 0 0" : "\n2 2 2 0 0 0";
+  const auto at = free.find(ctl);
+  ASSERT_NE(at, std::string::npos);
+  free[at + 5] = '0';
+  const auto rec = free.find("\n1 10\n");
+  ASSERT_NE(rec, std::string::npos);
+  free.erase(rec, 5);
+  int status = -1;
+  const auto e = entry_run("embedded", embedded, status);
+  ASSERT_EQ(status, 0) << e.at("out.log");
+  const auto f = entry_run("free", free, status);
+  ASSERT_EQ(status, 0) << f.at("out.log");
+  const auto be = cap_blocks(e.at("out.tab")), bf = cap_blocks(f.at("out.tab"));
+  ASSERT_EQ(be.size(), 1u);
+  ASSERT_EQ(bf.size(), 1u);
+  ASSERT_FALSE(be[0].passive.empty());
+  EXPECT_TRUE(bf[0].passive.empty());
+  EXPECT_GT(be[0].passive.at(0), 0.01 * be[0].load.at(1));
+  EXPECT_LT(be[0].disp.at(1), 0.95 * bf[0].disp.at(1));
+  EXPECT_GT(be[0].disp.at(1), 0.0);
+  if (c.spatial) {
+    expect_equilibrium(e.at("out.tab"), kGroup4, true, 51.0, 1);
+    expect_equilibrium(f.at("out.tab"), kGroup4, true, 51.0, 1);
+  } else {
+    expect_equilibrium(e.at("out.tab"), kRows3, false, 2.0, 1);
+    expect_equilibrium(f.at("out.tab"), kRows3, false, 2.0, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BundledMember,
+    ::testing::Values(Member{"Planar", "tests/run/fixtures/embedded_member_planar.dat", false},
+                      Member{"Spatial", "tests/run/fixtures/embedded_member_group4.dat", true}),
+    [](const ::testing::TestParamInfo<Member>& i) { return std::string(i.param.name); });
 
 }  // namespace bundled_run_test
