@@ -471,24 +471,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Member{"Spatial", "tests/run/fixtures/embedded_member_group4.dat", true}),
     [](const ::testing::TestParamInfo<Member>& i) { return std::string(i.param.name); });
 
-// User p-y curves that stop short of the tips (the deeper curve of the set at 30 ft on
-// piles 40 ft long): each pile's solution stops at its first node below the curves, the
+// User p-y curves that stop short of the tips (user_py_group4.dat with the deeper curve of
+// the set at 30 ft on piles 40 ft long): each pile's solution stops at its first node below the curves, the
 // case is not completed and said so in the status file, and the runtime log names the
 // piles whose curves are short.
 TEST_F(BundledRun, UserCurvesShortOfTheTipsLeaveTheCaseNotCompleted) {
-  std::string input = bundled("tests/run/fixtures/user_py_group4.dat");
-  const auto at = input.find("\n40.0\n3\n");
-  ASSERT_NE(at, std::string::npos);
-  input.replace(at + 1, 4, "30.0");
   int status = -1;
-  const auto files = entry_run("run", input, status);
+  const auto files = entry_run("run", bundled("tests/run/fixtures/user_py_short_group4.dat"), status);
   ASSERT_EQ(status, 0) << files.at("out.log");
   const std::string& sta = files.at("out.sta");
   EXPECT_EQ(count(sta, "ANALYSIS COMPLETED"), 0) << sta;
   EXPECT_EQ(count(sta, "    3 NO CONVERGENCE ON PILE CAP"), 1) << sta;
   EXPECT_GE(count(files.at("out.log"), "  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE, PILE GROUP =     1\n"), 1)
       << files.at("out.log");
-  // The same input with the curves down to the tips completes.
+  // The input with the curves down to the tips completes.
   const auto whole = entry_run("whole", bundled("tests/run/fixtures/user_py_group4.dat"), status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(count(whole.at("out.sta"), "    1 ANALYSIS COMPLETED"), 1);
