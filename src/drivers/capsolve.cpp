@@ -191,6 +191,7 @@ struct Work {
   std::array<double, 144> SE{};  // bordered matrix of the point of definition
   std::array<double, 12> r12{}, f12{}, neg{};
   std::array<double, 6> ucopy{};
+  SwingGuard swing;  // halves an increment that swings back over the previous one
 };
 
 // The increment: dU (and dX in point-of-definition mode) from the tangent st.K and the
@@ -391,6 +392,12 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
     ctx.state.pilestatus.solvstat = 2;
     return Iter::Failed;
   }
+  // A swinging increment halved (not with a point of definition, whose point forces are
+  // solved whole). The residuals of two iterations compare once the node soil movements
+  // are no longer ramped, and never with group factors, which follow the cap's movement
+  // from one iteration to the next.
+  if (st.ptmode == 0)
+    w.swing.check(st.dU, st.R, ctx.run.numconst.grpopt <= 0 && (st.SMOVE != 1 || st.i > 10));
 
   for (std::size_t k = 0; k < 6; ++k) {
     st.u[k] += st.dU[k];
@@ -436,6 +443,7 @@ class SpatialSteps final : public StepModel {
     st_.dUstep = {};
     st_.dXstep = {};
     st_.i = 0;
+    w_.swing.reset();
     Iter out = Iter::Next;
     while (out == Iter::Next)
       out = iterate(ctx_, st_, kind_, status_, load_, ptload_, ptdisp_, ptcoord_, dofflags_, group_, w_);

@@ -69,6 +69,7 @@ struct Work {
   V6 SX{};     // constrained run: step sum of the increments of the bordered system
   V6 RX{};     // constrained run: running sum (kept over failed steps too)
   V3 delta{};  // difference steps of the three components
+  SwingGuard swing;  // halves an increment that swings back over the previous one
 };
 
 // ---- Records --------------------------------------------------------------------------
@@ -446,6 +447,9 @@ Outcome iterate(Work& w, int i, V3& U) {
     ctx.state.pilestatus.solvstat = kSolvSingularCap;
     return Outcome::Failed;
   }
+  // A swinging increment halved (not in a constrained run, whose point forces are solved
+  // whole). The residuals compare once the node soil movements are no longer ramped.
+  if (st.CONSTR != 1) w.swing.check(dU, R, st.SMOVE != 1 || i > 10);
 
   // 15, 16. The update and its trace.
   for (std::size_t k = 0; k < 3; ++k) {
@@ -508,6 +512,7 @@ class PlanarSteps final : public StepModel {
     w_.S.fill(0.0);
     w_.SX.fill(0.0);
     ctx.state.pyreport.pyprint = 0;
+    w_.swing.reset();
 
     for (int i = 1;; ++i) {
       w_.st.ITER = i;
@@ -549,7 +554,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
   st = CapLoopState2D{};
-  Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
+  Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,31 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
     if (!model.step_done(ls)) return false;
   }
   return true;
+}
+
+bool SwingGuard::check(std::span<double> dU, std::span<const double> R, bool comparable) {
+  // Nearly opposite: the cosine of the angle between the increments at most -0.9; of
+  // comparable size: within a factor of 1.5.
+  constexpr double kReversed = -0.9;
+  constexpr double kSizeRatio = 1.5;
+  const std::size_t n = std::min(dU.size(), prev_.size());
+  double dot = 0.0, a2 = 0.0, b2 = 0.0, r2 = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    dot += dU[k] * prev_[k];
+    a2 += dU[k] * dU[k];
+    b2 += prev_[k] * prev_[k];
+  }
+  for (double r : R) r2 += r * r;
+  const double a = std::sqrt(a2), b = std::sqrt(b2), r = std::sqrt(r2);
+  const bool swings = held_ && comparable && a > 0.0 && b > 0.0 && dot <= kReversed * a * b &&
+                      a <= kSizeRatio * b && b <= kSizeRatio * a && r >= prevR_;
+  if (swings)
+    for (std::size_t k = 0; k < n; ++k) dU[k] *= 0.5;
+  prev_ = {};
+  std::copy_n(dU.begin(), n, prev_.begin());
+  prevR_ = r;
+  held_ = true;
+  return swings;
 }
 
 void singular_tangent_warning(RunContext& ctx) {

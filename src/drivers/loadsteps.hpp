@@ -16,6 +16,10 @@
 // reached and not to the level that failed.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <span>
+
 namespace trelk {
 struct RunContext;
 }
@@ -53,6 +57,32 @@ struct Kept {
   T reached{};
   void keep() { reached = last; }
   const T& reported(const LoadSteps& ls) const { return ls.SSTOP == kStepsSmallest ? reached : last; }
+};
+
+// The guard of the cap iteration against a swinging Newton increment. Where the cap's
+// resistance rises like a root of the displacement (p-y curves with an infinite initial
+// slope, a pile at rest relative to the soil), a full Newton step from one side of the
+// solution lands about as far on the other: the increments reverse, their size stays, the
+// residual does not fall, and the iteration swings for ever. An increment that reverses
+// the previous one (nearly opposite, within a factor of 1.5 in size) while the residual it was solved
+// from is not below the previous one is halved: the solution lies between the last two
+// iterates, and half the increment is the midpoint. A converging Newton iteration never
+// meets all three conditions (its residual falls from iteration to iteration), so the
+// guard leaves such runs as they are.
+class SwingGuard {
+ public:
+  // At a step's start: no previous increment.
+  void reset() { held_ = false; }
+  // The increment dU just solved from the residual R (both of up to six components). With
+  // `comparable` false the previous residual belongs to another loading (the soil
+  // movement still being ramped), and the increment is only recorded. True when dU was
+  // halved.
+  bool check(std::span<double> dU, std::span<const double> R, bool comparable);
+
+ private:
+  std::array<double, 6> prev_{};  // the previous increment as applied
+  double prevR_ = 0.0;            // the norm of the residual it was solved from
+  bool held_ = false;
 };
 
 // How the iterations of one step ended.

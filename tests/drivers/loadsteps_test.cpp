@@ -336,5 +336,49 @@ TEST_F(LoadStepsTest, AnAbortEndsTheLoopAtOnce) {
   EXPECT_DOUBLE_EQ(ls.START, 0.3 + 0.3 + 0.3);
 }
 
+// Newton's method on a scalar response r(x) = g(x - s), from x = s + 0.3, with the swing
+// guard: a root response (the resistance of piles at rest relative to soft clay) swings
+// between s + 0.3 and s - 0.3 for ever under plain Newton; the guard halves the first
+// swing, which lands on the root (the midpoint). A response on which Newton
+// converges (overshooting, its residual falling) is left untouched.
+TEST(SwingGuard, HalvesASwingOnARootResponseAndLeavesAConvergingNewtonAlone) {
+  const double s = 0.02;
+  auto root = [](double d) { return std::copysign(std::sqrt(std::fabs(d)), d); };
+  auto root_slope = [](double d) { return 0.5 / std::sqrt(std::fabs(d)); };
+  auto at = [](double d) { return std::atan(d); };
+  auto at_slope = [](double d) { return 1.0 / (1.0 + d * d); };
+  struct Run {
+    double x;
+    int halved;
+  };
+  auto newton = [&](auto g, auto slope, bool guarded, int iters) {
+    trelk::analysis::SwingGuard guard;
+    guard.reset();
+    Run run{s + 0.3, 0};
+    for (int i = 0; i < iters && run.x != s; ++i) {
+      std::array<double, 1> R{-g(run.x - s)};
+      std::array<double, 1> dU{R[0] / slope(run.x - s)};
+      if (guarded && guard.check(dU, R, true)) ++run.halved;
+      run.x += dU[0];
+    }
+    return run;
+  };
+  // Plain Newton on the root response: still 0.3 off after 20 iterations.
+  EXPECT_NEAR(std::fabs(newton(root, root_slope, false, 20).x - s), 0.3, 1e-12);
+  const Run guarded = newton(root, root_slope, true, 20);
+  EXPECT_NEAR(guarded.x, s, 1e-12);
+  EXPECT_GE(guarded.halved, 1);  // once more for a rounding-level swing left over
+  // atan from 0.3 off: the iterates alternate in sign, the residual falls; never halved.
+  const Run atan_run = newton(at, at_slope, true, 8);
+  EXPECT_NEAR(atan_run.x, s, 1e-12);
+  EXPECT_EQ(atan_run.halved, 0);
+  // Residuals that do not compare (another loading): only recorded, never halved.
+  trelk::analysis::SwingGuard guard;
+  std::array<double, 1> d1{-0.6}, r1{-1.0}, d2{0.6}, r2{1.0};
+  EXPECT_FALSE(guard.check(d1, r1, false));
+  EXPECT_FALSE(guard.check(d2, r2, false));
+  EXPECT_DOUBLE_EQ(d2[0], 0.6);
+}
+
 }  // namespace
 }  // namespace loadstepstest

@@ -145,4 +145,81 @@ TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesThePile) {
   }
 }
 
+// The rows after every "PILE TOP DISP. AND REACT. GLOBAL" heading: per pile (group or
+// planar row) its head displacements, then its head reactions.
+std::vector<std::vector<double>> pile_tops(const std::string& tab) {
+  std::vector<std::vector<double>> rows;
+  const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL";
+  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
+    const auto b = tab.find('\n', at) + 1;
+    std::istringstream row(tab.substr(b, tab.find('\n', b) - b));
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  return rows;
+}
+
+// Soft clay moving uniformly over the whole length of the piles: the exact answer is a
+// rigid translation by the movement, every node at zero relative displacement, where the
+// clay's curve rises like a cube root and the cap's resistance like a root of its
+// displacement, on which a plain Newton iteration of the cap swings about the answer.
+// One pile and a 3 x 3 group (1.83 m spacing, 300 kN down per pile), both models, two
+// pile tolerances, two movements: every pile head moves by the movement (within 0.1 %),
+// without lateral force or moment to speak of, the run complete and without a warning.
+TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesEveryPile) {
+  struct Case {
+    int model;
+    bool group;
+    double piletol, move;
+  };
+  // The single planar pile at pile tolerance 1e-9 is left out: its cap rotation, zero in
+  // the answer, settles only to the noise of its pile solutions (about 5e-8 rad), above
+  // the planar rotation floor of 2e-9 rad.
+  const std::vector<Case> cases{
+      {3, false, 1e-7, 0.005}, {3, false, 1e-7, 0.02}, {3, false, 1e-9, 0.005}, {3, false, 1e-9, 0.02},
+      {3, true, 1e-7, 0.005},  {3, true, 1e-7, 0.02},  {3, true, 1e-9, 0.005},  {3, true, 1e-9, 0.02},
+      {2, false, 1e-7, 0.005}, {2, false, 1e-7, 0.02}, {2, true, 1e-7, 0.005},  {2, true, 1e-7, 0.02},
+      {2, true, 1e-9, 0.005},  {2, true, 1e-9, 0.02},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    Input in;
+    in.model = c.model;
+    in.piletol = c.piletol;
+    in.sy = c.move;
+    in.top = 0.0;
+    in.bottom = 30.0;
+    in.fx = 300.0;
+    if (c.group) {
+      in.heads.clear();
+      const double s = 1.83;
+      if (c.model == 3) {
+        for (int i = -1; i <= 1; ++i)
+          for (int j = -1; j <= 1; ++j) in.heads.push_back({i * s, j * s});
+      } else {
+        for (int i = -1; i <= 1; ++i) in.heads.push_back({i * s, 0.0});
+        in.nrow = 3;
+      }
+      in.fx = 2700.0;
+    }
+    const std::string what = "model " + std::to_string(c.model) + (c.group ? " group" : " pile") + " piletol " +
+                             steel_pipe_input::num(c.piletol) + " movement " + steel_pipe_input::num(c.move);
+    auto files = run("case" + std::to_string(++n), in);
+    const auto tops = pile_tops(files["out.tab"]);
+    const std::size_t piles = c.group ? (c.model == 3 ? 9u : 3u) : 1u;
+    EXPECT_EQ(tops.size(), piles) << what;
+    if (tops.size() != piles) continue;  // the next case still runs
+    const std::size_t nd = c.model == 3 ? 6 : 3;  // displacements, then as many reactions
+    for (const auto& t : tops) {
+      EXPECT_EQ(t.size(), 2 * nd + 1) << what;
+      if (t.size() != 2 * nd + 1) break;
+      EXPECT_NEAR(t[1], c.move, 1e-3 * c.move) << what;
+      EXPECT_NEAR(t[nd], 300.0, 0.1) << what;          // the axial share of the load
+      EXPECT_LT(std::fabs(t[nd + 1]), 1.0) << what;    // lateral force (kN)
+      EXPECT_LT(std::fabs(t[2 * nd - 1]), 1.0) << what;  // moment about the vertical axis of the plane (kN m)
+    }
+  }
+}
+
 }  // namespace moving_soil_pile_run_test
