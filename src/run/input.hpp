@@ -31,6 +31,10 @@ void input_error(RunContext& ctx, const InputCursor& cur, const std::string& wha
 // that value stands on and shows it.
 void value_error(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what, int& status);
 
+// A real for a message, the same in every locale: six significant digits, capitals
+// ("1E-05", "NAN") as the rest of the message.
+std::string msgnum(double v);
+
 // Checks of single values of the record read last, value i (0-based) naming the line it
 // stands on. Each returns false after reporting an input error.
 //

@@ -681,15 +681,6 @@ class FaultList {
 };
 
 std::string str(int v) { return std::to_string(v); }
-// A real for a message, the same in every locale: six significant digits, capitals
-// ("1E-05", "NAN") as the rest of the message.
-std::string num(double v) {
-  char b[64];
-  const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
-  std::string s(b, r.ptr);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // Set numbers and pile ranges of the distributed-load or soil-movement entries of a case.
 void check_entries(const model::Dload& d, const std::string& where, int nsets, const std::string& setkind,
@@ -728,17 +719,17 @@ void check_thrlimit(int limit, const std::string& where, FaultList& f) {
 // The reduction factors of a combination to be analysed: the capacity ratios of the pile
 // solutions are divided by them, so each must be above 0.
 void check_reduction(const model::CombLoads& l, const std::string& where, FaultList& f) {
-  if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + num(l.bendrf) + " IS NOT ABOVE 0");
-  if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + num(l.shearrf) + " IS NOT ABOVE 0");
+  if (!(l.bendrf > 0.0)) f.add(where + "BENDING RF = " + msgnum(l.bendrf) + " IS NOT ABOVE 0");
+  if (!(l.shearrf > 0.0)) f.add(where + "SHEAR RF = " + msgnum(l.shearrf) + " IS NOT ABOVE 0");
 }
 
 // The load steps of a cap analysis: a first step factor of 0 or less never reaches the
 // full load, a smallest factor of 0 or less lets a failing step be halved for ever.
 void check_load_steps(double first, double smallest, const std::string& where, FaultList& f) {
   if (!(first > 0.0))
-    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + num(first) + " IS NOT A POSITIVE NUMBER");
+    f.add(where + "FACTOR TO APPLY THE LOAD IN INCREMENTS = " + msgnum(first) + " IS NOT A POSITIVE NUMBER");
   if (!(smallest > 0.0))
-    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + num(smallest) + " IS NOT A POSITIVE NUMBER");
+    f.add(where + "MINIMUM FACTOR FOR LOAD INCREMENTS = " + msgnum(smallest) + " IS NOT A POSITIVE NUMBER");
 }
 
 // A stiffness estimation at load levels (kind 11 and above) based on the target
@@ -892,8 +883,8 @@ void check_sections_2_9(RunContext& ctx, int& status) {
     const double half_l = 0.5 * CNVMUL12(ctx, edit_input(ctx).caprec.capleny);
     const double half_w = 0.5 * CNVMUL12(ctx, edit_input(ctx).caprec.capwidz);
     if (!(std::fabs(cm.slabgeom1) < half_l) || !(std::fabs(cm.slabgeom2) < half_w))
-      f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + num(cm.slabgeom1) + ", " +
-            num(cm.slabgeom2) + "; HALF LENGTH " + num(half_l) + ", HALF WIDTH " + num(half_w) + ")");
+      f.add("CAP SLAB: THE CAP ORIGIN LIES OUTSIDE THE SLAB (OFFSETS " + msgnum(cm.slabgeom1) + ", " +
+            msgnum(cm.slabgeom2) + "; HALF LENGTH " + msgnum(half_l) + ", HALF WIDTH " + msgnum(half_w) + ")");
   }
 
   // The resultant of the loads of every case and combination at the cap origin, which the

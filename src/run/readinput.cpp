@@ -198,9 +198,6 @@ void value_error(RunContext& ctx, const InputCursor& cur, std::size_t i, const s
   input_error(ctx, cur, err, status);
 }
 
-namespace {
-
-// A real for a message, the same in every locale: six significant digits, capitals.
 std::string msgnum(double v) {
   char b[64];
   const auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::general, 6);
@@ -208,8 +205,6 @@ std::string msgnum(double v) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
-
-}  // namespace
 
 bool length_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, const std::string& what,
                int& status) {

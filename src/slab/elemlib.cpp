@@ -87,6 +87,23 @@ void SHAPEFN(Slabshape& sh, double sv, double t, int nnode) {
   }
 }
 
+namespace {
+
+// The Jacobian of the element map at the point whose shape derivatives sh holds (rows: the
+// local coordinates, columns: x and y); returns its determinant.
+double jacobian(const Slabshape& sh, int nnode, double (&jac)[2][2]) {
+  for (int i = 1; i <= 2; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      double v = 0.0;
+      for (int k = 1; k <= nnode; ++k) v += sh.SHAPEDER(i, k) * sh.ELEMXY(j, k);
+      jac[i - 1][j - 1] = v;
+    }
+  }
+  return jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
+}
+
+}  // namespace
+
 bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kgasp) {
   static const io::Format halt(
       "(/,/,' PROGRAM HALTED IN SUBROUTINE JACOB2',/,11X,' ZERO OR NEGATIVE AREA',/,10X,"
@@ -99,14 +116,7 @@ bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kga
     sh.GAUSSXY(i, kgasp) = g;
   }
   double jac[2][2];
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 2; ++j) {
-      double v = 0.0;
-      for (int k = 1; k <= nnode; ++k) v += sh.SHAPEDER(i, k) * sh.ELEMXY(j, k);
-      jac[i - 1][j - 1] = v;
-    }
-  }
-  const double det = jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
+  const double det = jacobian(sh, nnode, jac);
   jacdet = det;
   if (!(det > 0.0)) {
     io::write(ctx.run.units, sch::SLABLIST, halt, ielem);
@@ -125,14 +135,7 @@ bool JACOB2(RunContext& ctx, Slabsolution& s, int ielem, double& jacdet, int kga
 
 bool point_derivatives(const Slabshape& sh, int nnode, double* dx, double* dy) {
   double jac[2][2];
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 2; ++j) {
-      double v = 0.0;
-      for (int k = 1; k <= nnode; ++k) v += sh.SHAPEDER(i, k) * sh.ELEMXY(j, k);
-      jac[i - 1][j - 1] = v;
-    }
-  }
-  const double det = jac[0][0] * jac[1][1] - jac[0][1] * jac[1][0];
+  const double det = jacobian(sh, nnode, jac);
   if (!(det > 0.0)) return false;
   for (int k = 1; k <= nnode; ++k) {
     dx[k - 1] = (jac[1][1] * sh.SHAPEDER(1, k) - jac[0][1] * sh.SHAPEDER(2, k)) / det;

@@ -23,20 +23,7 @@ using steel_pipe_input::Input;
 using namespace trelk;
 using namespace trelk::testing_run;
 
-// The global pile-head rows of the compact tables: six displacements, then FX, FY, FZ,
-// MX, MY, MZ.
-std::vector<std::vector<double>> pile_tops(const std::string& tab) {
-  std::vector<std::vector<double>> rows;
-  const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL";
-  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
-    const auto b = tab.find('\n', at) + 1;
-    std::istringstream row(tab.substr(b, tab.find('\n', b) - b));
-    std::vector<double> v;
-    for (double x; row >> x;) v.push_back(x);
-    rows.push_back(v);
-  }
-  return rows;
-}
+using steel_pipe_input::pile_tops;
 
 class GroupFactorTorsion : public RunFolder, public ::testing::WithParamInterface<double> {};
 

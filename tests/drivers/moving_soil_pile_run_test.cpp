@@ -145,20 +145,7 @@ TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesThePile) {
   }
 }
 
-// The rows after every "PILE TOP DISP. AND REACT. GLOBAL" heading: per pile (group or
-// planar row) its head displacements, then its head reactions.
-std::vector<std::vector<double>> pile_tops(const std::string& tab) {
-  std::vector<std::vector<double>> rows;
-  const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL";
-  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
-    const auto b = tab.find('\n', at) + 1;
-    std::istringstream row(tab.substr(b, tab.find('\n', b) - b));
-    std::vector<double> v;
-    for (double x; row >> x;) v.push_back(x);
-    rows.push_back(v);
-  }
-  return rows;
-}
+using steel_pipe_input::pile_tops;
 
 // Soft clay moving uniformly over the whole length of the piles: the exact answer is a
 // rigid translation by the movement, every node at zero relative displacement, where the

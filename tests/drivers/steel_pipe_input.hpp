@@ -102,4 +102,20 @@ inline std::vector<double> cap_disp(const std::string& tab) {
   return after_last(tab, "* DISPLACEMENT OF PILE CAP AT ORIGIN *");
 }
 
+// The rows after every "PILE TOP DISP. AND REACT. GLOBAL" heading of the compact tables:
+// per pile (group or planar row) its head displacements, then its head reactions (FX, FY,
+// FZ, MX, MY, MZ in the spatial model).
+inline std::vector<std::vector<double>> pile_tops(const std::string& tab) {
+  std::vector<std::vector<double>> rows;
+  const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL";
+  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
+    const auto b = tab.find('\n', at) + 1;
+    std::istringstream row(tab.substr(b, tab.find('\n', b) - b));
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    rows.push_back(v);
+  }
+  return rows;
+}
+
 }  // namespace steel_pipe_input
