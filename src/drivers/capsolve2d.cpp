@@ -68,7 +68,9 @@ struct Work {
   V3 S{};      // sum of the increments of the current step
   V6 SX{};     // constrained run: step sum of the increments of the bordered system
   V6 RX{};     // constrained run: running sum (kept over failed steps too)
-  V3 delta{};  // difference steps of the three components
+  V3 delta{};   // difference steps of the three components
+  V3 delta0{};  // their nominal sizes
+  bool swung = false;  // an increment of the current step has swung back (the steps follow the increments)
   SwingGuard swing;  // halves an increment that swings back over the previous one
 };
 
@@ -230,6 +232,22 @@ V3 perturbed(const Work& w, const V3& U, int k) {
   const std::size_t c = static_cast<std::size_t>(k % 3);
   Up[c] += (k < 3 ? -1.0 : 1.0) * w.delta[c];
   return Up;
+}
+
+// Once an increment has swung back, the answer lies within the last increments, where
+// the group's response can be far from linear: piles moving with soft clay resist like a
+// cube root of their displacement relative to the soil. A central difference over the
+// nominal steps then takes the chord across the answer, and the iteration circles about
+// it at some third of the step for good (2.5e-7 m against a pile tolerance of 1e-9 m).
+// The translation steps shrink to the size of the latest translation increment, never
+// below the pile tolerance (a smaller difference measures the pile solutions' own
+// convergence, not the response) nor above the nominal size; the rotation step in the
+// same proportion.
+void follow_increment(Work& w, const V3& dU) {
+  const double h = w.delta0[0], tol = w.ctx.state.pilecase.piletol;
+  const double lo = tol > 0.0 ? std::min(tol, h) : h;
+  const double s = std::min(std::max(std::hypot(dU[0], dU[1]), lo), h) / h;
+  for (std::size_t c = 0; c < 3; ++c) w.delta[c] = s * w.delta0[c];
 }
 
 // SOLVSTAT, its value-4 bit ignored, says a lateral solution did not close or user
@@ -449,7 +467,8 @@ Outcome iterate(Work& w, int i, V3& U) {
   }
   // A swinging increment halved (not in a constrained run, whose point forces are solved
   // whole). The residuals compare once the node soil movements are no longer ramped.
-  if (st.CONSTR != 1) w.swing.check(dU, R, st.SMOVE != 1 || i > 10);
+  if (st.CONSTR != 1 && w.swing.check(dU, R, st.SMOVE != 1 || i > 10)) w.swung = true;
+  if (w.swung) follow_increment(w, dU);
 
   // 15, 16. The update and its trace.
   for (std::size_t k = 0; k < 3; ++k) {
@@ -513,6 +532,8 @@ class PlanarSteps final : public StepModel {
     w_.SX.fill(0.0);
     ctx.state.pyreport.pyprint = 0;
     w_.swing.reset();
+    w_.swung = false;
+    w_.delta = w_.delta0;
 
     for (int i = 1;; ++i) {
       w_.st.ITER = i;
@@ -554,7 +575,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
   st = CapLoopState2D{};
-  Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}};
+  Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;
@@ -576,6 +597,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
 
   const double h = ctx.run.numconst.unitsys == model::unitsys::kSI ? kStepSI : kStepUS;
   w.delta = {h, h, kStepRot};
+  w.delta0 = w.delta;
 
   PlanarSteps steps(w);
   return run_load_steps(ctx, st, steps, status);

@@ -344,6 +344,35 @@ TEST_F(CapLoop2D, SingularTangentWarnsAndHalvesTheStep) {
   EXPECT_TRUE(trelk::golden::matches("drivers/fixtures/capsolve2d_singular_runtime.txt", text(kRuntime)));
 }
 
+// A single pile moving with soft clay, as the cap sees it: a stiff linear part (the
+// tangent of such a pile at 5 mm, kN/m, kN and kN m/rad) and a part rising like a cube
+// root from the answer (Y = 0.005 m, no rotation), read as its secant below 1e-9 as the
+// lateral solutions read such curves below the pile tolerance; nothing applied but the
+// movement. A tangent over the nominal difference steps (2.54e-7 m, 1e-8 rad) is a chord
+// across the answer: the iteration circles it and the step never converges (100
+// iterations, then the smallest step). Once an increment has swung back, the tangent
+// follows the increments: the step converges, within the cap tolerance of the answer.
+TEST_F(CapLoop2D, ACubeRootResponseAtTheAnswerConverges) {
+  ctx.run.numconst.unitsys = 2;
+  ctx.state.pilecase.piletol = 1e-9;
+  ctx.state.capctl.CAPTOL = 1e-5;
+  ctx.state.capctl.CAPITMAX = 100;
+  ctx.state.capctl.STEPMIN = 1.0;
+  hook = [](RunContext&, std::span<double, 3> F, std::span<const double, 3> U, int&) {
+    auto root = [](double d) { return std::fabs(d) >= 1e-9 ? std::cbrt(d) : d * 1e6; };
+    const double y = U[1] - 0.005, t = U[2], c = 5e-6;
+    F[1] = 1.76e6 * (y + c * root(y)) + 1.0e6 * t;
+    F[2] = 1.0e6 * y + 6.7e5 * (t + c * root(t));
+  };
+  ASSERT_TRUE(run({0.0, 0.0, 0.0}));
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
+  EXPECT_EQ(st.step, 1);
+  EXPECT_LT(st.ITER, 40);
+  EXPECT_NEAR(st.U[1], 0.005, 1e-5 * 0.005);
+  EXPECT_LT(std::fabs(st.U[2]), 1e-9);
+  EXPECT_EQ(st.U[0], 0.0);
+}
+
 // The warning of the end at the smallest step, by SOLVSTAT; on RESULTSFILE only for an
 // ordinary case.
 struct WarnCase {

@@ -160,14 +160,11 @@ TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesEveryPile) {
     bool group;
     double piletol, move;
   };
-  // The single planar pile at pile tolerance 1e-9 is left out: its cap rotation, zero in
-  // the answer, settles only to the noise of its pile solutions (about 5e-8 rad), above
-  // the planar rotation floor of 2e-9 rad.
   const std::vector<Case> cases{
       {3, false, 1e-7, 0.005}, {3, false, 1e-7, 0.02}, {3, false, 1e-9, 0.005}, {3, false, 1e-9, 0.02},
       {3, true, 1e-7, 0.005},  {3, true, 1e-7, 0.02},  {3, true, 1e-9, 0.005},  {3, true, 1e-9, 0.02},
-      {2, false, 1e-7, 0.005}, {2, false, 1e-7, 0.02}, {2, true, 1e-7, 0.005},  {2, true, 1e-7, 0.02},
-      {2, true, 1e-9, 0.005},  {2, true, 1e-9, 0.02},
+      {2, false, 1e-7, 0.005}, {2, false, 1e-7, 0.02}, {2, false, 1e-9, 0.005}, {2, false, 1e-9, 0.02},
+      {2, true, 1e-7, 0.005},  {2, true, 1e-7, 0.02},  {2, true, 1e-9, 0.005},  {2, true, 1e-9, 0.02},
   };
   int n = 0;
   for (const Case& c : cases) {
