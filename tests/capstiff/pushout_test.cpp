@@ -67,17 +67,23 @@ TEST_F(PushOut, PartialPointIsMarkedUnderItsStepLine) {
   EXPECT_EQ(contents(kTables), fixture("pushout_planar_14.txt"));
 }
 
-// A point whose last allowed run was accepted outside the tolerance: the warning with the
-// value reached, its target and the error (|0.15 - 0.125| / 0.125 = 20 %) under the target
-// line of both reports; nothing else changes.
-TEST_F(PushOut, StepRecordOfATargetNotReached) {
-  us_units(true);
+// The point row of a level 0.5 based on the target deflection of displacement X.
+PointRow target_row() {
   PointRow row;
   row(1) = 0.5;
   row(2) = 1.0;
   row(3) = 1.0;  // based on target deflection
   row(4) = 1.0;  // displacement X
   row(5) = 0.25;
+  return row;
+}
+
+// A point whose last allowed run was accepted outside the tolerance: the warning with the
+// value reached, its target and the error (|0.15 - 0.125| / 0.125 = 20 %) under the target
+// line of both reports; nothing else changes.
+TEST_F(PushOut, StepRecordOfATargetNotReached) {
+  us_units(true);
+  const PointRow row = target_row();
   auto& th = ctx.state.targethist;
   th.THMISSED = 1;
   th.THDOF = 1;
@@ -102,12 +108,7 @@ TEST_F(PushOut, StepRecordOfATargetNotReached) {
 // FACTOR is the level handed in; the target line on both reports.
 TEST_F(PushOut, StepRecordSpatialTarget) {
   us_units(true);
-  PointRow row;
-  row(1) = 0.5;
-  row(2) = 1.0;
-  row(3) = 1.0;  // based on target deflection
-  row(4) = 1.0;  // displacement X
-  row(5) = 0.25;
+  const PointRow row = target_row();
   CAPSTEPOUT(ctx, 2, 3, 1, 0.5, 0.124, 0.125, row, kLoad3d, kDisp3d);
   EXPECT_EQ(contents(kSummary), fixture("capstep_spatial_18.txt"));
   EXPECT_EQ(contents(kResults), fixture("capstep_spatial_16.txt"));

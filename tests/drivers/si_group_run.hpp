@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/context.hpp"
+#include "drivers/run_numbers.hpp"
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
 
@@ -42,11 +43,7 @@ struct Input {
   double first_step = 0.25; // the first load step (fraction of the load)
 };
 
-inline std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.9g", v);
-  return b;
-}
+using run_numbers::num;
 
 inline std::string text(const Input& in) {
   const bool spatial = in.model == 3;
@@ -116,13 +113,7 @@ inline std::map<std::string, std::string> run(const fs::path& dir, const Input& 
 
 // The numbers of the line after the first line of text that holds key.
 inline std::vector<double> after(const std::string& text, const std::string& key) {
-  std::vector<double> v;
-  const auto at = text.find(key);
-  if (at == std::string::npos) return v;
-  const auto b = text.find('\n', at) + 1;
-  std::istringstream row(text.substr(b, text.find('\n', b) - b));
-  for (double x; row >> x;) v.push_back(x);
-  return v;
+  return run_numbers::numbers_after(text, text.find(key));
 }
 
 // The cap values of the last analysis in RESULTTABLES: load and displacement at the origin

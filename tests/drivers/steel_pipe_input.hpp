@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "drivers/run_numbers.hpp"
+
 namespace steel_pipe_input {
 
 struct Input {
@@ -31,11 +33,7 @@ struct Input {
   int nrow = 1;
 };
 
-inline std::string num(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.9g", v);
-  return b;
-}
+using run_numbers::num;
 
 inline std::string text(const Input& in) {
   const bool spatial = in.model == 3;
@@ -87,13 +85,7 @@ inline std::string text(const Input& in) {
 
 // The numbers of the line after the last line of text that holds key.
 inline std::vector<double> after_last(const std::string& text, const std::string& key) {
-  std::vector<double> v;
-  const auto at = text.rfind(key);
-  if (at == std::string::npos) return v;
-  const auto b = text.find('\n', at) + 1;
-  std::istringstream row(text.substr(b, text.find('\n', b) - b));
-  for (double x; row >> x;) v.push_back(x);
-  return v;
+  return run_numbers::numbers_after(text, text.rfind(key));
 }
 
 // The cap displacement at the origin of the last analysis in the compact result tables
@@ -108,13 +100,8 @@ inline std::vector<double> cap_disp(const std::string& tab) {
 inline std::vector<std::vector<double>> pile_tops(const std::string& tab) {
   std::vector<std::vector<double>> rows;
   const std::string key = "* PILE TOP DISP. AND REACT. GLOBAL";
-  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1)) {
-    const auto b = tab.find('\n', at) + 1;
-    std::istringstream row(tab.substr(b, tab.find('\n', b) - b));
-    std::vector<double> v;
-    for (double x; row >> x;) v.push_back(x);
-    rows.push_back(v);
-  }
+  for (auto at = tab.find(key); at != std::string::npos; at = tab.find(key, at + 1))
+    rows.push_back(run_numbers::numbers_after(tab, at));
   return rows;
 }
 

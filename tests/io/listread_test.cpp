@@ -13,6 +13,13 @@ using trelk::testing_io::TempDir;
 
 namespace {
 
+// Channel 15 of u open for reading on a file of t that holds text.
+void open_on(TempDir& t, Units& u, const std::string& text) {
+  const std::string p = t.path("in.dat");
+  spit(p, text);
+  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+}
+
 // A record to read: 'i' for an integer target, 'r' for a real one; all start at -1.
 struct Rec {
   std::string kinds;
@@ -27,10 +34,8 @@ struct ReadCase {
 
 void run_case(const ReadCase& c) {
   TempDir t;
-  const std::string p = t.path("in.dat");
-  spit(p, c.text);
   Units u;
-  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ASSERT_NO_FATAL_FAILURE(open_on(t, u, c.text));
   ListReader r(u, 15);
   for (std::size_t k = 0; k < c.recs.size(); ++k) {
     const Rec& rec = c.recs[k];
@@ -104,10 +109,8 @@ TEST(ListReader, ErrorsNameTheLine) {
   };
   for (const Bad& c : cases) {
     TempDir t;
-    const std::string p = t.path("in.dat");
-    spit(p, c.text);
     Units u;
-    ASSERT_EQ(u.open(15, p, Access::Read), 0);
+    ASSERT_NO_FATAL_FAILURE(open_on(t, u, c.text));
     ListReader r(u, 15);
     std::vector<int> iv(c.kinds.size(), -1);
     std::vector<double> dv(c.kinds.size(), -1.0);
@@ -129,10 +132,8 @@ TEST(ListReader, ErrorsNameTheLine) {
 
 TEST(ListReader, InitializerListAndLineNumbers) {
   TempDir t;
-  const std::string p = t.path("in.dat");
-  spit(p, "TITLE\n  1, 2.5\n");
   Units u;
-  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ASSERT_NO_FATAL_FAILURE(open_on(t, u, "TITLE\n  1, 2.5\n"));
   ListReader r(u, 15);
   std::string title;
   ReadError err;
@@ -185,10 +186,8 @@ TEST(ListReader, ValuesAfterTheEndOfARecordAreReportedByLine) {
   };
   for (const Case& c : cases) {
     TempDir t;
-    const std::string p = t.path("in.dat");
-    spit(p, c.text);
     Units u;
-    ASSERT_EQ(u.open(15, p, Access::Read), 0);
+    ASSERT_NO_FATAL_FAILURE(open_on(t, u, c.text));
     ListReader r(u, 15);
     std::vector<std::pair<long, std::string>> got;
     r.on_surplus([&got](long line, const std::string& values) { got.emplace_back(line, values); });
@@ -206,10 +205,8 @@ TEST(ListReader, ValuesAfterTheEndOfARecordAreReportedByLine) {
 // The line of each value of the record read last, for messages about one value.
 TEST(ListReader, EachValueKnowsItsLine) {
   TempDir t;
-  const std::string p = t.path("in.dat");
-  spit(p, "1 2\n\n3,\n,5 /\n");
   Units u;
-  ASSERT_EQ(u.open(15, p, Access::Read), 0);
+  ASSERT_NO_FATAL_FAILURE(open_on(t, u, "1 2\n\n3,\n,5 /\n"));
   ListReader r(u, 15);
   std::vector<double> v(6, -1.0);
   std::vector<Target> tg;

@@ -186,14 +186,17 @@ TEST(Trimlen120, Lengths) {
 
 const std::string kTime = "     Execution Time    :   12 sec  300 ms\n     Number Processors :  6/ 8\n";
 
+// A file error found at the end of run: a completed or a stopped run ends with the file
+// error, an earlier failure (status 25) keeps its status.
+constexpr struct {
+  int status, ending;
+} kFileErrorEndings[] = {{kStatusOk, kStatusFileError}, {kStatusStopped, kStatusFileError}, {25, 25}};
+
 // A write to a report file that did not land turns a completed or stopped run into the
 // file error, whose end message names the file; an earlier failure keeps its status.
 TEST_F(EndRun, ALostWriteOutranksOnlyACompletedOrStoppedRun) {
   const std::string e = "     * ERROR IN ANALYSIS *\n";
-  const struct {
-    int status, ending;
-  } cases[] = {{kStatusOk, kStatusFileError}, {kStatusStopped, kStatusFileError}, {25, 25}};
-  for (const auto& c : cases) {
+  for (const auto& c : kFileErrorEndings) {
     SCOPED_TRACE(c.status);
     auto ctx = opened();
     const std::string tab = path("out.tab").string();
@@ -251,10 +254,7 @@ TEST_F(EndRun, ALostWriteOfTheSummaryCopyIsCaught) {
 // status and its own message.
 TEST_F(EndRun, ASummaryScratchThatCannotBeReadBackIsAFileError) {
   const std::string e = "     * ERROR IN ANALYSIS *\n";
-  const struct {
-    int status, ending;
-  } cases[] = {{kStatusOk, kStatusFileError}, {kStatusStopped, kStatusFileError}, {25, 25}};
-  for (const auto& c : cases) {
+  for (const auto& c : kFileErrorEndings) {
     SCOPED_TRACE(c.status);
     auto ctx = opened();
     ctx->run.units.write_line(model::fch::SUMMARYSCR, " CASE 1");
