@@ -205,6 +205,24 @@ for p in 1 2; do
        same "battered pile 2, along-pile moment at the head" "$m0" "-54.140" ;;
   esac
 done
+# ALPHA turns the pile axes of a vertical pile too, and no global result: example 1 with
+# ALPHA 180 for pile 1.
+sed 's/^0.0 -3.0 -3.0 0.0 90.0 0.0 0.0$/0.0 -3.0 -3.0 180.0 90.0 0.0 0.0/' "$src/examples/group4.inp" >"$tmp/alpha.dat"
+grep -q "^0.0 -3.0 -3.0 180.0 90.0" "$tmp/alpha.dat" || bad "ALPHA 180: pile 1 was not changed"
+run alpha "$tmp/alpha.dat"
+run group4 "$src/examples/group4.inp"
+local_y() { awk '/LOCAL AXES/ { on = 1 } on && /^ *-?[0-9]/ { print $2; exit }' "$tmp/$1/$1.res"; }
+same "vertical pile 1 with ALPHA 180, pile-axes y" "$(local_y alpha)" "-0.031678"
+same "vertical pile 1 with ALPHA 0, pile-axes y" "$(local_y group4)" "0.031678"
+# The global results: the cap and the global head rows, to round-off (1e-9 of the largest
+# value of their row).
+globals() { awk '/COMPUTATION RESULTS/ { on = 1 } on && (/GLOBAL/ || /DISPLACEMENT OF PILE CAP/) { getline; print }' "$tmp/$1/$1.tab"; }
+paste -d '|' <(globals alpha) <(globals group4) | awk -F'|' '
+  { n = split($1, a, " "); split($2, b, " "); m = 0
+    for (i = 1; i <= n; i++) { v = b[i] < 0 ? -b[i] : b[i]; if (v > m) m = v }
+    for (i = 1; i <= n; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > 1e-9 * m) bad = 1 } rows++ }
+  END { exit bad || rows < 5 }' || bad "vertical pile 1 with ALPHA 180: the global results differ from example 1's"
+quotes "$input" "−0.031678 in against 0.031678 in"
 quotes "$input" "+4.5765E-05 rad about z for piles 1 and 4 (ALPHA 180) and -4.5765E-05 for piles 2 and 3"
 quotes "$input" "+297.84 kip-in for pile 1 and -54.140 for pile 2"
 
