@@ -155,15 +155,13 @@ for tol in 0.0001 0.00001 0.000001 0.0000001; do
   same "soft clay at tolerance $tol, status" "$st" "0"
   row="$(awk '/EQV. STIFFNESS MATRIX AT ORIGIN/ { getline; getline; printf "%s%s", sep, $2; sep = " " }' "$tmp/clay$tol/clay$tol.eqm")"
   case "$tol" in
-    0.0001) want="7.62957E+06 2.09586E+06" ;;
-    0.00001) want="2.14971E+07 2.13126E+06" ;;
-    0.000001) want="5.84584E+07 2.14050E+06" ;;
-    *) want="1.47334E+08 2.14155E+06" ;;
+    0.0001) label=1e-4 want="7.62957E+06 2.09586E+06" ;;
+    0.00001) label=1e-5 want="2.14971E+07 2.13126E+06" ;;
+    0.000001) label=1e-6 want="5.84584E+07 2.14050E+06" ;;
+    *) label=1e-7 want="1.47334E+08 2.14155E+06" ;;
   esac
   same "soft clay at tolerance $tol, K(Y, Y) at levels 0 and 1" "$row" "$want"
-done
-for k in 7.62957E+06 2.14971E+07 5.84584E+07 1.47334E+08 2.09586E+06 2.13126E+06 2.14050E+06 2.14155E+06; do
-  quotes "$input" "$k"
+  quotes "$input" "| $label | ${want% *} | ${want#* } |"
 done
 
 # docs/input.md, section 10: soft clay (code 1) takes J = 0.5: example 2 with its clay
