@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -16,11 +17,13 @@ namespace trelk::slab {
 
 namespace {
 
-void runtime_lines(RunContext& ctx, const std::string& head, const std::string& text) {
+void runtime_lines(RunContext& ctx, const std::string& head, const std::string& text,
+                   const std::vector<std::string>& more = {}) {
   io::Units& u = ctx.run.units;
   u.write_line(model::fch::RUNTIMEFILE, "");
   u.write_line(model::fch::RUNTIMEFILE, "     " + head);
   u.write_line(model::fch::RUNTIMEFILE, "     " + text);
+  for (const std::string& l : more) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
   u.flush(model::fch::RUNTIMEFILE);
 }
 
@@ -105,8 +108,10 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   // A reason that no file of the solution holds (its files could not be opened or
   // written) goes into the runtime file; the others stand in the listing.
   if (!res.message.empty()) runtime_lines(ctx, "**** CAP SLAB ****", res.message);
+  // A solution that found no increment it could solve says why under the pointer to its
+  // listing, as the listing's end does.
   runtime_lines(ctx, "**** CAP SLAB ****",
-                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.run.workdir, names[kListing]));
+                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.run.workdir, names[kListing]), res.reason);
   status = res.status != 0 ? res.status : kStatusSlabFailed;
 }
 

@@ -20,8 +20,9 @@
 // name that may not be used, gslab.dat or a model file that cannot be written, or a
 // slab model to solve that does not exist (the line names it and the option 2 that writes
 // it), the file-error status; a pile that fails inside the solution, that pile's status;
-// any other failure of the solution (its diagnosis is in the slab listing),
-// kStatusSlabFailed.
+// any other failure of the solution (its diagnosis is in the slab listing; when no
+// increment converged, the reason at the listing's end is repeated in the runtime file
+// under the line that names the listing), kStatusSlabFailed.
 #pragma once
 
 #include <span>
