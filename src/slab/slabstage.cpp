@@ -49,6 +49,24 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing)
   io::write(u, model::fch::STATUSFILE, line2, pct);
 }
 
+// Option 2 analyses nothing: under the heading of the case (or combination) the results,
+// the summary and the runtime file say that its slab model was written and where, so that
+// no heading stands empty and a reader of the runtime file (the host program) can tell
+// the case from one whose analysis the run cut short. The status file gets no line.
+void model_written(RunContext& ctx) {
+  const StageNames names = stage_names(ctx);
+  // The names as gslab.dat holds them: in the run's working folder, as the reports'
+  // headings name the run's files.
+  const std::string line = "     CAP SLAB MODEL WRITTEN: " + names[kNumModel] + " AND " + names[kKeyModel] +
+                           "; NOT ANALYSED (CAP-SLAB OPTION 2)";
+  io::Units& u = ctx.run.units;
+  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE, model::fch::RUNTIMEFILE}) {
+    u.write_line(ch, "");
+    u.write_line(ch, line);
+  }
+  u.flush(model::fch::RUNTIMEFILE);
+}
+
 }  // namespace
 
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
@@ -58,7 +76,11 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   std::string why;
 
   if (ctx.input.capmode.slabopt == kSlabWriteOnly) {
-    if (!WRITESLAB(ctx, load, why)) file_failure(ctx, why, status);
+    if (!WRITESLAB(ctx, load, why)) {
+      file_failure(ctx, why, status);
+      return;
+    }
+    model_written(ctx);
     return;
   }
 

@@ -1,8 +1,9 @@
 // The cap-slab stage: with the cap-slab option above 0 a case or combination is solved as
 // a slab on the piles instead of a rigid cap.
 //
-// Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and nothing
-// else. Any other positive option writes the kind of the case and the pile count, 1 and
+// Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and says so
+// under the heading of the case in the results, the summary and the runtime file ("CAP
+// SLAB MODEL WRITTEN: " and the two model files), and nothing else. Any other positive option writes the kind of the case and the pile count, 1 and
 // the unit system to the plot file, the computation banner and the "* TABLE I *" heading
 // to the results file and then to the summary file, writes gslab.dat and runs the slab
 // solution on the numeric model named there (slab/slabfem.hpp), with the pile springs

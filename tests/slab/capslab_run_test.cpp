@@ -468,6 +468,34 @@ TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
       << log;
 }
 
+// An envelope over load cases that the cap-slab stage analyses would be one of nothing (the
+// stage keeps no result of the pile group): it was written with every value zero and the
+// status line "1 CALCULATED AND PRINTED". With either option none is written; the results,
+// the summary and the runtime file say why, and the status file has no envelope.
+TEST_F(CapSlabRun, NoEnvelopeOfCasesTheSlabStageAnalyses) {
+  const std::vector<Load> loads = {{3000.0}, {0, 300.0}};
+  std::string text = input(2, 3e7, loads);
+  const std::string head = "SECTION 3: LOAD CASES\n2 0 0 1 0\n";
+  const auto at = text.find(head);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, head.size(), "SECTION 3: LOAD CASES\n2 1 1 1 0\n1 1 23*0\n");
+  const std::string line =
+      "\n     CAP SLAB: NO ENVELOPE OF THE LOAD CASES: THEIR ANALYSES ARE THE CAP-SLAB STAGE'S, WHOSE RESULTS ARE IN "
+      "ITS OWN FILES\n";
+  for (int opt : {2, 1}) {
+    SCOPED_TRACE(opt);
+    if (opt == 1) text.replace(text.find("\n2 3 0 2 "), 9, "\n2 3 0 1 ");
+    ASSERT_EQ(run(text), 0) << file("out.log");
+    for (const char* f : {"out.res", "out.sum", "out.log"}) {
+      EXPECT_NE(file(f).find(line), std::string::npos) << f;
+      EXPECT_EQ(file(f).find("ENVELOPE *"), std::string::npos) << f;
+      EXPECT_EQ(file(f).find("LOAD CASE ENV"), std::string::npos) << f;
+    }
+    EXPECT_EQ(file("out.sta").find("ENV"), std::string::npos) << file("out.sta");
+    EXPECT_EQ(file("out.res").find("* TABLE L *"), std::string::npos);
+  }
+}
+
 // Several load cases: each case writes and solves a slab model of its own (NAME-caseK),
 // and the listing of each is the listing of a run of that case alone.
 TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
