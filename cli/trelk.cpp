@@ -8,7 +8,8 @@
 // progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
 // end message, the reason of an error as the runtime log holds it, the load cases and
 // combinations whose status lines say they did not reach their whole load (and apart those
-// not analysed on purpose), and the report files written; text from the run's files is
+// not analysed on purpose and those whose cap-slab model was written), and the report files
+// written (the cap-slab stage's files among them); text from the run's files is
 // printed with its control characters escaped. The exit status is the run's status.
 #include <fcntl.h>
 #include <getopt.h>
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -398,7 +401,12 @@ struct Unfinished {
 struct Analyses {
   std::vector<Unfinished> open;
   std::vector<Unfinished> skipped;
+  std::vector<Unfinished> written;  // cap-slab option 2: the slab model written (in `status`)
 };
+
+// The words of the runtime log under the heading of a case or combination whose slab model
+// the cap-slab option 2 wrote; the files follow them.
+constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
 
 // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
 // runtime log, keyed by that line without its indent.
@@ -414,6 +422,23 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
   return names;
 }
 
+// The slab models that the cap-slab option 2 wrote, by case or combination ("LOAD CASE : k"
+// or "LOAD COMB. : c" as analysis_names keys them): the files that the runtime log names
+// under the heading, up to the "; " that ends them.
+std::vector<std::pair<std::string, std::string>> slab_models(const fs::path& log) {
+  std::vector<std::pair<std::string, std::string>> models;
+  std::string head;
+  for (const std::string& line : split_lines(read_all(log))) {
+    const std::string t = trim(line);
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
+    if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) {
+      const std::string files = t.substr(std::strlen(kModelWritten));
+      models.emplace_back(head, files.substr(0, files.find("; ")));
+    }
+  }
+  return models;
+}
+
 // The load cases and combinations of the status file with a run that did not reach its
 // whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
 // (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
@@ -421,9 +446,12 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
 // analysed, as the input asks) is no failure either: an analysis whose runs all say so is
 // listed apart. Every other code counts, whatever its number (11, a target not reached,
 // among them). An analysis with a run line and no status line after it was cut short by
-// the end of the run. Of several such runs the first is shown.
+// the end of the run, unless the runtime log says that the cap-slab option 2 wrote its slab
+// model (it analyses nothing and writes no status line): such an analysis is listed apart
+// with its model files. Of several such runs the first is shown.
 Analyses analyses(const fs::path& status_file, const fs::path& log) {
   const auto names = analysis_names(log);
+  const auto models = slab_models(log);
   Analyses out;
   Unfinished cur;
   bool in_analysis = false, run_open = false;
@@ -443,6 +471,15 @@ Analyses analyses(const fs::path& status_file, const fs::path& log) {
   auto close_analysis = [&] {
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
+    const auto model = std::find_if(models.begin(), models.end(), [&](const auto& m) { return m.first == cur.head; });
+    if ((run_open || cur.runs == 0) && model != models.end() && cur.open == 0) {
+      cur.status = model->second;
+      for (const auto& [head, name] : names)
+        if (head == cur.head) cur.name = name;
+      out.written.push_back(cur);
+      in_analysis = false;
+      return;
+    }
     if (run_open || cur.runs == 0) close_run(cut, -1);
     if (cur.open > 0 || cur.skipped == cur.runs) {
       for (const auto& [head, name] : names)
@@ -553,6 +590,79 @@ std::string file_error_reason(const Run& r) {
     }
   }
   return "a file of the run could not be opened, read or written (see " + r.file_of(10).string() + " if it exists)";
+}
+
+// The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combK with
+// one of five extensions, NAME the input's name without its extension.
+struct SlabKind {
+  const char* ext;
+  const char* what;
+};
+
+constexpr SlabKind kSlabKinds[] = {
+    {".skw", "cap slab: slab model, keyword layout"},
+    {".sfe", "cap slab: slab model, finite-element input"},
+    {".slt", "cap slab: listing of the slab solution"},
+    {".sst", "cap slab: step data of the slab solution"},
+    {".slg", "cap slab: log of the slab solution"},
+};
+
+// The order of a stage file in the list (the input's own first, then the load cases, then
+// the combinations, each by number, and by kind), with its kind; false for any other name.
+bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  const std::string rest = name.substr(stem.size());
+  for (long k = 0; k < static_cast<long>(std::size(kSlabKinds)); ++k) {
+    const std::string ext = kSlabKinds[k].ext;
+    if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) continue;
+    const std::string tag = rest.substr(0, rest.size() - ext.size());
+    if (tag.empty()) {
+      key = {0, 0, k};
+      return true;
+    }
+    for (const auto& [word, group] : {std::pair<const char*, long>{"-case", 1}, std::pair<const char*, long>{"-comb", 2}}) {
+      const std::string w = word;
+      const std::string num = tag.substr(std::min(tag.size(), w.size()));
+      if (tag.rfind(w, 0) == 0 && !num.empty() && num.size() <= 6 &&
+          num.find_first_not_of("0123456789") == std::string::npos) {
+        key = {group, std::stol(num), k};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The stage files of the run folder with their modification times.
+std::vector<std::pair<fs::path, fs::file_time_type>> slab_files(const Run& r) {
+  std::vector<std::pair<fs::path, fs::file_time_type>> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(r.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::array<long, 3> key{};
+    if (!slab_file(r.stem, it->path().filename().string(), key)) continue;
+    std::error_code e2;
+    if (!it->is_regular_file(e2)) continue;
+    const auto t = fs::last_write_time(it->path(), e2);
+    if (!e2) out.emplace_back(it->path(), t);
+  }
+  return out;
+}
+
+// The stage files that the run wrote: those that were not in the folder before it, or have
+// changed since (before: slab_files of the folder before the run), in list order.
+std::vector<fs::path> slab_files_written(const Run& r, const std::vector<std::pair<fs::path, fs::file_time_type>>& before) {
+  std::vector<std::pair<std::array<long, 3>, fs::path>> found;
+  for (const auto& [p, t] : slab_files(r)) {
+    const auto old = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == p; });
+    if (old != before.end() && old->second == t) continue;
+    std::array<long, 3> key{};
+    slab_file(r.stem, p.filename().string(), key);
+    found.emplace_back(key, p);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
 }
 
 }  // namespace
@@ -682,6 +792,10 @@ int main(int argc, char** argv) {
     return kExitCantCreate;
   }
 
+  // The stage files of the cap slab already in the folder (an earlier run's, the models
+  // that a solving run reads among them), so that the list at the end shows this run's.
+  const auto slab_before = slab_files(run);
+
   // The engine works in the run folder; it runs on its own thread, which never takes
   // the interrupt, while this one watches the progress and the keyboard.
   const fs::path here = fs::current_path(ec);
@@ -786,6 +900,23 @@ int main(int argc, char** argv) {
   const fs::path status_file = run.file_of(11);
   if (fs::is_regular_file(status_file, ec)) {
     const Analyses found = analyses(status_file, log);
+    if (!found.written.empty()) std::printf("\n");
+    for (const Unfinished& u : found.written) {
+      std::string line = "slab model written, not analysed (cap-slab option 2): " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      // The files as the runtime log names them, a relative name in the run folder.
+      std::string files;
+      for (std::size_t at = 0; at <= u.status.size();) {
+        std::size_t to = u.status.find(" AND ", at);
+        if (to == std::string::npos) to = u.status.size();
+        const fs::path f = u.status.substr(at, to - at);
+        if (!files.empty()) files += " and ";
+        files += (f.is_absolute() ? f : run.folder / f).string();
+        at = to + 5;
+      }
+      line += ": " + files;
+      std::printf("%s\n", visible(line).c_str());
+    }
     if (!found.skipped.empty() || !found.open.empty()) std::printf("\n");
     for (const Unfinished& u : found.skipped) {
       std::string line = "not analysed, as the input asks: " + u.head;
@@ -830,6 +961,22 @@ int main(int argc, char** argv) {
     }
     any = true;
     std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), static_cast<std::uintmax_t>(size), k.what);
+  }
+  for (const fs::path& f : slab_files_written(run, slab_before)) {
+    const auto size = fs::file_size(f, ec);
+    if (ec || size == 0) continue;
+    std::array<long, 3> key{};
+    slab_file(run.stem, f.filename().string(), key);
+    if (!any) {
+      if (status == TRELK_STATUS_COMPLETED) {
+        std::printf("report files written:\n");
+      } else {
+        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
+      }
+    }
+    any = true;
+    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), static_cast<std::uintmax_t>(size),
+                kSlabKinds[key[2]].what);
   }
   if (!any) std::printf("no report files written\n");
   std::fflush(stdout);

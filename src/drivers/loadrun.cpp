@@ -213,8 +213,22 @@ void LoadRun::series_heading(const io::Format& scr, const io::Format& res, const
     report::ZEROENV(ctx_);
 }
 
-// The envelopes of a series (1 load cases, 2 combinations), minimum then maximum.
+// The envelopes of a series (1 load cases, 2 combinations), minimum then maximum. With
+// the cap-slab option the spatial model hands every case and combination to the slab
+// stage, which keeps no result of the pile group: an envelope would be one of nothing, so
+// none is written, and the results, the summary and the runtime file say why.
 void LoadRun::envelopes(int series) {
+  if (!planar() && ctx_.input.capmode.slabopt > 0) {
+    const std::string line = std::string("     CAP SLAB: NO ENVELOPE OF THE LOAD ") +
+                             (series == 1 ? "CASES" : "COMBINATIONS") +
+                             ": THEIR ANALYSES ARE THE CAP-SLAB STAGE'S, WHOSE RESULTS ARE IN ITS OWN FILES";
+    for (int ch : {kResults, kSummary, kRuntime}) {
+      ctx_.run.units.write_line(ch, "");
+      ctx_.run.units.write_line(ch, line);
+    }
+    ctx_.run.units.flush(kRuntime);
+    return;
+  }
   for (int extreme = 1; extreme <= 2; ++extreme) {
     if (planar())
       report::ENVEWR2D(ctx_, series, extreme);

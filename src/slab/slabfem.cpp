@@ -1,7 +1,9 @@
 #include "slab/slabfem.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "slab/frontsolve.hpp"
 #include "slab/slabctl.hpp"
 #include "slab/slabinput.hpp"
+#include "slab/slabaxes.hpp"
 #include "slab/slabout.hpp"
 #include "slab/stagefiles.hpp"
 
@@ -44,6 +47,12 @@ void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n) {
 }
 
 namespace {
+
+// How an attempt that failed ended (the first three as its line in the log says).
+constexpr const char* kNotFinite = "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
+constexpr const char* kDiverges = "ATTEMPT ENDED: THE ITERATION DIVERGES";
+constexpr const char* kUnbalanced = "ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD";
+constexpr const char* kIterLimit = "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT";
 
 // The bound below which a norm counts as zero: 1e-10 in single precision.
 constexpr double kNormFloor = 1.000000013351432e-10;
@@ -86,6 +95,7 @@ bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::strin
 // The work arrays of the time stepping, sized once per solution.
 struct StepArrays {
   model::Array<double, 1> ASDIS, DSDIS, TSDIS, NODEREACT, NODEWT;
+  model::Array<double, 1> LOADVEC;  // the external load of the level, assembled at the nodes
   model::Array<double, 2> ELEMRHS, NODESTR, FIXSOLVE;
   model::Array<double, 3> ELEMKSTORE;
 };
@@ -97,7 +107,8 @@ bool allocate_step_arrays(RunContext& ctx, const Slabctl& c, StepArrays& w) {
   return w.ASDIS.allocate(al, neq) && w.DSDIS.allocate(al, neq) && w.TSDIS.allocate(al, neq) &&
          w.ELEMRHS.allocate(al, n(c.NEVAB), n(c.NELEM)) && w.NODEREACT.allocate(al, neq) &&
          w.NODESTR.allocate(al, n(c.NSTRE), n(c.NPOIN)) && w.NODEWT.allocate(al, n(c.NPOIN)) &&
-         w.ELEMKSTORE.allocate(al, n(c.NEVAB), n(c.NEVAB), n(c.NELEM)) && w.FIXSOLVE.allocate(al, 6, n(c.NVFIX));
+         w.ELEMKSTORE.allocate(al, n(c.NEVAB), n(c.NEVAB), n(c.NELEM)) && w.FIXSOLVE.allocate(al, 6, n(c.NVFIX)) &&
+         w.LOADVEC.allocate(al, neq);
 }
 
 template <typename A>
@@ -152,6 +163,62 @@ bool converged(double err, double d, double u, double rhs, double tol) {
   return err <= tol || d <= kNormFloor || u <= kNormFloor || rhs <= kNormFloor;
 }
 
+// The balance of a converged attempt: the forces on the pile heads against the load of
+// the level, both at the cap origin in the pile group's axes.
+struct Balance {
+  std::array<double, 6> sum{}, load{};
+  bool tested = false;  // the slab rests on its piles alone and the load is not zero
+  bool holds = true;
+};
+
+// The displacement test of the iteration can pass while the piles carry only part of
+// the load (a slab so soft that it moves far away at each correction, whose relative
+// correction is small). When the piles are the slab's only supports (no restraints, no
+// springs of the input), the forces on their heads must balance the load of the level:
+// each force within 1 % of the load's largest component, each moment within 1 % of that
+// times the mesh's largest extent (the moments counted as forces at that lever arm).
+// The load is the model's own, as the iterations apply it at the level, its in-plane
+// moments at the nodes left out: these act on the shell's own rotation about the
+// normal, which no pile takes.
+bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model::Array<double, 1>& U,
+                   const SlabPileResponse* piles, double extent, Balance& b) {
+  const Slabctl& c = s.ctl;
+  b = Balance{};
+  if (!piles || !piles->force || c.PILESW <= 0 || c.NCTSTI <= 0) return true;
+  if (c.NVFIX > 0 || c.NNSTI > 0 || c.NDSTI > 0 || c.NCSTI > 0 || c.NESTI > 0) return true;
+  const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
+  zero(w.ELEMRHS);
+  if (!ELEMLOADS(ctx, s, w.ELEMRHS)) return false;
+  FILLVEC(w.LOADVEC, neq, 0.0);
+  ASSEMBVEC(s, w.ELEMRHS, w.LOADVEC);
+  for (int n = 1; n <= c.NPOIN; ++n) {
+    const long i = 6L * (n - 1);
+    const std::array<double, 6> v{w.LOADVEC(i + 1), w.LOADVEC(i + 2), w.LOADVEC(i + 3),
+                                  w.LOADVEC(i + 4), w.LOADVEC(i + 5), 0.0};
+    // The node (x, y) of the slab is (Z, Y) of the pile group.
+    add_at_origin(b.load, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
+  }
+  for (int p = 1; p <= c.NCTSTI; ++p) {
+    std::array<double, 6> us{}, fg{};
+    double x = 0.0, y = 0.0;
+    if (!pile_head_at(s, U, p, us, x, y)) continue;
+    (void)piles->force(p, to_group(us), fg);
+    std::array<double, 6> f{};
+    for (std::size_t i = 0; i < 6; ++i) f[i] = 0.0 - fg[i];
+    add_at_origin(b.sum, f, y, x);
+  }
+  const double arm = extent > 0.0 ? extent : 1.0;
+  double scale = 0.0;
+  for (std::size_t i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(b.load[i]) / (i < 3 ? 1.0 : arm));
+  if (!(scale > 0.0) || !std::isfinite(scale)) return true;
+  b.tested = true;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const double tol = 0.01 * scale * (i < 3 ? 1.0 : arm);
+    if (!(std::fabs(b.sum[i] - b.load[i]) <= tol)) b.holds = false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) {
@@ -161,9 +228,13 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       "'      ',5X,' ERR2 =',E11.4,' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
   static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
   static const io::Format fdiverge("('ATTEMPT ENDED: THE ITERATION DIVERGES')");
+  static const io::Format funbalanced("('ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD')");
+  static const io::Format fbalance("(A6,6E12.4)");
   static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
   static const io::Format fend("('END_STEP_DATA')");
+  static const io::Format ffailed("(/,/,' ',5X,'THE SOLUTION FAILED')");
+  static const io::Format freason("(' ',5X,A)");
 
   SlabFemResult local;
   SlabFemResult& res = result ? *result : local;
@@ -244,6 +315,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   zero(w.ASDIS);
   zero(w.TSDIS);
   bool dtmin_stop = false;
+  const char* ended = nullptr;  // how the last attempt that failed ended
+  int endstep = 0;              // its step number, end time and increment
+  double endtime = 0.0, enddt = 0.0;
   int lastiter = 0;  // iterations of the last attempt
   // The largest extent of the mesh: a translation ten times beyond it has run away.
   double extent = 0.0;
@@ -273,6 +347,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     FILLVEC(w.TSDIS, neq, 0.0);
     bool ok_attempt = false;
+    ended = nullptr;
     double Dmin = 0.0, Dlast = 0.0;  // smallest and last translation correction of the attempt
     int growing = 0;                 // iterations in a row whose correction grew
     for (;;) {
@@ -318,6 +393,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       // number) cannot come back: the attempt has failed, whatever the iteration limit.
       if (!all_finite({ERR1, ERR2, D, U, R, RU})) {
         io::write(ctx.run.units, sch::SLABLOG, fnotfinite);
+        ended = kNotFinite;
         break;
       }
       growing = (ITER > 1 && D > Dlast) ? growing + 1 : 0;
@@ -325,7 +401,21 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       Dlast = D;
       if (ITER == 1) continue;
       if (converged(ERR1, D, U, RHS, c.SLABTOL) && converged(ERR2, R, RU, RRHS, c.SLABTOL)) {
-        ok_attempt = true;
+        // The displacements have settled; the attempt holds when the piles carry the
+        // load. The correction is spent, so its vector takes the total displacement.
+        for (long i = 1; i <= neq; ++i) w.DSDIS(i) = w.ASDIS(i) + w.TSDIS(i);
+        Balance b;
+        if (!check_balance(ctx, s, w, w.DSDIS, setup.piles, extent, b)) return false;
+        if (b.holds) {
+          ok_attempt = true;
+          break;
+        }
+        io::write(ctx.run.units, sch::SLABLOG, funbalanced);
+        io::write(ctx.run.units, sch::SLABLOG, fbalance, "   SUM", b.sum[0], b.sum[1], b.sum[2], b.sum[3], b.sum[4],
+                  b.sum[5]);
+        io::write(ctx.run.units, sch::SLABLOG, fbalance, "  LOAD", b.load[0], b.load[1], b.load[2], b.load[3],
+                  b.load[4], b.load[5]);
+        ended = kUnbalanced;
         break;
       }
       // An iteration that plainly diverges cannot come back either: the slab has moved
@@ -333,11 +423,20 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       // three iterations to orders of magnitude above the smallest of the attempt.
       if (runaway() || (growing >= 3 && D > 1e3 * std::max(Dmin, kNormFloor))) {
         io::write(ctx.run.units, sch::SLABLOG, fdiverge);
+        ended = kDiverges;
         break;
       }
-      if (ITER > c.MAXITER) break;
+      if (ITER > c.MAXITER) {
+        ended = kIterLimit;
+        break;
+      }
     }
     lastiter = ITER;
+    if (!ok_attempt) {
+      endstep = step;
+      endtime = c.TCUR;
+      enddt = DTCUR;
+    }
     if (ok_attempt) {
       VECADD(w.ASDIS, w.TSDIS, neq);
       ++res.converged;
@@ -369,8 +468,17 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   res.tlast = tlast;
   res.level = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
   res.partial = tlast < c.TEND;
-  // Stopped below the minimum increment before anything was solved: nothing to report.
-  if (dtmin_stop && res.converged == 0) return false;
+  // Stopped below the minimum increment before anything was solved: nothing to report
+  // but the reason, at the end of the listing (and for the caller's runtime file).
+  if (dtmin_stop && res.converged == 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP %d TO TIME %.4f (INCREMENT %.4f):",
+                  endstep, endtime, enddt);
+    res.reason = {line, ended ? ended : kIterLimit, "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
+    io::write(ctx.run.units, sch::SLABLIST, ffailed);
+    for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
+    return false;
+  }
 
   if (step > 1) {
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();

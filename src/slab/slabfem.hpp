@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "model/array.hpp"
 #include "slab/pilesprings.hpp"
@@ -59,6 +60,10 @@ struct SlabFemResult {
   // write that failed), empty otherwise.
   int status = 0;
   std::string message;
+  // After a time stepping that fell below the minimum increment before any increment
+  // converged: the reason, as the end of the listing says it (which attempt failed last,
+  // how it ended, the minimum-increment message); empty otherwise.
+  std::vector<std::string> reason;
 };
 
 // SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
@@ -72,8 +77,14 @@ struct SlabFemResult {
 // attempt at once, as a failed attempt; so does one that plainly diverges: a translation
 // of the slab beyond ten times the mesh's largest extent, or a translation correction
 // that has grown in each of the last three iterations to more than a thousand times the
-// smallest of the attempt. The pile response hears of every attempt, and of
-// the final pass, before its piles are asked (SlabPileResponse::attempt).
+// smallest of the attempt. An attempt whose displacements have settled holds only when,
+// on a slab that rests on its piles alone (no restraints, no springs), the forces on the
+// pile heads balance the model's load at the level (within 1 % of the load's largest
+// component, the moments at the mesh's largest extent as lever arm); otherwise it has
+// failed, with a line and the SUM and LOAD rows in the log. When no increment converged,
+// the listing ends with the reason (SlabFemResult::reason). The pile response hears of
+// every attempt, and of the final pass, before its piles are asked
+// (SlabPileResponse::attempt).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 
 }  // namespace trelk::slab

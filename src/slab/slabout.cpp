@@ -191,6 +191,42 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
   return true;
 }
 
+bool pile_head_at(Slabsolution& s, const model::Array<double, 1>& U, int p, std::array<double, 6>& us, double& x,
+                  double& y) {
+  const Slabctl& c = s.ctl;
+  const Slabarrays& a = s.a;
+  us = {};
+  x = y = 0.0;
+  const int e = a.PILEELEM(p);
+  if (e < 1 || e > c.NELEM) return false;
+  Slabshape& sh = s.shape;
+  for (int k = 1; k <= c.NNODE; ++k) {
+    const int n = a.ELEMNODES(k, e);
+    sh.ELEMXY(1, k) = a.NODEXY(1, n);
+    sh.ELEMXY(2, k) = a.NODEXY(2, n);
+  }
+  SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
+  // The turn about the normal is the membrane's in-plane rotation, as in the iterations.
+  double wu[9] = {}, wv[9] = {};
+  (void)membrane_turn(sh, c.NNODE, wu, wv);
+  for (int k = 1; k <= c.NNODE; ++k) {
+    const int n = a.ELEMNODES(k, e);
+    const long b = 6L * (n - 1);
+    for (int d = 1; d <= 5; ++d) us[d - 1] += U(b + d) * sh.SHAPEVAL(k);
+    us[5] += wu[k - 1] * U(b + 1) + wv[k - 1] * U(b + 2);
+    x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
+    y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
+  }
+  return true;
+}
+
+void add_at_origin(std::array<double, 6>& sum, std::span<const double, 6> f, double y, double z) {
+  for (std::size_t i = 0; i < 6; ++i) sum[i] += f[i];
+  sum[3] += y * f[2] - z * f[1];
+  sum[4] += z * f[0];
+  sum[5] -= y * f[0];
+}
+
 void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS, const SlabPileResponse* piles,
                int iter, double level, const std::array<double, 6>* load) {
   static const io::Format fdd("('DDD  ',7E13.5)");
@@ -206,7 +242,6 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
       "(/,' ',5X,'FORCES ON THE PILE HEADS. SUM: THE FORCES AND THEIR MOMENTS ABOUT THE CAP ORIGIN',/,' ',5X,"
       "'(PILE HEADS IN THE PLANE X = 0). LOAD: THE LOAD OF THE CASE AT THE ORIGIN AT ',F8.2,' % OF THE TOTAL')");
   const Slabctl& c = s.ctl;
-  const Slabarrays& a = s.a;
   if (c.PILESW <= 0 || c.NCTSTI <= 0) return;
   struct Head {
     int pile;
@@ -216,32 +251,14 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
   std::vector<Head> heads;
   io::write_list(ctx.run.units, sch::SLABITER, "ITER = ", iter);
   for (int p = 1; p <= c.NCTSTI; ++p) {
-    const int e = a.PILEELEM(p);
-    if (e < 1 || e > c.NELEM) continue;
-    Slabshape& sh = s.shape;
-    for (int k = 1; k <= c.NNODE; ++k) {
-      const int n = a.ELEMNODES(k, e);
-      sh.ELEMXY(1, k) = a.NODEXY(1, n);
-      sh.ELEMXY(2, k) = a.NODEXY(2, n);
-    }
-    SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
-    // The turn about the normal is the membrane's in-plane rotation, as in the iterations.
-    double wu[9] = {}, wv[9] = {};
-    (void)membrane_turn(sh, c.NNODE, wu, wv);
-    std::array<double, 6> us{}, fg{};
+    std::array<double, 6> us{};
     double x = 0.0, y = 0.0;
-    for (int k = 1; k <= c.NNODE; ++k) {
-      const int n = a.ELEMNODES(k, e);
-      const long b = 6L * (n - 1);
-      for (int d = 1; d <= 5; ++d) us[d - 1] += ASDIS(b + d) * sh.SHAPEVAL(k);
-      us[5] += wu[k - 1] * ASDIS(b + 1) + wv[k - 1] * ASDIS(b + 2);
-      x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
-      y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
-    }
+    if (!pile_head_at(s, ASDIS, p, us, x, y)) continue;
     io::write_list(ctx.run.units, sch::SLABITER, p);
     io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
     const std::array<double, 6> ug = to_group(us);
     io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
+    std::array<double, 6> fg{};
     if (!piles || !piles->force) continue;
     (void)piles->force(p, ug, fg);
     // The force on the pile is the opposite of what the pile exerts on the slab; the
@@ -260,11 +277,7 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
   std::array<double, 6> sum{};
   for (const Head& h : heads) {
     io::write(u, sch::SLABLIST, fline, h.pile, h.f[0], h.f[1], h.f[2], h.f[3], h.f[4], h.f[5]);
-    for (std::size_t i = 0; i < 6; ++i) sum[i] += h.f[i];
-    // Moments of the forces about the origin, the heads at X = 0.
-    sum[3] += h.y * h.f[2] - h.z * h.f[1];
-    sum[4] += h.z * h.f[0];
-    sum[5] -= h.y * h.f[0];
+    add_at_origin(sum, h.f, h.y, h.z);
   }
   io::write(u, sch::SLABLIST, fsum, "       SUM", sum[0], sum[1], sum[2], sum[3], sum[4], sum[5]);
   if (load) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 
 #include "model/array.hpp"
 #include "slab/pilesprings.hpp"
@@ -27,6 +28,16 @@ bool SLABNODES(RunContext& ctx, const Slabsolution& s, int step, double tcur, co
 // point's values). False on a missing or short record of fort3.
 bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<double, 1>& ASDIS,
                 model::Array<double, 2>& NODESTR, model::Array<double, 1>& NODEWT);
+
+// The head of pile point p at the total displacement U, in the slab's axes (the turn
+// about the normal is the membrane's in-plane rotation at the point), and the point's
+// slab coordinates x, y. False (all zero) when the point lies in no element.
+bool pile_head_at(Slabsolution& s, const model::Array<double, 1>& U, int p, std::array<double, 6>& us, double& x,
+                  double& y);
+
+// Adds force and moment f (pile-group axes), acting at Y = y, Z = z in the plane X = 0,
+// to sum, the resultant at the cap origin.
+void add_at_origin(std::array<double, 6>& sum, std::span<const double, 6> f, double y, double z);
 
 // SLABPILES: the final pass over the pile points at the total displacement ASDIS: the
 // trace of the slab and pile-group displacements of every located point and one

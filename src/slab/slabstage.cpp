@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -16,11 +17,13 @@ namespace trelk::slab {
 
 namespace {
 
-void runtime_lines(RunContext& ctx, const std::string& head, const std::string& text) {
+void runtime_lines(RunContext& ctx, const std::string& head, const std::string& text,
+                   const std::vector<std::string>& more = {}) {
   io::Units& u = ctx.run.units;
   u.write_line(model::fch::RUNTIMEFILE, "");
   u.write_line(model::fch::RUNTIMEFILE, "     " + head);
   u.write_line(model::fch::RUNTIMEFILE, "     " + text);
+  for (const std::string& l : more) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
   u.flush(model::fch::RUNTIMEFILE);
 }
 
@@ -46,6 +49,24 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing)
   io::write(u, model::fch::STATUSFILE, line2, pct);
 }
 
+// Option 2 analyses nothing: under the heading of the case (or combination) the results,
+// the summary and the runtime file say that its slab model was written and where, so that
+// no heading stands empty and a reader of the runtime file (the host program) can tell
+// the case from one whose analysis the run cut short. The status file gets no line.
+void model_written(RunContext& ctx) {
+  const StageNames names = stage_names(ctx);
+  // The names as gslab.dat holds them: in the run's working folder, as the reports'
+  // headings name the run's files.
+  const std::string line = "     CAP SLAB MODEL WRITTEN: " + names[kNumModel] + " AND " + names[kKeyModel] +
+                           "; NOT ANALYSED (CAP-SLAB OPTION 2)";
+  io::Units& u = ctx.run.units;
+  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE, model::fch::RUNTIMEFILE}) {
+    u.write_line(ch, "");
+    u.write_line(ch, line);
+  }
+  u.flush(model::fch::RUNTIMEFILE);
+}
+
 }  // namespace
 
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
@@ -55,7 +76,11 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   std::string why;
 
   if (ctx.input.capmode.slabopt == kSlabWriteOnly) {
-    if (!WRITESLAB(ctx, load, why)) file_failure(ctx, why, status);
+    if (!WRITESLAB(ctx, load, why)) {
+      file_failure(ctx, why, status);
+      return;
+    }
+    model_written(ctx);
     return;
   }
 
@@ -105,8 +130,10 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   // A reason that no file of the solution holds (its files could not be opened or
   // written) goes into the runtime file; the others stand in the listing.
   if (!res.message.empty()) runtime_lines(ctx, "**** CAP SLAB ****", res.message);
+  // A solution that found no increment it could solve says why under the pointer to its
+  // listing, as the listing's end does.
   runtime_lines(ctx, "**** CAP SLAB ****",
-                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.run.workdir, names[kListing]));
+                "THE FINITE-ELEMENT SOLUTION FAILED, SEE " + stage_path(ctx.run.workdir, names[kListing]), res.reason);
   status = res.status != 0 ? res.status : kStatusSlabFailed;
 }
 

@@ -1,8 +1,9 @@
 // The cap-slab stage: with the cap-slab option above 0 a case or combination is solved as
 // a slab on the piles instead of a rigid cap.
 //
-// Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and nothing
-// else. Any other positive option writes the kind of the case and the pile count, 1 and
+// Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and says so
+// under the heading of the case in the results, the summary and the runtime file ("CAP
+// SLAB MODEL WRITTEN: " and the two model files), and nothing else. Any other positive option writes the kind of the case and the pile count, 1 and
 // the unit system to the plot file, the computation banner and the "* TABLE I *" heading
 // to the results file and then to the summary file, writes gslab.dat and runs the slab
 // solution on the numeric model named there (slab/slabfem.hpp), with the pile springs
@@ -20,8 +21,9 @@
 // name that may not be used, gslab.dat or a model file that cannot be written, or a
 // slab model to solve that does not exist (the line names it and the option 2 that writes
 // it), the file-error status; a pile that fails inside the solution, that pile's status;
-// any other failure of the solution (its diagnosis is in the slab listing),
-// kStatusSlabFailed.
+// any other failure of the solution (its diagnosis is in the slab listing; when no
+// increment converged, the reason at the listing's end is repeated in the runtime file
+// under the line that names the listing), kStatusSlabFailed.
 #pragma once
 
 #include <span>

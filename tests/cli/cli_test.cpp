@@ -389,6 +389,87 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
   EXPECT_TRUE(fs::exists(dir_ / "slab" / "slab-case2.slt"));
 }
 
+// The cap slab through trelk, in one folder: a run with control value 4 = 2 writes the slab
+// model of each case and analyses nothing; trelk says so for each case with its model
+// files, lists no case as not completed, and lists the model files that the run wrote. The
+// solving run (4 = 1) lists the listing, step data and log of each case (not the models,
+// which it reads). A slab too soft to carry its first case (E = 1,000 kPa under 3,000 kN
+// vertical) ends the solving run with status 106, and trelk prints the reason that the end
+// of the listing gives.
+TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
+  const std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp");
+  const std::string write = "\n2 3 0 2 0 ", solve = "\n2 3 0 1 0 ";
+  const auto at = in.find(write);
+  ASSERT_NE(at, std::string::npos);
+  const auto in_folder = [](const std::string& name) { return (fs::path(".") / "slab" / name).string(); };
+  const auto listed = [&](const std::string& o, const std::string& name) {
+    const std::regex row("\n  " + std::regex_replace(in_folder(name), std::regex(R"([.\\/])"), R"(\$&)") +
+                         R"( +\d+ bytes  cap slab: [a-z ,-]+\n)");
+    return std::regex_search(o, row);
+  };
+  put("slab.inp", in);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
+  std::string o = out();
+  EXPECT_NE(o.find("\nslab model written, not analysed (cap-slab option 2): LOAD CASE :     1  HORIZONTAL 1500 KN, "
+                   "CARRIED BY THE PILES: " +
+                   in_folder("slab-case1.sfe") + " and " + in_folder("slab-case1.skw") + "\n"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find("\nslab model written, not analysed (cap-slab option 2): LOAD CASE :     2  HORIZONTAL 12000 KN, "
+                   "BEYOND THE PILES: " +
+                   in_folder("slab-case2.sfe") + " and " + in_folder("slab-case2.skw") + "\n"),
+            std::string::npos)
+      << o;
+  EXPECT_EQ(o.find("not completed"), std::string::npos) << o;
+  for (const char* f : {"slab-case1.skw", "slab-case1.sfe", "slab-case2.skw", "slab-case2.sfe"})
+    EXPECT_TRUE(listed(o, f)) << f << "\n" << o;
+  EXPECT_NE(o.find("  " + in_folder("slab-case1.sfe") + " "), std::string::npos);
+  EXPECT_EQ(o.find(".slt"), std::string::npos) << o;
+  // Under each case the results say what was written.
+  EXPECT_NE(file("slab/slab.res").find("     LOAD TYPE : Live, LL                        \n\n"
+                                       "     CAP SLAB MODEL WRITTEN: slab-case1.sfe AND slab-case1.skw; NOT ANALYSED "
+                                       "(CAP-SLAB OPTION 2)\n"),
+            std::string::npos)
+      << file("slab/slab.res");
+
+  std::string text = in;
+  text.replace(at, write.size(), solve);
+  put("slab.inp", text);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
+  o = out();
+  for (const char* f : {"slab-case1.slt", "slab-case1.sst", "slab-case1.slg", "slab-case2.slt"})
+    EXPECT_TRUE(listed(o, f)) << f << "\n" << o;
+  EXPECT_EQ(o.find(".sfe"), std::string::npos) << o;
+  EXPECT_EQ(o.find("slab model written"), std::string::npos) << o;
+
+  // The soft slab: its models written, then solved.
+  std::string soft = in;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"30000000 0.2", "1000 0.2"},
+                                 std::pair<std::string, std::string>{"\n0 1500 0 0 0 0 0 0 0\n", "\n3000 0 0 0 0 0 0 0 0\n"}}) {
+    const auto p = soft.find(from);
+    ASSERT_NE(p, std::string::npos) << from;
+    soft.replace(p, from.size(), to);
+  }
+  put("slab.inp", soft);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
+  soft.replace(soft.find(write), write.size(), solve);
+  put("slab.inp", soft);
+  ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 106) << out();
+  o = out();
+  const std::string why =
+      "     **** CAP SLAB ****\n"
+      "     THE FINITE-ELEMENT SOLUTION FAILED, SEE slab-case1.slt\n"
+      "     NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.1250 (INCREMENT 0.1250):\n"
+      "     ATTEMPT ENDED: THE ITERATION DIVERGES\n"
+      "     error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+  const auto end = o.find("     SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt\n");
+  const auto says = o.find(why);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(says, std::string::npos) << o;
+  EXPECT_LT(end, says);
+  EXPECT_NE(file("slab/slab-case1.slt").find("      ATTEMPT ENDED: THE ITERATION DIVERGES\n"), std::string::npos);
+}
+
 // A stiffness estimation whose target can never be reached (the case's Y force is 0 and
 // only Y is scaled): the run completes with status 0, and trelk lists the case with the
 // first point whose last run was accepted outside the tolerance, its status line 11 and the

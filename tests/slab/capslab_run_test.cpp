@@ -416,6 +416,86 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
   }
 }
 
+// A slab of E = 1 kPa (about a thirty-millionth of concrete) under a vertical load at the
+// cap origin: its first solution moves it tens of kilometres, and the next correction is
+// small beside that, so the displacement test of the iteration passes while the piles
+// carry only part of the load (at 25 % of 100,000 kN none of it, at 25 % of 20,000 kN
+// 98 %). Such an attempt fails and its increment is halved: the increment the slab
+// reaches is one whose pile forces balance its load, each component of SUM within 1 % of
+// the load's vertical component (LOAD), and the log says which attempts did not balance.
+TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
+  for (const double fx : {100000.0, 20000.0}) {
+    SCOPED_TRACE(fx);
+    const Load l{fx};
+    ASSERT_EQ(run(input(2, 1.0, l)), 0);
+    const int status = run(input(1, 1.0, l));
+    ASSERT_TRUE(status == 0 || status == kStatusSlabFailed) << status;
+    EXPECT_NE(file("in.slg").find("ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD"), std::string::npos);
+    if (status != 0) continue;  // no increment reached: nothing accepted
+    const HeadTable t = head_table(file("in.slt"));
+    ASSERT_TRUE(t.has_sum && t.has_load) << file("in.slt");
+    ASSERT_GT(t.load[0], 0.0);
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.01 * t.load[0]) << i;
+  }
+}
+
+// A slab solution that reaches no increment ends the run with the slab-failure status;
+// the end message points to the listing, and the listing ends with the reason (the last
+// attempt, how it ended, the minimum-increment message), which the runtime log repeats
+// under the pointer to the listing, right above the end message.
+TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
+  const Load l{3000.0};
+  ASSERT_EQ(run(input(2, 1e3, l, 0.01)), 0);
+  ASSERT_EQ(run(input(1, 1e3, l, 0.01)), kStatusSlabFailed);
+  const std::string reason =
+      "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0156 (INCREMENT 0.0156):\n"
+      "      ATTEMPT ENDED: THE ITERATION DIVERGES\n"
+      "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+  const std::string slt = file("in.slt");
+  const std::string tail = "\n\n      THE SOLUTION FAILED\n" + reason;
+  ASSERT_GE(slt.size(), tail.size());
+  EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail);
+  // The log's lines are indented by five blanks, the listing's by six.
+  std::string logged;
+  for (const auto& line : testutil::lines_of(reason)) logged += line.substr(1) + "\n";
+  const std::string log = file("out.log");
+  const std::string block = "     **** CAP SLAB ****\n     THE FINITE-ELEMENT SOLUTION FAILED, SEE " + path("in.slt").string() +
+                            "\n" + logged;
+  const std::size_t at = log.find(block);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_NE(log.find("THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:\n     SEE ITS LISTING FILE", at),
+            std::string::npos)
+      << log;
+}
+
+// An envelope over load cases that the cap-slab stage analyses would be one of nothing (the
+// stage keeps no result of the pile group): it was written with every value zero and the
+// status line "1 CALCULATED AND PRINTED". With either option none is written; the results,
+// the summary and the runtime file say why, and the status file has no envelope.
+TEST_F(CapSlabRun, NoEnvelopeOfCasesTheSlabStageAnalyses) {
+  const std::vector<Load> loads = {{3000.0}, {0, 300.0}};
+  std::string text = input(2, 3e7, loads);
+  const std::string head = "SECTION 3: LOAD CASES\n2 0 0 1 0\n";
+  const auto at = text.find(head);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, head.size(), "SECTION 3: LOAD CASES\n2 1 1 1 0\n1 1 23*0\n");
+  const std::string line =
+      "\n     CAP SLAB: NO ENVELOPE OF THE LOAD CASES: THEIR ANALYSES ARE THE CAP-SLAB STAGE'S, WHOSE RESULTS ARE IN "
+      "ITS OWN FILES\n";
+  for (int opt : {2, 1}) {
+    SCOPED_TRACE(opt);
+    if (opt == 1) text.replace(text.find("\n2 3 0 2 "), 9, "\n2 3 0 1 ");
+    ASSERT_EQ(run(text), 0) << file("out.log");
+    for (const char* f : {"out.res", "out.sum", "out.log"}) {
+      EXPECT_NE(file(f).find(line), std::string::npos) << f;
+      EXPECT_EQ(file(f).find("ENVELOPE *"), std::string::npos) << f;
+      EXPECT_EQ(file(f).find("LOAD CASE ENV"), std::string::npos) << f;
+    }
+    EXPECT_EQ(file("out.sta").find("ENV"), std::string::npos) << file("out.sta");
+    EXPECT_EQ(file("out.res").find("* TABLE L *"), std::string::npos);
+  }
+}
+
 // Several load cases: each case writes and solves a slab model of its own (NAME-caseK),
 // and the listing of each is the listing of a run of that case alone.
 TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {

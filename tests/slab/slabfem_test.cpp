@@ -141,7 +141,9 @@ TEST(SlabFem, PileReactionsBalanceTheLoad) {
   EXPECT_EQ(r.count(r.steps, "STEP_DATA\n14\n"), 1);
   // The final pass: "ITER = " record, then per pile its number, DDD and DD2.
   EXPECT_EQ(r.count(r.iter, "DDD  "), 8 * 4 + 4);
-  EXPECT_EQ(piles.forces, 8 * 4 + 4);
+  // A force per pile and solution, one per pile for the balance of each converged
+  // increment, one per pile in the final pass.
+  EXPECT_EQ(piles.forces, 8 * 4 + 4 * 4 + 4);
 }
 
 struct TimeCase {
@@ -229,7 +231,60 @@ TEST(SlabFem, MinimumIncrementAfterAConvergedOneSucceeds) {
   EXPECT_EQ(r.res.solves, 2 + 2 + 2);
   EXPECT_EQ(r.res.converged, 1);
   EXPECT_NE(r.steps.find("END_STEP_DATA"), std::string::npos);
-  EXPECT_EQ(piles.forces, 6 * 4 + 4);  // the final pass ran
+  EXPECT_EQ(piles.forces, 6 * 4 + 4 + 4);  // the balance of the converged increment, the final pass
+}
+
+// A converged attempt whose pile forces do not carry the load is a failed attempt. The
+// piles' tangent is a thousandth of their stiffness in the first solution and a million
+// times it afterwards: the first solution moves the slab a thousand times too far (the
+// piles push back a thousand times the load), the second corrects it by a millionth of
+// that, so the displacement test passes. The attempt fails on the balance of the pile
+// forces (SUM 1000 times LOAD, the vertical 100 of the nodal load) and is halved; the
+// next attempt (tangent far too stiff) reaches no convergence within MAXITER = 3, and
+// 0.25 lies below DTMIN = 0.3. No increment has converged: the solution fails, and the
+// end of its listing and its result say why.
+TEST(SlabFem, ConvergedAttemptWhosePilesDoNotCarryTheLoadFails) {
+  LinearPiles piles;
+  piles.resp.stiffness = [&piles](int, std::span<const double, 6>, int, std::span<double, 36> kg) {
+    const double f = piles.calls < 4 ? 1e-3 : 1e6;
+    ++piles.calls;
+    for (int i = 0; i < 36; ++i) kg[i] = 0.0;
+    for (int i = 0; i < 6; ++i) kg[i * 6 + i] = -piles.k * f;
+    return 0;
+  };
+  FemRun r(pile_slab("1.0 0.0 1.0 0.3 3 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.res.converged, 0);
+  const auto lines = r.step_lines();
+  ASSERT_EQ(lines.size(), 2u) << r.log;
+  EXPECT_NEAR(lines[1][1], 0.5, 1e-12);
+  // The first attempt: two solutions, then the balance.
+  const std::string unbalanced = "ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD\n   SUM  ";
+  const std::size_t at = r.log.find(unbalanced);
+  ASSERT_NE(at, std::string::npos) << r.log;
+  EXPECT_LT(at, r.log.find("STEP     1   TCUR   =    0.5000"));
+  std::istringstream sums(r.log.substr(at + unbalanced.size()));
+  std::array<double, 6> sum{}, load{};
+  std::string word;
+  for (double& v : sum) sums >> v;
+  sums >> word;
+  for (double& v : load) sums >> v;
+  EXPECT_EQ(word, "LOAD");
+  // The nodal load at node 7, (x, y) = (1, 0.5) of the slab, is (Z, Y) = (1, 0.5) of the
+  // pile group; the slab's -z is X: FX = 100, MY = Z FX = 100, MZ = -Y FX = -50.
+  const std::array<double, 6> want{100.0, 0.0, 0.0, 0.0, 100.0, -50.0};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(load[i], want[i], 1e-9) << i;
+  EXPECT_GT(sum[0], 100.0 * load[0]);
+  // The reason at the end of the listing, as the result hands it on.
+  const std::vector<std::string> reason = {
+      "NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.5000 (INCREMENT 0.5000):",
+      "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT",
+      "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
+  EXPECT_EQ(r.res.reason, reason);
+  std::string tail = "\n\n      THE SOLUTION FAILED\n";
+  for (const std::string& l : reason) tail += "      " + l + "\n";
+  ASSERT_GE(r.list.size(), tail.size());
+  EXPECT_EQ(r.list.substr(r.list.size() - tail.size()), tail) << r.list;
 }
 
 TEST(SlabFem, TimeRecordWithoutPositiveIncrementIsRefused) {

@@ -74,8 +74,10 @@ class SlabStage : public slabstagetest::StageFixture {
 };
 
 // Three cases and two combinations reach the stage with option 2: both model files are
-// written five times and hold the last resultant; no report, status line, point file or
-// input file is touched; gslab.dat has five lines of 75 characters.
+// written five times and hold the last resultant; no status line, plot or point file or
+// input file is touched, and the results, the summary and the runtime file say under each
+// case that its model was written, naming the two files; gslab.dat has five lines of 75
+// characters.
 TEST_F(SlabStage, WriteOnlyFiveRuns) {
   four_piles();
   const std::array<double, 6> loads[] = {{1e4, 0, 0, 0, 0, 0},
@@ -101,9 +103,10 @@ TEST_F(SlabStage, WriteOnlyFiveRuns) {
   EXPECT_EQ(m.size(), load_line + 1 + 4);  // one load record, four piles
   EXPECT_NE(file("case.skw").find("*  0.00000E+00  0.00000E+00  0.00000E+00 -0.50000E+05  0.30000E+03 -0.40000E+03"),
             std::string::npos);
-  for (int ch : {fch::PLOTFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::STATUSFILE, fch::RUNTIMEFILE}) {
-    EXPECT_EQ(channel(ch), "") << ch;
-  }
+  for (int ch : {fch::PLOTFILE, fch::STATUSFILE}) EXPECT_EQ(channel(ch), "") << ch;
+  std::string said;
+  for (int k = 0; k < 5; ++k) said += "\n     CAP SLAB MODEL WRITTEN: case.sfe AND case.skw; NOT ANALYSED (CAP-SLAB OPTION 2)\n";
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE, fch::RUNTIMEFILE}) EXPECT_EQ(channel(ch), said) << ch;
   EXPECT_EQ(file("case.inp"), input_text);
   EXPECT_EQ(file("out.ppt"), "PUSHOVER POINTS OF AN EARLIER RUN\n");
   EXPECT_EQ(file("case.slt"), "");  // nothing solved
@@ -156,8 +159,10 @@ TEST_F(SlabStage, RoundTripSolvesTheWrittenModel) {
   ASSERT_EQ(heads.size(), 4u);
   for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(heads[p][0], 0.02, 2e-6) << p;
 
-  // The reports get the two headings and nothing else; the plot file its two records.
+  // The solving run gives the reports the two headings and nothing else (after the line
+  // of the writing run); the plot file its two records.
   const std::string head =
+      "\n     CAP SLAB MODEL WRITTEN: case.sfe AND case.skw; NOT ANALYSED (CAP-SLAB OPTION 2)\n"
       "\n\n\n                 *****     COMPUTATION RESULTS     *****\n\n"
       "\n\n\n     * TABLE I *   COMPUTATION ON INDIVIDUAL PILE\n";
   EXPECT_EQ(channel(fch::RESULTSFILE), head);
@@ -334,7 +339,9 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   EXPECT_EQ(m[53],
             "  0.00000E+00  0.00000E+00  0.00000E+00  0.50000E+02  0.30000E+05  0.00000E+00  0.00000E+00  0.00000E+00");
   EXPECT_EQ(channel(fch::STATUSFILE), "");
-  EXPECT_EQ(channel(fch::RESULTSFILE), "");
+  std::string said;
+  for (int k = 0; k < 3; ++k) said += "\n     CAP SLAB MODEL WRITTEN: case.sfe AND case.skw; NOT ANALYSED (CAP-SLAB OPTION 2)\n";
+  EXPECT_EQ(channel(fch::RESULTSFILE), said);
 
   // The solving option: the slab of that model is solved once per run.
   edit_input(ctx).capmode.slabopt = 1;
