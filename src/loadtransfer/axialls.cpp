@@ -189,6 +189,7 @@ void check_generated_curve_soil(RunContext& ctx, int& status) {
 
 void note_tip_below_layers(RunContext& ctx, int property, int pile, int status) {
   if (status < kStatusBeyondUnitWeight || status > kStatusBeyondBphi) return;
+  // The curve that failed read the same geometry, so this reading passes and writes nothing.
   PileGeometry pg;
   int quiet = 0;
   if (!pile_geometry(ctx, property, pile, pg, quiet) || quiet != 0) return;
