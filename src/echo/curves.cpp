@@ -246,6 +246,7 @@ void table_h(RunContext& ctx, int& status) {
     if (status == 0 && n1 != n2) n1 = 0;  // branches of different lengths cannot be joined
     if (status == 0) bad_count(ctx, n1, f, "AXIAL", status);
     if (status != 0) {
+      loadtransfer::note_tip_below_layers(ctx, type, pile, status);
       u.close(tz);
       return;
     }
@@ -310,7 +311,10 @@ void table_i(RunContext& ctx, int& status) {
     }
     if (status == 0 && n1 != n2) n1 = 0;
     if (status == 0) bad_count(ctx, n1, f, "TORQUE", status);
-    if (status != 0) return;
+    if (status != 0) {
+      loadtransfer::note_tip_below_layers(ctx, type, pile, status);
+      return;
+    }
     A.TRCURVEN(f) = store_curve(A.TRCURVEX, A.TRCURVEY, f, n2, torque1, twist1, torque2, twist2);
   }
 

@@ -61,6 +61,18 @@ void surplus_warnings(RunContext& ctx, int first, int last) {
   }
 }
 
+// Under the tables of sections first to last: the reader's warnings of values it took in
+// a meaning the input did not spell out (a soil-model code built as soft clay).
+void read_warnings(RunContext& ctx, int first, int last) {
+  bool any = false;
+  for (const model::ReadWarning& w : ctx.input.warnings) {
+    if (w.section < first || w.section > last) continue;
+    if (!any) ctx.run.units.write_line(kEchoFile, "");
+    any = true;
+    ctx.run.units.write_line(kEchoFile, w.text);
+  }
+}
+
 }  // namespace
 
 void ECHOINPUT(RunContext& ctx, int& status) {
@@ -75,6 +87,7 @@ void ECHOINPUT(RunContext& ctx, int& status) {
   for (const Step& s : kTableSteps) {
     s.run(ctx, status);
     if (status == 0) surplus_warnings(ctx, s.first_section, s.last_section);
+    if (status == 0) read_warnings(ctx, s.first_section, s.last_section);
     if (status == 0 && ctx.seams.echoprobe) ctx.seams.echoprobe(ctx, s.id, status);
     if (status != 0) {
       // The generated axial curves keep their table file open while they are built.

@@ -9,6 +9,7 @@
 #include "model/channels.hpp"
 #include "loadtransfer/unitres.hpp"
 #include "core/context.hpp"
+#include "core/converters.hpp"
 #include "core/status.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
@@ -184,6 +185,26 @@ void check_generated_curve_soil(RunContext& ctx, int& status) {
   if (ctx.run.numconst.nlsgen <= 0 && ctx.run.numconst.ntrgen <= 0) return;
   if (ctx.tables.soillayers.NLAYER >= 1) return;
   refuse(ctx, "GENERATED LOAD-SETTLEMENT OR TORQUE CURVES NEED SOIL LAYERS; THE MODEL HAS NONE", status);
+}
+
+void note_tip_below_layers(RunContext& ctx, int property, int pile, int status) {
+  if (status < kStatusBeyondUnitWeight || status > kStatusBeyondBphi) return;
+  // The curve that failed read the same geometry, so this reading passes and writes nothing.
+  PileGeometry pg;
+  int quiet = 0;
+  if (!pile_geometry(ctx, property, pile, pg, quiet) || quiet != 0) return;
+  const auto& lay = ctx.tables.soillayers;
+  const double tip = pg.h + pg.Lv;
+  const double bottom = lay.XBOT(lay.NLAYER);
+  if (!(tip > bottom)) return;
+  static const io::Format f("(5X,A,E10.3,A3,A,E10.3,A3)");
+  const std::string& unit = ctx.tables.unitnames.ULARGE3;
+  const std::string who = "PILE " + std::to_string(pile) + " (ROW " + std::to_string(pile) +
+                          " OF THE PILE ROWS): ITS TIP AT X =";
+  const std::string below = " LIES BELOW THE BOTTOM OF THE DEEPEST SOIL LAYER, X =";
+  for (const int ch : {model::fch::RESULTSFILE, model::fch::RUNTIMEFILE})
+    ctx.run.sink.warn(ctx.run.units, ch, f, who, run::CNVDIV12(ctx, tip), unit, below, run::CNVDIV12(ctx, bottom),
+                      unit);
 }
 
 void AXIALLS(RunContext& ctx, int property, int direction, int k, int pile, int& status, int& npoints,

@@ -84,6 +84,13 @@ void assumed_tip_movements(int unitsys, double wref, model::FixedArray<double, 1
 // input-error status. Leaves the status alone otherwise.
 void check_generated_curve_soil(RunContext& ctx, int& status);
 
+// After a generated curve of pile `pile` (of property `property`) ended with a depth beyond
+// the soil data (statuses 22 to 27): when the pile's tip lies below the bottom of the
+// deepest layer, one line under the warning, in the results and the runtime file, names
+// the pile (its row of the pile rows) and gives its tip and that bottom in the input's
+// length unit. Writes nothing otherwise.
+void note_tip_below_layers(RunContext& ctx, int property, int pile, int status);
+
 // The load-settlement branch of `property` for `direction` (1 pull-out, 2 compression) as
 // generated curve k, using the head coordinate, ground line and batter angle of `pile`.
 // On return npoints = 9 and loads / movements hold the nine head loads and movements as

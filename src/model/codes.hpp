@@ -4,8 +4,8 @@
 
 namespace trelk::model {
 
-// Soil-model code of a layer (KSOIL), as the input gives it. Any value outside 1 to 14 is
-// built as soft clay by the p-y frame.
+// Soil-model code of a layer (KSOIL). The input reader keeps a value outside 1 to 14 as
+// kSoftClay (such a layer is built as soft clay) and warns of it.
 namespace soilcode {
 enum Code : int {
   kSoftClay = 1,           // soft clay

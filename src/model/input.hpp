@@ -18,6 +18,14 @@ struct SurplusLine {
   std::string values;
 };
 
+// A value the reader takes in a meaning the input did not spell out, and warns of (a
+// soil-model code outside those of the models, built as soft clay): the section being read
+// and the warning as the runtime log and the echo print it.
+struct ReadWarning {
+  int section = 0;
+  std::string text;
+};
+
 struct Input {
   // Sections 2 to 9.
   Caprec caprec;            // cap dimensions
@@ -44,6 +52,9 @@ struct Input {
   // The lines with values after the end of their record, in file order; the reader warns
   // of each in the runtime file and the echo under the table of its section.
   std::vector<SurplusLine> surplus;
+  // The values taken in another meaning than they stand, in file order; warned of in the
+  // runtime file at once and in the echo under the table of their section.
+  std::vector<ReadWarning> warnings;
 };
 
 }  // namespace trelk::model

@@ -295,7 +295,7 @@ struct Bar {
 struct CrossSection {
   int unused1 = 0, unused2 = 0;  // record 1 values 1 and 2
   int shape = 0;   // "CROSS SECTION TYPE" of an elastic section: 0 general ... 5 AISC
-  int nonlin = 0;  // 0 elastic, any other value nonlinear
+  int nonlin = 0;  // 0 elastic, 1 nonlinear (the reader keeps every other value as 1)
   std::string name;  // "SECTION NAME", 80 characters
 
   // Dimensions: 1 equivalent (outside) diameter, 2 internal diameter, 3 external width,

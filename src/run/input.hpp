@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "io/listread.hpp"
 #include "model/input_records.hpp"
@@ -12,12 +13,22 @@ struct RunContext;
 
 namespace trelk::run {
 
+// A section header as read: the section the reader took it for, its line and its text.
+struct HeaderRead {
+  int section = 0;
+  long line = 0;
+  std::string text;
+};
+
 // Where the reader stands: the free-format reader of the input file and the header line
 // (80 characters) of the section being read, which error messages name.
 struct InputCursor {
   io::ListReader& in;
   std::string header;
   int section = 0;  // the section being read (0: the titles)
+  // Every header read so far, in file order: at the end of the file the message names the
+  // first section the file lacks.
+  std::vector<HeaderRead> headers;
 };
 
 
@@ -48,6 +59,11 @@ bool length_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v,
 // An angle in degrees within [lo, hi].
 bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, double lo, double hi,
               const std::string& what, int& status);
+// A warning on value i (0-based) of the record read last, naming the line it stands on:
+// written to the runtime file at once and kept for the echo, which prints it under the
+// table of the section being read. The reading goes on.
+void value_warning(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what);
+
 // A code that is one of lo to hi.
 bool code_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, int v, int lo, int hi, const std::string& what,
              int& status);

@@ -86,8 +86,17 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
     auto& L = si.layer(i);
     const std::string layer = "LAYER " + std::to_string(i) + ": ";
     if (!read_rec(ctx, cur, status, {&L.number, &L.code})) return;
-    if (!code_ok(ctx, cur, 1, L.code, model::soilcode::kFirst, model::soilcode::kLast, layer + "SOIL MODEL", status))
-      return;
+    // A code outside those of the models is built as soft clay. It is kept as soft clay's
+    // own code, so that every reader of the code (the curves, the load transfer, the echo)
+    // takes the layer alike, and warned of: a typing slip must not pass unseen.
+    if (L.code < model::soilcode::kFirst || L.code > model::soilcode::kLast) {
+      value_warning(ctx, cur, 1,
+                    "SECTION 10: " + layer + "SOIL MODEL = " + std::to_string(L.code) + " IS NOT ONE OF " +
+                        std::to_string(model::soilcode::kFirst) + " TO " + std::to_string(model::soilcode::kLast) +
+                        "; THE LAYER IS BUILT AS SOFT CLAY (SOIL MODEL " +
+                        std::to_string(model::soilcode::kSoftClay) + ")");
+      L.code = model::soilcode::kSoftClay;
+    }
     if (!read_rec(ctx, cur, status, {&L.xtop, &L.xbot})) return;
     if (!length_ok(ctx, cur, 0, L.xtop, layer + "X AT THE TOP", status) ||
         !length_ok(ctx, cur, 1, L.xbot, layer + "X AT THE BOTTOM", status))

@@ -643,8 +643,10 @@ void READSEC9(RunContext& ctx, InputCursor& cur, int& status) {
     model::CrossSection& x = ps.xsect(i);
     const std::string lab = xsect_label(i);
     if (!rd(ctx, cur, {&x.unused1, &x.unused2, &x.shape, &x.nonlin}, status)) return;
-    // The kind: 0 elastic, 1 nonlinear; the shape of an elastic section: 0 to 5.
-    if (!code_ok(ctx, cur, 3, x.nonlin, 0, 1, lab + "KIND (0 ELASTIC, 1 NONLINEAR)", status)) return;
+    // The kind: 0 an elastic section, any other value a nonlinear one, kept as 1 so that
+    // every reader of the kind takes the section alike. The shape of an elastic section:
+    // 0 to 5.
+    if (x.nonlin != 0) x.nonlin = 1;
     if (x.nonlin == 0 && !code_ok(ctx, cur, 2, x.shape, 0, 5, lab + "CROSS SECTION TYPE", status)) return;
     if (!rd_name(ctx, cur, x.name, lab + "SECTION NAME", status)) return;
     const bool ok = x.nonlin == 0 ? read_elastic(ctx, cur, x, lab, status) : read_nonlinear(ctx, cur, x, lab, status);

@@ -67,18 +67,21 @@ void set_defaults(RunContext& ctx) {
   edit_input(ctx).pileglobals.nsmv = 0;
 }
 
+void end_of_input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int pending, int& status);
+
 // Read a section's header line and echo it to the runtime file. At the end of the file
-// the section is missing: an input error naming the header read last.
+// the section is missing: an input error naming the header read last and the first
+// section the file lacks.
 bool read_header(RunContext& ctx, InputCursor& cur, int section, int& status) {
   std::string hdr;
   io::ReadError err;
   if (!cur.in.read_text(hdr, kLineWidth, err)) {
-    err.what = "SECTION " + std::to_string(section) + " IS MISSING (END OF THE INPUT DATA FILE)";
-    input_error(ctx, cur, err, status);
+    end_of_input_error(ctx, cur, "", section, status);
     return false;
   }
   cur.header = hdr;
   cur.section = section;
+  cur.headers.push_back(HeaderRead{section, cur.in.line_number(), hdr});
   ctx.run.units.write_line(kRuntime, "     READING " + hdr);
   return true;
 }
@@ -161,6 +164,107 @@ bool section_present(const RunContext& ctx, int section) {
   }
 }
 
+// What the messages call a section, and when the file holds it (as section_present).
+struct SectionWords {
+  const char* name;
+  const char* when;
+};
+
+SectionWords section_words(int section) {
+  static constexpr const char* kAlways = "ALWAYS READ";
+  static constexpr SectionWords kWords[] = {
+      {"TITLES", kAlways},
+      {"CONTROL RECORD", kAlways},
+      {"PILE CAP", kAlways},
+      {"LOAD CASES", kAlways},
+      {"LOAD COMBINATIONS", kAlways},
+      {"DISTRIBUTED-LOAD SETS", kAlways},
+      {"SOIL-MOVEMENT SETS", kAlways},
+      {"PILE ROWS", kAlways},
+      {"PILE PROPERTIES", kAlways},
+      {"CROSS SECTIONS", kAlways},
+      {"SOIL LAYERS", kAlways},
+      {"P-Y PRINT REQUESTS", "READ WHEN CONTROL VALUE 12 = 1"},
+      {"USER P-Y CURVES", "READ WHEN CONTROL VALUE 5 = 1"},
+      {"GENERATED LOAD-SETTLEMENT CURVES", kAlways},
+      {"GENERATED TORQUE-ROTATION CURVES", "READ IN THE SPATIAL MODEL, CONTROL VALUE 2 = 3"},
+      {"USER LOAD-DISPLACEMENT CURVES", "READ WHEN CONTROL VALUE 6 = 1"},
+      {"USER TORQUE-ROTATION CURVES", "READ WHEN CONTROL VALUE 7 = 1"},
+      {"USER MOMENT-CURVATURE SETS", kAlways},
+      {"MOMENT-CURVATURE CURVES OF THE SECTIONS", "READ WHEN SECTION 9 HAS CROSS SECTIONS"},
+      {"FURTHER CURVES OF THE NONLINEAR SECTIONS", "READ WHEN SECTION 9 HAS CROSS SECTIONS"},
+      {"REDUCTION FACTORS ALONG DEPTH", "READ WHEN CONTROL VALUE 21 = 1"},
+      {"SOIL-MOVEMENT PROFILE", "READ WHEN CONTROL VALUE 22 = 1"},
+      {"CURVE-FILE SELECTIONS", "READ WHEN CONTROL VALUE 23 = 1"},
+  };
+  constexpr int n = static_cast<int>(sizeof kWords / sizeof kWords[0]);
+  return section >= 0 && section < n ? kWords[section] : SectionWords{"", ""};
+}
+
+std::string section_named(int section) {
+  const SectionWords w = section_words(section);
+  return "SECTION " + std::to_string(section) + " (" + w.name + ", " + w.when + ")";
+}
+
+// The section number a header line gives in the form of the examples ("SECTION 14: ..."),
+// or 0. The reader never goes by it; only the message at the end of the file does.
+int header_number(const std::string& text) {
+  static constexpr char kWord[] = "SECTION";
+  std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  for (const char* w = kWord; *w; ++w, ++i)
+    if (i >= text.size() || std::toupper(static_cast<unsigned char>(text[i])) != *w) return 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int n = 0, digits = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 3; ++i, ++digits)
+    n = 10 * n + (text[i] - '0');
+  if (digits == 0 || (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))) return 0;
+  return n >= 1 && n <= 22 ? n : 0;
+}
+
+// When the headers carry the numbers of their sections, the first header whose number is
+// not that of the section it was read as shows where the file and the control record
+// part: a file without section 14 has its section 17 read as 14, and fails later in
+// another section than the one it lacks. Two lines that say so (none when the headers
+// agree, or carry other words): the section the file lacks, or holds without the control
+// record reading it, and the header read in its place. `at_end`: the file has ended.
+std::vector<std::string> misplaced_section_lines(const InputCursor& cur, bool at_end) {
+  std::vector<std::string> out;
+  bool numbered = false;
+  for (const HeaderRead& h : cur.headers) {
+    const int n = header_number(h.text);
+    if (n == h.section) {
+      numbered = true;
+      continue;
+    }
+    if (!numbered || n == 0) break;  // headers of other words: the reader's count alone
+    if (n > h.section) {
+      out.push_back(std::string(at_end ? "     THE INPUT ENDS BEFORE " : "     THE INPUT LACKS ") +
+                    section_named(h.section) + ": THE FILE HAS NO HEADER OF IT");
+    } else {
+      out.push_back("     THE FILE HOLDS " + section_named(n) + ", WHICH THIS CONTROL RECORD DOES NOT READ");
+    }
+    out.push_back("     THE HEADER ON LINE " + std::to_string(h.line) + " (" + rtrim(h.text) +
+                  ") WAS READ AS THAT OF SECTION " + std::to_string(h.section));
+    break;
+  }
+  return out;
+}
+
+// At the end of the file, the lines that name the first section the file lacks. `pending`
+// is the section whose header the reader looked for, 0 when it was inside the records of
+// the section being read.
+std::vector<std::string> end_of_input_lines(const InputCursor& cur, int pending) {
+  std::vector<std::string> out = misplaced_section_lines(cur, true);
+  if (!out.empty()) return out;
+  if (pending > 0) {
+    out.push_back("     THE INPUT ENDS BEFORE " + section_named(pending));
+  } else if (cur.section > 0) {
+    out.push_back("     THE INPUT ENDS INSIDE " + section_named(cur.section) + ", BEFORE ITS LAST RECORD");
+  }
+  return out;
+}
+
 std::string error_header_line(const InputCursor& cur) {
   return "     READING " + rtrim(cur.header);
 }
@@ -175,18 +279,28 @@ void write_error(RunContext& ctx, const InputCursor& cur, const std::vector<std:
   status = kStatusInputError;
 }
 
+// The file ended where the reader wanted more: the message names the last header, the
+// reader's reason and the first section the file lacks.
+void end_of_input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int pending, int& status) {
+  std::vector<std::string> tail;
+  tail.push_back("     AT THE END OF THE INPUT DATA FILE (AFTER LINE " + std::to_string(cur.in.line_number()) + ")");
+  if (!what.empty()) tail.push_back("     " + what);
+  for (std::string& l : end_of_input_lines(cur, pending)) tail.push_back(std::move(l));
+  write_error(ctx, cur, tail, status);
+}
+
 }  // namespace
 
 void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status) {
-  std::vector<std::string> tail;
-  if (err.line > 0) {
-    tail.push_back("     LINE " + std::to_string(err.line) + " OF THE INPUT DATA FILE:");
-    tail.push_back("     " + err.text);
-  } else {
-    tail.push_back("     AT THE END OF THE INPUT DATA FILE (AFTER LINE " + std::to_string(cur.in.line_number()) +
-                   ")");
+  if (err.line <= 0) {
+    end_of_input_error(ctx, cur, err.what, 0, status);
+    return;
   }
+  std::vector<std::string> tail;
+  tail.push_back("     LINE " + std::to_string(err.line) + " OF THE INPUT DATA FILE:");
+  tail.push_back("     " + err.text);
   if (!err.what.empty()) tail.push_back("     " + err.what);
+  for (std::string& l : misplaced_section_lines(cur, false)) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);
 }
 
@@ -196,6 +310,13 @@ void value_error(RunContext& ctx, const InputCursor& cur, std::size_t i, const s
   err.text = cur.in.value_line_text(i);
   err.what = what;
   input_error(ctx, cur, err, status);
+}
+
+void value_warning(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what) {
+  const std::string text =
+      "     WARNING: LINE " + std::to_string(cur.in.value_line(i)) + " OF THE INPUT DATA FILE: " + what;
+  ctx.run.units.write_line(kRuntime, text);
+  edit_input(ctx).warnings.push_back(model::ReadWarning{cur.section, text});
 }
 
 std::string msgnum(double v) {
@@ -240,6 +361,7 @@ void input_error(RunContext& ctx, const InputCursor& cur, const std::string& wha
   std::vector<std::string> tail;
   tail.push_back("     LINE " + std::to_string(cur.in.line_number()) + " OF THE INPUT DATA FILE");
   if (!what.empty()) tail.push_back("     " + what);
+  for (std::string& l : misplaced_section_lines(cur, false)) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);
 }
 
@@ -256,6 +378,7 @@ void READINPUT(RunContext& ctx, int& status) {
   // A line whose values run past the end of its record: warned of at once in the runtime
   // file, and kept for the echo.
   edit_input(ctx).surplus.clear();
+  edit_input(ctx).warnings.clear();
   reader.on_surplus([&ctx, &cur](long line, const std::string& values) {
     ctx.run.units.write_line(kRuntime, io::surplus_warning(line, values));
     edit_input(ctx).surplus.push_back(model::SurplusLine{cur.section, line, values});

@@ -214,7 +214,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "     IN THE SECTION READ LAST:\n"
                   "     READING SECTION 10: SOIL LAYERS\n"
                   "     AT THE END OF THE INPUT DATA FILE (AFTER LINE 61)\n"
-                  "     SECTION 13 IS MISSING (END OF THE INPUT DATA FILE)\n\n"},
+                  "     THE INPUT ENDS BEFORE SECTION 13 (GENERATED LOAD-SETTLEMENT CURVES, ALWAYS READ)\n\n"},
+        ErrorCase{"FileWithoutSectionFourteen", "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n", "",
+                  false, 103,
+                  "     **** INPUT ERROR ****\n"
+                  "     IN THE SECTION READ LAST:\n"
+                  "     READING SECTION 19: FURTHER CURVES OF THE NONLINEAR SECTIONS\n"
+                  "     AT THE END OF THE INPUT DATA FILE (AFTER LINE 70)\n"
+                  "     THE INPUT ENDS BEFORE SECTION 14 (GENERATED TORQUE-ROTATION CURVES, READ IN THE SPATIAL "
+                  "MODEL, CONTROL VALUE 2 = 3): THE FILE HAS NO HEADER OF IT\n"
+                  "     THE HEADER ON LINE 65 (SECTION 17: USER MOMENT-CURVATURE SETS) WAS READ AS THAT OF "
+                  "SECTION 14\n\n"},
         ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
                   "     **** FILE ERROR ****\n"
                   "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
@@ -655,9 +665,11 @@ TEST_F(Cli, ControlCharactersOfTheInputArePrintedEscaped) {
 }
 
 // After an analysis error trelk prints the reason the runtime log gives, as after an
-// input error: the soil layer ends above the pile tips (status 25), and the log's warning
-// says which depth lies beyond the side-friction curve. The files written are those of an
-// incomplete run.
+// input error: the soil layer ends at 30 ft above the pile tips at 40 ft (status 25), and
+// the log's warning says which depth lies beyond the side-friction curve, in feet (the
+// first node below 30 ft: 38 increments of 40/50 ft, 30.4 ft), and which pile's tip lies
+// below the deepest layer (pile 1, whose load-settlement curve is generated). The files
+// written are those of an incomplete run.
 TEST_F(Cli, AnAnalysisErrorPrintsTheReasonOfTheLog) {
   std::string in = read_file(kExample);
   const std::string layer = "\n0.0 60.0\n";
@@ -669,8 +681,10 @@ TEST_F(Cli, AnAnalysisErrorPrintsTheReasonOfTheLog) {
   const std::string said = "\nthe runtime log " + (fs::path(".") / "short" / "short.log").string() +
                            " says:\n"
                            "                             **** WARNING ****\n"
-                           "     THE VALUE OF X = 0.365E+03 IS BEYOND THE EXTENT OF\n"
-                           "     THE INPUT MAXIMUM SKIN FRICTION\n";
+                           "     THE VALUE OF X = 0.304E+02 FT IS BEYOND THE EXTENT OF\n"
+                           "     THE INPUT MAXIMUM SKIN FRICTION\n"
+                           "     PILE 1 (ROW 1 OF THE PILE ROWS): ITS TIP AT X = 0.400E+02 FT LIES BELOW THE BOTTOM "
+                           "OF THE DEEPEST SOIL LAYER, X = 0.300E+02 FT\n";
   const auto end = o.find("     OF INPUT CURVE FOR SIDE FRICTION\n");
   ASSERT_NE(end, std::string::npos) << o;
   EXPECT_GT(o.find(said), end) << o;

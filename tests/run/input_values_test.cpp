@@ -75,12 +75,10 @@ TEST_F(InputValues, MeaninglessValuesAreInputErrorsNamingSectionAndLine) {
       {"group4.inp", 17, "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 1e200",
        "SECTION 3: LOAD CASE 1: CONCENTRATED LOAD 1: Z = 1E+200 IS NOT A LENGTH"},
       // Codes outside those of their section.
-      {"group4.inp", 49, "0 0 1 2", "SECTION 9: CROSS SECTION 1: KIND (0 ELASTIC, 1 NONLINEAR) = 2 IS NOT ONE OF 0 TO 1"},
       {"rows3_si.inp", 46, "0 0 6 0", "SECTION 9: CROSS SECTION 1: CROSS SECTION TYPE = 6 IS NOT ONE OF 0 TO 5"},
       {"rows3_si.inp", 33, "4 3 1 0 0 0 1", "SECTION 7: PILE ROW 2: CONNECT = 4 IS NOT ONE OF 1 TO 3"},
       {"group4.inp", 39, "2 0 1 0 0 0 0 0 1 1", "SECTION 7: PILE ROW 4: CONN.Y-Y = 0 IS NOT ONE OF 1 TO 3"},
       {"rows3_si.inp", 42, "72 18.0 3", "SECTION 8: PILE PROPERTY 1: PILE TYPE = 3 IS NOT ONE OF 1 TO 2"},
-      {"group4.inp", 57, "1 15", "SECTION 10: LAYER 1: SOIL MODEL = 15 IS NOT ONE OF 1 TO 14"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " line " + std::to_string(c.line) + ": " + c.text);
@@ -188,6 +186,90 @@ TEST_F(InputValues, ValuesAfterTheEndOfARecordAreWarnedOfByLine) {
   files = run_whole("plain", base, 1, status);
   EXPECT_EQ(status, 0);
   for (const auto& [name, text] : files) EXPECT_EQ(text.find("AFTER THE END OF ITS RECORD"), std::string::npos) << name;
+}
+
+// The lines of a text without those equal to `drop`, and without the empty line before each.
+std::string without_line(const std::string& text, const std::string& drop) {
+  std::vector<std::string> lines = testutil::lines_of(text);
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i + 1 < lines.size() && lines[i].empty() && lines[i + 1] == drop) continue;
+    if (lines[i] == drop) continue;
+    out += lines[i] + "\n";
+  }
+  return out;
+}
+
+// A cross-section kind of 0 is an elastic section and any other value a nonlinear one:
+// the section of the moment-curvature fixture given as kind 2 or -3 runs as kind 1, every
+// file of the run (the pushover with its hinges included) byte for byte the same.
+TEST_F(InputValues, EveryCrossSectionKindOtherThanZeroIsANonlinearSection) {
+  const std::string base = read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat");
+  const int line = 54;
+  ASSERT_EQ(testutil::lines_of(base)[line - 1], "0 0 0 1");
+  int status = -1;
+  const auto kind1 = without_timing(run_whole("kind1", base, 1, status));
+  ASSERT_EQ(status, 0) << kind1.at("out.log");
+  ASSERT_NE(kind1.at("out.ech").find("NONLINEAR"), std::string::npos);
+  for (const char* kind : {"2", "-3"}) {
+    SCOPED_TRACE(std::string("kind ") + kind);
+    const std::string sub = std::string("kind") + kind;
+    const auto files = without_timing(run_whole(sub, with_line(base, line, std::string("0 0 0 ") + kind), 1, status));
+    EXPECT_EQ(status, 0) << files.at("out.log");
+    ASSERT_EQ(files.size(), kind1.size());
+    for (const auto& [name, text] : kind1) {
+      if (name == "in.dat") continue;
+      EXPECT_EQ(files.at(name), text) << name;
+    }
+  }
+}
+
+// A soil-model code outside 1 to 14 is built as soft clay (code 1): a clay layer given as
+// 15, 0 or -2 runs as code 1, every file the same, with one warning that names the layer
+// and the code (the line in the runtime log at once, and under TABLE F of the echo). The
+// layer's friction angle (which soft clay sets to 0; at the layer boundary a kept angle
+// would change the sand's lookups there) and its side friction (0: estimated by the
+// layer's soil model) show a layer taken otherwise than as code 1.
+TEST_F(InputValues, ASoilModelCodeOutsideTheModelsIsBuiltAsSoftClayWithAWarning) {
+  std::string base = example("rows3_si.inp");
+  ASSERT_EQ(testutil::lines_of(base)[53], "1 1");
+  base = with_line(base, 57, "8.0 40.0 20.0 0.0 0.0 0.02 0.5 0.0 180.0");
+  base = with_line(base, 58, "8.0 60.0 20.0 0.0 0.0 0.02 0.5 0.0 270.0");
+  int status = -1;
+  const auto code1 = without_timing(run_whole("code1", base, 1, status));
+  ASSERT_EQ(status, 0) << code1.at("out.log");
+  ASSERT_NE(code1.at("out.ech").find("THE SOIL IS A SOFT CLAY"), std::string::npos);
+  for (const int code : {15, 0, -2}) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const std::string sub = "code" + std::to_string(code);
+    const auto files = without_timing(run_whole(sub, with_line(base, 54, "1 " + std::to_string(code)), 1, status));
+    EXPECT_EQ(status, 0) << files.at("out.log");
+    const std::string warning = "     WARNING: LINE 54 OF THE INPUT DATA FILE: SECTION 10: LAYER 1: SOIL MODEL = " +
+                                std::to_string(code) +
+                                " IS NOT ONE OF 1 TO 14; THE LAYER IS BUILT AS SOFT CLAY (SOIL MODEL 1)";
+    ASSERT_EQ(files.size(), code1.size());
+    for (const auto& [name, text] : code1) {
+      if (name == "in.dat") continue;
+      if (name == "out.ech" || name == "out.log") {
+        EXPECT_EQ(without_line(files.at(name), warning), without_line(text, warning)) << name;
+        EXPECT_EQ(files.at(name).find(warning), files.at(name).rfind(warning)) << name;  // once
+      } else {
+        EXPECT_EQ(files.at(name), text) << name;
+      }
+    }
+    // In the log under the READING line of section 10, in the echo after TABLE F.
+    const std::string& log = files.at("out.log");
+    const auto reading = log.find("     READING SECTION 10: SOIL LAYERS");
+    const auto in_log = log.find("\n" + warning + "\n");
+    ASSERT_NE(in_log, std::string::npos) << log;
+    EXPECT_GT(in_log, reading);
+    EXPECT_LT(in_log, log.find("     READING SECTION 13"));
+    const std::string& echo = files.at("out.ech");
+    const auto in_echo = echo.find("\n\n" + warning + "\n");
+    ASSERT_NE(in_echo, std::string::npos) << echo;
+    EXPECT_GT(in_echo, echo.find("* TABLE F *"));
+    EXPECT_LT(in_echo, echo.find("* TABLE G *"));
+  }
 }
 
 }  // namespace

@@ -274,11 +274,12 @@ TEST(ReadInput, InputErrorsNameTheLastHeaderAndTheLine) {
        upto10,
        "     READING " + header_text(10),
        {"     AT THE END OF THE INPUT DATA FILE (AFTER LINE 22)",
-        "     SECTION 13 IS MISSING (END OF THE INPUT DATA FILE)"}},
+        "     THE INPUT ENDS BEFORE SECTION 13 (GENERATED LOAD-SETTLEMENT CURVES, ALWAYS READ)"}},
       {"control record cut short by the end of the file",
        titles + h1 + "1 2 0 0 0\n0 0\n",
        "     READING " + header_text(1),
-       {"     AT THE END OF THE INPUT DATA FILE (AFTER LINE 5)", "     end of file inside a record"}},
+       {"     AT THE END OF THE INPUT DATA FILE (AFTER LINE 5)", "     end of file inside a record",
+        "     THE INPUT ENDS INSIDE SECTION 1 (CONTROL RECORD, ALWAYS READ), BEFORE ITS LAST RECORD"}},
       {"decimal point in an integer",
        titles + h1 + "1 2.0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n",
        "     READING " + header_text(1),
@@ -298,7 +299,7 @@ TEST(ReadInput, InputErrorsNameTheLastHeaderAndTheLine) {
        {"     LINE 5 OF THE INPUT DATA FILE:", "     " + header_text(2)}},
       {"only the titles", titles, "     READING * TITLE AND VERSION",
        {"     AT THE END OF THE INPUT DATA FILE (AFTER LINE 2)",
-        "     SECTION 1 IS MISSING (END OF THE INPUT DATA FILE)"}},
+        "     THE INPUT ENDS BEFORE SECTION 1 (CONTROL RECORD, ALWAYS READ)"}},
       {"an empty file", "", "     READING * TITLE AND VERSION",
        {"     AT THE END OF THE INPUT DATA FILE (AFTER LINE 0)"}},
   };
@@ -318,6 +319,54 @@ TEST(ReadInput, InputErrorsNameTheLastHeaderAndTheLine) {
     EXPECT_EQ(rt[e + 2], k.header);
     ASSERT_GE(rt.size(), e + 3 + k.tail.size()) << joined(rt);
     for (std::size_t i = 0; i < k.tail.size(); ++i) EXPECT_EQ(rt[e + 3 + i], k.tail[i]) << joined(rt);
+  }
+}
+
+// Headers that carry their section numbers, as the examples write them: a spatial file
+// whose section 14 is left out has its section 17 read as 14, and ends in another section
+// than the one it lacks. The message names the section missing and the header read in its
+// place; with headers of other words it names the section the reader stood in.
+TEST(ReadInput, TheEndOfTheFileNamesTheFirstSectionMissing) {
+  Ctl c = base_ctl();
+  c[1] = 3;   // spatial: section 14 is read
+  c[22] = 1;  // curve file: section 22 is read
+  auto numbered = [&](const std::vector<int>& sections) {
+    std::string s = std::string(kTitle1) + "\n" + kTitle2 + "\n";
+    s += "SECTION 1: CONTROL PARAMETERS\n" + control_line(c);
+    for (int n : sections) s += "SECTION " + std::to_string(n) + ": SOME WORDS\n" + section_body(n, c);
+    return s;
+  };
+  const std::vector<int> without14 = {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 17};
+  struct Case {
+    const char* what;
+    std::string input;
+    std::vector<std::string> tail;  // the lines after "AT THE END OF THE INPUT DATA FILE"
+  };
+  const Case cases[] = {
+      {"section 14 left out: 17 read as 14, the file ends before 17",
+       numbered(without14),
+       {"     THE INPUT ENDS BEFORE SECTION 14 (GENERATED TORQUE-ROTATION CURVES, READ IN THE SPATIAL MODEL, "
+        "CONTROL VALUE 2 = 3): THE FILE HAS NO HEADER OF IT",
+        "     THE HEADER ON LINE 25 (SECTION 17: SOME WORDS) WAS READ AS THAT OF SECTION 14"}},
+      {"the file ends after section 17: section 22 is the first missing",
+       numbered({2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 17}),
+       {"     THE INPUT ENDS BEFORE SECTION 22 (CURVE-FILE SELECTIONS, READ WHEN CONTROL VALUE 23 = 1)"}},
+      {"headers of other words: the reader's count",
+       build_input(c, without14),
+       {"     THE INPUT ENDS BEFORE SECTION 17 (USER MOMENT-CURVATURE SETS, ALWAYS READ)"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    FrameRun run;
+    run.open_files(k.input);
+    int status = 0;
+    READINPUT(*run.ctx, status);
+    EXPECT_EQ(status, kStatusInputError);
+    const auto rt = run.lines(frec::RUNTIMEFILE);
+    std::size_t e = 0;
+    while (e < rt.size() && rt[e].rfind("     AT THE END OF THE INPUT DATA FILE", 0) != 0) ++e;
+    ASSERT_EQ(rt.size(), e + 1 + k.tail.size()) << joined(rt);
+    for (std::size_t i = 0; i < k.tail.size(); ++i) EXPECT_EQ(rt[e + 1 + i], k.tail[i]) << joined(rt);
   }
 }
 

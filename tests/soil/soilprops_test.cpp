@@ -32,6 +32,15 @@ const Lookup kJrqd = +[](RunContext& c, double x, int&) { return JRQDAT(c, x); }
 // Two layers meeting at 10: points 1..4 at depths 0, 10, 10, 20.
 void two_layers(RunContext& ctx) { set_profile(ctx, {{0.0, 10.0, 1}, {10.0, 20.0, 2}}); }
 
+// SI units, whose internal length (metres) is the input's: a depth in a warning is the
+// depth looked up, followed by the unit's name.
+void si_metres(RunContext& ctx) {
+  ctx.run.numconst.unitsys = 2;
+  ctx.tables.unitnames.ULARGE3 = "  M";
+}
+
+// The value (the depth in the input's unit and the unit's name) goes right after
+// "THE VALUE OF X =".
 std::string warning_block(const std::string& value, const std::string& text, const std::string& curve) {
   std::string s = "\n" + std::string(29, ' ') + "**** WARNING ****\n     THE VALUE OF X =" + value + text;
   if (!text.empty() && text.back() == '/')
@@ -154,6 +163,7 @@ class BeyondTheCurve : public SoilFiles, public ::testing::WithParamInterface<Be
 TEST_P(BeyondTheCurve, FiveNanoPassesTwentyNanoFails) {
   const BeyondCase& c = GetParam();
   two_layers(ctx);
+  si_metres(ctx);
   set_column(ctx.tables.soilcurves.*(c.col), {1, 3, 5, 7});
   set_column(ctx.tables.soilcurves.SCGAMMA, {1, 3, 5, 7});
 
@@ -173,7 +183,9 @@ TEST_P(BeyondTheCurve, FiveNanoPassesTwentyNanoFails) {
   EXPECT_EQ(past, 0.0);
   EXPECT_EQ(status2, c.status);
 
-  const std::string block = warning_block(" 0.200E+02", c.text, c.curve);
+  // The texts that begin without a blank get one after the unit's name.
+  const std::string text = c.text[0] == ' ' ? c.text : std::string(" ") + c.text;
+  const std::string block = warning_block(" 0.200E+02  M", text, c.curve);
   const std::string expect_results = c.tolerance ? block : block + block;
   EXPECT_EQ(results(), expect_results);
   const std::string rt = runtime();
@@ -212,6 +224,34 @@ INSTANTIATE_TEST_SUITE_P(
         BeyondCase{"bphi", BPHIAT, &Soilcurves::SCPHI, 27, "IS BEYOND THE EXTENT OF/",
                    "THE INPUT STRENGTH CURVE, BPHI", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The depth of a warning is in the input's length unit with the unit's name: feet for
+// inches inside (US customary and consistent units), metres in SI. 252 in is 21 ft.
+TEST_F(SoilFiles, TheDepthOfABeyondWarningIsInTheInputLengthUnit) {
+  const struct {
+    int unitsys;
+    const char* unit;
+    double bottom, x;
+    const char* value;
+  } cases[] = {
+      {1, " FT", 240.0, 252.0, " 0.210E+02 FT"},
+      {3, "  L", 240.0, 252.0, " 0.210E+02  L"},
+      {2, "  M", 20.0, 21.0, " 0.210E+02  M"},
+  };
+  std::string want;
+  for (const auto& c : cases) {
+    set_profile(ctx, {{0.0, c.bottom, 4}});
+    set_column(ctx.tables.soilcurves.SCFMAX, {1.0, 1.0});
+    ctx.run.numconst.unitsys = c.unitsys;
+    ctx.tables.unitnames.ULARGE3 = c.unit;
+    int status = 0;
+    EXPECT_EQ(FMAXAT(ctx, c.x, status), 0.0);
+    EXPECT_EQ(status, kStatusBeyondSideFriction);
+    want += warning_block(c.value, " IS BEYOND THE EXTENT OF", "THE INPUT MAXIMUM SKIN FRICTION");
+  }
+  EXPECT_EQ(results(), want);
+  EXPECT_EQ(runtime(), want);
+}
 
 TEST_F(SoilFiles, LookupsWithoutBeyondTestStayQuietBelowTheCurve) {
   two_layers(ctx);
@@ -257,13 +297,14 @@ TEST(SoilAverages, UnitWeightAtTheTopIsTheFirstPositiveValue) {
 
 TEST_F(SoilFiles, AverageCohesionBelowTheCurveExtendsTheLastSegment) {
   set_profile(ctx, {{0.0, 10.0, 1}});
+  si_metres(ctx);
   set_column(ctx.tables.soilcurves.SCCOHES, {1.0, 2.0});
   int status = 0;
   EXPECT_DOUBLE_EQ(AVGCOHESION(ctx, 4.0, status), 1.2);
   // c(z) = 1 + 0.1 z continued below 10: the integral to 12 is 12 + 0.05 * 144.
   EXPECT_DOUBLE_EQ(AVGCOHESION(ctx, 12.0, status), 19.2 / 12.0);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(results(), warning_block(" 0.120E+02", "IS BEYOND THE EXTENT OF THE/", "INPUT FOR AVERAGE COHESION"));
+  EXPECT_EQ(results(), warning_block(" 0.120E+02  M", " IS BEYOND THE EXTENT OF THE/", "INPUT FOR AVERAGE COHESION"));
   EXPECT_EQ(runtime(), "");
 }
 
@@ -314,9 +355,10 @@ TEST_F(SoilFiles, CohesionClassBeyondTheCurveWarnsWithoutStatus) {
   set_profile(ctx, {{0.0, 10.0, 1}});
   set_column(ctx.tables.soilcurves.SCCOHES, {30.0, 30.0});
   ctx.run.numconst.unitsys = 1;
-  // k left unset (0) below the curve: the lowest class
+  ctx.tables.unitnames.ULARGE3 = " FT";
+  // k left unset (0) below the curve: the lowest class. The warning gives 11 in as feet.
   EXPECT_EQ(COHESIONAT2(ctx, 11.0), 50.0);
-  const std::string block = warning_block(" 0.110E+02", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
+  const std::string block = warning_block(" 0.917E+00 FT", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
   EXPECT_EQ(results(), block);
   const std::string rt = runtime();
   const auto lines = lines_of(rt);
@@ -378,6 +420,7 @@ TEST(SoilResultant, TinyComponentsCountAsZero) {
 
 TEST_F(SoilFiles, ParallelLookupsKeepTheirStatusAndWholeWarnings) {
   two_layers(ctx);
+  si_metres(ctx);
   set_column(ctx.tables.soilcurves.SCCOHES, {1, 3, 5, 7});
   set_column(ctx.tables.soilcurves.SCPHI, {0.5, 0.5, 0.6, 0.6});
   constexpr int kPiles = 64;
@@ -408,8 +451,8 @@ TEST_F(SoilFiles, ParallelLookupsKeepTheirStatusAndWholeWarnings) {
       EXPECT_EQ(value[p], 0.0);
     }
   }
-  const std::string coh = warning_block(" 0.210E+02", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
-  const std::string phi = warning_block(" 0.210E+02", " IS BEYOND THE EXTENT OF", "THE INPUT PHI CURVE");
+  const std::string coh = warning_block(" 0.210E+02  M", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
+  const std::string phi = warning_block(" 0.210E+02  M", " IS BEYOND THE EXTENT OF", "THE INPUT PHI CURVE");
   const std::string rt = runtime();
   int ncoh = 0, nphi = 0;
   std::size_t pos = 0;
