@@ -8,6 +8,9 @@
 // for the planar model (model word 2), 6 otherwise.
 #pragma once
 
+#include <span>
+#include <string>
+
 #include "capstiff/target.hpp"
 #include "kernels/capvec.hpp"
 
@@ -26,8 +29,10 @@ void PUSHBANNER(RunContext& ctx);
 // the fraction of the point's load the analysis reached (1 for a complete point); below 1
 // the two reports mark the point under its step line with the percentage reached and say
 // that its loads (the kept ones included) and displacements are those of that level.
+// `under_heading` (the point's pile failures) follows on both reports, line by line, after
+// the step line and the mark, before the load and displacement.
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp, double reached = 1.0);
+                 analysis::CapVecIn disp, double reached = 1.0, std::span<const std::string> under_heading = {});
 
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and

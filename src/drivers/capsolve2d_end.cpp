@@ -50,10 +50,20 @@ void file_error(RunContext& ctx, const std::string& what, int record, int& statu
   cap_file_error(ctx, what + ": " + run::file_path(ctx, record), status);
 }
 
+// ---- The kinds of run -------------------------------------------------------------------
+
+bool estimation_run(const RunContext& ctx) { return ctx.state.stepctl.ESTMODE == 2; }
+bool pushover_level(const RunContext& ctx) { return ctx.state.pilecase.levelpts > 0; }
+bool target_run_to_check(const RunContext& ctx) {
+  return ctx.state.targethist.THACTIVE == 1 && ctx.state.targethist.THSTATE > 0;
+}
+
 // ---- The piles that may fail -------------------------------------------------------------
 
-// The warnings of the bearing and the pull-out counts of the last main evaluation.
-void failing_pile_warnings(RunContext& ctx) {
+// The warnings of the bearing and the pull-out counts of the last main evaluation. A
+// pushover point keeps the results-report lines in `point_lines` for its ending to write
+// under the point's heading.
+void failing_pile_warnings(RunContext& ctx, PointLines& point_lines) {
   static const io::Format kBearingLong(
       "(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN BEARING!',/,5X,15X,'AXIAL DISPLACEMENT ESTIMATED IS LARGER "
       "THAN',/,5X,15X,'MAXIMUM DISPLACEMENT DEFINED',' IN LOAD-SETTLEMENT CURVE')");
@@ -62,13 +72,22 @@ void failing_pile_warnings(RunContext& ctx) {
       "(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!',/,5X,15X,'AXIAL DISPLACEMENT ESTIMATED IS SMALLER "
       "THAN',/,5X,15X,'MINIMUM DISPLACEMENT DEFINED',' IN LOAD-SETTLEMENT CURVE')");
   static const io::Format kPullShort("(/,5X,'** WARNING **  ','SOME PILES, MAY FAIL IN PULL OUT!')");
+  const bool to_point = pushover_level(ctx);
   if (ctx.state.pilestatus.failcount(1) > 0) {
-    io::write(ctx.run.units, fch::RESULTSFILE, kBearingLong);
+    if (to_point) {
+      keep_point_lines(point_lines, io::format_to_string(kBearingLong));
+    } else {
+      io::write(ctx.run.units, fch::RESULTSFILE, kBearingLong);
+    }
     io::write(ctx.run.units, fch::RUNTIMEFILE, kBearingShort);
     ctx.state.pilestatus.solvstat = kSolvPilesMayFail;
   }
   if (ctx.state.pilestatus.failcount(2) > 0) {
-    io::write(ctx.run.units, fch::RESULTSFILE, kPullLong);
+    if (to_point) {
+      keep_point_lines(point_lines, io::format_to_string(kPullLong));
+    } else {
+      io::write(ctx.run.units, fch::RESULTSFILE, kPullLong);
+    }
     io::write(ctx.run.units, fch::RUNTIMEFILE, kPullShort);
     ctx.state.pilestatus.solvstat = kSolvPilesMayFail;
   }
@@ -76,9 +95,10 @@ void failing_pile_warnings(RunContext& ctx) {
 
 // The pile warnings of the last main evaluation, three lines per counted bearing and then
 // pull-out warning, copied from the warning scratch file to the results and the runtime
-// file. A file that cannot be opened, or that ends or fails before the counted lines are
-// read, ends the run as a file error. False when the status word was set.
-bool copy_pile_warnings(RunContext& ctx, int& status) {
+// file (a pushover point keeps the results-report lines in `point_lines`). A file that
+// cannot be opened, or that ends or fails before the counted lines are read, ends the run
+// as a file error. False when the status word was set.
+bool copy_pile_warnings(RunContext& ctx, int& status, PointLines& point_lines) {
   static const io::Format kLine("(A256)");
   if (ctx.state.pilestatus.solvstat != kSolvPilesMayFail) return true;
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
@@ -95,21 +115,17 @@ bool copy_pile_warnings(RunContext& ctx, int& status) {
     }
     // A record of 256 characters: a longer line is cut, a shorter one filled with blanks.
     line.resize(kWarnRecord, ' ');
-    io::write(ctx.run.units, fch::RESULTSFILE, kLine, line);
+    if (pushover_level(ctx)) {
+      keep_point_lines(point_lines, io::format_to_string(kLine, line));
+    } else {
+      io::write(ctx.run.units, fch::RESULTSFILE, kLine, line);
+    }
     io::write(ctx.run.units, fch::RUNTIMEFILE, kLine, line);
   }
   ctx.run.units.close(fch::WARNSCRATCH);
   // The run goes on: a run of the target-deflection control keeps its state (only a
   // failed run marks the point failed).
   return true;
-}
-
-// ---- The kinds of run -------------------------------------------------------------------
-
-bool estimation_run(const RunContext& ctx) { return ctx.state.stepctl.ESTMODE == 2; }
-bool pushover_level(const RunContext& ctx) { return ctx.state.pilecase.levelpts > 0; }
-bool target_run_to_check(const RunContext& ctx) {
-  return ctx.state.targethist.THACTIVE == 1 && ctx.state.targethist.THSTATE > 0;
 }
 
 // ---- No converged step ------------------------------------------------------------------
@@ -398,8 +414,9 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
                        std::span<double, 3> load, std::span<double, 3> ptload, std::span<double, 3> ptdisp,
                        std::span<double, 2> ptcoord, std::span<int, 3> dofflags) {
   // 1, 2. The piles that may fail and their warnings.
-  failing_pile_warnings(ctx);
-  if (!copy_pile_warnings(ctx, status)) return;
+  PointLines point_lines;
+  failing_pile_warnings(ctx, point_lines);
+  if (!copy_pile_warnings(ctx, status, point_lines)) return;
 
   // 3. No load step converged: the status line and nothing more.
   if (st.SSTOP == kStepsSmallest && st.step == 1) {
@@ -414,7 +431,8 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
     return;
   }
   if (pushover_level(ctx)) {
-    capsolve2d_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+    capsolve2d_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags, {},
+                               point_lines);
     return;
   }
   if (ctx.state.targethist.THACTIVE == 1) {

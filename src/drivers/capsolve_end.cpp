@@ -65,9 +65,10 @@ void file_error(RunContext& ctx, std::string_view file, std::string_view what, i
 
 // The long warnings (results report) and the short ones (runtime file) for the three
 // counters of the last force evaluation, then the pile warnings of that evaluation copied
-// from WARNSCRATCH. False (with the file-error status) when the scratch file cannot be
-// read back.
-bool piles_may_fail(RunContext& ctx, int& status) {
+// from WARNSCRATCH. A pushover point keeps what an ordinary run writes to the results
+// report in `point_lines`, line by line, for its ending to write under the point's
+// heading. False (with the file-error status) when the scratch file cannot be read back.
+bool piles_may_fail(RunContext& ctx, int& status, PointLines& point_lines) {
   static const io::Format long_bearing(
       "(/,5X,'** WARNING **  ','SOME PILES MAY FAIL IN BEARING!',/,5X,15X,'AXIAL DISPLACEMENT ESTIMATED IS LARGER "
       "THAN',/,5X,15X,'MAXIMUM DISPLACEMENT DEFINED',' IN AXIAL LOAD-DISPLACEMENT CURVE')");
@@ -91,10 +92,12 @@ bool piles_may_fail(RunContext& ctx, int& status) {
 
   auto& a = ctx.run.anlctl;
   const bool to_results = ordinary_case(ctx);
+  const bool to_point = ctx.state.pilecase.levelpts > 0;
   const bool capacity = a.beyond_curve_rule_ctl() == 1;
   for (int w = 1; w <= 3; ++w) {
     if (ctx.state.pilestatus.failcount(w) <= 0) continue;
     if (to_results) io::write(ctx.run.units, kResults, *longs[w - 1]);
+    if (to_point) keep_point_lines(point_lines, io::format_to_string(*longs[w - 1]));
     io::write(ctx.run.units, kRuntime, capacity ? *reached[w - 1] : *fails[w - 1]);
     ctx.state.pilestatus.solvstat = 3;
   }
@@ -118,6 +121,7 @@ bool piles_may_fail(RunContext& ctx, int& status) {
         }
         line.resize(kWarnLine, ' ');
         if (to_results) io::write(ctx.run.units, kResults, a256, line);
+        if (to_point) keep_point_lines(point_lines, io::format_to_string(a256, line));
         io::write(ctx.run.units, kRuntime, a256, line);
       }
     }
@@ -533,7 +537,8 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
   // 1. The progress record after the loop.
   loop_progress(ctx, kind, st.step);
 
-  if (piles_may_fail(ctx, status)) {
+  PointLines point_lines;
+  if (piles_may_fail(ctx, status, point_lines)) {
     // 3. The choice of the ending.
     const auto& th = ctx.state.targethist;
     if (st.SSTOP == kStepsSmallest && st.step == 1) {
@@ -546,7 +551,8 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
     } else if (ctx.state.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, st, load, status);
     } else if (ctx.state.pilecase.levelpts > 0) {
-      capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+      capsolve_pushover_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags, {},
+                               point_lines);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
       failure_ending(ctx);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "analysis/fvec2d.hpp"
 #include "analysis/groupforce.hpp"
@@ -106,6 +107,15 @@ void step_report(RunContext& ctx, int& status, const PushoverPass& pass, void (*
 
 }  // namespace
 
+void keep_point_lines(PointLines& lines, std::string_view text) {
+  for (std::size_t from = 0;;) {
+    const std::size_t end = text.find('\n', from);
+    lines.emplace_back(text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from));
+    if (end == std::string_view::npos) return;
+    from = end + 1;
+  }
+}
+
 void pushover_failure_lines(RunContext& ctx) {
   static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
@@ -118,7 +128,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
                               std::span<double, 6> loadout, std::span<double, 6> dispout, std::span<double, 6> load,
                               std::span<double, 6> /*ptload*/, std::span<double, 6> ptdisp,
                               std::span<double, 3> /*ptcoord*/, std::span<int, 6> /*dofflags*/,
-                              const PushoverPass& pass) {
+                              const PushoverPass& pass, std::span<const std::string> failures) {
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
@@ -156,7 +166,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
   }
   if (ok) {
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout,
-                          partial ? st.START : 1.0);
+                          partial ? st.START : 1.0, failures);
     step_report(ctx, status, pass, report::ENVEWRP);
   }
   ctx.state.pilecall.storemode = 0;
@@ -166,7 +176,8 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
                                 std::span<double, 3> loadout, std::span<double, 3> dispout,
                                 std::span<double, 3> load, std::span<double, 3> /*ptload*/,
                                 std::span<double, 3> ptdisp, std::span<double, 2> /*ptcoord*/,
-                                std::span<int, 3> /*dofflags*/, const PushoverPass& pass) {
+                                std::span<int, 3> /*dofflags*/, const PushoverPass& pass,
+                                std::span<const std::string> failures) {
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
     failure(ctx);
@@ -204,7 +215,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
   }
   if (ok) {
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6,
-                          partial ? st.START : 1.0);
+                          partial ? st.START : 1.0, failures);
     step_report(ctx, status, pass, report::ENVEWR2DP);
   }
   ctx.state.pilecall.storemode = 0;

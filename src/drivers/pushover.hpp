@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "drivers/capstate.hpp"
 #include "drivers/capstate2d.hpp"
@@ -28,6 +31,15 @@ struct PushoverPass {
   std::function<void(RunContext&)> report;
 };
 
+// The pile failures of a pushover point as an ordinary run at its state writes them to the
+// results report (the warnings on the piles that may fail, then the pile warnings copied
+// from the warning scratch file), line by line. The cap analyses' endings keep them in
+// place of writing them, and the pushover ending writes them under the point's heading in
+// the results and the summary report, so that they stand with the point they describe.
+using PointLines = std::vector<std::string>;
+
+// Appends the lines of `text` (joined by '\n', as a format writes them) to `lines`.
+void keep_point_lines(PointLines& lines, std::string_view text);
 
 // The pushover lines of the failure ending (no converged step): the point and its factor
 // on SUMMARYFILE, "SOLUTION NOT ACHIEVED" on SUMMARYFILE and RESULTSFILE.
@@ -38,13 +50,13 @@ void pushover_failure_lines(RunContext& ctx);
 // reached (the full load, or START after a partial solution, with the node loads, the node
 // soil movements and the soil-movement profile put back at START), its status line (1, or
 // 2 with the percentage reached), the result pass with WRITEMODE 1 and PILESCRATCH open,
-// PUSHOVEROUT with the load and displacement of that level (loadout, dispout), ENVEWRP.
-// In point-of-definition mode the load is the negated group force at the reached level.
-// WRITEMODE is 0 on return.
+// PUSHOVEROUT with the load and displacement of that level (loadout, dispout) and the
+// point's pile failures `failures` under its heading, ENVEWRP. In point-of-definition mode
+// the load is the negated group force at the reached level. WRITEMODE is 0 on return.
 void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                               std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
                               std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags,
-                              const PushoverPass& pass = {});
+                              const PushoverPass& pass = {}, std::span<const std::string> failures = {});
 
 // The same for the planar cap analysis (the arguments are those of CAPSOLVE2D). In a
 // constrained run the load is the resisting force: that of the last solved iteration at
@@ -53,7 +65,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int kind, i
                                 std::span<double, 3> loadout, std::span<double, 3> dispout,
                                 std::span<double, 3> load, std::span<double, 3> ptload, std::span<double, 3> ptdisp,
                                 std::span<double, 2> ptcoord, std::span<int, 3> dofflags,
-                                const PushoverPass& pass = {});
+                                const PushoverPass& pass = {}, std::span<const std::string> failures = {});
 
 // The pushover settings of load case k into STEPCTL: PUSHSW and NPUSH (at most the 25
 // slots of the factor table) and, with the switch on, the factors, the eight keep flags

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "cap_fixture.hpp"
 #include "capstiff/pushout.hpp"
@@ -61,6 +62,25 @@ TEST_F(PushOut, PartialPointIsMarkedUnderItsStepLine) {
   want.push_back("     ** PARTIAL POINT **  SOLUTION AT    71.88 % OF THE LOAD OF THE POINT");
   want.push_back(std::string(26, ' ') +
                  "ITS LOADS, THE KEPT ONES INCLUDED, AND DISPLACEMENTS ARE THOSE OF THE LEVEL REACHED");
+  want.insert(want.end(), whole.begin() + 2, whole.end());
+  EXPECT_EQ(lines(kResults), want);
+  EXPECT_EQ(lines(kSummary), want);
+  EXPECT_EQ(contents(kTables), fixture("pushout_planar_14.txt"));
+}
+
+// The lines handed for under the heading (a point's pile failures) follow the step line and
+// the partial mark on both reports, before the load; RESULTTABLES does not get them.
+TEST_F(PushOut, LinesUnderTheHeadingFollowTheMark) {
+  us_units(true);
+  const std::vector<std::string> failures = {"", "     ** WARNING **  A", "                    B"};
+  PUSHOVEROUT(ctx, 2, 3, 0.75, kLoad2d, kDisp2d, 0.71875, failures);
+  const std::vector<std::string> whole = trelk::testutil::lines_of(fixture("pushout_planar_kips_16.txt"));
+  ASSERT_GE(whole.size(), 2u);
+  std::vector<std::string> want(whole.begin(), whole.begin() + 2);
+  want.push_back("     ** PARTIAL POINT **  SOLUTION AT    71.88 % OF THE LOAD OF THE POINT");
+  want.push_back(std::string(26, ' ') +
+                 "ITS LOADS, THE KEPT ONES INCLUDED, AND DISPLACEMENTS ARE THOSE OF THE LEVEL REACHED");
+  want.insert(want.end(), failures.begin(), failures.end());
   want.insert(want.end(), whole.begin() + 2, whole.end());
   EXPECT_EQ(lines(kResults), want);
   EXPECT_EQ(lines(kSummary), want);

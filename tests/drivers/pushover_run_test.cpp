@@ -5,6 +5,7 @@
 // level reached, and the pile failures reported must be those of the states accepted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -176,5 +177,200 @@ TEST_F(PushoverPartialRun, PileFailuresOnlyOfAcceptedStates) {
   }
   EXPECT_GT(lines, 0);  // the complete points have failing piles of their own
 }
+
+}  // namespace
+
+// ---- The pile failures of each point, under its heading ------------------------------
+
+namespace {
+
+// The group of `fixture` with its cases replaced by one case of the given concentrated
+// load (nine values, in the input order X, Y, about Z, Z, about Y, about X, then the
+// point of application) and, when `factors` is not empty, those pushover factors with the
+// keep flags `keep`.
+std::string group_case(const char* fixture, const std::vector<double>& load, const std::vector<double>& factors,
+                       const std::string& keep) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / fixture);
+  const auto a = in.find("SECTION 3: LOAD CASES");
+  const auto b = in.find("SECTION 4: LOAD COMBINATIONS");
+  if (a == std::string::npos || b == std::string::npos) return "";
+  std::ostringstream c;
+  c.precision(17);
+  c << "SECTION 3: LOAD CASES\n1 0 0 1 0\n0 0 0 1 0 100 100\n0.00001 0.0000001 1.0 0.01\nTHE CASE\n"
+    << "1 0 0 0 0 0 0 0\n2 1 1.0 0 0.0 0.0 0 0 0 " << (factors.empty() ? 0 : 1) << ' ' << factors.size() << "\n0\n25*1\n1\n";
+  for (double v : load) c << v << ' ';
+  c << "\n0\n0\n" << factors.size() << '\n';
+  for (double f : factors) c << f << '\n';
+  if (!factors.empty()) c << keep << '\n';
+  c << "0\nSECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n";
+  const auto d = in.find("SECTION 5:", b);
+  return d == std::string::npos ? "" : in.substr(0, a) + c.str() + in.substr(d);
+}
+
+std::vector<std::string> report_lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream is(text);
+  for (std::string line; std::getline(is, line);) {
+    line.erase(line.find_last_not_of(' ') + 1);  // the copied records are filled with blanks
+    v.push_back(line);
+  }
+  return v;
+}
+
+// The lines of `lines` from index `from` up to the first line holding `until` (or the
+// end), without the empty lines at either end.
+std::vector<std::string> block(const std::vector<std::string>& lines, std::size_t from, const std::string& until) {
+  std::size_t to = from;
+  while (to < lines.size() && lines[to].find(until) == std::string::npos) ++to;
+  while (from < to && lines[from].empty()) ++from;
+  while (to > from && lines[to - 1].empty()) --to;
+  return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to)};
+}
+
+std::size_t find_line(const std::vector<std::string>& lines, const std::string& text, std::size_t from = 0) {
+  for (std::size_t i = from; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) return i;
+  return lines.size();
+}
+
+// Two failure blocks agree: the same lines, the values of the displacement lines ("AX.
+// DISP.=", E12.4) to a unit in their fourth digit, the run at the point's load taking its
+// own load steps to the same state.
+void expect_same_failures(const std::vector<std::string>& got, const std::vector<std::string>& want,
+                          const std::string& where) {
+  ASSERT_EQ(got.size(), want.size()) << where;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (want[i].find("AX. DISP.=") == std::string::npos) {
+      EXPECT_EQ(got[i], want[i]) << where;
+      continue;
+    }
+    std::vector<double> g, w;
+    static const std::regex num("[-+]?[0-9]*\\.[0-9]+E[-+][0-9]+");
+    for (std::sregex_iterator it(got[i].begin(), got[i].end(), num), end; it != end; ++it) g.push_back(std::stod(it->str()));
+    for (std::sregex_iterator it(want[i].begin(), want[i].end(), num), end; it != end; ++it) w.push_back(std::stod(it->str()));
+    ASSERT_EQ(g.size(), 3u) << where << ": " << got[i];
+    ASSERT_EQ(w.size(), 3u) << where << ": " << want[i];
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(g[k], w[k], 1e-3 * std::fabs(w[k]) + 1e-12) << where << ": " << got[i];
+  }
+}
+
+struct PointFailureCase {
+  const char* fixture;
+  int ndof;
+  std::vector<double> load;  // nine values, input order
+  std::vector<double> factors;
+  const char* keep;
+};
+
+void PrintTo(const PointFailureCase& c, std::ostream* os) { *os << c.fixture; }
+
+class PushoverPointFailures : public RunFolder, public ::testing::WithParamInterface<PointFailureCase> {};
+
+// Each point's pile failures stand under its heading in both reports (after the step line
+// and the partial mark, before its load), and they are the lines that an ordinary run of
+// the load the point reached writes to its results report before TABLE L: the warnings on
+// the piles that may fail and the failing piles with their displacements, and nothing
+// else stands there. The reference
+// runs are independent of the pushover: their own case, their own load steps. No failure
+// line of the pushover stands anywhere else (between the banner and the total-load run).
+// The cases have points with and points without failures, complete and partial ones.
+TEST_P(PushoverPointFailures, UnderTheirPointAsAnOrdinaryRunAtThatState) {
+  const PointFailureCase& pc = GetParam();
+  const std::string in = group_case(pc.fixture, pc.load, pc.factors, pc.keep);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = run_whole("push", in, 1, status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::size_t np = pc.factors.size();
+
+  // The load each point reached, at the origin (RESULTTABLES, as computed).
+  std::vector<std::vector<double>> reached;
+  {
+    const std::string& tab = files.at("out.tab");
+    for (std::size_t k = 1; k <= np; ++k) {
+      char step[48];
+      std::snprintf(step, sizeof step, "        1   N:%5zu  FACTOR :", k);
+      const auto at = tab.find(step);
+      ASSERT_NE(at, std::string::npos) << k;
+      const auto t = tab.find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *", at);
+      ASSERT_NE(t, std::string::npos);
+      const auto from = tab.find('\n', t) + 1;
+      reached.push_back(numbers(tab.substr(from, tab.find('\n', from) - from)));
+      ASSERT_EQ(reached.back().size(), static_cast<std::size_t>(pc.ndof));
+    }
+  }
+
+  int with = 0, without = 0;
+  for (std::size_t k = 1; k <= np; ++k) {
+    // The ordinary run at the point's load: cap slots (X, Y, Z, about X, about Y, about Z
+    // in the spatial model) back into the input order.
+    const std::vector<double>& r = reached[k - 1];
+    std::vector<double> load(9, 0.0);
+    if (pc.ndof == 3) {
+      load = {r[0], r[1], r[2], 0, 0, 0, 0, 0, 0};
+    } else {
+      load = {r[0], r[1], r[5], r[2], r[4], r[3], 0, 0, 0};
+    }
+    int st = -1;
+    const auto ref = run_whole("ref" + std::to_string(k), group_case(pc.fixture, load, {}, ""), 1, st);
+    ASSERT_EQ(st, 0) << ref.at("out.log");
+    ASSERT_NE(ref.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos) << ref.at("out.sta");
+    // Its pile failures: from the first warning on the piles that may fail up to TABLE L
+    // (a warning of its own iteration, such as a singular tangent, comes before them).
+    const std::vector<std::string> rres = report_lines(ref.at("out.res"));
+    const std::size_t table_l = find_line(rres, "* TABLE L *");
+    const std::size_t first = std::min(find_line(rres, "** WARNING **  SOME PILES", find_line(rres, "LOAD TYPE :")), table_l);
+    const std::vector<std::string> want = block(rres, first, "* TABLE L *");
+    (want.empty() ? without : with) += 1;
+
+    char step[48];
+    std::snprintf(step, sizeof step, "       N:%5zu  FACTOR :", k);
+    for (const char* name : {"out.res", "out.sum"}) {
+      const std::vector<std::string> rep = report_lines(files.at(name));
+      std::size_t at = find_line(rep, step);
+      ASSERT_LT(at, rep.size()) << name << " point " << k;
+      ++at;
+      if (at < rep.size() && rep[at].find("** PARTIAL POINT **") != std::string::npos) at += 2;
+      expect_same_failures(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *"), want,
+                           std::string(name) + " point " + std::to_string(k));
+    }
+  }
+  EXPECT_GT(with, 0);  // the case shows what it is meant to
+  EXPECT_GT(without, 0);
+
+  // No failure line of the pushover stands outside the blocks of its points.
+  for (const char* name : {"out.res", "out.sum"}) {
+    const std::vector<std::string> rep = report_lines(files.at(name));
+    const std::size_t a = find_line(rep, "* INCREMENTAL/PUSHOVER ANALYSIS *");
+    const std::size_t b = find_line(rep, "* ANALYSIS DUE TO TOTAL LOAD *", a);
+    ASSERT_LT(b, rep.size()) << name;
+    std::size_t in_blocks = 0, all = 0;
+    bool inside = false;
+    for (std::size_t i = a; i < b; ++i) {
+      if (rep[i].find("  FACTOR :") != std::string::npos) inside = true;
+      if (rep[i].find("* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *") != std::string::npos) inside = false;
+      const bool failure = rep[i].find("APPARENT FAILURE") != std::string::npos ||
+                           rep[i].find("MAY FAIL IN") != std::string::npos;
+      all += failure ? 1 : 0;
+      in_blocks += failure && inside ? 1 : 0;
+    }
+    EXPECT_EQ(in_blocks, all) << name;
+    EXPECT_GT(all, 0u) << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothModels, PushoverPointFailures,
+    ::testing::Values(
+        // Spatial: 6000 kN along Y by 0.5, 1, 2 and 1.2 over the vertical 3000 kN kept;
+        // failures at the two complete points, none at the two partial ones.
+        PointFailureCase{"group2x2_si_spatial.dat", 6, {3000.0, 6000.0, 0, 0, 0, 0, 0, 0, 0}, {0.5, 1.0, 2.0, 1.2},
+                         "1 0 0 0 0 0 0 0"},
+        // Planar: 1000 kN along Y by 2, 3, 4 and 6 over the vertical 2000 kN kept; the
+        // first point without failures, the second complete with, the third partial with
+        // (at another displacement), the fourth partial without.
+        PointFailureCase{"group2x2_si_planar.dat", 3, {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0}, {2.0, 3.0, 4.0, 6.0},
+                         "1 0 0 0 0 0 0 0"}),
+    [](const ::testing::TestParamInfo<PointFailureCase>& i) { return i.param.ndof == 3 ? "Planar" : "Spatial"; });
 
 }  // namespace
