@@ -431,7 +431,7 @@ class SpatialSteps final : public StepModel {
       : ctx_(ctx), st_(st), kind_(kind), status_(status), load_(load), ptload_(ptload), ptdisp_(ptdisp),
         ptcoord_(ptcoord), dofflags_(dofflags), group_(group) {}
 
-  StepEnd run_step(const LoadSteps& ls) override {
+  StepEnd run_step(const LoadSteps& ls, bool guarded) override {
     static const io::Format step_line("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
     auto& u = ctx_.run.units;
     io::write_list(u, fch::RUNTIMEFILE);
@@ -443,7 +443,7 @@ class SpatialSteps final : public StepModel {
     st_.dUstep = {};
     st_.dXstep = {};
     st_.i = 0;
-    w_.swing.reset();
+    w_.swing.reset(guarded);
     Iter out = Iter::Next;
     while (out == Iter::Next)
       out = iterate(ctx_, st_, kind_, status_, load_, ptload_, ptdisp_, ptcoord_, dofflags_, group_, w_);
@@ -454,6 +454,8 @@ class SpatialSteps final : public StepModel {
     }
     return out == Iter::Converged ? StepEnd::Converged : StepEnd::Failed;
   }
+
+  bool swing_halved() const override { return w_.swing.halved(); }
 
   void keep_converged() override {
     for (std::size_t k = 0; k < 6; ++k) st_.Uconv[k] += st_.dUstep[k];
@@ -466,6 +468,13 @@ class SpatialSteps final : public StepModel {
   void back_to_converged() override {
     st_.u = st_.Uconv;
     st_.X = st_.X0;
+  }
+
+  void restart() override {
+    st_.Uconv = {};
+    st_.X0 = {};
+    st_.rep = {};
+    back_to_converged();
   }
 
   bool step_done(const LoadSteps& ls) override {

@@ -523,7 +523,7 @@ class PlanarSteps final : public StepModel {
  public:
   explicit PlanarSteps(Work& w) : w_(w) {}
 
-  StepEnd run_step(const LoadSteps& ls) override {
+  StepEnd run_step(const LoadSteps& ls, bool guarded) override {
     static const io::Format kStep("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
     RunContext& ctx = w_.ctx;
     io::write(ctx.run.units, fch::RUNTIMEFILE, kStep, ls.step, ls.TCUR, ls.DT);
@@ -531,7 +531,7 @@ class PlanarSteps final : public StepModel {
     w_.S.fill(0.0);
     w_.SX.fill(0.0);
     ctx.state.pyreport.pyprint = 0;
-    w_.swing.reset();
+    w_.swing.reset(guarded);
     w_.swung = false;
     w_.delta = w_.delta0;
 
@@ -544,6 +544,8 @@ class PlanarSteps final : public StepModel {
     }
   }
 
+  bool swing_halved() const override { return w_.swing.halved(); }
+
   void keep_converged() override {
     w_.st.rep.keep();
     for (std::size_t c = 0; c < 3; ++c) w_.BASE[c] += w_.S[c];
@@ -551,6 +553,13 @@ class PlanarSteps final : public StepModel {
   }
 
   void back_to_converged() override { w_.st.U = w_.BASE; }
+
+  void restart() override {
+    w_.BASE = {};
+    w_.RX = {};
+    w_.st.rep = {};
+    back_to_converged();
+  }
 
  private:
   Work& w_;

@@ -114,30 +114,48 @@ bool put_back_pile_warnings(RunContext& ctx, const PileWarnings& w, int& status)
   return true;
 }
 
-}  // namespace
+// How one pass of the load steps ended, for the end on the smallest step that the caller
+// writes: the pile failures of the level reached, whether the endings need them put back
+// (the loop ended on a failed attempt), and whether the swing guard halved an increment
+// in any step of the pass.
+struct PassEnd {
+  PileWarnings reached;  // the pile failures of the level reached (none before a step converged)
+  bool put_back = false;
+  bool halved = false;
+};
 
-bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
+// One pass of the load steps from the first step, the swing guard on or off. False when
+// the analysis ends at once (an abort, a refused step). An end on the smallest step sets
+// SSTOP and TCUR; its warning and the pile failures of the level reached are left to the
+// caller.
+bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, PassEnd& out) {
   const double tol14 = ctx.run.numconst.tol14;
-  // The pile failures of the level reached (none before a step converged).
-  PileWarnings reached;
+  out = PassEnd{};
   ls = LoadSteps{};
   ls.DT = ctx.state.capctl.STEPFIRST;
   ls.TCUR = ls.DT;
   while (ls.TCUR <= 1.0) {
     ++ls.step;
-    const StepEnd end = model.run_step(ls);
+    StepEnd end = model.run_step(ls, guarded);
+    if (guarded && model.swing_halved()) {
+      out.halved = true;
+      if (end == StepEnd::Failed) {
+        // A step that fails after the guard halved an increment is run once more, from
+        // the same level, as the plain iteration runs it, before it is halved.
+        model.back_to_converged();
+        end = model.run_step(ls, false);
+      }
+    }
     if (end == StepEnd::Abort) return false;
     if (end == StepEnd::Converged) {
       model.keep_converged();
-      reached = pile_warnings(ctx);
+      out.reached = pile_warnings(ctx);
       ls.START = ls.TCUR;
       if (ls.START < 1.0 && !raises(ls.START, ls.DT)) {
         // The step no longer moves the level on: the end on the smallest step.
-        smallest_step_warning(ctx);
         ls.TCUR = kPastFullLoad;
         ls.SSTOP = kStepsSmallest;
-        if (!model.step_done(ls)) return false;
-        break;
+        return model.step_done(ls);
       }
       ls.TCUR = ls.TCUR + ls.DT;
       // The last step ends exactly on the full load.
@@ -155,12 +173,11 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
         ls.TCUR = ls.clipped ? ls.START + ls.DT : ls.TCUR - ls.DT;
         ls.clipped = false;
       } else {
-        smallest_step_warning(ctx);
         ls.TCUR = kPastFullLoad;
         ls.SSTOP = kStepsSmallest;
         // The endings report the pile failures of the state they report: the level
         // reached, not the attempt that failed (whose piles may have run far off).
-        if (!put_back_pile_warnings(ctx, reached, status)) return false;
+        out.put_back = true;
       }
     }
     if (!model.step_done(ls)) return false;
@@ -168,11 +185,35 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
   return true;
 }
 
+}  // namespace
+
+bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
+  PassEnd end;
+  if (!step_pass(ctx, ls, model, true, end)) return false;
+  if (ls.SSTOP == kStepsSmallest && end.halved) {
+    // The guard may not lower the level reached: a pass that ends short after the guard
+    // halved an increment is run again with the guard off, and the plain pass stands
+    // when it reaches at least as far; otherwise the guarded pass is run once more, as
+    // before, so that its state is the one reported.
+    const double guarded_level = ls.START;
+    model.restart();
+    if (!step_pass(ctx, ls, model, false, end)) return false;
+    if (ls.SSTOP == kStepsSmallest && ls.START < guarded_level) {
+      model.restart();
+      if (!step_pass(ctx, ls, model, true, end)) return false;
+    }
+  }
+  if (ls.SSTOP != kStepsSmallest) return true;
+  smallest_step_warning(ctx);
+  return !end.put_back || put_back_pile_warnings(ctx, end.reached, status);
+}
+
 bool SwingGuard::check(std::span<double> dU, std::span<const double> R, bool comparable) {
   // Nearly opposite: the cosine of the angle between the increments at most -0.9; of
-  // comparable size: within a factor of 1.5.
+  // comparable size: within a factor of 1.5; the residual fallen by less than a tenth.
   constexpr double kReversed = -0.9;
   constexpr double kSizeRatio = 1.5;
+  constexpr double kFall = 0.9;
   const std::size_t n = std::min(dU.size(), prev_.size());
   double dot = 0.0, a2 = 0.0, b2 = 0.0, r2 = 0.0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -182,10 +223,12 @@ bool SwingGuard::check(std::span<double> dU, std::span<const double> R, bool com
   }
   for (double r : R) r2 += r * r;
   const double a = std::sqrt(a2), b = std::sqrt(b2), r = std::sqrt(r2);
-  const bool swings = held_ && comparable && a > 0.0 && b > 0.0 && dot <= kReversed * a * b &&
-                      a <= kSizeRatio * b && b <= kSizeRatio * a && r >= prevR_;
-  if (swings)
+  const bool swings = on_ && held_ && comparable && a > 0.0 && b > 0.0 && dot <= kReversed * a * b &&
+                      a <= kSizeRatio * b && b <= kSizeRatio * a && r >= kFall * prevR_;
+  if (swings) {
     for (std::size_t k = 0; k < n; ++k) dU[k] *= 0.5;
+    halved_ = true;
+  }
   prev_ = {};
   std::copy_n(dU.begin(), n, prev_.begin());
   prevR_ = r;

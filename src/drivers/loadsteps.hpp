@@ -63,26 +63,39 @@ struct Kept {
 // resistance rises like a root of the displacement (p-y curves with an infinite initial
 // slope, a pile at rest relative to the soil), a full Newton step from one side of the
 // solution lands about as far on the other: the increments reverse, their size stays, the
-// residual does not fall, and the iteration swings for ever. An increment that reverses
-// the previous one (nearly opposite, within a factor of 1.5 in size) while the residual it was solved
-// from is not below the previous one is halved: the solution lies between the last two
-// iterates, and half the increment is the midpoint. A converging Newton iteration never
-// meets all three conditions (its residual falls from iteration to iteration), so the
-// guard leaves such runs as they are.
+// residual does not fall, and the iteration swings for ever (or, a little short of a square
+// root, for scores of iterations whose swing shrinks by a percent or so each). An increment
+// that reverses the previous one (nearly opposite, within a factor of 1.5 in size) while
+// the residual it was solved from has fallen by less than a tenth from the previous one is
+// halved: the solution lies between the last two iterates, and half the increment is the
+// midpoint. A Newton iteration that converges at its own rate never meets all three
+// conditions (its residual falls by far more from iteration to iteration), so the guard
+// leaves such runs as they are.
+//
+// The guard may not cost a level that the plain iteration reaches: run_load_steps falls
+// back on the plain iteration where a guarded step or pass fails.
 class SwingGuard {
  public:
-  // At a step's start: no previous increment.
-  void reset() { held_ = false; }
+  // At a step's start: no previous increment; the guard on or (on = false) only watching.
+  void reset(bool on = true) {
+    held_ = false;
+    on_ = on;
+    halved_ = false;
+  }
   // The increment dU just solved from the residual R (both of up to six components). With
   // `comparable` false the previous residual belongs to another loading (the soil
   // movement still being ramped), and the increment is only recorded. True when dU was
   // halved.
   bool check(std::span<double> dU, std::span<const double> R, bool comparable);
+  // True when an increment of the step was halved.
+  bool halved() const { return halved_; }
 
  private:
   std::array<double, 6> prev_{};  // the previous increment as applied
   double prevR_ = 0.0;            // the norm of the residual it was solved from
   bool held_ = false;
+  bool on_ = true;      // off: increments are only recorded
+  bool halved_ = false;  // an increment of the step was halved
 };
 
 // How the iterations of one step ended.
@@ -95,12 +108,19 @@ enum class StepEnd {
 // One model's part of the load-step loop.
 class StepModel {
  public:
-  // The step's records and its iterations at the level ls.TCUR (ls.step already counted).
-  virtual StepEnd run_step(const LoadSteps& ls) = 0;
+  // The step's records and its iterations at the level ls.TCUR (ls.step already counted),
+  // from the displacements of the last converged level; `guarded` false runs them with
+  // the swing guard off.
+  virtual StepEnd run_step(const LoadSteps& ls, bool guarded) = 0;
+  // After run_step: true when the swing guard halved an increment of the step.
+  virtual bool swing_halved() const { return false; }
   // A converged step: its displacements become those of the level reached.
   virtual void keep_converged() = 0;
   // A failed step: back to the displacements of the last converged level.
   virtual void back_to_converged() = 0;
+  // Back to the state at the loop's entry (no displacement, nothing kept), for another
+  // pass of the load steps.
+  virtual void restart() = 0;
   // After every step, converged or failed; false ends the analysis at once.
   virtual bool step_done(const LoadSteps& /*ls*/) { return true; }
 
@@ -111,6 +131,12 @@ class StepModel {
 // The load-step loop from the first step: ls starts afresh (STEPFIRST, level 0). Ends
 // when the level passes the full load (true), or at once when a step aborts or
 // step_done refuses (false). The warning of an end on the smallest step is written here.
+// The swing guard may not lower the level reached: a step that fails after the guard
+// halved an increment is run once more with the guard off before it is halved, and a
+// loop that ends on the smallest step after the guard halved an increment is run again
+// from the start with the guard off (the model's restart); that plain pass stands when
+// it reaches at least the level of the guarded one, else the guarded pass is run once
+// more and stands.
 // After an end on the smallest step the pile failures that the endings report (the
 // FAILCOUNT counters and the records of WARNSCRATCH) are those of the last force
 // evaluation of the level reached, none when no step converged: never those of the

@@ -41,13 +41,19 @@ struct Scripted final : StepModel {
   std::function<StepEnd(const LoadSteps&)> end;  // when set, decides instead of `fail`
   std::function<bool(const LoadSteps&)> done;    // when set, the answer of step_done
   std::function<void(const LoadSteps&)> piles;   // when set, the pile failures of the step's evaluation
+  std::function<bool(const LoadSteps&)> swings;  // when set, the guard halves an increment of a guarded step
   std::vector<std::pair<int, double>> steps;     // (step number, level) of every step
+  std::vector<bool> guards;                      // whether each step ran guarded
   double u = 0.0, u_step = 0.0;                  // "displacement": the level, kept at convergence
   int backs = 0;
+  int restarts = 0;
+  bool halved = false;
   Kept<double> kept;
 
-  StepEnd run_step(const LoadSteps& ls) override {
+  StepEnd run_step(const LoadSteps& ls, bool guarded) override {
     steps.emplace_back(ls.step, ls.TCUR);
+    guards.push_back(guarded);
+    halved = guarded && swings && swings(ls);
     u_step = ls.TCUR;
     kept.last = ls.TCUR;
     if (piles) piles(ls);
@@ -64,6 +70,12 @@ struct Scripted final : StepModel {
   void back_to_converged() override {
     u_step = u;
     ++backs;
+  }
+  bool swing_halved() const override { return halved; }
+  void restart() override {
+    u = u_step = 0.0;
+    kept = {};
+    ++restarts;
   }
   bool step_done(const LoadSteps& ls) override { return done ? done(ls) : true; }
 };
@@ -336,6 +348,72 @@ TEST_F(LoadStepsTest, AnAbortEndsTheLoopAtOnce) {
   EXPECT_DOUBLE_EQ(ls.START, 0.3 + 0.3 + 0.3);
 }
 
+// The guard never lowers the level reached. A step that fails after the guard halved an
+// increment is run once more without the guard, from the same level, before it is halved:
+// at 0.6 the guarded attempt fails, the plain one converges, and the loop goes on.
+TEST_F(LoadStepsTest, AGuardedStepThatFailsIsRunOnceMoreWithoutTheGuard) {
+  m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.6) < 1e-12; };
+  m.end = [this](const LoadSteps&) { return m.halved ? StepEnd::Failed : StepEnd::Converged; };
+  ASSERT_TRUE(run());
+  const std::vector<double> v = levels();
+  ASSERT_EQ(v.size(), 5u);
+  EXPECT_NEAR(v[1], 0.6, 1e-15);
+  EXPECT_NEAR(v[2], 0.6, 1e-15);
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 2, 3, 4}));
+  EXPECT_EQ(m.guards, (std::vector<bool>{true, true, false, true, true}));
+  EXPECT_EQ(m.backs, 1);
+  EXPECT_EQ(m.restarts, 0);
+  EXPECT_EQ(ls.SSTOP, an::kStepsConverged);
+  EXPECT_EQ(ls.START, 1.0);
+}
+
+// A loop that ends on the smallest step after the guard halved an increment (here in the
+// converged step at 0.3, which sends the guarded steps on a path that fails from 0.6 on)
+// is run again from the start without the guard. The plain pass reaches the full load and
+// stands: its levels and state are the reported ones, without a warning.
+TEST_F(LoadStepsTest, AGuardedLoopThatEndsShortIsRunAgainWithoutTheGuard) {
+  m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.3) < 1e-12; };
+  m.end = [this](const LoadSteps& ls) {
+    return m.restarts == 0 && ls.TCUR > 0.4 ? StepEnd::Failed : StepEnd::Converged;
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(m.restarts, 1);
+  EXPECT_EQ(ls.SSTOP, an::kStepsConverged);
+  EXPECT_EQ(ls.START, 1.0);
+  EXPECT_EQ(m.u, 1.0);
+  // the guarded pass: 0.3, then 0.6 and its retry at 0.45 fail; the plain pass from 0.3
+  // to the full load, no step guarded
+  const std::vector<double> v = levels();
+  ASSERT_EQ(v.size(), 7u);
+  EXPECT_EQ(std::vector<bool>(m.guards.begin() + 3, m.guards.end()), std::vector<bool>(4, false));
+  EXPECT_EQ(v[3], 0.3);
+  EXPECT_EQ(v[6], 1.0);
+  EXPECT_EQ(text(fch::RUNTIMEFILE), "");
+  EXPECT_EQ(text(fch::RESULTSFILE), "");
+}
+
+// When the plain pass reaches less than the guarded one, the guarded pass is run once
+// more and stands, with one warning of the end on the smallest step.
+TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOne) {
+  ctx->state.pilestatus.solvstat = 1;
+  m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.3) < 1e-12; };
+  // guarded passes fail above 0.8 and end at 0.75; the plain one fails above 0.5 and
+  // ends at 0.45
+  m.end = [this](const LoadSteps& ls) {
+    const double limit = m.restarts == 1 ? 0.5 : 0.8;
+    return ls.TCUR > limit ? StepEnd::Failed : StepEnd::Converged;
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(m.restarts, 2);
+  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
+  EXPECT_NEAR(ls.START, 0.75, 1e-15);
+  EXPECT_NEAR(m.u, 0.75, 1e-15);
+  EXPECT_TRUE(m.guards.back());
+  const std::string line = "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n";
+  EXPECT_EQ(text(fch::RUNTIMEFILE), line);
+  EXPECT_EQ(text(fch::RESULTSFILE), line);
+}
+
 // Newton's method on a scalar response r(x) = g(x - s), from x = s + 0.3, with the swing
 // guard: a root response (the resistance of piles at rest relative to soft clay) swings
 // between s + 0.3 and s - 0.3 for ever under plain Newton; the guard halves the first
@@ -372,6 +450,13 @@ TEST(SwingGuard, HalvesASwingOnARootResponseAndLeavesAConvergingNewtonAlone) {
   const Run atan_run = newton(at, at_slope, true, 8);
   EXPECT_NEAR(atan_run.x, s, 1e-12);
   EXPECT_EQ(atan_run.halved, 0);
+  // A response a little short of a square root (exponent 0.505): plain Newton swings about
+  // the root with an amplitude that shrinks by 2 % an iteration, its residual falling by
+  // 1 %; the guard halves those swings and reaches the root.
+  auto near_root = [](double d) { return std::copysign(std::pow(std::fabs(d), 0.505), d); };
+  auto near_root_slope = [](double d) { return 0.505 * std::pow(std::fabs(d), -0.495); };
+  EXPECT_GT(std::fabs(newton(near_root, near_root_slope, false, 20).x - s), 0.1);
+  EXPECT_NEAR(newton(near_root, near_root_slope, true, 20).x, s, 1e-9);
   // Residuals that do not compare (another loading): only recorded, never halved.
   trelk::analysis::SwingGuard guard;
   std::array<double, 1> d1{-0.6}, r1{-1.0}, d2{0.6}, r2{1.0};

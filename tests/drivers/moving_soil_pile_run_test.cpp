@@ -6,6 +6,7 @@
 // clay curve at |y - s|, acting against the relative displacement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -146,6 +147,49 @@ TEST_F(MovingSoilPile, UniformMovementInSoftClayTranslatesThePile) {
 }
 
 using steel_pipe_input::pile_tops;
+
+// The largest number of cap iterations in one load-step attempt, from the runtime log.
+int most_iterations(const std::string& log) {
+  int most = 0, now = 0;
+  std::istringstream is(log);
+  for (std::string line; std::getline(is, line);) {
+    if (line.rfind("     STEP ", 0) == 0) now = 0;
+    if (line.rfind("     ITERATION ", 0) == 0) most = std::max(most, ++now);
+  }
+  return most;
+}
+
+// The single pile in soft clay moving uniformly over its length, at the answer at rest
+// relative to the clay: the spatial cap iteration converges in about as many iterations
+// as its planar twin (whose tangent is a difference of the group force), not in scores of
+// iterations whose swing about the answer shrinks by a percent each; three settings of
+// pile tolerance, movement and first load step.
+TEST_F(MovingSoilPile, UniformMovementInSoftClayConvergesAsFastInBothModels) {
+  struct Case {
+    double piletol, move, first_step;
+  };
+  for (const Case& c : {Case{1e-9, 0.005, 1.0}, Case{1e-7, 0.05, 0.25}, Case{1e-9, 0.02, 0.1}}) {
+    int most[2] = {0, 0};
+    for (int model : {3, 2}) {
+      Input in;
+      in.model = model;
+      in.piletol = c.piletol;
+      in.sy = c.move;
+      in.first_step = c.first_step;
+      in.top = 0.0;
+      in.bottom = 30.0;
+      in.fx = 300.0;
+      auto files = run((model == 3 ? "spatial_" : "planar_") + steel_pipe_input::num(c.move), in);
+      most[model == 3 ? 0 : 1] = most_iterations(files["out.log"]);
+      EXPECT_NEAR(steel_pipe_input::cap_disp(files["out.tab"]).at(1), c.move, 1e-3 * c.move) << model;
+    }
+    const std::string what = "piletol " + steel_pipe_input::num(c.piletol) + " movement " +
+                             steel_pipe_input::num(c.move) + " first step " + steel_pipe_input::num(c.first_step);
+    EXPECT_GT(most[0], 0) << what;
+    EXPECT_LE(most[0], most[1] + 10) << what << ": spatial " << most[0] << ", planar " << most[1];
+    EXPECT_LE(most[0], 30) << what;
+  }
+}
 
 // Soft clay moving uniformly over the whole length of the piles: the exact answer is a
 // rigid translation by the movement, every node at zero relative displacement, where the

@@ -1,0 +1,60 @@
+// The swing guard of the cap iteration never lowers the level an analysis reaches, through
+// the whole engine: four battered pipes in sand (examples/battered_group.inp) under heavy
+// loads that the plain Newton iteration of the cap (no guard) carries to the full load.
+// In the first the guard halves an increment of the last load step, which then fails; in
+// the second it halves increments of converged steps, and the guarded load steps end at
+// 98.44 %. Either way the analysis must reach the full load, as the plain iteration does,
+// with pile-head forces that carry the load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/status.hpp"
+#include "drivers/steel_pipe_input.hpp"
+#include "run/run_fixture.hpp"
+
+namespace swing_guard_run_test {
+
+using namespace trelk;
+using namespace trelk::testing_run;
+
+class SwingGuardRun : public RunFolder {};
+
+TEST_F(SwingGuardRun, TheGuardedRunReachesTheLevelOfThePlainIteration) {
+  struct Case {
+    const char* fixture;
+    const char* sub;
+    std::array<double, 3> force;  // FX (down), FY, FZ at the cap (lb)
+  };
+  const std::vector<Case> cases{
+      {"battered_heavy_step.dat", "step", {800000.0, 500000.0, 0.0}},
+      {"battered_heavy_pass.dat", "pass", {400000.0, 800000.0, 100000.0}},
+  };
+  for (const Case& c : cases) {
+    int status = -1;
+    auto files = run_whole(c.sub, read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / c.fixture),
+                           2, status);
+    EXPECT_EQ(status, kStatusOk) << c.fixture << files["out.log"];
+    EXPECT_NE(files["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << c.fixture << files["out.sta"];
+    EXPECT_EQ(files["out.res"].find("PILE CAP DISPL DOES NOT CONVERGE"), std::string::npos) << c.fixture;
+    EXPECT_EQ(files["out.res"].find("NO CLOSURE ON LATERAL PILE ANALYSIS"), std::string::npos) << c.fixture;
+    // The reported state is that of the full load: the pile heads' global reactions (FX,
+    // FY, FZ after the six displacements) add up to the load at the cap.
+    const auto tops = steel_pipe_input::pile_tops(files["out.tab"]);
+    ASSERT_EQ(tops.size(), 4u) << c.fixture;
+    std::array<double, 3> sum{};
+    for (const auto& t : tops) {
+      ASSERT_GE(t.size(), 12u) << c.fixture;
+      for (std::size_t k = 0; k < 3; ++k) sum[k] += t[6 + k];
+    }
+    const double big = std::max({c.force[0], c.force[1], c.force[2]});
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(sum[k], c.force[k], 1e-4 * big) << c.fixture << " component " << k;
+  }
+}
+
+}  // namespace swing_guard_run_test
