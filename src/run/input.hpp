@@ -23,7 +23,9 @@ struct InputCursor {
 
 // Report an input error: a message naming the section header (the last "READING" line)
 // and the offending line goes to the runtime file, and the status becomes the
-// input-error status. The section reader then returns at once.
+// input-error status. The section reader then returns at once. A read of the file that
+// failed (err.read_failed) is reported instead as a file error naming the file, with the
+// file-error status.
 void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status);
 void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status);
 
@@ -48,6 +50,14 @@ bool length_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v,
 // An angle in degrees within [lo, hi].
 bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, double lo, double hi,
               const std::string& what, int& status);
+// A count of the records or values that follow it, where its section gives a negative
+// count no meaning (the sets of sections 5 and 6 and their points, the pile rows, the pile
+// properties and their sections, the soil layers with their points and values per point,
+// the p-y print requests, the user p-y curve sets, their curves and points): refused at
+// its own line, before the records it would count are read. The counts that a section
+// skips when 0 or less are not checked by it.
+bool count_not_negative(RunContext& ctx, const InputCursor& cur, std::size_t i, int n, const std::string& what,
+                        int& status);
 // A code that is one of lo to hi.
 bool code_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, int v, int lo, int hi, const std::string& what,
              int& status);
