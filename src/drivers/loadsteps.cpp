@@ -52,6 +52,21 @@ void smallest_step_warning(RunContext& ctx) {
   ctx.run.units.flush(fch::RUNTIMEFILE);
 }
 
+// The warning that ends the analysis at the step limit, below the full load: to the results
+// report for an ordinary analysis, always to the runtime file (as the smallest-step
+// warning).
+void step_limit_warning(RunContext& ctx) {
+  static const io::Format limit(
+      "(/,/,5X,'** WARNING **  ','THE LOAD STEPS END AT THEIR LIMIT OF',I6,' STEPS BELOW THE FULL LOAD',/)");
+  const bool results = ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0;
+  for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
+    if (ch == fch::RESULTSFILE && !results) continue;
+    io::write(ctx.run.units, ch, limit, kMaxLoadSteps);
+  }
+  ctx.run.units.flush(fch::RESULTSFILE);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+}
+
 // True when a step of size dt from the level `from` reaches a higher level: a step below
 // the resolution of the level would repeat the level for ever.
 bool raises(double from, double dt) { return from + dt > from; }
@@ -162,6 +177,13 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
       ls.clipped = ls.TCUR > 1.0 && ls.START - 1.0 < -tol14;
       if (ls.clipped) ls.TCUR = 1.0;
       ls.SSTOP = kStepsConverged;
+      if (ls.TCUR <= 1.0 && ls.step >= kMaxLoadSteps) {
+        // Another step is due and the limit is reached: the end on the level reached.
+        step_limit_warning(ctx);
+        ls.TCUR = kPastFullLoad;
+        ls.SSTOP = kStepsSmallest;
+        ls.clipped = false;
+      }
     } else {
       // Halved and retried from the last converged level. The step that was cut to end
       // on the full load is halved as it was run (START to 1.0), so that the retried level

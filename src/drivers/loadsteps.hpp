@@ -10,6 +10,14 @@
 // STEPMIN or STEPFIRST can reach) ends the analysis in the same way, so that the loop
 // always ends: every step raises the level or halves the step.
 //
+// An analysis runs at most kMaxLoadSteps steps (a retried step counts once: the step
+// number). One that has not reached the full load by then ends on the level it reached, as
+// after a failure on the smallest step, with a warning of its own: a first step below
+// 1 / kMaxLoadSteps of the load (or a step halved below it) cannot reach the full load,
+// and steps of 1e-300 of the load would otherwise run for ever. The halvings are bounded
+// too, as the step is never enlarged, so every analysis ends within kMaxLoadSteps steps and
+// a few thousand retries.
+//
 // Each model supplies what happens inside a step and what it keeps at a converged level
 // (StepModel); the values of the last solve that its endings report go into a Kept
 // record, so that after an end on the smallest step the reports belong to the level
@@ -29,7 +37,11 @@ namespace trelk::analysis {
 // How the load-step loop ended.
 inline constexpr int kStepsNotEntered = 0;  // the first step exceeded the whole load: no step made
 inline constexpr int kStepsConverged = 1;   // the last step converged (at the full load)
-inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size
+inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size, or the step limit was reached
+
+// The most load steps (step numbers) of one analysis: steps of 0.001 of the load (0.1 %)
+// reach the full load within it.
+inline constexpr int kMaxLoadSteps = 1000;
 
 struct LoadSteps {
   int SSTOP = kStepsNotEntered;  // how the loop ended (the constants above)

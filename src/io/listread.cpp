@@ -164,10 +164,21 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
     if (!u_.read_line(ch_, line)) {
       err.line = 0;
       err.text.clear();
-      err.what = next == 0 ? "end of file where a record was expected" : "end of file inside a record";
+      err.read_failed = u_.read_failed(ch_);
+      err.what = err.read_failed ? "the file cannot be read"
+                 : next == 0     ? "end of file where a record was expected"
+                                 : "end of file inside a record";
       return false;
     }
-    rec_lines_.emplace_back(u_.line_number(ch_), line);
+    // The record keeps the lines its values stand on and its last line: a line that holds
+    // none of its values (a blank line inside the record) is replaced by the next one, so
+    // that what the reader keeps does not grow with the lines it skips.
+    if (!rec_lines_.empty() && !(next > 0 && value_rec_line_[next - 1] == rec_lines_.size() - 1)) {
+      rec_lines_.back().first = u_.line_number(ch_);
+      rec_lines_.back().second = line;
+    } else {
+      rec_lines_.emplace_back(u_.line_number(ch_), line);
+    }
     std::size_t i = 0, n = line.size();
     while (next < want) {
       while (i < n && blank(line[i])) ++i;
@@ -243,7 +254,8 @@ bool ListReader::read_text(std::string& out, std::size_t width, ReadError& err) 
   if (!u_.read_line(ch_, line)) {
     err.line = 0;
     err.text.clear();
-    err.what = "end of file where a line of text was expected";
+    err.read_failed = u_.read_failed(ch_);
+    err.what = err.read_failed ? "the file cannot be read" : "end of file where a line of text was expected";
     out.assign(width, ' ');
     return false;
   }

@@ -6,7 +6,11 @@
 // yet read unchanged; r*value stands for r copies and r* or ",," for r null values (left
 // unchanged). Integers have no decimal point; reals may have a point and an E or D
 // exponent. A malformed value, a value of the wrong kind or the end of the file inside a
-// record is an error carrying the line number and text.
+// record is an error carrying the line number and text; a read that fails (an error of the
+// device) is an error of its own kind, never taken for the end of the file.
+//
+// What a record keeps for its messages is the lines its values stand on and its last line,
+// however many blank lines it runs over.
 //
 // Values left on the last line of a record, after the record's last value, are ignored; a
 // reader that sets a surplus handler hears of every such line (its number and the values
@@ -27,6 +31,7 @@ struct ReadError {
   long line = 0;          // line number of the offending line (0: end of file)
   std::string text;       // that line as read
   std::string what;       // short description
+  bool read_failed = false;  // the file could not be read (an error of the device, not its end)
 };
 
 // A target of a free-format read.

@@ -275,6 +275,11 @@ bool Units::read_line(int ch, std::string& line) {
     if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
+  // A read that failed within the line leaves it incomplete: no line (read_failed tells).
+  if (c == EOF && std::ferror(u.f) != 0) {
+    line.clear();
+    return false;
+  }
   if (!any) return false;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   ++u.line_no;

@@ -83,7 +83,8 @@ class Units {
   bool has_open_line(int ch) const;
   std::mutex& lock(int ch);                      // held by callers that build a line in pieces
 
-  // Formatted input: next line without its line end (CR stripped). False at end of file.
+  // Formatted input: next line without its line end (CR stripped). False at end of file, and
+  // when a read fails (read_failed then tells the two apart; a line cut by it is not given).
   bool read_line(int ch, std::string& line);
   long line_number(int ch) const;  // number of the line last read (1-based)
   // True when a read of the channel has failed (an error of the device, not the end of

@@ -34,7 +34,9 @@ struct InputCursor {
 
 // Report an input error: a message naming the section header (the last "READING" line)
 // and the offending line goes to the runtime file, and the status becomes the
-// input-error status. The section reader then returns at once.
+// input-error status. The section reader then returns at once. A read of the file that
+// failed (err.read_failed) is reported instead as a file error naming the file, with the
+// file-error status.
 void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status);
 void input_error(RunContext& ctx, const InputCursor& cur, const std::string& what, int& status);
 
@@ -64,6 +66,14 @@ bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, 
 // table of the section being read. The reading goes on.
 void value_warning(RunContext& ctx, const InputCursor& cur, std::size_t i, const std::string& what);
 
+// A count of the records or values that follow it, where its section gives a negative
+// count no meaning (the sets of sections 5 and 6 and their points, the pile rows, the pile
+// properties and their sections, the soil layers with their points and values per point,
+// the p-y print requests, the user p-y curve sets, their curves and points): refused at
+// its own line, before the records it would count are read. The counts that a section
+// skips when 0 or less are not checked by it.
+bool count_not_negative(RunContext& ctx, const InputCursor& cur, std::size_t i, int n, const std::string& what,
+                        int& status);
 // A code that is one of lo to hi.
 bool code_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, int v, int lo, int hi, const std::string& what,
              int& status);

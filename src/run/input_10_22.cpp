@@ -5,7 +5,9 @@
 //
 // Every count is checked against the extent of the table it fills before anything is
 // stored; a count beyond it ends the reading with the input-error status and a message
-// naming the section. A count of 0 or less reads nothing and is stored as 0.
+// naming the section. A count of 0 or less reads nothing and is stored as 0 where the
+// section says so; where it gives a negative count no meaning (sections 10 to 12), a
+// negative count is refused at its own line (count_not_negative).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,6 +81,7 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
   auto& si = edit_input(ctx).soilinput;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
+  if (!count_not_negative(ctx, cur, 0, n, "NUMBER OF SOIL LAYERS", status)) return;
   if (!count_ok(ctx, cur, status, 10, "NUMBER OF SOIL LAYERS", n, model::kInSoilLayers)) return;
   si.nlayers = n;
   ctx.run.numconst.nlayers = n;
@@ -103,6 +106,9 @@ void READSEC10(RunContext& ctx, InputCursor& cur, int& status) {
       return;
     int m = 0, v = 0;
     if (!read_rec(ctx, cur, status, {&m, &v})) return;
+    if (!count_not_negative(ctx, cur, 0, m, layer + "NUMBER OF PROPERTY POINTS", status) ||
+        !count_not_negative(ctx, cur, 1, v, layer + "NUMBER OF VALUES PER PROPERTY POINT", status))
+      return;
     if (!count_ok(ctx, cur, status, 10, "NUMBER OF PROPERTY POINTS OF A LAYER", m, model::kInSoilPoints)) return;
     if (!count_ok(ctx, cur, status, 10, "NUMBER OF VALUES PER PROPERTY POINT", v, model::kInSoilValues)) return;
     L.npts = m;
@@ -128,6 +134,7 @@ void READSEC11(RunContext& ctx, InputCursor& cur, int& status) {
   auto& pr = edit_input(ctx).pyrequests;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
+  if (!count_not_negative(ctx, cur, 0, n, "NUMBER OF P-Y PRINT REQUESTS", status)) return;
   if (!count_ok(ctx, cur, status, 11, "NUMBER OF P-Y PRINT REQUESTS", n, model::kInPyRequests)) return;
   pr.nreq = n;
   for (int i = 1; i <= n; ++i) {
@@ -153,6 +160,7 @@ void READSEC12(RunContext& ctx, InputCursor& cur, int& status) {
   auto& uc = edit_input(ctx).usercurves;
   int n = 0;
   if (!read_rec(ctx, cur, status, {&n})) return;
+  if (!count_not_negative(ctx, cur, 0, n, "NUMBER OF USER P-Y CURVE SETS", status)) return;
   if (!count_ok(ctx, cur, status, 12, "NUMBER OF USER P-Y CURVE SETS", n, model::kInPySets)) return;
   uc.nsets = n;
   uc.set.resize(n);
@@ -160,6 +168,8 @@ void READSEC12(RunContext& ctx, InputCursor& cur, int& status) {
     auto& S = uc.set(s);
     int d = 0;
     if (!read_rec(ctx, cur, status, {&S.number, &d})) return;
+    if (!count_not_negative(ctx, cur, 1, d, "USER P-Y SET " + std::to_string(s) + ": NUMBER OF CURVES", status))
+      return;
     if (!count_ok(ctx, cur, status, 12, "NUMBER OF CURVES OF A USER P-Y SET", d, model::kInPyCurves)) return;
     S.ncurves = d;
     S.curve.resize(d);
@@ -169,6 +179,11 @@ void READSEC12(RunContext& ctx, InputCursor& cur, int& status) {
       if (!length_ok(ctx, cur, 0, C.x, "USER P-Y SET " + std::to_string(s) + ": DISTANCE FROM ORIGIN", status)) return;
       int np = 0;
       if (!read_rec(ctx, cur, status, {&np})) return;
+      if (!count_not_negative(ctx, cur, 0, np,
+                              "USER P-Y SET " + std::to_string(s) + ": CURVE " + std::to_string(c) +
+                                  ": NUMBER OF POINTS",
+                              status))
+        return;
       if (!count_ok(ctx, cur, status, 12, "NUMBER OF POINTS OF A USER P-Y CURVE", np, model::kInPyPoints)) return;
       C.npts = np;
       if (!read_pairs(ctx, cur, status, np, C.y, C.p)) return;

@@ -5,7 +5,9 @@
 // Every count is checked against the extent of the table it fills before anything is
 // stored under it: a count above its extent ends the reading with the input-error status
 // and a message that names the section (the header read last) and the count. A count of
-// 0 or less reads nothing and is stored as 0.
+// 0 or less reads nothing and is stored as 0 where the section says so; where it gives a
+// negative count no meaning, a negative count is refused at its own line
+// (count_not_negative).
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -283,11 +285,14 @@ bool read_sets(RunContext& ctx, InputCursor& cur, model::Array<model::I32, 1>& n
                model::Array<double, 3>& pts, int& nsets, const std::string& kind, int& status) {
   int s = 0;
   if (!rd(ctx, cur, {&s}, status)) return false;
+  if (!count_not_negative(ctx, cur, 0, s, "NUMBER OF " + kind + " SETS", status)) return false;
   if (!count_ok(ctx, cur, s, InputLimits::kSets, "NUMBER OF " + kind + " SETS", status)) return false;
   nsets = s;
   for (int i = 1; i <= s; ++i) {
     int p = 0;
     if (!rd(ctx, cur, {&p}, status)) return false;
+    if (!count_not_negative(ctx, cur, 0, p, kind + " SET " + std::to_string(i) + ": NUMBER OF POINTS", status))
+      return false;
     if (!count_ok(ctx, cur, p, InputLimits::kSetPoints,
                   kind + " SET " + std::to_string(i) + ": NUMBER OF POINTS", status))
       return false;
@@ -524,6 +529,7 @@ void READSEC7(RunContext& ctx, InputCursor& cur, int& status) {
   const int limit = embedded ? InputLimits::kPileRows - 1 : InputLimits::kPileRows;
   int r = 0;
   if (!rd(ctx, cur, {&r}, status)) return;
+  if (!count_not_negative(ctx, cur, 0, r, "NUMBER OF PILE ROWS", status)) return;
   if (!count_ok(ctx, cur, r, limit,
                 embedded ? "NUMBER OF PILE ROWS (WITH AN EMBEDDED CAP)" : "NUMBER OF PILE ROWS", status))
     return;
@@ -583,6 +589,7 @@ void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
   model::Arrangeinput& ai = edit_input(ctx).arrangeinput;
   int t = 0;
   if (!rd(ctx, cur, {&t}, status)) return;
+  if (!count_not_negative(ctx, cur, 0, t, "NUMBER OF PILE PROPERTIES", status)) return;
   if (!count_ok(ctx, cur, t, InputLimits::kPileTypes, "NUMBER OF PILE PROPERTIES", status)) return;
   ai.ntypes = t;
   for (int i = 1; i <= t; ++i) {
@@ -590,6 +597,7 @@ void READSEC8(RunContext& ctx, InputCursor& cur, int& status) {
     const std::string lab = prop_label(i);
     int s = 0;
     if (!rd(ctx, cur, {&p.propno, &s}, status)) return;
+    if (!count_not_negative(ctx, cur, 1, s, lab + "NUMBER OF SECTIONS", status)) return;
     if (!count_ok(ctx, cur, s, InputLimits::kSections, lab + "NUMBER OF SECTIONS", status)) return;
     p.nsect = s;
     if (!rd(ctx, cur, {&p.ninc, &p.length, &p.kind}, status)) return;

@@ -292,6 +292,18 @@ void end_of_input_error(RunContext& ctx, const InputCursor& cur, const std::stri
 }  // namespace
 
 void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& err, int& status) {
+  // A read of the file that failed (an error of the device) is no fault of the input, and
+  // not its end: a file error naming the file.
+  if (err.read_failed) {
+    ctx.run.units.write_line(kRuntime, "");
+    ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx.run.units.write_line(kRuntime, "     THE INPUT DATA FILE CANNOT BE READ (A READ FAILED AFTER LINE " +
+                                           std::to_string(cur.in.line_number()) +
+                                           "): " + file_path(ctx, frec::INPUTDATA));
+    ctx.run.units.flush(kRuntime);
+    status = kStatusFileError;
+    return;
+  }
   if (err.line <= 0) {
     end_of_input_error(ctx, cur, err.what, 0, status);
     return;
@@ -343,6 +355,16 @@ bool angle_ok(RunContext& ctx, const InputCursor& cur, std::size_t i, double v, 
   value_error(ctx, cur, i,
               "SECTION " + std::to_string(cur.section) + ": " + what + " = " + msgnum(v) + " DEGREES IS OUTSIDE " +
                   msgnum(lo) + " TO " + msgnum(hi),
+              status);
+  return false;
+}
+
+bool count_not_negative(RunContext& ctx, const InputCursor& cur, std::size_t i, int n, const std::string& what,
+                        int& status) {
+  if (n >= 0) return true;
+  value_error(ctx, cur, i,
+              "SECTION " + std::to_string(cur.section) + ": " + what + " = " + std::to_string(n) +
+                  " IS NEGATIVE (A COUNT IS 0 OR MORE)",
               status);
   return false;
 }

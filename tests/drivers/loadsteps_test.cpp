@@ -226,6 +226,54 @@ TEST_F(LoadStepsTest, AStepBelowTheResolutionOfTheLevelEndsTheLoop) {
   EXPECT_NE(text(fch::RUNTIMEFILE).find("PILE CAP DISPL DOES NOT CONVERGE"), std::string::npos);
 }
 
+// A first step of 1e-300 of the load would need 1e300 steps: the loop ends at the step
+// limit, on the level it reached (1000 steps of 1e-300), with the warning of the limit, as
+// a partial result. (The old loop ran on; the guard in step_done stands in for Ctrl-C.)
+TEST_F(LoadStepsTest, ATinyFirstStepEndsAtTheStepLimitOnTheLevelReached) {
+  ctx->state.capctl.STEPFIRST = 1e-300;
+  ctx->state.capctl.STEPMIN = 1e-300;
+  m.done = [this](const LoadSteps&) { return m.steps.size() < 5 * an::kMaxLoadSteps; };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(m.steps.size(), static_cast<std::size_t>(an::kMaxLoadSteps));
+  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
+  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
+  EXPECT_GT(ls.TCUR, 1.0);
+  // 1000 steps of 1e-300: the level is their sum, and the values reported are its own.
+  EXPECT_NEAR(ls.START, 1e-297, 1e-309);
+  EXPECT_EQ(m.kept.reported(ls), ls.START);
+  EXPECT_FALSE(an::no_step_converged(ls));
+  const std::string warning = "** WARNING **  THE LOAD STEPS END AT THEIR LIMIT OF  1000 STEPS BELOW THE FULL LOAD";
+  EXPECT_NE(text(fch::RUNTIMEFILE).find(warning), std::string::npos);
+  EXPECT_NE(text(fch::RESULTSFILE).find(warning), std::string::npos);
+  EXPECT_EQ(text(fch::RUNTIMEFILE).find("DOES NOT CONVERGE"), std::string::npos);
+}
+
+// The limit counts step numbers: steps of 0.001 reach the full load in exactly 1000 (the
+// last one clipped to it) and end as usual; steps halved after failures down to below
+// 0.001 (a tiny STEPMIN) end at the limit too, below the full load.
+TEST_F(LoadStepsTest, TheStepLimitLeavesStepsOfATenthOfAPercentWhole) {
+  ctx->state.capctl.STEPFIRST = 0.001;
+  ctx->state.capctl.STEPMIN = 0.001;
+  ASSERT_TRUE(run());
+  EXPECT_EQ(ls.SSTOP, an::kStepsConverged);
+  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
+  EXPECT_EQ(ls.START, 1.0);
+  EXPECT_EQ(text(fch::RUNTIMEFILE), "");
+}
+
+TEST_F(LoadStepsTest, StepsHalvedBelowTheLimitsReachEndAtIt) {
+  ctx->state.capctl.STEPFIRST = 0.5;
+  ctx->state.capctl.STEPMIN = 1e-12;
+  // The first attempts fail until the step is below 1e-6; from then on every step converges.
+  m.end = [](const LoadSteps& s) { return s.DT > 1e-6 ? StepEnd::Failed : StepEnd::Converged; };
+  m.done = [this](const LoadSteps&) { return m.steps.size() < 5 * an::kMaxLoadSteps; };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
+  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
+  EXPECT_LT(ls.START, 1e-3);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("LIMIT OF  1000 STEPS"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Causes, SmallestStep,
     ::testing::Values(SmallestCase{1, 0, "NO CLOSURE ON LATERAL PILE ANALYSIS    ", true},

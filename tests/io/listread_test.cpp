@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -219,4 +221,74 @@ TEST(ListReader, EachValueKnowsItsLine) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(r.value_line(i), want[i]) << i;
   EXPECT_EQ(r.value_line_text(2), "3,");
   EXPECT_EQ(r.value_line_text(4), ",5 /");
+}
+
+namespace {
+
+long peak_rss_kib() {
+  struct rusage ru {};
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+}  // namespace
+
+// A record that runs over two million empty lines (2 MB of them): the reader keeps the
+// lines its values stand on and its last line, not every line it skipped, whose records
+// once took some 80 MB. The values still know their lines.
+TEST(ListReader, EmptyLinesInsideARecordCostNoMemory) {
+  constexpr long kEmpty = 2L * 1024 * 1024;
+  TempDir t;
+  Units u;
+  {
+    std::string text = "1\n";
+    text.append(static_cast<std::size_t>(kEmpty), '\n');
+    text += "2\n";
+    text.append(static_cast<std::size_t>(kEmpty), '\n');
+    text += "3 /\n";
+    ASSERT_NO_FATAL_FAILURE(open_on(t, u, text));
+  }
+  ListReader r(u, 15);
+  int a = 0, b = 0, c = 0, d = -1;
+  ReadError err;
+  const long before = peak_rss_kib();
+  ASSERT_TRUE(r.read({&a, &b, &c, &d}, err)) << err.what;
+  const long grown = peak_rss_kib() - before;
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 3);
+  EXPECT_EQ(d, -1);  // left by the slash
+  EXPECT_EQ(r.value_line(0), 1);
+  EXPECT_EQ(r.value_line(1), kEmpty + 2);
+  EXPECT_EQ(r.value_line(2), 2 * kEmpty + 3);
+  EXPECT_EQ(r.value_line(3), 2 * kEmpty + 3);
+  EXPECT_EQ(r.value_line_text(1), "2");
+  EXPECT_EQ(r.value_line_text(3), "3 /");
+  EXPECT_LT(grown, 16L * 1024) << "the reading grew the peak memory by " << grown << " KiB";
+}
+
+// A read that fails (an I/O error of the device: the unmapped start of the process's
+// memory file) is not the end of the file: the error says so, for records and for text.
+TEST(ListReader, ReadErrorIsNotTheEndOfTheFile) {
+  for (bool text : {false, true}) {
+    Units u;
+    if (u.open(15, "/proc/self/mem", Access::Read) != 0) GTEST_SKIP() << "no memory file here";
+    ListReader r(u, 15);
+    ReadError err;
+    int v = 0;
+    std::string line;
+    EXPECT_FALSE(text ? r.read_text(line, 80, err) : r.read({&v}, err));
+    EXPECT_TRUE(err.read_failed) << err.what;
+    EXPECT_EQ(err.what, "the file cannot be read");
+  }
+  // The end of a file that reads well is the end, as before.
+  TempDir t;
+  Units u;
+  ASSERT_NO_FATAL_FAILURE(open_on(t, u, "1\n"));
+  ListReader r(u, 15);
+  ReadError err;
+  int v = 0, w = 0;
+  EXPECT_FALSE(r.read({&v, &w}, err));
+  EXPECT_FALSE(err.read_failed);
+  EXPECT_EQ(err.what, "end of file inside a record");
 }

@@ -243,6 +243,51 @@ TEST(Section10To22, CountsBeyondTheirExtentsAreRefused) {
   }
 }
 
+// A negative count where sections 10 to 12 give it no meaning is refused at its own line:
+// a count of -9 values per soil point, read as 0, took the point lines for empty records and
+// ended the run only in the analysis, as analysis error 30. Where a section skips the
+// records of a count of 0 or less (the deflections of a print request, sections 13 to 22),
+// a negative count reads nothing, as 0 does.
+TEST(Section10To22, NegativeCountsRefusedAtTheirLine) {
+  struct Case {
+    int section;
+    std::string text;
+    int line;  // the line named (the header is not in the text: line 1 is the first record)
+    std::string shown, message;
+  };
+  const Case cases[] = {
+      {10, "-1\n", 1, "-1", "SECTION 10: NUMBER OF SOIL LAYERS = -1 IS NEGATIVE"},
+      {10, "1\n1 4\n0 10\n2 -9\n1 2 3 4 5 6 7 8 9\n1 2 3 4 5 6 7 8 9\n", 4, "2 -9",
+       "SECTION 10: LAYER 1: NUMBER OF VALUES PER PROPERTY POINT = -9 IS NEGATIVE"},
+      {10, "1\n1 4\n0 10\n-2\n9\n", 4, "-2", "SECTION 10: LAYER 1: NUMBER OF PROPERTY POINTS = -2 IS NEGATIVE"},
+      {11, "-2\n", 1, "-2", "SECTION 11: NUMBER OF P-Y PRINT REQUESTS = -2 IS NEGATIVE"},
+      {12, "-1\n", 1, "-1", "SECTION 12: NUMBER OF USER P-Y CURVE SETS = -1 IS NEGATIVE"},
+      {12, "1\n1 -3\n", 2, "1 -3", "SECTION 12: USER P-Y SET 1: NUMBER OF CURVES = -3 IS NEGATIVE"},
+      {12, "1\n1 1\n2.0\n-4\n", 4, "-4", "SECTION 12: USER P-Y SET 1: CURVE 1: NUMBER OF POINTS = -4 IS NEGATIVE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SectionRun r;
+    EXPECT_FALSE(r.read(c.text, {c.section}, false));
+    EXPECT_EQ(r.status, kStatusInputError);
+    const std::string rt = r.runtime();
+    EXPECT_NE(rt.find("     LINE " + std::to_string(c.line) + " OF THE INPUT DATA FILE:\n     " + c.shown + "\n"),
+              std::string::npos)
+        << rt;
+    EXPECT_NE(rt.find("     " + c.message + " (A COUNT IS 0 OR MORE)"), std::string::npos) << rt;
+  }
+  const Case skipped[] = {
+      {11, "1\n3 4.5\n-2\n", 0, "", ""}, {13, "-1\n", 0, "", ""},          {15, "-1\n", 0, "", ""},
+      {15, "1\n1 -2\n", 0, "", ""},      {17, "1\n1 -1\n", 0, "", ""},     {20, "1\n1 -5\n", 0, "", ""},
+      {21, "-3\n", 0, "", ""},            {22, "2 1 1\n-3\n-1\n", 0, "", ""},
+  };
+  for (const Case& c : skipped) {
+    SectionRun r;
+    EXPECT_TRUE(r.read(c.text, {c.section})) << c.section << ": " << c.text << r.runtime();
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 TEST(Section10To22, SoilMovementHoldsAtMost25Points) {
   SectionRun ok;
   ASSERT_TRUE(ok.read("25\n" + repeat("1.0 0.5 0.5\n", 24) + "2.0 0.7 0.3\n", {21}));

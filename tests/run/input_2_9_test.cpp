@@ -660,6 +660,74 @@ INSTANTIATE_TEST_SUITE_P(InputSections2to9, CountLimits, ::testing::ValuesIn(cou
 
 
 // ---------------------------------------------------------------------------------------
+// Negative counts. Where a section gives a negative count no meaning (the sets of sections
+// 5 and 6 and their points, the pile rows, the pile properties and their sections), it is
+// refused at its own line, before the records it would count are read: read as 0, the
+// reading went on and took the next records for what followed the count. Where the section
+// skips the records of a count of 0 or less (sections 2, 3, 4 and 9), a negative count
+// reads nothing, as 0 does.
+
+TEST(InputSections2to9, NegativeCountsRefusedAtTheirLine) {
+  struct Case {
+    int model, section;
+    std::string text;  // the section's records (the header, line 1, is added)
+    int line;          // the line named
+    std::string shown, message;
+  };
+  const Case cases[] = {
+      {3, 5, "-1\n1\n0.0 1.0\n", 2, "-1", "SECTION 5: NUMBER OF DISTRIBUTED-LOAD SETS = -1 IS NEGATIVE"},
+      {3, 5, "2\n0\n-2\n0.0 1.0\n", 4, "-2",
+       "SECTION 5: DISTRIBUTED-LOAD SET 2: NUMBER OF POINTS = -2 IS NEGATIVE"},
+      {3, 6, "1\n-5\n", 3, "-5", "SECTION 6: SOIL-MOVEMENT SET 1: NUMBER OF POINTS = -5 IS NEGATIVE"},
+      {3, 7, "-4\n", 2, "-4", "SECTION 7: NUMBER OF PILE ROWS = -4 IS NEGATIVE"},
+      {2, 7, "-1\n1 1 1 0 0 0 0\n", 2, "-1", "SECTION 7: NUMBER OF PILE ROWS = -1 IS NEGATIVE"},
+      {3, 8, "-2\n", 2, "-2", "SECTION 8: NUMBER OF PILE PROPERTIES = -2 IS NEGATIVE"},
+      // The count stands on the record's second line: that line is named.
+      {3, 8, "1\n1\n-3\n50 30.0 1\n", 4, "-3", "SECTION 8: PILE PROPERTY 1: NUMBER OF SECTIONS = -3 IS NEGATIVE"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    Bench b(k.model);
+    const std::string header = "HEADER OF SECTION " + std::to_string(k.section);
+    b.open_text(header + "\n" + k.text);
+    EXPECT_EQ(b.section(k.section), kStatusInputError);
+    const std::string rt = b.runtime();
+    EXPECT_NE(rt.find("     READING " + header), std::string::npos) << rt;
+    EXPECT_NE(rt.find("     LINE " + std::to_string(k.line) + " OF THE INPUT DATA FILE:\n     " + k.shown + "\n"),
+              std::string::npos)
+        << rt;
+    EXPECT_NE(rt.find("     " + k.message + " (A COUNT IS 0 OR MORE)"), std::string::npos) << rt;
+  }
+}
+
+TEST(InputSections2to9, NegativeCountsSkippedWhereTheSectionSaysSo) {
+  struct Case {
+    int section;
+    std::string text;
+  };
+  const Case cases[] = {
+      {2, "1 2 3 4 5 1\n-2\n"},                       // ignored blocks
+      {2, "1 2 3 4 5 1\n1\n-1\n"},                   // reals of an ignored block
+      {3, "-1 0 0 0 0\n"},                             // load cases
+      {3, "1 0 0 0 0\n" + case_text(-1, -2, -3, -4, -5)},  // the counted records of a case
+      {4, "-3 0 0 0 0\n"},                             // combinations
+      {4, "1 0 0 0 0\n" + comb_text(-1)},              // terms of a combination
+      {9, "-1\n"},                                     // cross sections
+      {9, "1\n" + nonlinear_text(-1, -1, -1) + zeros(16)},  // rebars, strands, steel values
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    Bench b(3);
+    b.open_text("HEADER\n" + k.text + "NEXT\n");
+    EXPECT_EQ(b.section(k.section), 0) << b.runtime();
+    std::string next;
+    io::ReadError err;
+    ASSERT_TRUE(b.reader->read_text(next, 80, err));
+    EXPECT_EQ(next.substr(0, 4), "NEXT") << "the section took too many or too few lines";
+  }
+}
+
+// ---------------------------------------------------------------------------------------
 // Records cut short and values of the wrong kind.
 
 struct BadCase {

@@ -379,6 +379,26 @@ TEST(ReadInput, MissingInputFileIsAnInputError) {
   EXPECT_NE(run.file(frec::RUNTIMEFILE).find("**** INPUT ERROR ****"), std::string::npos);
 }
 
+// A read of the input data file that fails (an I/O error: the unmapped start of the
+// process's memory file) ends the reading with the file-error status and a message naming
+// the file, not as an input error at "the end of the file".
+TEST(ReadInput, ReadErrorOfTheInputIsAFileErrorNamingIt) {
+  FrameRun run;
+  run.open_files(nullptr);
+  run.ctx->run.filenames.records(frec::INPUTDATA) = "/proc/self/mem";
+  if (run.ctx->run.units.open(fch::INPUTDATA, "/proc/self/mem", io::Access::Read) != 0)
+    GTEST_SKIP() << "no memory file here";
+  int status = 0;
+  READINPUT(*run.ctx, status);
+  EXPECT_EQ(status, kStatusFileError);
+  const std::string rt = run.file(frec::RUNTIMEFILE);
+  EXPECT_NE(rt.find("     **** FILE ERROR ****\n"
+                    "     THE INPUT DATA FILE CANNOT BE READ (A READ FAILED AFTER LINE 0): /proc/self/mem\n"),
+            std::string::npos)
+      << rt;
+  EXPECT_EQ(rt.find("INPUT ERROR"), std::string::npos) << rt;
+}
+
 TEST(ReadInput, CurveFileOpenedAfterTheControlRecordReplacingAnOldOne) {
   for (int form : {0, 1}) {
     SCOPED_TRACE(form);
