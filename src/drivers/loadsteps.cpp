@@ -137,12 +137,13 @@ struct PassEnd {
   PileWarnings reached;  // the pile failures of the level reached (none before a step converged)
   bool put_back = false;
   bool halved = false;
+  bool at_limit = false;  // ended at the step limit, not on the smallest step
 };
 
 // One pass of the load steps from the first step, the swing guard on or off. False when
 // the analysis ends at once (an abort, a refused step). An end on the smallest step sets
-// SSTOP and TCUR; its warning and the pile failures of the level reached are left to the
-// caller.
+// SSTOP and TCUR, and so does an end at the step limit; their warnings and the pile
+// failures of the level reached are left to the caller.
 bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, PassEnd& out) {
   const double tol14 = ctx.run.numconst.tol14;
   out = PassEnd{};
@@ -179,7 +180,7 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
       ls.SSTOP = kStepsConverged;
       if (ls.TCUR <= 1.0 && ls.step >= kMaxLoadSteps) {
         // Another step is due and the limit is reached: the end on the level reached.
-        step_limit_warning(ctx);
+        out.at_limit = true;
         ls.TCUR = kPastFullLoad;
         ls.SSTOP = kStepsSmallest;
         ls.clipped = false;
@@ -226,7 +227,11 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
     }
   }
   if (ls.SSTOP != kStepsSmallest) return true;
-  smallest_step_warning(ctx);
+  if (end.at_limit) {
+    step_limit_warning(ctx);
+  } else {
+    smallest_step_warning(ctx);
+  }
   return !end.put_back || put_back_pile_warnings(ctx, end.reached, status);
 }
 
