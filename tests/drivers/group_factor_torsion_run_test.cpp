@@ -123,8 +123,8 @@ class GroupFactorTwist : public RunFolder {
 // With a lateral load of 5 kN the cap comes to the same movement whatever the first load
 // step. Each run stops once a step's increment is within the cap tolerance (1e-5) of the
 // step's movement, so two runs agree to within about 1e-5 of the cap's translation
-// (1.1e-3 m) and of its twist; the runs differed in the sign of the lateral
-// translation (2e-5 to 1.2e-4 m).
+// (1.1e-3 m) and of its twist; with the senses the iteration's path left in force the
+// runs differed in the sign of the lateral translation (some 2e-5 to 8e-5 m).
 TEST_F(GroupFactorTwist, CapMovementDoesNotDependOnTheLoadSteps) {
   const Result ref = run(5.0, 1.0, "first1");
   ASSERT_EQ(ref.cap.size(), 6u);
