@@ -23,6 +23,27 @@ void recompute(RunContext& ctx, double sY, double sZ) {
 
 double sense(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
+// The treatment of a repeated analysis, fixed for all its iterations: each direction the
+// factors of its sense (+1, -1) or, without a leading row (0), the mean of both senses';
+// the Y pair kept as pair 0.
+void fixed_treatment(RunContext& ctx, const double treat[2]) {
+  if (treat[0] == 0.0) {
+    soil::group_factors_mean(ctx, false);
+  } else {
+    soil::GRPPMULT1(ctx, treat[0]);
+  }
+  if (treat[1] == 0.0) {
+    soil::group_factors_mean(ctx, true);
+  } else {
+    soil::GRPPMULT2(ctx, treat[1]);
+  }
+  auto& A = ctx.run.arrays;
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
+    A.PFACTP0(p) = A.PFACTP1(p);
+    A.PFACTY0(p) = A.PFACTY1(p);
+  }
+}
+
 // The senses of the two lateral directions for option 1. A direction takes the sense of
 // the cap's movement along it where the movement is more than the floor; below it (a
 // movement at round-off level, as under a torsion moment) it keeps the sense it had, at the
@@ -58,12 +79,16 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   const int opt = nc.grpopt;
   if (opt <= 0) return;
 
-  if (opt == 1) {
+  auto& g = ctx.state.grpsense;
+  if (opt == 1 && g.fixed) {
+    fixed_treatment(ctx, g.treat);
+  } else if (opt == 1) {
     // The floor: the cap tolerance (relative) times the size of the cap's translation.
     const double floor = ctx.state.capctl.CAPTOL * std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     double s[2];
-    decide_senses(ctx.state.grpsense, u, load, iter, floor, s);
+    decide_senses(g, u, load, iter, floor, s);
     recompute(ctx, s[0], s[1]);
+    if (!g.hold) g.late = false;
   }
   if (opt == 3) recompute(ctx, sense(nc.grpfac1), sense(nc.grpfac2));
 
@@ -89,7 +114,10 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   // nothing of the direction, so both directions weigh alike.
   if (iter > 20 && toronly == 1) {
     if (opt == 1) {
-      recompute(ctx, 1.0, 1.0);
+      if (!g.fixed) {
+        recompute(ctx, 1.0, 1.0);
+        if (!g.hold) g.late = true;
+      }
       cY = cZ = 1.0;
     } else if (opt == 2) {
       cY = cZ = 1.0;

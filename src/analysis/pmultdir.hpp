@@ -18,6 +18,10 @@
 // displacement counts as positive. A pure torsion load after iteration 20 mixes at 45
 // degrees (options 1 and 2; option 1 recomputes for the positive senses first).
 //
+// Option 1 in a repeated analysis (grpsense.fixed, drivers/grpsenses.hpp) takes the
+// treatment fixed for it in place of the senses of the movement: per direction a sense, or
+// no leading row (every pile the mean of its factors for the two senses).
+//
 // The cap iteration calls it at the start of every iteration, and the group tangent
 // NUMSTIFF before each of its group-force evaluations. It runs on the calling thread,
 // between the parallel pile loops, never inside one.

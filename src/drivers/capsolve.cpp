@@ -29,6 +29,7 @@
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "drivers/capsolve_end.hpp"
+#include "drivers/grpsenses.hpp"
 #include "drivers/loadsteps.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
@@ -458,6 +459,7 @@ class SpatialSteps final : public StepModel {
   bool swing_halved() const override { return w_.swing.halved(); }
 
   void keep_converged() override {
+    ctx_.state.grpsense.keep();
     for (std::size_t k = 0; k < 6; ++k) st_.Uconv[k] += st_.dUstep[k];
     st_.u = st_.Uconv;
     for (std::size_t k = 0; k < 12; ++k) st_.X0[k] += st_.dXstep[k];
@@ -558,7 +560,9 @@ void CAPSOLVE(RunContext& ctx, int& kind, int& /*index*/, int& status, std::span
               std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
               std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
   CapLoopState st;
-  if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, pile_group())) return;
+  const CapGroup group = pile_group();
+  if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group)) return;
+  if (!settle_group_senses(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group)) return;
   capsolve_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
 }
 

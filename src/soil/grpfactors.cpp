@@ -247,6 +247,23 @@ void GRPPMULT1(RunContext& ctx, const double& sign) { grppmult(ctx, sign, false)
 
 void GRPPMULT2(RunContext& ctx, const double& sign) { grppmult(ctx, sign, true); }
 
+void group_factors_mean(RunContext& ctx, bool alongz) {
+  // Both senses through the store of each sense, then their mean in place of the last.
+  grppmult(ctx, -1.0, alongz);
+  grppmult(ctx, 1.0, alongz);
+  auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
+  if (n < 1) return;
+  const auto& dir = ctx.state.grpcache.dir[alongz ? 1 : 0];
+  const auto& plus = dir.fac[0];
+  const auto& minus = dir.fac[1];
+  auto& P = alongz ? A.PFACTP2 : A.PFACTP1;
+  for (int i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    P(i) = 0.5 * (plus[k] + minus[k]);
+  }
+}
+
 void GRPROWCHECK(RunContext& ctx, int& status) {
   if (ctx.run.anlctl.group_factor_ctl() != 1 || ctx.run.anlctl.model_ctl() != 2) return;
   const int n = std::clamp(ctx.run.numconst.nrow2d, 0, model::kMaxPiles);

@@ -40,6 +40,11 @@ using model::GrpFactorCache;
 void GRPPMULT1(RunContext& ctx, const double& sign);
 void GRPPMULT2(RunContext& ctx, const double& sign);
 
+// The factors of a direction without a leading row: every pile takes the mean of its
+// factors for the two senses, into the pair GRPPMULT1 (alongz false) or GRPPMULT2 (alongz
+// true) writes; the y-multipliers are 1.
+void group_factors_mean(RunContext& ctx, bool alongz);
+
 // The pair factor of segment a against segment b: u and o are the offsets of a from b
 // along and across the load, in diameters.
 double GRPPAIR(double u, double o, double sign);

@@ -200,6 +200,31 @@ TEST_F(PMultDir, Option1KeepsTheSenseOfARoundOffMovementAndReversesOncePerStep) 
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
 }
 
+// Option 1 with a treatment fixed for a repeated analysis: the movement's sense is not
+// read. Without a leading row along Y both piles 3 diameters apart in line take the mean of
+// the leading factor 0.70 x 3^0.26 and the trailing one 0.48 x 3^0.38 (the same for both);
+// a fixed sense takes that sense's factors whatever the movement.
+TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
+  two_in_line();
+  ctx.run.numconst.grpopt = 1;
+  const auto minus = y_factors(-1.0);
+  auto& g = ctx.state.grpsense;
+  g.fixed = true;
+  g.treat[0] = 0.0;
+  g.treat[1] = 1.0;
+  const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
+  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
+  for (int p = 1; p <= 2; ++p) {
+    EXPECT_NEAR(ctx.run.arrays.PFACTP0(p), mean, 1e-6) << p;
+    EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
+  }
+  EXPECT_EQ(ctx.run.arrays.PFACTP0(1), ctx.run.arrays.PFACTP0(2));
+  g.treat[0] = -1.0;
+  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
+  g.fixed = false;
+}
+
 // A pure torsion load from iteration 21: option 1 recomputes for the positive senses and
 // mixes both directions alike.
 TEST_F(PMultDir, Option1TorsionLateTakesThePositiveSenseAt45Degrees) {

@@ -1,0 +1,166 @@
+// The check of group-factor option 1's senses after the load-step loop, on a scripted
+// group whose lateral movement along Y is set by the senses in force: linear springs about
+// an offset of 0.01 along Y that the senses choose. The load has no lateral part and the
+// cap does not twist, so every pile head moves with the cap's translation.
+#include "drivers/grpsenses.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "drivers/capsolve.hpp"
+#include "model/channels.hpp"
+#include "run/inputedit.hpp"
+
+namespace {
+
+using trelk::RunContext;
+using trelk::analysis::CapGroup;
+using trelk::analysis::CapLoopState;
+using trelk::analysis::CapMat;
+using trelk::analysis::CapVec;
+using trelk::analysis::CapVecIn;
+namespace fch = trelk::model::fch;
+namespace frec = trelk::model::frec;
+namespace tu = trelk::testutil;
+
+constexpr std::array<double, 6> kSpring{1e5, 2e5, 3e5, 1e8, 2e8, 3e8};
+constexpr double kOffset = 0.01;
+
+class GroupSenses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = tu::make_temp_dir("grpsenses");
+    ASSERT_FALSE(dir_.empty());
+    ctx.run.workdir = dir_;
+    ctx.run.filenames.records(frec::WARNSCRATCH) = "warn.scr";
+    ctx.run.filenames.records(frec::PROGRESSFILE) = "progress.txt";
+    ctx.run.filenames.records(frec::STOPFILE) = "stop.txt";
+    ASSERT_TRUE(tu::open_channels(ctx, dir_, {fch::RUNTIMEFILE, fch::RESULTSFILE, fch::SUMMARYFILE, fch::ITERTRACE},
+                                  ".out"));
+    auto& c = ctx.state.capctl;
+    c.CAPTOL = 1e-6;
+    c.STEPFIRST = 1.0;
+    c.STEPMIN = 0.01;
+    c.CAPITMAX = 50;
+    ctx.state.casecount.caseno = 1;
+    edit_input(ctx).runcount.ncases = 1;
+    ctx.state.stepctl.PTCOUNT = 1;
+    ctx.state.stepctl.PTINDEX = 1;
+    ctx.run.numconst.grpopt = 1;
+    ctx.run.numconst.npiles = 0;  // no pile factors to recompute: the script reads the senses
+
+    group.force = [this](RunContext& c, CapVec F, CapVecIn u, int&) {
+      ++calls;
+      const auto& g = c.state.grpsense;
+      const double y = offset(g.fixed ? g.treat[0] : g.sense[0], g.fixed);
+      for (std::size_t k = 0; k < 6; ++k) F[k] = -kSpring[k] * (u[k] - (k == 1 ? y : 0.0));
+    };
+    group.tangent = [](RunContext&, CapMat K, CapVecIn, CapVecIn, int, int, int&) {
+      for (double& x : K) x = 0.0;
+      for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
+    };
+  }
+  void TearDown() override {
+    ctx.run.units.close_all();
+    tu::remove_dir(dir_);
+  }
+
+  std::string text(int ch) {
+    ctx.run.units.flush(ch);
+    return tu::read_file(tu::channel_path(dir_, ch, ".out"));
+  }
+
+  bool run() {
+    if (!trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group)) return false;
+    return trelk::analysis::settle_group_senses(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group);
+  }
+
+  static std::size_t count(const std::string& s, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  // The cap's offset along Y for a sense (fixed: a repeated analysis' treatment, 0 none).
+  std::function<double(double, bool)> offset;
+  RunContext ctx;
+  CapLoopState st;
+  CapGroup group;
+  int status = 0, calls = 0;
+  std::array<double, 6> load{2e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  std::array<double, 6> ptload{}, ptdisp{};
+  std::array<double, 3> ptcoord{};
+  std::array<int, 6> flags{1, 1, 1, 1, 1, 1};
+
+ private:
+  std::string dir_;
+};
+
+// Senses that agree with the movement: the analysis stands as it ran, nothing is repeated.
+TEST_F(GroupSenses, AgreeingSensesLeaveTheAnalysisAsItRan) {
+  offset = [](double, bool) { return kOffset; };
+  ASSERT_TRUE(run());
+  const int once = calls;
+  EXPECT_EQ(st.SSTOP, 1);
+  EXPECT_NEAR(st.u[1], kOffset, 1e-9);
+  EXPECT_EQ(ctx.state.grpsense.sense[0], 1.0);
+  EXPECT_EQ(text(fch::RUNTIMEFILE).find("GROUP FACTORS"), std::string::npos);
+  EXPECT_EQ(calls, once);
+  EXPECT_FALSE(ctx.state.grpsense.fixed);
+}
+
+// Each sense moves the cap against itself, and without a leading row the cap moves along
+// +Y with every head, which names a leading row after all; its sense moves the cap back:
+// no state agrees with its own treatment. The analysis is repeated twice (no leading row,
+// then the positive sense along Y), then reported as one without a converged level, with
+// the warning in the runtime log, the results and the summary.
+TEST_F(GroupSenses, NoConsistentStateIsNotReportedAsCompleted) {
+  offset = [](double s, bool fixed) { return fixed && s == 0.0 ? kOffset : -kOffset * s; };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(trelk::analysis::no_step_converged(st));
+  const std::string rt = text(fch::RUNTIMEFILE);
+  EXPECT_EQ(count(rt, "GROUP FACTORS (OPTION 1): THE SENSES IN FORCE DISAGREE WITH THE CAP MOVEMENT"), 1u) << rt;
+  EXPECT_NE(rt.find("GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: NO LEADING ROW, ALONG Z: NO "
+                    "LEADING ROW"),
+            std::string::npos)
+      << rt;
+  EXPECT_NE(rt.find("GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: POSITIVE SENSE, ALONG Z: NO "
+                    "LEADING ROW"),
+            std::string::npos)
+      << rt;
+  const std::string warning =
+      "     ** WARNING **  GROUP FACTORS (OPTION 1): NO CAP MOVEMENT AGREES WITH THE SENSES OF ITS FACTORS";
+  EXPECT_EQ(count(rt, warning), 1u) << rt;
+  EXPECT_EQ(count(text(fch::RESULTSFILE), warning), 1u);
+  EXPECT_EQ(count(text(fch::SUMMARYFILE), warning), 1u);
+  EXPECT_EQ(rt.find("** NOTE **"), std::string::npos);
+  EXPECT_FALSE(ctx.state.grpsense.fixed);
+  // The repeated analyses start from the entry values of the load.
+  EXPECT_EQ(load[0], 2e4);
+}
+
+// Without a leading row the cap does not move sideways: the repeated analysis agrees with
+// its treatment, and the runtime log names the directions once.
+TEST_F(GroupSenses, NoLeadingRowWhereTheCapDoesNotMoveAcross) {
+  offset = [](double s, bool fixed) { return fixed && s == 0.0 ? 0.0 : -kOffset * s; };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(st.SSTOP, 1);
+  EXPECT_NEAR(st.u[0], 2e4 / kSpring[0], 1e-9);
+  EXPECT_NEAR(st.u[1], 0.0, 1e-12);
+  const std::string rt = text(fch::RUNTIMEFILE);
+  EXPECT_EQ(count(rt, "FIXED FOR A REPEATED ANALYSIS"), 1u) << rt;
+  EXPECT_EQ(count(rt, "** NOTE **  GROUP FACTORS (OPTION 1): NO LEADING ROW ALONG Y AND Z\n"
+                      "                 EACH PILE TAKES THE MEAN OF ITS FACTORS FOR THE TWO SENSES"),
+            1u)
+      << rt;
+  EXPECT_EQ(rt.find("WARNING"), std::string::npos);
+}
+
+}  // namespace
