@@ -14,13 +14,17 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -107,7 +111,9 @@ void usage(std::FILE* out) {
                "file NAME.sta) and the report files written are printed.\n"
                "\n"
                "One run at a time in a run folder: trelk and the engine lock the file\n"
-               "trelk.lock there, and a second run on a busy folder changes nothing.\n"
+               "trelk.lock there (every user who may run in the folder can take it), and\n"
+               "a second run on a busy folder, or one that may not replace a file of an\n"
+               "earlier run, changes nothing.\n"
                "\n"
                "options:\n"
                "  -d DIR   use DIR as the run folder (also -dDIR)\n"
@@ -321,7 +327,9 @@ bool error_heading(const std::string& line) {
 // ("**** INPUT ERROR ****", "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the
 // end message, or else the message that stands right above the end message (an analysis
 // error's warning, such as a depth beyond the extent of an input curve): its heading and
-// the lines under it, with no empty line between them and the end message.
+// the lines under it, with no empty line between them and the end message; or a line
+// "ERROR!!! ..." (a cross section without torsional rigidity) standing above the end
+// message, with empty lines only between them.
 std::vector<std::string> error_message(const fs::path& log) {
   const std::vector<std::string> lines = split_lines(read_all(log));
   std::size_t end = lines.size();
@@ -342,7 +350,7 @@ std::vector<std::string> error_message(const fs::path& log) {
   if (from == end) {
     for (std::size_t i = end; i-- > 0;) {
       if (trim(lines[i]).empty()) break;
-      if (message_heading(lines[i])) {
+      if (message_heading(lines[i]) || trim(lines[i]).rfind("ERROR!!!", 0) == 0) {
         from = i;
         break;
       }
@@ -515,41 +523,85 @@ Analyses analyses(const fs::path& status_file, const fs::path& log) {
   return out;
 }
 
-// The lock of the run folder (the file trelk.lock there): a POSIX record lock, which the
-// engine takes too. trelk takes it before it changes anything in the folder; the engine,
-// called from this process, shares it; another process that holds it is a run going on
-// there, and this one stops with a message. The system drops the lock with the process,
-// so a killed run never blocks the next. False (with the message said) when the folder
-// is busy; a folder where no lock can be made (read-only) is left to the steps below.
-bool lock_folder(const fs::path& folder, int& fd) {
-  const fs::path path = folder / "trelk.lock";
-  fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_SETLK, &fl) == 0) return true;
-  if (errno != EACCES && errno != EAGAIN) return true;  // a file system without locks
-  struct flock who {};
-  who.l_type = F_WRLCK;
-  who.l_whence = SEEK_SET;
-  std::string by;
-  if (::fcntl(fd, F_GETLK, &who) == 0 && who.l_type != F_UNLCK) by = " (process " + std::to_string(who.l_pid) + ")";
-  std::fprintf(stderr,
-               "trelk: the run folder %s is in use by another run%s; nothing in it was changed. Wait until that run "
-               "has ended, or choose another run folder with -d\n",
-               visible(folder.string()).c_str(), by.c_str());
-  ::close(fd);
-  fd = -1;
-  return false;
+// The lock of the run folder (the file trelk.lock there): an exclusive flock, which the
+// engine takes too. It belongs to the open file, so trelk holds it from before it changes
+// anything in the folder until it has printed its listing, and names the descriptor to
+// the engine (TRELK_LOCK_FD), which then runs under it. The file is made with the
+// permissions of the run's other files and opened for reading where it may not be
+// written: every user who may run in the folder can take the lock. The system drops the
+// lock with the process, so a killed run never blocks the next.
+enum class Lock { Held, Busy, Refused, Unlocked };
+
+int open_lock_file(const fs::path& path) {
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int first = errno;
+    fd = ::open(path.c_str(), O_RDONLY | kFlags);
+    if (fd < 0 && errno == ENOENT) errno = first;
+  }
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
 }
 
-void relock(int fd) {
-  if (fd < 0) return;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  ::fcntl(fd, F_SETLK, &fl);  // best effort: the run is over
+// The process that holds a flock on the file of fd, from the system's table of locks; 0
+// when it cannot be told.
+long flock_holder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return 0;
+  char id[64];
+  std::snprintf(id, sizeof id, "%02x:%02x:%ju", major(st.st_dev), minor(st.st_dev), static_cast<std::uintmax_t>(st.st_ino));
+  std::ifstream in("/proc/locks");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string n, kind, adv, mode, pid, dev;
+    if (!(w >> n >> kind) || kind != "FLOCK") continue;  // "->" marks a waiter
+    if (!(w >> adv >> mode >> pid >> dev) || dev != id) continue;
+    char* end = nullptr;
+    const long v = std::strtol(pid.c_str(), &end, 10);
+    if (*end == '\0' && v > 0) return v;
+  }
+  return 0;
+}
+
+Lock lock_folder(const fs::path& folder, int& fd, std::string& why) {
+  const fs::path path = folder / "trelk.lock";
+  fd = open_lock_file(path);
+  if (fd < 0) {
+    why = errno == EINVAL ? std::string("it is not a regular file") : std::string(std::strerror(errno));
+    return Lock::Refused;
+  }
+  int r = 0;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  const int err = r == 0 ? 0 : errno;
+  long holder = 0;
+  if (err == 0) {
+    // A process that holds the record lock (fcntl) that hosts took before holds the folder too.
+    struct flock who {};
+    who.l_type = F_WRLCK;
+    who.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &who) != 0 || who.l_type == F_UNLCK) return Lock::Held;
+    holder = who.l_pid;
+  } else if (err == EWOULDBLOCK) {
+    holder = flock_holder(fd);
+  }
+  ::close(fd);
+  fd = -1;
+  if (err == 0 || err == EWOULDBLOCK) {
+    why = holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string();
+    return Lock::Busy;
+  }
+  why = std::strerror(err);
+  return err == ENOLCK || err == EOPNOTSUPP ? Lock::Unlocked : Lock::Refused;
 }
 
 struct Run {
@@ -575,12 +627,23 @@ bool input_record(const Run& r, std::string& name) {
   return !ec && !name.empty() && name.size() <= kNameLength;
 }
 
-bool bad_name(const std::string& s) {
-  return s.empty() || s.find('\n') != std::string::npos || s.find('\r') != std::string::npos ||
-         s.back() == ' ' || s.size() > kNameLength;
+// Why a name cannot stand in Names.dat (a record per line, trailing blanks dropped, at
+// most kNameLength characters); empty when it can.
+std::string name_fault(const std::string& s) {
+  if (s.empty()) return "a name may not be empty";
+  if (s.find('\n') != std::string::npos || s.find('\r') != std::string::npos) return "a name may not hold a line end";
+  if (s.back() == ' ') return "a name may not end with a blank";
+  if (s.size() > kNameLength) return "at most " + std::to_string(kNameLength) + " characters";
+  return std::string();
 }
 
-// Why the engine gave the file-error status, when the host can tell.
+bool may_write(const fs::path& p) { return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0; }
+
+// Why the engine gave the file-error status without a word in the runtime log, when the
+// host can tell: an output named like the input; else the first file of the engine's
+// opening order that is missing, is a folder or may not be written (the opening stops
+// there, before the runtime log when it comes first); else a write that failed, the
+// file system full.
 std::string file_error_reason(const Run& r) {
   for (const FileKind& k : kKinds) {
     if (k.record == 18 || k.record == 27) continue;  // only read
@@ -589,7 +652,30 @@ std::string file_error_reason(const Run& r) {
              ") of its run folder; rename it or choose another run folder with -d";
     }
   }
-  return "a file of the run could not be opened, read or written (see " + r.file_of(10).string() + " if it exists)";
+  if (::access(r.input.c_str(), R_OK) != 0) {
+    return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
+  }
+  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 22, 23, 25, 26}) {
+    const fs::path f = r.file_of(record);
+    const char* what = "";
+    for (const FileKind& k : kKinds)
+      if (k.record == record) what = k.what;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(f, ec);
+    if (fs::is_directory(st)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
+    if (!fs::exists(st)) {
+      const std::string why = may_write(r.folder) ? std::string("it could not be created") : std::strerror(errno);
+      return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + why;
+    }
+    if (!may_write(f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
+  }
+  const fs::path log = r.file_of(10);
+  struct statvfs vfs {};
+  if (::statvfs(r.folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0) {
+    return "the runtime log " + log.string() + " and the other files of the run could not be written: " +
+           std::strerror(ENOSPC);
+  }
+  return "a write to a file of the run failed: the runtime log " + log.string() + " holds no end message";
 }
 
 // The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combK with
@@ -711,6 +797,9 @@ int main(int argc, char** argv) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
+  // A console that goes away (a pipe into `head`) must not end the run: writes to it then
+  // fail, and trelk stops writing to it, lets the run end whole and exits with its status.
+  signal(SIGPIPE, SIG_IGN);
 
   // The input must be a regular file (or a link to one): a folder, a FIFO, a device or a
   // socket is refused at once, before anything waits on it.
@@ -737,6 +826,29 @@ int main(int argc, char** argv) {
   if (run.stem.empty()) run.stem = run.input.filename().string();
   run.folder = dir_opt.empty() ? in_dir / (has_ext ? run.stem : run.stem + ".run") : fs::path(dir_opt);
 
+  // Names.dat: version, three reserved records, the input and the 23 derived names; made
+  // before anything else, so that a name that cannot stand there leaves nothing behind.
+  std::string input_name;
+  if (!input_record(run, input_name)) {
+    std::fprintf(stderr, "trelk: the input's path cannot be named in Names.dat (at most %zu characters)\n",
+                 kNameLength);
+    return kExitCantCreate;
+  }
+  if (const std::string fault = name_fault(input_name); !fault.empty()) {
+    std::fprintf(stderr, "trelk: the input's path %s cannot be named in Names.dat: %s\n", visible(input_name).c_str(),
+                 fault.c_str());
+    return kExitCantCreate;
+  }
+  std::string names = std::string(kVersion) + "\n\n\n\n" + input_name + "\n";
+  for (const FileKind& k : kKinds) {
+    const std::string n = run.stem + k.ext;
+    if (const std::string fault = name_fault(n); !fault.empty()) {
+      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat: %s\n", visible(n).c_str(), fault.c_str());
+      return kExitCantCreate;
+    }
+    names += n + "\n";
+  }
+
   if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
     std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
@@ -750,46 +862,136 @@ int main(int argc, char** argv) {
     return kExitCantCreate;
   }
 
-  // Names.dat: version, three reserved records, the input and the 23 derived names.
-  std::string input_name;
-  if (!input_record(run, input_name) || bad_name(input_name)) {
-    std::fprintf(stderr, "trelk: the input's path cannot be named in Names.dat (at most %zu characters)\n",
-                 kNameLength);
-    return kExitCantCreate;
-  }
-  std::string names = std::string(kVersion) + "\n\n\n\n" + input_name + "\n";
-  for (const FileKind& k : kKinds) {
-    const std::string n = run.stem + k.ext;
-    if (bad_name(n)) {
-      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat\n", visible(n).c_str());
-      return kExitCantCreate;
-    }
-    names += n + "\n";
-  }
-
   // One run at a time in the folder: the lock is taken before anything in it changes, and
-  // a run going on there (another trelk, or another host's engine) is left alone.
+  // a run going on there (another trelk, or another host's engine) is left alone. It is
+  // held to the end of the listing; the engine runs under it.
   int lock_fd = -1;
-  if (!lock_folder(run.folder, lock_fd)) return kExitCantCreate;
-
-  // Outputs of an earlier run in this folder go, so that what is listed at the end is
-  // this run's (never the input itself, whatever its name).
-  for (const FileKind& k : kKinds) {
-    if (k.record == 27) continue;
-    const fs::path f = run.file(k);
-    if (fs::is_regular_file(f, ec) && !same_file(f, run.input)) fs::remove(f, ec);
+  std::string lock_why;
+  switch (lock_folder(run.folder, lock_fd, lock_why)) {
+    case Lock::Busy:
+      std::fprintf(stderr,
+                   "trelk: the run folder %s is in use by another run%s; nothing in it was changed. Wait until that "
+                   "run has ended, or choose another run folder with -d\n",
+                   visible(run.folder.string()).c_str(), lock_why.c_str());
+      return kExitCantCreate;
+    case Lock::Refused:
+      std::fprintf(stderr,
+                   "trelk: the lock of the run folder %s cannot be taken (%s: %s), so another run could not be kept "
+                   "out; nothing in it was changed\n",
+                   visible(run.folder.string()).c_str(), visible((run.folder / "trelk.lock").string()).c_str(),
+                   lock_why.c_str());
+      return kExitCantCreate;
+    case Lock::Unlocked:
+      std::fprintf(stderr,
+                   "trelk: the file system of the run folder %s has no locks (%s): the run goes on unlocked, and "
+                   "nothing keeps another run out of the folder meanwhile\n",
+                   visible(run.folder.string()).c_str(), lock_why.c_str());
+      break;
+    case Lock::Held:
+      ::setenv("TRELK_LOCK_FD", std::to_string(lock_fd).c_str(), 1);
+      break;
   }
-  // The moment-curvature data beside the input, when there is some.
+
+  // The files of an earlier run are replaced: an output is removed (what is listed at the
+  // end is then this run's), or emptied where it may be written but not removed; the stop
+  // file and Names.dat are written where they may be, else replaced. A symbolic link under
+  // a name of the run is removed, whatever it points at, so that nothing is written outside
+  // the folder (a link under the moment-curvature name stays when it leads to data and
+  // nothing is copied over it). Every change is checked before the first is made: a file
+  // that can be neither replaced nor written refuses the run with the folder as found.
   const fs::path mcv_src = in_dir / (run.stem + ".mcv");
   const fs::path mcv_dst = run.file_of(27);
-  if (fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst)) {
-    fs::copy_file(mcv_src, mcv_dst, fs::copy_options::overwrite_existing, ec);
-  }
+  const bool copy_mcv = fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst);
   const fs::path stop_file = run.file_of(18);
   const fs::path progress_file = run.file_of(13);
-  if (!write_all(stop_file, "0\n") || !write_all(run.folder / "Names.dat", names)) {
-    std::fprintf(stderr, "trelk: cannot write into the run folder %s\n", visible(run.folder.string()).c_str());
+  const fs::path names_file = run.folder / "Names.dat";
+  struct stat dir_st {};
+  const bool folder_ok = ::stat(run.folder.c_str(), &dir_st) == 0 &&
+                         ::faccessat(AT_FDCWD, run.folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  const int folder_errno = errno;
+  if (!folder_ok) {
+    std::fprintf(stderr, "trelk: cannot write into the run folder %s: %s; nothing in it was changed\n",
+                 visible(run.folder.string()).c_str(), std::strerror(folder_errno));
     return kExitCantCreate;
+  }
+  // Why the entry st of the folder may not be removed; empty when it may.
+  const auto removal_fault = [&](const struct stat& st) -> std::string {
+    const uid_t me = ::geteuid();
+    if ((dir_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir_st.st_uid != me)
+      return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it)";
+    return std::string();
+  };
+  enum class How { Remove, Empty };
+  std::vector<std::pair<fs::path, How>> plan;
+  std::string refusal;
+  fs::path refused;
+  const auto plan_file = [&](const fs::path& f, bool in_place) {
+    struct stat st {};
+    if (!refusal.empty() || ::lstat(f.c_str(), &st) != 0) return;
+    const std::string fault = removal_fault(st);
+    if (S_ISLNK(st.st_mode)) {
+      if (!fault.empty()) refusal = fault, refused = f;
+      else plan.emplace_back(f, How::Remove);
+      return;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return;  // a folder, ...: left to the engine
+    if (in_place && may_write(f)) return;
+    if (fault.empty()) {
+      plan.emplace_back(f, How::Remove);
+    } else if (S_ISREG(st.st_mode) && may_write(f)) {
+      plan.emplace_back(f, How::Empty);
+    } else {
+      refusal = may_write(f) ? fault : std::string(std::strerror(errno));
+      refused = f;
+    }
+  };
+  for (const FileKind& k : kKinds) {
+    const fs::path f = run.file(k);
+    if (k.record == 18 || k.record == 27) continue;
+    if (fs::is_regular_file(fs::symlink_status(f, ec)) && same_file(f, run.input)) continue;
+    plan_file(f, false);
+  }
+  // The moment-curvature file is replaced only by a copy; otherwise only a link that leads
+  // nowhere goes (the engine would create its file through it).
+  if (copy_mcv || (fs::is_symlink(fs::symlink_status(mcv_dst, ec)) && !fs::exists(mcv_dst, ec)))
+    plan_file(mcv_dst, copy_mcv);
+  plan_file(stop_file, true);
+  plan_file(names_file, true);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s; nothing in the folder was changed\n",
+                 visible(refused.string()).c_str(), refusal.c_str());
+    return kExitCantCreate;
+  }
+  for (const auto& [f, how] : plan) {
+    bool ok = true;
+    if (how == How::Remove) {
+      ok = fs::remove(f, ec) && !ec;
+    } else {
+      const int fd = ::open(f.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+      ok = fd >= 0;
+      if (ok) ::close(fd);
+      if (!ok) ec.assign(errno, std::generic_category());
+    }
+    if (!ok) {
+      std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s\n", visible(f.string()).c_str(),
+                   ec.message().c_str());
+      return kExitCantCreate;
+    }
+  }
+  // The moment-curvature data beside the input, when there is some.
+  if (copy_mcv && !fs::copy_file(mcv_src, mcv_dst, fs::copy_options::overwrite_existing, ec)) {
+    std::fprintf(stderr, "trelk: cannot copy %s to %s: %s\n", visible(mcv_src.string()).c_str(),
+                 visible(mcv_dst.string()).c_str(), ec.message().c_str());
+    return kExitCantCreate;
+  }
+  const std::string stop_text = "0\n";
+  for (const auto& [f, text] : {std::pair<const fs::path*, const std::string*>{&stop_file, &stop_text}, {&names_file, &names}}) {
+    errno = 0;
+    if (!write_all(*f, *text)) {
+      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(f->string()).c_str(),
+                   std::strerror(errno ? errno : EIO));
+      return kExitCantCreate;
+    }
   }
 
   // The stage files of the cap slab already in the folder (an earlier run's, the models
@@ -841,7 +1043,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
     }
     const std::string text = visible(progress_text(read_all(progress_here)));
-    if (!text.empty() && text != shown) {
+    if (!text.empty() && text != shown && !std::ferror(stderr)) {
       shown = text;
       if (live) {
         const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -858,9 +1060,6 @@ int main(int argc, char** argv) {
     done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
-  // The engine's end of run dropped this process's lock with its own descriptor of the
-  // file: take it again for the listing below.
-  relock(lock_fd);
   if (line_open) std::fputc('\n', stderr);
   fs::current_path(here, ec);
 

@@ -22,7 +22,8 @@ extern "C" {
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
 #define TRELK_STATUS_SLAB_FAILED 106  /* the finite-element solution of the cap slab failed */
-#define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder: nothing was read or written */
+#define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder, or its lock cannot be
+                                         taken: nothing was read or written */
 
 /* One complete run in the working directory, driven by Names.dat there.
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a

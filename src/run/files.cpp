@@ -111,8 +111,11 @@ void OPENFILES(RunContext& ctx, int& status) {
     return;
   }
   // One run at a time in a folder: a run that finds another one there ends at once,
-  // before it opens (and so empties) any file of the other's.
-  if (ctx.run.folderlock.take(ctx.run.workdir) == FolderLock::Outcome::Busy) {
+  // before it opens (and so empties) any file of the other's; so does a run whose lock
+  // can be neither taken nor checked, as it could not keep another run out. Only a file
+  // system without locks lets the run go on unlocked.
+  const FolderLock::Outcome lock = ctx.run.folderlock.take(ctx.run.workdir);
+  if (lock == FolderLock::Outcome::Busy || lock == FolderLock::Outcome::Refused) {
     status = kStatusFolderBusy;
     return;
   }

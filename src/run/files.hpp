@@ -37,8 +37,8 @@ using model::Filenames;
 
 // Read Names.dat, take the lock of the run folder (core/folderlock.hpp), open the file
 // set, write the first progress record and poll the stop request. Leaves the status 0, or
-// sets 4 (stop request, every file left open), the folder-busy status (another process
-// holds the run folder: no file opened) or the file-error status (Names.dat missing or
+// sets 4 (stop request, every file left open), the folder-busy status (another run holds
+// the run folder, or its lock can be neither taken nor checked: no file opened) or the file-error status (Names.dat missing or
 // short, an output named like the input data file, a file of the set that cannot be
 // opened).
 void OPENFILES(RunContext& ctx, int& status);

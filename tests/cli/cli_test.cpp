@@ -3,8 +3,14 @@
 // error, a refused input name, the live status line on a narrow terminal, Ctrl-C while
 // the run goes.
 #include <fcntl.h>
+#include <grp.h>
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +18,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -37,12 +45,38 @@ struct Proc {
   fs::path out, err;
 };
 
-Proc start(const fs::path& dir, const std::vector<std::string>& args) {
+// How trelk is started: as root, or as another user (uid, gid, umask) who may search and
+// read every folder on the way (so that the test's temporary folder is reachable) but
+// writes only where that user may; its standard output and error into files, or into
+// given descriptors.
+struct As {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  mode_t umask = 022;
+  int out = -1;
+  int err = -1;
+};
+
+// Drops the child to the user of `as`, keeping only the right to search and read (an
+// ambient capability, so that it reaches trelk). System calls only.
+bool become(const As& as) {
+  if (as.uid == 0) return true;
+  __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  const unsigned bit = 1u << CAP_DAC_READ_SEARCH;
+  data[0].effective = data[0].permitted = data[0].inheritable = bit;
+  return ::prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) == 0 && ::setgroups(0, nullptr) == 0 &&
+         ::setresgid(as.gid, as.gid, as.gid) == 0 && ::setresuid(as.uid, as.uid, as.uid) == 0 &&
+         ::syscall(SYS_capset, &head, data) == 0 &&
+         ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_DAC_READ_SEARCH, 0, 0) == 0;
+}
+
+Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& as = {}) {
   Proc p;
   p.out = dir / "stdout.txt";
   p.err = dir / "stderr.txt";
-  // Everything the child needs is made before the fork: after it, the child only calls
-  // open, dup2, chdir and execv.
+  // Everything the child needs is made before the fork: after it, the child only makes
+  // system calls.
   std::string prog = kTrelk.string();
   std::vector<std::string> copy = args;
   std::vector<char*> argv{prog.data()};
@@ -51,14 +85,19 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args) {
   const std::string out = p.out.string(), err = p.err.string(), where = dir.string();
   p.pid = fork();
   if (p.pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int o = as.out >= 0 ? as.out : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = as.err >= 0 ? as.err : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(where.c_str()) != 0) _exit(127);
+    ::umask(as.umask);
+    if (!become(as)) _exit(126);
     execv(prog.c_str(), argv.data());
     _exit(127);
   }
   return p;
 }
+
+// True when this process may start trelk as another user (it runs as root).
+bool can_switch_users() { return ::geteuid() == 0; }
 
 int finish(const Proc& p) {
   int ws = 0;
@@ -749,6 +788,257 @@ TEST_F(Cli, HelpNamesTheStatusesAndAFolderThatCannotBeMadeSaysWhy) {
   EXPECT_EQ(run_trelk(dir_, {"-d", "plain/run", "pile.inp"}), 73);
   EXPECT_NE(file("stderr.txt").find("trelk: cannot create the run folder plain/run: Not a directory"), std::string::npos)
       << file("stderr.txt");
+}
+
+// The reports of a run folder with the lines that depend on the moment (timing, the date
+// of the banner) and the files of the host's protocol taken out, for comparing two runs.
+std::map<std::string, std::string> reports_of(const fs::path& folder) {
+  auto files = without_timing(snapshot(folder));
+  for (const char* f : {"Names.dat", "pile.stop", "pile.prg", "trelk.lock"}) files.erase(f);
+  for (auto& [name, text] : files) {
+    std::string kept;
+    for (const std::string& l : trelk::testutil::lines_of(text))
+      if (l.find("Date:") == std::string::npos) kept += l + "\n";
+    text = kept;
+  }
+  return files;
+}
+
+// Two users of one group share a project folder (setgid, group-writable). While the first
+// runs there (held at its engine's first stop poll), the second's trelk is refused at once
+// with 73, naming the first's process, and changes nothing: the lock file has the
+// permissions of the run's other files and the lock is taken on a descriptor the second
+// may open (for reading, where the first's umask left the file unwritable to the group).
+// The first then completes with the reports of a run alone.
+class CliSharedFolder : public Cli, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const mode_t mask = GetParam();
+  const gid_t group = 47110;
+  const As first{47111, group, mask}, second{47112, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chown(path("shared").c_str(), 0, group), 0);
+  ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
+  HeldRun held(path("shared"), "pile");
+  ASSERT_TRUE(held.ok());
+  ASSERT_EQ(::chmod(path("shared/pile.stop").c_str(), 0666), 0);  // the FIFO of the hold
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, first);
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("shared/Names.dat")); }));
+  held.host_ready();
+  const bool running = wait_until([&] { return fs::exists(path("shared/pile.sms")); });
+  if (running) {
+    const auto during = snapshot(path("shared"));
+    struct stat lock {};
+    ASSERT_EQ(::stat(path("shared/trelk.lock").c_str(), &lock), 0);
+    EXPECT_EQ(lock.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(lock.st_uid, first.uid);
+    EXPECT_EQ(lock.st_gid, group);
+    fs::create_directory(path("b"));
+    EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
+    EXPECT_NE(read_file(path("b/stderr.txt")).find("is in use by another run (process " + std::to_string(p.pid) + ")"),
+              std::string::npos)
+        << read_file(path("b/stderr.txt"));
+    EXPECT_EQ(snapshot(path("shared")), during);
+  }
+  EXPECT_TRUE(held.release());
+  EXPECT_EQ(finish(p), 0) << out() << file("stderr.txt");
+  ASSERT_TRUE(running);
+  EXPECT_EQ(reports_of(path("shared")), reports_of(path("alone")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, CliSharedFolder, ::testing::Values(mode_t{002}, mode_t{022}),
+                         [](const auto& info) { return info.param == 002 ? "umask002" : "umask022"; });
+
+// A run refused for a file of an earlier run that it may neither remove nor write (the
+// folder lets only a file's owner remove it, and the results file is the first user's,
+// 0644) leaves the folder as it found it and names the file and the reason; nothing is
+// emptied first. Where the folder lets group members remove each other's files, the
+// second user's run replaces the first's.
+TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As first{47111, group, 002}, second{47112, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chown(path("shared").c_str(), 0, group), 0);
+  ASSERT_EQ(::chmod(path("shared").c_str(), 03775), 0);  // setgid and sticky
+  ASSERT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, first)), 0) << out();
+  ASSERT_EQ(::chmod(path("shared/pile.res").c_str(), 0644), 0);
+  const auto before = snapshot(path("shared"));
+  fs::create_directory(path("b"));
+  EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
+  EXPECT_NE(read_file(path("b/stderr.txt"))
+                .find("trelk: cannot replace ../shared/pile.res in the run folder: Permission denied; nothing in the "
+                      "folder was changed\n"),
+            std::string::npos)
+      << read_file(path("b/stderr.txt"));
+  EXPECT_EQ(snapshot(path("shared")), before);
+
+  ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
+  EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 0) << read_file(path("b/stderr.txt"));
+  struct stat res {};
+  ASSERT_EQ(::stat(path("shared/pile.res").c_str(), &res), 0);
+  EXPECT_EQ(res.st_uid, second.uid);
+  EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// A pipe that takes nothing more: filled to its capacity, so that the next write into it
+// waits until the test reads.
+struct FullPipe {
+  int r = -1, w = -1;
+  FullPipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    r = fds[0];
+    w = fds[1];
+    ::fcntl(w, F_SETFL, O_NONBLOCK);
+    const std::string chunk(4096, 'x');
+    while (::write(w, chunk.data(), chunk.size()) > 0) {
+    }
+    ::fcntl(w, F_SETFL, 0);  // trelk shares the open file: its writes wait
+  }
+  ~FullPipe() {
+    if (r >= 0) ::close(r);
+    if (w >= 0) ::close(w);
+  }
+  // Everything written into it until its last writer closes.
+  std::string drain() {
+    std::string all;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(r, buf, sizeof buf)) > 0;) all.append(buf, static_cast<std::size_t>(n));
+    return all;
+  }
+};
+
+std::size_t threads_of(pid_t pid) {
+  std::error_code ec;
+  std::size_t n = 0;
+  for (auto it = fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+// The lock has no gap: trelk holds it from before it clears the folder to the end of its
+// listing, the engine's end included. Here trelk's console (standard error) takes nothing
+// more, so trelk waits at its progress line while its engine runs to the end; once the
+// engine's thread is gone, a second trelk on the folder is still refused and changes
+// nothing. The console read, the first prints its listing and exits with 0.
+TEST_F(Cli, TheLockIsHeldFromTheClearingToTheListing) {
+  fs::copy_file(kExample, path("pile.inp"));
+  FullPipe console;
+  ASSERT_GE(console.w, 0);
+  As as;
+  as.err = console.w;
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, as);
+  ::close(console.w);
+  console.w = -1;
+  const bool ended = wait_until([&] {
+    return file("run/pile.log").find("ANALYSIS COMPLETED") != std::string::npos && threads_of(p.pid) == 1;
+  });
+  if (ended) {
+    const auto after = snapshot(path("run"));
+    fs::create_directory(path("second"));
+    EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
+    EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(p.pid) + ")"),
+              std::string::npos)
+        << read_file(path("second/stderr.txt"));
+    EXPECT_EQ(snapshot(path("run")), after);
+  }
+  const std::string said = console.drain();
+  EXPECT_EQ(finish(p), 0);
+  ASSERT_TRUE(ended);
+  EXPECT_NE(said.find("progress: "), std::string::npos);
+  EXPECT_NE(out().find("report files written:\n"), std::string::npos) << out();
+}
+
+// A console that closes (`trelk INPUT 2>&1 | head -2`) does not end the run: trelk stops
+// writing to it, the run ends whole (its reports those of a run alone) and trelk exits
+// with the run's status.
+TEST_F(Cli, AConsoleThatClosesDoesNotEndTheRun) {
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::close(fds[0]);  // nobody reads
+  As as;
+  as.out = as.err = fds[1];
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, as);
+  ::close(fds[1]);
+  EXPECT_EQ(finish(p), 0);
+  EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  EXPECT_EQ(reports_of(path("run")), reports_of(path("alone")));
+}
+
+// Symbolic links planted in the run folder under names of the run's files (leading
+// nowhere, or to a file outside) are removed before the run: nothing is written outside
+// the folder, and the run writes its own files in their place.
+TEST_F(Cli, LinksUnderTheNamesOfTheRunAreNotFollowed) {
+  fs::copy_file(kExample, path("g.inp"));
+  fs::create_directories(path("g"));
+  fs::create_directories(path("outside"));
+  put("outside/kept.txt", "NOT THE RUN'S\n");
+  for (const char* f : {"g.sum", "g.log", "Names.dat", "g.stop", "g.mcv"})
+    fs::create_symlink(path("outside") / (std::string(f) + ".target"), path("g") / f);
+  fs::create_symlink(path("outside/kept.txt"), path("g/g.res"));
+  EXPECT_EQ(run_trelk(dir_, {"g.inp"}), 0) << out() << file("stderr.txt");
+  EXPECT_EQ(snapshot(path("outside")), (std::map<std::string, std::string>{{"kept.txt", "NOT THE RUN'S\n"}}));
+  for (const char* f : {"g.sum", "g.log", "Names.dat", "g.stop", "g.mcv", "g.res"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("g") / f))) << f;
+  EXPECT_NE(file("g/g.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// What trelk says where the runtime log cannot: an input name that holds a line end is
+// refused before anything is made; a file error before the runtime log is open (the
+// results file's name taken by a folder) or on a file system that is full from the start
+// names the file; the reason of a cross section without torsional rigidity is printed.
+TEST_F(Cli, ANameWithALineEndIsRefusedBeforeAnythingIsMade) {
+  fs::copy_file(kExample, path("a\nb.inp"));
+  EXPECT_EQ(run_trelk(dir_, {"a\nb.inp"}), 73);
+  EXPECT_NE(file("stderr.txt").find("cannot be named in Names.dat: a name may not hold a line end\n"), std::string::npos)
+      << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(path("a\nb")));
+}
+
+TEST_F(Cli, AFileErrorBeforeTheRuntimeLogNamesTheFile) {
+  fs::copy_file(kExample, path("g.inp"));
+  fs::create_directories(path("g/g.res"));
+  EXPECT_EQ(run_trelk(dir_, {"g.inp"}), 102);
+  EXPECT_NE(out().find("trelk: the results file ./g/g.res cannot be opened: it is a folder (status 102)\n"),
+            std::string::npos)
+      << out();
+}
+
+TEST_F(Cli, AFullFileSystemNamesTheFileThatCouldNotBeWritten) {
+  fs::copy_file(kExample, path("g.inp"));
+  fs::create_directories(path("mnt"));
+  // Two pages: Names.dat and the stop file take them, nothing else fits.
+  if (::mount("tmpfs", path("mnt").c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+  const int code = run_trelk(dir_, {"-d", "mnt/run", "g.inp"});
+  const std::string o = out();
+  ::umount2(path("mnt").c_str(), MNT_DETACH);
+  EXPECT_EQ(code, 102) << o;
+  EXPECT_NE(o.find("trelk: the runtime log mnt/run/g.log and the other files of the run could not be written: No space "
+                   "left on device (status 102)\n"),
+            std::string::npos)
+      << o;
+}
+
+TEST_F(Cli, ACrossSectionWithoutTorsionalRigiditySaysSo) {
+  std::string in = read_file(kExample);
+  const std::string gj = " 1.639E10 ";
+  ASSERT_NE(in.find(gj), std::string::npos);
+  in.replace(in.find(gj), gj.size(), " 0.0 ");
+  put("gj.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"gj.inp"}), 103);
+  EXPECT_NE(out().find("     ERROR IN THE INPUT DATA FILE\n"), std::string::npos) << out();
+  EXPECT_NE(out().find("\nthe runtime log ./gj/gj.log says:\n       ERROR!!!     GJ(TORSIONAL RIGIDITY) IS ZERO\n"),
+            std::string::npos)
+      << out();
 }
 
 }  // namespace

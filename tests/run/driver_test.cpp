@@ -2,6 +2,7 @@
 // allocation failure, stop requests before and during a run, repeatability.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "core/context.hpp"
+#include "core/folderlock.hpp"
 #include "core/status.hpp"
 #include "model/modelarrays.hpp"
 #include "run/driver.hpp"
@@ -237,13 +239,17 @@ TEST_F(Driver, TheFaultOfAnInternalErrorIsWrittenUnderItsEndMessage) {
 // driver or the entry point, ends at once with the folder-busy status and touches no
 // file of the other's; once that run is gone (killed, its lock dropped by the system), the
 // next run goes through.
-TEST_F(Driver, ABusyRunFolderIsLeftAloneAndAKilledRunDoesNotBlockTheNext) {
+// The other run holds the lock a run takes now (flock) or the record lock (fcntl) that
+// hosts took before.
+class DriverBusy : public Driver, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DriverBusy, ABusyRunFolderIsLeftAloneAndAKilledRunDoesNotBlockTheNext) {
   put_names();
   put("in.dat", kExample);
   for (const char* f : {"out.log", "out.res", "out.sum", "out.prg", "out.sms", "out.itr"})
     put(f, std::string("THE OTHER RUN'S ") + f + "\n");
   put("out.stop", "0\n");
-  FolderLockHolder other(dir_);
+  FolderLockHolder other(dir_, GetParam());
   ASSERT_TRUE(other.holds());
   const auto before = snapshot(dir_);
   {
@@ -262,6 +268,161 @@ TEST_F(Driver, ABusyRunFolderIsLeftAloneAndAKilledRunDoesNotBlockTheNext) {
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusOk);
   EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(kStatusOk, ctx->run.ompctl.NPROCS, ctx->run.ompctl.NTHREADSMAX)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, DriverBusy, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "RecordLock" : "Flock"; });
+
+// Holds a run at its first stop poll: the stop file is a FIFO, which the poll waits on.
+// hold() waits until the engine is in the poll (a writer can then open the FIFO without
+// waiting), keeps the pipe open (the poll then waits for its data) and puts a plain stop
+// file holding 0 in the FIFO's place for every later poll; release() answers the poll.
+class PollHold {
+ public:
+  explicit PollHold(const fs::path& stop) : stop_(stop) { ok_ = ::mkfifo(stop.c_str(), 0600) == 0; }
+  ~PollHold() { release(); }
+  bool hold() {
+    if (!ok_) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fd_ < 0 && std::chrono::steady_clock::now() < deadline) {
+      fd_ = ::open(stop_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd_ < 0) return false;
+    const fs::path plain = stop_.string() + ".plain";
+    write_file(plain, "0\n");
+    fs::rename(plain, stop_);
+    return true;
+  }
+  void release() {
+    if (fd_ < 0) return;
+    const bool wrote = ::write(fd_, "0\n", 2) == 2;
+    (void)wrote;
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  fs::path stop_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+// The lock belongs to the run's open file, not to its process: while one call runs (held
+// at its first stop poll), a second call on the same folder from another thread of the
+// same process ends at once with the folder-busy status and touches nothing; the first
+// then completes.
+TEST_F(Driver, ASecondCallFromAnotherThreadOnTheSameFolderIsRefused) {
+  put_names();
+  put("in.dat", kExample);
+  PollHold poll(path("out.stop"));
+  auto first = context_in(dir_);
+  int status = -1;
+  std::thread engine([&] { run::RUNANALYSIS(*first, status); });
+  const bool held = poll.hold();
+  if (held) {
+    const auto during = snapshot(dir_);
+    EXPECT_EQ(itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2), TRELK_STATUS_FOLDER_BUSY);
+    EXPECT_EQ(snapshot(dir_), during);
+  }
+  poll.release();
+  engine.join();
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(kStatusOk, first->run.ompctl.NPROCS, first->run.ompctl.NTHREADSMAX)));
+}
+
+// A host that holds the folder's lock itself: a call that it does not tell is refused as
+// any other (the lock is the open file's); one whose host names the descriptor in
+// TRELK_LOCK_FD runs under it and leaves it held, so that no other run gets in between the
+// end of the call and the host's own reading of the results.
+TEST_F(Driver, ARunUnderTheHostsLockLeavesItHeld) {
+  put_names();
+  put("in.dat", kExample);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
+  const auto before = snapshot(dir_);
+  {
+    auto ctx = context_in(dir_);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, kStatusFolderBusy);
+    EXPECT_EQ(snapshot(dir_), before);
+  }
+  // A name that is not a descriptor of the lock file does not stand for the host's lock.
+  const int other = ::open(path("in.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  for (const std::string& named : {std::string("x"), std::to_string(other)}) {
+    ASSERT_EQ(::setenv(run::kHostLockVariable, named.c_str(), 1), 0);
+    auto ctx = context_in(dir_);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, kStatusFolderBusy) << named;
+  }
+  ::close(other);
+  EXPECT_EQ(snapshot(dir_), before);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  ::unsetenv(run::kHostLockVariable);
+  EXPECT_EQ(status, kStatusOk);
+  // Still held by the host: another open file of it cannot take it.
+  const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  ::close(probe);
+  ::close(host);
+}
+
+// The lock file is made with the permissions the run's other files get (0666 less the
+// umask), so that in a folder shared by a group every member may open it.
+TEST_F(Driver, TheLockFileGetsThePermissionsOfTheRunsFiles) {
+  for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    const fs::path d = dir_ / ("umask" + std::to_string(mask));
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", kExample);
+    const mode_t old = ::umask(mask);
+    auto ctx = context_in(d);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ::umask(old);
+    EXPECT_EQ(status, kStatusOk);
+    struct stat lock {}, res {};
+    ASSERT_EQ(::stat((d / "trelk.lock").c_str(), &lock), 0);
+    ASSERT_EQ(::stat((d / "out.res").c_str(), &res), 0);
+    EXPECT_EQ(lock.st_mode & 07777, res.st_mode & 07777);
+    EXPECT_EQ(lock.st_mode & 07777, 0666 & ~mask);
+  }
+}
+
+// A lock that can be neither taken nor checked (the lock file's name taken by a folder, or
+// by a symbolic link, here one that points nowhere) refuses the run with the folder-busy
+// status before any file is touched: the run could not keep another one out. Nothing is
+// made where the link points.
+TEST_F(Driver, ALockThatCannotBeTakenRefusesTheRun) {
+  put_names();
+  put("in.dat", kExample);
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a dangling link");
+    if (folder) {
+      fs::create_directory(path("trelk.lock"));
+    } else {
+      fs::remove(path("trelk.lock"));
+      fs::create_symlink(path("elsewhere.lock"), path("trelk.lock"));
+    }
+    const auto before = snapshot(dir_);
+    auto ctx = context_in(dir_);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, kStatusFolderBusy);
+    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_FALSE(fs::exists(path("out.log")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("elsewhere.lock"))));
+  }
 }
 
 TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {

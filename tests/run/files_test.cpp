@@ -104,10 +104,12 @@ TEST_F(Files, ProgressFileThatCannotBeOpenedChangesNothing) {
   put_names();
   put("in.dat", "INPUT\n");
   fs::create_directory(path("out.prg"));
-  RunContext ctx;
-  EXPECT_EQ(open_files(ctx), 0);
-  EXPECT_TRUE(fs::is_directory(path("out.prg")));
-  EXPECT_TRUE(fs::exists(path("out.sms")));  // the opening went on after the record
+  {
+    RunContext ctx;  // its lock of the folder goes with it
+    EXPECT_EQ(open_files(ctx), 0);
+    EXPECT_TRUE(fs::is_directory(path("out.prg")));
+    EXPECT_TRUE(fs::exists(path("out.sms")));  // the opening went on after the record
+  }
   put("out.stop", "1");
   EXPECT_EQ(open_files(), 4);  // and so does the poll
 }

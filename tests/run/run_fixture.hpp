@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,13 +92,14 @@ inline std::unique_ptr<RunContext> fixed_context(const fs::path& dir) {
   return ctx;
 }
 
-// Another process that holds the lock of a run folder (the file trelk.lock there, a
-// POSIX write lock on the whole file), as a run going on in that folder does: a child
-// that takes the lock, says so through a pipe and waits. kill() ends it with SIGKILL, as
-// a run killed in its middle; the system then drops the lock.
+// Another process that holds the lock of a run folder (the file trelk.lock there, an
+// exclusive flock), as a run going on in that folder does: a child that takes the lock,
+// says so through a pipe and waits. kill() ends it with SIGKILL, as a run killed in its
+// middle; the system then drops the lock. With `record` the child takes the POSIX record
+// lock (fcntl) that hosts took before instead.
 class FolderLockHolder {
  public:
-  explicit FolderLockHolder(const fs::path& dir) {
+  explicit FolderLockHolder(const fs::path& dir, bool record = false) {
     const std::string path = (dir / "trelk.lock").string();  // made before the fork
     int ready[2];
     if (::pipe(ready) != 0) return;
@@ -109,7 +111,7 @@ class FolderLockHolder {
       struct flock fl {};
       fl.l_type = F_WRLCK;
       fl.l_whence = SEEK_SET;
-      if (fd < 0 || ::fcntl(fd, F_SETLK, &fl) != 0) ::_exit(1);
+      if (fd < 0 || (record ? ::fcntl(fd, F_SETLK, &fl) : ::flock(fd, LOCK_EX | LOCK_NB)) != 0) ::_exit(1);
       const char c = 'L';
       if (::write(ready[1], &c, 1) != 1) ::_exit(1);
       for (;;) ::pause();
