@@ -1144,6 +1144,18 @@ int main(int argc, char** argv) {
   // offered as a report.
   std::printf("\nrun folder: %s\n", visible(run.folder.string()).c_str());
   bool any = false;
+  // One row of the listing, under the heading that the first row brings.
+  const auto list = [&](const fs::path& f, std::uintmax_t size, const char* what) {
+    if (!any) {
+      if (status == TRELK_STATUS_COMPLETED) {
+        std::printf("report files written:\n");
+      } else {
+        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
+      }
+    }
+    any = true;
+    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), size, what);
+  };
   for (const FileKind& k : kKinds) {
     if (!k.report) continue;
     const fs::path f = run.file(k);
@@ -1151,31 +1163,14 @@ int main(int argc, char** argv) {
     const auto size = fs::file_size(f, ec);
     if (ec || size == 0) continue;
     if (status != TRELK_STATUS_COMPLETED && heading_only(f, size)) continue;
-    if (!any) {
-      if (status == TRELK_STATUS_COMPLETED) {
-        std::printf("report files written:\n");
-      } else {
-        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
-      }
-    }
-    any = true;
-    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), static_cast<std::uintmax_t>(size), k.what);
+    list(f, static_cast<std::uintmax_t>(size), k.what);
   }
   for (const fs::path& f : slab_files_written(run, slab_before)) {
     const auto size = fs::file_size(f, ec);
     if (ec || size == 0) continue;
     std::array<long, 3> key{};
     slab_file(run.stem, f.filename().string(), key);
-    if (!any) {
-      if (status == TRELK_STATUS_COMPLETED) {
-        std::printf("report files written:\n");
-      } else {
-        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
-      }
-    }
-    any = true;
-    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), static_cast<std::uintmax_t>(size),
-                kSlabKinds[key[2]].what);
+    list(f, static_cast<std::uintmax_t>(size), kSlabKinds[key[2]].what);
   }
   if (!any) std::printf("no report files written\n");
   std::fflush(stdout);
