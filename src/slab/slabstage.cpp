@@ -71,7 +71,6 @@ void model_written(RunContext& ctx) {
 
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   static const io::Format fbanner("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
-  static const io::Format ftable("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   std::string why;
 
@@ -87,9 +86,15 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   io::Units& u = ctx.run.units;
   io::write_list(u, model::fch::PLOTFILE, ctx.run.ompctl.ANLKIND);
   io::write_list(u, model::fch::PLOTFILE, ctx.run.numconst.npiles, 1, ctx.run.numconst.unitsys);
+  // The case's results are the slab's, in the stage's own files: under the banner the
+  // results and the summary name them, where the pile tables of a rigid cap would stand.
+  const StageNames own = stage_names(ctx);
+  const std::string pointer = "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + own[kListing] +
+                              " (STEP DATA " + own[kSteps] + ", LOG " + own[kLog] + ")";
   for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
     io::write(u, ch, fbanner);
-    io::write(u, ch, ftable);
+    u.write_line(ch, "");
+    u.write_line(ch, pointer);
   }
 
   StageNames names;

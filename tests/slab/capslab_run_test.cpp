@@ -497,7 +497,9 @@ TEST_F(CapSlabRun, NoEnvelopeOfCasesTheSlabStageAnalyses) {
 }
 
 // Several load cases: each case writes and solves a slab model of its own (NAME-caseK),
-// and the listing of each is the listing of a run of that case alone.
+// and the listing of each is the listing of a run of that case alone. Under each case's
+// heading the results and the summary name that case's listing, step data and log, where
+// a rigid cap's pile tables would stand; no empty pile table is left.
 TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
   const std::vector<Load> loads = {{3000.0, 0, 0, 0, 0, 500.0}, {0, 300.0}, {3000.0, 0, 0, 400.0}};
   std::vector<std::string> alone;
@@ -513,6 +515,24 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
     const std::string tag = "in-case" + std::to_string(k + 1);
     EXPECT_TRUE(std::filesystem::exists(path(tag + ".sfe"))) << tag;
     EXPECT_EQ(file(tag + ".slt"), alone[k]) << tag;
+  }
+  for (const char* report : {"out.res", "out.sum"}) {
+    const std::string text = file(report);
+    EXPECT_EQ(text.find("TABLE I"), std::string::npos) << report;
+    std::size_t at = 0;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string own = "in-case" + std::to_string(k);
+      at = text.find("LOAD CASE :     " + std::to_string(k), at);
+      ASSERT_NE(at, std::string::npos) << report << k;
+      const std::size_t line = text.find("     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN ", at);
+      ASSERT_NE(line, std::string::npos) << report << k;
+      EXPECT_EQ(text.substr(line, text.find('\n', line) - line),
+                "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + own + ".slt (STEP DATA " + own +
+                    ".sst, LOG " + own + ".slg)")
+          << report;
+      const std::size_t next = text.find("LOAD CASE :     " + std::to_string(k + 1), at);
+      if (next != std::string::npos) EXPECT_LT(line, next) << report << k;
+    }
   }
   // Each case's status line follows its heading.
   const std::string sta = file("out.sta");
