@@ -80,6 +80,26 @@ grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone
   bad "cap slab solved without its model: the log does not name the option 2"
 quotes "$input" "Run alone, the second ends with the file-error status 102"
 
+# README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
+# ever so far away; every such attempt fails as running away, and the run ends with the
+# slab-failure status. The first attempt, a quarter of the load, has moved the slab 900.8 m
+# against ten times the 4 m side of the slab; each halving of the step halves the
+# movement (a linear slab).
+soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
+soft "$fx/cap_slab_model.dat" >"$tmp/soft_model.dat"
+grep -q "^0.0 0.0 4 4 1.0 0.2$" "$tmp/soft_model.dat" || bad "soft slab: SLABE was not changed"
+run soft "$tmp/soft_model.dat"
+soft "$fx/cap_slab.dat" >"$tmp/soft/soft.inp"
+run soft "$tmp/soft/soft.inp"
+same "soft slab, status" "$st" "106"
+moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
+first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
+same "soft slab, the first attempt's largest translation (m)" "$first" "900.8"
+same "soft slab, ten times the extent (m)" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
+echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
+  bad "soft slab: the movement does not halve with the step"
+quotes "$readme" "while it has moved 900.8 m, against 40 m, ten times its 4 m side"
+
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
 # cap_slab_model.dat moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.

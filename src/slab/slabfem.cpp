@@ -53,6 +53,7 @@ constexpr const char* kNotFinite = "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS
 constexpr const char* kDiverges = "ATTEMPT ENDED: THE ITERATION DIVERGES";
 constexpr const char* kUnbalanced = "ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD";
 constexpr const char* kIterLimit = "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT";
+constexpr const char* kRunaway = "ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
 
 // The bound below which a norm counts as zero: 1e-10 in single precision.
 constexpr double kNormFloor = 1.000000013351432e-10;
@@ -229,6 +230,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
   static const io::Format fdiverge("('ATTEMPT ENDED: THE ITERATION DIVERGES')");
   static const io::Format funbalanced("('ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD')");
+  static const io::Format frunaway("('ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH''S LARGEST EXTENT')");
+  static const io::Format fmoved("('LARGEST TRANSLATION',E12.4,', TEN TIMES THE EXTENT',E12.4)");
   static const io::Format fbalance("(A6,6E12.4)");
   static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
@@ -330,15 +333,17 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       }
     extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   }
-  auto runaway = [&] {
-    if (!(extent > 0.0)) return false;
+  // The largest translation of a node at the attempt's total displacement.
+  auto largest_move = [&] {
+    double m = 0.0;
     for (int n = 1; n <= c.NPOIN; ++n)
       for (int d = 1; d <= 3; ++d) {
         const long i = 6L * (n - 1) + d;
-        if (std::fabs(w.ASDIS(i) + w.TSDIS(i)) > 10.0 * extent) return true;
+        m = std::max(m, std::fabs(w.ASDIS(i) + w.TSDIS(i)));
       }
-    return false;
+    return m;
   };
+  auto runaway = [&] { return extent > 0.0 && largest_move() > 10.0 * extent; };
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
@@ -406,6 +411,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         for (long i = 1; i <= neq; ++i) w.DSDIS(i) = w.ASDIS(i) + w.TSDIS(i);
         Balance b;
         if (!check_balance(ctx, s, w, w.DSDIS, setup.piles, extent, b)) return false;
+        // A slab that has settled ten times its own size away is no answer either, however
+        // small the last correction beside that and whatever its piles carry (a slab so
+        // soft that each solution throws it far): the attempt has failed as one that runs
+        // away.
+        if (b.holds && runaway()) {
+          io::write(ctx.run.units, sch::SLABLOG, frunaway);
+          io::write(ctx.run.units, sch::SLABLOG, fmoved, largest_move(), 10.0 * extent);
+          ended = kRunaway;
+          break;
+        }
         if (b.holds) {
           ok_attempt = true;
           break;
@@ -478,6 +493,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
+  }
+  // Stopped below the full load after a failed attempt: how that attempt ended, for the
+  // caller's runtime file.
+  if (dtmin_stop && ended) {
+    char line[96];
+    std::snprintf(line, sizeof line, "THE LAST ATTEMPT, STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
+                  enddt);
+    res.reason = {line, ended};
   }
 
   if (step > 1) {

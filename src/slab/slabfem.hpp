@@ -62,7 +62,9 @@ struct SlabFemResult {
   std::string message;
   // After a time stepping that fell below the minimum increment before any increment
   // converged: the reason, as the end of the listing says it (which attempt failed last,
-  // how it ended, the minimum-increment message); empty otherwise.
+  // how it ended, the minimum-increment message). After one that fell below it past a
+  // converged increment (a partial solution): the attempt that failed last and how it
+  // ended. Empty otherwise.
   std::vector<std::string> reason;
 };
 
@@ -77,7 +79,10 @@ struct SlabFemResult {
 // attempt at once, as a failed attempt; so does one that plainly diverges: a translation
 // of the slab beyond ten times the mesh's largest extent, or a translation correction
 // that has grown in each of the last three iterations to more than a thousand times the
-// smallest of the attempt. An attempt whose displacements have settled holds only when,
+// smallest of the attempt. An attempt whose displacements have settled fails all the
+// same when the slab has moved that far (beyond ten times the mesh's largest extent: a
+// settled answer of a slab too soft to carry the load), with a line and the largest
+// translation in the log. It holds only when,
 // on a slab that rests on its piles alone (no restraints, no springs), the forces on the
 // pile heads balance the model's load at the level (within 1 % of the load's largest
 // component, the moments at the mesh's largest extent as lever arm); otherwise it has

@@ -36,7 +36,8 @@ void file_failure(RunContext& ctx, const std::string& why, int& status) {
 // converged one, or with no increment at all): not a failure of the run, but the case's
 // status line says how far it got, in the form of the cap analyses, and the runtime file
 // warns of it.
-void partial_solution(RunContext& ctx, double level, const std::string& listing) {
+void partial_solution(RunContext& ctx, double level, const std::string& listing,
+                      const std::vector<std::string>& reason) {
   static const io::Format warning(
       "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
       "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
@@ -45,6 +46,7 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing)
   io::Units& u = ctx.run.units;
   io::write(u, model::fch::RUNTIMEFILE, warning, pct);
   u.write_line(model::fch::RUNTIMEFILE, "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE " + listing);
+  for (const std::string& l : reason) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
   u.flush(model::fch::RUNTIMEFILE);
   io::write(u, model::fch::STATUSFILE, line2, pct);
 }
@@ -112,7 +114,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   SlabFemResult res;
   if (SLABFEM(ctx, setup, &res)) {
     if (res.partial) {
-      partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
+      partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]), res.reason);
     } else {
       io::write(ctx.run.units, model::fch::STATUSFILE, line1);
     }

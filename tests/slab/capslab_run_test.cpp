@@ -439,6 +439,53 @@ TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
   }
 }
 
+// A slab of E = 1 kPa on the four piles: each solution throws the slab hundreds of metres
+// away, far beyond its size, where the next correction is small beside the displacement
+// and the piles carry the load all the same. Such a settled attempt is no answer: it ends
+// as running away ("THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT", with
+// the largest translation, in the slab log), its step is halved, and the case never
+// reads as completed: no increment is accepted, and the run ends with the slab-failure
+// status and the reason in the listing and the runtime log.
+TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
+  const std::string runaway = "ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
+  for (const double fx : {3000.0, 20000.0}) {
+    SCOPED_TRACE(fx);
+    const Load l{fx};
+    ASSERT_EQ(run(input(2, 1.0, l)), 0);
+    EXPECT_EQ(run(input(1, 1.0, l)), kStatusSlabFailed);
+    EXPECT_EQ(file("out.sta").find("ANALYSIS COMPLETED"), std::string::npos) << file("out.sta");
+    const std::string slt = file("in.slt");
+    EXPECT_EQ(slt.find("PILE HEADS AT THE FINAL DISPLACEMENT"), std::string::npos);
+    // Every attempt failed; those that settled moved the slab more than ten times its
+    // 4 m side, 40 m.
+    std::size_t attempts = 0, ended = 0, ran_away = 0;
+    for (const auto& line : testutil::lines_of(file("in.slg"))) {
+      attempts += line.rfind("STEP ", 0) == 0;
+      ended += line.rfind("ATTEMPT ENDED: ", 0) == 0;
+      ran_away += line == runaway;
+      if (line.rfind("LARGEST TRANSLATION", 0) == 0) {
+        const auto v = numbers(line.substr(19, 12) + " " + line.substr(line.rfind(' ')));
+        ASSERT_EQ(v.size(), 2u) << line;
+        EXPECT_NEAR(v[1], 10.0 * 4.0, 1e-3) << line;
+        EXPECT_GT(v[0], v[1]) << line;
+      }
+    }
+    EXPECT_GE(attempts, 1u);
+    EXPECT_EQ(ended, attempts);
+    EXPECT_GE(ran_away, 1u);
+    // The last attempt ran away: the listing ends with it, and the runtime log repeats it
+    // under the pointer to the listing.
+    const std::string tail = "      ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT\n"
+                             "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+    ASSERT_GE(slt.size(), tail.size());
+    EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
+    const std::string log = file("out.log");
+    const std::size_t at = log.find("THE FINITE-ELEMENT SOLUTION FAILED, SEE ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("     " + runaway + "\n", at), std::string::npos) << log;
+  }
+}
+
 // A slab solution that reaches no increment ends the run with the slab-failure status;
 // the end message points to the listing, and the listing ends with the reason (the last
 // attempt, how it ended, the minimum-increment message), which the runtime log repeats
