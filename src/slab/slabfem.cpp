@@ -220,6 +220,52 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
   return true;
 }
 
+// The load of the model at its full level (the end of its time), assembled at the nodes
+// and summed at the cap origin in the pile group's axes, every component the nodes carry.
+bool model_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<double, 6>& sum) {
+  Slabctl& c = s.ctl;
+  sum.fill(0.0);
+  const double tcur = c.TCUR;
+  c.TCUR = c.TEND;
+  zero(w.ELEMRHS);
+  const bool ok = ELEMLOADS(ctx, s, w.ELEMRHS);
+  c.TCUR = tcur;
+  if (!ok) return false;
+  const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
+  FILLVEC(w.LOADVEC, neq, 0.0);
+  ASSEMBVEC(s, w.ELEMRHS, w.LOADVEC);
+  for (int n = 1; n <= c.NPOIN; ++n) {
+    const long i = 6L * (n - 1);
+    const std::array<double, 6> v{w.LOADVEC(i + 1), w.LOADVEC(i + 2), w.LOADVEC(i + 3),
+                                  w.LOADVEC(i + 4), w.LOADVEC(i + 5), w.LOADVEC(i + 6)};
+    add_at_origin(sum, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
+  }
+  return true;
+}
+
+// A model solved for a case whose load has changed since it was written (a stale model)
+// is solved under its own load, not the case's: the components that differ, each named
+// with both values. Two loads agree where every component is within 1e-4 of the larger
+// load's largest component (the moments counted as forces at the mesh's largest extent),
+// beyond the five digits the model file holds.
+std::vector<std::string> load_differences(const std::array<double, 6>& model, const std::array<double, 6>& input,
+                                          double extent) {
+  static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+  const double arm = extent > 0.0 ? extent : 1.0;
+  double scale = 0.0;
+  for (std::size_t i = 0; i < 6; ++i)
+    scale = std::max({scale, std::fabs(model[i]) / (i < 3 ? 1.0 : arm), std::fabs(input[i]) / (i < 3 ? 1.0 : arm)});
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const double tol = 1e-4 * scale * (i < 3 ? 1.0 : arm);
+    if (std::fabs(model[i] - input[i]) <= tol) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.6G IN THE MODEL, %.6G IN THE INPUT", kNames[i], model[i], input[i]);
+    out.emplace_back(text);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) {
@@ -302,6 +348,36 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   if (!SLABINPUT(ctx, s)) return false;
   ctx.run.units.close(sch::INPUT);
 
+  // The largest extent of the mesh: a translation ten times beyond it has run away.
+  double extent = 0.0;
+  if (c.NPOIN > 0) {
+    double lo[2] = {s.a.NODEXY(1, 1), s.a.NODEXY(2, 1)}, hi[2] = {lo[0], lo[1]};
+    for (int n = 2; n <= c.NPOIN; ++n)
+      for (int i = 0; i < 2; ++i) {
+        lo[i] = std::min(lo[i], s.a.NODEXY(i + 1, n));
+        hi[i] = std::max(hi[i], s.a.NODEXY(i + 1, n));
+      }
+    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  }
+
+  // The model's load against the case's: a model written for another load is said, on
+  // the listing and (by the caller) in the runtime file, and solved as it stands.
+  if (setup.load) {
+    std::array<double, 6> own{};
+    if (!model_load(ctx, s, w, own)) return false;
+    const std::vector<std::string> diff = load_differences(own, *setup.load, extent);
+    if (!diff.empty()) {
+      std::string first = "** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL " + names[1] +
+                          " IS NOT THE LOAD OF THE CASE: ";
+      for (std::size_t i = 0; i < diff.size(); ++i) first += (i > 0 ? "; " : "") + diff[i];
+      res.stale = {first,
+                   "               THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT "
+                   "WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE"};
+      ctx.run.units.write_line(sch::SLABLIST, "");
+      for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
+    }
+  }
+
   // Time stepping.
   const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
   const double span = c.TEND - c.TINI;
@@ -322,17 +398,6 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   int endstep = 0;              // its step number, end time and increment
   double endtime = 0.0, enddt = 0.0;
   int lastiter = 0;  // iterations of the last attempt
-  // The largest extent of the mesh: a translation ten times beyond it has run away.
-  double extent = 0.0;
-  if (c.NPOIN > 0) {
-    double lo[2] = {s.a.NODEXY(1, 1), s.a.NODEXY(2, 1)}, hi[2] = {lo[0], lo[1]};
-    for (int n = 2; n <= c.NPOIN; ++n)
-      for (int i = 0; i < 2; ++i) {
-        lo[i] = std::min(lo[i], s.a.NODEXY(i + 1, n));
-        hi[i] = std::max(hi[i], s.a.NODEXY(i + 1, n));
-      }
-    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  }
   // The largest translation of a node at the attempt's total displacement.
   auto largest_move = [&] {
     double m = 0.0;

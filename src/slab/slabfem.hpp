@@ -66,6 +66,10 @@ struct SlabFemResult {
   // converged increment (a partial solution): the attempt that failed last and how it
   // ended. Empty otherwise.
   std::vector<std::string> reason;
+  // When the case's load is given and the model's own load differs from it (a model
+  // written for another load): the warning, as the listing holds it, naming every
+  // component that differs with both values. Empty otherwise.
+  std::vector<std::string> stale;
 };
 
 // SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
@@ -87,7 +91,10 @@ struct SlabFemResult {
 // pile heads balance the model's load at the level (within 1 % of the load's largest
 // component, the moments at the mesh's largest extent as lever arm); otherwise it has
 // failed, with a line and the SUM and LOAD rows in the log. When no increment converged,
-// the listing ends with the reason (SlabFemResult::reason). The pile response hears of
+// the listing ends with the reason (SlabFemResult::reason). Before the time stepping,
+// the model's load at its full level, summed at the cap origin, is compared with the
+// case's load (setup.load): where they differ the listing says so after its echo
+// (SlabFemResult::stale), and the model is solved under its own load. The pile response hears of
 // every attempt, and of the final pass, before its piles are asked
 // (SlabPileResponse::attempt).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);

@@ -112,7 +112,15 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.piles = &piles.response();
   setup.load = &resultant;
   SlabFemResult res;
-  if (SLABFEM(ctx, setup, &res)) {
+  const bool solved = SLABFEM(ctx, setup, &res);
+  // A model written for another load than the case's: said where the host looks for
+  // warnings, whatever became of the solution.
+  if (!res.stale.empty()) {
+    u.write_line(model::fch::RUNTIMEFILE, "");
+    for (const std::string& l : res.stale) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
+    u.flush(model::fch::RUNTIMEFILE);
+  }
+  if (solved) {
     if (res.partial) {
       partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]), res.reason);
     } else {

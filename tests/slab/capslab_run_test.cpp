@@ -486,6 +486,59 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
   }
 }
 
+// A slab model is solved under its own load. Solved after the input's load has changed (a
+// model written for 2,400 kN and solved for a case of 3,000 kN), the listing and the
+// runtime log warn that the model's load is not the case's, naming each component that
+// differs with both values, and the pile heads carry the model's load, not the case's
+// (SUM 2,400 against LOAD 3,000). A model solved for the load it was written for, moments
+// about every axis and the torsion's eight point loads included, gives no warning.
+TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
+  struct Case {
+    const char* name;
+    Load written, solved;
+    std::vector<std::string> differ;  // the components named, as the warning gives them
+  };
+  const Load full{3000.0, 200.0, -150.0, 300.0, 400.0, -500.0};
+  Load moment_y = full;
+  moment_y.my = 250.0;
+  const Case cases[] = {
+      {"same load", full, full, {}},
+      {"vertical load raised", {2400.0}, {3000.0}, {"FX 2400 IN THE MODEL, 3000 IN THE INPUT"}},
+      {"moment about Y changed", moment_y, full, {"MY 250 IN THE MODEL, 400 IN THE INPUT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(input(2, 3e7, c.written)), 0);
+    ASSERT_EQ(run(input(1, 3e7, c.solved)), 0) << file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log");
+    const std::string head = "     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL in.sfe IS NOT THE LOAD OF THE CASE: ";
+    if (c.differ.empty()) {
+      EXPECT_EQ(slt.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << slt;
+      EXPECT_EQ(log.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << log;
+      continue;
+    }
+    std::string line = head;
+    for (std::size_t i = 0; i < c.differ.size(); ++i) line += (i > 0 ? "; " : "") + c.differ[i];
+    for (const std::string* text : {&slt, &log}) {
+      const std::size_t at = text->find("\n" + line + "\n");
+      ASSERT_NE(at, std::string::npos) << *text;
+      EXPECT_NE(text->find("THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT WITH "
+                           "THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n",
+                           at),
+                std::string::npos);
+    }
+    // The piles carry the model's load; LOAD is the case's.
+    const HeadTable t = head_table(slt);
+    ASSERT_TRUE(t.has_sum && t.has_load);
+    const Six model{c.written.fx, c.written.fy, c.written.fz, c.written.mx, c.written.my, c.written.mz};
+    const Six cased{c.solved.fx, c.solved.fy, c.solved.fz, c.solved.mx, c.solved.my, c.solved.mz};
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(t.sum[i], model[i], 0.005 * c.written.fx) << i;
+      EXPECT_NEAR(t.load[i], cased[i], 1e-5 * c.solved.fx) << i;
+    }
+  }
+}
+
 // A slab solution that reaches no increment ends the run with the slab-failure status;
 // the end message points to the listing, and the listing ends with the reason (the last
 // attempt, how it ended, the minimum-increment message), which the runtime log repeats
