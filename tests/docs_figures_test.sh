@@ -100,6 +100,24 @@ echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 
   bad "soft slab: the movement does not halve with the step"
 quotes "$readme" "while it has moved 900.8 m, against 40 m, ten times its 4 m side"
 
+# README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
+# solved for a case of 2400 kN is solved under its own load and said in the log and the
+# listing with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
+run stale "$fx/cap_slab_model.dat"
+sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
+grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
+run stale "$tmp/stale/stale.inp"
+same "stale slab model, status" "$st" "0"
+said="     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL stale.sfe IS NOT THE LOAD OF THE CASE: FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+grep -qxF "$said" "$tmp/stale/stale.log" || bad "stale slab model: the log does not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.slt" || bad "stale slab model: the listing does not say \"$said\""
+sum="$(awk '$1 == "SUM" { print $2 }' "$tmp/stale/stale.slt")"
+load="$(awk '$1 == "LOAD" { print $2 }' "$tmp/stale/stale.slt")"
+near "stale slab model, SUM of the pile forces against the model's load" "$sum" 2000 0.005
+near "stale slab model, LOAD of the case" "$load" 2400 1e-6
+quotes "$readme" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+quotes "$reports" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
 # cap_slab_model.dat moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.
