@@ -329,6 +329,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       res.no_input = f.ch == sch::INPUT;
       return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
     }
+    if (f.ch == sch::SLABLIST) res.listing = true;
   }
 
   // Input.

@@ -53,6 +53,7 @@ struct SlabFemResult {
   double level = 0.0; // the load factor of tlast: the fraction of the load reached
   bool partial = false;  // the time stepping ended below TEND (on success)
   bool no_input = false; // the finite-element input could not be opened (nothing written)
+  bool listing = false;  // the listing SLABLIST was opened (it holds the solution or its diagnosis)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
   // names files that may not be used, the status of a pile that failed inside the
   // iterations), 0 for every other failure; and the reason when no file of the solution

@@ -88,16 +88,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   io::Units& u = ctx.run.units;
   io::write_list(u, model::fch::PLOTFILE, ctx.run.ompctl.ANLKIND);
   io::write_list(u, model::fch::PLOTFILE, ctx.run.numconst.npiles, 1, ctx.run.numconst.unitsys);
-  // The case's results are the slab's, in the stage's own files: under the banner the
-  // results and the summary name them, where the pile tables of a rigid cap would stand.
-  const StageNames own = stage_names(ctx);
-  const std::string pointer = "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + own[kListing] +
-                              " (STEP DATA " + own[kSteps] + ", LOG " + own[kLog] + ")";
-  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
-    io::write(u, ch, fbanner);
-    u.write_line(ch, "");
-    u.write_line(ch, pointer);
-  }
+  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) io::write(u, ch, fbanner);
 
   StageNames names;
   if (!SLABNAMES(ctx, names, why)) {
@@ -113,6 +104,18 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.load = &resultant;
   SlabFemResult res;
   const bool solved = SLABFEM(ctx, setup, &res);
+  // The case's results are the slab's, in the stage's own files: under the banner the
+  // results and the summary name them, where the pile tables of a rigid cap would stand;
+  // a solution that wrote no listing (no model to solve, a file it could not open) has
+  // nothing to point to, and the runtime file says why.
+  if (res.listing) {
+    const std::string pointer = "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + names[kListing] +
+                                " (STEP DATA " + names[kSteps] + ", LOG " + names[kLog] + ")";
+    for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
+      u.write_line(ch, "");
+      u.write_line(ch, pointer);
+    }
+  }
   // A model written for another load than the case's: said where the host looks for
   // warnings, whatever became of the solution.
   if (!res.stale.empty()) {

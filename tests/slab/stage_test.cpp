@@ -375,6 +375,7 @@ TEST_F(SlabStage, MissingModelNamesItAndTheOptionThatWritesIt) {
       << rt;
   EXPECT_EQ(rt.find(".slt"), std::string::npos) << rt;
   EXPECT_FALSE(std::filesystem::exists(path("case.slt")));
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) EXPECT_EQ(channel(ch).find(".slt"), std::string::npos) << ch;
   // A second call of the stage still works (every file of the failed solution closed).
   edit_input(ctx).capmode.slabopt = 2;
   EXPECT_EQ(stage(load), 0);
