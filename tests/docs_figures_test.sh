@@ -301,6 +301,35 @@ grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "t
 quotes "$input" "FACTOR : 16.62427"
 quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
 
+# docs/input.md, control value 19: a pushover of example 1's group under an eccentric
+# vertical load (400 kips at Y = 2.5 ft, every component pushed, factors 1.5 to 3.0)
+# reaches less with the first rule (a pile beyond its curve carries 0) than with the
+# second (it keeps the curve's end value); with the second it comes close to, and never
+# above, the sum of the four piles' curve ends (TABLE H).
+beyond() {
+  sed -e "4s/.*/1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 $1 1 0 0 0 0/" \
+    -e 's/^400000.0 40000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0/' \
+    -e 's/^0.25$/1.5/; s/^0.5$/2.0/; s/^0.75$/2.5/; s/^1.0$/3.0/' -e 's/^1 0 0 0 0 0 0 0$/0 0 0 0 0 0 0 0/' \
+    "$src/examples/pushover.inp"
+}
+for rule in 0 1; do
+  beyond "$rule" >"$tmp/beyond$rule.dat"
+  grep -q "^400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0$" "$tmp/beyond$rule.dat" && grep -q "^3.0$" "$tmp/beyond$rule.dat" &&
+    grep -q "^0 0 0 0 0 0 0 0$" "$tmp/beyond$rule.dat" || bad "control value 19: the pushover was not changed"
+  run "beyond$rule" "$tmp/beyond$rule.dat"
+  same "control value 19 = $rule, status" "$st" "0"
+done
+pct() { awk '/POINT :    4\/   4 FACTOR :      3.00000/ { getline; print $4; exit }' "$tmp/$1/$1.sta"; }
+same "control value 19 = 0, the point of factor 3.0" "$(pct beyond0)" "70.31"
+same "control value 19 = 1, the point of factor 3.0" "$(pct beyond1)" "92.19"
+cap="$(awk '/GENERATED INTERNALLY/ { on = 1 } on && NF == 2 && $1 ~ /^-?[0-9.]/ { last = $2 } on && /TABLE I/ { print last; exit }' \
+         "$tmp/beyond1/beyond1.ech")"
+same "control value 19, the end of the piles' load-settlement curve (kips)" "$cap" "279.043"
+awk -v p="$(pct beyond1)" -v c="$cap" 'BEGIN { f = p / 100 * 1200; exit !(f <= 4 * c && f >= 0.98 * 4 * c) }' ||
+  bad "control value 19 = 1: the pushover does not end just below the four curve ends"
+quotes "$input" "ends at 70.31 % of the load with 0 (844 kips"
+quotes "$input" "at 92.19 % with 1 (1,106 kips, just below the 4 x 279 = 1,116 kips"
+
 # README: the two arguments of ITRELK are the header's.
 for key in KEY1 KEY2; do
   v="$(sed -n "s/^#define TRELK_HOST_$key \([0-9]*\)$/\1/p" "$src/include/trelk.h")"
