@@ -199,6 +199,30 @@ TEST_F(PlanarRun, CapSlabOptionIsSaidAndTheCapAnalysedRigid) {
   }
 }
 
+// Example 2 (SI) with its sand ending at 12 m, above the tips of its 18 m piles: the run
+// ends with the status of a depth beyond the side-friction curve, and the log gives the
+// depths in metres, one blank between a depth and its unit: a depth below 12 m beyond the
+// curve, and pile 1's tip at 18 m below the deepest layer's bottom at 12 m.
+TEST_F(PlanarRun, DepthsBeyondTheSoilAreGivenInMetres) {
+  std::string text = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
+  const std::string layer = "\n6.0 30.0\n";
+  ASSERT_NE(text.find(layer), std::string::npos);
+  text.replace(text.find(layer), layer.size(), "\n6.0 12.0\n");
+  put("in.dat", text);
+  EXPECT_EQ(run(2), kStatusBeyondSideFriction);
+  const std::string log = file("out.log");
+  const std::string value = "\n     THE VALUE OF X = ";
+  const std::size_t at = log.find(value);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string rest = log.substr(at + value.size(), log.find('\n', at + 1) - at - value.size());
+  EXPECT_GT(std::stod(rest), 12.0) << rest;
+  EXPECT_EQ(rest.substr(rest.find(' ')), " M IS BEYOND THE EXTENT OF") << rest;
+  EXPECT_NE(log.find("\n     PILE 1 (ROW 1 OF THE PILE ROWS): ITS TIP AT X = 0.180E+02 M LIES BELOW THE BOTTOM OF THE "
+                     "DEEPEST SOIL LAYER, X = 0.120E+02 M\n"),
+            std::string::npos)
+      << log;
+}
+
 // The host program runs the same input to the completed status.
 TEST_F(PlanarRun, HostProgramRunsToTheCompletedStatus) {
   const fs::path trelk = fs::path(TRELK_BINARY_DIR) / "trelk";
