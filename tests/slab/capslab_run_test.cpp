@@ -420,9 +420,11 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
 // cap origin: its first solution moves it tens of kilometres, and the next correction is
 // small beside that, so the displacement test of the iteration passes while the piles
 // carry only part of the load (at 25 % of 100,000 kN none of it, at 25 % of 20,000 kN
-// 98 %). Such an attempt fails and its increment is halved: the increment the slab
+// 98 %). Such an attempt fails and its increment is halved: an increment the slab
 // reaches is one whose pile forces balance its load, each component of SUM within 1 % of
 // the load's vertical component (LOAD), and the log says which attempts did not balance.
+// (The attempts that do balance have moved the slab far beyond its size and fail as
+// running away, so this slab reaches no increment at all: below.)
 TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
   for (const double fx : {100000.0, 20000.0}) {
     SCOPED_TRACE(fx);
