@@ -633,7 +633,9 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
                     ".sst, LOG " + own + ".slg)")
           << report;
       const std::size_t next = text.find("LOAD CASE :     " + std::to_string(k + 1), at);
-      if (next != std::string::npos) EXPECT_LT(line, next) << report << k;
+      if (next != std::string::npos) {
+        EXPECT_LT(line, next) << report << k;
+      }
     }
   }
   // Each case's status line follows its heading.
