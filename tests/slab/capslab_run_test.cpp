@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -407,6 +408,21 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
               partial)
         << log;
     EXPECT_EQ(log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ") != std::string::npos, partial);
+    if (partial) {
+      // Under it, the attempt that failed last and how it ended: it ran from the level
+      // reached, 0.5, by an increment whose half lies below the smallest, 0.1.
+      const std::size_t stop = log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ");
+      const std::size_t last = log.find("\n     THE LAST ATTEMPT, STEP ", stop);
+      ASSERT_NE(last, std::string::npos) << log;
+      const std::string line = log.substr(last + 1, log.find('\n', last + 1) - last - 1);
+      double time = 0.0, increment = 0.0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "     THE LAST ATTEMPT, STEP %*d TO TIME %lf (INCREMENT %lf):", &time, &increment),
+                2)
+          << line;
+      EXPECT_NEAR(time, 0.5 + increment, 1e-4) << line;
+      EXPECT_LT(0.5 * increment, 0.1) << line;
+      EXPECT_EQ(log.find("\n     ATTEMPT ENDED: ", last + 1), log.find('\n', last + 1)) << log;
+    }
     // The piles carry the load of the level reached.
     const HeadTable t = head_table(slt);
     ASSERT_TRUE(t.has_sum && t.has_load);
