@@ -80,6 +80,44 @@ grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone
   bad "cap slab solved without its model: the log does not name the option 2"
 quotes "$input" "Run alone, the second ends with the file-error status 102"
 
+# README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
+# ever so far away; every such attempt fails as running away, and the run ends with the
+# slab-failure status. The first attempt, a quarter of the load, has moved the slab 900.8 m
+# against ten times the 4 m side of the slab; each halving of the step halves the
+# movement (a linear slab).
+soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
+soft "$fx/cap_slab_model.dat" >"$tmp/soft_model.dat"
+grep -q "^0.0 0.0 4 4 1.0 0.2$" "$tmp/soft_model.dat" || bad "soft slab: SLABE was not changed"
+run soft "$tmp/soft_model.dat"
+soft "$fx/cap_slab.dat" >"$tmp/soft/soft.inp"
+run soft "$tmp/soft/soft.inp"
+same "soft slab, status" "$st" "106"
+moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
+first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
+same "soft slab, the first attempt's largest translation (m)" "$first" "900.8"
+same "soft slab, ten times the extent (m)" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
+echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
+  bad "soft slab: the movement does not halve with the step"
+quotes "$readme" "while it has moved 900.8 m, against 40 m, ten times its 4 m side"
+
+# README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
+# solved for a case of 2400 kN is solved under its own load and said in the log and the
+# listing with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
+run stale "$fx/cap_slab_model.dat"
+sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
+grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
+run stale "$tmp/stale/stale.inp"
+same "stale slab model, status" "$st" "0"
+said="     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL stale.sfe IS NOT THE LOAD OF THE CASE: FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+grep -qxF "$said" "$tmp/stale/stale.log" || bad "stale slab model: the log does not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.slt" || bad "stale slab model: the listing does not say \"$said\""
+sum="$(awk '$1 == "SUM" { print $2 }' "$tmp/stale/stale.slt")"
+load="$(awk '$1 == "LOAD" { print $2 }' "$tmp/stale/stale.slt")"
+near "stale slab model, SUM of the pile forces against the model's load" "$sum" 2000 0.005
+near "stale slab model, LOAD of the case" "$load" 2400 1e-6
+quotes "$readme" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+quotes "$reports" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
+
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
 # cap_slab_model.dat moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.
@@ -262,6 +300,35 @@ same "target point 1 ending at part of its load" "$(echo "$sta" | tr -s ' ' | tr
 grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no failed-point row in the result tables"
 quotes "$input" "FACTOR : 16.62427"
 quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
+
+# docs/input.md, control value 19: a pushover of example 1's group under an eccentric
+# vertical load (400 kips at Y = 2.5 ft, every component pushed, factors 1.5 to 3.0)
+# reaches less with the first rule (a pile beyond its curve carries 0) than with the
+# second (it keeps the curve's end value); with the second it comes close to, and never
+# above, the sum of the four piles' curve ends (TABLE H).
+beyond() {
+  sed -e "4s/.*/1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 $1 1 0 0 0 0/" \
+    -e 's/^400000.0 40000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0/' \
+    -e 's/^0.25$/1.5/; s/^0.5$/2.0/; s/^0.75$/2.5/; s/^1.0$/3.0/' -e 's/^1 0 0 0 0 0 0 0$/0 0 0 0 0 0 0 0/' \
+    "$src/examples/pushover.inp"
+}
+for rule in 0 1; do
+  beyond "$rule" >"$tmp/beyond$rule.dat"
+  grep -q "^400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0$" "$tmp/beyond$rule.dat" && grep -q "^3.0$" "$tmp/beyond$rule.dat" &&
+    grep -q "^0 0 0 0 0 0 0 0$" "$tmp/beyond$rule.dat" || bad "control value 19: the pushover was not changed"
+  run "beyond$rule" "$tmp/beyond$rule.dat"
+  same "control value 19 = $rule, status" "$st" "0"
+done
+pct() { awk '/POINT :    4\/   4 FACTOR :      3.00000/ { getline; print $4; exit }' "$tmp/$1/$1.sta"; }
+same "control value 19 = 0, the point of factor 3.0" "$(pct beyond0)" "70.31"
+same "control value 19 = 1, the point of factor 3.0" "$(pct beyond1)" "92.19"
+cap="$(awk '/GENERATED INTERNALLY/ { on = 1 } on && NF == 2 && $1 ~ /^-?[0-9.]/ { last = $2 } on && /TABLE I/ { print last; exit }' \
+         "$tmp/beyond1/beyond1.ech")"
+same "control value 19, the end of the piles' load-settlement curve (kips)" "$cap" "279.043"
+awk -v p="$(pct beyond1)" -v c="$cap" 'BEGIN { f = p / 100 * 1200; exit !(f <= 4 * c && f >= 0.98 * 4 * c) }' ||
+  bad "control value 19 = 1: the pushover does not end just below the four curve ends"
+quotes "$input" "ends at 70.31 % of the load with 0 (844 kips"
+quotes "$input" "at 92.19 % with 1 (1,106 kips, just below the 4 x 279 = 1,116 kips"
 
 # README: the two arguments of ITRELK are the header's.
 for key in KEY1 KEY2; do

@@ -182,6 +182,17 @@ bool LoadRun::start() {
   static const io::Format results_status("('COMPUTATION RESULTS')");
 
   put(ctx_, kRuntime, proceeding);
+  // The cap slab is a stage of the spatial model: a planar run reads the slab record of
+  // section 2 and analyses the rigid cap as ever, and says so once, where a reader of the
+  // runtime file (the host program among them) looks for warnings.
+  if (planar() && ctx_.input.capmode.slabopt > 0) {
+    ctx_.run.units.write_line(kRuntime, "");
+    ctx_.run.units.write_line(kRuntime, "     ** WARNING **  CAP SLAB (CONTROL VALUE 4 = " +
+                                            std::to_string(ctx_.input.capmode.slabopt) +
+                                            ") BELONGS TO THE SPATIAL MODEL: THIS PLANAR RUN WRITES AND SOLVES NO "
+                                            "SLAB MODEL AND ANALYSES THE CAP AS RIGID");
+    ctx_.run.units.flush(kRuntime);
+  }
   for (int ch : {kResults, kSummary}) {
     put(ctx_, ch, results);
     put_title(ctx_, ch, title);

@@ -197,8 +197,12 @@ void note_tip_below_layers(RunContext& ctx, int property, int pile, int status) 
   const double tip = pg.h + pg.Lv;
   const double bottom = lay.XBOT(lay.NLAYER);
   if (!(tip > bottom)) return;
-  static const io::Format f("(5X,A,E10.3,A3,A,E10.3,A3)");
-  const std::string& unit = ctx.tables.unitnames.ULARGE3;
+  static const io::Format f("(5X,A,E10.3,A,A,E10.3,A)");
+  // One blank and the unit's name after each depth, whatever blanks pad the name in the
+  // report columns.
+  const std::string& name = ctx.tables.unitnames.ULARGE3;
+  const auto first = name.find_first_not_of(' ');
+  const std::string unit = first == std::string::npos ? std::string() : " " + name.substr(first);
   const std::string who = "PILE " + std::to_string(pile) + " (ROW " + std::to_string(pile) +
                           " OF THE PILE ROWS): ITS TIP AT X =";
   const std::string below = " LIES BELOW THE BOTTOM OF THE DEEPEST SOIL LAYER, X =";

@@ -53,6 +53,7 @@ constexpr const char* kNotFinite = "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS
 constexpr const char* kDiverges = "ATTEMPT ENDED: THE ITERATION DIVERGES";
 constexpr const char* kUnbalanced = "ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD";
 constexpr const char* kIterLimit = "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT";
+constexpr const char* kRunaway = "ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
 
 // The bound below which a norm counts as zero: 1e-10 in single precision.
 constexpr double kNormFloor = 1.000000013351432e-10;
@@ -219,6 +220,52 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
   return true;
 }
 
+// The load of the model at its full level (the end of its time), assembled at the nodes
+// and summed at the cap origin in the pile group's axes, every component the nodes carry.
+bool model_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<double, 6>& sum) {
+  Slabctl& c = s.ctl;
+  sum.fill(0.0);
+  const double tcur = c.TCUR;
+  c.TCUR = c.TEND;
+  zero(w.ELEMRHS);
+  const bool ok = ELEMLOADS(ctx, s, w.ELEMRHS);
+  c.TCUR = tcur;
+  if (!ok) return false;
+  const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
+  FILLVEC(w.LOADVEC, neq, 0.0);
+  ASSEMBVEC(s, w.ELEMRHS, w.LOADVEC);
+  for (int n = 1; n <= c.NPOIN; ++n) {
+    const long i = 6L * (n - 1);
+    const std::array<double, 6> v{w.LOADVEC(i + 1), w.LOADVEC(i + 2), w.LOADVEC(i + 3),
+                                  w.LOADVEC(i + 4), w.LOADVEC(i + 5), w.LOADVEC(i + 6)};
+    add_at_origin(sum, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
+  }
+  return true;
+}
+
+// A model solved for a case whose load has changed since it was written (a stale model)
+// is solved under its own load, not the case's: the components that differ, each named
+// with both values. Two loads agree where every component is within 1e-4 of the larger
+// load's largest component (the moments counted as forces at the mesh's largest extent),
+// beyond the five digits the model file holds.
+std::vector<std::string> load_differences(const std::array<double, 6>& model, const std::array<double, 6>& input,
+                                          double extent) {
+  static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+  const double arm = extent > 0.0 ? extent : 1.0;
+  double scale = 0.0;
+  for (std::size_t i = 0; i < 6; ++i)
+    scale = std::max({scale, std::fabs(model[i]) / (i < 3 ? 1.0 : arm), std::fabs(input[i]) / (i < 3 ? 1.0 : arm)});
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const double tol = 1e-4 * scale * (i < 3 ? 1.0 : arm);
+    if (std::fabs(model[i] - input[i]) <= tol) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.6G IN THE MODEL, %.6G IN THE INPUT", kNames[i], model[i], input[i]);
+    out.emplace_back(text);
+  }
+  return out;
+}
+
 }  // namespace
 
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) {
@@ -229,6 +276,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
   static const io::Format fdiverge("('ATTEMPT ENDED: THE ITERATION DIVERGES')");
   static const io::Format funbalanced("('ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD')");
+  static const io::Format frunaway("('ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH''S LARGEST EXTENT')");
+  static const io::Format fmoved("('LARGEST TRANSLATION',E12.4,', TEN TIMES THE EXTENT',E12.4)");
   static const io::Format fbalance("(A6,6E12.4)");
   static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
@@ -280,6 +329,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       res.no_input = f.ch == sch::INPUT;
       return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
     }
+    if (f.ch == sch::SLABLIST) res.listing = true;
   }
 
   // Input.
@@ -298,6 +348,36 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   }
   if (!SLABINPUT(ctx, s)) return false;
   ctx.run.units.close(sch::INPUT);
+
+  // The largest extent of the mesh: a translation ten times beyond it has run away.
+  double extent = 0.0;
+  if (c.NPOIN > 0) {
+    double lo[2] = {s.a.NODEXY(1, 1), s.a.NODEXY(2, 1)}, hi[2] = {lo[0], lo[1]};
+    for (int n = 2; n <= c.NPOIN; ++n)
+      for (int i = 0; i < 2; ++i) {
+        lo[i] = std::min(lo[i], s.a.NODEXY(i + 1, n));
+        hi[i] = std::max(hi[i], s.a.NODEXY(i + 1, n));
+      }
+    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+  }
+
+  // The model's load against the case's: a model written for another load is said, on
+  // the listing and (by the caller) in the runtime file, and solved as it stands.
+  if (setup.load) {
+    std::array<double, 6> own{};
+    if (!model_load(ctx, s, w, own)) return false;
+    const std::vector<std::string> diff = load_differences(own, *setup.load, extent);
+    if (!diff.empty()) {
+      std::string first = "** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL " + names[1] +
+                          " IS NOT THE LOAD OF THE CASE: ";
+      for (std::size_t i = 0; i < diff.size(); ++i) first += (i > 0 ? "; " : "") + diff[i];
+      res.stale = {first,
+                   "               THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT "
+                   "WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE"};
+      ctx.run.units.write_line(sch::SLABLIST, "");
+      for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
+    }
+  }
 
   // Time stepping.
   const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
@@ -319,26 +399,17 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   int endstep = 0;              // its step number, end time and increment
   double endtime = 0.0, enddt = 0.0;
   int lastiter = 0;  // iterations of the last attempt
-  // The largest extent of the mesh: a translation ten times beyond it has run away.
-  double extent = 0.0;
-  if (c.NPOIN > 0) {
-    double lo[2] = {s.a.NODEXY(1, 1), s.a.NODEXY(2, 1)}, hi[2] = {lo[0], lo[1]};
-    for (int n = 2; n <= c.NPOIN; ++n)
-      for (int i = 0; i < 2; ++i) {
-        lo[i] = std::min(lo[i], s.a.NODEXY(i + 1, n));
-        hi[i] = std::max(hi[i], s.a.NODEXY(i + 1, n));
-      }
-    extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  }
-  auto runaway = [&] {
-    if (!(extent > 0.0)) return false;
+  // The largest translation of a node at the attempt's total displacement.
+  auto largest_move = [&] {
+    double m = 0.0;
     for (int n = 1; n <= c.NPOIN; ++n)
       for (int d = 1; d <= 3; ++d) {
         const long i = 6L * (n - 1) + d;
-        if (std::fabs(w.ASDIS(i) + w.TSDIS(i)) > 10.0 * extent) return true;
+        m = std::max(m, std::fabs(w.ASDIS(i) + w.TSDIS(i)));
       }
-    return false;
+    return m;
   };
+  auto runaway = [&] { return extent > 0.0 && largest_move() > 10.0 * extent; };
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
@@ -406,6 +477,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         for (long i = 1; i <= neq; ++i) w.DSDIS(i) = w.ASDIS(i) + w.TSDIS(i);
         Balance b;
         if (!check_balance(ctx, s, w, w.DSDIS, setup.piles, extent, b)) return false;
+        // A slab that has settled ten times its own size away is no answer either, however
+        // small the last correction beside that and whatever its piles carry (a slab so
+        // soft that each solution throws it far): the attempt has failed as one that runs
+        // away.
+        if (b.holds && runaway()) {
+          io::write(ctx.run.units, sch::SLABLOG, frunaway);
+          io::write(ctx.run.units, sch::SLABLOG, fmoved, largest_move(), 10.0 * extent);
+          ended = kRunaway;
+          break;
+        }
         if (b.holds) {
           ok_attempt = true;
           break;
@@ -478,6 +559,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
+  }
+  // Stopped below the full load after a failed attempt: how that attempt ended, for the
+  // caller's runtime file.
+  if (dtmin_stop && ended) {
+    char line[96];
+    std::snprintf(line, sizeof line, "THE LAST ATTEMPT, STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
+                  enddt);
+    res.reason = {line, ended};
   }
 
   if (step > 1) {

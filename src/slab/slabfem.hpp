@@ -53,6 +53,7 @@ struct SlabFemResult {
   double level = 0.0; // the load factor of tlast: the fraction of the load reached
   bool partial = false;  // the time stepping ended below TEND (on success)
   bool no_input = false; // the finite-element input could not be opened (nothing written)
+  bool listing = false;  // the listing SLABLIST was opened (it holds the solution or its diagnosis)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
   // names files that may not be used, the status of a pile that failed inside the
   // iterations), 0 for every other failure; and the reason when no file of the solution
@@ -62,8 +63,14 @@ struct SlabFemResult {
   std::string message;
   // After a time stepping that fell below the minimum increment before any increment
   // converged: the reason, as the end of the listing says it (which attempt failed last,
-  // how it ended, the minimum-increment message); empty otherwise.
+  // how it ended, the minimum-increment message). After one that fell below it past a
+  // converged increment (a partial solution): the attempt that failed last and how it
+  // ended. Empty otherwise.
   std::vector<std::string> reason;
+  // When the case's load is given and the model's own load differs from it (a model
+  // written for another load): the warning, as the listing holds it, naming every
+  // component that differs with both values. Empty otherwise.
+  std::vector<std::string> stale;
 };
 
 // SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
@@ -77,12 +84,18 @@ struct SlabFemResult {
 // attempt at once, as a failed attempt; so does one that plainly diverges: a translation
 // of the slab beyond ten times the mesh's largest extent, or a translation correction
 // that has grown in each of the last three iterations to more than a thousand times the
-// smallest of the attempt. An attempt whose displacements have settled holds only when,
+// smallest of the attempt. An attempt whose displacements have settled fails all the
+// same when the slab has moved that far (beyond ten times the mesh's largest extent: a
+// settled answer of a slab too soft to carry the load), with a line and the largest
+// translation in the log. It holds only when,
 // on a slab that rests on its piles alone (no restraints, no springs), the forces on the
 // pile heads balance the model's load at the level (within 1 % of the load's largest
 // component, the moments at the mesh's largest extent as lever arm); otherwise it has
 // failed, with a line and the SUM and LOAD rows in the log. When no increment converged,
-// the listing ends with the reason (SlabFemResult::reason). The pile response hears of
+// the listing ends with the reason (SlabFemResult::reason). Before the time stepping,
+// the model's load at its full level, summed at the cap origin, is compared with the
+// case's load (setup.load): where they differ the listing says so after its echo
+// (SlabFemResult::stale), and the model is solved under its own load. The pile response hears of
 // every attempt, and of the final pass, before its piles are asked
 // (SlabPileResponse::attempt).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);

@@ -36,7 +36,8 @@ void file_failure(RunContext& ctx, const std::string& why, int& status) {
 // converged one, or with no increment at all): not a failure of the run, but the case's
 // status line says how far it got, in the form of the cap analyses, and the runtime file
 // warns of it.
-void partial_solution(RunContext& ctx, double level, const std::string& listing) {
+void partial_solution(RunContext& ctx, double level, const std::string& listing,
+                      const std::vector<std::string>& reason) {
   static const io::Format warning(
       "(/,5X,'** WARNING **  ','  TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD',/,5X,'               ','  "
       "RESULTS ARE FOR ',F8.2,'% OF THE TOTAL LOAD',/)");
@@ -45,6 +46,7 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing)
   io::Units& u = ctx.run.units;
   io::write(u, model::fch::RUNTIMEFILE, warning, pct);
   u.write_line(model::fch::RUNTIMEFILE, "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE " + listing);
+  for (const std::string& l : reason) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
   u.flush(model::fch::RUNTIMEFILE);
   io::write(u, model::fch::STATUSFILE, line2, pct);
 }
@@ -71,7 +73,6 @@ void model_written(RunContext& ctx) {
 
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   static const io::Format fbanner("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
-  static const io::Format ftable("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   std::string why;
 
@@ -87,10 +88,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   io::Units& u = ctx.run.units;
   io::write_list(u, model::fch::PLOTFILE, ctx.run.ompctl.ANLKIND);
   io::write_list(u, model::fch::PLOTFILE, ctx.run.numconst.npiles, 1, ctx.run.numconst.unitsys);
-  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
-    io::write(u, ch, fbanner);
-    io::write(u, ch, ftable);
-  }
+  for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) io::write(u, ch, fbanner);
 
   StageNames names;
   if (!SLABNAMES(ctx, names, why)) {
@@ -105,9 +103,29 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.piles = &piles.response();
   setup.load = &resultant;
   SlabFemResult res;
-  if (SLABFEM(ctx, setup, &res)) {
+  const bool solved = SLABFEM(ctx, setup, &res);
+  // The case's results are the slab's, in the stage's own files: under the banner the
+  // results and the summary name them, where the pile tables of a rigid cap would stand;
+  // a solution that wrote no listing (no model to solve, a file it could not open) has
+  // nothing to point to, and the runtime file says why.
+  if (res.listing) {
+    const std::string pointer = "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + names[kListing] +
+                                " (STEP DATA " + names[kSteps] + ", LOG " + names[kLog] + ")";
+    for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE}) {
+      u.write_line(ch, "");
+      u.write_line(ch, pointer);
+    }
+  }
+  // A model written for another load than the case's: said where the host looks for
+  // warnings, whatever became of the solution.
+  if (!res.stale.empty()) {
+    u.write_line(model::fch::RUNTIMEFILE, "");
+    for (const std::string& l : res.stale) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
+    u.flush(model::fch::RUNTIMEFILE);
+  }
+  if (solved) {
     if (res.partial) {
-      partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]));
+      partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]), res.reason);
     } else {
       io::write(ctx.run.units, model::fch::STATUSFILE, line1);
     }

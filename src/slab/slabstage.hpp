@@ -3,9 +3,11 @@
 //
 // Option 2 writes the slab model of the run's resultant (slab/slabmodel.hpp) and says so
 // under the heading of the case in the results, the summary and the runtime file ("CAP
-// SLAB MODEL WRITTEN: " and the two model files), and nothing else. Any other positive option writes the kind of the case and the pile count, 1 and
-// the unit system to the plot file, the computation banner and the "* TABLE I *" heading
-// to the results file and then to the summary file, writes gslab.dat and runs the slab
+// SLAB MODEL WRITTEN: " and the two model files), and nothing else. Any other positive
+// option writes the kind of the case and the pile count, 1 and the unit system to the plot
+// file, the computation banner and under it a line naming the slab listing (with the
+// slab's results and its pile heads), the step data and the log to the results file and
+// then to the summary file, writes gslab.dat and runs the slab
 // solution on the numeric model named there (slab/slabfem.hpp), with the pile springs
 // answered by the pile-group model. The solution's results go to the stage's own files
 // (slab/stagefiles.hpp); nothing flows back into the pile-group model.

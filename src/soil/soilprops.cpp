@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <mutex>
+#include <string>
 
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
@@ -33,52 +34,60 @@ constexpr double kNoValue = sp(1e-20);
 
 const io::Format& fmt_unit_weight() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,1X,'IS BEYOND THE EXTENT OF',/,5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,1X,'IS BEYOND THE EXTENT OF',/,5X,"
       "'THE INPUT CURVE FOR UNIT WEIGHT')");
   return f;
 }
 const io::Format& fmt_cohesion() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,' IS BEYOND THE EXTENT OF',/,5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,' IS BEYOND THE EXTENT OF',/,5X,"
       "'THE INPUT FOR COHESION')");
   return f;
 }
 const io::Format& fmt_phi() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,' IS BEYOND THE EXTENT OF',/,5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,' IS BEYOND THE EXTENT OF',/,5X,"
       "'THE INPUT PHI CURVE')");
   return f;
 }
 const io::Format& fmt_side_friction() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,' IS BEYOND THE EXTENT OF',/,5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,' IS BEYOND THE EXTENT OF',/,5X,"
       "'THE INPUT MAXIMUM SKIN FRICTION')");
   return f;
 }
 const io::Format& fmt_tip_resistance() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,1X,'IS BEYOND THE EXTENT OF/',5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,1X,'IS BEYOND THE EXTENT OF/',5X,"
       "'THE INPUT MAXIMUM TIP RESISTANCE')");
   return f;
 }
 const io::Format& fmt_bphi() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,1X,'IS BEYOND THE EXTENT OF/',5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,1X,'IS BEYOND THE EXTENT OF/',5X,"
       "'THE INPUT STRENGTH CURVE, BPHI')");
   return f;
 }
 const io::Format& fmt_avg_cohesion() {
   static const io::Format f(
-      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A3,1X,'IS BEYOND THE EXTENT OF THE/',5X,"
+      "(/,29X,'**** WARNING ****',/,5X,'THE VALUE OF X =',E10.3,A,1X,'IS BEYOND THE EXTENT OF THE/',5X,"
       "'INPUT FOR AVERAGE COHESION')");
   return f;
+}
+
+// The name of the depth unit after a number: one blank and the name ("0.102E+02 M",
+// "0.304E+02 FT"), whatever blanks pad the name in the report columns.
+std::string depth_unit(const RunContext& ctx) {
+  const std::string& u = ctx.tables.unitnames.ULARGE3;
+  const auto first = u.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : " " + u.substr(first);
 }
 
 // Through the run's warning sink: kept with the pile while a pile loop runs (flushed in
 // pile order), otherwise written at once under the channel's line lock. The depth is given
 // in the input's length unit (feet, or metres in SI) with the unit's name.
 void warn_record(RunContext& ctx, int ch, const io::Format& f, double x) {
-  ctx.run.sink.warn(ctx.run.units, ch, f, run::CNVDIV12(ctx, x), ctx.tables.unitnames.ULARGE3);
+  ctx.run.sink.warn(ctx.run.units, ch, f, run::CNVDIV12(ctx, x), depth_unit(ctx));
 }
 
 void warn_beyond(RunContext& ctx, const io::Format& f, double x) {
@@ -99,7 +108,7 @@ void warn_cohesion(RunContext& ctx, double x) {
   warn_record(ctx, RESULTSFILE, fmt_cohesion(), x);
   auto g = ctx.run.sink.guard(ctx.run.units, RUNTIMEFILE);
   ctx.run.sink.write_list(ctx.run.units, RUNTIMEFILE, x, zlast + kBeyondTol);
-  ctx.run.sink.write(ctx.run.units, RUNTIMEFILE, fmt_cohesion(), run::CNVDIV12(ctx, x), ctx.tables.unitnames.ULARGE3);
+  ctx.run.sink.write(ctx.run.units, RUNTIMEFILE, fmt_cohesion(), run::CNVDIV12(ctx, x), depth_unit(ctx));
   ctx.run.sink.write_list(ctx.run.units, RUNTIMEFILE, ns, zlast);
 }
 

@@ -167,6 +167,62 @@ TEST_F(PlanarRun, OneAndEightProcessorsGiveTheSameFiles) {
   EXPECT_NE(one.at("out.log"), eight.at("out.log"));  // the processor counts differ
 }
 
+// The cap slab belongs to the spatial model. A planar input with the cap-slab option 1
+// (solve) or 2 (write the model) reads its slab record and analyses the rigid cap: its
+// results are those of the input without the option, no file of the slab stage is made,
+// and the runtime log says so once, in a warning line.
+TEST_F(PlanarRun, CapSlabOptionIsSaidAndTheCapAnalysedRigid) {
+  ASSERT_EQ(run(2), kStatusOk);
+  const auto rigid = snapshot(dir_);
+  EXPECT_EQ(rigid.at("out.log").find("CAP SLAB"), std::string::npos);
+  for (const int option : {1, 2}) {
+    SCOPED_TRACE(option);
+    std::string text = kPlanar;
+    const std::string control = "\n1 2 0 0 ", cap = "10.0 10.0 3.0 0.0 0.0 0\n";
+    ASSERT_NE(text.find(control), std::string::npos);
+    text.replace(text.find(control), control.size(), "\n1 2 0 " + std::to_string(option) + " ");
+    text.insert(text.find(cap) + cap.size(), "0.0 0.0 4 4 4.0E6 0.2\n");
+    put("in.dat", text);
+    ASSERT_EQ(run(2), kStatusOk) << file("out.log");
+    const auto files = snapshot(dir_);
+    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta"})
+      EXPECT_EQ(files.at(name), rigid.at(name)) << name;
+    for (const auto& [name, body] : files)
+      EXPECT_TRUE(name.find(".s") == std::string::npos || name.rfind("out.", 0) == 0) << name;  // no in.sfe, in.slt, ...
+    EXPECT_FALSE(files.count("gslab.dat"));
+    const std::string log = files.at("out.log");
+    const std::string line = "\n     ** WARNING **  CAP SLAB (CONTROL VALUE 4 = " + std::to_string(option) +
+                             ") BELONGS TO THE SPATIAL MODEL: THIS PLANAR RUN WRITES AND SOLVES NO SLAB MODEL AND "
+                             "ANALYSES THE CAP AS RIGID\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+  }
+}
+
+// Example 2 (SI) with its sand ending at 12 m, above the tips of its 18 m piles: the run
+// ends with the status of a depth beyond the side-friction curve, and the log gives the
+// depths in metres, one blank between a depth and its unit: a depth below 12 m beyond the
+// curve, and pile 1's tip at 18 m below the deepest layer's bottom at 12 m.
+TEST_F(PlanarRun, DepthsBeyondTheSoilAreGivenInMetres) {
+  std::string text = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
+  const std::string layer = "\n6.0 30.0\n";
+  ASSERT_NE(text.find(layer), std::string::npos);
+  text.replace(text.find(layer), layer.size(), "\n6.0 12.0\n");
+  put("in.dat", text);
+  EXPECT_EQ(run(2), kStatusBeyondSideFriction);
+  const std::string log = file("out.log");
+  const std::string value = "\n     THE VALUE OF X = ";
+  const std::size_t at = log.find(value);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string rest = log.substr(at + value.size(), log.find('\n', at + 1) - at - value.size());
+  EXPECT_GT(std::stod(rest), 12.0) << rest;
+  EXPECT_EQ(rest.substr(rest.find(' ')), " M IS BEYOND THE EXTENT OF") << rest;
+  EXPECT_NE(log.find("\n     PILE 1 (ROW 1 OF THE PILE ROWS): ITS TIP AT X = 0.180E+02 M LIES BELOW THE BOTTOM OF THE "
+                     "DEEPEST SOIL LAYER, X = 0.120E+02 M\n"),
+            std::string::npos)
+      << log;
+}
+
 // The host program runs the same input to the completed status.
 TEST_F(PlanarRun, HostProgramRunsToTheCompletedStatus) {
   const fs::path trelk = fs::path(TRELK_BINARY_DIR) / "trelk";

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -407,6 +408,21 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
               partial)
         << log;
     EXPECT_EQ(log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ") != std::string::npos, partial);
+    if (partial) {
+      // Under it, the attempt that failed last and how it ended: it ran from the level
+      // reached, 0.5, by an increment whose half lies below the smallest, 0.1.
+      const std::size_t stop = log.find("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE ");
+      const std::size_t last = log.find("\n     THE LAST ATTEMPT, STEP ", stop);
+      ASSERT_NE(last, std::string::npos) << log;
+      const std::string line = log.substr(last + 1, log.find('\n', last + 1) - last - 1);
+      double time = 0.0, increment = 0.0;
+      ASSERT_EQ(std::sscanf(line.c_str(), "     THE LAST ATTEMPT, STEP %*d TO TIME %lf (INCREMENT %lf):", &time, &increment),
+                2)
+          << line;
+      EXPECT_NEAR(time, 0.5 + increment, 1e-4) << line;
+      EXPECT_LT(0.5 * increment, 0.1) << line;
+      EXPECT_EQ(log.find("\n     ATTEMPT ENDED: ", last + 1), log.find('\n', last + 1)) << log;
+    }
     // The piles carry the load of the level reached.
     const HeadTable t = head_table(slt);
     ASSERT_TRUE(t.has_sum && t.has_load);
@@ -420,9 +436,11 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
 // cap origin: its first solution moves it tens of kilometres, and the next correction is
 // small beside that, so the displacement test of the iteration passes while the piles
 // carry only part of the load (at 25 % of 100,000 kN none of it, at 25 % of 20,000 kN
-// 98 %). Such an attempt fails and its increment is halved: the increment the slab
+// 98 %). Such an attempt fails and its increment is halved: an increment the slab
 // reaches is one whose pile forces balance its load, each component of SUM within 1 % of
 // the load's vertical component (LOAD), and the log says which attempts did not balance.
+// (The attempts that do balance have moved the slab far beyond its size and fail as
+// running away, so this slab reaches no increment at all: below.)
 TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
   for (const double fx : {100000.0, 20000.0}) {
     SCOPED_TRACE(fx);
@@ -436,6 +454,106 @@ TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
     ASSERT_TRUE(t.has_sum && t.has_load) << file("in.slt");
     ASSERT_GT(t.load[0], 0.0);
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.01 * t.load[0]) << i;
+  }
+}
+
+// A slab of E = 1 kPa on the four piles: each solution throws the slab hundreds of metres
+// away, far beyond its size, where the next correction is small beside the displacement
+// and the piles carry the load all the same. Such a settled attempt is no answer: it ends
+// as running away ("THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT", with
+// the largest translation, in the slab log), its step is halved, and the case never
+// reads as completed: no increment is accepted, and the run ends with the slab-failure
+// status and the reason in the listing and the runtime log.
+TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
+  const std::string runaway = "ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
+  for (const double fx : {3000.0, 20000.0}) {
+    SCOPED_TRACE(fx);
+    const Load l{fx};
+    ASSERT_EQ(run(input(2, 1.0, l)), 0);
+    EXPECT_EQ(run(input(1, 1.0, l)), kStatusSlabFailed);
+    EXPECT_EQ(file("out.sta").find("ANALYSIS COMPLETED"), std::string::npos) << file("out.sta");
+    const std::string slt = file("in.slt");
+    EXPECT_EQ(slt.find("PILE HEADS AT THE FINAL DISPLACEMENT"), std::string::npos);
+    // Every attempt failed; those that settled moved the slab more than ten times its
+    // 4 m side, 40 m.
+    std::size_t attempts = 0, ended = 0, ran_away = 0;
+    for (const auto& line : testutil::lines_of(file("in.slg"))) {
+      attempts += line.rfind("STEP ", 0) == 0;
+      ended += line.rfind("ATTEMPT ENDED: ", 0) == 0;
+      ran_away += line == runaway;
+      if (line.rfind("LARGEST TRANSLATION", 0) == 0) {
+        const auto v = numbers(line.substr(19, 12) + " " + line.substr(line.rfind(' ')));
+        ASSERT_EQ(v.size(), 2u) << line;
+        EXPECT_NEAR(v[1], 10.0 * 4.0, 1e-3) << line;
+        EXPECT_GT(v[0], v[1]) << line;
+      }
+    }
+    EXPECT_GE(attempts, 1u);
+    EXPECT_EQ(ended, attempts);
+    EXPECT_GE(ran_away, 1u);
+    // The last attempt ran away: the listing ends with it, and the runtime log repeats it
+    // under the pointer to the listing.
+    const std::string tail = "      ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT\n"
+                             "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+    ASSERT_GE(slt.size(), tail.size());
+    EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
+    const std::string log = file("out.log");
+    const std::size_t at = log.find("THE FINITE-ELEMENT SOLUTION FAILED, SEE ");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("     " + runaway + "\n", at), std::string::npos) << log;
+  }
+}
+
+// A slab model is solved under its own load. Solved after the input's load has changed (a
+// model written for 2,400 kN and solved for a case of 3,000 kN), the listing and the
+// runtime log warn that the model's load is not the case's, naming each component that
+// differs with both values, and the pile heads carry the model's load, not the case's
+// (SUM 2,400 against LOAD 3,000). A model solved for the load it was written for, moments
+// about every axis and the torsion's eight point loads included, gives no warning.
+TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
+  struct Case {
+    const char* name;
+    Load written, solved;
+    std::vector<std::string> differ;  // the components named, as the warning gives them
+  };
+  const Load full{3000.0, 200.0, -150.0, 300.0, 400.0, -500.0};
+  Load moment_y = full;
+  moment_y.my = 250.0;
+  const Case cases[] = {
+      {"same load", full, full, {}},
+      {"vertical load raised", {2400.0}, {3000.0}, {"FX 2400 IN THE MODEL, 3000 IN THE INPUT"}},
+      {"moment about Y changed", moment_y, full, {"MY 250 IN THE MODEL, 400 IN THE INPUT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(input(2, 3e7, c.written)), 0);
+    ASSERT_EQ(run(input(1, 3e7, c.solved)), 0) << file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log");
+    const std::string head = "     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL in.sfe IS NOT THE LOAD OF THE CASE: ";
+    if (c.differ.empty()) {
+      EXPECT_EQ(slt.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << slt;
+      EXPECT_EQ(log.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << log;
+      continue;
+    }
+    std::string line = head;
+    for (std::size_t i = 0; i < c.differ.size(); ++i) line += (i > 0 ? "; " : "") + c.differ[i];
+    for (const std::string* text : {&slt, &log}) {
+      const std::size_t at = text->find("\n" + line + "\n");
+      ASSERT_NE(at, std::string::npos) << *text;
+      EXPECT_NE(text->find("THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT WITH "
+                           "THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n",
+                           at),
+                std::string::npos);
+    }
+    // The piles carry the model's load; LOAD is the case's.
+    const HeadTable t = head_table(slt);
+    ASSERT_TRUE(t.has_sum && t.has_load);
+    const Six model{c.written.fx, c.written.fy, c.written.fz, c.written.mx, c.written.my, c.written.mz};
+    const Six cased{c.solved.fx, c.solved.fy, c.solved.fz, c.solved.mx, c.solved.my, c.solved.mz};
+    for (std::size_t i = 0; i < 6; ++i) {
+      EXPECT_NEAR(t.sum[i], model[i], 0.005 * c.written.fx) << i;
+      EXPECT_NEAR(t.load[i], cased[i], 1e-5 * c.solved.fx) << i;
+    }
   }
 }
 
@@ -497,7 +615,9 @@ TEST_F(CapSlabRun, NoEnvelopeOfCasesTheSlabStageAnalyses) {
 }
 
 // Several load cases: each case writes and solves a slab model of its own (NAME-caseK),
-// and the listing of each is the listing of a run of that case alone.
+// and the listing of each is the listing of a run of that case alone. Under each case's
+// heading the results and the summary name that case's listing, step data and log, where
+// a rigid cap's pile tables would stand; no empty pile table is left.
 TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
   const std::vector<Load> loads = {{3000.0, 0, 0, 0, 0, 500.0}, {0, 300.0}, {3000.0, 0, 0, 400.0}};
   std::vector<std::string> alone;
@@ -513,6 +633,26 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
     const std::string tag = "in-case" + std::to_string(k + 1);
     EXPECT_TRUE(std::filesystem::exists(path(tag + ".sfe"))) << tag;
     EXPECT_EQ(file(tag + ".slt"), alone[k]) << tag;
+  }
+  for (const char* report : {"out.res", "out.sum"}) {
+    const std::string text = file(report);
+    EXPECT_EQ(text.find("TABLE I"), std::string::npos) << report;
+    std::size_t at = 0;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string own = "in-case" + std::to_string(k);
+      at = text.find("LOAD CASE :     " + std::to_string(k), at);
+      ASSERT_NE(at, std::string::npos) << report << k;
+      const std::size_t line = text.find("     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN ", at);
+      ASSERT_NE(line, std::string::npos) << report << k;
+      EXPECT_EQ(text.substr(line, text.find('\n', line) - line),
+                "     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN " + own + ".slt (STEP DATA " + own +
+                    ".sst, LOG " + own + ".slg)")
+          << report;
+      const std::size_t next = text.find("LOAD CASE :     " + std::to_string(k + 1), at);
+      if (next != std::string::npos) {
+        EXPECT_LT(line, next) << report << k;
+      }
+    }
   }
   // Each case's status line follows its heading.
   const std::string sta = file("out.sta");

@@ -159,12 +159,13 @@ TEST_F(SlabStage, RoundTripSolvesTheWrittenModel) {
   ASSERT_EQ(heads.size(), 4u);
   for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(heads[p][0], 0.02, 2e-6) << p;
 
-  // The solving run gives the reports the two headings and nothing else (after the line
-  // of the writing run); the plot file its two records.
+  // The solving run gives the reports the banner and, in place of pile tables, the line
+  // that names the slab's own files, and nothing else (after the line of the writing
+  // run); the plot file its two records.
   const std::string head =
       "\n     CAP SLAB MODEL WRITTEN: case.sfe AND case.skw; NOT ANALYSED (CAP-SLAB OPTION 2)\n"
       "\n\n\n                 *****     COMPUTATION RESULTS     *****\n\n"
-      "\n\n\n     * TABLE I *   COMPUTATION ON INDIVIDUAL PILE\n";
+      "\n     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN case.slt (STEP DATA case.sst, LOG case.slg)\n";
   EXPECT_EQ(channel(fch::RESULTSFILE), head);
   EXPECT_EQ(channel(fch::SUMMARYFILE), head);
   const auto plot = trelk::testutil::lines_of(channel(fch::PLOTFILE));
@@ -352,8 +353,10 @@ TEST_F(SlabStage, CapAnalysisHandsEachRunToTheStage) {
   EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
   EXPECT_EQ(channel(fch::STATUSFILE), "    1 ANALYSIS COMPLETED\n");
   const std::string rs = channel(fch::RESULTSFILE);
-  EXPECT_EQ(rs.find("* TABLE I *"), rs.rfind("* TABLE I *"));
-  EXPECT_NE(rs.find("* TABLE I *"), std::string::npos);
+  const std::string pointer = "CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN case.slt";
+  EXPECT_EQ(rs.find(pointer), rs.rfind(pointer));
+  EXPECT_NE(rs.find(pointer), std::string::npos);
+  EXPECT_EQ(rs.find("* TABLE I *"), std::string::npos);
 }
 
 // The solving option without a model written before: the run ends with the file-error
@@ -372,6 +375,7 @@ TEST_F(SlabStage, MissingModelNamesItAndTheOptionThatWritesIt) {
       << rt;
   EXPECT_EQ(rt.find(".slt"), std::string::npos) << rt;
   EXPECT_FALSE(std::filesystem::exists(path("case.slt")));
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) EXPECT_EQ(channel(ch).find(".slt"), std::string::npos) << ch;
   // A second call of the stage still works (every file of the failed solution closed).
   edit_input(ctx).capmode.slabopt = 2;
   EXPECT_EQ(stage(load), 0);

@@ -185,7 +185,7 @@ TEST_P(BeyondTheCurve, FiveNanoPassesTwentyNanoFails) {
 
   // The texts that begin without a blank get one after the unit's name.
   const std::string text = c.text[0] == ' ' ? c.text : std::string(" ") + c.text;
-  const std::string block = warning_block(" 0.200E+02  M", text, c.curve);
+  const std::string block = warning_block(" 0.200E+02 M", text, c.curve);
   const std::string expect_results = c.tolerance ? block : block + block;
   EXPECT_EQ(results(), expect_results);
   const std::string rt = runtime();
@@ -226,7 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // The depth of a warning is in the input's length unit with the unit's name: feet for
-// inches inside (US customary and consistent units), metres in SI. 252 in is 21 ft.
+// inches inside (US customary and consistent units), metres in SI. 252 in is 21 ft. One
+// blank stands between the number and the name, however the name is padded for the
+// report columns.
 TEST_F(SoilFiles, TheDepthOfABeyondWarningIsInTheInputLengthUnit) {
   const struct {
     int unitsys;
@@ -235,8 +237,8 @@ TEST_F(SoilFiles, TheDepthOfABeyondWarningIsInTheInputLengthUnit) {
     const char* value;
   } cases[] = {
       {1, " FT", 240.0, 252.0, " 0.210E+02 FT"},
-      {3, "  L", 240.0, 252.0, " 0.210E+02  L"},
-      {2, "  M", 20.0, 21.0, " 0.210E+02  M"},
+      {3, "  L", 240.0, 252.0, " 0.210E+02 L"},
+      {2, "  M", 20.0, 21.0, " 0.210E+02 M"},
   };
   std::string want;
   for (const auto& c : cases) {
@@ -304,7 +306,7 @@ TEST_F(SoilFiles, AverageCohesionBelowTheCurveExtendsTheLastSegment) {
   // c(z) = 1 + 0.1 z continued below 10: the integral to 12 is 12 + 0.05 * 144.
   EXPECT_DOUBLE_EQ(AVGCOHESION(ctx, 12.0, status), 19.2 / 12.0);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(results(), warning_block(" 0.120E+02  M", " IS BEYOND THE EXTENT OF THE/", "INPUT FOR AVERAGE COHESION"));
+  EXPECT_EQ(results(), warning_block(" 0.120E+02 M", " IS BEYOND THE EXTENT OF THE/", "INPUT FOR AVERAGE COHESION"));
   EXPECT_EQ(runtime(), "");
 }
 
@@ -451,8 +453,8 @@ TEST_F(SoilFiles, ParallelLookupsKeepTheirStatusAndWholeWarnings) {
       EXPECT_EQ(value[p], 0.0);
     }
   }
-  const std::string coh = warning_block(" 0.210E+02  M", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
-  const std::string phi = warning_block(" 0.210E+02  M", " IS BEYOND THE EXTENT OF", "THE INPUT PHI CURVE");
+  const std::string coh = warning_block(" 0.210E+02 M", " IS BEYOND THE EXTENT OF", "THE INPUT FOR COHESION");
+  const std::string phi = warning_block(" 0.210E+02 M", " IS BEYOND THE EXTENT OF", "THE INPUT PHI CURVE");
   const std::string rt = runtime();
   int ncoh = 0, nphi = 0;
   std::size_t pos = 0;
