@@ -11,6 +11,7 @@
 // interval here. Run it on a quiet machine.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,7 +42,8 @@ void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, s
 struct Scratch {
   fs::path dir;
   Scratch() {
-    std::string templ = (fs::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") / "trelk_hostreturn.XXXXXX").string();
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = (fs::path(tmp ? tmp : "/tmp") / "trelk_hostreturn.XXXXXX").string();
     if (::mkdtemp(templ.data()) != nullptr) dir = templ;
   }
   ~Scratch() {
@@ -75,8 +77,9 @@ int run_host(const fs::path& dir, const std::vector<std::string>& args) {
   const std::string where = dir.string();
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr) || ::chdir(where.c_str()) != 0)
-      _exit(127);
+    // System calls only after the fork.
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0 || ::chdir(where.c_str()) != 0) _exit(127);
     ::execv(prog.c_str(), argv.data());
     _exit(127);
   }

@@ -82,8 +82,8 @@ class UnitSystems : public RunFolder {
  protected:
   std::vector<Point> curve_of(const std::string& fixture) {
     int status = -1;
-    const auto files = run_whole(fixture, read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures" / (fixture + ".dat")),
-                                 1, status);
+    const fs::path input = fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures" / (fixture + ".dat");
+    const auto files = run_whole(fixture, read_file(input), 1, status);
     EXPECT_EQ(status, 0) << fixture;
     const auto it = files.find("out.plt");
     return it == files.end() ? std::vector<Point>{} : ls_curve(it->second);
@@ -125,8 +125,8 @@ TEST_F(UnitSystems, TheFlatEndOfTheLoadSettlementCurveIsTheSameInBoth) {
 // Tip movements of 0.005 and 0.01 in (points 13 and 14, and 7 and 6 pulled), on the
 // rising part of the t-z curves: the march accepts a segment once its mid-point movement
 // changes by at most 0.0001 of the internal length unit, 0.0001 m in SI against 0.0001 in.
-// A segment that shortens by less than 0.1 mm takes in SI the friction at the movement of
-// its lower end, less than at its mid-point, so the SI curve carries about 1 % less load
+// A segment whose mid-point moves less than 0.1 mm more than its lower end takes in SI the
+// friction at the movement of its lower end, less than at its mid-point, so the SI curve carries about 1 % less load
 // at the same tip movement, as docs/input.md ("Units") says.
 TEST_F(UnitSystems, SiCarriesLessOnTheRisingPartOfTheCurve) {
   const auto us = curve_of("axial_pile_us");
