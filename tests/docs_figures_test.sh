@@ -330,6 +330,56 @@ awk -v p="$(pct beyond1)" -v c="$cap" 'BEGIN { f = p / 100 * 1200; exit !(f <= 4
 quotes "$input" "ends at 70.31 % of the load with 0 (844 kips"
 quotes "$input" "at 92.19 % with 1 (1,106 kips, just below the 4 x 279 = 1,116 kips"
 
+# docs/input.md, "Units": one pile in US customary units and the same pile in SI. The
+# 13th point of TABLE H (tip movement 0.005 in) carries about 1 % less load in SI, where
+# the march's tolerance is 0.0001 m against 0.0001 in; the head settles 0.2 % more.
+ls_point() {
+  awk -v n="$2" '/GENERATED INTERNALLY/ { on = 1 }
+    on && NF == 2 && $1 ~ /^[-0-9.]/ { if (++k == n) { print $1, $2; exit } }' "$1"
+}
+run pile_us "$fx/axial_pile_us.dat"
+same "pile in US units, status" "$st" "0"
+run pile_si "$fx/axial_pile_si.dat"
+same "pile in SI, status" "$st" "0"
+pu="$(ls_point "$tmp/pile_us/pile_us.ech" 13)"
+ps="$(ls_point "$tmp/pile_si/pile_si.ech" 13)"
+same "pile in US units, TABLE H point 13" "$pu" "0.0266978 61888.3"
+same "pile in SI, TABLE H point 13" "$ps" "6.75597E-04 272.711"
+kn_us="$(awk -v f="${pu#* }" 'BEGIN { printf "%.2f", f * 4.4482216152605e-3 }')"
+same "pile in US units, TABLE H point 13 in kN" "$kn_us" "275.29"
+awk -v u="$kn_us" -v s="${ps#* }" 'BEGIN { r = 1 - s / u; exit !(r > 0.005 && r < 0.015) }' ||
+  bad "the SI point 13 is not some 1 % below the US one: $ps against $kn_us kN"
+su="$(numbers "$tmp/pile_us/pile_us.res" "DISPLACEMENT OF GROUPED PILE FOUNDATION AT ORIGIN" 1)"
+ss="$(numbers "$tmp/pile_si/pile_si.res" "DISPLACEMENT OF GROUPED PILE FOUNDATION AT ORIGIN" 1)"
+same "pile in US units, settlement" "$su" "0.14072"
+same "pile in SI, settlement" "$ss" "3.58137E-03"
+near "pile in SI against US units, settlement" "$ss" "$(awk -v u="$su" 'BEGIN { print u * 0.0254 * 1.002 }')" 5e-4
+quotes "$input" "is 0.0266978 in and 61888.3 lb (0.678 mm, 275.29 kN) in US units, 6.75597E-04 m and 272.711 kN in SI"
+quotes "$input" "the head settles 0.14072 in (3.574 mm) against 3.58137E-03 m, 0.2 % more"
+
+# docs/reports.md, TABLE F: the same piles in a sand of 60 lb/ft3 (9.425 kN/m3) and 30
+# degrees with the side friction left to the estimate: the top of the first layer is
+# estimated 1 in (1 m) down, 0.8 g' z tan(phi - 0.087); the bottom, 80 ft down, agrees.
+sed -e '48s/^1 1$/1 4/' -e '51,52s/^60.0 1000.0 0.0 0.0 0.0 0.01 0.0 1200.0 9000.0$/60.0 0.0 30.0 0.0 0.0 0.0 0.0 0.0 9000.0/' \
+  "$fx/axial_pile_us.dat" >"$tmp/sand_us.dat"
+sed -e '48s/^1 1$/1 4/' \
+  -e '51,52s/^9.425247830774772 47.88025898033334 0.0 0.0 0.0 0.01 0.0 57.4563107764 430.922330823$/9.425247830774772 0.0 30.0 0.0 0.0 0.0 0.0 0.0 430.922330823/' \
+  "$fx/axial_pile_si.dat" >"$tmp/sand_si.dat"
+run sand_us "$tmp/sand_us.dat"
+run sand_si "$tmp/sand_si.dat"
+side_row() {
+  awk '/ULTIMATE UNIT SIDE FRICTION/ && /\(P\)/ { s = ""; for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]/) s = s (s ? " " : "") $i; print s; exit }' "$1"
+}
+same "sand in US units, side friction at the top and the bottom" "$(side_row "$tmp/sand_us/sand_us.ech")" "1.86653 1791.87"
+same "sand in SI, side friction at the top and the bottom" "$(side_row "$tmp/sand_si/sand_si.ech")" "3.51850 85.7951"
+near "sand in US units, top: 1 in down" "1.86653" \
+  "$(awk 'BEGIN { print 0.8 * 60 / 1728 * 1 * (sin(30 * 3.141592653589793 / 180 - 0.087) / cos(30 * 3.141592653589793 / 180 - 0.087)) * 144 }')" 1e-5
+near "sand in SI, top: 1 m down" "3.51850" \
+  "$(awk 'BEGIN { print 0.8 * 9.425247830774772 * 1 * (sin(30 * 3.141592653589793 / 180 - 0.087) / cos(30 * 3.141592653589793 / 180 - 0.087)) }')" 1e-5
+near "sand, bottom in SI against US units" "85.7951" "$(awk 'BEGIN { print 1791.87 * 4.4482216152605e-3 / 0.3048 / 0.3048 }')" 1e-5
+quotes "$reports" "1.86653 lb/ft² (0.0894 kN/m²) at its top in US units, 3.51850 kN/m² in SI"
+quotes "$reports" "agree: 1791.87 lb/ft² and 85.7951 kN/m²"
+
 # README: the two arguments of ITRELK are the header's.
 for key in KEY1 KEY2; do
   v="$(sed -n "s/^#define TRELK_HOST_$key \([0-9]*\)$/\1/p" "$src/include/trelk.h")"

@@ -45,6 +45,7 @@ bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeomet
   double P = tipload, w = tipmove;
   r.segments = 0;
   r.failed_segment = 0;
+  r.trials = 0;
   r.load(n + 1) = P;
   r.move(n + 1) = w;
   double s = g.L - g.dl / 2.0;   // mid-point of the lowest segment, along the axis
@@ -55,6 +56,7 @@ bool axial_march(const CurveSet& nodes, const SectionList& sl, const MarchGeomet
     double wm = w;
     double Ptop = P, wtop = w;
     for (int trial = 1;; ++trial) {
+      ++r.trials;
       const double t = friction_at(nodes, x, wm);
       const double F = t * perim * g.dl;
       Ptop = P + F;

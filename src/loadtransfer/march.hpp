@@ -64,10 +64,12 @@ struct MarchGeometry {
 // tip) as far as the march got, and the number of accepted segments. failed_segment is
 // 0 when every segment settled, else the segment (counted from the tip, 1 the lowest)
 // that did not settle within kMarchMaxTrials trials or gave a movement that is not a
-// finite number.
+// finite number. trials counts the friction lookups of the march (at most kMarchMaxTrials
+// per segment), so that a caller can tell how much work a march took.
 struct MarchResult {
   int segments = 0;
   int failed_segment = 0;
+  int trials = 0;  // trials of every segment of the march together
   model::FixedArray<double, 1, kMaxCurveNodes> load;
   model::FixedArray<double, 1, kMaxCurveNodes> move;
   // Distance from the head of the lower node of each accepted segment, by segment

@@ -16,10 +16,6 @@ namespace {
 // A node may lie this far below the bottom of the deepest layer.
 const double kBelowTol = sp(1e-8);
 
-// Virtual points above the head: the upward walk stops after this many (a nearly
-// horizontal pile with the batter adjustment would otherwise need billions of steps).
-constexpr int kMaxVirtualPoints = 1 << 20;
-
 void below_soil(RunContext& ctx, int type, int code, int& status, PileEvents& ev) {
   static const io::Format fmt(
       "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"

@@ -35,6 +35,11 @@ namespace trelk::pile {
 inline constexpr int kStatusBelowSoil = 3;
 inline constexpr int kStatusBelowSoil2D = 13;
 
+// Virtual points above the head: the upward walk stops after this many (a nearly
+// horizontal pile with the batter adjustment would otherwise need billions of steps), so
+// a layer's virtual node number is never below 1 - kMaxVirtualPoints.
+inline constexpr int kMaxVirtualPoints = 1 << 20;
+
 // Spatial model. `status` is set to 0 at entry and to 3 on the failure (also raised into
 // `ev`, whose status a later clearing does not undo).
 void PILESOIL(RunContext& ctx, int pile, int& status, PileEvents& ev);

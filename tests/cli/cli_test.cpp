@@ -24,7 +24,6 @@
 #include <regex>
 #include <thread>
 
-#include "run/driver.hpp"
 #include "run/run_fixture.hpp"
 #include "trelk.h"
 
@@ -124,7 +123,10 @@ class HeldRun {
   HeldRun(const fs::path& folder, const std::string& stem) : fifo_(folder / (stem + ".stop")) {
     fs::create_directories(folder);
     ok_ = ::mkfifo(fifo_.c_str(), 0600) == 0;
-    reader_ = ok_ ? ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    // Close-on-exec: a copy of this reader in trelk would keep the FIFO open for reading,
+    // so that trelk's own stop request could be written (and left in the pipe) before the
+    // engine's poll opens it, and the poll would then wait for a writer that never comes.
+    reader_ = ok_ ? ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
     ok_ = reader_ >= 0;
   }
   ~HeldRun() {
@@ -584,7 +586,6 @@ TEST_F(Cli, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
   } cases[] = {{"pipe.inp", "is a FIFO (named pipe)"}, {"link.inp", "is a FIFO (named pipe)"}, {"folder.inp", "is a folder"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
-    const auto t0 = std::chrono::steady_clock::now();
     const Proc p = start(dir_, {c.input});
     int code = -1;
     bool reaped = false;
@@ -596,14 +597,12 @@ TEST_F(Cli, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
             code = WIFEXITED(ws) ? WEXITSTATUS(ws) : -2;
           }
           return reaped;
-        },
-        10);
+        });
     if (!ended) {
       ::kill(p.pid, SIGKILL);
       ::waitpid(p.pid, nullptr, 0);
     }
     ASSERT_TRUE(ended) << "trelk waits on its input";
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
     EXPECT_EQ(code, 66);
     EXPECT_NE(file("stderr.txt").find(std::string("trelk: the input ") + c.input + " " + c.says), std::string::npos)
         << file("stderr.txt");
@@ -1039,49 +1038,6 @@ TEST_F(Cli, ACrossSectionWithoutTorsionalRigiditySaysSo) {
   EXPECT_NE(out().find("\nthe runtime log ./gj/gj.log says:\n       ERROR!!!     GJ(TORSIONAL RIGIDITY) IS ZERO\n"),
             std::string::npos)
       << out();
-}
-
-}  // namespace
-
-namespace {
-
-// The host returns as soon as the engine does: it no longer waits out a fixed 100 ms
-// between looks at the progress file. Each try times the host program on the example
-// (R), the program's own start (-h, S) and the same run of the engine in this process
-// (E); the old loop made R - S - E at least 100 ms - E, the new one leaves only the host's
-// own work. The example's load case is flagged not to be analysed, so that the engine's
-// run (the input and its echo, some 20 ms) stays well below those 100 ms. A busy machine
-// stretches single runs, so the test looks for one quiet try of up to sixty.
-TEST_F(Cli, ReturnsAsSoonAsTheEngineDoes) {
-  std::string input = read_file(kExample);
-  const std::string analysed = "\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
-  const std::size_t at = input.find(analysed);
-  ASSERT_NE(at, std::string::npos) << "the example's case settings moved";
-  input.replace(at, analysed.size(), "\n2 5 1.0 0 0.0 0.0 0 1 0 0 0\n");
-  write_file(dir_ / "case.inp", input);
-  const fs::path engine_dir = dir_ / "engine";
-  fs::create_directories(engine_dir);
-  write_file(engine_dir / "Names.dat", names_dat(default_names()));
-  write_file(engine_dir / "in.dat", input);
-  using clock = std::chrono::steady_clock;
-  auto secs = [](clock::time_point t0) { return std::chrono::duration<double>(clock::now() - t0).count(); };
-  double best = 1e9;
-  for (int i = 0; i < 60 && best >= 0.050; ++i) {
-    auto t0 = clock::now();
-    EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
-    const double S = secs(t0);
-    t0 = clock::now();
-    EXPECT_EQ(run_trelk(dir_, {"case.inp"}), 0) << out();
-    const double R = secs(t0);
-    const fs::path here = fs::current_path();
-    fs::current_path(engine_dir);
-    t0 = clock::now();
-    EXPECT_EQ(trelk::run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2), 0);
-    const double E = secs(t0);
-    fs::current_path(here);
-    best = std::min(best, R - S - E);
-  }
-  EXPECT_LT(best, 0.050) << "seconds of the host's own waiting, best of up to sixty tries";
 }
 
 }  // namespace

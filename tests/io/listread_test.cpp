@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -225,6 +230,11 @@ TEST(ListReader, EachValueKnowsItsLine) {
 
 namespace {
 
+// The variable that makes the memory test measure (set in the process it starts for
+// that), and the exit code of a measurement that ran and held.
+constexpr const char* kAloneVariable = "TRELK_LISTREAD_ALONE";
+constexpr int kMeasuredAlone = 42;
+
 long peak_rss_kib() {
   struct rusage ru {};
   getrusage(RUSAGE_SELF, &ru);
@@ -235,36 +245,60 @@ long peak_rss_kib() {
 
 // A record that runs over two million empty lines (2 MB of them): the reader keeps the
 // lines its values stand on and its last line, not every line it skipped, whose records
-// once took some 80 MB. The values still know their lines.
+// once took some 80 MB. The values still know their lines. The peak memory is measured in
+// a process of its own (this test program started again for this test alone): in a
+// process whose earlier tests peaked higher, a reader that grew by 80 MB might not raise
+// the peak at all.
 TEST(ListReader, EmptyLinesInsideARecordCostNoMemory) {
-  constexpr long kEmpty = 2L * 1024 * 1024;
-  TempDir t;
-  Units u;
-  {
-    std::string text = "1\n";
-    text.append(static_cast<std::size_t>(kEmpty), '\n');
-    text += "2\n";
-    text.append(static_cast<std::size_t>(kEmpty), '\n');
-    text += "3 /\n";
-    ASSERT_NO_FATAL_FAILURE(open_on(t, u, text));
+  if (const char* alone = std::getenv(kAloneVariable); alone != nullptr && std::string(alone) == "1") {
+    {
+      constexpr long kEmpty = 2L * 1024 * 1024;
+      TempDir t;
+      Units u;
+      {
+        std::string text = "1\n";
+        text.append(static_cast<std::size_t>(kEmpty), '\n');
+        text += "2\n";
+        text.append(static_cast<std::size_t>(kEmpty), '\n');
+        text += "3 /\n";
+        open_on(t, u, text);
+      }
+      ListReader r(u, 15);
+      int a = 0, b = 0, c = 0, d = -1;
+      ReadError err;
+      const long before = peak_rss_kib();
+      const bool read = r.read({&a, &b, &c, &d}, err);
+      const long grown = peak_rss_kib() - before;
+      EXPECT_TRUE(read) << err.what;
+      EXPECT_EQ(a, 1);
+      EXPECT_EQ(b, 2);
+      EXPECT_EQ(c, 3);
+      EXPECT_EQ(d, -1);  // left by the slash
+      EXPECT_EQ(r.value_line(0), 1);
+      EXPECT_EQ(r.value_line(1), kEmpty + 2);
+      EXPECT_EQ(r.value_line(2), 2 * kEmpty + 3);
+      EXPECT_EQ(r.value_line(3), 2 * kEmpty + 3);
+      EXPECT_EQ(r.value_line_text(1), "2");
+      EXPECT_EQ(r.value_line_text(3), "3 /");
+      EXPECT_LT(grown, 16L * 1024) << "the reading grew the peak memory by " << grown << " KiB";
+    }
+    // The process ends here, its temporary folder removed: the exit code says that the
+    // measurement ran and held.
+    std::fflush(stdout);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : kMeasuredAlone);
   }
-  ListReader r(u, 15);
-  int a = 0, b = 0, c = 0, d = -1;
-  ReadError err;
-  const long before = peak_rss_kib();
-  ASSERT_TRUE(r.read({&a, &b, &c, &d}, err)) << err.what;
-  const long grown = peak_rss_kib() - before;
-  EXPECT_EQ(a, 1);
-  EXPECT_EQ(b, 2);
-  EXPECT_EQ(c, 3);
-  EXPECT_EQ(d, -1);  // left by the slash
-  EXPECT_EQ(r.value_line(0), 1);
-  EXPECT_EQ(r.value_line(1), kEmpty + 2);
-  EXPECT_EQ(r.value_line(2), 2 * kEmpty + 3);
-  EXPECT_EQ(r.value_line(3), 2 * kEmpty + 3);
-  EXPECT_EQ(r.value_line_text(1), "2");
-  EXPECT_EQ(r.value_line_text(3), "3 /");
-  EXPECT_LT(grown, 16L * 1024) << "the reading grew the peak memory by " << grown << " KiB";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setenv(kAloneVariable, "1", 1);
+    ::execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=ListReader.EmptyLinesInsideARecordCostNoMemory",
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int ws = 0;
+  ASSERT_EQ(::waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFEXITED(ws)) << "the measuring process ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(ws), kMeasuredAlone) << "the measuring process failed (1) or did not measure";
 }
 
 // A read that fails (an I/O error of the device: the unmapped start of the process's

@@ -1,7 +1,6 @@
 // Axial load distribution of one pile inside the cap iteration: AXCURVES, AXSOLVE, AXDIST.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -343,10 +342,15 @@ TEST_F(Axdist, SegmentThatDoesNotSettleKeepsItsLastTrial) {
     tab(2, 1, col) = 0.01 * (col - 10);
     tab(4, 1, col) = 0.011 * (col - 10);
   }
-  const auto t0 = std::chrono::steady_clock::now();
   Dist r = run(1, 1, 0.033);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
   EXPECT_EQ(r.status, 0);
+  // The work stays within the bounds: at most kAxdistMaxPasses passes, and in the last
+  // march every segment took at most kMarchMaxTrials trials, the unsettled one all of them.
+  EXPECT_GE(r.passes, 1);
+  EXPECT_LE(r.passes, kAxdistMaxPasses);
+  EXPECT_NE(scratch->mr.failed_segment, 0);
+  EXPECT_GE(scratch->mr.trials, kMarchMaxTrials);
+  EXPECT_LE(scratch->mr.trials, kN * kMarchMaxTrials);
   EXPECT_EQ(ctx.state.pilestatus.solvstat, kSolveStatusAxialNoConvergence);
   for (int k = 4; k <= kN + 4; ++k) {
     EXPECT_TRUE(std::isfinite(r.mv(k)));

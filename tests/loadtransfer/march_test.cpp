@@ -1,7 +1,6 @@
 // The tip-to-head march on hand-built curves and sections.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -191,11 +190,10 @@ TEST(March, OscillatingSegmentEndsWithinTheBound) {
   same_curves(s->nodes, 4, 0.0, 100.0, c);
   one_section(s->sl, 400.0, 10.0, 1e7);
   const MarchGeometry g{4, 400.0, 400.0, 100.0, 100.0, 0.0};
-  const auto t0 = std::chrono::steady_clock::now();
   EXPECT_FALSE(axial_march(s->nodes, s->sl, g, 0.0, 0.001, s->r));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
   EXPECT_EQ(s->r.failed_segment, 1);
   EXPECT_EQ(s->r.segments, 0);
+  EXPECT_EQ(s->r.trials, kMarchMaxTrials);  // the march gave up at the bound, on the lowest segment
 }
 
 TEST(March, ZeroRigidityFailsAtOnce) {

@@ -1,7 +1,6 @@
 // Pile discretisation and soil set-up: PILESOIL and PILESOIL2D.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -246,13 +245,13 @@ TEST_F(PileSoil, NearlyHorizontalPileWithTheAdjustmentEnds) {
   piletest::set_layers(ctx, {{0, 50}});
   pile(10.0, 20.0, 4);
   ctx.run.anlctl.ctl(15) = 1;
-  const auto t0 = std::chrono::steady_clock::now();
   for (double angle : {1.5707963267948966, 2.0, 1.5707963267948966 - 1e-13}) {
     ctx.run.arrays.PILEANGLE(2) = angle;
     EXPECT_EQ(run(), 0) << angle;
     EXPECT_LE(first(1), 1);
+    // The walk upward counted at most its bound of virtual points.
+    EXPECT_GE(first(1), 1 - kMaxVirtualPoints) << angle;
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
 }
 
 }  // namespace
