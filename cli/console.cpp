@@ -8,11 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "folder.hpp"
 #include "text.hpp"
 #include "trelk.h"
 
@@ -23,13 +23,6 @@ namespace {
 volatile sig_atomic_t g_interrupted = 0;
 
 void on_interrupt(int) { g_interrupted = 1; }
-
-bool write_all(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
-}
 
 // The progress record in the fewest columns, for the live status line: the fixed words
 // shortened ("- ANALYSIS FOR LOAD CASE" to "CASE", "ITERATION:" to "ITER", ...) and runs
@@ -190,10 +183,21 @@ int run_engine(const Run& run) {
   for (;;) {
     const bool finished = done.load();
     if (g_interrupted && !stop_sent) {
-      stop_sent = write_all(stop_here, "1\n");
+      // Once: the request goes into the stop file as into any file of the run, never
+      // through a link planted in its place.
+      stop_sent = true;
+      std::string why;
+      const bool sent = write_run_file(stop_here, "1\n", true, why);
       if (line_open) std::fputc('\n', stderr);
       line_open = false;
-      std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
+      if (sent) {
+        std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
+      } else {
+        std::fprintf(stderr,
+                     "trelk: the stop request cannot be written into the stop file %s: %s; the run goes on "
+                     "(Ctrl-C again to kill)\n",
+                     visible(run.file_of(18).string()).c_str(), why.c_str());
+      }
     }
     const std::string text = visible(progress_text(read_all(progress_here)));
     if (!text.empty() && text != shown && !std::ferror(stderr)) {

@@ -22,11 +22,39 @@ namespace trelk::cli {
 
 namespace {
 
-bool write_all(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+// The longest file name that the folder (or, while it does not exist, the folder that
+// will hold it) may have; 255 where the system does not say.
+long longest_name(const fs::path& folder) {
+  fs::path at = folder.empty() ? fs::path(".") : folder;
+  std::error_code ec;
+  while (!fs::is_directory(at, ec) && at.has_relative_path() && at.has_parent_path() && at.parent_path() != at)
+    at = at.parent_path();
+  if (!fs::is_directory(at, ec)) at = ".";
+  errno = 0;
+  const long n = ::pathconf(at.c_str(), _PC_NAME_MAX);
+  return n > 0 ? n : 255;
+}
+
+// Reads the whole file at p; false with errno set when it cannot be opened or read.
+bool read_whole(const fs::path& p, std::string& text) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  text.clear();
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
 }
 
 // The lock of the run folder (the file trelk.lock there): an exclusive flock, which the
@@ -95,8 +123,76 @@ Lock lock_folder(const fs::path& folder, int& fd, std::string& why) {
 
 }  // namespace
 
+bool write_run_file(const fs::path& f, const std::string& text, bool fifo_ok, std::string& why) {
+  constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+  int fd = ::open(f.c_str(), kFlags | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) fd = ::open(f.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  // A FIFO that nobody reads yet: wait for its reader, as a pipe's writer does.
+  if (fd < 0 && errno == ENXIO && fifo_ok) fd = ::open(f.c_str(), kFlags);
+  if (fd < 0) {
+    struct stat st {};
+    if (errno == ELOOP || (::lstat(f.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+      why = "it is a symbolic link, which is not followed";
+    } else if (errno == EISDIR) {
+      why = "it is a folder";
+    } else {
+      why = std::strerror(errno);
+    }
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (ok && S_ISREG(st.st_mode)) {
+    ok = ::ftruncate(fd, 0) == 0;
+  } else if (ok && S_ISFIFO(st.st_mode) && fifo_ok) {
+    ok = ::fcntl(fd, F_SETFL, 0) == 0;  // its writes wait for the reader
+  } else if (ok) {
+    ::close(fd);
+    why = "it is not a regular file";
+    return false;
+  }
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  const int err = ok ? 0 : (errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    why = std::strerror(errno);
+    return false;
+  }
+  if (!ok) why = std::strerror(err);
+  return ok;
+}
+
 int prepare_folder(const Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd) {
   std::error_code ec;
+  // What can be told before the folder is touched: every name the run gives a file there
+  // fits the folder's longest file name, and the moment-curvature data beside the input,
+  // when there is some to copy, can be read.
+  const long name_max = longest_name(run.folder);
+  std::vector<std::string> folder_names{"Names.dat", "trelk.lock"};
+  for (const FileKind& k : kKinds) folder_names.push_back(run.stem + k.ext);
+  for (const std::string& n : folder_names) {
+    if (static_cast<long>(n.size()) > name_max) {
+      std::fprintf(stderr,
+                   "trelk: the name %s has %zu characters, more than the %ld a file name may have in the run folder "
+                   "%s; nothing was changed. Shorten the input's name\n",
+                   visible(n).c_str(), n.size(), name_max, visible(run.folder.string()).c_str());
+      return kExitCantCreate;
+    }
+  }
+  const fs::path mcv_src = in_dir / (run.stem + ".mcv");
+  const fs::path mcv_dst = run.file_of(27);
+  const bool copy_mcv = fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst);
+  std::string mcv_text;
+  if (copy_mcv && !read_whole(mcv_src, mcv_text)) {
+    std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
+                 visible(mcv_src.string()).c_str(), std::strerror(errno));
+    return kExitCantCreate;
+  }
+
   if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
     std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
@@ -147,11 +243,7 @@ int prepare_folder(const Run& run, const fs::path& in_dir, const std::string& na
   // the folder (a link under the moment-curvature name stays when it leads to data and
   // nothing is copied over it). Every change is checked before the first is made: a file
   // that can be neither replaced nor written refuses the run with the folder as found.
-  const fs::path mcv_src = in_dir / (run.stem + ".mcv");
-  const fs::path mcv_dst = run.file_of(27);
-  const bool copy_mcv = fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst);
   const fs::path stop_file = run.file_of(18);
-  const fs::path progress_file = run.file_of(13);
   const fs::path names_file = run.folder / "Names.dat";
   struct stat dir_st {};
   const bool folder_ok = ::stat(run.folder.c_str(), &dir_st) == 0 &&
@@ -173,6 +265,9 @@ int prepare_folder(const Run& run, const fs::path& in_dir, const std::string& na
   std::vector<std::pair<fs::path, How>> plan;
   std::string refusal;
   fs::path refused;
+  // in_place: a file that trelk writes itself (Names.dat, the stop file, the copied
+  // moment-curvature data), kept where it may be written; a folder in its way refuses the
+  // run now, before anything is removed.
   const auto plan_file = [&](const fs::path& f, bool in_place) {
     struct stat st {};
     if (!refusal.empty() || ::lstat(f.c_str(), &st) != 0) return;
@@ -180,6 +275,10 @@ int prepare_folder(const Run& run, const fs::path& in_dir, const std::string& na
     if (S_ISLNK(st.st_mode)) {
       if (!fault.empty()) refusal = fault, refused = f;
       else plan.emplace_back(f, How::Remove);
+      return;
+    }
+    if (S_ISDIR(st.st_mode) && in_place) {
+      refusal = "it is a folder", refused = f;
       return;
     }
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return;  // a folder, ...: left to the engine
@@ -226,18 +325,20 @@ int prepare_folder(const Run& run, const fs::path& in_dir, const std::string& na
       return kExitCantCreate;
     }
   }
-  // The moment-curvature data beside the input, when there is some.
-  if (copy_mcv && !fs::copy_file(mcv_src, mcv_dst, fs::copy_options::overwrite_existing, ec)) {
-    std::fprintf(stderr, "trelk: cannot copy %s to %s: %s\n", visible(mcv_src.string()).c_str(),
-                 visible(mcv_dst.string()).c_str(), ec.message().c_str());
-    return kExitCantCreate;
-  }
+  // The moment-curvature data beside the input, when there is some, then the stop file
+  // and Names.dat, none of them through a link.
   const std::string stop_text = "0\n";
-  for (const auto& [f, text] : {std::pair<const fs::path*, const std::string*>{&stop_file, &stop_text}, {&names_file, &names}}) {
-    errno = 0;
-    if (!write_all(*f, *text)) {
-      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(f->string()).c_str(),
-                   std::strerror(errno ? errno : EIO));
+  const struct {
+    const fs::path& file;
+    const std::string& text;
+    bool fifo_ok;
+  } writes[] = {{mcv_dst, mcv_text, false}, {stop_file, stop_text, true}, {names_file, names, false}};
+  for (const auto& w : writes) {
+    if (&w.file == &mcv_dst && !copy_mcv) continue;
+    std::string why;
+    if (!write_run_file(w.file, w.text, w.fifo_ok, why)) {
+      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(w.file.string()).c_str(),
+                   why.c_str());
       return kExitCantCreate;
     }
   }

@@ -55,12 +55,16 @@ struct As {
   mode_t umask = 022;
   int out = -1;
   int err = -1;
+  bool read_all = true;  // keeps the right to search and read every folder and file
 };
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
 // ambient capability, so that it reaches trelk). System calls only.
 bool become(const As& as) {
   if (as.uid == 0) return true;
+  if (!as.read_all)
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(as.gid, as.gid, as.gid) == 0 &&
+           ::setresuid(as.uid, as.uid, as.uid) == 0;
   __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   const unsigned bit = 1u << CAP_DAC_READ_SEARCH;
@@ -885,6 +889,94 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
 }
 
+// Every entry under dir, links not followed: its kind, its size and, for a file, its
+// content (a link: where it leads), by name.
+std::map<std::string, std::string> entries_of(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::file_status st = it->symlink_status();
+    std::string what;
+    if (fs::is_symlink(st)) {
+      what = "link to " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_directory(st)) {
+      what = "folder";
+    } else if (fs::is_regular_file(st)) {
+      what = "file of " + std::to_string(fs::file_size(it->path())) + " bytes: " + read_file(it->path());
+    } else {
+      what = "other";
+    }
+    m[fs::relative(it->path(), dir).string()] = what;
+  }
+  return m;
+}
+
+// A refusal changes nothing: everything that could refuse the run is checked before the
+// first change, so that an earlier run's files in the run folder stay as they are (names,
+// kinds, sizes and contents) when Names.dat or the stop file is a folder, when the
+// moment-curvature data beside the input cannot be read, and when a name of the run
+// passes the longest file name of the folder (an input name of 251 characters before its
+// extension gives a stop file of 256, with the run folder the input's own).
+struct Refusal {
+  const char* name;
+  bool other_user;  // the moment-curvature data is unreadable to another user only
+  const char* says;
+};
+
+class CliRefusal : public Cli, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CliRefusal, ChangesNothingInTheFolder) {
+  const Refusal& c = GetParam();
+  if (c.other_user && !can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
+  const std::string stem = std::string(c.name) == "LongName" ? std::string(251, 'n') : std::string("pile");
+  fs::create_directory(path("in"));
+  fs::copy_file(kExample, path("in/" + stem + ".inp"));
+  const std::string input = "in/" + stem + ".inp";
+  // The folder of an earlier run: the run folder of the input, or the input's own folder.
+  const std::string folder = std::string(c.name) == "LongName" ? "in" : "run";
+  if (folder == "run") {
+    ASSERT_EQ(run_trelk(dir_, {"-d", folder, input}), 0) << out();
+  } else {
+    for (const char* e : {".log", ".res", ".sum", ".ech"}) put("in/" + stem + e, "THE EARLIER RUN'S\n");
+    put("in/trelk.lock", "");
+  }
+  As as;
+  const std::string name = c.name;
+  if (name == "NamesIsAFolder") {
+    fs::remove(path("run/Names.dat"));
+    fs::create_directories(path("run/Names.dat/inside"));
+  } else if (name == "StopFileIsAFolder") {
+    fs::remove(path("run/pile.stop"));
+    fs::create_directories(path("run/pile.stop"));
+  } else if (name == "UnreadableMomentCurvature") {
+    put("in/pile.mcv", "M-PHI\n");
+    ASSERT_EQ(::chmod(path("in/pile.mcv").c_str(), 0), 0);
+    // The other user owns the run folder and its files, so that only the data refuses.
+    for (const auto& e : fs::recursive_directory_iterator(path("run")))
+      ASSERT_EQ(::lchown(e.path().c_str(), 47111, 47110), 0);
+    ASSERT_EQ(::chown(path("run").c_str(), 47111, 47110), 0);
+    as = As{47111, 47110, 022};
+    as.read_all = false;
+  }
+  const auto before = entries_of(path(folder));
+  EXPECT_EQ(finish(start(dir_, {"-d", folder, input}, as)), 73) << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos) << file("stderr.txt");
+  EXPECT_EQ(entries_of(path(folder)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliRefusal,
+    ::testing::Values(
+        Refusal{"NamesIsAFolder", false,
+                "trelk: cannot replace run/Names.dat in the run folder: it is a folder; nothing in the folder was "
+                "changed\n"},
+        Refusal{"StopFileIsAFolder", false,
+                "trelk: cannot replace run/pile.stop in the run folder: it is a folder; nothing in the folder was "
+                "changed\n"},
+        Refusal{"UnreadableMomentCurvature", true,
+                "trelk: cannot read the moment-curvature data in/pile.mcv: Permission denied; nothing was changed\n"},
+        Refusal{"LongName", false, ".stop has 256 characters, more than the 255 a file name may have in the run folder in;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A pipe that takes nothing more: filled to its capacity, so that the next write into it
 // waits until the test reads.
 struct FullPipe {
@@ -989,6 +1081,47 @@ TEST_F(Cli, LinksUnderTheNamesOfTheRunAreNotFollowed) {
   for (const char* f : {"g.sum", "g.log", "Names.dat", "g.stop", "g.mcv", "g.res"})
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("g") / f))) << f;
   EXPECT_NE(file("g/g.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// The stop request of Ctrl-C is not written through a link planted under the stop file's
+// name while the run goes: the run is held at the engine's first stop poll, which waits on
+// the FIFO of the hold; the FIFO is moved aside (the poll keeps waiting on it) and a link
+// to a file outside the folder put in its place. trelk says that the request cannot be
+// written and names the stop file; the file outside is unchanged, and once the poll is
+// answered the run goes on to its end.
+TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
+  fs::copy_file(kExample, path("held.inp"));
+  put("private.txt", "NOT THE RUN'S\n");
+  HeldRun run(path("held"), "held");
+  ASSERT_TRUE(run.ok());
+  const Proc p = start(dir_, {"held.inp"});
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("held/Names.dat")); }));
+  run.host_ready();
+  ASSERT_TRUE(wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; }));
+  fs::rename(path("held/held.stop"), path("held/held.fifo"));
+  fs::create_symlink(path("private.txt"), path("held/held.stop"));
+  ::kill(p.pid, SIGINT);
+  const std::string said = "trelk: the stop request cannot be written into the stop file ./held/held.stop: it is a "
+                           "symbolic link, which is not followed; the run goes on";
+  const bool refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
+  // The poll answered (when the engine waits in it), so that the run ends.
+  int ws = 0;
+  bool reaped = false;
+  wait_until([&] {
+    const int fd = ::open(path("held/held.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool wrote = ::write(fd, "0\n", 2) == 2;
+      ::close(fd);
+      if (wrote) return true;
+    }
+    reaped = ::waitpid(p.pid, &ws, WNOHANG) == p.pid;
+    return reaped;
+  });
+  if (!reaped) ::waitpid(p.pid, &ws, 0);
+  EXPECT_TRUE(WIFEXITED(ws));
+  EXPECT_TRUE(refused) << file("stderr.txt");
+  EXPECT_EQ(file("private.txt"), "NOT THE RUN'S\n");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("held/held.stop"))));
 }
 
 // What trelk says where the runtime log cannot: an input name that holds a line end is
