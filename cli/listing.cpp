@@ -472,7 +472,6 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     list(f, static_cast<std::uintmax_t>(size), kSlabKinds[key[2]].what);
   }
   if (!any) std::printf("no report files written\n");
-  std::fflush(stdout);
 }
 
 }  // namespace trelk::cli

@@ -16,8 +16,10 @@
 // lock), console (the help, the signals, the progress while the engine runs), listing
 // (what is printed after the run, read from the run's files), text (reading the run's
 // files and escaping their text for the console).
+#include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -33,7 +35,25 @@
 
 using namespace trelk::cli;
 
+namespace {
+
+// Descriptors 0, 1 and 2 open (on /dev/null where one is closed) before anything else is
+// opened: a program started with standard output or error closed would otherwise get
+// that number for its next file (the lock file, Names.dat) and write its listing or its
+// progress into it. False when /dev/null cannot be opened.
+bool standard_descriptors_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // the lowest free number: fd
+    if (got != fd) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (!standard_descriptors_open()) return kExitCantCreate;
   Run run;
   std::string dir_opt;
   static const option kLong[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
@@ -130,5 +150,13 @@ int main(int argc, char** argv) {
   const int status = run_engine(run);
   if (status < 0) return kExitCantCreate;
   print_listing(run, status, slab_before);
+  // The listing is the run's last word on the console: one that could not be written (a
+  // full disk under standard output) is said on standard error; the exit status stays the
+  // run's, whose files are whole.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "trelk: the listing of the run cannot be written to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+  }
   return (status >= 0 && status <= 255) ? status : 255;
 }

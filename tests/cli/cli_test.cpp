@@ -56,6 +56,8 @@ struct As {
   int out = -1;
   int err = -1;
   bool read_all = true;  // keeps the right to search and read every folder and file
+  bool closed_out = false;  // started with standard output closed
+  bool closed_err = false;  // started with standard error closed
 };
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
@@ -92,6 +94,8 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
     const int o = as.out >= 0 ? as.out : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = as.err >= 0 ? as.err : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(where.c_str()) != 0) _exit(127);
+    if (as.closed_out) ::close(1);
+    if (as.closed_err) ::close(2);
     ::umask(as.umask);
     if (!become(as)) _exit(126);
     execv(prog.c_str(), argv.data());
@@ -1122,6 +1126,34 @@ TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
   EXPECT_TRUE(refused) << file("stderr.txt");
   EXPECT_EQ(file("private.txt"), "NOT THE RUN'S\n");
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("held/held.stop"))));
+}
+
+// Started with standard output and error closed, trelk writes nothing into the files it
+// opens (the lock file would otherwise take descriptor 1 or 2 and keep the listing and the
+// progress lines for later runs); the run completes as ever. A listing that cannot be
+// written (standard output on a full device) is said on standard error, and the exit
+// status stays the run's.
+TEST_F(Cli, ClosedOrFullConsoleDescriptors) {
+  fs::copy_file(kExample, path("pile.inp"));
+  As closed;
+  closed.closed_out = closed.closed_err = true;
+  EXPECT_EQ(finish(start(dir_, {"-d", "run", "pile.inp"}, closed)), 0);
+  EXPECT_EQ(fs::file_size(path("run/trelk.lock")), 0u);
+  EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  std::string names = file("run/Names.dat");
+  EXPECT_EQ(names.rfind("TRELK 1.0\n", 0), 0u) << names;
+
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  As to_full;
+  to_full.out = full;
+  const Proc p = start(dir_, {"-d", "run2", "pile.inp"}, to_full);
+  ::close(full);
+  EXPECT_EQ(finish(p), 0);
+  EXPECT_NE(file("stderr.txt").find("trelk: the listing of the run cannot be written to standard output: No space left "
+                                    "on device\n"),
+            std::string::npos)
+      << file("stderr.txt");
 }
 
 // What trelk says where the runtime log cannot: an input name that holds a line end is
