@@ -140,6 +140,10 @@ void install_signals() {
   // A console that goes away (a pipe into `head`) must not end the run: writes to it then
   // fail, and trelk stops writing to it, lets the run end whole and exits with its status.
   signal(SIGPIPE, SIG_IGN);
+  // Nor a terminal that closes (its window closed, an ssh session dropped): the hang-up is
+  // ignored as the closed pipe is, the console's writes fail and stop, and the run ends
+  // whole with its status.
+  signal(SIGHUP, SIG_IGN);
 }
 
 int run_engine(const Run& run) {

@@ -1069,6 +1069,50 @@ TEST_F(Cli, AConsoleThatClosesDoesNotEndTheRun) {
   EXPECT_EQ(reports_of(path("run")), reports_of(path("alone")));
 }
 
+// A terminal that closes mid-run (its window closed, an ssh session dropped) does not end
+// the run: trelk runs on a pseudo-terminal that is its controlling terminal, held at the
+// engine's first stop poll; the terminal's master side is closed (the system hangs the
+// terminal up and signals trelk), then the poll is answered. The run ends whole, its
+// reports those of a run alone, and trelk exits with the run's status.
+TEST_F(Cli, AClosedTerminalDoesNotEndTheRun) {
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
+  HeldRun held(path("run"), "pile");
+  ASSERT_TRUE(held.ok());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  std::string prog = kTrelk.string();
+  std::vector<std::string> args = {"-d", "run", "pile.inp"};
+  std::vector<char*> argv{prog.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string where = dir_.string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session of its own whose controlling terminal is the pseudo-terminal.
+    if (::setsid() < 0) _exit(127);
+    const int t = ::open(slave.c_str(), O_RDWR);
+    if (t < 0 || ::dup2(t, 0) < 0 || ::dup2(t, 1) < 0 || ::dup2(t, 2) < 0 || ::chdir(where.c_str()) != 0) _exit(127);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  Proc p;
+  p.pid = pid;
+  const bool started = wait_until([&] { return fs::exists(path("run/Names.dat")); });
+  held.host_ready();
+  const bool running = started && wait_until([&] { return fs::exists(path("run/pile.sms")); });
+  ::close(master);  // the terminal goes away while the run is held
+  EXPECT_TRUE(held.release());
+  EXPECT_EQ(finish(p), 0);
+  ASSERT_TRUE(running);
+  EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  EXPECT_EQ(reports_of(path("run")), reports_of(path("alone")));
+}
+
 // Symbolic links planted in the run folder under names of the run's files (leading
 // nowhere, or to a file outside) are removed before the run: nothing is written outside
 // the folder, and the run writes its own files in their place.
