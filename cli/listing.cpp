@@ -54,7 +54,9 @@ bool error_heading(const std::string& line) {
 // the lines under it, with no empty line between them and the end message; or a line
 // "ERROR!!! ..." (a cross section without torsional rigidity) standing above the end
 // message, with empty lines only between them.
-std::vector<std::string> error_message(const fs::path& log) {
+// first: the number of the message's first line in the log (the end message's when there
+// is none).
+std::vector<std::string> error_message(const fs::path& log, std::size_t& first) {
   const std::vector<std::string> lines = split_lines(read_all(log));
   std::size_t end = lines.size();
   for (std::size_t i = lines.size(); i-- > 0;) {
@@ -80,7 +82,59 @@ std::vector<std::string> error_message(const fs::path& log) {
       }
     }
   }
+  first = from;
   return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(end));
+}
+
+// A line that opens a warning in the runtime log, in every form the engine writes one: a
+// heading "**** WARNING ****" over its text, "** WARNING **  TEXT" (the analyses, the
+// piles, the load steps, the cap slab), "WARNING: TEXT" (the input reader), "WARNING :
+// TEXT" (the echo, the stiffness reports) and the p-y builders' "----WARNING----" over
+// their text or "WARNING-------TEXT".
+bool warning_start(const std::string& line) {
+  const std::string t = trim(line);
+  const std::size_t b = t.find_first_not_of("*- ");
+  if (b == std::string::npos || t.compare(b, 7, "WARNING") != 0) return false;
+  const std::size_t after = b + 7;
+  return after == t.size() || t[after] == ' ' || t[after] == ':' || t[after] == '*' || t[after] == '-';
+}
+
+// The warnings of the runtime log above its end message, each its lines: the opening line
+// and the lines of its text under it, up to an empty line or the next warning (at most
+// kWarningLines),
+// without those from line `skip` on (the error's message, printed apart).
+constexpr std::size_t kWarningLines = 4;
+// The warnings printed on the console, of those the log holds.
+constexpr std::size_t kWarningsShown = 3;
+
+std::vector<std::vector<std::string>> warnings(const fs::path& log, std::size_t skip) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t end = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      end = i;
+      break;
+    }
+  }
+  end = std::min(end, skip);
+  std::vector<std::vector<std::string>> out;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!warning_start(lines[i])) continue;
+    // A heading's text stands under it; a warning of one line continues only on lines set
+    // in deeper than itself (as "** WARNING **" continues its text), so that the next
+    // line of the log (the input reader's next section) is not taken for its own.
+    const std::string t = trim(lines[i]);
+    const bool heading = t.find_first_not_of("*- ", t.find("WARNING") + 7) == std::string::npos;
+    const std::size_t indent = lines[i].find_first_not_of(' ');
+    std::vector<std::string> w{lines[i]};
+    for (std::size_t k = i + 1; k < end && w.size() < kWarningLines; ++k) {
+      if (trim(lines[k]).empty() || warning_start(lines[k])) break;
+      if (!heading && lines[k].find_first_not_of(' ') <= indent) break;
+      w.push_back(lines[k]);
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
 }
 
 // True when a report file holds nothing but the heading of the reports: the banner, the
@@ -372,7 +426,9 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // and its text, the reason; an analysis error: its warning, such as the depth beyond a
   // curve), so that nobody has to look for it in the log.
   const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
-  const std::vector<std::string> err = failed && have_log ? error_message(log) : std::vector<std::string>{};
+  std::size_t err_from = static_cast<std::size_t>(-1);
+  const std::vector<std::string> err =
+      failed && have_log ? error_message(log, err_from) : std::vector<std::string>{};
   if (!err.empty()) {
     std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
     for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
@@ -391,6 +447,20 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   } else if (failed && err.empty()) {
     std::printf("trelk: the runtime log %s holds the run's messages up to the error (status %d)\n",
                 visible(log.string()).c_str(), status);
+  }
+
+  // The warnings that the run wrote into the runtime log (the error's own message aside):
+  // how many, and the first few, so that no warning stays unseen in the log.
+  if (have_log) {
+    const auto found = warnings(log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
+    if (!found.empty()) {
+      const std::size_t shown = std::min(found.size(), kWarningsShown);
+      std::printf("\nthe run wrote %zu warning%s into the runtime log %s%s\n", found.size(),
+                  found.size() == 1 ? "" : "s", visible(log.string()).c_str(),
+                  shown < found.size() ? ("; the first " + std::to_string(shown) + ":").c_str() : ":");
+      for (std::size_t i = 0; i < shown; ++i)
+        for (const std::string& l : found[i]) std::printf("%s\n", visible(l).c_str());
+    }
   }
 
   // The load cases and combinations whose solution is partial or missing, so that none of

@@ -419,6 +419,15 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
             std::string::npos)
       << o;
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
+  // The warnings of the partial solutions, a warning of two lines whole, before the list.
+  const auto warned = o.find(
+      "\nthe run wrote 2 warnings into the runtime log " + (fs::path(".") / "partial" / "partial.log").string() +
+      ":\n"
+      "     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
+      "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"
+      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n\n");
+  EXPECT_LT(end, warned) << o;
+  EXPECT_LT(warned, listed) << o;
 }
 
 // A cap slab of two load cases, its models written by a first run (control value 4 = 2)
@@ -526,6 +535,64 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
   EXPECT_LT(end, says);
   EXPECT_NE(file("slab/slab-case1.slt").find("      ATTEMPT ENDED: THE ITERATION DIVERGES\n"), std::string::npos);
 }
+
+// Warnings reach the console: after the end message trelk says how many warnings the run
+// wrote into the runtime log and prints the first three as the log holds them, a warning
+// of one line without the log's next line. "6,000" in the vertical load of the example is
+// read as two values (6 and 0), so that the record's last value is left over (one
+// warning); with a value left over on the cap's line and on both lines of the soil layer
+// as well there are four, of which the first three are printed.
+struct WarningCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> edits;
+  const char* says;
+};
+
+class CliWarnings : public Cli, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
+  const WarningCase& c = GetParam();
+  std::string in = read_file(kExample);
+  for (const auto& [from, to] : c.edits) {
+    const auto at = in.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    in.replace(at, from.size(), to);
+  }
+  put("w.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
+  const std::string o = out();
+  const auto end = o.find("     ANALYSIS COMPLETED\n");
+  const auto said = o.find(c.says);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(said, std::string::npos) << o;
+  EXPECT_LT(end, said);
+  EXPECT_EQ(o.find("LINE 61 OF"), std::string::npos) << o;
+}
+
+const std::string kLoad = "\n400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+const std::string kSixThousand = "\n6,000 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+const std::string kLayer = "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliWarnings,
+    ::testing::Values(
+        WarningCase{"OneValueLeftOver",
+                    {{kLoad, kSixThousand}},
+                    "\nthe run wrote 1 warning into the runtime log ./w/w.log:\n"
+                    "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
+                    "0.0\n\nrun folder: ./w\n"},
+        WarningCase{"FourValuesLeftOver",
+                    {{kLoad, kSixThousand},
+                     {"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
+                     {kLayer + kLayer, "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"
+                                       "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}},
+                    "\nthe run wrote 4 warnings into the runtime log ./w/w.log; the first 3:\n"
+                    "     WARNING: LINE 6 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 7\n"
+                    "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
+                    "0.0\n"
+                    "     WARNING: LINE 60 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 9\n"
+                    "\nrun folder: ./w\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stiffness estimation whose target can never be reached (the case's Y force is 0 and
 // only Y is scaled): the run completes with status 0, and trelk lists the case with the
@@ -740,6 +807,8 @@ TEST_F(Cli, AnAnalysisErrorPrintsTheReasonOfTheLog) {
             std::string::npos)
       << o;
   EXPECT_EQ(o.find("report files written:"), std::string::npos) << o;
+  // The warning that is the error's reason is printed once, as the reason.
+  EXPECT_EQ(o.find("the run wrote"), std::string::npos) << o;
 }
 
 // After an input error only the runtime log holds more than the heading of the reports
