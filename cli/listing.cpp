@@ -187,7 +187,7 @@ struct Unfinished {
 struct Analyses {
   std::vector<Unfinished> open;
   std::vector<Unfinished> skipped;
-  std::vector<Unfinished> written;  // cap-slab option 2: the slab model written (in `status`)
+  std::vector<Unfinished> written;  // cap-slab option 2: the slab model written
 };
 
 // The words of the runtime log under the heading of a case or combination whose slab model
@@ -208,21 +208,19 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
   return names;
 }
 
-// The slab models that the cap-slab option 2 wrote, by case or combination ("LOAD CASE : k"
-// or "LOAD COMB. : c" as analysis_names keys them): the files that the runtime log names
-// under the heading, up to the "; " that ends them.
-std::vector<std::pair<std::string, std::string>> slab_models(const fs::path& log) {
-  std::vector<std::pair<std::string, std::string>> models;
+// The cases and combinations whose slab model the cap-slab option 2 wrote ("LOAD CASE : k"
+// or "LOAD COMB. : c" as analysis_names keys them): those under whose heading the runtime
+// log says so. The model files themselves are found in the run folder, not read from the
+// log's line, whose names may hold any words.
+std::vector<std::string> slab_models(const fs::path& log) {
+  std::vector<std::string> heads;
   std::string head;
   for (const std::string& line : split_lines(read_all(log))) {
     const std::string t = trim(line);
     if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
-    if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) {
-      const std::string files = t.substr(std::strlen(kModelWritten));
-      models.emplace_back(head, files.substr(0, files.find("; ")));
-    }
+    if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) heads.push_back(head);
   }
-  return models;
+  return heads;
 }
 
 // The load cases and combinations of the status file with a run that did not reach its
@@ -257,9 +255,8 @@ Analyses analyses(const fs::path& status_file, const fs::path& log) {
   auto close_analysis = [&] {
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
-    const auto model = std::find_if(models.begin(), models.end(), [&](const auto& m) { return m.first == cur.head; });
-    if ((run_open || cur.runs == 0) && model != models.end() && cur.open == 0) {
-      cur.status = model->second;
+    const bool model = std::find(models.begin(), models.end(), cur.head) != models.end();
+    if ((run_open || cur.runs == 0) && model && cur.open == 0) {
       for (const auto& [head, name] : names)
         if (head == cur.head) cur.name = name;
       out.written.push_back(cur);
@@ -398,6 +395,29 @@ std::vector<fs::path> slab_files_written(const Run& r, const SlabSnapshot& befor
   return out;
 }
 
+// The slab model files among the stage files written (in list order) of the case or
+// combination whose heading is head ("LOAD CASE :     k", "LOAD COMB. :     c"): NAME-caseK
+// or NAME-combC, or NAME alone in a run of one case or combination; the finite-element
+// input (.sfe) first, then the keyword layout (.skw).
+std::vector<fs::path> model_files(const Run& r, const std::string& head, const std::vector<fs::path>& written) {
+  const long group = head.rfind("LOAD COMB.", 0) == 0 ? 2 : 1;
+  long number = -1;
+  const std::string num = trim(head.substr(head.find(':') + 1));
+  if (!num.empty() && num.size() <= 6 && num.find_first_not_of("0123456789") == std::string::npos) number = std::stol(num);
+  std::vector<fs::path> out;
+  for (const std::array<long, 2> at : {std::array<long, 2>{group, number}, std::array<long, 2>{0, 0}}) {
+    for (const long kind : {1L, 0L}) {  // kSlabKinds: .sfe, then .skw
+      for (const fs::path& f : written) {
+        std::array<long, 3> key{};
+        if (slab_file(r.stem, f.filename().string(), key) && key[0] == at[0] && key[1] == at[1] && key[2] == kind)
+          out.push_back(f);
+      }
+    }
+    if (!out.empty()) break;
+  }
+  return out;
+}
+
 }  // namespace
 
 SlabSnapshot slab_files(const Run& r) {
@@ -463,6 +483,9 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     }
   }
 
+  // The stage files of the cap slab that the run wrote.
+  const std::vector<fs::path> written_now = slab_files_written(run, slab_before);
+
   // The load cases and combinations whose solution is partial or missing, so that none of
   // them is taken for a result, and apart from them those the input asks not to analyse.
   const fs::path status_file = run.file_of(11);
@@ -472,17 +495,14 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     for (const Unfinished& u : found.written) {
       std::string line = "slab model written, not analysed (cap-slab option 2): " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
-      // The files as the runtime log names them, a relative name in the run folder.
+      // The model files of the case that the run wrote into the folder: the finite-element
+      // input, then the keyword layout.
       std::string files;
-      for (std::size_t at = 0; at <= u.status.size();) {
-        std::size_t to = u.status.find(" AND ", at);
-        if (to == std::string::npos) to = u.status.size();
-        const fs::path f = u.status.substr(at, to - at);
+      for (const fs::path& f : model_files(run, u.head, written_now)) {
         if (!files.empty()) files += " and ";
-        files += (f.is_absolute() ? f : run.folder / f).string();
-        at = to + 5;
+        files += f.string();
       }
-      line += ": " + files;
+      line += ": " + (files.empty() ? std::string("no model file of it in the run folder") : files);
       std::printf("%s\n", visible(line).c_str());
     }
     if (!found.skipped.empty() || !found.open.empty()) std::printf("\n");
@@ -534,7 +554,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     if (status != TRELK_STATUS_COMPLETED && heading_only(f, size)) continue;
     list(f, static_cast<std::uintmax_t>(size), k.what);
   }
-  for (const fs::path& f : slab_files_written(run, slab_before)) {
+  for (const fs::path& f : written_now) {
     const auto size = fs::file_size(f, ec);
     if (ec || size == 0) continue;
     std::array<long, 3> key{};

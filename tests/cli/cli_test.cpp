@@ -594,6 +594,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nrun folder: ./w\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The slab model files are listed from what the run wrote into the run folder, whatever
+// words the input's name holds: for an input named "A AND B.inp" (the runtime log's line
+// joins the two model files with " AND ") each case's line names its two files, which
+// exist, and nothing else.
+TEST_F(Cli, ListsTheSlabModelsOfANameHoldingAnd) {
+  put("A AND B.inp", read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"A AND B.inp"}), 0) << out();
+  const std::string o = out();
+  for (const char* k : {"1", "2"}) {
+    const std::string sfe = (fs::path(".") / "A AND B" / ("A AND B-case" + std::string(k) + ".sfe")).string();
+    const std::string skw = (fs::path(".") / "A AND B" / ("A AND B-case" + std::string(k) + ".skw")).string();
+    const auto at = o.find("\nslab model written, not analysed (cap-slab option 2): LOAD CASE :     " + std::string(k) + "  ");
+    ASSERT_NE(at, std::string::npos) << o;
+    const std::string line = o.substr(at + 1, o.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.substr(line.find(": ", line.find("LOAD CASE :") + 12) + 2), sfe + " and " + skw) << line;
+    EXPECT_TRUE(fs::is_regular_file(path(sfe)));
+    EXPECT_TRUE(fs::is_regular_file(path(skw)));
+  }
+}
+
 // A stiffness estimation whose target can never be reached (the case's Y force is 0 and
 // only Y is scaled): the run completes with status 0, and trelk lists the case with the
 // first point whose last run was accepted outside the tolerance, its status line 11 and the
