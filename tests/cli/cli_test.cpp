@@ -215,6 +215,7 @@ struct ErrorCase {
   bool crv_folder;    // the curve file's name taken by a folder in the run folder
   int status;
   const char* message;
+  bool mcv_link_to_folder = false;  // the moment-curvature file of the run folder a link to a folder
 };
 
 class CliError : public Cli, public ::testing::WithParamInterface<ErrorCase> {};
@@ -227,6 +228,11 @@ TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
   in.replace(at, std::string(c.from).size(), c.to);
   put("bad.inp", in);
   if (c.crv_folder) fs::create_directories(path("bad/bad.crv"));
+  if (c.mcv_link_to_folder) {
+    fs::create_directories(path("bad"));
+    fs::create_directories(path("elsewhere"));
+    fs::create_symlink(path("elsewhere"), path("bad/bad.mcv"));
+  }
   EXPECT_EQ(run_trelk(dir_, {"bad.inp"}), c.status);
   const std::string o = out();
   const std::string head = "\nthe runtime log " + (fs::path(".") / "bad" / "bad.log").string() + " says:\n";
@@ -235,6 +241,7 @@ TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
   ASSERT_NE(end, std::string::npos) << o;
   ASSERT_NE(said, std::string::npos) << o;
   EXPECT_LT(end, said);
+  EXPECT_EQ(o.find("could not be created"), std::string::npos) << o;
   std::string logged = c.message;
   logged.pop_back();  // in the log the end message follows at once
   EXPECT_NE(file("bad/bad.log").find(logged), std::string::npos);
@@ -274,7 +281,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "SECTION 14\n\n"},
         ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
                   "     **** FILE ERROR ****\n"
-                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
+                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"},
+        // The file that failed is named, not the next one of the opening order.
+        ErrorCase{"MomentCurvatureFileLeadsToAFolder", "\n", "\n", false, 102,
+                  "     **** FILE ERROR ****\n"
+                  "     A FILE OF THE RUN CANNOT BE OPENED: bad.mcv\n\n",
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a terminal the progress is one live status line: on 80 columns, and on 40, a record
