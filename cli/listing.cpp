@@ -470,8 +470,9 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   }
 
   // The warnings that the run wrote into the runtime log (the error's own message aside):
-  // how many, and the first few, so that no warning stays unseen in the log.
-  if (have_log) {
+  // how many, and the first few, so that no warning stays unseen in the log. A run refused
+  // for a busy folder wrote no log: the one there is the other run's.
+  if (have_log && status != TRELK_STATUS_FOLDER_BUSY) {
     const auto found = warnings(log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
     if (!found.empty()) {
       const std::size_t shown = std::min(found.size(), kWarningsShown);
