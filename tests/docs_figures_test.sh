@@ -386,4 +386,14 @@ for key in KEY1 KEY2; do
   [ -n "$v" ] || bad "include/trelk.h defines no TRELK_HOST_$key"
   quotes "$readme" "TRELK_HOST_$key ($v)"
 done
+
+# README, the console's warnings: the example with its vertical load written "6,000" (two
+# values, 6 and 0) completes, and trelk prints its one warning, the value left over.
+sed 's/^400000.0 20000.0 /6,000 20000.0 /' "$src/examples/group4.inp" >"$tmp/w.inp"
+run w "$tmp/w.inp"
+same "the 6,000 input, status" "$st" "0"
+said="$(grep -A1 '^the run wrote 1 warning into the runtime log ' "$tmp/w.out" | sed -n 2p)"
+same "the 6,000 input, the warning on the console" "$said" \
+  "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 0.0"
+quotes "$readme" "the run wrote 1 warning into the runtime log ./w/w.log: $said"
 exit $fail

@@ -22,8 +22,8 @@ while IFS=: read -r n name; do
 done <<<"1:control record
 $sections"
 
-exts="$(sed -n 's|^ *{[0-9]*, "\(\.[a-z]*\)", ".*|\1|p' "$src/cli/trelk.cpp")"
-[ "$(printf '%s\n' "$exts" | grep -c .)" -ge 23 ] || { echo "the file kinds of cli/trelk.cpp were not found"; exit 1; }
+exts="$(sed -n 's|^ *{[0-9]*, "\(\.[a-z]*\)", ".*|\1|p' "$src/cli/runfiles.hpp")"
+[ "$(printf '%s\n' "$exts" | grep -c .)" -ge 23 ] || { echo "the file kinds of cli/runfiles.hpp were not found"; exit 1; }
 for e in $exts; do
   if ! grep -qF "NAME$e" "$reports"; then
     echo "docs/reports.md does not name NAME$e"

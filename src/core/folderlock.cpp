@@ -9,32 +9,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "trelk_lockfile.h"
+
 namespace trelk::run {
 
 namespace {
-
-// Opens the lock file at path for taking the lock: created when missing with the
-// permissions every file of the run gets (0666 less the umask), for writing where the
-// user may and for reading otherwise (the lock needs no write access), never through a
-// symbolic link (nothing is made outside the folder) and never waiting on a FIFO. -1
-// with errno set when it cannot be opened (EINVAL: not a regular file).
-int open_lock_file(const std::string& path) {
-  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    const int first = errno;
-    fd = ::open(path.c_str(), O_RDONLY | kFlags);
-    if (fd < 0 && errno == ENOENT) errno = first;  // it could not be made: say why
-  }
-  if (fd < 0) return -1;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  return fd;
-}
 
 int lock_exclusive(int fd) {
   int r = 0;
@@ -78,7 +57,7 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
   release();
   error_ = 0;
   const std::string path = (dir.empty() || dir == ".") ? std::string(kFolderLockName) : dir + "/" + kFolderLockName;
-  const int fd = open_lock_file(path);
+  const int fd = trelk_open_lock_file(path.c_str());
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
     error_ = errno;

@@ -90,7 +90,16 @@ constexpr Opening kSecondOpenings[] = {
 template <std::size_t N>
 bool open_all(RunContext& ctx, const Opening (&list)[N]) {
   for (const Opening& o : list) {
-    if (open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big) != 0) return false;
+    if (open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big) != 0) {
+      // Once the runtime file is open it names the file that failed, above the end
+      // message: nothing else tells the host which of the files it was.
+      if (ctx.run.units.is_open(fch::RUNTIMEFILE)) {
+        ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+        ctx.run.units.write_line(fch::RUNTIMEFILE, "     A FILE OF THE RUN CANNOT BE OPENED: " + file_path(ctx, o.record));
+        ctx.run.units.flush(fch::RUNTIMEFILE);
+      }
+      return false;
+    }
   }
   return true;
 }

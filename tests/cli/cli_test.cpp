@@ -54,12 +54,18 @@ struct As {
   mode_t umask = 022;
   int out = -1;
   int err = -1;
+  bool read_all = true;  // keeps the right to search and read every folder and file
+  bool closed_out = false;  // started with standard output closed
+  bool closed_err = false;  // started with standard error closed
 };
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
 // ambient capability, so that it reaches trelk). System calls only.
 bool become(const As& as) {
   if (as.uid == 0) return true;
+  if (!as.read_all)
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(as.gid, as.gid, as.gid) == 0 &&
+           ::setresuid(as.uid, as.uid, as.uid) == 0;
   __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2] = {};
   const unsigned bit = 1u << CAP_DAC_READ_SEARCH;
@@ -87,6 +93,8 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
     const int o = as.out >= 0 ? as.out : open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int e = as.err >= 0 ? as.err : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(where.c_str()) != 0) _exit(127);
+    if (as.closed_out) ::close(1);
+    if (as.closed_err) ::close(2);
     ::umask(as.umask);
     if (!become(as)) _exit(126);
     execv(prog.c_str(), argv.data());
@@ -209,6 +217,7 @@ struct ErrorCase {
   bool crv_folder;    // the curve file's name taken by a folder in the run folder
   int status;
   const char* message;
+  bool mcv_link_to_folder = false;  // the moment-curvature file of the run folder a link to a folder
 };
 
 class CliError : public Cli, public ::testing::WithParamInterface<ErrorCase> {};
@@ -221,6 +230,11 @@ TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
   in.replace(at, std::string(c.from).size(), c.to);
   put("bad.inp", in);
   if (c.crv_folder) fs::create_directories(path("bad/bad.crv"));
+  if (c.mcv_link_to_folder) {
+    fs::create_directories(path("bad"));
+    fs::create_directories(path("elsewhere"));
+    fs::create_symlink(path("elsewhere"), path("bad/bad.mcv"));
+  }
   EXPECT_EQ(run_trelk(dir_, {"bad.inp"}), c.status);
   const std::string o = out();
   const std::string head = "\nthe runtime log " + (fs::path(".") / "bad" / "bad.log").string() + " says:\n";
@@ -229,6 +243,7 @@ TEST_P(CliError, PrintsTheMessageOfTheRuntimeLog) {
   ASSERT_NE(end, std::string::npos) << o;
   ASSERT_NE(said, std::string::npos) << o;
   EXPECT_LT(end, said);
+  EXPECT_EQ(o.find("could not be created"), std::string::npos) << o;
   std::string logged = c.message;
   logged.pop_back();  // in the log the end message follows at once
   EXPECT_NE(file("bad/bad.log").find(logged), std::string::npos);
@@ -268,7 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "SECTION 14\n\n"},
         ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
                   "     **** FILE ERROR ****\n"
-                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"}),
+                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"},
+        // The file that failed is named, not the next one of the opening order.
+        ErrorCase{"MomentCurvatureFileLeadsToAFolder", "\n", "\n", false, 102,
+                  "     **** FILE ERROR ****\n"
+                  "     A FILE OF THE RUN CANNOT BE OPENED: bad.mcv\n\n",
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // On a terminal the progress is one live status line: on 80 columns, and on 40, a record
@@ -413,6 +433,15 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
             std::string::npos)
       << o;
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
+  // The warnings of the partial solutions, a warning of two lines whole, before the list.
+  const auto warned = o.find(
+      "\nthe run wrote 2 warnings into the runtime log " + (fs::path(".") / "partial" / "partial.log").string() +
+      ":\n"
+      "     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
+      "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"
+      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n\n");
+  EXPECT_LT(end, warned) << o;
+  EXPECT_LT(warned, listed) << o;
 }
 
 // A cap slab of two load cases, its models written by a first run (control value 4 = 2)
@@ -519,6 +548,84 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
   ASSERT_NE(says, std::string::npos) << o;
   EXPECT_LT(end, says);
   EXPECT_NE(file("slab/slab-case1.slt").find("      ATTEMPT ENDED: THE ITERATION DIVERGES\n"), std::string::npos);
+}
+
+// Warnings reach the console: after the end message trelk says how many warnings the run
+// wrote into the runtime log and prints the first three as the log holds them, a warning
+// of one line without the log's next line. "6,000" in the vertical load of the example is
+// read as two values (6 and 0), so that the record's last value is left over (one
+// warning); with a value left over on the cap's line and on both lines of the soil layer
+// as well there are four, of which the first three are printed.
+struct WarningCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> edits;
+  const char* says;
+};
+
+class CliWarnings : public Cli, public ::testing::WithParamInterface<WarningCase> {};
+
+TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
+  const WarningCase& c = GetParam();
+  std::string in = read_file(kExample);
+  for (const auto& [from, to] : c.edits) {
+    const auto at = in.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    in.replace(at, from.size(), to);
+  }
+  put("w.inp", in);
+  EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
+  const std::string o = out();
+  const auto end = o.find("     ANALYSIS COMPLETED\n");
+  const auto said = o.find(c.says);
+  ASSERT_NE(end, std::string::npos) << o;
+  ASSERT_NE(said, std::string::npos) << o;
+  EXPECT_LT(end, said);
+  EXPECT_EQ(o.find("LINE 61 OF"), std::string::npos) << o;
+}
+
+const std::string kLoad = "\n400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+const std::string kSixThousand = "\n6,000 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+const std::string kLayer = "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, CliWarnings,
+    ::testing::Values(
+        WarningCase{"OneValueLeftOver",
+                    {{kLoad, kSixThousand}},
+                    "\nthe run wrote 1 warning into the runtime log ./w/w.log:\n"
+                    "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
+                    "0.0\n\nrun folder: ./w\n"},
+        WarningCase{"FourValuesLeftOver",
+                    {{kLoad, kSixThousand},
+                     {"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
+                     {kLayer + kLayer, "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"
+                                       "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}},
+                    "\nthe run wrote 4 warnings into the runtime log ./w/w.log; the first 3:\n"
+                    "     WARNING: LINE 6 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 7\n"
+                    "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
+                    "0.0\n"
+                    "     WARNING: LINE 60 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 9\n"
+                    "\nrun folder: ./w\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The slab model files are listed from what the run wrote into the run folder, whatever
+// words the input's name holds: for an input named "A AND B.inp" (the runtime log's line
+// joins the two model files with " AND ") each case's line names its two files, which
+// exist, and nothing else.
+TEST_F(Cli, ListsTheSlabModelsOfANameHoldingAnd) {
+  put("A AND B.inp", read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"A AND B.inp"}), 0) << out();
+  const std::string o = out();
+  for (const char* k : {"1", "2"}) {
+    const std::string sfe = (fs::path(".") / "A AND B" / ("A AND B-case" + std::string(k) + ".sfe")).string();
+    const std::string skw = (fs::path(".") / "A AND B" / ("A AND B-case" + std::string(k) + ".skw")).string();
+    const auto at = o.find("\nslab model written, not analysed (cap-slab option 2): LOAD CASE :     " + std::string(k) + "  ");
+    ASSERT_NE(at, std::string::npos) << o;
+    const std::string line = o.substr(at + 1, o.find('\n', at + 1) - at - 1);
+    EXPECT_EQ(line.substr(line.find(": ", line.find("LOAD CASE :") + 12) + 2), sfe + " and " + skw) << line;
+    EXPECT_TRUE(fs::is_regular_file(path(sfe)));
+    EXPECT_TRUE(fs::is_regular_file(path(skw)));
+  }
 }
 
 // A stiffness estimation whose target can never be reached (the case's Y force is 0 and
@@ -731,6 +838,8 @@ TEST_F(Cli, AnAnalysisErrorPrintsTheReasonOfTheLog) {
             std::string::npos)
       << o;
   EXPECT_EQ(o.find("report files written:"), std::string::npos) << o;
+  // The warning that is the error's reason is printed once, as the reason.
+  EXPECT_EQ(o.find("the run wrote"), std::string::npos) << o;
 }
 
 // After an input error only the runtime log holds more than the heading of the reports
@@ -884,6 +993,94 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
 }
 
+// Every entry under dir, links not followed: its kind, its size and, for a file, its
+// content (a link: where it leads), by name.
+std::map<std::string, std::string> entries_of(const fs::path& dir) {
+  std::map<std::string, std::string> m;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::file_status st = it->symlink_status();
+    std::string what;
+    if (fs::is_symlink(st)) {
+      what = "link to " + fs::read_symlink(it->path()).string();
+    } else if (fs::is_directory(st)) {
+      what = "folder";
+    } else if (fs::is_regular_file(st)) {
+      what = "file of " + std::to_string(fs::file_size(it->path())) + " bytes: " + read_file(it->path());
+    } else {
+      what = "other";
+    }
+    m[fs::relative(it->path(), dir).string()] = what;
+  }
+  return m;
+}
+
+// A refusal changes nothing: everything that could refuse the run is checked before the
+// first change, so that an earlier run's files in the run folder stay as they are (names,
+// kinds, sizes and contents) when Names.dat or the stop file is a folder, when the
+// moment-curvature data beside the input cannot be read, and when a name of the run
+// passes the longest file name of the folder (an input name of 251 characters before its
+// extension gives a stop file of 256, with the run folder the input's own).
+struct Refusal {
+  const char* name;
+  bool other_user;  // the moment-curvature data is unreadable to another user only
+  const char* says;
+};
+
+class CliRefusal : public Cli, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CliRefusal, ChangesNothingInTheFolder) {
+  const Refusal& c = GetParam();
+  if (c.other_user && !can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
+  const std::string stem = std::string(c.name) == "LongName" ? std::string(251, 'n') : std::string("pile");
+  fs::create_directory(path("in"));
+  fs::copy_file(kExample, path("in/" + stem + ".inp"));
+  const std::string input = "in/" + stem + ".inp";
+  // The folder of an earlier run: the run folder of the input, or the input's own folder.
+  const std::string folder = std::string(c.name) == "LongName" ? "in" : "run";
+  if (folder == "run") {
+    ASSERT_EQ(run_trelk(dir_, {"-d", folder, input}), 0) << out();
+  } else {
+    for (const char* e : {".log", ".res", ".sum", ".ech"}) put("in/" + stem + e, "THE EARLIER RUN'S\n");
+    put("in/trelk.lock", "");
+  }
+  As as;
+  const std::string name = c.name;
+  if (name == "NamesIsAFolder") {
+    fs::remove(path("run/Names.dat"));
+    fs::create_directories(path("run/Names.dat/inside"));
+  } else if (name == "StopFileIsAFolder") {
+    fs::remove(path("run/pile.stop"));
+    fs::create_directories(path("run/pile.stop"));
+  } else if (name == "UnreadableMomentCurvature") {
+    put("in/pile.mcv", "M-PHI\n");
+    ASSERT_EQ(::chmod(path("in/pile.mcv").c_str(), 0), 0);
+    // The other user owns the run folder and its files, so that only the data refuses.
+    for (const auto& e : fs::recursive_directory_iterator(path("run")))
+      ASSERT_EQ(::lchown(e.path().c_str(), 47111, 47110), 0);
+    ASSERT_EQ(::chown(path("run").c_str(), 47111, 47110), 0);
+    as = As{47111, 47110, 022};
+    as.read_all = false;
+  }
+  const auto before = entries_of(path(folder));
+  EXPECT_EQ(finish(start(dir_, {"-d", folder, input}, as)), 73) << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos) << file("stderr.txt");
+  EXPECT_EQ(entries_of(path(folder)), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliRefusal,
+    ::testing::Values(
+        Refusal{"NamesIsAFolder", false,
+                "trelk: cannot replace run/Names.dat in the run folder: it is a folder; nothing in the folder was "
+                "changed\n"},
+        Refusal{"StopFileIsAFolder", false,
+                "trelk: cannot replace run/pile.stop in the run folder: it is a folder; nothing in the folder was "
+                "changed\n"},
+        Refusal{"UnreadableMomentCurvature", true,
+                "trelk: cannot read the moment-curvature data in/pile.mcv: Permission denied; nothing was changed\n"},
+        Refusal{"LongName", false, ".stop has 256 characters, more than the 255 a file name may have in the run folder in;"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A pipe that takes nothing more: filled to its capacity, so that the next write into it
 // waits until the test reads.
 struct FullPipe {
@@ -972,6 +1169,50 @@ TEST_F(Cli, AConsoleThatClosesDoesNotEndTheRun) {
   EXPECT_EQ(reports_of(path("run")), reports_of(path("alone")));
 }
 
+// A terminal that closes mid-run (its window closed, an ssh session dropped) does not end
+// the run: trelk runs on a pseudo-terminal that is its controlling terminal, held at the
+// engine's first stop poll; the terminal's master side is closed (the system hangs the
+// terminal up and signals trelk), then the poll is answered. The run ends whole, its
+// reports those of a run alone, and trelk exits with the run's status.
+TEST_F(Cli, AClosedTerminalDoesNotEndTheRun) {
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
+  HeldRun held(path("run"), "pile");
+  ASSERT_TRUE(held.ok());
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  std::string prog = kTrelk.string();
+  std::vector<std::string> args = {"-d", "run", "pile.inp"};
+  std::vector<char*> argv{prog.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string where = dir_.string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session of its own whose controlling terminal is the pseudo-terminal.
+    if (::setsid() < 0) _exit(127);
+    const int t = ::open(slave.c_str(), O_RDWR);
+    if (t < 0 || ::dup2(t, 0) < 0 || ::dup2(t, 1) < 0 || ::dup2(t, 2) < 0 || ::chdir(where.c_str()) != 0) _exit(127);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  Proc p;
+  p.pid = pid;
+  const bool started = wait_until([&] { return fs::exists(path("run/Names.dat")); });
+  held.host_ready();
+  const bool running = started && wait_until([&] { return fs::exists(path("run/pile.sms")); });
+  ::close(master);  // the terminal goes away while the run is held
+  EXPECT_TRUE(held.release());
+  EXPECT_EQ(finish(p), 0);
+  ASSERT_TRUE(running);
+  EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  EXPECT_EQ(reports_of(path("run")), reports_of(path("alone")));
+}
+
 // Symbolic links planted in the run folder under names of the run's files (leading
 // nowhere, or to a file outside) are removed before the run: nothing is written outside
 // the folder, and the run writes its own files in their place.
@@ -988,6 +1229,75 @@ TEST_F(Cli, LinksUnderTheNamesOfTheRunAreNotFollowed) {
   for (const char* f : {"g.sum", "g.log", "Names.dat", "g.stop", "g.mcv", "g.res"})
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path("g") / f))) << f;
   EXPECT_NE(file("g/g.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// The stop request of Ctrl-C is not written through a link planted under the stop file's
+// name while the run goes: the run is held at the engine's first stop poll, which waits on
+// the FIFO of the hold; the FIFO is moved aside (the poll keeps waiting on it) and a link
+// to a file outside the folder put in its place. trelk says that the request cannot be
+// written and names the stop file; the file outside is unchanged, and once the poll is
+// answered the run goes on to its end.
+TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
+  fs::copy_file(kExample, path("held.inp"));
+  put("private.txt", "NOT THE RUN'S\n");
+  HeldRun run(path("held"), "held");
+  ASSERT_TRUE(run.ok());
+  const Proc p = start(dir_, {"held.inp"});
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("held/Names.dat")); }));
+  run.host_ready();
+  ASSERT_TRUE(wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; }));
+  fs::rename(path("held/held.stop"), path("held/held.fifo"));
+  fs::create_symlink(path("private.txt"), path("held/held.stop"));
+  ::kill(p.pid, SIGINT);
+  const std::string said = "trelk: the stop request cannot be written into the stop file ./held/held.stop: it is a "
+                           "symbolic link, which is not followed; the run goes on";
+  const bool refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
+  // The poll answered (when the engine waits in it), so that the run ends.
+  int ws = 0;
+  bool reaped = false;
+  wait_until([&] {
+    const int fd = ::open(path("held/held.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      const bool wrote = ::write(fd, "0\n", 2) == 2;
+      ::close(fd);
+      if (wrote) return true;
+    }
+    reaped = ::waitpid(p.pid, &ws, WNOHANG) == p.pid;
+    return reaped;
+  });
+  if (!reaped) ::waitpid(p.pid, &ws, 0);
+  EXPECT_TRUE(WIFEXITED(ws));
+  EXPECT_TRUE(refused) << file("stderr.txt");
+  EXPECT_EQ(file("private.txt"), "NOT THE RUN'S\n");
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("held/held.stop"))));
+}
+
+// Started with standard output and error closed, trelk writes nothing into the files it
+// opens (the lock file would otherwise take descriptor 1 or 2 and keep the listing and the
+// progress lines for later runs); the run completes as ever. A listing that cannot be
+// written (standard output on a full device) is said on standard error, and the exit
+// status stays the run's.
+TEST_F(Cli, ClosedOrFullConsoleDescriptors) {
+  fs::copy_file(kExample, path("pile.inp"));
+  As closed;
+  closed.closed_out = closed.closed_err = true;
+  EXPECT_EQ(finish(start(dir_, {"-d", "run", "pile.inp"}, closed)), 0);
+  EXPECT_EQ(fs::file_size(path("run/trelk.lock")), 0u);
+  EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  std::string names = file("run/Names.dat");
+  EXPECT_EQ(names.rfind("TRELK 1.0\n", 0), 0u) << names;
+
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  As to_full;
+  to_full.out = full;
+  const Proc p = start(dir_, {"-d", "run2", "pile.inp"}, to_full);
+  ::close(full);
+  EXPECT_EQ(finish(p), 0);
+  EXPECT_NE(file("stderr.txt").find("trelk: the listing of the run cannot be written to standard output: No space left "
+                                    "on device\n"),
+            std::string::npos)
+      << file("stderr.txt");
 }
 
 // What trelk says where the runtime log cannot: an input name that holds a line end is

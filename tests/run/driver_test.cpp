@@ -195,7 +195,7 @@ TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
 
 TEST_F(Driver, FileErrorStillEndsInOrder) {
   // ITERTRACE cannot be opened (its name is a folder): the runtime file, already open,
-  // gets the end message; everything is closed and freed.
+  // names it as a file error and gets the end message; everything is closed and freed.
   auto names = default_names();
   names[at(model::frec::ITERTRACE)] = "adir";
   put_names(names);
@@ -205,7 +205,9 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(file("out.log"), runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
+  EXPECT_EQ(file("out.log"), "     **** FILE ERROR ****\n     A FILE OF THE RUN CANNOT BE OPENED: " +
+                                 path("adir").string() + "\n" +
+                                 runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c));
   EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE

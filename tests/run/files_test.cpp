@@ -177,6 +177,11 @@ TEST_F(Files, AFileThatCannotBeOpenedStopsTheOpening) {
     names[at(c.record)] = c.record == model::frec::INPUTDATA ? "missing.dat" : "adir";
     put_names(names);
     EXPECT_EQ(open_files(), kStatusFileError) << "record " << c.record;
+    // A file after the runtime file is named there.
+    const std::string said = "     **** FILE ERROR ****\n     A FILE OF THE RUN CANNOT BE OPENED: " + path("adir").string() + "\n";
+    if (c.record > model::frec::RUNTIMEFILE) {
+      EXPECT_NE(file("out.log").find(said), std::string::npos) << "record " << c.record << "\n" << file("out.log");
+    }
     if (c.first_missing) {
       EXPECT_FALSE(fs::exists(path(c.first_missing))) << "record " << c.record;
     }

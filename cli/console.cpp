@@ -1,0 +1,231 @@
+#include "console.hpp"
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "folder.hpp"
+#include "text.hpp"
+#include "trelk.h"
+
+namespace trelk::cli {
+
+namespace {
+
+volatile sig_atomic_t g_interrupted = 0;
+
+void on_interrupt(int) { g_interrupted = 1; }
+
+// The progress record in the fewest columns, for the live status line: the fixed words
+// shortened ("- ANALYSIS FOR LOAD CASE" to "CASE", "ITERATION:" to "ITER", ...) and runs
+// of blanks closed, so that the step and iteration numbers fit a narrow terminal.
+std::string compact_progress(const std::string& text) {
+  static const std::pair<const char*, const char*> kShort[] = {
+      {"- ANALYSIS FOR LOAD CASE", "CASE"}, {"- ANALYSIS FOR LOAD COMB.", "COMB"},
+      {"- ANALYSIS FOR LOAD COMB", "COMB"}, {"- ANALYSIS", "ANALYSIS"},
+      {" proc.)", ")"},                     {"ITERATION:", "ITER"},
+      {"TCUR:", "TCUR"},                      {"STEP:", "STEP"},
+      {"POINT:", "POINT"},                  {"DOF:", "DOF"},
+      {" | ", " "},
+  };
+  std::string s = text;
+  for (const auto& [from, to] : kShort) {
+    const std::string f = from;
+    for (std::size_t at = s.find(f); at != std::string::npos; at = s.find(f, at + std::strlen(to)))
+      s.replace(at, f.size(), to);
+  }
+  std::string out;
+  for (char c : s) {
+    if (c == ' ' && (out.empty() || out.back() == ' ' || out.back() == '(' || out.back() == '/')) continue;
+    if ((c == '/' || c == ')') && !out.empty() && out.back() == ' ') out.pop_back();
+    out.push_back(c);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+int terminal_width() {
+  winsize w{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10) return w.ws_col;
+  return 80;
+}
+
+}  // namespace
+
+void usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: trelk [-d DIR] INPUT\n"
+               "\n"
+               "Runs the pile-group analysis of the input data file INPUT.\n"
+               "\n"
+               "The run folder (by default beside INPUT, named after it without its\n"
+               "extension; NAME.run when INPUT has none) receives Names.dat and every\n"
+               "file of the run, named after INPUT with one extension per kind\n"
+               "(.ech echo, .res results, .sum summary, .log runtime log, ...).\n"
+               "A moment-curvature file NAME.mcv beside INPUT is copied in.\n"
+               "\n"
+               "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
+               "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
+               "A console or terminal that closes does not end the run.\n"
+               "At the end the end message, the reason of an error as the runtime log\n"
+               "NAME.log gives it, how many warnings the log holds and the first three,\n"
+               "the load cases and combinations that did not reach their whole load and\n"
+               "those the input asks not to analyse (from the status file NAME.sta) and\n"
+               "the report files written are printed.\n"
+               "\n"
+               "One run at a time in a run folder: trelk and the engine lock the file\n"
+               "trelk.lock there (every user who may run in the folder can take it), and\n"
+               "a second run on a busy folder, or one that may not replace a file of an\n"
+               "earlier run, changes nothing.\n"
+               "\n"
+               "options:\n"
+               "  -d DIR   use DIR as the run folder (also -dDIR)\n"
+               "  -h       show this help (also --help)\n"
+               "  --       end of the options (for an INPUT whose name starts with -)\n"
+               "\n"
+               "exit status: the status of the run, whose end message is in NAME.log:\n"
+               "  0        completed (some load cases may still be listed as not completed)\n"
+               "  4        stopped on request (Ctrl-C)\n"
+               "  3, 13, 21 to 36\n"
+               "           an analysis error: the end message and the log say which\n"
+               "  101      the engine ran out of memory\n"
+               "  102      a file of the run cannot be opened, read or written\n"
+               "  103      an error in the input data file (the log names the line)\n"
+               "  104      an iterative march did not settle\n"
+               "  105      an internal error of the engine (a fault to report)\n"
+               "  106      the finite-element solution of the cap slab failed (NAME.slt)\n"
+               "  107      another run holds the run folder\n"
+               "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
+               "  64       wrong usage\n"
+               "  66       INPUT missing or not a regular file\n"
+               "  73       the run folder cannot be prepared, or another run is using it\n");
+}
+
+std::string progress_text(const std::string& content) {
+  std::string out;
+  for (const std::string& l : split_lines(content)) {
+    const std::string t = trim(l);
+    if (t.empty()) continue;
+    if (!out.empty()) out += " | ";
+    out += t;
+  }
+  return out;
+}
+
+// The live status line in at most width columns: the elapsed time and the compact
+// record; when even that is too wide, the time goes first, then the record's start, so
+// that its end (the step and the iteration) stays in view.
+std::string status_line(double secs, const std::string& text, std::size_t width) {
+  char head[32];
+  std::snprintf(head, sizeof head, "[%.1f s] ", secs);
+  const std::string record = compact_progress(text);
+  if (std::strlen(head) + record.size() <= width) return head + record;
+  if (record.size() <= width) return record;
+  return record.substr(record.size() - width);
+}
+
+void install_signals() {
+  // Ctrl-C asks the engine to stop; SA_RESETHAND makes a second one end the program.
+  struct sigaction sa {};
+  sa.sa_handler = on_interrupt;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART | SA_RESETHAND;
+  sigaction(SIGINT, &sa, nullptr);
+  // A console that goes away (a pipe into `head`) must not end the run: writes to it then
+  // fail, and trelk stops writing to it, lets the run end whole and exits with its status.
+  signal(SIGPIPE, SIG_IGN);
+  // Nor a terminal that closes (its window closed, an ssh session dropped): the hang-up is
+  // ignored as the closed pipe is, the console's writes fail and stop, and the run ends
+  // whole with its status.
+  signal(SIGHUP, SIG_IGN);
+}
+
+int run_engine(const Run& run) {
+  std::error_code ec;
+  // The engine works in the run folder; it runs on its own thread, which never takes
+  // the interrupt, while this one watches the progress and the keyboard.
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(run.folder, ec);
+  if (ec) {
+    std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", visible(run.folder.string()).c_str());
+    return -1;
+  }
+  const fs::path progress_here = run.file_of(13).filename();
+  const fs::path stop_here = run.file_of(18).filename();
+
+  // The engine thread says when it is done, so that the display loop, which looks at the
+  // progress file at its own pace, returns as soon as the engine does.
+  std::atomic<bool> done{false};
+  std::mutex done_mutex;
+  std::condition_variable done_cv;
+  int status = 0;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  std::thread engine([&] {
+    status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    {
+      std::lock_guard<std::mutex> lock(done_mutex);
+      done = true;
+    }
+    done_cv.notify_all();
+  });
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+
+  const bool live = isatty(STDERR_FILENO);
+  const auto start = std::chrono::steady_clock::now();
+  std::string shown;
+  bool stop_sent = false;
+  bool line_open = false;
+  for (;;) {
+    const bool finished = done.load();
+    if (g_interrupted && !stop_sent) {
+      // Once: the request goes into the stop file as into any file of the run, never
+      // through a link planted in its place.
+      stop_sent = true;
+      std::string why;
+      const bool sent = write_run_file(stop_here, "1\n", true, why);
+      if (line_open) std::fputc('\n', stderr);
+      line_open = false;
+      if (sent) {
+        std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
+      } else {
+        std::fprintf(stderr,
+                     "trelk: the stop request cannot be written into the stop file %s: %s; the run goes on "
+                     "(Ctrl-C again to kill)\n",
+                     visible(run.file_of(18).string()).c_str(), why.c_str());
+      }
+    }
+    const std::string text = visible(progress_text(read_all(progress_here)));
+    if (!text.empty() && text != shown && !std::ferror(stderr)) {
+      shown = text;
+      if (live) {
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string line = status_line(secs, text, static_cast<std::size_t>(terminal_width() - 1));
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
+        line_open = true;
+      } else {
+        std::fprintf(stderr, "progress: %s\n", text.c_str());
+      }
+      std::fflush(stderr);
+    }
+    if (finished) break;
+    std::unique_lock<std::mutex> lock(done_mutex);
+    done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
+  }
+  engine.join();
+  if (line_open) std::fputc('\n', stderr);
+  fs::current_path(here, ec);
+  return status;
+}
+
+}  // namespace trelk::cli

@@ -1,0 +1,568 @@
+#include "listing.hpp"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "text.hpp"
+#include "trelk.h"
+
+namespace trelk::cli {
+
+namespace {
+
+// The lines of the end message in the runtime log: everything after its last line of
+// five blanks.
+std::vector<std::string> end_message(const fs::path& log) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t from = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      from = i + 1;
+      break;
+    }
+  }
+  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
+}
+
+// A heading line of a message in the runtime log: "**** INPUT ERROR ****",
+// "**** FILE ERROR ****", "**** FATAL ERROR ****", "**** WARNING ****", ...
+bool message_heading(const std::string& line) {
+  const std::string t = trim(line);
+  return t.size() > 8 && t.rfind("****", 0) == 0 && t.compare(t.size() - 4, 4, "****") == 0 &&
+         t.find_first_not_of('*') != std::string::npos;
+}
+
+bool error_heading(const std::string& line) {
+  const std::string t = trim(line);
+  return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
+}
+
+// The reason of the error that ended the run, as the runtime log holds it, without the
+// empty lines around it; empty when the log gives none. It is the last error message
+// ("**** INPUT ERROR ****", "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the
+// end message, or else the message that stands right above the end message (an analysis
+// error's warning, such as a depth beyond the extent of an input curve): its heading and
+// the lines under it, with no empty line between them and the end message; or a line
+// "ERROR!!! ..." (a cross section without torsional rigidity) standing above the end
+// message, with empty lines only between them.
+// first: the number of the message's first line in the log (the end message's when there
+// is none).
+std::vector<std::string> error_message(const fs::path& log, std::size_t& first) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t end = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      end = i;
+      break;
+    }
+  }
+  while (end > 0 && trim(lines[end - 1]).empty()) --end;
+  std::size_t from = end;
+  for (std::size_t i = end; i-- > 0;) {
+    if (error_heading(lines[i])) {
+      from = i;
+      break;
+    }
+  }
+  if (from == end) {
+    for (std::size_t i = end; i-- > 0;) {
+      if (trim(lines[i]).empty()) break;
+      if (message_heading(lines[i]) || trim(lines[i]).rfind("ERROR!!!", 0) == 0) {
+        from = i;
+        break;
+      }
+    }
+  }
+  first = from;
+  return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(end));
+}
+
+// A line that opens a warning in the runtime log, in every form the engine writes one: a
+// heading "**** WARNING ****" over its text, "** WARNING **  TEXT" (the analyses, the
+// piles, the load steps, the cap slab), "WARNING: TEXT" (the input reader), "WARNING :
+// TEXT" (the echo, the stiffness reports) and the p-y builders' "----WARNING----" over
+// their text or "WARNING-------TEXT".
+bool warning_start(const std::string& line) {
+  const std::string t = trim(line);
+  const std::size_t b = t.find_first_not_of("*- ");
+  if (b == std::string::npos || t.compare(b, 7, "WARNING") != 0) return false;
+  const std::size_t after = b + 7;
+  return after == t.size() || t[after] == ' ' || t[after] == ':' || t[after] == '*' || t[after] == '-';
+}
+
+// The warnings of the runtime log above its end message, each its lines: the opening line
+// and the lines of its text under it, up to an empty line or the next warning (at most
+// kWarningLines),
+// without those from line `skip` on (the error's message, printed apart).
+constexpr std::size_t kWarningLines = 4;
+// The warnings printed on the console, of those the log holds.
+constexpr std::size_t kWarningsShown = 3;
+
+std::vector<std::vector<std::string>> warnings(const fs::path& log, std::size_t skip) {
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  std::size_t end = lines.size();
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") {
+      end = i;
+      break;
+    }
+  }
+  end = std::min(end, skip);
+  std::vector<std::vector<std::string>> out;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!warning_start(lines[i])) continue;
+    // A heading's text stands under it; a warning of one line continues only on lines set
+    // in deeper than itself (as "** WARNING **" continues its text), so that the next
+    // line of the log (the input reader's next section) is not taken for its own.
+    const std::string t = trim(lines[i]);
+    const bool heading = t.find_first_not_of("*- ", t.find("WARNING") + 7) == std::string::npos;
+    const std::size_t indent = lines[i].find_first_not_of(' ');
+    std::vector<std::string> w{lines[i]};
+    for (std::size_t k = i + 1; k < end && w.size() < kWarningLines; ++k) {
+      if (trim(lines[k]).empty() || warning_start(lines[k])) break;
+      if (!heading && lines[k].find_first_not_of(' ') <= indent) break;
+      w.push_back(lines[k]);
+    }
+    out.push_back(std::move(w));
+  }
+  return out;
+}
+
+// True when a report file holds nothing but the heading of the reports: the banner, the
+// file names and the date block (and the summary's empty heading), as the files of a run
+// that ended while reading its input do. Only small files are read.
+bool heading_only(const fs::path& f, std::uintmax_t size) {
+  if (size > 16384) return false;
+  const std::vector<std::string> lines = split_lines(read_all(f));
+  std::size_t i = 0;
+  bool block = false, dated = false;
+  for (; i < lines.size() && !dated; ++i) {
+    const std::string t = trim(lines[i]);
+    if (t == "Time and Date of Analysis") block = true;
+    if (block && t.rfind("Date:", 0) == 0) dated = true;
+  }
+  if (!dated) return false;
+  for (; i < lines.size(); ++i) {
+    const std::string t = trim(lines[i]);
+    if (!t.empty() && t != "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****") return false;
+  }
+  return true;
+}
+
+// A line of the status file whose first word is a number is a status line; the number is
+// its code (1 the run reached the full load, 10 a step of a target-deflection control that
+// another run of the same point follows, 11 a target-deflection point accepted outside its
+// tolerance).
+bool status_code(const std::string& line, int& code) {
+  std::istringstream in(line);
+  std::string word;
+  if (!(in >> word) || word.find_first_not_of("0123456789") != std::string::npos || word.size() > 6) return false;
+  code = std::stoi(word);
+  return true;
+}
+
+// A load case or combination of the status file with a run that did not end at the full
+// load.
+struct Unfinished {
+  std::string head;    // "LOAD CASE :     1" or "LOAD COMB. :     1", as the file has it
+  std::string name;    // the case or combination name of the runtime log
+  std::string run;     // the line naming the run shown, when the analysis had several runs
+  std::string status;  // its status line
+  int runs = 0;        // the runs of the analysis
+  int open = 0;        // the runs that did not reach their whole load
+  int skipped = 0;     // the runs not analysed, as the input asks (status code 9)
+};
+
+// The analyses of the status file that are not results at the full load: those that did
+// not reach it, and apart from them those the input asks not to analyse.
+struct Analyses {
+  std::vector<Unfinished> open;
+  std::vector<Unfinished> skipped;
+  std::vector<Unfinished> written;  // cap-slab option 2: the slab model written
+};
+
+// The words of the runtime log under the heading of a case or combination whose slab model
+// the cap-slab option 2 wrote; the files follow them.
+constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
+
+// The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
+// runtime log, keyed by that line without its indent.
+std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& log) {
+  std::vector<std::pair<std::string, std::string>> names;
+  const std::vector<std::string> lines = split_lines(read_all(log));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string head = trim(lines[i]), next = trim(lines[i + 1]);
+    const bool cs = head.rfind("LOAD CASE :", 0) == 0 && next.rfind("CASE NAME :", 0) == 0;
+    const bool cb = head.rfind("LOAD COMB. :", 0) == 0 && next.rfind("COMB. NAME :", 0) == 0;
+    if (cs || cb) names.emplace_back(head, trim(next.substr(next.find(':') + 1)));
+  }
+  return names;
+}
+
+// The cases and combinations whose slab model the cap-slab option 2 wrote ("LOAD CASE : k"
+// or "LOAD COMB. : c" as analysis_names keys them): those under whose heading the runtime
+// log says so. The model files themselves are found in the run folder, not read from the
+// log's line, whose names may hold any words.
+std::vector<std::string> slab_models(const fs::path& log) {
+  std::vector<std::string> heads;
+  std::string head;
+  for (const std::string& line : split_lines(read_all(log))) {
+    const std::string t = trim(line);
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
+    if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) heads.push_back(head);
+  }
+  return heads;
+}
+
+// The load cases and combinations of the status file with a run that did not reach its
+// whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
+// (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
+// of a target-deflection control, which another run of the same point follows); 9 (not
+// analysed, as the input asks) is no failure either: an analysis whose runs all say so is
+// listed apart. Every other code counts, whatever its number (11, a target not reached,
+// among them). An analysis with a run line and no status line after it was cut short by
+// the end of the run, unless the runtime log says that the cap-slab option 2 wrote its slab
+// model (it analyses nothing and writes no status line): such an analysis is listed apart
+// with its model files. Of several such runs the first is shown.
+Analyses analyses(const fs::path& status_file, const fs::path& log) {
+  const auto names = analysis_names(log);
+  const auto models = slab_models(log);
+  Analyses out;
+  Unfinished cur;
+  bool in_analysis = false, run_open = false;
+  std::string run;
+  auto close_run = [&](const std::string& status, int code) {
+    ++cur.runs;
+    if (code == 1 || code == 5) return;
+    if (code == 9) {
+      ++cur.skipped;
+      return;
+    }
+    if (++cur.open == 1) {
+      cur.run = run;
+      cur.status = status;
+    }
+  };
+  auto close_analysis = [&] {
+    if (!in_analysis) return;
+    const std::string cut = "(no status line: the run ended during this analysis)";
+    const bool model = std::find(models.begin(), models.end(), cur.head) != models.end();
+    if ((run_open || cur.runs == 0) && model && cur.open == 0) {
+      for (const auto& [head, name] : names)
+        if (head == cur.head) cur.name = name;
+      out.written.push_back(cur);
+      in_analysis = false;
+      return;
+    }
+    if (run_open || cur.runs == 0) close_run(cut, -1);
+    if (cur.open > 0 || cur.skipped == cur.runs) {
+      for (const auto& [head, name] : names)
+        if (head == cur.head) cur.name = name;
+      (cur.open > 0 ? out.open : out.skipped).push_back(cur);
+    }
+    in_analysis = false;
+  };
+  for (const std::string& line : split_lines(read_all(status_file))) {
+    const std::string t = trim(line);
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+      close_analysis();
+      cur = Unfinished{};
+      cur.head = t;
+      in_analysis = true;
+      run_open = false;
+      run.clear();
+      continue;
+    }
+    if (!in_analysis) continue;
+    int code = 0;
+    if (status_code(line, code)) {
+      if (code != 10) close_run(t, code);
+      run_open = false;
+    } else if (!line.empty() && line[0] == ' ') {
+      run = t;
+      run_open = true;
+    } else {
+      close_analysis();  // an envelope marker or the heading of the combinations
+    }
+  }
+  close_analysis();
+  return out;
+}
+
+// Why the engine gave the file-error status without a word in the runtime log, when the
+// host can tell: an output named like the input; else the first file of the engine's
+// opening order that is missing, is a folder or may not be written (the opening stops
+// there, before the runtime log when it comes first); else a write that failed, the
+// file system full.
+std::string file_error_reason(const Run& r) {
+  for (const FileKind& k : kKinds) {
+    if (k.record == 18 || k.record == 27) continue;  // only read
+    if (same_file(r.input, r.file(k))) {
+      return "the input file " + r.input.string() + " has the name of the " + k.what + " file (" + k.ext +
+             ") of its run folder; rename it or choose another run folder with -d";
+    }
+  }
+  if (::access(r.input.c_str(), R_OK) != 0) {
+    return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
+  }
+  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 22, 23, 25, 26}) {
+    const fs::path f = r.file_of(record);
+    const char* what = "";
+    for (const FileKind& k : kKinds)
+      if (k.record == record) what = k.what;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(f, ec);
+    if (fs::is_directory(st)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
+    if (!fs::exists(st)) {
+      const std::string why = may_write(r.folder) ? std::string("it could not be created") : std::strerror(errno);
+      return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + why;
+    }
+    if (!may_write(f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
+  }
+  const fs::path log = r.file_of(10);
+  struct statvfs vfs {};
+  if (::statvfs(r.folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0) {
+    return "the runtime log " + log.string() + " and the other files of the run could not be written: " +
+           std::strerror(ENOSPC);
+  }
+  return "a write to a file of the run failed: the runtime log " + log.string() + " holds no end message";
+}
+
+// The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combK with
+// one of five extensions, NAME the input's name without its extension.
+struct SlabKind {
+  const char* ext;
+  const char* what;
+};
+
+constexpr SlabKind kSlabKinds[] = {
+    {".skw", "cap slab: slab model, keyword layout"},
+    {".sfe", "cap slab: slab model, finite-element input"},
+    {".slt", "cap slab: listing of the slab solution"},
+    {".sst", "cap slab: step data of the slab solution"},
+    {".slg", "cap slab: log of the slab solution"},
+};
+
+// The order of a stage file in the list (the input's own first, then the load cases, then
+// the combinations, each by number, and by kind), with its kind; false for any other name.
+bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  const std::string rest = name.substr(stem.size());
+  for (long k = 0; k < static_cast<long>(std::size(kSlabKinds)); ++k) {
+    const std::string ext = kSlabKinds[k].ext;
+    if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) continue;
+    const std::string tag = rest.substr(0, rest.size() - ext.size());
+    if (tag.empty()) {
+      key = {0, 0, k};
+      return true;
+    }
+    for (const auto& [word, group] : {std::pair<const char*, long>{"-case", 1}, std::pair<const char*, long>{"-comb", 2}}) {
+      const std::string w = word;
+      const std::string num = tag.substr(std::min(tag.size(), w.size()));
+      if (tag.rfind(w, 0) == 0 && !num.empty() && num.size() <= 6 &&
+          num.find_first_not_of("0123456789") == std::string::npos) {
+        key = {group, std::stol(num), k};
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The stage files that the run wrote: those that were not in the folder before it, or have
+// changed since (before: slab_files of the folder before the run), in list order.
+std::vector<fs::path> slab_files_written(const Run& r, const SlabSnapshot& before) {
+  std::vector<std::pair<std::array<long, 3>, fs::path>> found;
+  for (const auto& [p, t] : slab_files(r)) {
+    const auto old = std::find_if(before.begin(), before.end(), [&](const auto& b) { return b.first == p; });
+    if (old != before.end() && old->second == t) continue;
+    std::array<long, 3> key{};
+    slab_file(r.stem, p.filename().string(), key);
+    found.emplace_back(key, p);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<fs::path> out;
+  for (const auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+// The slab model files among the stage files written (in list order) of the case or
+// combination whose heading is head ("LOAD CASE :     k", "LOAD COMB. :     c"): NAME-caseK
+// or NAME-combC, or NAME alone in a run of one case or combination; the finite-element
+// input (.sfe) first, then the keyword layout (.skw).
+std::vector<fs::path> model_files(const Run& r, const std::string& head, const std::vector<fs::path>& written) {
+  const long group = head.rfind("LOAD COMB.", 0) == 0 ? 2 : 1;
+  long number = -1;
+  const std::string num = trim(head.substr(head.find(':') + 1));
+  if (!num.empty() && num.size() <= 6 && num.find_first_not_of("0123456789") == std::string::npos) number = std::stol(num);
+  std::vector<fs::path> out;
+  for (const std::array<long, 2> at : {std::array<long, 2>{group, number}, std::array<long, 2>{0, 0}}) {
+    for (const long kind : {1L, 0L}) {  // kSlabKinds: .sfe, then .skw
+      for (const fs::path& f : written) {
+        std::array<long, 3> key{};
+        if (slab_file(r.stem, f.filename().string(), key) && key[0] == at[0] && key[1] == at[1] && key[2] == kind)
+          out.push_back(f);
+      }
+    }
+    if (!out.empty()) break;
+  }
+  return out;
+}
+
+}  // namespace
+
+SlabSnapshot slab_files(const Run& r) {
+  SlabSnapshot out;
+  std::error_code ec;
+  for (fs::directory_iterator it(r.folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::array<long, 3> key{};
+    if (!slab_file(r.stem, it->path().filename().string(), key)) continue;
+    std::error_code e2;
+    if (!it->is_regular_file(e2)) continue;
+    const auto t = fs::last_write_time(it->path(), e2);
+    if (!e2) out.emplace_back(it->path(), t);
+  }
+  return out;
+}
+
+void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) {
+  std::error_code ec;
+  // The end message of the status, as the runtime log holds it (with the fault's text
+  // under it after an internal error).
+  const fs::path log = run.file_of(10);
+  const bool have_log = fs::is_regular_file(log, ec);
+  const std::vector<std::string> msg = have_log ? end_message(log) : std::vector<std::string>{};
+  for (const std::string& l : msg) std::printf("%s\n", visible(l).c_str());
+  // After any error, what the engine wrote about it (an input error: the section, the line
+  // and its text, the reason; an analysis error: its warning, such as the depth beyond a
+  // curve), so that nobody has to look for it in the log.
+  const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
+  std::size_t err_from = static_cast<std::size_t>(-1);
+  const std::vector<std::string> err =
+      failed && have_log ? error_message(log, err_from) : std::vector<std::string>{};
+  if (!err.empty()) {
+    std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
+    for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
+  }
+  if (status == TRELK_STATUS_ALLOC_FAIL) {
+    std::printf("trelk: the engine ran out of memory (status %d)\n", status);
+  } else if (status == TRELK_STATUS_FILE_ERROR && err.empty()) {
+    std::printf("trelk: %s (status %d)\n", visible(file_error_reason(run)).c_str(), status);
+  } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {
+    std::printf("trelk: an error in the input data file (status %d); see %s\n", status, visible(log.string()).c_str());
+  } else if (status == TRELK_STATUS_FOLDER_BUSY) {
+    std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
+                visible(run.folder.string()).c_str(), status);
+  } else if (msg.empty()) {
+    std::printf("trelk: the run ended with status %d\n", status);
+  } else if (failed && err.empty()) {
+    std::printf("trelk: the runtime log %s holds the run's messages up to the error (status %d)\n",
+                visible(log.string()).c_str(), status);
+  }
+
+  // The warnings that the run wrote into the runtime log (the error's own message aside):
+  // how many, and the first few, so that no warning stays unseen in the log. A run refused
+  // for a busy folder wrote no log: the one there is the other run's.
+  if (have_log && status != TRELK_STATUS_FOLDER_BUSY) {
+    const auto found = warnings(log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
+    if (!found.empty()) {
+      const std::size_t shown = std::min(found.size(), kWarningsShown);
+      std::printf("\nthe run wrote %zu warning%s into the runtime log %s%s\n", found.size(),
+                  found.size() == 1 ? "" : "s", visible(log.string()).c_str(),
+                  shown < found.size() ? ("; the first " + std::to_string(shown) + ":").c_str() : ":");
+      for (std::size_t i = 0; i < shown; ++i)
+        for (const std::string& l : found[i]) std::printf("%s\n", visible(l).c_str());
+    }
+  }
+
+  // The stage files of the cap slab that the run wrote.
+  const std::vector<fs::path> written_now = slab_files_written(run, slab_before);
+
+  // The load cases and combinations whose solution is partial or missing, so that none of
+  // them is taken for a result, and apart from them those the input asks not to analyse.
+  const fs::path status_file = run.file_of(11);
+  if (fs::is_regular_file(status_file, ec)) {
+    const Analyses found = analyses(status_file, log);
+    if (!found.written.empty()) std::printf("\n");
+    for (const Unfinished& u : found.written) {
+      std::string line = "slab model written, not analysed (cap-slab option 2): " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      // The model files of the case that the run wrote into the folder: the finite-element
+      // input, then the keyword layout.
+      std::string files;
+      for (const fs::path& f : model_files(run, u.head, written_now)) {
+        if (!files.empty()) files += " and ";
+        files += f.string();
+      }
+      line += ": " + (files.empty() ? std::string("no model file of it in the run folder") : files);
+      std::printf("%s\n", visible(line).c_str());
+    }
+    if (!found.skipped.empty() || !found.open.empty()) std::printf("\n");
+    for (const Unfinished& u : found.skipped) {
+      std::string line = "not analysed, as the input asks: " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      std::printf("%s\n", visible(line).c_str());
+    }
+    for (const Unfinished& u : found.open) {
+      std::string line = "not completed: " + u.head;
+      if (!u.name.empty()) line += "  " + u.name;
+      line += ": ";
+      if (u.runs > 1) line += u.run + ": ";
+      line += u.status;
+      if (u.runs > 1) line += " (" + std::to_string(u.open) + " of " + std::to_string(u.runs) + " runs)";
+      std::printf("%s\n", visible(line).c_str());
+    }
+    if (!found.open.empty()) {
+      std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", found.open.size(),
+                  visible(status_file.string()).c_str());
+      std::printf("the reason of each is in the runtime log %s, under the case's heading\n",
+                  visible(log.string()).c_str());
+    }
+  }
+
+  // The files written. After an error or a stop they are the files of an incomplete run,
+  // and a file that holds only the heading of the reports (the banner and the date) is not
+  // offered as a report.
+  std::printf("\nrun folder: %s\n", visible(run.folder.string()).c_str());
+  bool any = false;
+  // One row of the listing, under the heading that the first row brings.
+  const auto list = [&](const fs::path& f, std::uintmax_t size, const char* what) {
+    if (!any) {
+      if (status == TRELK_STATUS_COMPLETED) {
+        std::printf("report files written:\n");
+      } else {
+        std::printf("files of the incomplete run (status %d; their results are partial or missing):\n", status);
+      }
+    }
+    any = true;
+    std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), size, what);
+  };
+  for (const FileKind& k : kKinds) {
+    if (!k.report) continue;
+    const fs::path f = run.file(k);
+    if (!fs::is_regular_file(f, ec) || same_file(f, run.input)) continue;
+    const auto size = fs::file_size(f, ec);
+    if (ec || size == 0) continue;
+    if (status != TRELK_STATUS_COMPLETED && heading_only(f, size)) continue;
+    list(f, static_cast<std::uintmax_t>(size), k.what);
+  }
+  for (const fs::path& f : written_now) {
+    const auto size = fs::file_size(f, ec);
+    if (ec || size == 0) continue;
+    std::array<long, 3> key{};
+    slab_file(run.stem, f.filename().string(), key);
+    list(f, static_cast<std::uintmax_t>(size), kSlabKinds[key[2]].what);
+  }
+  if (!any) std::printf("no report files written\n");
+}
+
+}  // namespace trelk::cli

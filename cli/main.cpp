@@ -1,0 +1,163 @@
+// trelk: the host program of the engine.
+//
+//   trelk [-d DIR] [--] INPUT
+//
+// checks that INPUT is a regular file, prepares a run folder (by default beside INPUT,
+// named after it) under the folder's lock, writes Names.dat there with the names of every
+// file of the run derived from INPUT's name, runs ITRELK in that folder, shows the
+// progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
+// end message, the reason of an error as the runtime log holds it, the count of the
+// warnings the log holds with the first three, the load cases and
+// combinations whose status lines say they did not reach their whole load (and apart those
+// not analysed on purpose and those whose cap-slab model was written), and the report files
+// written (the cap-slab stage's files among them); text from the run's files is
+// printed with its control characters escaped. The exit status is the run's status.
+//
+// The program's parts: runfiles (the names of a run), folder (the run folder's plan and
+// lock), console (the help, the signals, the progress while the engine runs), listing
+// (what is printed after the run, read from the run's files), text (reading the run's
+// files and escaping their text for the console).
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console.hpp"
+#include "folder.hpp"
+#include "listing.hpp"
+#include "runfiles.hpp"
+#include "text.hpp"
+#include "trelk.h"
+
+using namespace trelk::cli;
+
+namespace {
+
+// Descriptors 0, 1 and 2 open (on /dev/null where one is closed) before anything else is
+// opened: a program started with standard output or error closed would otherwise get
+// that number for its next file (the lock file, Names.dat) and write its listing or its
+// progress into it. False when /dev/null cannot be opened.
+bool standard_descriptors_open() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);  // the lowest free number: fd
+    if (got != fd) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!standard_descriptors_open()) return kExitCantCreate;
+  Run run;
+  std::string dir_opt;
+  static const option kLong[] = {{"help", no_argument, nullptr, 'h'}, {nullptr, 0, nullptr, 0}};
+  opterr = 0;  // the messages below name the program as "trelk"
+  for (int c; (c = getopt_long(argc, argv, ":hd:", kLong, nullptr)) != -1;) {
+    switch (c) {
+      case 'h':
+        usage(stdout);
+        return 0;
+      case 'd':
+        dir_opt = optarg;
+        break;
+      case ':':
+        std::fprintf(stderr, "trelk: -d needs a folder\n");
+        usage(stderr);
+        return kExitUsage;
+      default:
+        if (optopt != 0) {
+          std::fprintf(stderr, "trelk: unknown option -%c\n", optopt);
+        } else {
+          std::fprintf(stderr, "trelk: unknown option %s\n", argv[optind - 1]);
+        }
+        usage(stderr);
+        return kExitUsage;
+    }
+  }
+  if (argc - optind > 1) {
+    std::fprintf(stderr, "trelk: one input file only\n");
+    usage(stderr);
+    return kExitUsage;
+  }
+  if (argc - optind < 1 || argv[optind][0] == '\0') {
+    usage(stderr);
+    return kExitUsage;
+  }
+  run.input = argv[optind];
+
+  install_signals();
+  // The input must be a regular file (or a link to one): a folder, a FIFO, a device or a
+  // socket is refused at once, before anything waits on it.
+  struct stat in_st {};
+  if (::stat(run.input.c_str(), &in_st) != 0) {
+    std::fprintf(stderr, "trelk: no input data file %s (%s)\n", visible(run.input.string()).c_str(),
+                 std::strerror(errno));
+    return kExitNoInput;
+  }
+  if (!S_ISREG(in_st.st_mode)) {
+    const char* kind = S_ISDIR(in_st.st_mode)    ? "a folder"
+                       : S_ISFIFO(in_st.st_mode) ? "a FIFO (named pipe)"
+                       : S_ISSOCK(in_st.st_mode) ? "a socket"
+                       : S_ISCHR(in_st.st_mode) || S_ISBLK(in_st.st_mode) ? "a device"
+                                                                          : "not a regular file";
+    std::fprintf(stderr, "trelk: the input %s is %s; give an input data file (a regular file)\n",
+                 visible(run.input.string()).c_str(), kind);
+    return kExitNoInput;
+  }
+  std::error_code ec;
+  const fs::path in_dir = run.input.has_parent_path() ? run.input.parent_path() : fs::path(".");
+  run.stem = run.input.stem().string();
+  const bool has_ext = run.input.has_extension() && !run.stem.empty();
+  if (run.stem.empty()) run.stem = run.input.filename().string();
+  run.folder = dir_opt.empty() ? in_dir / (has_ext ? run.stem : run.stem + ".run") : fs::path(dir_opt);
+
+  // Names.dat: version, three reserved records, the input and the 23 derived names; made
+  // before anything else, so that a name that cannot stand there leaves nothing behind.
+  std::string input_name;
+  if (!input_record(run, input_name)) {
+    std::fprintf(stderr, "trelk: the input's path cannot be named in Names.dat (at most %zu characters)\n",
+                 kNameLength);
+    return kExitCantCreate;
+  }
+  if (const std::string fault = name_fault(input_name); !fault.empty()) {
+    std::fprintf(stderr, "trelk: the input's path %s cannot be named in Names.dat: %s\n", visible(input_name).c_str(),
+                 fault.c_str());
+    return kExitCantCreate;
+  }
+  std::string names = std::string(kVersion) + "\n\n\n\n" + input_name + "\n";
+  for (const FileKind& k : kKinds) {
+    const std::string n = run.stem + k.ext;
+    if (const std::string fault = name_fault(n); !fault.empty()) {
+      std::fprintf(stderr, "trelk: the name %s cannot be used in Names.dat: %s\n", visible(n).c_str(), fault.c_str());
+      return kExitCantCreate;
+    }
+    names += n + "\n";
+  }
+
+  int lock_fd = -1;
+  if (const int refused = prepare_folder(run, in_dir, names, lock_fd); refused != 0) return refused;
+
+  // The stage files of the cap slab already in the folder (an earlier run's, the models
+  // that a solving run reads among them), so that the list at the end shows this run's.
+  const auto slab_before = slab_files(run);
+
+  const int status = run_engine(run);
+  if (status < 0) return kExitCantCreate;
+  print_listing(run, status, slab_before);
+  // The listing is the run's last word on the console: one that could not be written (a
+  // full disk under standard output) is said on standard error; the exit status stays the
+  // run's, whose files are whole.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "trelk: the listing of the run cannot be written to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+  }
+  return (status >= 0 && status <= 255) ? status : 255;
+}

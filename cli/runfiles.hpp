@@ -1,0 +1,80 @@
+// The files of a run as trelk names them: the kinds of Names.dat, the run folder, the
+// names checked before anything is made.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+
+namespace trelk::cli {
+
+namespace fs = std::filesystem;
+
+// The files of a run, by record of Names.dat (5 to 28): one fixed extension per kind.
+struct FileKind {
+  int record;
+  const char* ext;   // appended to the input's name without its extension
+  const char* what;
+  bool report;       // a file for the user to read after the run
+};
+
+inline constexpr FileKind kKinds[] = {
+    {6, ".ech", "input echo", true},
+    {7, ".res", "results", true},
+    {8, ".sum", "summary", true},
+    {9, ".plt", "curves for plotting", true},
+    {10, ".log", "runtime log", true},
+    {11, ".sta", "status of every analysis", true},
+    {12, ".tab", "compact result tables", true},
+    {13, ".prg", "progress (latest record)", false},
+    {14, ".ltr", "load-transfer tables", true},
+    {15, ".kpt", "scratch: stiffness points", false},
+    {16, ".ppt", "scratch: pushover points", false},
+    {17, ".pls", "scratch: pile result rows", false},
+    {18, ".stop", "stop request", false},
+    {19, ".eqk", "scratch: equivalent pile springs", false},
+    {20, ".eqm", "equivalent stiffness matrices", true},
+    {21, ".wrn", "scratch: warnings of the pile loop", false},
+    {22, ".itr", "trace of the cap iteration", true},
+    {23, ".tzd", "t-z tables along depth", true},
+    {24, ".crv", "curve file", true},
+    {25, ".kdp", "pile-head stiffness dump", true},
+    {26, ".sms", "scratch: summary tables", false},
+    {27, ".mcv", "moment-curvature data (read)", false},
+    {28, ".tzl", "generated axial curve tables", true},
+};
+
+inline constexpr const char* kVersion = "TRELK 1.0";
+inline constexpr std::size_t kNameLength = 256;  // characters of a file name in Names.dat
+
+// Exit codes of the host itself (the engine's statuses are 0 to 36 and 101 and up).
+inline constexpr int kExitUsage = 64;
+inline constexpr int kExitNoInput = 66;
+inline constexpr int kExitCantCreate = 73;
+
+// A run: its input, its folder, and the input's name without its extension, which names
+// every file of the run.
+struct Run {
+  fs::path input;   // as given
+  fs::path folder;  // run folder
+  std::string stem;
+  fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
+  fs::path file_of(int record) const {
+    for (const FileKind& k : kKinds)
+      if (k.record == record) return file(k);
+    return fs::path();
+  }
+};
+
+// The name of the input data file as Names.dat gives it: absolute when that fits the
+// record, else relative to the run folder.
+bool input_record(const Run& r, std::string& name);
+// Why a name cannot stand in Names.dat (a record per line, trailing blanks dropped, at
+// most kNameLength characters); empty when it can.
+std::string name_fault(const std::string& s);
+// True when the user may write p (the effective ids decide).
+bool may_write(const fs::path& p);
+// True when a and b name the same file.
+bool same_file(const fs::path& a, const fs::path& b);
+
+}  // namespace trelk::cli
