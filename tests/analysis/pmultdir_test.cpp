@@ -209,9 +209,9 @@ TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
   ctx.run.numconst.grpopt = 1;
   const auto minus = y_factors(-1.0);
   auto& g = ctx.state.grpsense;
-  g.fixed = true;
-  g.treat[0] = 0.0;
-  g.treat[1] = 1.0;
+  g.analysis.fixed = true;
+  g.analysis.treat[0] = 0.0;
+  g.analysis.treat[1] = 1.0;
   const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
   PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
   for (int p = 1; p <= 2; ++p) {
@@ -219,10 +219,10 @@ TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
     EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
   }
   EXPECT_EQ(ctx.run.arrays.PFACTP0(1), ctx.run.arrays.PFACTP0(2));
-  g.treat[0] = -1.0;
+  g.analysis.treat[0] = -1.0;
   PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
-  g.fixed = false;
+  g.analysis.fixed = false;
 }
 
 // A pure torsion load from iteration 21: option 1 recomputes for the positive senses and
