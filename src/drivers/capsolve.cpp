@@ -525,6 +525,18 @@ class SpatialSteps final : public StepModel {
   Work w_;
 };
 
+// The start of a repeated analysis under the treatment now fixed: the load, the prescribed
+// point displacements and the loads and soil movements at the nodes handed back at their
+// entry values (the entry keeps the node values as those of the full load). The pass before
+// does not stand: whatever it left for the reports is to be dropped here.
+void begin_repeated_pass(RunContext& ctx, const CapLoopState& st, std::span<double, 6> load,
+                         std::span<double, 6> ptdisp) {
+  std::copy(st.L0.begin(), st.L0.end(), load.begin());
+  std::copy(st.D0.begin(), st.D0.end(), ptdisp.begin());
+  NODESCALE(ctx, 1.0);
+  NODESCALE2(ctx, 1.0);
+}
+
 }  // namespace
 
 void loop_progress(RunContext& ctx, int kind, int step) { progress(ctx, kind, Moment::Loop, step, 0.0, 0); }
@@ -591,15 +603,7 @@ bool capsolve_analyses(RunContext& ctx, CapLoopState& st, int kind, int& status,
       case TreatmentVerdict::NoConsistentState: st.no_consistent_state = true; return true;
       case TreatmentVerdict::Repeat: break;
     }
-    // The analysis again from its start under the treatment now fixed: the load, the
-    // prescribed point displacements and the loads and soil movements at the nodes handed
-    // back at their entry values (the entry keeps the node values as those of the full
-    // load). What the pass before wrote for the reports belongs to a pass that does not
-    // stand: a repeated pass starts here.
-    std::copy(st.L0.begin(), st.L0.end(), load.begin());
-    std::copy(st.D0.begin(), st.D0.end(), ptdisp.begin());
-    NODESCALE(ctx, 1.0);
-    NODESCALE2(ctx, 1.0);
+    begin_repeated_pass(ctx, st, load, ptdisp);
     if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group)) return false;
   }
 }

@@ -179,4 +179,30 @@ TEST_F(GroupSenses, NoLeadingRowWhereTheCapDoesNotMoveAcross) {
   EXPECT_EQ(rt.find("WARNING"), std::string::npos);
 }
 
+// A repeated analysis whose factors change from iteration to iteration (the weights follow
+// a lateral translation that turns: the tangent overstates the Y spring by 2 and the Z
+// spring by 1.5, so the two converge at different rates) with a loose cap tolerance
+// (1e-3): the increments pass the displacement test while the springs still carry some
+// 1e-3 of the load less than applied. The iteration goes on until the group force
+// balances the load within 1e-5 of its largest component (2e4 here: 0.2).
+TEST_F(GroupSenses, RepeatedAnalysisWithChangingFactorsConvergesOnlyInBalance) {
+  offset = [](double, bool) { return 0.0; };
+  group.tangent = [](RunContext&, CapMat K, CapVecIn, CapVecIn, int, int, int&) {
+    const std::array<double, 6> over{2.0, 2.0, 1.5, 1.0, 1.0, 1.0};
+    for (double& x : K) x = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k] * over[k];
+  };
+  ctx.state.capctl.CAPTOL = 1e-3;
+  ctx.state.capctl.CAPITMAX = 100;
+  load = {2e4, 300.0, 500.0, 0.0, 0.0, 0.0};
+  auto& g = ctx.state.grpsense;
+  g.analysis.fixed = true;
+  g.analysis.treat[0] = 1.0;
+  g.analysis.treat[1] = 1.0;
+  ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group));
+  EXPECT_EQ(st.SSTOP, 1);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(kSpring[k] * st.u[k], load[k], 0.2) << "component " << k + 1;
+  g.analysis = {};
+}
+
 }  // namespace
