@@ -332,4 +332,36 @@ TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
   for (const Run& r : runs) EXPECT_EQ(standing(r.log), standing(runs[0].log));
 }
 
+// Further along the sweep the translation along Y outgrows the heads' movement from the
+// twist (the cap's rotation about X times the 1 m from the axis to the heads): from then
+// on every head moves +Y, the direction takes the positive sense and the response jumps.
+// Between 82 and 83 kN the state crosses that boundary: at 82 kN the translation falls
+// short of the twist's share and the log says no leading row along Y, at 83 kN it exceeds
+// it and the log says the positive sense. The jump lies where the state crosses the rule's
+// boundary, not where the iteration's path turns.
+TEST_F(GroupFactorTwistGroups, TreatmentChangesWhereTheHeadsTurnToMoveOneWay) {
+  Input in;
+  in.code = 1;
+  in.fx = 2000.0;
+  in.mx = 300.0;
+  in.grpopt = 1;
+  in.heads = grid(2, 2);
+  struct Side {
+    double fy;
+    bool one_way;
+    const char* along_y;
+  };
+  for (const Side& s : {Side{82.0, false, "ALONG Y: NO LEADING ROW"}, Side{83.0, true, "ALONG Y: POSITIVE SENSE"}}) {
+    in.fy = s.fy;
+    const Run r = run(in, "fy" + std::to_string(s.fy));
+    ASSERT_EQ(r.cap.size(), 6u);
+    expect_balance(in, r);
+    // The head at Z = +1 m moves uY - rX along Y (rX the rotation about X).
+    EXPECT_EQ(r.cap[1] - std::fabs(r.cap[3]) > 0.0, s.one_way) << "FY " << s.fy;
+    const auto at = r.log.rfind("GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_NE(r.log.substr(at, r.log.find('\n', at) - at).find(s.along_y), std::string::npos) << "FY " << s.fy;
+  }
+}
+
 }  // namespace group_factor_twist_groups_test
