@@ -1,7 +1,9 @@
 #include "analysis/pmultdir.hpp"
 
+#include <array>
 #include <cmath>
 
+#include "analysis/grptreat.hpp"
 #include "core/context.hpp"
 #include "soil/grpfactors.hpp"
 
@@ -20,8 +22,6 @@ void recompute(RunContext& ctx, double sY, double sZ) {
     A.PFACTY0(p) = A.PFACTY1(p);
   }
 }
-
-double sense(double v) { return v < 0.0 ? -1.0 : 1.0; }
 
 // The treatment of a repeated analysis, fixed for all its iterations: each direction the
 // factors of its sense (+1, -1) or, without a leading row (0), the mean of both senses';
@@ -44,33 +44,31 @@ void fixed_treatment(RunContext& ctx, const double treat[2]) {
   }
 }
 
-// The senses of the two lateral directions for option 1. A direction takes the sense of
-// the cap's movement along it where the movement is more than the floor; below it (a
-// movement at round-off level, as under a torsion moment) it keeps the sense it had, at the
-// first iteration of a load step that of the load along it, else positive. A sense
-// reverses at most once in a load step: under a torsion moment the movement that the
-// factors of one sense give may point the other way, and the leading and trailing rows
-// would swap in every iteration; the second reversal is not taken, so that the iteration
-// can settle. The evaluations of the group tangent (g.hold) read the senses so decided and
-// change nothing.
+// The senses of the two lateral directions for option 1 (decide_sense, grptreat.hpp). The
+// evaluations of the group tangent (g.hold) read the senses so decided and change nothing.
 void decide_senses(model::GrpSense& g, CapVecIn u, CapVecIn load, int iter, double floor, double out[2]) {
   for (int d = 0; d < 2; ++d) {
-    const double m = u[static_cast<std::size_t>(d + 1)], l = load[static_cast<std::size_t>(d + 1)];
-    double s = g.sense[d];
-    int changes = g.changes[d];
-    if (iter <= 1) {
-      changes = 0;
-      s = std::fabs(m) > floor ? sense(m) : (l != 0.0 ? sense(l) : 1.0);
-    } else if (std::fabs(m) > floor && sense(m) != s && changes < 1) {
-      s = sense(m);
-      ++changes;
-    }
-    out[d] = s;
+    const StepSense s = decide_sense(StepSense{g.step.sense[d], g.step.changes[d]}, u[static_cast<std::size_t>(d + 1)],
+                                     load[static_cast<std::size_t>(d + 1)], iter, floor);
+    out[d] = s.sense;
     if (!g.hold) {
-      g.sense[d] = s;
-      g.changes[d] = changes;
+      g.step.sense[d] = s.sense;
+      g.step.changes[d] = s.changes;
     }
   }
+}
+
+// The weights under a fixed treatment: the directions that weigh are decided at the
+// iteration's own update and kept for the evaluations of its group tangent, so that a
+// difference step along a direction whose translation is round-off does not swap the mix.
+std::array<double, 2> fixed_weights(RunContext& ctx, CapVecIn u) {
+  auto& it = ctx.state.grpsense.iteration;
+  if (!ctx.state.grpsense.hold) {
+    const std::array<bool, 2> w = weighing_directions(u, movement_floor(ctx.state.capctl.CAPTOL, u));
+    it.weighs[0] = w[0];
+    it.weighs[1] = w[1];
+  }
+  return fixed_treatment_weights(u, {it.weighs[0], it.weighs[1]});
 }
 }  // namespace
 
@@ -80,23 +78,26 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   if (opt <= 0) return;
 
   auto& g = ctx.state.grpsense;
-  if (opt == 1 && g.fixed) {
-    fixed_treatment(ctx, g.treat);
+  const bool fixed = opt == 1 && g.analysis.fixed;
+  if (fixed) {
+    fixed_treatment(ctx, g.analysis.treat);
   } else if (opt == 1) {
-    // The floor: the cap tolerance (relative) times the size of the cap's translation.
-    const double floor = ctx.state.capctl.CAPTOL * std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     double s[2];
-    decide_senses(g, u, load, iter, floor, s);
+    decide_senses(g, u, load, iter, movement_floor(ctx.state.capctl.CAPTOL, u), s);
     recompute(ctx, s[0], s[1]);
-    if (!g.hold) g.late = false;
+    if (!g.hold) g.step.late = false;
   }
-  if (opt == 3) recompute(ctx, sense(nc.grpfac1), sense(nc.grpfac2));
+  if (opt == 3) recompute(ctx, movement_sense(nc.grpfac1), movement_sense(nc.grpfac2));
 
   double cY, cZ;
   if (opt == 3 || opt == 4) {
     cY = std::fabs(nc.grpfac1);
     cZ = std::fabs(nc.grpfac2);
     if (cY == 0.0 && cZ == 0.0) cY = cZ = 1.0;
+  } else if (fixed) {
+    const std::array<double, 2> w = fixed_weights(ctx, u);
+    cY = w[0];
+    cZ = w[1];
   } else {
     cY = std::fabs(u[1]);
     cZ = std::fabs(u[2]);
@@ -114,9 +115,9 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   // nothing of the direction, so both directions weigh alike.
   if (iter > 20 && toronly == 1) {
     if (opt == 1) {
-      if (!g.fixed) {
+      if (!fixed) {
         recompute(ctx, 1.0, 1.0);
-        if (!g.hold) g.late = true;
+        if (!g.hold) g.step.late = true;
       }
       cY = cZ = 1.0;
     } else if (opt == 2) {
@@ -127,6 +128,13 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
   const double d = std::sqrt(cY * cY + cZ * cZ);
   cY = cY / d;
   cZ = cZ / d;
+  if (fixed && !g.hold) {
+    // The factors in force change under a fixed treatment only with the weights.
+    auto& it = g.iteration;
+    it.changed = cY != it.weights[0] || cZ != it.weights[1];
+    it.weights[0] = cY;
+    it.weights[1] = cZ;
+  }
 
   auto& A = ctx.run.arrays;
   for (int p = 1; p <= nc.npiles; ++p) {

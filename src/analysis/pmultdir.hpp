@@ -18,9 +18,14 @@
 // displacement counts as positive. A pure torsion load after iteration 20 mixes at 45
 // degrees (options 1 and 2; option 1 recomputes for the positive senses first).
 //
-// Option 1 in a repeated analysis (grpsense.fixed, drivers/grpsenses.hpp) takes the
-// treatment fixed for it in place of the senses of the movement: per direction a sense, or
-// no leading row (every pile the mean of its factors for the two senses).
+// Option 1 decides the senses by the rules of grptreat.hpp (decide_sense). In a repeated
+// analysis (grpsense.analysis.fixed, drivers/grpsenses.hpp) it takes the treatment fixed for
+// it in place of the senses of the movement: per direction a sense, or no leading row (every
+// pile the mean of its factors for the two senses); the weights are then those of
+// fixed_treatment_weights: a translation at or below the floor weighs nothing, and where
+// neither does the two directions weigh alike, so that round-off decides no mix. The
+// directions that weigh are decided at the iteration's own update and kept for the
+// evaluations of its group tangent (grpsense.hold).
 //
 // The cap iteration calls it at the start of every iteration, and the group tangent
 // NUMSTIFF before each of its group-force evaluations. It runs on the calling thread,

@@ -17,28 +17,55 @@ struct GrpFactorCache {
   std::vector<double> scratch;    // the key of the current call
 };
 
-// The senses of the cap's lateral movement that group-factor option 1 recomputes the
-// factors for, as PMULTDIR decided them last in the current load step.
-//
-// An analysis whose final senses do not agree with the cap's final movement is repeated
-// with a treatment of each direction fixed for the whole analysis (`fixed`): a sense
-// (+1 or -1) or no leading row (0: every pile takes the mean of its factors for the two
-// senses).
+// What group-factor option 1 keeps of the senses of the cap's lateral movement, by
+// lifetime. PMULTDIR writes `step` and `iteration`; the load-step loop of the spatial cap
+// analysis `reached`; the cap analysis `analysis` and NUMSTIFF `hold`.
 struct GrpSense {
-  double sense[2] = {1.0, 1.0};   // along Y, along Z
-  int changes[2] = {0, 0};        // reversals in the load step so far
-  bool hold = false;              // the group tangent's evaluations: read, do not change
-  bool late = false;              // the pure-torsion rule of the late iterations set the senses
-  double reached[2] = {1.0, 1.0}; // the senses of the last iteration of the last converged step
-  bool reached_late = false;      // ... and whether the pure-torsion rule set them
-  bool fixed = false;             // a repeated analysis: `treat` in force in every iteration
-  double treat[2] = {1.0, 1.0};   // its treatment along Y, along Z: +1, -1 or 0 (no leading row)
+  // Per load step, updated at every iteration's update of the factors (never by the
+  // evaluations of the group tangent): the senses in force and their reversals so far. A
+  // step's first iteration starts them afresh.
+  struct Step {
+    double sense[2] = {1.0, 1.0};   // along Y, along Z
+    int changes[2] = {0, 0};        // reversals in the load step so far
+    bool late = false;              // the pure-torsion rule of the late iterations set the senses
+  } step;
+
+  // Per converged load step: the senses of the last iteration of the last converged step,
+  // which the check of the analysis' end state reads after an end on the smallest step.
+  // Overwritten at every converged step; not read before one.
+  struct Reached {
+    double sense[2] = {1.0, 1.0};
+    bool late = false;
+  } reached;
+
+  // Per analysis: the treatment fixed for a repeated analysis (`fixed`: `treat` in force in
+  // all its iterations, +1 or -1 a sense, 0 no leading row). Set by the cap analysis before
+  // each repeated analysis and cleared when its analyses are done, so that the next case
+  // starts with the senses of the movement.
+  struct Analysis {
+    bool fixed = false;
+    double treat[2] = {1.0, 1.0};
+  } analysis;
+
+  // Per iteration, under a fixed treatment: the directions whose translation weighs in the
+  // mix, decided at the iteration's own update and kept for the evaluations of its group
+  // tangent; and whether the weights changed from the iteration before (the factors in
+  // force then changed, and the iteration must also balance the load to converge).
+  struct Iteration {
+    bool weighs[2] = {false, false};
+    double weights[2] = {0.0, 0.0};  // the normalised weights of the last iteration's update
+    bool changed = true;             // the weights differ from those of the iteration before
+  } iteration;
+
+  // For the span of one group-tangent evaluation (NUMSTIFF): read what the iteration
+  // decided, change nothing.
+  bool hold = false;
 
   // A converged load step: the senses in force become those of the level reached.
   void keep() {
-    reached[0] = sense[0];
-    reached[1] = sense[1];
-    reached_late = late;
+    reached.sense[0] = step.sense[0];
+    reached.sense[1] = step.sense[1];
+    reached.late = step.late;
   }
 };
 

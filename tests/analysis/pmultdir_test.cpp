@@ -209,9 +209,9 @@ TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
   ctx.run.numconst.grpopt = 1;
   const auto minus = y_factors(-1.0);
   auto& g = ctx.state.grpsense;
-  g.fixed = true;
-  g.treat[0] = 0.0;
-  g.treat[1] = 1.0;
+  g.analysis.fixed = true;
+  g.analysis.treat[0] = 0.0;
+  g.analysis.treat[1] = 1.0;
   const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
   PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
   for (int p = 1; p <= 2; ++p) {
@@ -219,10 +219,45 @@ TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
     EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
   }
   EXPECT_EQ(ctx.run.arrays.PFACTP0(1), ctx.run.arrays.PFACTP0(2));
-  g.treat[0] = -1.0;
+  g.analysis.treat[0] = -1.0;
   PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
-  g.fixed = false;
+  g.analysis.fixed = false;
+}
+
+// Option 1 without a leading row along Y nor Z under a twist (cap tolerance 1e-5, a
+// settlement of 1 mm): a translation at round-off level, of any sign and ratio, leaves the
+// two directions weighing alike, so that both piles take sqrt((mean^2 + side^2) / 2) of
+// their Y mean and their side-by-side Z factor 0.64 x 3^0.34, the same bit for bit; a
+// translation beyond the floor takes its direction's factors. The evaluations of the group
+// tangent keep the directions their iteration weighed, whatever their difference step.
+TEST_F(PMultDir, Option1FixedTreatmentLeavesNoMixToRoundOff) {
+  two_in_line();
+  ctx.run.numconst.grpopt = 1;
+  ctx.state.capctl.CAPTOL = 1e-5;
+  auto& g = ctx.state.grpsense;
+  g.analysis.fixed = true;
+  g.analysis.treat[0] = 0.0;
+  g.analysis.treat[1] = 0.0;
+  const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
+  const double side = 0.64 * std::pow(3.0, 0.34);
+  const double alike = std::sqrt(0.5 * (mean * mean + side * side));
+  auto& A = ctx.run.arrays;
+  PMULTDIR(ctx, Vec6{1e-3, 3e-14, -1e-15, 1e-3, 0, 0}, Vec6{}, 5, 0);
+  const double first = A.PFACTP1(1);
+  EXPECT_NEAR(first, alike, 1e-6);
+  EXPECT_EQ(A.PFACTP1(2), first);
+  PMULTDIR(ctx, Vec6{1e-3, -2e-15, 4e-14, 1e-3, 0, 0}, Vec6{}, 6, 0);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(A.PFACTP1(p), first) << p;
+  // A difference step of 1e-6 along Z in the group tangent: still alike.
+  g.hold = true;
+  PMULTDIR(ctx, Vec6{1e-3, -2e-15, 1e-6, 1e-3, 0, 0}, Vec6{}, 6, 0);
+  for (int p = 1; p <= 2; ++p) EXPECT_EQ(A.PFACTP1(p), first) << p;
+  g.hold = false;
+  // A translation along Y beyond the floor: the Y mean alone.
+  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 1e-15, 1e-3, 0, 0}, Vec6{}, 7, 0);
+  for (int p = 1; p <= 2; ++p) EXPECT_NEAR(A.PFACTP1(p), mean, 1e-6) << p;
+  g.analysis = {};
 }
 
 // A pure torsion load from iteration 21: option 1 recomputes for the positive senses and

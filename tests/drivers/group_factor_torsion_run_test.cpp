@@ -8,6 +8,7 @@
 // same group without group factors (the axial response does not see them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -172,3 +173,195 @@ TEST_F(GroupFactorTwist, SymmetricGroupUnderTorsionCarriesEqualHeadForces) {
 }
 
 }  // namespace group_factor_torsion_run_test
+
+namespace group_factor_twist_groups_test {
+
+using steel_pipe_input::Input;
+using steel_pipe_input::pile_tops;
+using namespace trelk;
+using namespace trelk::testing_run;
+
+// Groups of the steel pipes of steel_pipe_input.hpp in soft clay with group-factor option 1
+// under a vertical load and a torsion moment at the origin, whose answer may not hang on
+// the path of the iteration: the first load step, the round-off of a translation the
+// twist does not make.
+class GroupFactorTwistGroups : public RunFolder {
+ protected:
+  struct Run {
+    std::vector<double> cap;                // the cap displacement at the origin
+    std::vector<std::vector<double>> tops;  // per pile: head displacements, then reactions
+    std::string log;
+  };
+
+  Run run(const Input& in, const std::string& sub) {
+    int status = -1;
+    auto out = run_whole(sub, steel_pipe_input::text(in), 2, status);
+    EXPECT_EQ(status, kStatusOk) << out["out.log"];
+    EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << out["out.sta"];
+    return Run{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), out["out.log"]};
+  }
+
+  // The lateral head shear of a pile.
+  static double shear(const std::vector<double>& top) { return std::hypot(top[7], top[8]); }
+
+  // The head forces carry the cap load at the origin: FX, FY, FZ and the moment about X of
+  // the head shears plus the head torsions, each within 1e-5 of the largest load component.
+  static void expect_balance(const Input& in, const Run& r) {
+    ASSERT_EQ(r.tops.size(), in.heads.size());
+    double F[3] = {0, 0, 0}, MX = 0.0;
+    for (std::size_t p = 0; p < in.heads.size(); ++p) {
+      ASSERT_GE(r.tops[p].size(), 12u);
+      const double Y = in.heads[p].first, Z = in.heads[p].second;
+      for (std::size_t i = 0; i < 3; ++i) F[i] += r.tops[p][6 + i];
+      MX += r.tops[p][9] + Y * r.tops[p][8] - Z * r.tops[p][7];
+    }
+    const double tol = 1e-5 * std::max({std::fabs(in.fx), std::fabs(in.fy), std::fabs(in.fz), std::fabs(in.mx)});
+    EXPECT_NEAR(F[0], in.fx, tol);
+    EXPECT_NEAR(F[1], in.fy, tol);
+    EXPECT_NEAR(F[2], in.fz, tol);
+    EXPECT_NEAR(MX, in.mx, tol);
+  }
+};
+
+// Piles 2 m apart: a 3 x 3 square and 2 rows of 3 (two along Y, three along Z).
+std::vector<std::pair<double, double>> grid(int ny, int nz) {
+  std::vector<std::pair<double, double>> h;
+  for (int j = 0; j < nz; ++j)
+    for (int i = 0; i < ny; ++i) h.emplace_back(2.0 * i - (ny - 1), 2.0 * j - (nz - 1));
+  return h;
+}
+
+// The pile standing at the image of a pile's head under a turn about X by quarter turns q
+// (1: (Y, Z) to (-Z, Y); 2: to (-Y, -Z)).
+std::size_t image(const std::vector<std::pair<double, double>>& heads, std::size_t p, int q) {
+  double y = heads[p].first, z = heads[p].second;
+  for (int k = 0; k < q; ++k) {
+    const double t = y;
+    y = -z;
+    z = t;
+  }
+  for (std::size_t k = 0; k < heads.size(); ++k)
+    if (std::fabs(heads[k].first - y) < 1e-9 && std::fabs(heads[k].second - z) < 1e-9) return k;
+  return heads.size();
+}
+
+// A group that a turn about X maps onto itself, under 2,000 kN down and a torsion moment:
+// the state is the same after the turn, so a pile and its image carry equal head shears;
+// the answer is the same for first load steps 0.1 and 0.5; the head forces balance the
+// load. The square maps onto itself by a quarter turn, the 2 x 3 group by a half turn.
+// Each run stops once a step's increment is within the cap tolerance (1e-5) of its
+// movement, so equal shears agree to some 1e-5 of the largest.
+struct SymmetricCase {
+  const char* name;
+  int ny, nz;
+  double mx;
+  int quarter;  // the turn that maps the group onto itself, in quarter turns
+};
+
+TEST_F(GroupFactorTwistGroups, SymmetricGroupsGiveSymmetricShearsWhateverTheFirstStep) {
+  for (const SymmetricCase& c : {SymmetricCase{"3x3", 3, 3, 800.0, 1}, SymmetricCase{"2x3", 2, 3, -500.0, 2}}) {
+    SCOPED_TRACE(c.name);
+    Input in;
+    in.code = 1;
+    in.fx = 2000.0;
+    in.mx = c.mx;
+    in.grpopt = 1;
+    in.heads = grid(c.ny, c.nz);
+    std::vector<Run> runs;
+    for (double first : {0.1, 0.5}) {
+      in.first_step = first;
+      runs.push_back(run(in, std::string(c.name) + "_" + std::to_string(first)));
+      const Run& r = runs.back();
+      ASSERT_EQ(r.tops.size(), in.heads.size());
+      expect_balance(in, r);
+      double top = 0.0;
+      for (const auto& t : r.tops) top = std::max(top, shear(t));
+      ASSERT_GT(top, 1.0);
+      for (std::size_t p = 0; p < in.heads.size(); ++p) {
+        const std::size_t q = image(in.heads, p, c.quarter);
+        ASSERT_LT(q, in.heads.size());
+        EXPECT_NEAR(shear(r.tops[q]), shear(r.tops[p]), 1e-4 * top)
+            << "first step " << first << ": pile " << p + 1 << " and its image " << q + 1;
+      }
+    }
+    double top = 0.0;
+    for (const auto& t : runs[0].tops) top = std::max(top, shear(t));
+    for (std::size_t p = 0; p < in.heads.size(); ++p)
+      EXPECT_NEAR(shear(runs[1].tops[p]), shear(runs[0].tops[p]), 1e-4 * top) << "pile " << p + 1;
+  }
+}
+
+// FY from 9.3 to 9.5 kN at FX 2,000 kN and MX 300 kN m on the 2 x 2 group: the heads move
+// both ways along Y at every load of the sweep (a twist of some 0.65 mm at the heads
+// against a translation below 0.1 mm), so the treatment is the same at each and the
+// response follows the load smoothly: the step from 9.4 to 9.5 kN moves the cap and the
+// largest head shear as the step from 9.3 to 9.4 kN does (within a tenth, or within
+// the cap tolerance's share of the movement), and the log says the same treatment stands.
+TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
+  Input in;
+  in.code = 1;
+  in.fx = 2000.0;
+  in.mx = 300.0;
+  in.grpopt = 1;
+  in.heads = grid(2, 2);
+  std::vector<Run> runs;
+  for (double fy : {9.3, 9.4, 9.5}) {
+    in.fy = fy;
+    runs.push_back(run(in, "fy" + std::to_string(fy)));
+    ASSERT_EQ(runs.back().cap.size(), 6u);
+    expect_balance(in, runs.back());
+  }
+  auto largest = [](const Run& r) {
+    double m = 0.0;
+    for (const auto& t : r.tops) m = std::max(m, shear(t));
+    return m;
+  };
+  const double noise = 1e-5 * std::hypot(runs[0].cap[0], runs[0].cap[1], runs[0].cap[2]);
+  for (std::size_t k : {1u, 2u}) {
+    const double d1 = runs[1].cap[k] - runs[0].cap[k], d2 = runs[2].cap[k] - runs[1].cap[k];
+    EXPECT_NEAR(d2, d1, 0.1 * std::fabs(d1) + 2.0 * noise) << "cap component " << k + 1;
+  }
+  const double s1 = largest(runs[1]) - largest(runs[0]), s2 = largest(runs[2]) - largest(runs[1]);
+  EXPECT_NEAR(s2, s1, 0.1 * std::fabs(s1) + 1e-4 * largest(runs[0]));
+  // The line of the runtime log that says which treatment stands.
+  auto standing = [](const std::string& log) {
+    const auto at = log.rfind("GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS");
+    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+  };
+  ASSERT_NE(standing(runs[0].log), "") << runs[0].log;
+  for (const Run& r : runs) EXPECT_EQ(standing(r.log), standing(runs[0].log));
+}
+
+// Further along the sweep the translation along Y outgrows the heads' movement from the
+// twist (the cap's rotation about X times the 1 m from the axis to the heads): from then
+// on every head moves +Y, the direction takes the positive sense and the response jumps.
+// Between 82 and 83 kN the state crosses that boundary: at 82 kN the translation falls
+// short of the twist's share and the log says no leading row along Y, at 83 kN it exceeds
+// it and the log says the positive sense. The jump lies where the state crosses the rule's
+// boundary, not where the iteration's path turns.
+TEST_F(GroupFactorTwistGroups, TreatmentChangesWhereTheHeadsTurnToMoveOneWay) {
+  Input in;
+  in.code = 1;
+  in.fx = 2000.0;
+  in.mx = 300.0;
+  in.grpopt = 1;
+  in.heads = grid(2, 2);
+  struct Side {
+    double fy;
+    bool one_way;
+    const char* along_y;
+  };
+  for (const Side& s : {Side{82.0, false, "ALONG Y: NO LEADING ROW"}, Side{83.0, true, "ALONG Y: POSITIVE SENSE"}}) {
+    in.fy = s.fy;
+    const Run r = run(in, "fy" + std::to_string(s.fy));
+    ASSERT_EQ(r.cap.size(), 6u);
+    expect_balance(in, r);
+    // The head at Z = +1 m moves uY - rX along Y (rX the rotation about X).
+    EXPECT_EQ(r.cap[1] - std::fabs(r.cap[3]) > 0.0, s.one_way) << "FY " << s.fy;
+    const auto at = r.log.rfind("GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    EXPECT_NE(r.log.substr(at, r.log.find('\n', at) - at).find(s.along_y), std::string::npos) << "FY " << s.fy;
+  }
+}
+
+}  // namespace group_factor_twist_groups_test

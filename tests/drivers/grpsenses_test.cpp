@@ -58,7 +58,7 @@ class GroupSenses : public ::testing::Test {
     group.force = [this](RunContext& c, CapVec F, CapVecIn u, int&) {
       ++calls;
       const auto& g = c.state.grpsense;
-      const double y = offset(g.fixed ? g.treat[0] : g.sense[0], g.fixed);
+      const double y = offset(g.analysis.fixed ? g.analysis.treat[0] : g.step.sense[0], g.analysis.fixed);
       for (std::size_t k = 0; k < 6; ++k) F[k] = -kSpring[k] * (u[k] - (k == 1 ? y : 0.0));
     };
     group.tangent = [](RunContext&, CapMat K, CapVecIn, CapVecIn, int, int, int&) {
@@ -77,8 +77,7 @@ class GroupSenses : public ::testing::Test {
   }
 
   bool run() {
-    if (!trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group)) return false;
-    return trelk::analysis::settle_group_senses(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group);
+    return trelk::analysis::capsolve_analyses(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group);
   }
 
   static std::size_t count(const std::string& s, const std::string& what) {
@@ -109,58 +108,101 @@ TEST_F(GroupSenses, AgreeingSensesLeaveTheAnalysisAsItRan) {
   const int once = calls;
   EXPECT_EQ(st.SSTOP, 1);
   EXPECT_NEAR(st.u[1], kOffset, 1e-9);
-  EXPECT_EQ(ctx.state.grpsense.sense[0], 1.0);
+  EXPECT_EQ(ctx.state.grpsense.step.sense[0], 1.0);
   EXPECT_EQ(text(fch::RUNTIMEFILE).find("GROUP FACTORS"), std::string::npos);
   EXPECT_EQ(calls, once);
-  EXPECT_FALSE(ctx.state.grpsense.fixed);
+  EXPECT_FALSE(ctx.state.grpsense.analysis.fixed);
+}
+
+// The fixed treatments in the order the repeats take them: the log's lines.
+std::string repeat_line(const char* y) {
+  return std::string("GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: ") + y +
+         ", ALONG Z: NO LEADING ROW\n";
 }
 
 // Each sense moves the cap against itself, and without a leading row the cap moves along
-// +Y with every head, which names a leading row after all; its sense moves the cap back:
-// no state agrees with its own treatment. The analysis is repeated twice (no leading row,
-// then the positive sense along Y), then reported as one without a converged level, with
-// the warning in the runtime log, the results and the summary.
+// +Y with every head, which calls for a leading row after all: no state agrees with its
+// own treatment. The first analysis ends with the negative sense and the cap moving +Y;
+// the repeats take the positive sense (the cap moves -Y), the negative one (+Y again, a
+// treatment analysed before), then no leading row along Y (+Y: the positive sense, tried);
+// Z, along which nothing moves, has no leading row. Then the analysis is reported as one
+// without a converged level, with the warning in the runtime log, the results and the
+// summary.
 TEST_F(GroupSenses, NoConsistentStateIsNotReportedAsCompleted) {
   offset = [](double s, bool fixed) { return fixed && s == 0.0 ? kOffset : -kOffset * s; };
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
-  EXPECT_TRUE(trelk::analysis::no_step_converged(st));
+  EXPECT_TRUE(st.no_consistent_state);
+  EXPECT_TRUE(trelk::analysis::no_level_reported(st));
   const std::string rt = text(fch::RUNTIMEFILE);
   EXPECT_EQ(count(rt, "GROUP FACTORS (OPTION 1): THE SENSES IN FORCE DISAGREE WITH THE CAP MOVEMENT"), 1u) << rt;
-  EXPECT_NE(rt.find("GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: NO LEADING ROW, ALONG Z: NO "
-                    "LEADING ROW"),
-            std::string::npos)
-      << rt;
-  EXPECT_NE(rt.find("GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: POSITIVE SENSE, ALONG Z: NO "
-                    "LEADING ROW"),
-            std::string::npos)
-      << rt;
+  const auto a = rt.find(repeat_line("POSITIVE SENSE")), b = rt.find(repeat_line("NEGATIVE SENSE")),
+             c = rt.find(repeat_line("NO LEADING ROW"));
+  ASSERT_NE(a, std::string::npos) << rt;
+  ASSERT_NE(b, std::string::npos) << rt;
+  ASSERT_NE(c, std::string::npos) << rt;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(count(rt, "FIXED FOR A REPEATED ANALYSIS"), 3u) << rt;
   const std::string warning =
       "     ** WARNING **  GROUP FACTORS (OPTION 1): NO CAP MOVEMENT AGREES WITH THE SENSES OF ITS FACTORS";
   EXPECT_EQ(count(rt, warning), 1u) << rt;
   EXPECT_EQ(count(text(fch::RESULTSFILE), warning), 1u);
   EXPECT_EQ(count(text(fch::SUMMARYFILE), warning), 1u);
   EXPECT_EQ(rt.find("** NOTE **"), std::string::npos);
-  EXPECT_FALSE(ctx.state.grpsense.fixed);
+  EXPECT_EQ(rt.find("OF THE ANALYSIS THAT STANDS"), std::string::npos);
+  EXPECT_FALSE(ctx.state.grpsense.analysis.fixed);
   // The repeated analyses start from the entry values of the load.
   EXPECT_EQ(load[0], 2e4);
 }
 
-// Without a leading row the cap does not move sideways: the repeated analysis agrees with
-// its treatment, and the runtime log names the directions once.
+// Without a leading row the cap does not move sideways: after the two senses, each of
+// which moves the cap against itself, the analysis without a leading row agrees with its
+// treatment; the runtime log says it stands and names the directions once.
 TEST_F(GroupSenses, NoLeadingRowWhereTheCapDoesNotMoveAcross) {
   offset = [](double s, bool fixed) { return fixed && s == 0.0 ? 0.0 : -kOffset * s; };
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);
+  EXPECT_FALSE(st.no_consistent_state);
   EXPECT_NEAR(st.u[0], 2e4 / kSpring[0], 1e-9);
   EXPECT_NEAR(st.u[1], 0.0, 1e-12);
   const std::string rt = text(fch::RUNTIMEFILE);
-  EXPECT_EQ(count(rt, "FIXED FOR A REPEATED ANALYSIS"), 1u) << rt;
+  EXPECT_EQ(count(rt, "FIXED FOR A REPEATED ANALYSIS"), 3u) << rt;
+  EXPECT_EQ(count(rt, "GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS, ALONG Y: NO LEADING ROW, ALONG Z: NO "
+                      "LEADING ROW\n"),
+            1u)
+      << rt;
   EXPECT_EQ(count(rt, "** NOTE **  GROUP FACTORS (OPTION 1): NO LEADING ROW ALONG Y AND Z\n"
                       "                 EACH PILE TAKES THE MEAN OF ITS FACTORS FOR THE TWO SENSES"),
             1u)
       << rt;
   EXPECT_EQ(rt.find("WARNING"), std::string::npos);
+}
+
+// A repeated analysis whose factors change from iteration to iteration (the weights follow
+// a lateral translation that turns: the tangent overstates the Y spring by 2 and the Z
+// spring by 1.5, so the two converge at different rates) with a loose cap tolerance
+// (1e-3): the increments pass the displacement test while the springs still carry some
+// 1e-3 of the load less than applied. The iteration goes on until the group force
+// balances the load within 1e-5 of its largest component (2e4 here: 0.2).
+TEST_F(GroupSenses, RepeatedAnalysisWithChangingFactorsConvergesOnlyInBalance) {
+  offset = [](double, bool) { return 0.0; };
+  group.tangent = [](RunContext&, CapMat K, CapVecIn, CapVecIn, int, int, int&) {
+    const std::array<double, 6> over{2.0, 2.0, 1.5, 1.0, 1.0, 1.0};
+    for (double& x : K) x = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k] * over[k];
+  };
+  ctx.state.capctl.CAPTOL = 1e-3;
+  ctx.state.capctl.CAPITMAX = 100;
+  load = {2e4, 300.0, 500.0, 0.0, 0.0, 0.0};
+  auto& g = ctx.state.grpsense;
+  g.analysis.fixed = true;
+  g.analysis.treat[0] = 1.0;
+  g.analysis.treat[1] = 1.0;
+  ASSERT_TRUE(trelk::analysis::capsolve_loop(ctx, st, 0, status, load, ptload, ptdisp, ptcoord, flags, group));
+  EXPECT_EQ(st.SSTOP, 1);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(kSpring[k] * st.u[k], load[k], 0.2) << "component " << k + 1;
+  g.analysis = {};
 }
 
 }  // namespace
