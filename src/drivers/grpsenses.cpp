@@ -8,6 +8,7 @@
 #include "analysis/nodescale.hpp"
 #include "core/context.hpp"
 #include "drivers/loadsteps.hpp"
+#include "drivers/reportmark.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
 
@@ -72,6 +73,8 @@ bool repeat(RunContext& ctx, CapLoopState& st, const std::array<double, 2>& trea
             std::span<const double, 3> ptcoord, std::span<const int, 6> dofflags, const CapGroup& group) {
   static const io::Format line(
       "(/,5X,'GROUP FACTORS (OPTION 1) FIXED FOR A REPEATED ANALYSIS, ALONG Y: ',A,', ALONG Z: ',A)");
+  // The analysis that ran is thrown away: its words go from the reports.
+  discard_pass(ctx, st.words, "WITH THE GROUP FACTORS (OPTION 1) FIXED", st.START);
   io::write(ctx.run.units, fch::RUNTIMEFILE, line, std::string(treatment_word(treat[0])),
             std::string(treatment_word(treat[1])));
   std::copy(st.L0.begin(), st.L0.end(), load.begin());
