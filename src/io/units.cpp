@@ -243,7 +243,8 @@ bool Units::take_back(int ch, long pos, std::string* taken) {
       text.resize(static_cast<std::size_t>(end - pos));
       ok = std::fseek(u.f, pos, SEEK_SET) == 0 && std::fread(text.data(), 1, text.size(), u.f) == text.size();
     }
-    ok = ok && std::fflush(u.f) == 0 && ftruncate(fileno(u.f), pos) == 0 && std::fseek(u.f, pos, SEEK_SET) == 0;
+    // The seek ends the read (its buffer dropped) before the file is cut under it.
+    ok = ok && std::fseek(u.f, pos, SEEK_SET) == 0 && ftruncate(fileno(u.f), pos) == 0;
     u.last = Unit::None;
     if (!ok) {
       u.fail();
