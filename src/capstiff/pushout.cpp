@@ -110,7 +110,8 @@ void PUSHBANNER(RunContext& ctx) {
 }
 
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp, double reached, std::span<const std::string> under_heading) {
+                 analysis::CapVecIn disp, double reached, std::span<const std::string> under_heading,
+                 std::span<const std::string> results_words, std::span<const std::string> summary_words) {
   // A point that stopped at part of its load says so under its step line: the values of
   // its record belong to the level reached, the loads kept at their full value included.
   static const io::Format partial(
@@ -121,9 +122,11 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
   const bool part = reached < 1.0;
   io::write(u, kSummaryFile, step_line(), step, factor);
   if (part) io::write(u, kSummaryFile, partial, 100.0 * reached);
+  for (const std::string& line : summary_words) u.write_line(kSummaryFile, line);
   for (const std::string& line : under_heading) u.write_line(kSummaryFile, line);
   io::write(u, kResultsFile, step_line(), step, factor);
   if (part) io::write(u, kResultsFile, partial, 100.0 * reached);
+  for (const std::string& line : results_words) u.write_line(kResultsFile, line);
   for (const std::string& line : under_heading) u.write_line(kResultsFile, line);
   io::write(u, kResultTables, table_step_line(), step, factor);
 

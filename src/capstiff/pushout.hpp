@@ -30,9 +30,12 @@ void PUSHBANNER(RunContext& ctx);
 // the two reports mark the point under its step line with the percentage reached and say
 // that its loads (the kept ones included) and displacements are those of that level.
 // `under_heading` (the point's pile failures) follows on both reports, line by line, after
-// the step line and the mark, before the load and displacement.
+// the step line and the mark, before the load and displacement; before it, on each report,
+// the words the point's analysis wrote there (`results_words`, `summary_words`: its
+// warnings, line by line), so that they stand under the point they belong to.
 void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::CapVecIn load,
-                 analysis::CapVecIn disp, double reached = 1.0, std::span<const std::string> under_heading = {});
+                 analysis::CapVecIn disp, double reached = 1.0, std::span<const std::string> under_heading = {},
+                 std::span<const std::string> results_words = {}, std::span<const std::string> summary_words = {});
 
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and

@@ -31,6 +31,7 @@
 #include "drivers/capsolve_end.hpp"
 #include "drivers/grpsenses.hpp"
 #include "drivers/loadsteps.hpp"
+#include "drivers/reportmark.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "kernels/matkernels.hpp"
@@ -528,9 +529,11 @@ class SpatialSteps final : public StepModel {
 // The start of a repeated analysis under the treatment now fixed: the load, the prescribed
 // point displacements and the loads and soil movements at the nodes handed back at their
 // entry values (the entry keeps the node values as those of the full load). The pass before
-// does not stand: whatever it left for the reports is to be dropped here.
+// does not stand: its words go from the results and summary reports, and the runtime log
+// says how far it reached.
 void begin_repeated_pass(RunContext& ctx, const CapLoopState& st, std::span<double, 6> load,
                          std::span<double, 6> ptdisp) {
+  discard_pass(ctx, st.words, "WITH THE GROUP FACTORS (OPTION 1) FIXED", st.START);
   std::copy(st.L0.begin(), st.L0.end(), load.begin());
   std::copy(st.D0.begin(), st.D0.end(), ptdisp.begin());
   NODESCALE(ctx, 1.0);

@@ -130,12 +130,12 @@ bool copy_pile_warnings(RunContext& ctx, int& status, PointLines& point_lines) {
 
 // ---- No converged step ------------------------------------------------------------------
 
-void no_converged_step(RunContext& ctx, int& status) {
+void no_converged_step(RunContext& ctx, int& status, const ReportMark& words) {
   static const io::Format kNoConvergence("('    3 NO CONVERGENCE ON PILE CAP')");
   if (estimation_run(ctx)) estimation_failure_records(ctx, 3, status);
   io::write(ctx.run.units, fch::STATUSFILE, kNoConvergence);
   if (pushover_level(ctx)) {
-    pushover_failure_lines(ctx);
+    pushover_failure_lines(ctx, words);
     return;
   }
   if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
@@ -420,7 +420,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
 
   // 3. No load step converged: the status line and nothing more.
   if (st.SSTOP == kStepsSmallest && st.step == 1) {
-    no_converged_step(ctx, status);
+    no_converged_step(ctx, status, st.words);
     return;
   }
 
@@ -439,7 +439,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
     const bool partial = st.START < 1.0 - ctx.run.numconst.tol14;
     if (target_run_to_check(ctx) && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
-      no_converged_step(ctx, status);
+      no_converged_step(ctx, status, st.words);
       return;
     }
     if (target_run_to_check(ctx) && !partial) {

@@ -174,17 +174,10 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------
 
-void failure_ending(RunContext& ctx) {
+void failure_ending(RunContext& ctx, const ReportMark& words) {
   static const io::Format line3("('    3 NO CONVERGENCE ON PILE CAP')");
-  static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
-  static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
   io::write(ctx.run.units, kStatus, line3);
-  if (ctx.state.pilecase.levelpts > 0) {
-    const int p = ctx.state.stepctl.PTINDEX;
-    io::write(ctx.run.units, kSummary, point, p, ctx.state.stepctl.PTFACTOR(p));
-    io::write(ctx.run.units, kSummary, not_achieved);
-    io::write(ctx.run.units, kResults, not_achieved);
-  }
+  if (ctx.state.pilecase.levelpts > 0) pushover_failure_lines(ctx, words);
   if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
 }
 
@@ -546,7 +539,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);
       } else {
-        failure_ending(ctx);
+        failure_ending(ctx, st.words);
       }
     } else if (ctx.state.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, st, load, status);
@@ -555,7 +548,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
                                point_lines);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
-      failure_ending(ctx);
+      failure_ending(ctx, st.words);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && !partial_level(ctx, st)) {
       target_ending(ctx, st, status, load, loadout, dispout);
     } else {

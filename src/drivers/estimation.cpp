@@ -82,10 +82,10 @@ void status_line(RunContext& ctx, int code, double start) {
 
 // The failure ending of a run of ESTMODE 2: the records, the status line, the lines of a
 // pushover point and the failed state of a target run.
-void failure_ending(RunContext& ctx, int ndof, int& status) {
+void failure_ending(RunContext& ctx, int ndof, int& status, const ReportMark& words) {
   estimation_failure_records(ctx, ndof, status);
   status_line(ctx, 3, 0.0);
-  if (ctx.state.pilecase.levelpts > 0) pushover_failure_lines(ctx);
+  if (ctx.state.pilecase.levelpts > 0) pushover_failure_lines(ctx, words);
   if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
 }
 
@@ -147,7 +147,7 @@ void estimation_failure_records(RunContext& ctx, int ndof, int& status) {
 void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load, int& status) {
   const int j = loaded_dof(ctx, 6);
   if (no_step_converged(st) || st.no_consistent_state || j == 0) {
-    failure_ending(ctx, 6, status);
+    failure_ending(ctx, 6, status, st.words);
     return;
   }
   const double tol14 = ctx.run.numconst.tol14;
@@ -164,7 +164,7 @@ void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<c
                           int& status) {
   const int j = loaded_dof(ctx, 3);
   if (no_step_converged(st) || j == 0) {
-    failure_ending(ctx, 3, status);
+    failure_ending(ctx, 3, status, st.words);
     return;
   }
   const bool partial = st.START < 1.0 - ctx.run.numconst.tol14;

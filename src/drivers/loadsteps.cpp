@@ -52,19 +52,25 @@ void smallest_step_warning(RunContext& ctx) {
   ctx.run.units.flush(fch::RUNTIMEFILE);
 }
 
-// The warning that ends the analysis at the step limit, below the full load: to the results
-// report for an ordinary analysis, always to the runtime file (as the smallest-step
-// warning).
-void step_limit_warning(RunContext& ctx) {
-  static const io::Format limit(
-      "(/,/,5X,'** WARNING **  ','THE LOAD STEPS END AT THEIR LIMIT OF',I6,' STEPS BELOW THE FULL LOAD',/)");
-  const bool results = ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0;
-  for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
-    if (ch == fch::RESULTSFILE && !results) continue;
-    io::write(ctx.run.units, ch, limit, kMaxLoadSteps);
-  }
-  ctx.run.units.flush(fch::RESULTSFILE);
-  ctx.run.units.flush(fch::RUNTIMEFILE);
+// The warning of a first load step below the smallest one, which the loop raises to the
+// smallest (at most the whole load), on one channel.
+void first_step_warning(RunContext& ctx, int ch) {
+  static const io::Format raised(
+      "(/,/,5X,'** WARNING **  ','THE FIRST LOAD STEP',1P,E11.3,' IS BELOW THE SMALLEST LOAD STEP',/,5X,15X,"
+      "'THE LOAD STEPS START WITH',E11.3,/)");
+  const double first = ctx.state.capctl.STEPFIRST;
+  const double smallest = ctx.state.capctl.STEPMIN;
+  if (!(first < smallest)) return;
+  io::write(ctx.run.units, ch, raised, first, std::min(smallest, 1.0));
+  ctx.run.units.flush(ch);
+}
+
+// The first load step: STEPFIRST, or STEPMIN (at most the whole load) when STEPFIRST is
+// below it, so that no step of the loop is smaller than STEPMIN.
+double first_step(const RunContext& ctx) {
+  const double first = ctx.state.capctl.STEPFIRST;
+  const double smallest = ctx.state.capctl.STEPMIN;
+  return first < smallest ? std::min(smallest, 1.0) : first;
 }
 
 // True when a step of size dt from the level `from` reaches a higher level: a step below
@@ -137,18 +143,22 @@ struct PassEnd {
   PileWarnings reached;  // the pile failures of the level reached (none before a step converged)
   bool put_back = false;
   bool halved = false;
-  bool at_limit = false;  // ended at the step limit, not on the smallest step
 };
 
 // One pass of the load steps from the first step, the swing guard on or off. False when
 // the analysis ends at once (an abort, a refused step). An end on the smallest step sets
-// SSTOP and TCUR, and so does an end at the step limit; their warnings and the pile
-// failures of the level reached are left to the caller.
+// SSTOP and TCUR; its warning and the pile failures of the level reached are left to the
+// caller.
 bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, PassEnd& out) {
   const double tol14 = ctx.run.numconst.tol14;
   out = PassEnd{};
+  const ReportMark words = ls.words;
   ls = LoadSteps{};
-  ls.DT = ctx.state.capctl.STEPFIRST;
+  ls.words = words;
+  ls.DT = first_step(ctx);
+  // A raised first step is said in the results report of an ordinary analysis by every
+  // pass (the words of a pass thrown away go with it), in the runtime log once.
+  if (ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0) first_step_warning(ctx, fch::RESULTSFILE);
   ls.TCUR = ls.DT;
   while (ls.TCUR <= 1.0) {
     ++ls.step;
@@ -178,13 +188,6 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
       ls.clipped = ls.TCUR > 1.0 && ls.START - 1.0 < -tol14;
       if (ls.clipped) ls.TCUR = 1.0;
       ls.SSTOP = kStepsConverged;
-      if (ls.TCUR <= 1.0 && ls.step >= kMaxLoadSteps) {
-        // Another step is due and the limit is reached: the end on the level reached.
-        out.at_limit = true;
-        ls.TCUR = kPastFullLoad;
-        ls.SSTOP = kStepsSmallest;
-        ls.clipped = false;
-      }
     } else {
       // Halved and retried from the last converged level. The step that was cut to end
       // on the full load is halved as it was run (START to 1.0), so that the retried level
@@ -211,27 +214,30 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
 }  // namespace
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
+  first_step_warning(ctx, fch::RUNTIMEFILE);
+  ls.words = ReportMark::take(ctx);
   PassEnd end;
   if (!step_pass(ctx, ls, model, true, end)) return false;
   if (ls.SSTOP == kStepsSmallest && end.halved) {
     // The guard may not lower the level reached: a pass that ends short after the guard
     // halved an increment is run again with the guard off, and the plain pass stands
     // when it reaches at least as far; otherwise the guarded pass is run once more, as
-    // before, so that its state is the one reported.
+    // before, so that its state is the one reported. Each pass thrown away takes its
+    // words back from the reports.
     const double guarded_level = ls.START;
+    discard_pass(ctx, ls.words,
+                 "WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED BELOW THE FULL LOAD",
+                 guarded_level);
     model.restart();
     if (!step_pass(ctx, ls, model, false, end)) return false;
     if (ls.SSTOP == kStepsSmallest && ls.START < guarded_level) {
+      discard_pass(ctx, ls.words, "WITH THE SWING GUARD: WITHOUT IT THE STEPS REACHED LESS", ls.START);
       model.restart();
       if (!step_pass(ctx, ls, model, true, end)) return false;
     }
   }
   if (ls.SSTOP != kStepsSmallest) return true;
-  if (end.at_limit) {
-    step_limit_warning(ctx);
-  } else {
-    smallest_step_warning(ctx);
-  }
+  smallest_step_warning(ctx);
   return !end.put_back || put_back_pile_warnings(ctx, end.reached, status);
 }
 

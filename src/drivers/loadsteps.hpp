@@ -10,13 +10,18 @@
 // STEPMIN or STEPFIRST can reach) ends the analysis in the same way, so that the loop
 // always ends: every step raises the level or halves the step.
 //
-// An analysis runs at most kMaxLoadSteps steps (a retried step counts once: the step
-// number). One that has not reached the full load by then ends on the level it reached, as
-// after a failure on the smallest step, with a warning of its own: a first step below
-// 1 / kMaxLoadSteps of the load (or a step halved below it) cannot reach the full load,
-// and steps of 1e-300 of the load would otherwise run for ever. The halvings are bounded
-// too, as the step is never enlarged, so every analysis ends within kMaxLoadSteps steps and
-// a few thousand retries.
+// The count of steps is bounded by what the input allows: every step is at least
+// STEPMIN, as the step is never enlarged and a halved step below STEPMIN ends the loop, so
+// an analysis makes at most about 1 / STEPMIN converged steps and, in all, as many halvings
+// as take STEPFIRST below STEPMIN. A first step below STEPMIN would escape that bound
+// (1e-300 of the load would need 1e300 steps): it is raised to STEPMIN (at most the whole
+// load) with a warning before the first step. A smaller STEPMIN allows longer runs, which
+// a stop request ends in order.
+//
+// A pass of the load steps thrown away (the swing guard's fall-back below) leaves nothing
+// in the results and the summary report: the words it wrote there are taken back
+// (ReportMark), and the runtime log says why the steps start again and how far the pass
+// thrown away reached.
 //
 // Each model supplies what happens inside a step and what it keeps at a converged level
 // (StepModel); the values of the last solve that its endings report go into a Kept
@@ -28,6 +33,8 @@
 #include <cstddef>
 #include <span>
 
+#include "drivers/reportmark.hpp"
+
 namespace trelk {
 struct RunContext;
 }
@@ -37,11 +44,7 @@ namespace trelk::analysis {
 // How the load-step loop ended.
 inline constexpr int kStepsNotEntered = 0;  // the first step exceeded the whole load: no step made
 inline constexpr int kStepsConverged = 1;   // the last step converged (at the full load)
-inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size, or the step limit was reached
-
-// The most load steps (step numbers) of one analysis: steps of 0.001 of the load (0.1 %)
-// reach the full load within it.
-inline constexpr int kMaxLoadSteps = 1000;
+inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size (or could no longer raise the level)
 
 struct LoadSteps {
   int SSTOP = kStepsNotEntered;  // how the loop ended (the constants above)
@@ -50,6 +53,10 @@ struct LoadSteps {
   double TCUR = 0.0;             // level aimed at by the current step (1.1 after an end on the smallest step)
   double DT = 0.0;               // current step size
   bool clipped = false;          // the current step is the one cut to end on the full load
+  // Where the results and the summary report stood before the first step: what the
+  // passes of the load steps wrote there since (only the pass that stands is left) can be
+  // taken back when the analysis is repeated, or moved under a pushover point's heading.
+  ReportMark words;
 };
 
 // True when the load-step loop reached no converged level: it ended on the smallest step
@@ -140,7 +147,8 @@ class StepModel {
   ~StepModel() = default;
 };
 
-// The load-step loop from the first step: ls starts afresh (STEPFIRST, level 0). Ends
+// The load-step loop from the first step: ls starts afresh (STEPFIRST, raised to STEPMIN
+// with a warning when below it; level 0) and marks the reports (ls.words). Ends
 // when the level passes the full load (true), or at once when a step aborts or
 // step_done refuses (false). The warning of an end on the smallest step is written here.
 // The swing guard may not lower the level reached: a step that fails after the guard
@@ -148,7 +156,8 @@ class StepModel {
 // loop that ends on the smallest step after the guard halved an increment is run again
 // from the start with the guard off (the model's restart); that plain pass stands when
 // it reaches at least the level of the guarded one, else the guarded pass is run once
-// more and stands.
+// more and stands. Each pass run again takes back the words of the one before it
+// (discard_pass).
 // After an end on the smallest step the pile failures that the endings report (the
 // FAILCOUNT counters and the records of WARNSCRATCH) are those of the last force
 // evaluation of the level reached, none when no step converged: never those of the

@@ -49,10 +49,18 @@ double point_factor(const RunContext& ctx) {
 }
 
 // The failure ending of a pushover point: the status line and the pushover lines.
-void failure(RunContext& ctx) {
+void failure(RunContext& ctx, const ReportMark& words) {
   static const io::Format line3("('    3 NO CONVERGENCE ON PILE CAP')");
   io::write(ctx.run.units, fch::STATUSFILE, line3);
-  pushover_failure_lines(ctx);
+  pushover_failure_lines(ctx, words);
+}
+
+// The lines of `text` (each ended by '\n'), as a pushover record writes them.
+PointLines lines_of(const std::string& text) {
+  PointLines lines;
+  if (text.empty()) return lines;
+  keep_point_lines(lines, std::string_view(text).substr(0, text.size() - 1));
+  return lines;
 }
 
 bool partial_level(const RunContext& ctx, double start) { return start - 1.0 < -ctx.run.numconst.tol14; }
@@ -116,12 +124,24 @@ void keep_point_lines(PointLines& lines, std::string_view text) {
   }
 }
 
-void pushover_failure_lines(RunContext& ctx) {
+PointReportWords lift_point_words(RunContext& ctx, const ReportMark& words) {
+  PointReportWords w;
+  w.results = lines_of(words.lift(ctx, fch::RESULTSFILE));
+  w.summary = lines_of(words.lift(ctx, fch::SUMMARYFILE));
+  return w;
+}
+
+void pushover_failure_lines(RunContext& ctx, const ReportMark& words) {
   static const io::Format point("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format not_achieved("('    ** SOLUTION NOT ACHIEVED ',/,'    ** NO CONVERGENCE ON PILE CAP')");
-  io::write(ctx.run.units, fch::SUMMARYFILE, point, ctx.state.stepctl.PTINDEX, point_factor(ctx));
-  io::write(ctx.run.units, fch::SUMMARYFILE, not_achieved);
-  io::write(ctx.run.units, fch::RESULTSFILE, not_achieved);
+  const PointReportWords w = lift_point_words(ctx, words);
+  auto& u = ctx.run.units;
+  io::write(u, fch::SUMMARYFILE, point, ctx.state.stepctl.PTINDEX, point_factor(ctx));
+  for (const std::string& line : w.summary) u.write_line(fch::SUMMARYFILE, line);
+  io::write(u, fch::SUMMARYFILE, not_achieved);
+  io::write(u, fch::RESULTSFILE, point, ctx.state.stepctl.PTINDEX, point_factor(ctx));
+  for (const std::string& line : w.results) u.write_line(fch::RESULTSFILE, line);
+  io::write(u, fch::RESULTSFILE, not_achieved);
 }
 
 void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, int& status,
@@ -131,7 +151,7 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
                               const PushoverPass& pass, std::span<const std::string> failures) {
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
-    failure(ctx);
+    failure(ctx, st.words);
     ctx.state.pilecall.storemode = 0;
     return;
   }
@@ -165,8 +185,9 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     dispout[k] = st.u[k];
   }
   if (ok) {
+    const PointReportWords w = lift_point_words(ctx, st.words);
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), loadout, dispout,
-                          partial ? st.START : 1.0, failures);
+                          partial ? st.START : 1.0, failures, w.results, w.summary);
     step_report(ctx, status, pass, report::ENVEWRP);
   }
   ctx.state.pilecall.storemode = 0;
@@ -180,7 +201,7 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
                                 std::span<const std::string> failures) {
   auto& a = ctx.run.anlctl;
   if (no_step_converged(st)) {
-    failure(ctx);
+    failure(ctx, st.words);
     ctx.state.pilecall.storemode = 0;
     return;
   }
@@ -214,8 +235,9 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     disp6[k] = st.U[k];
   }
   if (ok) {
+    const PointReportWords w = lift_point_words(ctx, st.words);
     capstiff::PUSHOVEROUT(ctx, a.model, ctx.state.stepctl.PTINDEX, point_factor(ctx), load6, disp6,
-                          partial ? st.START : 1.0, failures);
+                          partial ? st.START : 1.0, failures, w.results, w.summary);
     step_report(ctx, status, pass, report::ENVEWR2DP);
   }
   ctx.state.pilecall.storemode = 0;

@@ -41,9 +41,19 @@ using PointLines = std::vector<std::string>;
 // Appends the lines of `text` (joined by '\n', as a format writes them) to `lines`.
 void keep_point_lines(PointLines& lines, std::string_view text);
 
-// The pushover lines of the failure ending (no converged step): the point and its factor
-// on SUMMARYFILE, "SOLUTION NOT ACHIEVED" on SUMMARYFILE and RESULTSFILE.
-void pushover_failure_lines(RunContext& ctx);
+// The pushover lines of the failure ending (no converged step), on SUMMARYFILE and on
+// RESULTSFILE: the point's heading with its factor (the results report has it too, so
+// that the lines below stand under their own point), the words the point's analysis wrote
+// to that report since `words` (its warnings), then "SOLUTION NOT ACHIEVED".
+void pushover_failure_lines(RunContext& ctx, const ReportMark& words);
+
+// The words the point's analysis wrote to the results and the summary report since
+// `words`, taken back to stand under the point's heading, line by line.
+struct PointReportWords {
+  PointLines results;
+  PointLines summary;
+};
+PointReportWords lift_point_words(RunContext& ctx, const ReportMark& words);
 
 // The ending of a pushover point of the spatial cap analysis (the arguments are those of
 // CAPSOLVE). No converged step: status line 3 and the failure lines. Otherwise the level

@@ -211,6 +211,54 @@ bool Units::cut(int ch, long pos) {
   return ok;
 }
 
+long Units::tell(int ch) {
+  if (!is_open(ch)) return -1;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (u.failed || u.line_open || u.access == Access::Read || u.last == Unit::Rd) return -1;
+  const long base = std::ftell(u.f);
+  return base < 0 ? -1 : base + static_cast<long>(u.out.size());
+}
+
+bool Units::take_back(int ch, long pos, std::string* taken) {
+  if (!is_open(ch) || pos < 0) return false;
+  Unit& u = *units_[ch];
+  std::lock_guard<std::mutex> g(u.mtx);
+  if (u.failed || u.access == Access::Read || u.last == Unit::Rd) return false;
+  const long base = std::ftell(u.f);
+  if (base < 0 || pos > base + static_cast<long>(u.out.size())) return false;
+  std::string text;
+  if (pos >= base) {
+    // Still in the output buffer: nothing of it has reached the file.
+    const auto keep = static_cast<std::size_t>(pos - base);
+    if (taken) text.assign(u.out, keep, std::string::npos);
+    u.out.resize(keep);
+  } else {
+    // Part of it is in the file: hand the rest over, read it back from the position and
+    // cut the file there.
+    u.push();
+    const long end = std::ftell(u.f);
+    bool ok = !u.failed && end >= pos;
+    if (ok && taken) {
+      text.resize(static_cast<std::size_t>(end - pos));
+      ok = std::fseek(u.f, pos, SEEK_SET) == 0 && std::fread(text.data(), 1, text.size(), u.f) == text.size();
+    }
+    // The seek ends the read (its buffer dropped) before the file is cut under it.
+    ok = ok && std::fseek(u.f, pos, SEEK_SET) == 0 && ftruncate(fileno(u.f), pos) == 0;
+    u.last = Unit::None;
+    if (!ok) {
+      u.fail();
+      return false;
+    }
+  }
+  if (u.line_open) text.append(u.line);
+  u.line.clear();
+  u.pending = 0;
+  u.line_open = false;
+  if (taken) *taken = std::move(text);
+  return true;
+}
+
 bool Units::read_failed(int ch) {
   if (!valid(ch)) return false;
   Unit& u = *units_[ch];

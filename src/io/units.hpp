@@ -69,6 +69,17 @@ class Units {
   // Cuts the file of a written channel back to a mark and writes on from there, the
   // failure mark cleared; false when the file cannot be cut.
   bool cut(int ch, long pos);
+  // The position after every whole line written so far on a formatted channel, as mark()
+  // gives it but without handing anything to the file; -1 when the channel is not open, a
+  // write to it failed, or a line is unfinished (nothing can then be taken back to it).
+  long tell(int ch);
+  // Takes back what was written to a channel after a position that tell() gave: the text
+  // (an unfinished line included) goes to `taken` when it is given, and the channel writes
+  // on from the position. What is still in the output buffer is taken back without a
+  // write; only text already handed to the file is read back and cut off. False, with
+  // nothing changed, when the position is not one of the channel's written text; false
+  // with the channel marked failed when the file cannot be read back or cut.
+  bool take_back(int ch, long pos, std::string* taken = nullptr);
   bool is_open(int ch) const;
   bool is_formatted(int ch) const;
   const std::string& path(int ch) const;  // empty when not open

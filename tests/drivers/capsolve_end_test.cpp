@@ -298,7 +298,9 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
     EXPECT_EQ(summary,
               "\n       N:    2  FACTOR :    0.7500\n"
               "    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n");
-    EXPECT_EQ(results, "    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n");
+    EXPECT_EQ(results,
+              "\n       N:    2  FACTOR :    0.7500\n"
+              "    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n");
   } else {
     EXPECT_EQ(summary, "");
     EXPECT_EQ(results, "");

@@ -206,3 +206,34 @@ TEST_F(GroupSenses, RepeatedAnalysisWithChangingFactorsConvergesOnlyInBalance) {
 }
 
 }  // namespace
+
+// The analysis that a repeat throws away leaves no words in the results and the summary
+// report: each group evaluation below writes a line naming whether the treatment was fixed,
+// and after the repeats only the lines of a repeated analysis stand. The runtime log says,
+// once for each repeat, that the load steps start again and how far the analysis thrown
+// away reached (the full load, as its senses disagreed only at the end).
+TEST_F(GroupSenses, ARepeatTakesBackTheWordsOfTheAnalysisItThrowsAway) {
+  offset = [](double s, bool fixed) { return fixed && s == 0.0 ? 0.0 : -kOffset * s; };
+  const auto force = group.force;
+  group.force = [force](RunContext& c, CapVec F, CapVecIn u, int& st) {
+    const char* line = c.state.grpsense.analysis.fixed ? "EVALUATION WITH THE TREATMENT FIXED" : "EVALUATION OF THE FIRST ANALYSIS";
+    c.run.units.write_line(fch::RESULTSFILE, line);
+    c.run.units.write_line(fch::SUMMARYFILE, line);
+    force(c, F, u, st);
+  };
+  ASSERT_TRUE(run());
+  EXPECT_EQ(st.SSTOP, 1);
+  for (int ch : {fch::RESULTSFILE, fch::SUMMARYFILE}) {
+    const std::string t = text(ch);
+    EXPECT_EQ(count(t, "EVALUATION OF THE FIRST ANALYSIS"), 0u) << t;
+    EXPECT_GT(count(t, "EVALUATION WITH THE TREATMENT FIXED"), 0u) << t;
+  }
+  // Each repeated analysis says once that the steps start again: one for each treatment
+  // fixed (here three, as in NoLeadingRowWhereTheCapDoesNotMoveAcross).
+  const std::string rt = text(fch::RUNTIMEFILE);
+  EXPECT_EQ(count(rt, "     THE LOAD STEPS START AGAIN WITH THE GROUP FACTORS (OPTION 1) FIXED\n"
+                      "     THE PASS THROWN AWAY REACHED   100.00 % OF THE LOAD\n"),
+            3u)
+      << rt;
+  EXPECT_EQ(count(rt, "THE LOAD STEPS START AGAIN"), count(rt, "FIXED FOR A REPEATED ANALYSIS")) << rt;
+}

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fixture_util.hpp"
@@ -42,6 +43,7 @@ struct Scripted final : StepModel {
   std::function<bool(const LoadSteps&)> done;    // when set, the answer of step_done
   std::function<void(const LoadSteps&)> piles;   // when set, the pile failures of the step's evaluation
   std::function<bool(const LoadSteps&)> swings;  // when set, the guard halves an increment of a guarded step
+  RunContext* speaks = nullptr;                  // when set, every step writes a line to the results report
   std::vector<std::pair<int, double>> steps;     // (step number, level) of every step
   std::vector<bool> guards;                      // whether each step ran guarded
   double u = 0.0, u_step = 0.0;                  // "displacement": the level, kept at convergence
@@ -57,6 +59,11 @@ struct Scripted final : StepModel {
     u_step = ls.TCUR;
     kept.last = ls.TCUR;
     if (piles) piles(ls);
+    if (speaks) {
+      char line[64];
+      std::snprintf(line, sizeof line, "STEP %d AT %.4f %s", ls.step, ls.TCUR, guarded ? "GUARDED" : "PLAIN");
+      speaks->run.units.write_line(fch::RESULTSFILE, line);
+    }
     if (end) return end(ls);
     for (double f : fail) {
       if (std::fabs(ls.TCUR - f) < 1e-12) return StepEnd::Failed;
@@ -226,52 +233,77 @@ TEST_F(LoadStepsTest, AStepBelowTheResolutionOfTheLevelEndsTheLoop) {
   EXPECT_NE(text(fch::RUNTIMEFILE).find("PILE CAP DISPL DOES NOT CONVERGE"), std::string::npos);
 }
 
-// A first step of 1e-300 of the load would need 1e300 steps: the loop ends at the step
-// limit, on the level it reached (1000 steps of 1e-300), with the warning of the limit, as
-// a partial result. (The old loop ran on; the guard in step_done stands in for Ctrl-C.)
-TEST_F(LoadStepsTest, ATinyFirstStepEndsAtTheStepLimitOnTheLevelReached) {
-  ctx->state.capctl.STEPFIRST = 1e-300;
-  ctx->state.capctl.STEPMIN = 1e-300;
-  m.done = [this](const LoadSteps&) { return m.steps.size() < 5 * an::kMaxLoadSteps; };
-  ASSERT_TRUE(run());
-  EXPECT_EQ(m.steps.size(), static_cast<std::size_t>(an::kMaxLoadSteps));
-  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
-  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
-  EXPECT_GT(ls.TCUR, 1.0);
-  // 1000 steps of 1e-300: the level is their sum, and the values reported are its own.
-  EXPECT_NEAR(ls.START, 1e-297, 1e-309);
-  EXPECT_EQ(m.kept.reported(ls), ls.START);
-  EXPECT_FALSE(an::no_step_converged(ls));
-  const std::string warning = "** WARNING **  THE LOAD STEPS END AT THEIR LIMIT OF  1000 STEPS BELOW THE FULL LOAD";
-  EXPECT_NE(text(fch::RUNTIMEFILE).find(warning), std::string::npos);
-  EXPECT_NE(text(fch::RESULTSFILE).find(warning), std::string::npos);
-  EXPECT_EQ(text(fch::RUNTIMEFILE).find("DOES NOT CONVERGE"), std::string::npos);
+// The count of steps is bounded by the smallest step: a first step below it is raised to
+// it (at most the whole load), with a warning, once in the runtime file and once in the
+// results report of an ordinary analysis. A first step of 1e-300 (which would need 1e300
+// steps) with a smallest step of 0.01 thus takes the 100 steps of 0.01 to the full load;
+// a smallest step above the load makes the first step the whole load. (The guard in
+// step_done stands in for a stop request of a run that would not end.)
+TEST_F(LoadStepsTest, AFirstStepBelowTheSmallestIsRaisedToIt) {
+  struct Case {
+    double first, smallest;
+    std::size_t steps;  // steps to the full load
+    double level1;      // the level of the first step
+  };
+  bool again = false;
+  for (const Case c : {Case{1e-300, 0.01, 100, 0.01}, Case{0.25, 2.0, 1, 1.0}}) {
+    if (std::exchange(again, true)) {
+      TearDown();
+      SetUp();
+    }
+    ctx->state.capctl.STEPFIRST = c.first;
+    ctx->state.capctl.STEPMIN = c.smallest;
+    m = Scripted{};
+    m.done = [this](const LoadSteps&) { return m.steps.size() < 100000; };
+    ASSERT_TRUE(run());
+    ASSERT_FALSE(m.steps.empty());
+    EXPECT_EQ(m.steps.front().second, c.level1);
+    // 100 additions of 0.01 reach 1.0 within rounding: the last step may be one more,
+    // clipped to the full load.
+    EXPECT_GE(m.steps.size(), c.steps);
+    EXPECT_LE(m.steps.size(), c.steps + 1);
+    EXPECT_EQ(ls.SSTOP, an::kStepsConverged);
+    EXPECT_EQ(ls.START, 1.0);
+    const std::string warning = "** WARNING **  THE FIRST LOAD STEP";
+    for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE}) {
+      const std::string t = text(ch);
+      const auto at = t.find(warning);
+      ASSERT_NE(at, std::string::npos) << t;
+      EXPECT_EQ(t.find(warning, at + 1), std::string::npos) << t;
+      EXPECT_NE(t.find("IS BELOW THE SMALLEST LOAD STEP"), std::string::npos) << t;
+    }
+  }
 }
 
-// The limit counts step numbers: steps of 0.001 reach the full load in exactly 1000 (the
-// last one clipped to it) and end as usual; steps halved after failures down to below
-// 0.001 (a tiny STEPMIN) end at the limit too, below the full load.
-TEST_F(LoadStepsTest, TheStepLimitLeavesStepsOfATenthOfAPercentWhole) {
-  ctx->state.capctl.STEPFIRST = 0.001;
-  ctx->state.capctl.STEPMIN = 0.001;
-  ASSERT_TRUE(run());
-  EXPECT_EQ(ls.SSTOP, an::kStepsConverged);
-  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
-  EXPECT_EQ(ls.START, 1.0);
-  EXPECT_EQ(text(fch::RUNTIMEFILE), "");
-}
-
-TEST_F(LoadStepsTest, StepsHalvedBelowTheLimitsReachEndAtIt) {
-  ctx->state.capctl.STEPFIRST = 0.5;
-  ctx->state.capctl.STEPMIN = 1e-12;
-  // The first attempts fail until the step is below 1e-6; from then on every step converges.
-  m.end = [](const LoadSteps& s) { return s.DT > 1e-6 ? StepEnd::Failed : StepEnd::Converged; };
-  m.done = [this](const LoadSteps&) { return m.steps.size() < 5 * an::kMaxLoadSteps; };
-  ASSERT_TRUE(run());
-  EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
-  EXPECT_EQ(ls.step, an::kMaxLoadSteps);
-  EXPECT_LT(ls.START, 1e-3);
-  EXPECT_NE(text(fch::RUNTIMEFILE).find("LIMIT OF  1000 STEPS"), std::string::npos);
+// No step limit beyond what the smallest step allows: steps of 0.001 (0.1 % of the load)
+// halved twice to 0.00025 on their way reach the full load, in more than 1000 step numbers
+// and without a warning. A first step halved down to just above the smallest (0.5 to
+// 0.5 / 4096 above 1e-4) reaches it too, and the count of attempts stays within 1 / STEPMIN
+// converged steps plus the halvings from STEPFIRST to STEPMIN.
+TEST_F(LoadStepsTest, SmallStepsWithHalvingsReachTheFullLoad) {
+  struct Case {
+    double first, smallest, fails_above;  // a step fails while its size is above fails_above
+    double from;                          // ... at levels above `from`
+  };
+  bool again = false;
+  for (const Case c : {Case{0.001, 1e-6, 0.0003, 0.5}, Case{0.5, 1e-4, 2e-4, 0.0}}) {
+    if (std::exchange(again, true)) {
+      TearDown();
+      SetUp();
+    }
+    ctx->state.capctl.STEPFIRST = c.first;
+    ctx->state.capctl.STEPMIN = c.smallest;
+    m = Scripted{};
+    m.end = [c](const LoadSteps& s) { return s.TCUR > c.from && s.DT > c.fails_above ? StepEnd::Failed : StepEnd::Converged; };
+    m.done = [this](const LoadSteps&) { return m.steps.size() < 100000; };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(ls.SSTOP, an::kStepsConverged) << c.first;
+    EXPECT_EQ(ls.START, 1.0) << c.first;
+    EXPECT_GT(ls.step, 1000) << c.first;
+    const double bound = std::ceil(1.0 / c.smallest) + 1.0 + std::log2(c.first / c.smallest) + 1.0;
+    EXPECT_LE(static_cast<double>(m.steps.size()), bound) << c.first;
+    EXPECT_EQ(text(fch::RUNTIMEFILE), "") << c.first;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -418,8 +450,12 @@ TEST_F(LoadStepsTest, AGuardedStepThatFailsIsRunOnceMoreWithoutTheGuard) {
 // A loop that ends on the smallest step after the guard halved an increment (here in the
 // converged step at 0.3, which sends the guarded steps on a path that fails from 0.6 on)
 // is run again from the start without the guard. The plain pass reaches the full load and
-// stands: its levels and state are the reported ones, without a warning.
+// stands: its levels and state are the reported ones, without a warning. The words of the
+// guarded pass (each step writes one line to the results report) are taken back: only
+// those of the plain pass stand; the runtime log says once why the steps start again and
+// how far the guarded pass reached.
 TEST_F(LoadStepsTest, AGuardedLoopThatEndsShortIsRunAgainWithoutTheGuard) {
+  m.speaks = ctx.get();
   m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.3) < 1e-12; };
   m.end = [this](const LoadSteps& ls) {
     return m.restarts == 0 && ls.TCUR > 0.4 ? StepEnd::Failed : StepEnd::Converged;
@@ -436,14 +472,20 @@ TEST_F(LoadStepsTest, AGuardedLoopThatEndsShortIsRunAgainWithoutTheGuard) {
   EXPECT_EQ(std::vector<bool>(m.guards.begin() + 3, m.guards.end()), std::vector<bool>(4, false));
   EXPECT_EQ(v[3], 0.3);
   EXPECT_EQ(v[6], 1.0);
-  EXPECT_EQ(text(fch::RUNTIMEFILE), "");
-  EXPECT_EQ(text(fch::RESULTSFILE), "");
+  EXPECT_EQ(text(fch::RUNTIMEFILE),
+            "\n     THE LOAD STEPS START AGAIN WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED "
+            "BELOW THE FULL LOAD\n     THE PASS THROWN AWAY REACHED    30.00 % OF THE LOAD\n");
+  EXPECT_EQ(text(fch::RESULTSFILE),
+            "STEP 1 AT 0.3000 PLAIN\nSTEP 2 AT 0.6000 PLAIN\nSTEP 3 AT 0.9000 PLAIN\nSTEP 4 AT 1.0000 PLAIN\n");
 }
 
 // When the plain pass reaches less than the guarded one, the guarded pass is run once
-// more and stands, with one warning of the end on the smallest step.
+// more and stands, with one warning of the end on the smallest step; the words of the
+// first two passes are taken back, each restart said once in the runtime log with the
+// level of the pass thrown away.
 TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOne) {
   ctx->state.pilestatus.solvstat = 1;
+  m.speaks = ctx.get();
   m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.3) < 1e-12; };
   // guarded passes fail above 0.8 and end at 0.75; the plain one fails above 0.5 and
   // ends at 0.45
@@ -458,8 +500,17 @@ TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOne) {
   EXPECT_NEAR(m.u, 0.75, 1e-15);
   EXPECT_TRUE(m.guards.back());
   const std::string line = "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n";
-  EXPECT_EQ(text(fch::RUNTIMEFILE), line);
-  EXPECT_EQ(text(fch::RESULTSFILE), line);
+  EXPECT_EQ(text(fch::RUNTIMEFILE),
+            "\n     THE LOAD STEPS START AGAIN WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED "
+            "BELOW THE FULL LOAD\n     THE PASS THROWN AWAY REACHED    75.00 % OF THE LOAD\n"
+            "\n     THE LOAD STEPS START AGAIN WITH THE SWING GUARD: WITHOUT IT THE STEPS REACHED LESS\n"
+            "     THE PASS THROWN AWAY REACHED    45.00 % OF THE LOAD\n" +
+                line);
+  // the guarded pass that stands: 0.3, 0.6, 0.9 (fails), 0.75, 0.9 (fails); 0.075 < STEPMIN
+  EXPECT_EQ(text(fch::RESULTSFILE),
+            "STEP 1 AT 0.3000 GUARDED\nSTEP 2 AT 0.6000 GUARDED\nSTEP 3 AT 0.9000 GUARDED\nSTEP 3 AT 0.7500 "
+            "GUARDED\nSTEP 4 AT 0.9000 GUARDED\n" +
+                line);
 }
 
 // Newton's method on a scalar response r(x) = g(x - s), from x = s + 0.3, with the swing

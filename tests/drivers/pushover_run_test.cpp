@@ -254,6 +254,22 @@ void expect_same_failures(const std::vector<std::string>& got, const std::vector
   }
 }
 
+// A point's block without the singular-tangent warnings of its own iterations, which stand
+// under its heading before its pile failures (each a line and an empty line), and which the
+// reference run, on its own path, need not meet.
+std::vector<std::string> without_singular_tangents(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO") == std::string::npos) {
+      kept.push_back(lines[i]);
+    } else if (i + 1 < lines.size() && lines[i + 1].empty()) {
+      ++i;
+    }
+  }
+  while (!kept.empty() && kept.front().empty()) kept.erase(kept.begin());
+  return kept;
+}
+
 struct PointFailureCase {
   const char* fixture;
   int ndof;
@@ -269,8 +285,9 @@ class PushoverPointFailures : public RunFolder, public ::testing::WithParamInter
 // Each point's pile failures stand under its heading in both reports (after the step line
 // and the partial mark, before its load), and they are the lines that an ordinary run of
 // the load the point reached writes to its results report before TABLE L: the warnings on
-// the piles that may fail and the failing piles with their displacements, and nothing
-// else stands there. The reference
+// the piles that may fail and the failing piles with their displacements; nothing else
+// stands there but the singular-tangent warnings of the point's own iterations before
+// them. The reference
 // runs are independent of the pushover: their own case, their own load steps. No failure
 // line of the pushover stands anywhere else (between the banner and the total-load run).
 // The cases have points with and points without failures, complete and partial ones.
@@ -331,8 +348,8 @@ TEST_P(PushoverPointFailures, UnderTheirPointAsAnOrdinaryRunAtThatState) {
       ASSERT_LT(at, rep.size()) << name << " point " << k;
       ++at;
       if (at < rep.size() && rep[at].find("** PARTIAL POINT **") != std::string::npos) at += 2;
-      expect_same_failures(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *"), want,
-                           std::string(name) + " point " + std::to_string(k));
+      expect_same_failures(without_singular_tangents(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *")),
+                           want, std::string(name) + " point " + std::to_string(k));
     }
   }
   EXPECT_GT(with, 0);  // the case shows what it is meant to
@@ -372,5 +389,163 @@ INSTANTIATE_TEST_SUITE_P(
         PointFailureCase{"group2x2_si_planar.dat", 3, {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0}, {2.0, 3.0, 4.0, 6.0},
                          "1 0 0 0 0 0 0 0"}),
     [](const ::testing::TestParamInfo<PointFailureCase>& i) { return i.param.ndof == 3 ? "Planar" : "Spatial"; });
+
+}  // namespace
+
+// ---- The words of each point's analysis, under its own heading ------------------------
+
+namespace {
+
+// The heavy case of the battered group (tests/drivers/fixtures/battered_heavy_pass.dat)
+// pushed by the factors 0.5 and 1, no load kept: at the full load its guarded load steps
+// end short after the swing guard halved an increment, and start again without the guard.
+std::string battered_pushover() {
+  std::string in =
+      read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / "battered_heavy_pass.dat");
+  const std::string settings = "2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+  const std::string load = "400000.0 800000.0 200000.0 100000.0 50000.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  const auto a = in.find(settings);
+  if (a == std::string::npos) return "";
+  in.replace(a, settings.size(), "2 5 1.0 0 0.0 0.0 0 0 0 1 2\n");
+  const auto b = in.find(load);
+  if (b == std::string::npos) return "";
+  in.replace(b, load.size(),
+             "400000.0 800000.0 200000.0 100000.0 50000.0 0.0 0.0 0.0 0.0\n0\n0\n2\n0.5\n1.0\n0 0 0 0 0 0 0 0\n0\n");
+  return in;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct PointWordsCase {
+  const char* label;
+  std::string (*input)();
+  std::size_t points;
+  std::size_t failing;  // the point without a converged step (0: none)
+  bool repeats;         // the load steps of a point start again
+};
+
+void PrintTo(const PointWordsCase& c, std::ostream* os) { *os << c.label; }
+
+class PushoverPointWords : public RunFolder, public ::testing::WithParamInterface<PointWordsCase> {};
+
+// The log of a run from `from` to `to` (npos: the end), after the last start again of its
+// load steps when there is one; `again` tells whether there was.
+std::string standing_pass(const std::string& log, std::size_t from, std::size_t to, bool& again) {
+  std::string seg = log.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  const auto at = seg.rfind("THE LOAD STEPS START AGAIN");
+  again = at != std::string::npos;
+  if (again) {
+    EXPECT_NE(seg.find("THE PASS THROWN AWAY REACHED", at), std::string::npos);
+    seg = seg.substr(at);
+  }
+  return seg;
+}
+
+// The singular-tangent warnings that a point's analysis writes to the results report stand
+// under the point's own heading, and only those of the pass of its load steps that stands:
+// each point's block of the results report (from its heading to the next one, or to the
+// total-load run) holds as many as the runtime log shows for that point after its last
+// start of the load steps, and none stands before the first heading. The same for the
+// run under the total load, with the warnings of lateral pile solutions that do not
+// close, which its results report carries too. A point whose cap iteration does not
+// converge has its heading in the results report too, "SOLUTION NOT ACHIEVED" under it.
+TEST_P(PushoverPointWords, StandUnderTheirOwnPointForThePassThatStands) {
+  const PointWordsCase& pc = GetParam();
+  const std::string in = pc.input();
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = run_whole("words", in, 1, status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& res = files.at("out.res");
+  const std::string& log = files.at("out.log");
+  const auto banner = res.find("* INCREMENTAL/PUSHOVER ANALYSIS *");
+  const auto total = res.find("* ANALYSIS DUE TO TOTAL LOAD *", banner);
+  ASSERT_NE(total, std::string::npos);
+
+  const std::string singular = "DETERMINANT OF STIFFNESS MATRIX IS ZERO";
+  const std::string no_closure = "NO CLOSURE OF A LLP";
+  std::size_t spoken = 0, repeated = 0, thrown = 0;
+  std::size_t prev = banner;
+  for (std::size_t k = 1; k <= pc.points; ++k) {
+    char head[48];
+    std::snprintf(head, sizeof head, "\n       N:%5zu  FACTOR :", k);
+    const auto at = res.find(head, prev);
+    ASSERT_LT(at, total) << "point " << k;
+    if (k == 1) EXPECT_EQ(count_of(res.substr(banner, at - banner), singular), 0u);
+    std::snprintf(head, sizeof head, "\n       N:%5zu  FACTOR :", k + 1);
+    const auto next = std::min(res.find(head, at), total);
+    const std::string block = res.substr(at, next - at);
+
+    char point[64];
+    std::snprintf(point, sizeof point, "INCREMENTAL/PUSHOVER ANALYSIS, POINT :%5zu/", k);
+    const auto a = log.find(point);
+    ASSERT_NE(a, std::string::npos) << k;
+    auto b = log.find("INCREMENTAL/PUSHOVER ANALYSIS, POINT :", a + 1);
+    if (b == std::string::npos) b = log.find("ANALYSIS DUE TO TOTAL LOAD", a);
+    ASSERT_NE(b, std::string::npos);
+    bool again = false;
+    const std::string seg = standing_pass(log, a, b, again);
+    repeated += again ? 1 : 0;
+    thrown += count_of(log.substr(a, b - a), singular) + count_of(log.substr(a, b - a), no_closure) -
+              count_of(seg, singular) - count_of(seg, no_closure);
+    EXPECT_EQ(count_of(block, singular), count_of(seg, singular)) << "point " << k;
+    spoken += count_of(block, singular);
+    if (k == pc.failing) {
+      EXPECT_NE(block.find("\n    ** SOLUTION NOT ACHIEVED \n    ** NO CONVERGENCE ON PILE CAP\n"), std::string::npos)
+          << block;
+    }
+    prev = at + 1;
+  }
+  // The run under the total load, an ordinary one.
+  const auto t = log.find("ANALYSIS DUE TO TOTAL LOAD");
+  ASSERT_NE(t, std::string::npos);
+  bool again = false;
+  const std::string seg = standing_pass(log, t, std::string::npos, again);
+  repeated += again ? 1 : 0;
+  for (const std::string& w : {singular, no_closure})
+    EXPECT_EQ(count_of(res.substr(total), w), count_of(seg, w)) << "the total load: " << w;
+
+  // The case shows what it is meant to: warnings under a point, or words of a pass thrown
+  // away.
+  if (pc.repeats) {
+    EXPECT_GT(repeated, 0u);
+    EXPECT_GT(thrown, 0u);
+  } else {
+    EXPECT_GT(spoken, 0u);
+  }
+  if (pc.failing > 0) {
+    char line[96];
+    std::snprintf(line, sizeof line, "INCREMENTAL/PUSHOVER ANALYSIS, POINT :%5zu/", pc.failing);
+    const auto s = files.at("out.sta").find(line);
+    ASSERT_NE(s, std::string::npos);
+    EXPECT_EQ(files.at("out.sta").find("    3 NO CONVERGENCE ON PILE CAP", s),
+              files.at("out.sta").find('\n', s) + 1);
+  }
+}
+
+std::string spatial_points() {
+  return group_case("group2x2_si_spatial.dat", {3000.0, 6000.0, 0, 0, 0, 0, 0, 0, 0}, {0.4, 1.6, 40.0, 0.8},
+                    "1 0 0 0 0 0 0 0");
+}
+std::string planar_points() {
+  return group_case("group2x2_si_planar.dat", {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0}, {0.4, 1.6, 1000.0, 0.8},
+                    "1 0 0 0 0 0 0 0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothModels, PushoverPointWords,
+    ::testing::Values(
+        // Spatial 2x2: singular tangents at the partial point 2 (none at point 1) and at
+        // point 3, which reaches no level.
+        PointWordsCase{"Spatial", spatial_points, 4, 3, false},
+        // Planar 2x2: singular tangents at point 3, which reaches no level.
+        PointWordsCase{"Planar", planar_points, 4, 3, false},
+        // The battered group: point 2's guarded load steps start again without the guard.
+        PointWordsCase{"RepeatedPass", battered_pushover, 2, 0, true}),
+    [](const ::testing::TestParamInfo<PointWordsCase>& i) { return std::string(i.param.label); });
 
 }  // namespace

@@ -408,7 +408,8 @@ TEST_P(PushoverSpatialNoStep, TakesTheFailureEnding) {
             (std::vector<std::string>{"", "       N:    2  FACTOR :    0.5000", "    ** SOLUTION NOT ACHIEVED ",
                                       "    ** NO CONVERGENCE ON PILE CAP"}));
   EXPECT_EQ(lines(fch::RESULTSFILE),
-            (std::vector<std::string>{"    ** SOLUTION NOT ACHIEVED ", "    ** NO CONVERGENCE ON PILE CAP"}));
+            (std::vector<std::string>{"", "       N:    2  FACTOR :    0.5000", "    ** SOLUTION NOT ACHIEVED ",
+                                      "    ** NO CONVERGENCE ON PILE CAP"}));
   EXPECT_EQ(forces, 0);
   EXPECT_EQ(reports, 0);
   EXPECT_EQ(ctx->state.pilecall.storemode, 0);

@@ -363,4 +363,31 @@ TEST(UnitsLostWrites, CutGoesBackToAMark) {
   EXPECT_EQ(slurp(t.path("a.txt")), "KEPT\nNEW\n");
 }
 
+// A position told and the text written after it taken back: from the output buffer alone,
+// and from the file once part of it was handed over, an unfinished line with it; the
+// channel writes on from the position. A position beyond the text is refused.
+TEST(UnitsLostWrites, TakeBackReturnsTheTextAfterAPosition) {
+  TempDir t;
+  Units u;
+  ASSERT_EQ(u.open(16, t.path("a.txt"), Access::Write), 0);
+  u.write_line(16, "KEPT");
+  const long p = u.tell(16);
+  EXPECT_EQ(p, 5);
+  u.write_line(16, "ONE");
+  std::string got;
+  EXPECT_TRUE(u.take_back(16, p, &got));
+  EXPECT_EQ(got, "ONE\n");
+  u.write_line(16, "TWO");
+  u.flush(16);
+  u.write_line(16, "THREE");
+  u.append(16, "OPEN");
+  EXPECT_EQ(u.tell(16), -1);
+  EXPECT_TRUE(u.take_back(16, p, &got));
+  EXPECT_EQ(got, "TWO\nTHREE\nOPEN");
+  EXPECT_FALSE(u.take_back(16, 100));
+  u.write_line(16, "NEW");
+  EXPECT_TRUE(u.close(16));
+  EXPECT_EQ(slurp(t.path("a.txt")), "KEPT\nNEW\n");
+}
+
 }  // namespace units_lost_writes

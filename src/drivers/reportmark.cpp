@@ -1,0 +1,51 @@
+#include "drivers/reportmark.hpp"
+
+#include <string_view>
+
+#include "core/context.hpp"
+#include "io/format.hpp"
+#include "model/channels.hpp"
+
+namespace trelk::analysis {
+
+namespace fch = model::fch;
+
+ReportMark ReportMark::take(RunContext& ctx) {
+  ReportMark m;
+  m.results_ = ctx.run.units.tell(fch::RESULTSFILE);
+  m.summary_ = ctx.run.units.tell(fch::SUMMARYFILE);
+  return m;
+}
+
+void ReportMark::discard(RunContext& ctx) const {
+  if (results_ >= 0) ctx.run.units.take_back(fch::RESULTSFILE, results_);
+  if (summary_ >= 0) ctx.run.units.take_back(fch::SUMMARYFILE, summary_);
+}
+
+std::string ReportMark::lift(RunContext& ctx, int ch) const {
+  const long at = ch == fch::RESULTSFILE ? results_ : ch == fch::SUMMARYFILE ? summary_ : -1;
+  std::string text;
+  if (at < 0 || !ctx.run.units.take_back(ch, at, &text)) return {};
+  if (!text.empty() && text.back() != '\n') text.push_back('\n');
+  return text;
+}
+
+void discard_pass(RunContext& ctx, const ReportMark& mark, const std::string& why, double reached) {
+  static const io::Format again(
+      "(/,5X,'THE LOAD STEPS START AGAIN ',A,/,5X,'THE PASS THROWN AWAY REACHED ',F8.2,' % OF THE LOAD')");
+  mark.discard(ctx);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, again, why, 100.0 * reached);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+}
+
+void write_lines(RunContext& ctx, int ch, const std::string& text) {
+  const std::string_view all(text);
+  for (std::size_t from = 0; from < all.size();) {
+    const std::size_t end = all.find('\n', from);
+    const std::size_t stop = end == std::string_view::npos ? all.size() : end;
+    ctx.run.units.write_line(ch, all.substr(from, stop - from));
+    from = stop + 1;
+  }
+}
+
+}  // namespace trelk::analysis
