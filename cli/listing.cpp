@@ -46,6 +46,15 @@ bool error_heading(const std::string& line) {
   return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
 }
 
+// The number of the log's line that opens its end message (a line of five blanks, the
+// last such line); the number of lines when there is none.
+std::size_t end_message_line(const std::vector<std::string>& lines) {
+  for (std::size_t i = lines.size(); i-- > 0;) {
+    if (lines[i] == "     ") return i;
+  }
+  return lines.size();
+}
+
 // The reason of the error that ended the run, as the runtime log holds it, without the
 // empty lines around it; empty when the log gives none. It is the last error message
 // ("**** INPUT ERROR ****", "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the
@@ -58,13 +67,7 @@ bool error_heading(const std::string& line) {
 // is none).
 std::vector<std::string> error_message(const fs::path& log, std::size_t& first) {
   const std::vector<std::string> lines = split_lines(read_all(log));
-  std::size_t end = lines.size();
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") {
-      end = i;
-      break;
-    }
-  }
+  std::size_t end = end_message_line(lines);
   while (end > 0 && trim(lines[end - 1]).empty()) --end;
   std::size_t from = end;
   for (std::size_t i = end; i-- > 0;) {
@@ -109,14 +112,7 @@ constexpr std::size_t kWarningsShown = 3;
 
 std::vector<std::vector<std::string>> warnings(const fs::path& log, std::size_t skip) {
   const std::vector<std::string> lines = split_lines(read_all(log));
-  std::size_t end = lines.size();
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") {
-      end = i;
-      break;
-    }
-  }
-  end = std::min(end, skip);
+  const std::size_t end = std::min(end_message_line(lines), skip);
   std::vector<std::vector<std::string>> out;
   for (std::size_t i = 0; i < end; ++i) {
     if (!warning_start(lines[i])) continue;
