@@ -24,7 +24,7 @@ std::string names_dat_path(const RunContext& ctx) {
 bool read_names(RunContext& ctx) {
   ctx.run.filenames = Filenames{};
   io::Units& u = ctx.run.units;
-  if (u.open(fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
+  if (open_path(ctx, fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
   Filenames fn;
   bool ok = true;
   std::string line;
@@ -87,10 +87,23 @@ constexpr Opening kSecondOpenings[] = {
     {fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Write, false},
 };
 
+// A file of the set that cannot be opened is named in the runtime file when that file is
+// open already (a link under its name said as such); the host sees the file-error status.
+void name_unopened(RunContext& ctx, int record, int err) {
+  io::Units& u = ctx.run.units;
+  if (!u.is_open(fch::RUNTIMEFILE)) return;
+  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(err));
+  u.flush(fch::RUNTIMEFILE);
+}
+
 template <std::size_t N>
 bool open_all(RunContext& ctx, const Opening (&list)[N]) {
   for (const Opening& o : list) {
-    if (open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big) != 0) return false;
+    if (const int err = open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big); err != 0) {
+      name_unopened(ctx, o.record, err);
+      return false;
+    }
   }
   return true;
 }

@@ -205,7 +205,8 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(file("out.log"), runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
+  EXPECT_EQ(file("out.log"), "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() +
+                                 "\n" + runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c));
   EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
@@ -422,6 +423,98 @@ TEST_F(Driver, ALockThatCannotBeTakenRefusesTheRun) {
     EXPECT_EQ(snapshot(dir_), before);
     EXPECT_FALSE(fs::exists(path("out.log")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("elsewhere.lock"))));
+  }
+}
+
+// A symbolic link under the name of a file the run writes (pointing at a file outside
+// the run folder, or at nothing) ends the run with the file-error status before anything
+// is written through it: the runtime file names the file, the file pointed at keeps its
+// content and a dangling link makes nothing. The input data file, which the run only
+// reads, may be a link.
+TEST_F(Driver, NoFileOfTheSetIsWrittenThroughALink) {
+  const std::string outside = testutil::make_temp_dir("trelk_runlink_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  const fs::path nowhere = fs::path(outside) / "made.txt";
+  // The files opened before the runtime file end the run with no message (there is no
+  // file to hold it); the others are named in it.
+  struct Case {
+    const char* name;
+    bool dangling;
+    int want;
+    bool named;
+  };
+  const Case cases[] = {{"out.res", false, kStatusFileError, false},
+                        {"out.sta", false, kStatusFileError, true},
+                        {"out.sms", true, kStatusFileError, true},
+                        {"out.mcv", true, kStatusFileError, true},  // created when missing: never through a link
+                        {"in.dat", false, kStatusOk, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_names();
+    put("in.dat", kExample);
+    write_file(victim, k.name == std::string("in.dat") ? kExample : "PRIVATE\n");
+    const std::string before = read_file(victim);
+    fs::remove(nowhere);
+    fs::remove(path(k.name));
+    fs::create_symlink(k.dangling ? nowhere : victim, path(k.name));
+    auto ctx = context_in(dir_);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, k.want);
+    if (k.named) {
+      EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path(k.name).string() +
+                                     " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)\n"),
+                std::string::npos)
+          << file("out.log");
+    }
+    EXPECT_EQ(read_file(victim), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    EXPECT_TRUE(fs::is_symlink(path(k.name)));
+    fs::remove(path(k.name));
+  }
+}
+
+// A link planted while the run goes (here while it is held at its first stop poll) is not
+// followed either: under the name of the pile scratch file, which the run creates later,
+// the scratch rows do not reach the file the link points at; under the name of the
+// summary scratch file, which the run reads back at its end, the file pointed at is not
+// copied into the summary. Either ends the run with the file-error status naming the file.
+TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
+  const std::string outside = testutil::make_temp_dir("trelk_runlink_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {{"out.pls", "PILE SCRATCH FILE"}, {"out.sms", "THE SUMMARY SCRATCH FILE CANNOT BE OPENED: "}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    write_file(victim, "PRIVATE TEXT OF ANOTHER USER\n");
+    PollHold poll(path("out.stop"));
+    auto ctx = context_in(dir_);
+    int status = -1;
+    std::thread engine([&] { run::RUNANALYSIS(*ctx, status); });
+    const bool held = poll.hold();
+    if (held) {
+      fs::remove(path(k.name));
+      fs::create_symlink(victim, path(k.name));
+    }
+    poll.release();
+    engine.join();
+    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    EXPECT_EQ(status, kStatusFileError);
+    EXPECT_EQ(read_file(victim), "PRIVATE TEXT OF ANOTHER USER\n");
+    EXPECT_EQ(file("out.sum").find("PRIVATE TEXT"), std::string::npos);
+    EXPECT_NE(file("out.log").find(k.message), std::string::npos) << file("out.log");
+    EXPECT_NE(file("out.log").find(path(k.name).string()), std::string::npos) << file("out.log");
+    EXPECT_TRUE(fs::is_symlink(path(k.name)));
   }
 }
 
