@@ -377,6 +377,102 @@ TEST_F(Driver, ARunUnderTheHostsLockLeavesItHeld) {
   ::close(host);
 }
 
+// A host that holds the folder's lock and names it in TRELK_LOCK_FD hands it to its own
+// call only: while that call runs (held at its first stop poll), a call from another
+// thread of the host on the same folder is refused with the folder-busy status and
+// touches nothing; the first then completes and the host still holds its lock.
+TEST_F(Driver, TheHostsNamedLockLetsNoSecondThreadIn) {
+  put_names();
+  put("in.dat", kExample);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  PollHold poll(path("out.stop"));
+  auto first = context_in(dir_);
+  int status = -1;
+  std::thread engine([&] { run::RUNANALYSIS(*first, status); });
+  const bool held = poll.hold();
+  int second = -1;
+  if (held) {
+    const auto during = snapshot(dir_);
+    second = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    EXPECT_EQ(snapshot(dir_), during);
+  }
+  poll.release();
+  engine.join();
+  ::unsetenv(run::kHostLockVariable);
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
+  EXPECT_EQ(status, kStatusOk);
+  const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // still the host's
+  ::close(probe);
+  ::close(host);
+}
+
+// The engine reads the host's hold of the lock without taking it: a host that holds only
+// a shared lock on the lock file does not keep other runs out, so its call is refused,
+// and its shared lock is left exactly as it was (another open file may share it, none
+// may take it exclusively).
+TEST_F(Driver, AHostsSharedLockIsLeftAsItWas) {
+  put_names();
+  put("in.dat", kExample);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(host, LOCK_SH | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  const auto before = snapshot(dir_);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  ::unsetenv(run::kHostLockVariable);
+  EXPECT_EQ(status, kStatusFolderBusy);
+  EXPECT_EQ(snapshot(dir_), before);
+  const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // the host still holds a lock
+  EXPECT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);  // and it is the shared one
+  ::close(probe);
+  ::close(host);
+}
+
+// Removing trelk.lock while a run goes (a careless clean-up) does not open the folder: a
+// run of another process, which makes and locks a new trelk.lock, is still refused with
+// the folder-busy status and touches nothing; the first run then completes. The first run
+// is a child process held at its first stop poll.
+TEST_F(Driver, RemovingTheLockFileDuringARunLetsNoSecondRunIn) {
+  put_names();
+  put("in.dat", kExample);
+  PollHold poll(path("out.stop"));
+  const fs::path dir = dir_;
+  const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto ctx = context_in(dir);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ::_exit(status & 0xff);
+  }
+  const bool held = poll.hold();
+  int second = -1;
+  if (held) {
+    fs::remove(path("trelk.lock"));
+    const auto during = snapshot(dir_);
+    auto ctx = context_in(dir_);
+    run::RUNANALYSIS(*ctx, second);
+    EXPECT_EQ(snapshot(dir_), during);
+  }
+  poll.release();
+  int ws = 0;
+  ASSERT_EQ(::waitpid(child, &ws, 0), child);
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(second, kStatusFolderBusy);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), kStatusOk);
+}
+
 // The lock file is made with the permissions the run's other files get (0666 less the
 // umask), so that in a folder shared by a group every member may open it.
 TEST_F(Driver, TheLockFileGetsThePermissionsOfTheRunsFiles) {
