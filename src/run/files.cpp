@@ -118,6 +118,7 @@ void OPENFILES(RunContext& ctx, int& status) {
     status = kStatusFileError;
     return;
   }
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE));
   // Refuse an output named like the input data file before any file is opened.
   if (output_hides_input(ctx)) {
     status = kStatusFileError;
@@ -169,6 +170,7 @@ int STOPPOLL(RunContext& ctx) {
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
   ctx.run.units.close(fch::STOPFILE);
+  if (value == 1) ctx.run.stoprequest.set();
   return value;
 }
 

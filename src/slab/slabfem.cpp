@@ -359,6 +359,11 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     double Dmin = 0.0, Dlast = 0.0;  // smallest and last translation correction of the attempt
     int growing = 0;                 // iterations in a row whose correction grew
     for (;;) {
+      // A stop request ends the solution where it stands, before the next iteration.
+      if (ctx.run.stoprequest.check()) {
+        res.status = kStatusStopped;
+        return false;
+      }
       // A trace grown beyond its bound starts again from this iteration.
       if (setup.trace_bound > 0 && ctx.run.units.mark(sch::SLABITER) > setup.trace_bound &&
           ctx.run.units.cut(sch::SLABITER, 0)) {

@@ -166,6 +166,95 @@ TEST_F(Driver, StopRequestWhileTheRunGoes) {
   EXPECT_NE(file("out.sum").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
 }
 
+// A stop request that comes while a pile's lateral iteration runs on (an iteration limit
+// of 2e9 and a tolerance of 1e-300, which no iteration meets) ends the run in order with
+// the stopped status: the stop message in the runtime file, the stop notice in the
+// results and the summary. Both models' iterations, each in a bundled input whose piles
+// first fail to close in the cap iteration named. The run goes on in a child process.
+// Each poll of its driver and cap analysis opens the stop file, here a FIFO, and waits
+// for a writer; each is answered with 0 on a FIFO of its own, until the poll of that cap
+// iteration (the progress file then holds its ITERATION record), before whose answer a
+// plain stop file holding 1 takes the FIFO's place. No poll of the driver or the cap
+// analysis comes again before the piles' iterations end, so only a look from inside a
+// pile's iteration can find the request.
+TEST_F(Driver, AStopEndsALongPileIterationInOrder) {
+  struct Case {
+    const char* input;
+    const char* settings_b;  // the second settings record of the load case, as given
+    const char* iteration;   // the progress record's words of the cap iteration
+  };
+  const Case cases[] = {{"battered_group.inp", "0.0001 0.00001 0.25 0.01", "STEP:    1 TCUR:    0.2500 ITERATION:    3"},
+                        {"rows3_si.inp", "0.00001 0.0000001 0.25 0.01", "STEP:    1 TCUR:    0.2500 ITERATION:    2"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.input);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / k.input);
+    std::string b = k.settings_b;
+    b.replace(b.find(' ') + 1, b.find(' ', b.find(' ') + 1) - b.find(' ') - 1, "1e-300");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\n0 0 0 1 0 100 100\n", "\n0 0 0 1 0 100 2000000000\n"},
+          {"\n" + std::string(k.settings_b) + "\n", "\n" + b + "\n"}}) {
+      const std::size_t at = input.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      input.replace(at, from.size(), to);
+    }
+    put("in.dat", input);
+    const fs::path stop = path("out.stop");
+    ASSERT_EQ(::mkfifo(stop.c_str(), 0600), 0);
+    const fs::path dir = dir_;
+    const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto ctx = context_in(dir);
+      int status = -1;
+      run::RUNANALYSIS(*ctx, status);
+      ::_exit(status & 0xff);
+    }
+    bool in_iteration = false;
+    bool done = false;
+    int ws = 0;
+    // Only a guard against a run that never looks (it would run for hours): not a measure.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < guard) {
+      if (::waitpid(child, &ws, WNOHANG) == child) {
+        done = true;
+        break;
+      }
+      const int fd = in_iteration ? -1 : ::open(stop.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      in_iteration = file("out.prg").find(k.iteration) != std::string::npos;
+      const fs::path next = path("out.stop.next");
+      if (in_iteration) {
+        write_file(next, "1\n");
+      } else {
+        EXPECT_EQ(::mkfifo(next.c_str(), 0600), 0);
+      }
+      fs::rename(next, stop);
+      EXPECT_EQ(::write(fd, "0\n", 2), 2);
+      ::close(fd);
+    }
+    if (!done) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &ws, 0);
+    }
+    ASSERT_TRUE(done) << "the run did not end on the stop request";
+    ASSERT_TRUE(in_iteration) << "the run never reached the cap iteration";
+    ASSERT_TRUE(WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusStopped);
+    // The progress file still holds that iteration's record: the run stopped in it.
+    EXPECT_NE(file("out.prg").find(k.iteration), std::string::npos) << file("out.prg") << file("out.log");
+    const std::string log = file("out.log");
+    EXPECT_NE(log.find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("NO CLOSURE"), std::string::npos) << log;
+    EXPECT_NE(file("out.res").find("      *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+    EXPECT_NE(file("out.sum").find("      *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+  }
+}
+
 // An allocation failure anywhere in the collection: a positive code, no file activity,
 // nothing left allocated; the next run starts from nothing and goes through.
 TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
