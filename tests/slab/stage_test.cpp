@@ -494,18 +494,17 @@ TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
   }
 }
 
-// A symbolic link under the name of a file the stage writes, pointing at another file
-// (outside the run folder) or at nothing, is never written through: the stage ends with
-// the file-error status and a line naming the file, the file the link points to keeps its
-// content, a dangling link makes nothing, and the link stays as it was. The model files
-// and gslab.dat are written by option 2; the listing, step data, log, trace and scratch
-// files by the solution (option 1, on a model written before).
+// A symbolic link under the name of a file the stage writes, pointing at another file of
+// the run folder, at a file outside it or at nothing, is never written through: the stage
+// ends with the file-error status and a line naming the file, the file the link points to
+// keeps its content, a dangling link makes nothing, and the link stays as it was. The
+// model files and gslab.dat are written by option 2; the listing, step data, log, trace
+// and scratch files by the solution (option 1, on a model written before).
 TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   const std::string outside = trelk::testutil::make_temp_dir("trelk_slablink_");
   ASSERT_FALSE(outside.empty());
   trelk::testutil::DirRemover remover(outside);
-  const std::string victim = outside + "/private.txt";
   const std::string nowhere = outside + "/made.txt";
   struct Case {
     const char* name;
@@ -513,9 +512,10 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   };
   const Case cases[] = {{"case.sfe", 2}, {"case.skw", 2}, {"gslab.dat", 2}, {"case.slt", 1}, {"case.sst", 1},
                         {"case.slg", 1}, {"fort.9", 1},   {"fort2", 1},     {"fort3", 1},    {"fort4", 1}};
+  enum class Target { InTheFolder, Outside, Nowhere };
   for (const Case& k : cases) {
-    for (const bool dangling : {false, true}) {
-      SCOPED_TRACE(std::string(k.name) + (dangling ? " dangling" : " to a file"));
+    for (const Target target : {Target::InTheFolder, Target::Outside, Target::Nowhere}) {
+      SCOPED_TRACE(std::string(k.name) + " target " + std::to_string(static_cast<int>(target)));
       TearDown();
       SetUp();
       four_piles();
@@ -523,10 +523,11 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
         ASSERT_EQ(stage(load), 0);  // the model to solve
         edit_input(ctx).capmode.slabopt = 1;
       }
+      const std::string victim = target == Target::InTheFolder ? path("other.txt") : outside + "/private.txt";
       trelk::testutil::write_file(victim, "PRIVATE\n");
       std::filesystem::remove(nowhere);
       std::filesystem::remove(path(k.name));
-      std::filesystem::create_symlink(dangling ? nowhere : victim, path(k.name));
+      std::filesystem::create_symlink(target == Target::Nowhere ? nowhere : victim, path(k.name));
       EXPECT_EQ(stage(load), trelk::kStatusFileError);
       const std::string rt = channel(fch::RUNTIMEFILE);
       EXPECT_NE(rt.find("     **** FILE ERROR ****\n"), std::string::npos) << rt;
