@@ -541,6 +541,25 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   }
 }
 
+// A stop request ends the slab solution before its next iteration: the stage returns the
+// stopped status and writes no failure of the solution, so the run ends in order as at
+// any other poll. Without the request the same solution completes.
+TEST_F(SlabStage, AStopRequestEndsTheSolutionInOrder) {
+  four_piles();
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);  // the model to solve
+  edit_input(ctx).capmode.slabopt = 1;
+  ASSERT_EQ(stage(load), 0);
+  ASSERT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);  // a whole solution
+  const std::string stop = path("run.stop");
+  trelk::testutil::write_file(stop, "1\n");
+  ctx.run.stoprequest.arm(stop);
+  const std::string before = channel(fch::RUNTIMEFILE);
+  EXPECT_EQ(stage(load), trelk::kStatusStopped);
+  EXPECT_EQ(channel(fch::RUNTIMEFILE), before);  // no failure of the solution said
+  EXPECT_EQ(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+}
+
 // The solution checks the names of gslab.dat again before it opens anything: a listing
 // named like a file of the run is refused and that file is left as it was.
 TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {
