@@ -39,8 +39,9 @@ extern "C" {
      ITRELK; the run then goes on under the host's lock and leaves it held. The engine
      reads the host's hold without touching it (a shared lock does not count: the call is
      then refused, and the shared lock stays as it was). Without the variable the host's
-     own lock refuses its call, as another run's would. The lock of the run folder itself
-     is the engine's for the call: a host must not hold a flock on the folder.
+     own lock refuses its call, as another run's would. A host may also hold the
+     exclusive flock of the run folder itself; one held by an open file of the calling
+     process is taken as the host's.
    - One call at a time: a process records the folders in which one of its calls runs,
      so that a second call on the same folder, from any thread, is refused with
      TRELK_STATUS_FOLDER_BUSY while the first runs, whether or not the variable is set. */

@@ -1,5 +1,6 @@
 #include "core/folderlock.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -158,6 +159,29 @@ int lock_folder(const std::string& dir, FolderKey k, int& fd) {
   return err;
 }
 
+// True when an open file of this process holds the exclusive flock of the folder (device
+// and inode k): a host that locks the run folder itself for its calls. Another call of
+// this process cannot be the holder (the record of busy folders keeps it out first).
+bool process_holds_folder(FolderKey k) {
+  DIR* d = ::opendir("/proc/self/fd");
+  if (d == nullptr) return false;
+  bool held = false;
+  const int own = ::dirfd(d);
+  while (!held) {
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) break;
+    char* end = nullptr;
+    const long v = std::strtol(e->d_name, &end, 10);
+    if (end == e->d_name || *end != '\0' || v < 0 || v == own || v > 1000000000L) continue;
+    const int fd = static_cast<int>(v);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_dev != k.dev || st.st_ino != k.ino) continue;
+    held = holds_exclusive_flock(fd) == 1;
+  }
+  ::closedir(d);
+  return held;
+}
+
 // True while the name path leads to the file open on fd (the same device and inode): a
 // lock file removed or replaced after it was opened is not the folder's lock any more.
 bool name_leads_to(const std::string& path, int fd) {
@@ -196,8 +220,10 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
 
 FolderLock::Outcome FolderLock::take_locks(const std::string& folder, const std::string& path) {
   // 2. Other processes: the folder itself, which a removal of its lock file cannot replace.
+  // A folder locked by an open file of this very process is its host's (a host may lock
+  // the folder itself for its calls); the lock file below then decides.
   const int ferr = lock_folder(folder, FolderKey{dev_, ino_}, dirfd_);
-  if (ferr == EWOULDBLOCK) return Outcome::Busy;
+  if (ferr == EWOULDBLOCK && !process_holds_folder(FolderKey{dev_, ino_})) return Outcome::Busy;
   if (ferr == ENOMEM) throw std::bad_alloc();
 
   // 3. The lock file, which hosts hold for their calls and name in TRELK_LOCK_FD. A name

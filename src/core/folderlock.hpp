@@ -11,7 +11,9 @@
 //     the locks below say.
 //  2. An exclusive flock on the run folder itself, held by the call: removing or replacing
 //     the lock file cannot open the folder to another run while this one goes. A folder
-//     that cannot be opened for reading or locked leaves the run to the lock file alone.
+//     that cannot be opened for reading or locked leaves the run to the lock file alone;
+//     one locked by an open file of this very process is its host's (read from
+//     /proc/self/fdinfo), and the lock file then decides.
 //  3. An exclusive flock on the file trelk.lock of the folder. After taking it the run
 //     checks that the name still leads to the file it locked (the same device and inode)
 //     and starts over when it does not.

@@ -501,6 +501,33 @@ TEST_F(Driver, TheHostsNamedLockLetsNoSecondThreadIn) {
   ::close(host);
 }
 
+// A host may hold the run folder's own lock as well as the lock file's across its calls:
+// its named call runs under both and leaves both held.
+TEST_F(Driver, AHostMayHoldTheFolderItselfToo) {
+  put_names();
+  put("in.dat", kExample);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  ::unsetenv(run::kHostLockVariable);
+  EXPECT_EQ(status, kStatusOk);
+  for (const fs::path& p : {dir_, path("trelk.lock")}) {
+    const int probe = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << p;  // still the host's
+    ::close(probe);
+  }
+  ::close(host);
+  ::close(folder);
+}
+
 // The engine reads the host's hold of the lock without taking it: a host that holds only
 // a shared lock on the lock file does not keep other runs out, so its call is refused,
 // and its shared lock is left exactly as it was (another open file may share it, none
