@@ -25,6 +25,29 @@ extern "C" {
 #define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder, or its lock cannot be
                                          taken: nothing was read or written */
 
+/* The run-folder lock and its hand-over to the engine.
+   A run keeps every other run out of its folder (the working directory, where Names.dat
+   is) for the whole call; a call that finds the folder busy returns
+   TRELK_STATUS_FOLDER_BUSY at once, having written nothing.
+   - Which file: TRELK_LOCK_FILE in the run folder, created when missing (0666 less the
+     umask); the engine also locks the run folder itself for the call, so that removing
+     the file during a run lets no other run in.
+   - Which lock: an exclusive flock (LOCK_EX) on an open file of TRELK_LOCK_FILE. A host
+     that holds it itself across its calls (to keep its preparations and its reading of
+     the results out of other runs' way) names the descriptor it holds it on, as a
+     decimal number, in the environment variable TRELK_LOCK_FD_VARIABLE while it calls
+     ITRELK; the run then goes on under the host's lock and leaves it held. The engine
+     reads the host's hold without touching it (a shared lock does not count: the call is
+     then refused, and the shared lock stays as it was). Without the variable the host's
+     own lock refuses its call, as another run's would. A host may also hold the
+     exclusive flock of the run folder itself; one held by an open file of the calling
+     process is taken as the host's.
+   - One call at a time: a process records the folders in which one of its calls runs,
+     so that a second call on the same folder, from any thread, is refused with
+     TRELK_STATUS_FOLDER_BUSY while the first runs, whether or not the variable is set. */
+#define TRELK_LOCK_FILE "trelk.lock"
+#define TRELK_LOCK_FD_VARIABLE "TRELK_LOCK_FD"
+
 /* One complete run in the working directory, driven by Names.dat there.
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a
    wrong first or second argument (nothing runs), and otherwise the run status whose

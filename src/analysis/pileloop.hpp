@@ -27,7 +27,9 @@
 //     directly inside the loop cannot depend on the thread order; then the exception of
 //     the lowest failing pile, if any, is thrown again.
 // Returns the status of the lowest-numbered failing pile (0: none). The files, SOLVSTAT,
-// the counters and the status are the same for every thread count.
+// the counters and the status are the same for every thread count. A stop request seen
+// during the loop (ctx.run.stoprequest, which a pile's long iteration reads) drops the
+// loop's records unwritten and returns the stopped status.
 //
 // run_tasks(ctx, k, nt, task) runs task(0) .. task(k - 1) on min(k, nt) threads (with
 // one thread in turn, task 0 first), and throws again the exception of the lowest task
@@ -40,6 +42,7 @@
 #include <vector>
 
 #include "core/context.hpp"
+#include "core/status.hpp"
 #include "kernels/ompthreads.hpp"
 #include "pile/pileevents.hpp"
 
@@ -94,6 +97,14 @@ int run_pile_loop(RunContext& ctx, int n, Body body) {
   });
 
   ctx.state.pilestatus.solvstat = solvstat0;
+  // A stop seen while the piles ran ends their solutions where each stood: nothing of
+  // this evaluation is written (which piles had ended before the stop depends on the
+  // threads), and the loop's status is the stopped status, whatever the piles raised.
+  if (ctx.run.stoprequest.seen()) {
+    ctx.run.sink.drop_loop();
+    if (failed) std::rethrow_exception(failed);
+    return kStatusStopped;
+  }
   int status = 0;
   for (int p = 1; p <= n; ++p) {
     ctx.run.sink.flush_pile(ctx.run.units, p);

@@ -9,6 +9,7 @@
 #include "report/common/print.hpp"
 #include "model/channels.hpp"
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 
 namespace trelk::capstiff {
@@ -104,8 +105,10 @@ void EQSTIFFOUT2D(RunContext& ctx) { write_blocks(ctx, 2, 3, 1); }
 void EQSTIFFIN(RunContext& ctx, int& status) {
   const bool planar = ctx.run.anlctl.model == 2;
   const std::string path = named_path(ctx, model::frec::EQSTIFFFILE);
-  if (path.empty() || ctx.run.units.open(kCh, path, io::Access::Read) != 0) {
-    fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path);
+  // Read back from the file this run wrote, never through a link.
+  const int err = run::open_path(ctx, kCh, path, io::Access::ReadOwn);
+  if (err != 0) {
+    fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path + run::open_refusal(err));
     return;
   }
   auto& A = ctx.run.arrays;

@@ -20,7 +20,7 @@ int open_pushpoints(RunContext& ctx) {
 }
 
 int open_points_read(RunContext& ctx, int ch, int rec) {
-  return run::open_file(ctx, ch, rec, io::Access::Read);
+  return run::open_file(ctx, ch, rec, io::Access::ReadOwn);  // written by this run
 }
 
 bool read_point(RunContext& ctx, int ch, int& index, std::span<double> values) {

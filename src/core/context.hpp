@@ -20,6 +20,7 @@
 
 #include "core/folderlock.hpp"
 #include "core/seams.hpp"
+#include "core/stoprequest.hpp"
 #include "io/pilesink.hpp"
 #include "io/units.hpp"
 #include "model/echotables.hpp"
@@ -61,6 +62,9 @@ struct RunRecords {
   // A bound on the run's stop polls, after which the run ends as on a stop request (unset
   // in a real run; the analysis fuzz target sets it).
   model::Workbudget workbudget;
+  // The host's stop request as the long loops read it (core/stoprequest.hpp): armed with
+  // the stop file when the file set is opened, set by every poll that finds a request.
+  run::StopRequest stoprequest;
   // The lock of the run folder, held from the opening of the file set to the end of the
   // call (core/folderlock.hpp).
   run::FolderLock folderlock;

@@ -18,10 +18,17 @@ std::string file_path(const RunContext& ctx, int r) {
   return (fs::path(ctx.run.workdir) / p).string();
 }
 
-int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
-  const std::string path = file_path(ctx, r);
+int open_path(RunContext& ctx, int c, const std::string& path, io::Access access, io::Form form, bool big_buffer) {
   if (path.empty()) return ENOENT;
   return ctx.run.units.open(c, path, access, form, big_buffer);
+}
+
+int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
+  return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
+}
+
+std::string open_refusal(int err) {
+  return err == ELOOP ? " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)" : "";
 }
 
 bool same_file(const std::string& a, const std::string& b) {

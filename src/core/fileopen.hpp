@@ -18,10 +18,22 @@ namespace trelk::run {
 // relative names taken relative to the run's working folder. Empty when the name is.
 std::string file_path(const RunContext& ctx, int r);
 
-// Open channel c on the file named by record r. Returns 0 or a positive error code
-// (also for an empty name).
+// The one opening of a file of the run: channel c on the file at path (io::Units::open).
+// Every file the run writes or reads back is opened without following a symbolic link
+// (io::Access); only the files it just reads may be links. Returns 0 or a positive error
+// code (ENOENT for an empty path; ELOOP for a link under the name of a file to write,
+// to create or to read back).
+int open_path(RunContext& ctx, int c, const std::string& path, io::Access access,
+              io::Form form = io::Form::Formatted, bool big_buffer = false);
+
+// Open channel c on the file named by record r (open_path on file_path). Returns 0 or a
+// positive error code (also for an empty name).
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
               bool big_buffer = false);
+
+// What a failed opening's error code adds to the message that names the file: for a
+// link under the name, that the run does not write through it; otherwise nothing.
+std::string open_refusal(int err);
 
 // True when the two paths name the same file (the same resolved path, or the same file
 // on disk). Stages that make file names of their own check them against the file set

@@ -1,37 +1,54 @@
 // The lock of a run folder: one run at a time in a folder.
 //
 // Two runs in one folder would write the same files and share the stop file, so a run
-// holds an exclusive lock on the file trelk.lock of its folder (the folder of Names.dat)
-// from the opening of its file set to the end of the call, and a run that finds the lock
-// held touches nothing and ends at once.
+// keeps every other run out of its folder (the folder of Names.dat) from the opening of
+// its file set to the end of the call, and a run that finds the folder busy touches
+// nothing and ends at once. Three holds make the lock, taken in this order:
 //
-// The lock belongs to the open file, not to the process (flock): a second call of the
-// same process on the same folder, from another thread, is refused as a call of another
-// process is, and closing some other descriptor of the file drops nothing. flock needs no
-// write access, so every user who may read the file can take it: the file is created
-// with the permissions the run's other files get (0666 less the umask, the group of a
-// setgid folder), opened for writing where the user may and for reading otherwise.
-// The system drops the lock with the last descriptor of its open file, so a run that was
-// killed never blocks the next. The file stays in the folder after the run, empty.
+//  1. This process's record of the folders in which one of its calls runs (by device and
+//     inode; the one process-wide record of the engine, guarded by a mutex): a second
+//     call of the same process on a busy folder, from another thread, is refused whatever
+//     the locks below say.
+//  2. An exclusive flock on the run folder itself, held by the call: removing or replacing
+//     the lock file cannot open the folder to another run while this one goes. A folder
+//     that cannot be opened for reading or locked leaves the run to the lock file alone;
+//     one locked by an open file of this very process is its host's (read from
+//     /proc/self/fdinfo), and the lock file then decides.
+//  3. An exclusive flock on the file trelk.lock of the folder. After taking it the run
+//     checks that the name still leads to the file it locked (the same device and inode)
+//     and starts over when it does not.
 //
-// A host that holds the lock itself while it calls the engine (to keep its preparations
-// and its reading of the results out of other runs' way, as trelk does) names the
-// descriptor it holds it on in the environment variable TRELK_LOCK_FD; the run then goes
-// on under the host's lock and leaves it held. A process that holds a POSIX record lock
-// (fcntl) on the file, the lock hosts took before, keeps the folder from other processes'
-// runs too.
+// The locks belong to the open files, not to the process (flock), and the system drops
+// them with the last descriptor of their open file, so a run that was killed never blocks
+// the next. flock needs no write access, so every user who may read the lock file can
+// take it: the file is created with the permissions the run's other files get (0666 less
+// the umask, the group of a setgid folder), opened for writing where the user may and for
+// reading otherwise, never through a symbolic link. The file stays in the folder after
+// the run, empty.
+//
+// A host that holds the lock file's exclusive flock itself while it calls the engine (to
+// keep its preparations and its reading of the results out of other runs' way, as trelk
+// does) names the descriptor it holds it on in the environment variable TRELK_LOCK_FD;
+// the run then goes on under the host's lock and leaves it held. The host's hold is read
+// from the system's account of that descriptor (/proc/self/fdinfo), never by locking it,
+// so a host's lock stays exactly as it was (a shared lock is not a hold: the run is then
+// refused). The hand-over does not let a second call of the host's process in (1 above).
+// A process that holds a POSIX record lock (fcntl) on the file, the lock hosts took
+// before, keeps the folder from other processes' runs too.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
 
+#include "trelk.h"
+
 namespace trelk::run {
 
-// The name of the lock file in the run folder.
-inline constexpr const char* kFolderLockName = "trelk.lock";
+// The name of the lock file in the run folder (declared for hosts in trelk.h).
+inline constexpr const char* kFolderLockName = TRELK_LOCK_FILE;
 // The environment variable in which a host names the descriptor it holds the lock on.
-inline constexpr const char* kHostLockVariable = "TRELK_LOCK_FD";
+inline constexpr const char* kHostLockVariable = TRELK_LOCK_FD_VARIABLE;
 
 class FolderLock {
  public:
@@ -53,15 +70,22 @@ class FolderLock {
   // Takes the lock of the folder dir ("" or "." for the working directory) without
   // waiting. Memory that runs out while the file is opened throws std::bad_alloc.
   Outcome take(const std::string& dir);
-  // Drops the lock this call holds (closes its descriptor); nothing when it holds none
-  // (a host's lock stays held).
+  // Drops what this call holds: its locks (closes their descriptors) and its entry in the
+  // process's record of busy folders; a host's lock stays held.
   void release();
   bool held() const { return fd_ >= 0; }
   // The system's error code of the last Refused or Unlocked outcome (0 otherwise).
   int error() const { return error_; }
 
  private:
-  int fd_ = -1;
+  // The folder's flock and the lock file's (steps 2 and 3 of the header's account).
+  Outcome take_locks(const std::string& folder, const std::string& path);
+
+  int fd_ = -1;      // the lock file, locked by this call
+  int dirfd_ = -1;   // the run folder, locked by this call
+  bool entered_ = false;  // the folder is in the process's record of busy folders
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
   int error_ = 0;
 };
 

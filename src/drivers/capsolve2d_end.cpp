@@ -101,7 +101,7 @@ void failing_pile_warnings(RunContext& ctx, PointLines& point_lines) {
 bool copy_pile_warnings(RunContext& ctx, int& status, PointLines& point_lines) {
   static const io::Format kLine("(A256)");
   if (ctx.state.pilestatus.solvstat != kSolvPilesMayFail) return true;
-  if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
+  if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
     file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED", frec::WARNSCRATCH, status);
     return false;
   }

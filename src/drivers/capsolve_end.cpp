@@ -106,7 +106,7 @@ bool piles_may_fail(RunContext& ctx, int& status, PointLines& point_lines) {
 
   // Three lines per counted warning, the counters in the same order; each line read as
   // 256 characters (cut or filled with blanks) and written so.
-  if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Read) != 0) {
+  if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
     file_error(ctx, "WARNING SCRATCH FILE", "OPENED", frec::WARNSCRATCH, status);
     return false;
   }

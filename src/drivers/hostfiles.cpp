@@ -20,13 +20,19 @@ void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items,
 }
 
 int stop_poll(RunContext& ctx) {
-  if (ctx.run.workbudget.spent()) return 1;
+  // A stop that a long loop saw is a stop here too.
+  if (ctx.run.stoprequest.seen()) return 1;
+  if (ctx.run.workbudget.spent()) {
+    ctx.run.stoprequest.set();
+    return 1;
+  }
   int value = 0;
   if (run::open_file(ctx, model::fch::STOPFILE, model::frec::STOPFILE, io::Access::Read) != 0) return 0;
   io::ListReader in(ctx.run.units, model::fch::STOPFILE);
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
   ctx.run.units.close(model::fch::STOPFILE);
+  if (value == 1) ctx.run.stoprequest.set();
   return value;
 }
 

@@ -31,7 +31,9 @@ void write_progress(RunContext& ctx, const io::Format& f, const A&... a) {
 
 // Opens STOPFILE by its name, reads one integer free-format and closes it. The value
 // read; 0 when the file cannot be opened or holds no integer. Only 1 asks for a stop.
-// A run whose work budget (ctx.run.workbudget) is spent gets 1 without a read.
+// A run whose work budget (ctx.run.workbudget) is spent, or one whose long loops saw a
+// stop request (ctx.run.stoprequest), gets 1 without a read; a request found is kept
+// there for the long loops.
 int stop_poll(RunContext& ctx);
 
 }  // namespace trelk::analysis

@@ -96,7 +96,7 @@ PileWarnings pile_warnings(RunContext& ctx) {
   }
   if (any == 0) return w;
   auto& u = ctx.run.units;
-  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Read) != 0) {
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
     w.held = false;
     return w;
   }

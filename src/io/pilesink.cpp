@@ -134,6 +134,12 @@ int PileSink::end_loop(Units& u) {
   return first;
 }
 
+void PileSink::drop_loop() {
+  for (int p = 1; p <= npiles_; ++p) piles_[static_cast<std::size_t>(p - 1)].records.clear();
+  in_loop_ = false;
+  std::fill(thread_pile_.begin(), thread_pile_.end(), 0);
+}
+
 void combine_solver_status(int& word, int value) {
   std::atomic_ref<int> w(word);
   int cur = w.load();

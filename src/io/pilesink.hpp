@@ -59,6 +59,9 @@ class PileSink {
   // Flush every pile's records in pile order, then leave loop mode. Returns the status of
   // the lowest-numbered pile whose status is not 0 (0 when none failed).
   int end_loop(Units& u);
+  // Ends the loop writing nothing: every pile's records are dropped (a loop cut short by
+  // a stop request, whose records depend on how far each thread got).
+  void drop_loop();
   bool in_loop() const { return in_loop_; }
 
   // A pile's own status: the first value other than 0 stands.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,36 +82,97 @@ Units::Units() : ledger_(std::make_unique<WriteLedger>()) {
 
 Units::~Units() { close_all(); }
 
-static bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
+namespace {
+
+bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
+
+// Opens path at the system level for a unit of the given access. A file the run writes
+// (Write, and ReadOrCreate when it makes the file) and a file it reads back after writing
+// it (ReadOwn) are never reached through a symbolic link: O_NOFOLLOW refuses a link under
+// the name itself (ELOOP), dangling or not, so nothing is written into, created at or read
+// from the place a link points to. A file to write is opened without waiting (a FIFO
+// without a reader) and emptied only once it is known to be no folder. Files the run only
+// reads (the input data file, the stop file, the host's moment-curvature file) may be
+// links. -1 with errno set when the file cannot be opened.
+int open_descriptor(const std::string& path, Access access, const char*& mode) {
+  constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  int fd = -1;
+  switch (access) {
+    case Access::Read:
+      mode = "rb";
+      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    case Access::ReadOwn:
+      mode = "rb";
+      return ::open(path.c_str(), O_RDONLY | kNoLink | O_NONBLOCK);
+    case Access::ReadOrCreate:
+      // The host's file when there is one (a link to it too, which is only read); made
+      // afresh (O_EXCL, which never follows a link) when the name leads nowhere.
+      mode = "rb";
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0 || errno != ENOENT) return fd;
+      mode = "w+b";
+      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoLink, 0666);
+      if (fd < 0 && errno == EEXIST) {
+        struct stat ln {};
+        if (::lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) errno = ELOOP;  // a dangling link
+      }
+      return fd;
+    case Access::Write:
+      break;
+  }
+  mode = "w+b";
+  fd = ::open(path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st.st_mode)) {
+    err = EISDIR;
+  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    err = errno;
+  }
+  const int fl = err == 0 ? ::fcntl(fd, F_GETFL) : -1;
+  if (err == 0 && (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) err = errno;
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 int Units::open(int ch, const std::string& path, Access access, Form form, bool big_buffer) {
   if (!valid(ch)) return EINVAL;
   close(ch);
   Unit& u = *units_[ch];
   std::lock_guard<std::mutex> g(u.mtx);
-  const char* mode = "w+b";  // written, and read back after a rewind
-  if (access == Access::Read) {
-    mode = "rb";
-  } else if (access == Access::ReadOrCreate) {
-    struct stat st;
-    mode = (::stat(path.c_str(), &st) == 0) ? "r+b" : "w+b";
-  }
   std::string kept = path;  // copied before the file is opened: nothing to undo if it throws
   errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (!f && access == Access::ReadOrCreate && errno == EACCES) {
-    errno = 0;
-    f = std::fopen(path.c_str(), "rb");  // a file we may only read is still readable
-  }
-  // The C library could not get the memory of the open file: memory ran out, as in any
+  const char* mode = "rb";
+  const int fd = open_descriptor(path, access, mode);
+  // The system could not get the memory of the open file: memory ran out, as in any
   // other allocation of the run, and not a fault of the file.
-  if (!f && errno == ENOMEM) throw std::bad_alloc();
-  if (!f) return errno ? errno : EIO;
+  if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return errno ? errno : EIO;
+  }
   struct stat fst;
-  if (::fstat(fileno(f), &fst) == 0 && S_ISDIR(fst.st_mode)) {
-    std::fclose(f);
+  if (::fstat(fd, &fst) == 0 && S_ISDIR(fst.st_mode)) {
+    ::close(fd);
     return EISDIR;
   }
+  errno = 0;
+  std::FILE* f = ::fdopen(fd, mode);
+  if (!f) {
+    const int err = errno;
+    ::close(fd);
+    if (err == ENOMEM) throw std::bad_alloc();
+    return err ? err : EIO;
+  }
+  if (access == Access::ReadOwn) access = Access::Read;
   u.f = f;
   u.path = std::move(kept);
   u.access = access;
@@ -278,7 +340,7 @@ int Units::reopen_read(int ch) {
   Form form = units_[ch]->form;
   bool big = units_[ch]->big;
   close(ch);
-  return open(ch, p, Access::Read, form, big);
+  return open(ch, p, Access::ReadOwn, form, big);
 }
 
 void Units::append(int ch, std::string_view text) {

@@ -1,8 +1,12 @@
 // Units: the files of one run, each addressed by a fixed channel number.
 //
 // A run context owns one Units table. A unit is opened by file name for writing
-// (created, starts empty), reading (must exist) or read-or-create (created empty when
-// missing, never truncated), formatted or unformatted. A write to a channel that is not
+// (created, starts empty), reading (must exist), reading back a file the run wrote, or
+// read-or-create (the existing file read, or created empty when missing), formatted or
+// unformatted. Nothing is written, created or read back through a symbolic link: a link
+// under the name of a file to write, to create or to read back is refused (ELOOP), so
+// that a link planted in the folder, before or during a run, leads the run nowhere. Only
+// the files the run just reads (Read, and an existing read-or-create file) may be links. A write to a channel that is not
 // open writes nothing. Every formatted unit has at most one unfinished line: the
 // column-print helpers append to it and an ordinary formatted write continues it.
 //
@@ -24,7 +28,12 @@
 
 namespace trelk::io {
 
-enum class Access { Write, Read, ReadOrCreate };
+// Write: created or emptied, never through a link.
+// Read: an existing file, a link to one included. ReadOwn: read back a file the run
+// wrote, never through a link. ReadOrCreate: the existing file read (a link to one
+// included), or, when the name leads nowhere, a new empty file made afresh (never
+// through a link: a dangling link under the name is refused).
+enum class Access { Write, Read, ReadOrCreate, ReadOwn };
 enum class Form { Formatted, Unformatted };
 
 class Unit;  // defined in units.cpp
@@ -84,7 +93,7 @@ class Units {
   bool is_formatted(int ch) const;
   const std::string& path(int ch) const;  // empty when not open
 
-  // Reopen a channel that this run wrote, to read it back from its start.
+  // Reopen a channel that this run wrote, to read it back from its start (ReadOwn).
   int reopen_read(int ch);
 
   // Formatted output primitives.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "kernels/matkernels.hpp"
@@ -377,6 +378,11 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     if (it > pc.pitermax) {
       no_closure(pile, pc.pitermax, pc.anlkind == 0 && pc.levelpts == 0, ev);
       break;
+    }
+    // A stop request ends the iteration where it stands (looked at every few passes).
+    if (ctx.run.stoprequest.poll(it)) {
+      ev.raise_status(kStatusStopped);
+      return;
     }
     // 15. New soil moduli at the resultant deflection. A deflection that is not a finite
     // number (a first solution without any soil support) reaches the curves as 0. In

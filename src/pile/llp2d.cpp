@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/context.hpp"
+#include "core/status.hpp"
 #include "io/single_precision.hpp"
 #include "kernels/matkernels.hpp"
 #include "pile/axialresp.hpp"
@@ -186,6 +187,11 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     if (it > pc.pitermax) {
       detail::no_closure(pile, pc.pitermax, pc.anlkind <= 0 && pc.levelpts <= 0, ev);
       break;
+    }
+    // A stop request ends the iteration where it stands (looked at every few passes).
+    if (ctx.run.stoprequest.poll(it)) {
+      ev.raise_status(kStatusStopped);
+      return;
     }
     // 16. New soil moduli, load term, rigidities.
     if (soil_moduli(ctx, pile, type, n, userpy, w.y1, w, status) != 0) {

@@ -125,7 +125,7 @@ void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   // Only a scratch file that this run opened (and so emptied) is copied: a run that
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
-  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Read) != 0) {
+  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::ReadOwn) != 0) {
     scratch_lost(ctx, "OPENED", status);
     return;
   }

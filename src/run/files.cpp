@@ -24,7 +24,7 @@ std::string names_dat_path(const RunContext& ctx) {
 bool read_names(RunContext& ctx) {
   ctx.run.filenames = Filenames{};
   io::Units& u = ctx.run.units;
-  if (u.open(fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
+  if (open_path(ctx, fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
   Filenames fn;
   bool ok = true;
   std::string line;
@@ -87,17 +87,21 @@ constexpr Opening kSecondOpenings[] = {
     {fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::Write, false},
 };
 
+// A file of the set that cannot be opened is named in the runtime file when that file is
+// open already (a link under its name said as such); the host sees the file-error status.
+void name_unopened(RunContext& ctx, int record, int err) {
+  io::Units& u = ctx.run.units;
+  if (!u.is_open(fch::RUNTIMEFILE)) return;
+  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(err));
+  u.flush(fch::RUNTIMEFILE);
+}
+
 template <std::size_t N>
 bool open_all(RunContext& ctx, const Opening (&list)[N]) {
   for (const Opening& o : list) {
-    if (open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big) != 0) {
-      // Once the runtime file is open it names the file that failed, above the end
-      // message: nothing else tells the host which of the files it was.
-      if (ctx.run.units.is_open(fch::RUNTIMEFILE)) {
-        ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
-        ctx.run.units.write_line(fch::RUNTIMEFILE, "     A FILE OF THE RUN CANNOT BE OPENED: " + file_path(ctx, o.record));
-        ctx.run.units.flush(fch::RUNTIMEFILE);
-      }
+    if (const int err = open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big); err != 0) {
+      name_unopened(ctx, o.record, err);
       return false;
     }
   }
@@ -114,6 +118,7 @@ void OPENFILES(RunContext& ctx, int& status) {
     status = kStatusFileError;
     return;
   }
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE));
   // Refuse an output named like the input data file before any file is opened.
   if (output_hides_input(ctx)) {
     status = kStatusFileError;
@@ -165,6 +170,7 @@ int STOPPOLL(RunContext& ctx) {
   io::ReadError err;
   if (!in.read({&value}, err)) value = 0;
   ctx.run.units.close(fch::STOPFILE);
+  if (value == 1) ctx.run.stoprequest.set();
   return value;
 }
 

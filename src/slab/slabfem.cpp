@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "io/format.hpp"
 #include "slab/elemloads.hpp"
@@ -72,8 +73,9 @@ struct ChannelGuard {
 // Reads the five lines of gslab.dat; each is a field of 128 characters less its trailing
 // blanks. False with the reason in `why`.
 bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::string& why) {
-  if (ctx.run.units.open(sch::GSLAB, path, io::Access::Read) != 0) {
-    why = "SLAB SOLUTION: CANNOT OPEN " + path;
+  // Written by the stage of this run just before: read back, never through a link.
+  if (const int err = run::open_path(ctx, sch::GSLAB, path, io::Access::ReadOwn); err != 0) {
+    why = "SLAB SOLUTION: CANNOT OPEN " + path + run::open_refusal(err);
     return false;
   }
   names.clear();
@@ -298,7 +300,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   std::vector<std::string> names;
   {
     std::string why;
-    if (!read_gslab(ctx, stage_path(setup.dir, "gslab.dat"), names, why)) return fail(why);
+    if (!read_gslab(ctx, stage_path(setup.dir, "gslab.dat"), names, why)) {
+      res.status = kStatusFileError;
+      return fail(why);
+    }
   }
   // A name that may not be used is refused before anything is opened: it could name a
   // file of the run or another file of the solution, which the solution would replace.
@@ -323,11 +328,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::FORT4, stage_path(setup.dir, "fort4"), io::Form::Unformatted},
                         {sch::FORT2, stage_path(setup.dir, "fort2"), io::Form::Unformatted},
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
+  // The model is only read (it may be a link); every file the solution writes is made or
+  // emptied without following a link, and one it cannot open is a file error of the run.
   for (const Open& f : files) {
     const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
-    if (ctx.run.units.open(f.ch, f.path, acc, f.form) != 0) {
+    if (const int err = run::open_path(ctx, f.ch, f.path, acc, f.form); err != 0) {
       res.no_input = f.ch == sch::INPUT;
-      return fail("SLAB SOLUTION: CANNOT OPEN " + f.path);
+      if (!res.no_input) res.status = kStatusFileError;
+      return fail("SLAB SOLUTION: CANNOT OPEN " + f.path + run::open_refusal(err));
     }
     if (f.ch == sch::SLABLIST) res.listing = true;
   }
@@ -422,6 +430,11 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     double Dmin = 0.0, Dlast = 0.0;  // smallest and last translation correction of the attempt
     int growing = 0;                 // iterations in a row whose correction grew
     for (;;) {
+      // A stop request ends the solution where it stands, before the next iteration.
+      if (ctx.run.stoprequest.check()) {
+        res.status = kStatusStopped;
+        return false;
+      }
       // A trace grown beyond its bound starts again from this iteration.
       if (setup.trace_bound > 0 && ctx.run.units.mark(sch::SLABITER) > setup.trace_bound &&
           ctx.run.units.cut(sch::SLABITER, 0)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/pileresp.hpp"
@@ -251,9 +252,9 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
   };
   for (const Target t : {Target{stch::NUMMODEL, kNumModel}, Target{stch::KEYMODEL, kKeyModel}}) {
     const std::string path = stage_path(ctx.run.workdir, names[static_cast<std::size_t>(t.name)]);
-    if (ctx.run.units.open(t.ch, path, io::Access::Write) != 0) {
+    if (const int err = run::open_path(ctx, t.ch, path, io::Access::Write); err != 0) {
       ctx.run.units.close(stch::NUMMODEL);
-      why = "CAP SLAB: THE MODEL FILE " + path + " CANNOT BE OPENED";
+      why = "CAP SLAB: THE MODEL FILE " + path + " CANNOT BE OPENED" + run::open_refusal(err);
       return false;
     }
   }

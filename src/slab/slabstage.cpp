@@ -132,6 +132,12 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
     return;
   }
 
+  // A stop request ended the solution (or a pile's iteration inside it): the run ends in
+  // order with the stopped status, as at any other poll.
+  if (res.status == kStatusStopped) {
+    status = kStatusStopped;
+    return;
+  }
   if (res.status == kStatusFileError) {
     file_failure(ctx, res.message, status);
     return;

@@ -8,6 +8,9 @@
 #include "failing_malloc.hpp"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+
+#include <cstdarg>
 
 #include <atomic>
 #include <cerrno>
@@ -33,8 +36,35 @@ FopenFn g_fopen = nullptr;
 allocfail::Opening g_openings[allocfail::kMaxOpenings];
 std::atomic<int> g_nopen{0};
 
-// The C library's fopen, looked up once before main (the lookup may allocate).
-__attribute__((constructor)) void find_fopen() { g_fopen = reinterpret_cast<FopenFn>(::dlsym(RTLD_NEXT, "fopen")); }
+// The engine opens the files it writes or reads back at the system level (open) and then
+// makes the stream (fdopen), whose allocation is the opening's first: the path of the
+// latest open of each descriptor is kept (without allocating) for the record of fdopen.
+using OpenFn = int (*)(const char*, int, ...);
+using FdopenFn = std::FILE* (*)(int, const char*);
+OpenFn g_open = nullptr;
+FdopenFn g_fdopen = nullptr;
+constexpr int kPathSlots = 1024;
+char g_fd_path[kPathSlots][allocfail::kPathChars];
+
+// The C library's fopen, open and fdopen, looked up once before main (the lookup may
+// allocate).
+__attribute__((constructor)) void find_fopen() {
+  g_fopen = reinterpret_cast<FopenFn>(::dlsym(RTLD_NEXT, "fopen"));
+  g_open = reinterpret_cast<OpenFn>(::dlsym(RTLD_NEXT, "open"));
+  g_fdopen = reinterpret_cast<FdopenFn>(::dlsym(RTLD_NEXT, "fdopen"));
+}
+
+void record(const char* path, const char* mode) {
+  if (!g_armed.load(std::memory_order_relaxed)) return;
+  const int i = g_nopen.fetch_add(1);
+  if (i >= allocfail::kMaxOpenings) return;
+  allocfail::Opening& o = g_openings[i];
+  o.before = g_count.load();
+  std::strncpy(o.mode, mode, sizeof o.mode - 1);
+  o.mode[sizeof o.mode - 1] = '\0';
+  std::strncpy(o.path, path, sizeof o.path - 1);
+  o.path[sizeof o.path - 1] = '\0';
+}
 
 // Counts an allocation while armed; true for the one that fails.
 bool fails() {
@@ -80,18 +110,29 @@ void* memalign(std::size_t align, std::size_t n) { return fails() ? nullptr : __
 void* aligned_alloc(std::size_t align, std::size_t n) { return fails() ? nullptr : __libc_memalign(align, n); }
 
 std::FILE* fopen(const char* path, const char* mode) {
-  if (g_armed.load(std::memory_order_relaxed)) {
-    const int i = g_nopen.fetch_add(1);
-    if (i < allocfail::kMaxOpenings) {
-      allocfail::Opening& o = g_openings[i];
-      o.before = g_count.load();
-      std::strncpy(o.mode, mode, sizeof o.mode - 1);
-      o.mode[sizeof o.mode - 1] = '\0';
-      std::strncpy(o.path, path, sizeof o.path - 1);
-      o.path[sizeof o.path - 1] = '\0';
-    }
-  }
+  record(path, mode);
   return g_fopen(path, mode);
+}
+
+int open(const char* path, int flags, ...) {
+  mode_t m = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list ap;
+    va_start(ap, flags);
+    m = static_cast<mode_t>(va_arg(ap, int));
+    va_end(ap);
+  }
+  const int fd = g_open(path, flags, m);
+  if (fd >= 0 && fd < kPathSlots) {
+    std::strncpy(g_fd_path[fd], path, allocfail::kPathChars - 1);
+    g_fd_path[fd][allocfail::kPathChars - 1] = '\0';
+  }
+  return fd;
+}
+
+std::FILE* fdopen(int fd, const char* mode) {
+  record(fd >= 0 && fd < kPathSlots ? g_fd_path[fd] : "", mode);
+  return g_fdopen(fd, mode);
 }
 
 int posix_memalign(void** out, std::size_t align, std::size_t n) {

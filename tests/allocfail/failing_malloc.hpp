@@ -9,7 +9,8 @@ void arm(long fail_at);
 // Stops counting; the allocations counted since arm.
 long disarm();
 
-// The file openings (fopen) of the process while armed, in order: the count of
+// The file openings (fopen, and the streams made by fdopen on a descriptor that open
+// opened) of the process while armed, in order: the count of
 // allocations made before each (so that failing allocation `before + 1` fails that
 // opening's own allocation, as glibc makes it first), the mode and the path (cut to
 // kPathChars characters). Kept in a fixed table, without allocating; openings beyond

@@ -211,6 +211,38 @@ TEST_F(Group, EveryResultAndFileIsTheSameOnAnyThreadCount) {
   }
 }
 
+// A stop request seen inside the piles' lateral iterations (the stop file holds 1) ends
+// the group evaluation with the stopped status on every thread count, and nothing of the
+// evaluation is written: not the warnings nor the failure of the piles that ended before
+// the stop (which they are depends on the threads), no counters, no solver status.
+// Without the request the same evaluation fails with pile 3's status and warns. The
+// soil is soft clay, so that every lateral iteration runs on (a tolerance of 1e-300).
+TEST_F(Group, AStopInThePileIterationsEndsTheLoopAlikeOnAnyThreadCount) {
+  group(48, true);
+  soil({Layer{0.0, 2000.0, trelk::model::soilcode::kSoftClay, 3.0, 0.035, 0.01},
+        Layer{2000.0, 5000.0, trelk::model::soilcode::kSand, 0.0, 0.07}});
+  two_failures();
+  ctx.state.pilecall.inforce = 1;
+  ctx.state.pilecase.pitermax = 2000;
+  ctx.state.pilecase.piletol = 1e-300;
+  const std::array<double, 6> u{0.01, 0.3, -0.2, 0.5, 0.0005, -0.0004};
+  const Outcome going = fvec(4, u);
+  EXPECT_EQ(going.status, trelk::kStatusPileBelowLayers);
+  EXPECT_FALSE(going.warn.empty() && going.runtime.empty());
+  const std::string stop = dir_ + "/run.stop";
+  trelk::testutil::write_file(stop, "1\n");
+  ctx.run.stoprequest.arm(stop);
+  for (int threads : {1, 2, 4}) {
+    const Outcome o = fvec(threads, u);
+    EXPECT_EQ(o.status, trelk::kStatusStopped) << threads;
+    EXPECT_EQ(o.solvstat, 0) << threads;
+    EXPECT_EQ(o.fail, (std::array<int, 3>{})) << threads;
+    EXPECT_EQ(o.warn, "") << threads;
+    EXPECT_EQ(o.runtime, "") << threads;
+    EXPECT_TRUE(ctx.run.stoprequest.seen());
+  }
+}
+
 // A lateral solution that does not close (solver status 1) and user p-y curves that end
 // above a pile (5) rank alike: the lower-numbered pile's value stands, on every thread
 // count, although the shortfall of the curves is raised while the loop runs.

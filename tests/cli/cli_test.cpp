@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The file that failed is named, not the next one of the opening order.
         ErrorCase{"MomentCurvatureFileLeadsToAFolder", "\n", "\n", false, 102,
                   "     **** FILE ERROR ****\n"
-                  "     A FILE OF THE RUN CANNOT BE OPENED: bad.mcv\n\n",
+                  "     THE FILE CANNOT BE OPENED: bad.mcv\n\n",
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -80,6 +85,51 @@ TEST(Units, ReadMustExistReadOrCreateNeverTruncates) {
   }
   EXPECT_EQ(got, (std::vector<std::string>{"one", "two", "three"}));
   EXPECT_EQ(nums, (std::vector<long>{1, 2, 3}));
+}
+
+// Nothing is written, created or read back through a symbolic link under the name of a
+// file: the link is refused (ELOOP), the file it points to keeps its content and a
+// dangling link makes nothing where it points. A file the run only reads may be a link.
+TEST(Units, NoFileIsWrittenCreatedOrReadBackThroughALink) {
+  TempDir t;
+  const std::string victim = t.path("victim.txt");
+  const std::string nowhere = t.path("nowhere.txt");
+  const std::string name = t.path("out.txt");
+  struct Case {
+    const char* what;
+    Access access;
+    bool dangling;
+    int want;  // 0: opened
+  };
+  const Case cases[] = {
+      {"write through a link to a file", Access::Write, false, ELOOP},
+      {"write through a dangling link", Access::Write, true, ELOOP},
+      {"read back through a link", Access::ReadOwn, false, ELOOP},
+      {"create through a dangling link", Access::ReadOrCreate, true, ELOOP},
+      {"read through a link", Access::Read, false, 0},
+      {"read-or-create an existing file through a link", Access::ReadOrCreate, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(victim, "PRIVATE\n");
+    std::filesystem::remove(nowhere);
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(c.dangling ? nowhere : victim, name);
+    Units u;
+    const int got = u.open(16, name, c.access);
+    EXPECT_EQ(got, c.want) << std::strerror(got);
+    EXPECT_EQ(u.is_open(16), c.want == 0);
+    if (u.is_open(16)) {
+      std::string line;
+      EXPECT_TRUE(u.read_line(16, line));
+      EXPECT_EQ(line, "PRIVATE");
+    }
+    u.write_line(16, "ROWS OF THE RUN");
+    u.close(16);
+    EXPECT_EQ(slurp(victim), "PRIVATE\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+    EXPECT_TRUE(std::filesystem::is_symlink(name));  // the link itself stays as it was
+  }
 }
 
 TEST(Units, ReopenReadsBackWhatTheRunWroteIncludingAnOpenLine) {

@@ -166,6 +166,95 @@ TEST_F(Driver, StopRequestWhileTheRunGoes) {
   EXPECT_NE(file("out.sum").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
 }
 
+// A stop request that comes while a pile's lateral iteration runs on (an iteration limit
+// of 2e9 and a tolerance of 1e-300, which no iteration meets) ends the run in order with
+// the stopped status: the stop message in the runtime file, the stop notice in the
+// results and the summary. Both models' iterations, each in a bundled input whose piles
+// first fail to close in the cap iteration named. The run goes on in a child process.
+// Each poll of its driver and cap analysis opens the stop file, here a FIFO, and waits
+// for a writer; each is answered with 0 on a FIFO of its own, until the poll of that cap
+// iteration (the progress file then holds its ITERATION record), before whose answer a
+// plain stop file holding 1 takes the FIFO's place. No poll of the driver or the cap
+// analysis comes again before the piles' iterations end, so only a look from inside a
+// pile's iteration can find the request.
+TEST_F(Driver, AStopEndsALongPileIterationInOrder) {
+  struct Case {
+    const char* input;
+    const char* settings_b;  // the second settings record of the load case, as given
+    const char* iteration;   // the progress record's words of the cap iteration
+  };
+  const Case cases[] = {{"battered_group.inp", "0.0001 0.00001 0.25 0.01", "STEP:    1 TCUR:    0.2500 ITERATION:    3"},
+                        {"rows3_si.inp", "0.00001 0.0000001 0.25 0.01", "STEP:    1 TCUR:    0.2500 ITERATION:    2"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.input);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / k.input);
+    std::string b = k.settings_b;
+    b.replace(b.find(' ') + 1, b.find(' ', b.find(' ') + 1) - b.find(' ') - 1, "1e-300");
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"\n0 0 0 1 0 100 100\n", "\n0 0 0 1 0 100 2000000000\n"},
+          {"\n" + std::string(k.settings_b) + "\n", "\n" + b + "\n"}}) {
+      const std::size_t at = input.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      input.replace(at, from.size(), to);
+    }
+    put("in.dat", input);
+    const fs::path stop = path("out.stop");
+    ASSERT_EQ(::mkfifo(stop.c_str(), 0600), 0);
+    const fs::path dir = dir_;
+    const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto ctx = context_in(dir);
+      int status = -1;
+      run::RUNANALYSIS(*ctx, status);
+      ::_exit(status & 0xff);
+    }
+    bool in_iteration = false;
+    bool done = false;
+    int ws = 0;
+    // Only a guard against a run that never looks (it would run for hours): not a measure.
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < guard) {
+      if (::waitpid(child, &ws, WNOHANG) == child) {
+        done = true;
+        break;
+      }
+      const int fd = in_iteration ? -1 : ::open(stop.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      in_iteration = file("out.prg").find(k.iteration) != std::string::npos;
+      const fs::path next = path("out.stop.next");
+      if (in_iteration) {
+        write_file(next, "1\n");
+      } else {
+        EXPECT_EQ(::mkfifo(next.c_str(), 0600), 0);
+      }
+      fs::rename(next, stop);
+      EXPECT_EQ(::write(fd, "0\n", 2), 2);
+      ::close(fd);
+    }
+    if (!done) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &ws, 0);
+    }
+    ASSERT_TRUE(done) << "the run did not end on the stop request";
+    ASSERT_TRUE(in_iteration) << "the run never reached the cap iteration";
+    ASSERT_TRUE(WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusStopped);
+    // The progress file still holds that iteration's record: the run stopped in it.
+    EXPECT_NE(file("out.prg").find(k.iteration), std::string::npos) << file("out.prg") << file("out.log");
+    const std::string log = file("out.log");
+    EXPECT_NE(log.find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("NO CLOSURE"), std::string::npos) << log;
+    EXPECT_NE(file("out.res").find("      *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+    EXPECT_NE(file("out.sum").find("      *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+  }
+}
+
 // An allocation failure anywhere in the collection: a positive code, no file activity,
 // nothing left allocated; the next run starts from nothing and goes through.
 TEST_F(Driver, AllocationFailureTouchesNoFileAndTheNextRunGoes) {
@@ -205,9 +294,8 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   int status = 0;
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);
-  EXPECT_EQ(file("out.log"), "     **** FILE ERROR ****\n     A FILE OF THE RUN CANNOT BE OPENED: " +
-                                 path("adir").string() + "\n" +
-                                 runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
+  EXPECT_EQ(file("out.log"), "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() +
+                                 "\n" + runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c));
   EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
@@ -378,6 +466,129 @@ TEST_F(Driver, ARunUnderTheHostsLockLeavesItHeld) {
   ::close(host);
 }
 
+// A host that holds the folder's lock and names it in TRELK_LOCK_FD hands it to its own
+// call only: while that call runs (held at its first stop poll), a call from another
+// thread of the host on the same folder is refused with the folder-busy status and
+// touches nothing; the first then completes and the host still holds its lock.
+TEST_F(Driver, TheHostsNamedLockLetsNoSecondThreadIn) {
+  put_names();
+  put("in.dat", kExample);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  PollHold poll(path("out.stop"));
+  auto first = context_in(dir_);
+  int status = -1;
+  std::thread engine([&] { run::RUNANALYSIS(*first, status); });
+  const bool held = poll.hold();
+  int second = -1;
+  if (held) {
+    const auto during = snapshot(dir_);
+    second = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    EXPECT_EQ(snapshot(dir_), during);
+  }
+  poll.release();
+  engine.join();
+  ::unsetenv(run::kHostLockVariable);
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
+  EXPECT_EQ(status, kStatusOk);
+  const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // still the host's
+  ::close(probe);
+  ::close(host);
+}
+
+// A host may hold the run folder's own lock as well as the lock file's across its calls:
+// its named call runs under both and leaves both held.
+TEST_F(Driver, AHostMayHoldTheFolderItselfToo) {
+  put_names();
+  put("in.dat", kExample);
+  const int folder = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(folder, 0);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(folder, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  ::unsetenv(run::kHostLockVariable);
+  EXPECT_EQ(status, kStatusOk);
+  for (const fs::path& p : {dir_, path("trelk.lock")}) {
+    const int probe = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0) << p;  // still the host's
+    ::close(probe);
+  }
+  ::close(host);
+  ::close(folder);
+}
+
+// The engine reads the host's hold of the lock without taking it: a host that holds only
+// a shared lock on the lock file does not keep other runs out, so its call is refused,
+// and its shared lock is left exactly as it was (another open file may share it, none
+// may take it exclusively).
+TEST_F(Driver, AHostsSharedLockIsLeftAsItWas) {
+  put_names();
+  put("in.dat", kExample);
+  const int host = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::flock(host, LOCK_SH | LOCK_NB), 0);
+  ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
+  const auto before = snapshot(dir_);
+  auto ctx = context_in(dir_);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  ::unsetenv(run::kHostLockVariable);
+  EXPECT_EQ(status, kStatusFolderBusy);
+  EXPECT_EQ(snapshot(dir_), before);
+  const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(::flock(probe, LOCK_EX | LOCK_NB), 0);  // the host still holds a lock
+  EXPECT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);  // and it is the shared one
+  ::close(probe);
+  ::close(host);
+}
+
+// Removing trelk.lock while a run goes (a careless clean-up) does not open the folder: a
+// run of another process, which makes and locks a new trelk.lock, is still refused with
+// the folder-busy status and touches nothing; the first run then completes. The first run
+// is a child process held at its first stop poll.
+TEST_F(Driver, RemovingTheLockFileDuringARunLetsNoSecondRunIn) {
+  put_names();
+  put("in.dat", kExample);
+  PollHold poll(path("out.stop"));
+  const fs::path dir = dir_;
+  const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto ctx = context_in(dir);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ::_exit(status & 0xff);
+  }
+  const bool held = poll.hold();
+  int second = -1;
+  if (held) {
+    fs::remove(path("trelk.lock"));
+    const auto during = snapshot(dir_);
+    auto ctx = context_in(dir_);
+    run::RUNANALYSIS(*ctx, second);
+    EXPECT_EQ(snapshot(dir_), during);
+  }
+  poll.release();
+  int ws = 0;
+  ASSERT_EQ(::waitpid(child, &ws, 0), child);
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(second, kStatusFolderBusy);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), kStatusOk);
+}
+
 // The lock file is made with the permissions the run's other files get (0666 less the
 // umask), so that in a folder shared by a group every member may open it.
 TEST_F(Driver, TheLockFileGetsThePermissionsOfTheRunsFiles) {
@@ -424,6 +635,98 @@ TEST_F(Driver, ALockThatCannotBeTakenRefusesTheRun) {
     EXPECT_EQ(snapshot(dir_), before);
     EXPECT_FALSE(fs::exists(path("out.log")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("elsewhere.lock"))));
+  }
+}
+
+// A symbolic link under the name of a file the run writes (pointing at a file outside
+// the run folder, or at nothing) ends the run with the file-error status before anything
+// is written through it: the runtime file names the file, the file pointed at keeps its
+// content and a dangling link makes nothing. The input data file, which the run only
+// reads, may be a link.
+TEST_F(Driver, NoFileOfTheSetIsWrittenThroughALink) {
+  const std::string outside = testutil::make_temp_dir("trelk_runlink_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  const fs::path nowhere = fs::path(outside) / "made.txt";
+  // The files opened before the runtime file end the run with no message (there is no
+  // file to hold it); the others are named in it.
+  struct Case {
+    const char* name;
+    bool dangling;
+    int want;
+    bool named;
+  };
+  const Case cases[] = {{"out.res", false, kStatusFileError, false},
+                        {"out.sta", false, kStatusFileError, true},
+                        {"out.sms", true, kStatusFileError, true},
+                        {"out.mcv", true, kStatusFileError, true},  // created when missing: never through a link
+                        {"in.dat", false, kStatusOk, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    put_names();
+    put("in.dat", kExample);
+    write_file(victim, k.name == std::string("in.dat") ? kExample : "PRIVATE\n");
+    const std::string before = read_file(victim);
+    fs::remove(nowhere);
+    fs::remove(path(k.name));
+    fs::create_symlink(k.dangling ? nowhere : victim, path(k.name));
+    auto ctx = context_in(dir_);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    EXPECT_EQ(status, k.want);
+    if (k.named) {
+      EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path(k.name).string() +
+                                     " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)\n"),
+                std::string::npos)
+          << file("out.log");
+    }
+    EXPECT_EQ(read_file(victim), before);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere)));
+    EXPECT_TRUE(fs::is_symlink(path(k.name)));
+    fs::remove(path(k.name));
+  }
+}
+
+// A link planted while the run goes (here while it is held at its first stop poll) is not
+// followed either: under the name of the pile scratch file, which the run creates later,
+// the scratch rows do not reach the file the link points at; under the name of the
+// summary scratch file, which the run reads back at its end, the file pointed at is not
+// copied into the summary. Either ends the run with the file-error status naming the file.
+TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
+  const std::string outside = testutil::make_temp_dir("trelk_runlink_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {{"out.pls", "PILE SCRATCH FILE"}, {"out.sms", "THE SUMMARY SCRATCH FILE CANNOT BE OPENED: "}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    write_file(victim, "PRIVATE TEXT OF ANOTHER USER\n");
+    PollHold poll(path("out.stop"));
+    auto ctx = context_in(dir_);
+    int status = -1;
+    std::thread engine([&] { run::RUNANALYSIS(*ctx, status); });
+    const bool held = poll.hold();
+    if (held) {
+      fs::remove(path(k.name));
+      fs::create_symlink(victim, path(k.name));
+    }
+    poll.release();
+    engine.join();
+    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    EXPECT_EQ(status, kStatusFileError);
+    EXPECT_EQ(read_file(victim), "PRIVATE TEXT OF ANOTHER USER\n");
+    EXPECT_EQ(file("out.sum").find("PRIVATE TEXT"), std::string::npos);
+    EXPECT_NE(file("out.log").find(k.message), std::string::npos) << file("out.log");
+    EXPECT_NE(file("out.log").find(path(k.name).string()), std::string::npos) << file("out.log");
+    EXPECT_TRUE(fs::is_symlink(path(k.name)));
   }
 }
 

@@ -178,7 +178,7 @@ TEST_F(Files, AFileThatCannotBeOpenedStopsTheOpening) {
     put_names(names);
     EXPECT_EQ(open_files(), kStatusFileError) << "record " << c.record;
     // A file after the runtime file is named there.
-    const std::string said = "     **** FILE ERROR ****\n     A FILE OF THE RUN CANNOT BE OPENED: " + path("adir").string() + "\n";
+    const std::string said = "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() + "\n";
     if (c.record > model::frec::RUNTIMEFILE) {
       EXPECT_NE(file("out.log").find(said), std::string::npos) << "record " << c.record << "\n" << file("out.log");
     }

@@ -498,6 +498,72 @@ TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
   }
 }
 
+// A symbolic link under the name of a file the stage writes, pointing at another file of
+// the run folder, at a file outside it or at nothing, is never written through: the stage
+// ends with the file-error status and a line naming the file, the file the link points to
+// keeps its content, a dangling link makes nothing, and the link stays as it was. The
+// model files and gslab.dat are written by option 2; the listing, step data, log, trace
+// and scratch files by the solution (option 1, on a model written before).
+TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const std::string outside = trelk::testutil::make_temp_dir("trelk_slablink_");
+  ASSERT_FALSE(outside.empty());
+  trelk::testutil::DirRemover remover(outside);
+  const std::string nowhere = outside + "/made.txt";
+  struct Case {
+    const char* name;
+    int option;  // the option whose call writes the file
+  };
+  const Case cases[] = {{"case.sfe", 2}, {"case.skw", 2}, {"gslab.dat", 2}, {"case.slt", 1}, {"case.sst", 1},
+                        {"case.slg", 1}, {"fort.9", 1},   {"fort2", 1},     {"fort3", 1},    {"fort4", 1}};
+  enum class Target { InTheFolder, Outside, Nowhere };
+  for (const Case& k : cases) {
+    for (const Target target : {Target::InTheFolder, Target::Outside, Target::Nowhere}) {
+      SCOPED_TRACE(std::string(k.name) + " target " + std::to_string(static_cast<int>(target)));
+      TearDown();
+      SetUp();
+      four_piles();
+      if (k.option == 1) {
+        ASSERT_EQ(stage(load), 0);  // the model to solve
+        edit_input(ctx).capmode.slabopt = 1;
+      }
+      const std::string victim = target == Target::InTheFolder ? path("other.txt") : outside + "/private.txt";
+      trelk::testutil::write_file(victim, "PRIVATE\n");
+      std::filesystem::remove(nowhere);
+      std::filesystem::remove(path(k.name));
+      std::filesystem::create_symlink(target == Target::Nowhere ? nowhere : victim, path(k.name));
+      EXPECT_EQ(stage(load), trelk::kStatusFileError);
+      const std::string rt = channel(fch::RUNTIMEFILE);
+      EXPECT_NE(rt.find("     **** FILE ERROR ****\n"), std::string::npos) << rt;
+      const std::size_t at = rt.find(path(k.name) + " CANNOT BE OPENED (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)\n");
+      const std::size_t solution = rt.find("SLAB SOLUTION: CANNOT OPEN " + path(k.name) + " (A SYMBOLIC LINK");
+      EXPECT_TRUE(at != std::string::npos || solution != std::string::npos) << rt;
+      EXPECT_EQ(trelk::testutil::read_file(victim), "PRIVATE\n");
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
+      EXPECT_TRUE(std::filesystem::is_symlink(path(k.name)));
+    }
+  }
+}
+
+// A stop request ends the slab solution before its next iteration: the stage returns the
+// stopped status and writes no failure of the solution, so the run ends in order as at
+// any other poll. Without the request the same solution completes.
+TEST_F(SlabStage, AStopRequestEndsTheSolutionInOrder) {
+  four_piles();
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ASSERT_EQ(stage(load), 0);  // the model to solve
+  edit_input(ctx).capmode.slabopt = 1;
+  ASSERT_EQ(stage(load), 0);
+  ASSERT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);  // a whole solution
+  const std::string stop = path("run.stop");
+  trelk::testutil::write_file(stop, "1\n");
+  ctx.run.stoprequest.arm(stop);
+  const std::string before = channel(fch::RUNTIMEFILE);
+  EXPECT_EQ(stage(load), trelk::kStatusStopped);
+  EXPECT_EQ(channel(fch::RUNTIMEFILE), before);  // no failure of the solution said
+  EXPECT_EQ(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+}
+
 // The solution checks the names of gslab.dat again before it opens anything: a listing
 // named like a file of the run is refused and that file is left as it was.
 TEST_F(SlabStage, SolutionRefusesNamesOfTheRun) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "report/shared/channels.hpp"
 
@@ -25,8 +26,11 @@ void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
 
 bool open_scratch(RunContext& ctx, io::Access access, std::string& path) {
   path = scratch_path(ctx);
-  if (!path.empty() && ctx.run.units.open(kPileScratch, path, access) == 0) return true;
-  scratch_error(ctx, path, "OPENED");
+  // The rows are read back from the file this run wrote, never through a link.
+  const io::Access a = access == io::Access::Read ? io::Access::ReadOwn : access;
+  const int err = run::open_path(ctx, kPileScratch, path, a);
+  if (err == 0) return true;
+  scratch_error(ctx, path + run::open_refusal(err), "OPENED");
   return false;
 }
 

@@ -1,0 +1,66 @@
+// The host's stop request as the long loops of a run read it.
+//
+// The driver, the load-case run and the cap analyses read the stop file at their own
+// moments (once per cap iteration, before and after each case). A loop that can run long
+// between those moments (the lateral iteration of a pile under a large iteration limit,
+// the slab solution's iterations and attempts) asks here instead, cheaply: a loop's own
+// counter lets it look only every kEvery-th time, and the file itself is read at most
+// once per interval (100 ms) by whichever thread comes first, the others going on. A
+// request seen once, by any poll, stays seen for the rest of the call, so every loop
+// then ends at its next look and the run ends in order with the stopped status.
+//
+// The file is read as the driver's poll reads it: the first item, free-format, and only
+// the integer 1 asks for a stop; a missing file, one that is not a regular file (a FIFO
+// that a host holds open is left to the driver's poll) or one holding anything else is no
+// request. Safe to call from every thread of a pile loop.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+namespace trelk::run {
+
+class StopRequest {
+ public:
+  // A loop looks at the request every kEvery-th count.
+  static constexpr long kEvery = 8;
+
+  StopRequest() = default;
+  StopRequest(const StopRequest&) = delete;
+  StopRequest& operator=(const StopRequest&) = delete;
+
+  // The stop file of the run (the path of record 18 of Names.dat); empty: none to read.
+  void arm(std::string path) { path_ = std::move(path); }
+  // True once a stop was asked for, by any poll of the run.
+  bool seen() const { return seen_.load(std::memory_order_relaxed); }
+  // A stop request found by the driver's or a cap analysis's own poll.
+  void set() { seen_.store(true, std::memory_order_relaxed); }
+  // The look of a long loop at its count-th pass: true when a stop was asked for.
+  bool poll(long count) {
+    if (seen()) return true;
+    if (count % kEvery != 0) return false;
+    return check();
+  }
+  // A look without a counter (a loop whose passes are long): reads the file when the
+  // interval since the last read has passed.
+  bool check();
+  // The least time between two reads of the file (tests may shorten it).
+  void set_interval(std::chrono::nanoseconds interval) { interval_ns_ = interval.count(); }
+
+ private:
+  std::string path_;
+  std::atomic<bool> seen_{false};
+  std::atomic<std::int64_t> next_ns_{0};
+  std::mutex read_;
+  std::int64_t interval_ns_ = 100'000'000;
+};
+
+// The value of a stop file's text as the poll reads it: the first item when it is an
+// integer (blanks and line ends before it skipped, a blank, comma, slash or line end or
+// the end of the text after it), 0 otherwise.
+int stop_value(const char* text, std::size_t n);
+
+}  // namespace trelk::run

@@ -1,0 +1,59 @@
+// The stop request as the long loops read it: the value of the stop file's text, and a
+// request seen once staying seen.
+#include "core/stoprequest.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "common/fixture_util.hpp"
+
+namespace stoprequest_test {
+
+using trelk::run::StopRequest;
+using trelk::run::stop_value;
+
+// The first item of the text, free-format, as the driver's poll reads it; only an integer
+// counts.
+TEST(StopValue, TheFirstItemWhenItIsAnInteger) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"1", 1},       {"1\n", 1},  {"  \n 1 ", 1}, {"1,0", 1},    {"1/", 1},   {"+1\r\n", 1},
+               {"0\n", 0},     {"2\n", 2},  {"-1\n", -1},   {"", 0},       {"\n\n", 0}, {"1.0\n", 0},
+               {"ONE\n", 0},   {"1x\n", 0}, {"12\n", 12}};
+  for (const auto& c : cases) EXPECT_EQ(stop_value(c.text, std::strlen(c.text)), c.value) << '"' << c.text << '"';
+}
+
+// A loop looks at its counts that are multiples of kEvery; the file's 1 is a request,
+// seen from then on by every look, without the file; anything else is none. A FIFO
+// under the name is not read (the loop never waits on it).
+TEST(StopRequest, ARequestReadOnceStaysSeen) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const std::string path = dir + "/run.stop";
+  StopRequest stop;
+  stop.set_interval(std::chrono::nanoseconds(0));
+  EXPECT_FALSE(stop.check());  // not armed: no file to read
+  stop.arm(path);
+  EXPECT_FALSE(stop.check());  // no file
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  EXPECT_FALSE(stop.check());
+  std::remove(path.c_str());
+  trelk::testutil::write_file(path, "0\n");
+  EXPECT_FALSE(stop.poll(StopRequest::kEvery));
+  trelk::testutil::write_file(path, "1\n");
+  EXPECT_FALSE(stop.poll(StopRequest::kEvery + 1));  // not a count to look at
+  EXPECT_FALSE(stop.seen());
+  EXPECT_TRUE(stop.poll(2 * StopRequest::kEvery));
+  std::remove(path.c_str());
+  EXPECT_TRUE(stop.seen());
+  EXPECT_TRUE(stop.poll(1));
+  EXPECT_TRUE(stop.check());
+}
+
+}  // namespace stoprequest_test
