@@ -88,6 +88,27 @@ long flock_holder(int fd) {
   return 0;
 }
 
+// The run folder itself is locked too (an exclusive flock on the folder, as the engine
+// takes it): the lock file can be removed while a run holds it (a careless clean-up, or
+// anyone who may write a folder without the sticky bit), and a second run would then lock
+// a new file of the same name and clear the first run's files; the folder cannot be
+// replaced under a run. True when held: its descriptor stays open, like the lock file's,
+// until trelk exits, and the engine finds the folder locked by its own process. False when
+// another run holds it (holder its process where the system's table tells it).
+bool lock_folder_itself(const fs::path& folder, long& holder) {
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (dfd < 0) return true;  // the lock file alone keeps other runs out
+  int r = 0;
+  do {
+    r = ::flock(dfd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r == 0) return true;
+  const bool busy = errno == EWOULDBLOCK;  // otherwise a folder that takes no lock
+  if (busy) holder = flock_holder(dfd);
+  ::close(dfd);
+  return !busy;
+}
+
 Lock lock_folder(const fs::path& folder, int& fd, std::string& why) {
   const fs::path path = folder / "trelk.lock";
   fd = trelk_open_lock_file(path.c_str());
@@ -106,8 +127,11 @@ Lock lock_folder(const fs::path& folder, int& fd, std::string& why) {
     struct flock who {};
     who.l_type = F_WRLCK;
     who.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_GETLK, &who) != 0 || who.l_type == F_UNLCK) return Lock::Held;
-    holder = who.l_pid;
+    if (::fcntl(fd, F_GETLK, &who) != 0 || who.l_type == F_UNLCK) {
+      if (lock_folder_itself(folder, holder)) return Lock::Held;
+    } else {
+      holder = who.l_pid;
+    }
   } else if (err == EWOULDBLOCK) {
     holder = flock_holder(fd);
   }

@@ -789,6 +789,35 @@ TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
   EXPECT_EQ(got, want);
 }
 
+// The lock file removed while a run holds it (a careless clean-up) lets no second run in:
+// the second trelk locks a new file of that name but finds the run folder itself locked,
+// and refuses before it changes anything, so the first run's files stay as they were.
+TEST_F(Cli, RemovingTheLockFileDuringARunLetsNoSecondTrelkIn) {
+  fs::copy_file(kExample, path("pile.inp"));
+  HeldRun held(path("run"), "pile");
+  ASSERT_TRUE(held.ok());
+  const Proc first = start(dir_, {"-d", "run", "pile.inp"});
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/Names.dat")); }));
+  held.host_ready();
+  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/pile.sms")); }));
+  ASSERT_TRUE(fs::remove(path("run/trelk.lock")));
+  auto during = snapshot(path("run"));
+
+  fs::create_directory(path("second"));
+  EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
+  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(first.pid) + ")"),
+            std::string::npos)
+      << read_file(path("second/stderr.txt"));
+  // The refused run's own lock file is all that is new.
+  auto after = snapshot(path("run"));
+  after.erase("trelk.lock");
+  EXPECT_EQ(after, during);
+
+  ASSERT_TRUE(held.release());
+  EXPECT_EQ(finish(first), 0) << out();
+  EXPECT_NE(out().find("     ANALYSIS COMPLETED\n"), std::string::npos) << out();
+}
+
 // Input text reaches the console only in a visible form: an input line carrying terminal
 // escape sequences (set the title, clear the screen) and an invalid byte, quoted by the
 // input error's message, is printed with each control character and the invalid byte as
