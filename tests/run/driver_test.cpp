@@ -38,6 +38,20 @@ int itrelk_in(const fs::path& dir, int a, int b) {
 
 std::unique_ptr<RunContext> context_in(const fs::path& dir) { return fixed_context(dir); }
 
+// A run of the engine in the folder dir, in a child process whose exit status is the run's
+// status (its low byte); the child's process id, or -1 when it cannot be made. Only
+// where no thread runs in this process: the child may then run the engine.
+pid_t run_in_child(const fs::path& dir) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    auto ctx = context_in(dir);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ::_exit(status & 0xff);
+  }
+  return child;
+}
+
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -203,14 +217,8 @@ TEST_F(Driver, AStopEndsALongPileIterationInOrder) {
     const fs::path stop = path("out.stop");
     ASSERT_EQ(::mkfifo(stop.c_str(), 0600), 0);
     const fs::path dir = dir_;
-    const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+    const pid_t child = run_in_child(dir);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-      auto ctx = context_in(dir);
-      int status = -1;
-      run::RUNANALYSIS(*ctx, status);
-      ::_exit(status & 0xff);
-    }
     bool in_iteration = false;
     bool done = false;
     int ws = 0;
@@ -563,14 +571,8 @@ TEST_F(Driver, RemovingTheLockFileDuringARunLetsNoSecondRunIn) {
   put("in.dat", kExample);
   PollHold poll(path("out.stop"));
   const fs::path dir = dir_;
-  const pid_t child = ::fork();  // no thread runs in this process here: the child may run the engine
+  const pid_t child = run_in_child(dir);
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto ctx = context_in(dir);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    ::_exit(status & 0xff);
-  }
   const bool held = poll.hold();
   int second = -1;
   if (held) {
