@@ -38,17 +38,21 @@ int itrelk_in(const fs::path& dir, int a, int b) {
 
 std::unique_ptr<RunContext> context_in(const fs::path& dir) { return fixed_context(dir); }
 
+// One run of the engine in the folder dir, in a context of its own that goes with it;
+// the run's status.
+int analyse(const fs::path& dir) {
+  auto ctx = context_in(dir);
+  int status = -1;
+  run::RUNANALYSIS(*ctx, status);
+  return status;
+}
+
 // A run of the engine in the folder dir, in a child process whose exit status is the run's
 // status (its low byte); the child's process id, or -1 when it cannot be made. Only
 // where no thread runs in this process: the child may then run the engine.
 pid_t run_in_child(const fs::path& dir) {
   const pid_t child = ::fork();
-  if (child == 0) {
-    auto ctx = context_in(dir);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    ::_exit(status & 0xff);
-  }
+  if (child == 0) ::_exit(analyse(dir) & 0xff);
   return child;
 }
 
@@ -441,21 +445,13 @@ TEST_F(Driver, ARunUnderTheHostsLockLeavesItHeld) {
   ASSERT_GE(host, 0);
   ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
   const auto before = snapshot(dir_);
-  {
-    auto ctx = context_in(dir_);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    EXPECT_EQ(status, kStatusFolderBusy);
-    EXPECT_EQ(snapshot(dir_), before);
-  }
+  EXPECT_EQ(analyse(dir_), kStatusFolderBusy);
+  EXPECT_EQ(snapshot(dir_), before);
   // A name that is not a descriptor of the lock file does not stand for the host's lock.
   const int other = ::open(path("in.dat").c_str(), O_RDONLY | O_CLOEXEC);
   for (const std::string& named : {std::string("x"), std::to_string(other)}) {
     ASSERT_EQ(::setenv(run::kHostLockVariable, named.c_str(), 1), 0);
-    auto ctx = context_in(dir_);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    EXPECT_EQ(status, kStatusFolderBusy) << named;
+    EXPECT_EQ(analyse(dir_), kStatusFolderBusy) << named;
   }
   ::close(other);
   EXPECT_EQ(snapshot(dir_), before);
@@ -630,10 +626,7 @@ TEST_F(Driver, ALockThatCannotBeTakenRefusesTheRun) {
       fs::create_symlink(path("elsewhere.lock"), path("trelk.lock"));
     }
     const auto before = snapshot(dir_);
-    auto ctx = context_in(dir_);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    EXPECT_EQ(status, kStatusFolderBusy);
+    EXPECT_EQ(analyse(dir_), kStatusFolderBusy);
     EXPECT_EQ(snapshot(dir_), before);
     EXPECT_FALSE(fs::exists(path("out.log")));
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("elsewhere.lock"))));
