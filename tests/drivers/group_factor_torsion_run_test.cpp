@@ -291,6 +291,18 @@ TEST_F(GroupFactorTwistGroups, SymmetricGroupsGiveSymmetricShearsWhateverTheFirs
   }
 }
 
+// The 2 x 2 group of the sweeps in soft clay under FX 2,000 kN and MX 300 kN m, group
+// factors by option 1; each sweep sets its own FY.
+Input twisted_square() {
+  Input in;
+  in.code = 1;
+  in.fx = 2000.0;
+  in.mx = 300.0;
+  in.grpopt = 1;
+  in.heads = grid(2, 2);
+  return in;
+}
+
 // FY from 9.3 to 9.5 kN at FX 2,000 kN and MX 300 kN m on the 2 x 2 group: the heads move
 // both ways along Y at every load of the sweep (a twist of some 0.65 mm at the heads
 // against a translation below 0.1 mm), so the treatment is the same at each and the
@@ -298,12 +310,7 @@ TEST_F(GroupFactorTwistGroups, SymmetricGroupsGiveSymmetricShearsWhateverTheFirs
 // largest head shear as the step from 9.3 to 9.4 kN does (within a tenth, or within
 // the cap tolerance's share of the movement), and the log says the same treatment stands.
 TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
-  Input in;
-  in.code = 1;
-  in.fx = 2000.0;
-  in.mx = 300.0;
-  in.grpopt = 1;
-  in.heads = grid(2, 2);
+  Input in = twisted_square();
   std::vector<Run> runs;
   for (double fy : {9.3, 9.4, 9.5}) {
     in.fy = fy;
@@ -340,12 +347,7 @@ TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
 // it and the log says the positive sense. The jump lies where the state crosses the rule's
 // boundary, not where the iteration's path turns.
 TEST_F(GroupFactorTwistGroups, TreatmentChangesWhereTheHeadsTurnToMoveOneWay) {
-  Input in;
-  in.code = 1;
-  in.fx = 2000.0;
-  in.mx = 300.0;
-  in.grpopt = 1;
-  in.heads = grid(2, 2);
+  Input in = twisted_square();
   struct Side {
     double fy;
     bool one_way;
