@@ -13,11 +13,12 @@
 // Each segment's factor is the product of the pair factors of every other segment (in
 // segment order); a pile's factor is the mean over its segments.
 //
-// The cap analysis calls the routines in every iteration with the sign of the cap
-// movement. The factors depend only on the pile positions, rows, diameters, the diameter
-// option and the sign, so each routine keeps the factors of each sign in the run context,
-// together with the model values they came from: a call on an unchanged model copies them,
-// and any change of those values recomputes them. Results are bitwise the same either way.
+// The cap analysis calls the routines in every iteration for the senses of the pile heads'
+// movement (group_factors_blend: both senses). The factors depend only on the pile
+// positions, rows, diameters, the diameter option and the sign, so each routine keeps the
+// factors of each sign in the run context, together with the model values they came from:
+// a call on an unchanged model copies them, and any change of those values recomputes
+// them. Results are bitwise the same either way.
 #pragma once
 
 #include <vector>
