@@ -30,12 +30,6 @@ void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load,
     fvec(ctx, out, w, status);
     w[j] = u[j];
   };
-  // The evaluations read the senses of the group factors that the iteration decided.
-  struct Hold {
-    bool& h;
-    explicit Hold(bool& b) : h(b) { h = true; }
-    ~Hold() { h = false; }
-  } hold(ctx.state.grpsense.hold);
   for (std::size_t j = 0; j < 6; ++j) evaluate(j, 1.0, fplus[j]);
   for (std::size_t j = 0; j < 6; ++j) evaluate(j, -1.0, fminus[j]);
   for (std::size_t j = 0; j < 6; ++j) {

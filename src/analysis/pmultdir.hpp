@@ -6,26 +6,26 @@
 // models read, to the mix of the two weighted by a direction (cY, cZ) of unit length:
 //   PFACTP1 = sqrt((PFACTP0 cY)^2 + (PFACTP2 cZ)^2), PFACTY1 likewise.
 // By the group-factor option (numconst.grpopt):
-//   1  recompute both directions (GRPPMULT1, GRPPMULT2) for the senses of u(2), u(3),
-//      pair 0 := pair 1; weights from the movement;
+//   1  recompute both directions (GRPPMULT1, GRPPMULT2) for the pile heads' movement,
+//      pair 0 := pair 1; weights from that movement (below);
 //   2  pairs as they stand; weights from the movement;
 //   3  recompute for the senses of the predefined movement (grpfac1, grpfac2), pair 0 :=
 //      pair 1; weights from the predefined movement;
 //   4  pairs as they stand; weights from the predefined movement;
 //   other positive values: as 2.
-// Movement weights: (|u(2)|, |u(3)|), else (|load(2)|, |load(3)|), else (1, 0); predefined
+// Movement weights (option 2): (|u(2)|, |u(3)|), else (|load(2)|, |load(3)|), else (1, 0); predefined
 // weights: (|grpfac1|, |grpfac2|), else (1, 1). Zero tests are exact; a zero (also -0.0)
-// displacement counts as positive. A pure torsion load after iteration 20 mixes at 45
-// degrees (options 1 and 2; option 1 recomputes for the positive senses first).
+// predefined component counts as positive. A pure torsion load after iteration 20 mixes at
+// 45 degrees (option 2).
 //
-// Option 1 decides the senses by the rules of grptreat.hpp (decide_sense). In a repeated
-// analysis (grpsense.analysis.fixed, drivers/grpsenses.hpp) it takes the treatment fixed for
-// it in place of the senses of the movement: per direction a sense, or no leading row (every
-// pile the mean of its factors for the two senses); the weights are then those of
-// fixed_treatment_weights: a translation at or below the floor weighs nothing, and where
-// neither does the two directions weigh alike, so that round-off decides no mix. The
-// directions that weigh are decided at the iteration's own update and kept for the
-// evaluations of its group tangent (grpsense.hold).
+// Option 1 follows the pile heads' movement at u by the rule of grptreat.hpp, a function
+// of the state alone: each direction's factors blended from its two senses by the lean of
+// the heads' movement along it (the mean where a twist moves them as far both ways, the
+// factors of one sense where all move that way), the weights of the mix the heads'
+// largest movement along each direction; a translation or rotation at round-off level
+// against the size of the state moves no head. Every call at the same u gives the same
+// factors, so the evaluations of the group tangent (NUMSTIFF) see how they change with
+// the movement.
 //
 // The cap iteration calls it at the start of every iteration, and the group tangent
 // NUMSTIFF before each of its group-force evaluations. It runs on the calling thread,

@@ -29,9 +29,7 @@
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "drivers/capsolve_end.hpp"
-#include "drivers/grpsenses.hpp"
 #include "drivers/loadsteps.hpp"
-#include "drivers/reportmark.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "kernels/matkernels.hpp"
@@ -51,10 +49,6 @@ namespace frec = model::frec;
 // Convergence floors and the late-iteration floor, as single-precision values.
 const double kFloorTiny = sp(1e-12);
 const double kFloorLate = sp(1e-8);
-
-// The share of the largest load component that the residual of a repeated analysis of
-// group-factor option 1 may leave out of balance.
-constexpr double kBalanceTolerance = 1e-5;
 
 // How one iteration ended.
 enum class Iter { Next, Converged, Failed, Return };
@@ -325,23 +319,6 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   return st.i <= cc.CAPITMAX ? Iter::Next : Iter::Failed;
 }
 
-// Under a treatment of group-factor option 1 fixed for a repeated analysis, an iteration
-// whose factors changed from the iteration before (the weights of the mix followed the
-// cap's translation) converges only where the group force it was solved from balances the
-// load: each component of the residual, moments about the origin, within 1e-5 of the
-// largest load component. With the factors held fixed the displacement test decides alone,
-// as without group factors.
-bool balance_settled(const RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load) {
-  const model::GrpSense& g = ctx.state.grpsense;
-  if (ctx.run.numconst.grpopt != 1 || !g.analysis.fixed || st.ptmode != 0 || !g.iteration.changed) return true;
-  double big = 0.0, off = 0.0;
-  for (std::size_t k = 0; k < 6; ++k) {
-    big = std::max(big, std::fabs(load[k]));
-    off = std::max(off, std::fabs(st.R[k]));
-  }
-  return off <= kBalanceTolerance * big;
-}
-
 Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
              std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
              std::span<const int, 6> dofflags, const CapGroup& group, Work& w) {
@@ -439,9 +416,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   }
 
   trace_update(ctx, st, load, w);
-  const Iter out = convergence(ctx, st);
-  if (out != Iter::Converged || balance_settled(ctx, st, load)) return out;
-  return st.i <= ctx.state.capctl.CAPITMAX ? Iter::Next : Iter::Failed;
+  return convergence(ctx, st);
 }
 
 // The spatial model's part of the load-step loop: a step runs its iterations on the
@@ -483,7 +458,6 @@ class SpatialSteps final : public StepModel {
   bool swing_halved() const override { return w_.swing.halved(); }
 
   void keep_converged() override {
-    ctx_.state.grpsense.keep();
     for (std::size_t k = 0; k < 6; ++k) st_.Uconv[k] += st_.dUstep[k];
     st_.u = st_.Uconv;
     for (std::size_t k = 0; k < 12; ++k) st_.X0[k] += st_.dXstep[k];
@@ -525,20 +499,6 @@ class SpatialSteps final : public StepModel {
   const CapGroup& group_;
   Work w_;
 };
-
-// The start of a repeated analysis under the treatment now fixed: the load, the prescribed
-// point displacements and the loads and soil movements at the nodes handed back at their
-// entry values (the entry keeps the node values as those of the full load). The pass before
-// does not stand: its words go from the results and summary reports, and the runtime log
-// says how far it reached.
-void begin_repeated_pass(RunContext& ctx, const CapLoopState& st, std::span<double, 6> load,
-                         std::span<double, 6> ptdisp) {
-  discard_pass(ctx, st.words, "WITH THE GROUP FACTORS (OPTION 1) FIXED", st.START);
-  std::copy(st.L0.begin(), st.L0.end(), load.begin());
-  std::copy(st.D0.begin(), st.D0.end(), ptdisp.begin());
-  NODESCALE(ctx, 1.0);
-  NODESCALE2(ctx, 1.0);
-}
 
 }  // namespace
 
@@ -594,28 +554,11 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
   return run_load_steps(ctx, st, steps, status);
 }
 
-bool capsolve_analyses(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
-                       std::span<const double, 6> ptload, std::span<double, 6> ptdisp,
-                       std::span<const double, 3> ptcoord, std::span<const int, 6> dofflags, const CapGroup& group) {
-  if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group)) return false;
-  if (ctx.run.numconst.grpopt != 1) return true;
-  GroupTreatments treatments(ctx);
-  for (;;) {
-    switch (treatments.after_analysis(st)) {
-      case TreatmentVerdict::Stands: return true;
-      case TreatmentVerdict::NoConsistentState: st.no_consistent_state = true; return true;
-      case TreatmentVerdict::Repeat: break;
-    }
-    begin_repeated_pass(ctx, st, load, ptdisp);
-    if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, group)) return false;
-  }
-}
-
 void CAPSOLVE(RunContext& ctx, int& kind, int& /*index*/, int& status, std::span<double, 6> loadout,
               std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,
               std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
   CapLoopState st;
-  if (!capsolve_analyses(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, pile_group())) return;
+  if (!capsolve_loop(ctx, st, kind, status, load, ptload, ptdisp, ptcoord, dofflags, pile_group())) return;
   capsolve_ending(ctx, st, kind, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
 }
 

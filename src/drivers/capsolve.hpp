@@ -43,14 +43,4 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
                    std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
                    std::span<const int, 6> dofflags, const CapGroup& group);
 
-// The analyses of CAPSOLVE up to its endings: the entry and load-step loop, and with
-// group-factor option 1 the loop over the treatments of the lateral directions
-// (drivers/grpsenses.hpp): each analysis whose treatment disagrees with the state it ends
-// in is run again from its start under the treatment that state calls for. Returns as
-// capsolve_loop; st is the state of the analysis that stands (no_consistent_state set when
-// none agrees).
-bool capsolve_analyses(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
-                       std::span<const double, 6> ptload, std::span<double, 6> ptdisp,
-                       std::span<const double, 3> ptcoord, std::span<const int, 6> dofflags, const CapGroup& group);
-
 }  // namespace trelk::analysis

@@ -534,7 +534,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
   if (piles_may_fail(ctx, status, point_lines)) {
     // 3. The choice of the ending.
     const auto& th = ctx.state.targethist;
-    if (no_level_reported(st)) {
+    if (st.SSTOP == kStepsSmallest && st.step == 1) {
       if (ctx.state.stepctl.ESTMODE == 2) {
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);

@@ -22,10 +22,6 @@ struct CapLoopState : LoadSteps {
   int TORONLY = 0;   // 1 when only the torsion component of the load is non-zero
   int SMOVE = 0;     // 1 when any node soil movement is non-zero
   int N = 0;         // difference-step flag of the tangent routines
-  // Group-factor option 1 found no state that agrees with its treatment (drivers/
-  // grpsenses.hpp): the endings report the analysis as one in which no load step
-  // converged, whatever level its last pass reached.
-  bool no_consistent_state = false;
 
   std::array<double, 6> u{};   // cap displacement at the end of the loop
   std::array<double, 6> F{};   // group force of the last evaluation
@@ -49,11 +45,5 @@ struct CapLoopState : LoadSteps {
   // would otherwise hold the piles' stiffness twice).
   std::array<double, 36> K_eq{};
 };
-
-// The endings report no level: no load step converged (an end on the smallest step within
-// the first step), or no state agrees with the group factors' treatment.
-inline bool no_level_reported(const CapLoopState& st) {
-  return st.no_consistent_state || (st.SSTOP == kStepsSmallest && st.step == 1);
-}
 
 }  // namespace trelk::analysis

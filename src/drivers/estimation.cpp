@@ -146,7 +146,7 @@ void estimation_failure_records(RunContext& ctx, int ndof, int& status) {
 
 void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load, int& status) {
   const int j = loaded_dof(ctx, 6);
-  if (no_step_converged(st) || st.no_consistent_state || j == 0) {
+  if (no_step_converged(st) || j == 0) {
     failure_ending(ctx, 6, status, st.words);
     return;
   }

@@ -55,7 +55,7 @@ struct LoadSteps {
   bool clipped = false;          // the current step is the one cut to end on the full load
   // Where the results and the summary report stood before the first step: what the
   // passes of the load steps wrote there since (only the pass that stands is left) can be
-  // taken back when the analysis is repeated, or moved under a pushover point's heading.
+  // taken back when the load steps start again, or moved under a pushover point's heading.
   ReportMark words;
 };
 

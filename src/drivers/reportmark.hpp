@@ -2,12 +2,12 @@
 //
 // A pass of the load steps writes warnings to the results report (a singular tangent, a
 // lateral pile solution that does not close) and, in a few endings, to the summary. When
-// the load steps run again from the start (without the swing guard, or with the group
-// factors of option 1 fixed), the pass thrown away must leave nothing there: only the
-// pass that stands speaks in the reports. And the words of a pushover point's analysis
-// belong under the point's heading, which its ending writes after them. A ReportMark is
-// where both reports stood when a pass began; what was written after it can be taken
-// back whole (from the output buffer, or read back from the file and cut off).
+// the load steps run again from the start (without the swing guard), the pass thrown away
+// must leave nothing there: only the pass that stands speaks in the reports. And the words
+// of a pushover point's analysis belong under the point's heading, which its ending writes
+// after them. A ReportMark is where both reports stood when a pass began; what was written
+// after it can be taken back whole (from the output buffer, or read back from the file and
+// cut off).
 #pragma once
 
 #include <string>

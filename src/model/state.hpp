@@ -75,7 +75,6 @@ struct AnalysisState {
   // Group reduction factors of each direction and sign, kept with the model values they
   // came from, so that the cap iterations do not recompute them.
   GrpFactorCache grpcache;
-  GrpSense grpsense;
   // What the pile solutions built from values that stay the same while the cap iterates,
   // kept per pile (the p-y curve constants, the section values along the piles).
   PileCache pilecache;

@@ -247,8 +247,13 @@ void GRPPMULT1(RunContext& ctx, const double& sign) { grppmult(ctx, sign, false)
 
 void GRPPMULT2(RunContext& ctx, const double& sign) { grppmult(ctx, sign, true); }
 
-void group_factors_mean(RunContext& ctx, bool alongz) {
-  // Both senses through the store of each sense, then their mean in place of the last.
+void group_factors_blend(RunContext& ctx, double plus_share, bool alongz) {
+  // Whole shares through the store of their sense alone, bit for bit.
+  if (plus_share == 1.0 || plus_share == 0.0) {
+    grppmult(ctx, plus_share == 1.0 ? 1.0 : -1.0, alongz);
+    return;
+  }
+  // Both senses through the store of each sense, then their blend in place of the last.
   grppmult(ctx, -1.0, alongz);
   grppmult(ctx, 1.0, alongz);
   auto& A = ctx.run.arrays;
@@ -258,9 +263,10 @@ void group_factors_mean(RunContext& ctx, bool alongz) {
   const auto& plus = dir.fac[0];
   const auto& minus = dir.fac[1];
   auto& P = alongz ? A.PFACTP2 : A.PFACTP1;
+  const double minus_share = 1.0 - plus_share;
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
-    P(i) = 0.5 * (plus[k] + minus[k]);
+    P(i) = plus_share * plus[k] + minus_share * minus[k];
   }
 }
 

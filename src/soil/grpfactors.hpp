@@ -13,11 +13,12 @@
 // Each segment's factor is the product of the pair factors of every other segment (in
 // segment order); a pile's factor is the mean over its segments.
 //
-// The cap analysis calls the routines in every iteration with the sign of the cap
-// movement. The factors depend only on the pile positions, rows, diameters, the diameter
-// option and the sign, so each routine keeps the factors of each sign in the run context,
-// together with the model values they came from: a call on an unchanged model copies them,
-// and any change of those values recomputes them. Results are bitwise the same either way.
+// The cap analysis calls the routines in every iteration for the senses of the pile heads'
+// movement (group_factors_blend: both senses). The factors depend only on the pile
+// positions, rows, diameters, the diameter option and the sign, so each routine keeps the
+// factors of each sign in the run context, together with the model values they came from:
+// a call on an unchanged model copies them, and any change of those values recomputes
+// them. Results are bitwise the same either way.
 #pragma once
 
 #include <vector>
@@ -40,10 +41,12 @@ using model::GrpFactorCache;
 void GRPPMULT1(RunContext& ctx, const double& sign);
 void GRPPMULT2(RunContext& ctx, const double& sign);
 
-// The factors of a direction without a leading row: every pile takes the mean of its
-// factors for the two senses, into the pair GRPPMULT1 (alongz false) or GRPPMULT2 (alongz
-// true) writes; the y-multipliers are 1.
-void group_factors_mean(RunContext& ctx, bool alongz);
+// The factors of a direction blended from its two senses: every pile takes plus_share (0 to
+// 1) of its factor for the positive sense and the rest of its factor for the negative one
+// (0.5: their mean, no leading row), into the pair GRPPMULT1 (alongz false) or GRPPMULT2
+// (alongz true) writes; the y-multipliers are 1. A share of 1 or 0 gives the factors of
+// that sense bit for bit.
+void group_factors_blend(RunContext& ctx, double plus_share, bool alongz);
 
 // The pair factor of segment a against segment b: u and o are the offsets of a from b
 // along and across the load, in diameters.

@@ -1,148 +1,128 @@
-// The rules of group-factor option 1 about the senses of the cap's lateral movement, on
-// their own: the sense of a movement and its floor, the senses of a load step, how the
-// pile heads move along a direction (a rigid cap: translation plus rotation times the
-// head's position, worked by hand), agreement, the next treatment and the weights of a
-// fixed treatment.
+// The rule of group-factor option 1 on its own: how far each lateral direction's factors
+// lean towards one sense and how much each direction weighs in the mix, from the pile
+// heads' movement at a cap displacement (a rigid cap: translation plus rotation times the
+// head's position, worked by hand), with round-off measured against the size of the state.
 #include "analysis/grptreat.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <optional>
+#include <cmath>
 #include <vector>
 
 namespace {
 
 using namespace trelk::analysis;
 using Vec6 = std::array<double, 6>;
-using HM = HeadsMove;
 
-TEST(GroupTreatmentRules, SenseOfAMovementAndItsFloor) {
+// Four heads at (Y, Z) = (+-1, +-1) m, at X = 0: a twist of rX about X moves a head at Z
+// along Y by -rX Z and a head at Y along Z by +rX Y.
+const std::vector<HeadPos> kSquare{{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
+constexpr double kTol = 1e-5;
+const Vec6 kNoLoad{};
+
+TEST(GroupLeanRule, ValueBeyondItsFloor) {
   struct Case {
-    double v, want;
+    double v, f, want;
   };
-  for (const Case& c : {Case{0.0, 1.0}, Case{-0.0, 1.0}, Case{2.0, 1.0}, Case{-1e-300, -1.0}})
-    EXPECT_EQ(movement_sense(c.v), c.want) << c.v;
-  // The floor: the tolerance times the size of the translation (3, 4, 0 mm: 5 mm); the
-  // rotations do not count.
-  EXPECT_DOUBLE_EQ(movement_floor(1e-5, Vec6{3e-3, 4e-3, 0.0, 7.0, 8.0, 9.0}), 5e-8);
-  EXPECT_EQ(movement_floor(1e-5, Vec6{}), 0.0);
+  for (const Case& c : {Case{0.5, 1.0, 0.0}, Case{1.0, 1.0, 0.0}, Case{1.5, 1.0, 1.0}, Case{-1.5, 1.0, -1.0},
+                        Case{2.0, 1.0, 2.0}, Case{-3.0, 1.0, -3.0}, Case{0.0, 0.0, 0.0}, Case{-1e-300, 0.0, -1e-300}})
+    EXPECT_EQ(beyond_floor(c.v, c.f), c.want) << c.v << " " << c.f;
 }
 
-// The senses of the iterations of one load step (floor 1e-8): a movement below the floor
-// keeps the sense in force (at the step's first iteration that of the load, else
-// positive); a sense reverses at most once in the step; a new step starts afresh.
-TEST(GroupTreatmentRules, SensesOfALoadStep) {
-  struct Iteration {
-    int iter;
-    double m, l, sense;
-    int changes;
-  };
-  const Iteration steps[] = {
-      {1, 0.0, 0.0, 1.0, 0},      // no movement, no load: positive
-      {2, -1e-19, 0.0, 1.0, 0},   // round-off: the sense stands
-      {3, -4e-5, 0.0, -1.0, 1},   // a real movement against it: the one reversal
-      {4, 4e-5, 0.0, -1.0, 1},    // a second reversal is not taken
-      {5, -2e-12, 0.0, -1.0, 1},  // round-off again
-      {1, 4e-5, -3.0, 1.0, 0},    // the next step: the movement decides, not the load
-      {1, 1e-9, -3.0, -1.0, 0},   // below the floor at a step's start: the load's sense
-  };
-  StepSense s;
-  for (const Iteration& it : steps) {
-    s = decide_sense(s, it.m, it.l, it.iter, 1e-8);
-    EXPECT_EQ(s.sense, it.sense) << "iteration " << it.iter << ", movement " << it.m;
-    EXPECT_EQ(s.changes, it.changes) << "iteration " << it.iter << ", movement " << it.m;
-  }
-}
-
-// Four heads at (Y, Z) = (+-1, +-1) m, at X = 0: a twist of 1e-3 rad about X moves a head
-// at Z along Y by -1e-3 Z and a head at Y along Z by +1e-3 Y. A translation larger than
-// that moves every head one way; a smaller one leaves heads moving both ways; a head that
-// the twist holds at rest does not count; round-off moves nothing.
-TEST(GroupTreatmentRules, HowTheHeadsMoveAlongADirection) {
-  const std::vector<HeadPos> square{{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}};
-  const double floor = 1e-8;
+// A twist of 1e-3 rad moves the heads 1 mm both ways along Y and Z. A translation t along Y
+// leans the Y factors by t / 1 mm (the heads move 1 mm + t one way and 1 mm - t the other),
+// up to the whole sense once t reaches 1 mm; Z, which the cap does not translate along,
+// stays at the mean. Each direction weighs by its heads' largest movement.
+TEST(GroupLeanRule, TranslationAgainstTheTwistsMovementOfTheHeads) {
   struct Case {
-    Vec6 u;
-    HM y, z;
+    double uy, leanY, weightY;
   };
   const Case cases[] = {
-      {{1e-3, 0.0, 0.0, 1e-3, 0, 0}, HM::BothWays, HM::BothWays},     // a twist alone
-      {{1e-3, 2e-3, 0.0, 1e-3, 0, 0}, HM::Positive, HM::BothWays},    // Y: 1 and 3 mm
-      {{1e-3, -2e-3, -5e-3, 1e-3, 0, 0}, HM::Negative, HM::Negative}, // Y: -1, -3; Z: -4, -6
-      {{1e-3, 1e-3, 0.0, 1e-3, 0, 0}, HM::Positive, HM::BothWays},    // Y: 0 (at rest) and 2 mm
-      {{1e-3, 0.999e-3, 0.0, 1e-3, 0, 0}, HM::BothWays, HM::BothWays},
-      {{1e-3, 1e-16, -1e-17, 1e-19, 0, 0}, HM::Still, HM::Still},     // round-off
+      {0.0, 0.0, 1e-3},         // the twist alone: the mean
+      {0.5e-3, 0.5, 1.5e-3},    // half the twist's movement: halfway to the positive sense
+      {-0.25e-3, -0.25, 1.25e-3},
+      {1e-3, 1.0, 2e-3},        // the heads at Z = +1 stand, the others move +Y: the sense
+      {2e-3, 1.0, 3e-3},
+      {-4e-3, -1.0, 5e-3},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(heads_move(c.u, 0, square, floor), c.y) << c.u[1];
-    EXPECT_EQ(heads_move(c.u, 1, square, floor), c.z) << c.u[1];
+    const GroupLean g = group_lean(Vec6{1e-3, c.uy, 0.0, 1e-3, 0, 0}, kSquare, kTol, kNoLoad);
+    EXPECT_NEAR(g.lean[0], c.leanY, 1e-12) << c.uy;
+    EXPECT_NEAR(g.weight[0], c.weightY, 1e-15) << c.uy;
+    EXPECT_EQ(g.lean[1], 0.0) << c.uy;
+    EXPECT_EQ(g.weight[1], 1e-3) << c.uy;
   }
+  // Where every head moves one way the lean is that sense exactly.
+  EXPECT_EQ(group_lean(Vec6{1e-3, 1e-3, 0.0, 1e-3, 0, 0}, kSquare, kTol, kNoLoad).lean[0], 1.0);
+}
+
+// Without a twist every head moves with the cap: the sense of its translation and, as
+// weights, the translation's size along each direction.
+TEST(GroupLeanRule, WithoutATwistTheTranslationDecides) {
+  const GroupLean g = group_lean(Vec6{1e-3, 2e-4, -3e-4, 0, 0, 0}, kSquare, kTol, kNoLoad);
+  EXPECT_EQ(g.lean, (std::array<double, 2>{1.0, -1.0}));
+  EXPECT_EQ(g.weight, (std::array<double, 2>{2e-4, 3e-4}));
+  // Without piles the cap's translation stands for the one head.
+  const GroupLean one = group_lean(Vec6{0, -1e-3, 0, 0, 0, 0}, {}, kTol, kNoLoad);
+  EXPECT_EQ(one.lean[0], -1.0);
+  EXPECT_EQ(one.weight, (std::array<double, 2>{1e-3, 0.0}));
   // A head 2 m along X: a rotation of 1e-3 about Z moves it +2 mm along Y, one about Y
   // -2 mm along Z.
   const std::vector<HeadPos> raised{{2.0, 0.0, 0.0}};
-  EXPECT_EQ(heads_move(Vec6{0, 0, 0, 0, 0, 1e-3}, 0, raised, floor), HM::Positive);
-  EXPECT_EQ(heads_move(Vec6{0, 0, 0, 0, 1e-3, 0}, 1, raised, floor), HM::Negative);
-  // Without piles the cap's translation stands for the head.
-  EXPECT_EQ(heads_move(Vec6{0, -1e-3, 0, 0, 0, 0}, 0, {}, floor), HM::Negative);
-  EXPECT_EQ(heads_move(Vec6{0, -1e-3, 0, 0, 0, 0}, 1, {}, floor), HM::Still);
+  const GroupLean rz = group_lean(Vec6{0, 0, 0, 0, 0, 1e-3}, raised, kTol, kNoLoad);
+  EXPECT_EQ(rz.lean[0], 1.0);
+  EXPECT_EQ(rz.weight[0], 2e-3);
+  const GroupLean ry = group_lean(Vec6{0, 0, 0, 0, 1e-3, 0}, raised, kTol, kNoLoad);
+  EXPECT_EQ(ry.lean[1], -1.0);
+  EXPECT_EQ(ry.weight[1], 2e-3);
 }
 
-TEST(GroupTreatmentRules, AgreementAndTheTreatmentAStateCallsFor) {
-  struct Case {
-    Treatment t;
-    EndState ends;
-    bool agrees;
-    Treatment called;
-  };
-  const Case cases[] = {
-      {{1, -1}, {HM::Positive, HM::Negative}, true, {1, -1}},
-      {{1, 1}, {HM::Positive, HM::Negative}, false, {1, -1}},
-      {{0, 0}, {HM::BothWays, HM::BothWays}, true, {0, 0}},
-      {{1, 1}, {HM::BothWays, HM::Still}, false, {0, 0}},   // a sense where heads move both ways
-      {{0, 1}, {HM::Positive, HM::Still}, false, {1, 0}},   // no leading row where all move one way
-      {{-1, 0}, {HM::Still, HM::Still}, true, {0, 0}},      // heads at rest agree with any
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(treatment_agrees(c.t, c.ends), c.agrees) << c.t[0] << " " << c.t[1];
-    EXPECT_EQ(called_treatment(c.ends), c.called) << c.t[0] << " " << c.t[1];
+// Under the twist a translation at round-off level, of any sign and ratio (the size of the
+// state is 1 mm of settlement plus 1e-3 rad over the heads' 1.41 m, its floor 2.4e-8 m),
+// moves no head, nor do rotations about Y and Z at round-off level: the lean is the mean
+// and the two directions weigh alike, bit for bit.
+TEST(GroupLeanRule, RoundOffMovesNoHead) {
+  for (const Vec6& u : {Vec6{1e-3, 3e-14, -1e-15, 1e-3, 2e-16, -1e-16}, Vec6{1e-3, -2e-15, 4e-14, 1e-3, -3e-17, 0.0},
+                        Vec6{1e-3, 2e-8, -2e-8, 1e-3, 0, 0}}) {
+    const GroupLean g = group_lean(u, kSquare, kTol, kNoLoad);
+    EXPECT_EQ(g.lean, (std::array<double, 2>{0.0, 0.0})) << u[1] << " " << u[2];
+    EXPECT_EQ(g.weight, (std::array<double, 2>{1e-3, 1e-3})) << u[1] << " " << u[2];
   }
+  // Heads below the origin (X = 1.5 m): rotations about Y and Z at round-off level weigh
+  // nothing either.
+  std::vector<HeadPos> low = kSquare;
+  for (HeadPos& h : low) h.x = 1.5;
+  const GroupLean g = group_lean(Vec6{1e-3, 0.0, 0.0, 1e-3, 4e-16, -7e-16}, low, kTol, kNoLoad);
+  EXPECT_EQ(g.lean, (std::array<double, 2>{0.0, 0.0}));
+  EXPECT_EQ(g.weight[0], g.weight[1]);
 }
 
-// The next treatment: the one the state calls for; when analysed before, no leading row
-// along the directions that disagree; when that too, none.
-TEST(GroupTreatmentRules, NextTreatmentGivesWayToNoLeadingRowThenToNone) {
-  const EndState plusY{HM::Positive, HM::Still};
-  std::vector<Treatment> tried;
-  EXPECT_EQ(next_treatment({-1, 1}, plusY, tried), (Treatment{1, 0}));
-  tried.push_back({1, 0});
-  EXPECT_EQ(next_treatment({-1, 1}, plusY, tried), (Treatment{0, 0}));
-  // A treatment not analysed before is taken as the state calls for it.
-  EXPECT_EQ(next_treatment({-1, 1}, EndState{HM::Positive, HM::Negative}, tried), (Treatment{1, -1}));
-  tried.push_back({0, 0});
-  EXPECT_EQ(next_treatment({-1, 1}, plusY, tried), std::nullopt);
-}
-
-// The weights of a fixed treatment (floor 1e-8): round-off of any sign and ratio weighs
-// nothing, and with neither direction weighing the two weigh alike.
-TEST(GroupTreatmentRules, WeightsOfAFixedTreatment) {
-  struct Case {
-    Vec6 u;
-    std::array<bool, 2> weighs;
-    std::array<double, 2> w;
-  };
-  const Case cases[] = {
-      {{1e-3, 3e-14, -1e-15, 0, 0, 0}, {false, false}, {1.0, 1.0}},
-      {{1e-3, -2e-15, 4e-14, 0, 0, 0}, {false, false}, {1.0, 1.0}},
-      {{1e-3, 2e-4, 1e-15, 0, 0, 0}, {true, false}, {2e-4, 0.0}},
-      {{1e-3, -3e-4, 4e-4, 0, 0, 0}, {true, true}, {3e-4, 4e-4}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(weighing_directions(c.u, 1e-8), c.weighs) << c.u[1] << " " << c.u[2];
-    EXPECT_EQ(fixed_treatment_weights(c.u, c.weighs), c.w) << c.u[1] << " " << c.u[2];
+// The lean follows the translation continuously: across the whole range, the floor
+// included, it changes by no more than twice the change of the translation over the
+// twist's movement of the heads (1 mm).
+TEST(GroupLeanRule, LeanIsContinuousInTheTranslation) {
+  auto lean = [](double uy) { return group_lean(Vec6{1e-3, uy, 0.0, 1e-3, 0, 0}, kSquare, kTol, kNoLoad).lean[0]; };
+  double worst = 0.0;
+  for (const double du : {1e-6, 2e-9}) {
+    for (double uy = -3e-3; uy < 3e-3; uy += du) worst = std::max(worst, std::fabs(lean(uy + du) - lean(uy)) / du);
+    for (double uy = -1e-7; uy < 1e-7; uy += du / 100.0)
+      worst = std::max(worst, std::fabs(lean(uy + du / 100.0) - lean(uy)) / (du / 100.0));
   }
-  // A direction kept as weighing whose translation is zero in a difference step: alike.
-  EXPECT_EQ(fixed_treatment_weights(Vec6{1e-3, 0, 0, 0, 0, 0}, {true, false}), (std::array<double, 2>{1.0, 1.0}));
+  EXPECT_LE(worst, 2.0 / 1e-3 * 1.01);
+  EXPECT_GT(worst, 1.0 / 1e-3);  // the lean does move with the translation
+}
+
+// No head moves (the cap at rest, or only settling): each direction leans to the sense of
+// the load along it, positive without one; the weights are the lateral load's, or (1, 0).
+TEST(GroupLeanRule, NoMovementTakesTheLoad) {
+  const GroupLean g = group_lean(Vec6{1e-3, 0, 0, 0, 0, 0}, kSquare, kTol, Vec6{100.0, -3.0, 0.0, 0, 0, 0});
+  EXPECT_EQ(g.lean, (std::array<double, 2>{-1.0, 1.0}));
+  EXPECT_EQ(g.weight, (std::array<double, 2>{3.0, 0.0}));
+  const GroupLean none = group_lean(Vec6{}, kSquare, kTol, Vec6{100.0, 0, 0, 50.0, 0, 0});
+  EXPECT_EQ(none.lean, (std::array<double, 2>{1.0, 1.0}));
+  EXPECT_EQ(none.weight, (std::array<double, 2>{1.0, 0.0}));
 }
 
 }  // namespace

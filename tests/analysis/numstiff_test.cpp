@@ -142,6 +142,39 @@ TEST_F(Tangents, NumStiffMixesTheFactorsBeforeEveryEvaluation) {
   EXPECT_DOUBLE_EQ(ctx.run.arrays.PFACTP1(2), 0.8);
 }
 
+// Option 1 under a twist: each evaluation takes the factors of its own displacement, so
+// that the tangent sees how they follow the movement. Two piles 3 diameters (12 in) apart
+// along Y, their heads 1 in above and below the origin (X = -1, +1): the cap's rotation of
+// 1e-6 about Z moves them 1e-6 in the negative and the positive way along Y, and the cap
+// does not translate, so at u each takes the mean of its leading (0.70 x 3^0.26) and
+// trailing (0.48 x 3^0.38) factors. The evaluation that moves the cap +1e-7 in along Y
+// leans the factors 0.1 towards the positive sense (pile 1 trails then), the one that
+// moves it -1e-7 in as far towards the negative sense.
+TEST_F(Tangents, NumStiffUnderATwistTakesTheFactorsOfEachEvaluation) {
+  constexpr double D = 12.0;
+  ctx.run.numconst.grpopt = 1;
+  ctx.state.capctl.CAPTOL = 1e-5;
+  ctx.tables.psecttables->SECDIAM.top(1, 1) = D;
+  auto& A = ctx.run.arrays;
+  for (int p = 1; p <= 2; ++p) {
+    A.PILEPROP(p) = 1;
+    A.PILENROW(p) = 1.0;
+    A.PILEX(p) = p == 1 ? -1.0 : 1.0;
+    A.PILEY(p) = (p - 1) * 3.0 * D;
+    A.PILEZ(p) = 0.0;
+  }
+  const double lead = 0.70 * std::pow(3.0, 0.26), trail = 0.48 * std::pow(3.0, 0.38);
+  Mat6 K{};
+  int status = 0;
+  NUMSTIFF(ctx, K, Vec6{1e-3, 0, 0, 0, 0, 1e-6}, Vec6{}, Vec6{}, 1, 1, 0, status, group());
+  ASSERT_EQ(calls.size(), 12u);
+  ASSERT_EQ(calls[1].u[1], trelk::pile::kBaseStep);
+  EXPECT_NEAR(calls[0].p1, 0.5 * (lead + trail), 1e-6);                   // +X: the mean
+  EXPECT_NEAR(calls[1].p1, 0.55 * trail + 0.45 * lead, 1e-6);             // +Y
+  EXPECT_NEAR(calls[7].p1, 0.45 * trail + 0.55 * lead, 1e-6);             // -Y
+  EXPECT_NEAR(calls[5].p1, 0.5 * (lead + trail), 1e-6);                   // about Z: the mean
+}
+
 TEST_F(Tangents, NumStiffRunsAllTwelveAfterAFailure) {
   fail_at = 3;
   Mat6 K{};

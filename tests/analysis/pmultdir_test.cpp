@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -166,114 +167,108 @@ TEST_F(PMultDir, Option1RecomputesForTheSenseOfTheMovement) {
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
 }
 
-// Option 1 in the iterations of one load step under a torsion moment (cap tolerance 1e-5,
-// a settlement of 1 mm): the lateral movement that the factors give is at round-off level
-// along one direction and swaps sense along the other. A movement below the cap tolerance
-// times the cap's translation keeps the sense in force (at the step's first iteration the
-// load's, here none: positive); a sense reverses at most once in the step, so that the
-// leading and trailing piles stop swapping; a new step starts from its movement again.
-TEST_F(PMultDir, Option1KeepsTheSenseOfARoundOffMovementAndReversesOncePerStep) {
+// Option 1 is a function of the state alone (cap tolerance 1e-5, a settlement of 1 mm): a
+// translation below the tolerance times the size of the state moves no head, and the
+// load's sense stands (here none: positive); a real movement takes its own sense, however
+// often the iterations reverse it.
+TEST_F(PMultDir, Option1TakesTheSenseOfTheMovementAtEveryCall) {
   two_in_line();
   ctx.run.numconst.grpopt = 1;
   ctx.state.capctl.CAPTOL = 1e-5;
   const auto plus = y_factors(1.0), minus = y_factors(-1.0);
   ASSERT_NE(plus[0], minus[0]);
-  struct Iteration {
+  struct Call {
     int iter;
-    double uy, uz;
+    double uy;
     std::array<double, 2> want;
   };
-  const Iteration steps[] = {
-      {1, 0.0, 0.0, plus},        // no movement, no lateral load: positive
-      {2, -1e-19, -4e-5, plus},   // round-off along Y: the sense stands
-      {3, -4e-5, -3e-9, minus},   // a real movement against it: the one reversal
-      {4, 4e-5, 1e-9, minus},     // a second reversal is not taken
-      {5, -2e-12, 4e-5, minus},   // round-off again: the sense stands
-      {1, 4e-5, 0.0, plus},       // the next load step: the movement decides
+  const Call calls[] = {
+      {2, -1e-19, plus},  // round-off along Y: no movement, no lateral load
+      {3, -4e-5, minus},  // a real movement
+      {4, 4e-5, plus},    // reversed: its own sense again
+      {5, -2e-12, plus},  // round-off
+      {6, -4e-5, minus},
   };
-  for (const Iteration& it : steps) {
-    PMULTDIR(ctx, Vec6{1e-3, it.uy, it.uz, 0, 0, 0}, Vec6{1000.0, 0, 0, 0, 0, 100.0}, it.iter, 0);
-    for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), it.want[p - 1]) << it.iter << " pile " << p;
+  for (const Call& c : calls) {
+    PMULTDIR(ctx, Vec6{1e-3, c.uy, 1e-9, 0, 0, 0}, Vec6{1000.0, 0, 0, 0, 0, 0}, c.iter, 0);
+    for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), c.want[p - 1]) << c.iter << " pile " << p;
   }
-  // The load's sense at a step's first iteration without movement.
-  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 0}, Vec6{1000.0, -1.0, 0, 0, 0, 100.0}, 1, 0);
+  // The load's sense where nothing moves.
+  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 0}, Vec6{1000.0, -1.0, 0, 0, 0, 0}, 1, 0);
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
 }
 
-// Option 1 with a treatment fixed for a repeated analysis: the movement's sense is not
-// read. Without a leading row along Y both piles 3 diameters apart in line take the mean of
-// the leading factor 0.70 x 3^0.26 and the trailing one 0.48 x 3^0.38 (the same for both);
-// a fixed sense takes that sense's factors whatever the movement.
-TEST_F(PMultDir, Option1FixedTreatmentTakesTheMeanOrTheFixedSense) {
-  two_in_line();
-  ctx.run.numconst.grpopt = 1;
-  const auto minus = y_factors(-1.0);
-  auto& g = ctx.state.grpsense;
-  g.analysis.fixed = true;
-  g.analysis.treat[0] = 0.0;
-  g.analysis.treat[1] = 1.0;
-  const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
-  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
-  for (int p = 1; p <= 2; ++p) {
-    EXPECT_NEAR(ctx.run.arrays.PFACTP0(p), mean, 1e-6) << p;
-    EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
-  }
-  EXPECT_EQ(ctx.run.arrays.PFACTP0(1), ctx.run.arrays.PFACTP0(2));
-  g.analysis.treat[0] = -1.0;
-  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
-  g.analysis.fixed = false;
-}
-
-// Option 1 without a leading row along Y nor Z under a twist (cap tolerance 1e-5, a
-// settlement of 1 mm): a translation at round-off level, of any sign and ratio, leaves the
-// two directions weighing alike, so that both piles take sqrt((mean^2 + side^2) / 2) of
-// their Y mean and their side-by-side Z factor 0.64 x 3^0.34, the same bit for bit; a
-// translation beyond the floor takes its direction's factors. The evaluations of the group
-// tangent keep the directions their iteration weighed, whatever their difference step.
-TEST_F(PMultDir, Option1FixedTreatmentLeavesNoMixToRoundOff) {
+// The two piles 3 diameters apart along Y, their heads 1 m above and below the origin
+// (X = -1, +1): a rotation of 1e-3 about Z moves them 1 mm the negative and the positive
+// way along Y. With a translation of 0.5 mm along Y the heads move -0.5 and +1.5 mm: the
+// lean is 0.5, and each pile takes 3/4 of its positive sense's factor and 1/4 of its
+// negative sense's (the leading factor 0.70 x 3^0.26 and the trailing 0.48 x 3^0.38); with
+// no translation the mean of the two, the same for both; with 1 mm the positive sense's.
+// Nothing moves along Z, so pair 1 is the Y pair.
+TEST_F(PMultDir, Option1BlendsTheTwoSensesByTheLeanOfTheHeads) {
   two_in_line();
   ctx.run.numconst.grpopt = 1;
   ctx.state.capctl.CAPTOL = 1e-5;
-  auto& g = ctx.state.grpsense;
-  g.analysis.fixed = true;
-  g.analysis.treat[0] = 0.0;
-  g.analysis.treat[1] = 0.0;
-  const double mean = 0.5 * (0.70 * std::pow(3.0, 0.26) + 0.48 * std::pow(3.0, 0.38));
-  const double side = 0.64 * std::pow(3.0, 0.34);
-  const double alike = std::sqrt(0.5 * (mean * mean + side * side));
   auto& A = ctx.run.arrays;
-  PMULTDIR(ctx, Vec6{1e-3, 3e-14, -1e-15, 1e-3, 0, 0}, Vec6{}, 5, 0);
-  const double first = A.PFACTP1(1);
-  EXPECT_NEAR(first, alike, 1e-6);
-  EXPECT_EQ(A.PFACTP1(2), first);
-  PMULTDIR(ctx, Vec6{1e-3, -2e-15, 4e-14, 1e-3, 0, 0}, Vec6{}, 6, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(A.PFACTP1(p), first) << p;
-  // A difference step of 1e-6 along Z in the group tangent: still alike.
-  g.hold = true;
-  PMULTDIR(ctx, Vec6{1e-3, -2e-15, 1e-6, 1e-3, 0, 0}, Vec6{}, 6, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(A.PFACTP1(p), first) << p;
-  g.hold = false;
-  // A translation along Y beyond the floor: the Y mean alone.
-  PMULTDIR(ctx, Vec6{1e-3, 2e-4, 1e-15, 1e-3, 0, 0}, Vec6{}, 7, 0);
-  for (int p = 1; p <= 2; ++p) EXPECT_NEAR(A.PFACTP1(p), mean, 1e-6) << p;
-  g.analysis = {};
+  A.PILEX(1) = -1.0;
+  A.PILEX(2) = 1.0;
+  const double lead = 0.70 * std::pow(3.0, 0.26), trail = 0.48 * std::pow(3.0, 0.38);
+  // Pile 1 trails pile 2 when the heads move +Y, and leads it when they move -Y.
+  struct Case {
+    double uy;
+    std::array<double, 2> want;
+  };
+  for (const Case& c : {Case{0.5e-3, {0.75 * trail + 0.25 * lead, 0.75 * lead + 0.25 * trail}},
+                        Case{0.0, {0.5 * (lead + trail), 0.5 * (lead + trail)}}, Case{1e-3, {trail, lead}},
+                        Case{-0.5e-3, {0.25 * trail + 0.75 * lead, 0.25 * lead + 0.75 * trail}}}) {
+    PMULTDIR(ctx, Vec6{1e-3, c.uy, 0.0, 0, 0, 1e-3}, Vec6{}, 5, 0);
+    for (int p = 1; p <= 2; ++p) {
+      EXPECT_NEAR(A.PFACTP0(p), c.want[p - 1], 1e-6) << c.uy << " pile " << p;
+      EXPECT_EQ(A.PFACTP1(p), A.PFACTP0(p)) << c.uy << " pile " << p;
+      EXPECT_EQ(A.PFACTY1(p), 1.0);
+    }
+  }
+  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 1e-3}, Vec6{}, 5, 0);
+  EXPECT_EQ(A.PFACTP1(1), A.PFACTP1(2));
 }
 
-// A pure torsion load from iteration 21: option 1 recomputes for the positive senses and
-// mixes both directions alike.
-TEST_F(PMultDir, Option1TorsionLateTakesThePositiveSenseAt45Degrees) {
-  two_in_line();
+// Four piles at the corners of a square 3 diameters wide under a twist of 1e-3 rad about X:
+// a translation at round-off level, of any sign and ratio, moves no head, so that every
+// call gives the four piles the same factor, the mix of their Y and Z means at 45 degrees,
+// and so do the evaluations of a pure torsion late in the iteration (from iteration 21).
+TEST_F(PMultDir, Option1UnderATwistLeavesNothingToRoundOff) {
+  ctx.run.numconst.npiles = 4;
   ctx.run.numconst.grpopt = 1;
-  const auto plus = y_factors(1.0), minus = y_factors(-1.0);
-  PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 20, 1);
-  for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
-  PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 21, 1);
+  ctx.state.capctl.CAPTOL = 1e-5;
   auto& A = ctx.run.arrays;
-  for (int p = 1; p <= 2; ++p) {
-    EXPECT_EQ(A.PFACTP0(p), plus[p - 1]);
-    const double c = 1.0 / std::sqrt(2.0);
-    EXPECT_DOUBLE_EQ(A.PFACTP1(p), std::sqrt(std::pow(plus[p - 1] * c, 2) + std::pow(A.PFACTP2(p) * c, 2)));
+  const double h = 1.5 * D;
+  const double corners[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+  for (int p = 1; p <= 4; ++p) {
+    A.PILEPROP(p) = 1;
+    A.PILENROW(p) = 1.0;
+    A.PILEY(p) = corners[p - 1][0];
+    A.PILEZ(p) = corners[p - 1][1];
+  }
+  // Each pile: a neighbour in line 3 D away (leading or trailing), one side by side at 3 D,
+  // one skewed at 3 sqrt(2) D (45 degrees; its in-line part leading or trailing as well).
+  // Every pair factor is at most 1.
+  auto cap = [](double r) { return std::min(1.0, r); };
+  const double side = cap(0.64 * std::pow(3.0, 0.34));
+  const double s = 3.0 * std::sqrt(2.0), c = std::sqrt(0.5);
+  const double sk_side = cap(0.64 * std::pow(s, 0.34));
+  auto skew = [&](double line) { return cap(std::hypot(c * sk_side, c * cap(line))); };
+  const double mean = 0.5 * (cap(0.70 * std::pow(3.0, 0.26)) * side * skew(0.70 * std::pow(s, 0.26)) +
+                             cap(0.48 * std::pow(3.0, 0.38)) * side * skew(0.48 * std::pow(s, 0.38)));
+  const int rounds[][2] = {{5, 0}, {6, 0}, {21, 1}, {30, 1}};
+  const Vec6 states[] = {Vec6{0.0, 3e-14, -1e-15, 1e-3, 0, 0}, Vec6{0.0, -2e-15, 4e-14, 1e-3, 1e-18, 0},
+                         Vec6{0.0, 0.0, 0.0, 1e-3, 0, 0}, Vec6{0.0, 7e-15, 7e-15, 1e-3, 0, -2e-18}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0}, rounds[k][0], rounds[k][1]);
+    for (int p = 1; p <= 4; ++p) {
+      EXPECT_NEAR(A.PFACTP1(p), mean, 1e-6) << "call " << k << ", pile " << p;
+      EXPECT_DOUBLE_EQ(A.PFACTP1(p), A.PFACTP1(1)) << "call " << k << ", pile " << p;
+      EXPECT_DOUBLE_EQ(A.PFACTP0(p), A.PFACTP2(p)) << "call " << k << ", pile " << p;
+    }
   }
 }
 

@@ -266,7 +266,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailCase {
   const char* name;
   int levelpts, targeton;
-  bool inconsistent = false;  // the full load reached, but no state agrees with the group factors' treatment
 };
 
 class NoStep : public CapEnding, public ::testing::WithParamInterface<FailCase> {};
@@ -274,14 +273,9 @@ class NoStep : public CapEnding, public ::testing::WithParamInterface<FailCase> 
 TEST_P(NoStep, WritesLineThreeAndNothingElse) {
   const FailCase& c = GetParam();
   converged(0.5);
-  if (c.inconsistent) {
-    st.step = 4;
-    st.no_consistent_state = true;
-  } else {
-    st.SSTOP = -1;
-    st.step = 1;
-    st.START = 0.0;
-  }
+  st.SSTOP = -1;
+  st.step = 1;
+  st.START = 0.0;
   ctx.state.pilecase.levelpts = c.levelpts;
   ctx.state.stepctl.PTCOUNT = 4;
   ctx.state.stepctl.PTINDEX = 2;
@@ -317,9 +311,7 @@ TEST_P(NoStep, WritesLineThreeAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(CapEnding, NoStep,
                          ::testing::Values(FailCase{"Ordinary", 0, 0}, FailCase{"PushoverPoint", 1, 0},
-                                           FailCase{"TargetPoint", 0, 1},
-                                           FailCase{"OrdinaryWithoutAConsistentState", 0, 0, true},
-                                           FailCase{"PushoverPointWithoutAConsistentState", 1, 0, true}),
+                                           FailCase{"TargetPoint", 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Piles that may fail ---------------------------------------------------------------------
@@ -870,8 +862,7 @@ TEST_F(CapTarget, FileThatCannotBeWrittenEndsTheRun) {
 // One run of degree of freedom 1 at level index 2: the cap settled 0.5 in under 2e5 lb. The
 // point records (written out by hand: 2e5 and 0.5 in G18.8 fixed form, the flexibility
 // 0.5 / 2e5 = 2.5e-6 in its exponent form), status line 1, no TABLE L and no result pass.
-// Without a converged step (either end of the loop), or without a state that agrees with
-// the group factors' treatment: the failure records and status line 3.
+// Without a converged step (either end of the loop): the failure records and status line 3.
 TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
   // A record: 5 blanks, the index in 5 columns, 2 blanks, G18.8 fields 3 blanks apart.
   auto rec = [](const std::string& index5, const std::vector<std::string>& fields) {
@@ -889,14 +880,12 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     int sstop, s;
     std::string push, stiff;
     const char* status_line;
-    bool inconsistent = false;
   } cases[] = {
       {"converged", 1, 1,
        rec("    2", {load, half, zero, zero, zero, zero, zero}) + rec("    2", {flex, zero, zero, zero, zero, zero}),
        rec("    2", {flex, zero, zero, zero, zero, zero}), "    1 ANALYSIS COMPLETED\n"},
       {"smallest step in the first step", -1, 1, fail_push, unit, "    3 NO CONVERGENCE ON PILE CAP\n"},
       {"first step above the load", 0, 0, fail_push, unit, "    3 NO CONVERGENCE ON PILE CAP\n"},
-      {"no consistent state of the group factors", 1, 3, fail_push, unit, "    3 NO CONVERGENCE ON PILE CAP\n", true},
   };
   for (const auto& c : cases) {
     TearDown();
@@ -908,7 +897,6 @@ TEST_F(CapEnding, FlexibilityRunWritesThePointRecords) {
     converged(0.5);
     st.SSTOP = c.sstop;
     st.step = c.s;
-    st.no_consistent_state = c.inconsistent;
     if (c.sstop != 1) st.START = 0.0;
     ctx.state.stepctl.ESTMODE = 2;
     ctx.state.stepctl.PTCOUNT = 7;

@@ -73,11 +73,10 @@ TEST_P(GroupFactorTorsion, VerticalLoadWithTorsionConvergesUnderOption1) {
 INSTANTIATE_TEST_SUITE_P(LateralLoads, GroupFactorTorsion, ::testing::Values(0.0, 1.0, 10.0));
 
 // The same 2 x 2 group in soft clay under 2,000 kN down and a torsion moment of 300 kN m
-// twists the pile heads by some 6.5e-4 m, twenty times the cap's translation: the leading
-// and trailing rows that a sense of the translation names push the cap across, against
-// that sense, and no pair of senses agrees with the movement it gives. Such a direction has
-// no leading row: every pile takes the mean of its factors for the two senses, which in
-// the symmetric group is one factor for all four piles.
+// twists the pile heads by some 6.5e-4 m, far more than the cap's translation: the heads
+// move both ways along Y and Z, no row leads, and the factors along each direction lean
+// from the mean of the two senses' factors only as far as the translation reaches against
+// the twist's movement of the heads.
 class GroupFactorTwist : public RunFolder {
  protected:
   struct Result {
@@ -111,34 +110,30 @@ class GroupFactorTwist : public RunFolder {
     }
     return r;
   }
-
-  // The four piles take one factor, and the log says which directions have no leading row.
-  static void expect_no_leading_row(const Result& r) {
-    ASSERT_EQ(r.factors.size(), 4u);
-    for (double f : r.factors) EXPECT_NEAR(f, r.factors[0], 1e-7);
-    EXPECT_LT(r.factors[0], 1.0);
-    EXPECT_NE(r.log.find("GROUP FACTORS (OPTION 1): NO LEADING ROW ALONG Y AND Z"), std::string::npos) << r.log;
-  }
 };
 
-// With a lateral load of 5 kN the cap comes to the same movement whatever the first load
-// step. Each run stops once a step's increment is within the cap tolerance (1e-5) of the
-// step's movement, so two runs agree to within about 1e-5 of the cap's translation
-// (1.1e-3 m) and of its twist; with the senses the iteration's path left in force the
-// runs differed in the sign of the lateral translation (some 2e-5 to 8e-5 m).
+// With a lateral load of 5 kN the cap comes to the same movement, and the piles to the same
+// factors, whatever the first load step. Each run stops once a step's increment is within
+// the cap tolerance (1e-5) of the step's movement, so two runs agree to within about 1e-5
+// of the cap's translation (1.1e-3 m) and of its twist; with the senses the iteration's
+// path left in force the runs differed in the sign of the lateral translation (some 2e-5
+// to 8e-5 m).
 TEST_F(GroupFactorTwist, CapMovementDoesNotDependOnTheLoadSteps) {
   const Result ref = run(5.0, 1.0, "first1");
   ASSERT_EQ(ref.cap.size(), 6u);
-  expect_no_leading_row(ref);
+  ASSERT_EQ(ref.factors.size(), 4u);
   const double tolT = 1e-5 * std::hypot(ref.cap[0], ref.cap[1], ref.cap[2]);
   const double tolR = 1e-5 * std::fabs(ref.cap[3]);
   EXPECT_GT(ref.cap[1], 10.0 * tolT);  // the cap moves with the lateral load
   for (double first : {0.1, 0.25, 0.5}) {
     const Result r = run(5.0, first, "first" + std::to_string(first));
     ASSERT_EQ(r.cap.size(), 6u);
-    expect_no_leading_row(r);
     for (std::size_t k = 0; k < 6; ++k)
       EXPECT_NEAR(r.cap[k], ref.cap[k], k < 3 ? tolT : tolR) << "first step " << first << ", component " << k + 1;
+    ASSERT_EQ(r.factors.size(), 4u);
+    // The lean moves by the translation's tolerance over the twist's movement (some
+    // 1e-8 m over 6.5e-4 m), the factors by some 1e-5 of the lean.
+    for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(r.factors[p], ref.factors[p], 2e-5) << "first step " << first;
   }
   // Equilibrium at the origin: the head forces carry FY and MX (within what the cap
   // tolerance leaves out of balance).
@@ -156,12 +151,15 @@ TEST_F(GroupFactorTwist, CapMovementDoesNotDependOnTheLoadSteps) {
 }
 
 // Under the vertical load and the torsion moment alone the group is symmetric under a
-// quarter turn about X: the four piles carry equal lateral head forces (to the cap
-// tolerance) and the cap does not translate sideways.
+// quarter turn about X: the four piles take one factor (the mean of their two senses'
+// factors, mixed at 45 degrees) and carry equal lateral head forces (to the cap tolerance),
+// and the cap does not translate sideways.
 TEST_F(GroupFactorTwist, SymmetricGroupUnderTorsionCarriesEqualHeadForces) {
   const Result r = run(0.0, 0.25, "torsion");
   ASSERT_EQ(r.cap.size(), 6u);
-  expect_no_leading_row(r);
+  ASSERT_EQ(r.factors.size(), 4u);
+  for (double f : r.factors) EXPECT_NEAR(f, r.factors[0], 1e-7);
+  EXPECT_LT(r.factors[0], 1.0);
   ASSERT_EQ(r.tops.size(), 4u);
   const double h0 = std::hypot(r.tops[0][7], r.tops[0][8]);
   EXPECT_GT(h0, 1.0);
@@ -181,15 +179,16 @@ using steel_pipe_input::pile_tops;
 using namespace trelk;
 using namespace trelk::testing_run;
 
-// Groups of the steel pipes of steel_pipe_input.hpp in soft clay with group-factor option 1
-// under a vertical load and a torsion moment at the origin, whose answer may not hang on
-// the path of the iteration: the first load step, the round-off of a translation the
-// twist does not make.
+// Groups of the steel pipes of steel_pipe_input.hpp with group-factor option 1 under a
+// torsion moment at the origin, whose answer may not hang on the path of the iteration:
+// the first load step, the round-off of a translation the twist does not make. Every run
+// reaches the full load, and in one pass: the load steps never start again.
 class GroupFactorTwistGroups : public RunFolder {
  protected:
   struct Run {
     std::vector<double> cap;                // the cap displacement at the origin
     std::vector<std::vector<double>> tops;  // per pile: head displacements, then reactions
+    std::vector<double> factors;            // the p-multipliers in force, by pile
     std::string log;
   };
 
@@ -197,12 +196,27 @@ class GroupFactorTwistGroups : public RunFolder {
     int status = -1;
     auto out = run_whole(sub, steel_pipe_input::text(in), 2, status);
     EXPECT_EQ(status, kStatusOk) << out["out.log"];
-    EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << out["out.sta"];
-    return Run{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), out["out.log"]};
+    EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << sub << ": " << out["out.sta"];
+    EXPECT_EQ(out["out.log"].find("THE LOAD STEPS START AGAIN"), std::string::npos) << sub << ": analysed twice";
+    Run r{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), {}, out["out.log"]};
+    const std::string& tab = out["out.tab"];
+    const auto at = tab.find("*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*");
+    if (at != std::string::npos) {
+      std::istringstream rows(tab.substr(tab.find('\n', at) + 1));
+      double p = 0, pf = 0, yf = 0;
+      for (std::size_t k = 0; k < in.heads.size() && (rows >> p >> pf >> yf); ++k) r.factors.push_back(pf);
+    }
+    return r;
   }
 
   // The lateral head shear of a pile.
   static double shear(const std::vector<double>& top) { return std::hypot(top[7], top[8]); }
+
+  static double largest_shear(const Run& r) {
+    double m = 0.0;
+    for (const auto& t : r.tops) m = std::max(m, shear(t));
+    return m;
+  }
 
   // The head forces carry the cap load at the origin: FX, FY, FZ and the moment about X of
   // the head shears plus the head torsions, each within 1e-5 of the largest load component.
@@ -245,37 +259,43 @@ std::size_t image(const std::vector<std::pair<double, double>>& heads, std::size
   return heads.size();
 }
 
-// A group that a turn about X maps onto itself, under 2,000 kN down and a torsion moment:
-// the state is the same after the turn, so a pile and its image carry equal head shears;
-// the answer is the same for first load steps 0.1 and 0.5; the head forces balance the
-// load. The square maps onto itself by a quarter turn, the 2 x 3 group by a half turn.
+// A group that a turn about X maps onto itself, under a torsion moment with or without a
+// vertical load: the state is the same after the turn, so a pile and its image carry equal
+// head shears; the answer is the same for both first load steps; the head forces balance
+// the load. The square maps onto itself by a quarter turn, the 2 x 3 group by a half turn.
 // Each run stops once a step's increment is within the cap tolerance (1e-5) of its
-// movement, so equal shears agree to some 1e-5 of the largest.
+// movement, so equal shears agree to some 1e-5 of the largest. Under the pure twist (MX
+// 1080 kN m alone) the cap's translations are round-off (1e-13 m), which must weigh
+// nothing: the edge piles at (-2, 0) and (0, -2) carried 43.71 and 40.08 kN with a first
+// step of 0.5, 40.28 and 43.54 kN with 1.0 while the senses of that round-off chose their
+// factors.
 struct SymmetricCase {
   const char* name;
   int ny, nz;
-  double mx;
-  int quarter;  // the turn that maps the group onto itself, in quarter turns
+  double fx, mx;
+  int quarter;          // the turn that maps the group onto itself, in quarter turns
+  double firsts[2];     // the first load steps compared
 };
 
 TEST_F(GroupFactorTwistGroups, SymmetricGroupsGiveSymmetricShearsWhateverTheFirstStep) {
-  for (const SymmetricCase& c : {SymmetricCase{"3x3", 3, 3, 800.0, 1}, SymmetricCase{"2x3", 2, 3, -500.0, 2}}) {
+  for (const SymmetricCase& c : {SymmetricCase{"3x3", 3, 3, 2000.0, 800.0, 1, {0.1, 0.5}},
+                                 SymmetricCase{"2x3", 2, 3, 2000.0, -500.0, 2, {0.1, 0.5}},
+                                 SymmetricCase{"3x3 pure twist", 3, 3, 0.0, 1080.0, 1, {0.5, 1.0}}}) {
     SCOPED_TRACE(c.name);
     Input in;
     in.code = 1;
-    in.fx = 2000.0;
+    in.fx = c.fx;
     in.mx = c.mx;
     in.grpopt = 1;
     in.heads = grid(c.ny, c.nz);
     std::vector<Run> runs;
-    for (double first : {0.1, 0.5}) {
+    for (double first : c.firsts) {
       in.first_step = first;
       runs.push_back(run(in, std::string(c.name) + "_" + std::to_string(first)));
       const Run& r = runs.back();
       ASSERT_EQ(r.tops.size(), in.heads.size());
       expect_balance(in, r);
-      double top = 0.0;
-      for (const auto& t : r.tops) top = std::max(top, shear(t));
+      const double top = largest_shear(r);
       ASSERT_GT(top, 1.0);
       for (std::size_t p = 0; p < in.heads.size(); ++p) {
         const std::size_t q = image(in.heads, p, c.quarter);
@@ -284,8 +304,7 @@ TEST_F(GroupFactorTwistGroups, SymmetricGroupsGiveSymmetricShearsWhateverTheFirs
             << "first step " << first << ": pile " << p + 1 << " and its image " << q + 1;
       }
     }
-    double top = 0.0;
-    for (const auto& t : runs[0].tops) top = std::max(top, shear(t));
+    const double top = largest_shear(runs[0]);
     for (std::size_t p = 0; p < in.heads.size(); ++p)
       EXPECT_NEAR(shear(runs[1].tops[p]), shear(runs[0].tops[p]), 1e-4 * top) << "pile " << p + 1;
   }
@@ -303,12 +322,10 @@ Input twisted_square() {
   return in;
 }
 
-// FY from 9.3 to 9.5 kN at FX 2,000 kN and MX 300 kN m on the 2 x 2 group: the heads move
-// both ways along Y at every load of the sweep (a twist of some 0.65 mm at the heads
-// against a translation below 0.1 mm), so the treatment is the same at each and the
-// response follows the load smoothly: the step from 9.4 to 9.5 kN moves the cap and the
-// largest head shear as the step from 9.3 to 9.4 kN does (within a tenth, or within
-// the cap tolerance's share of the movement), and the log says the same treatment stands.
+// FY from 9.3 to 9.5 kN at FX 2,000 kN and MX 300 kN m on the 2 x 2 group: the response
+// follows the load smoothly: the step from 9.4 to 9.5 kN moves the cap and the largest head
+// shear as the step from 9.3 to 9.4 kN does (within a tenth, or within the cap tolerance's
+// share of the movement).
 TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
   Input in = twisted_square();
   std::vector<Run> runs;
@@ -318,52 +335,152 @@ TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
     ASSERT_EQ(runs.back().cap.size(), 6u);
     expect_balance(in, runs.back());
   }
-  auto largest = [](const Run& r) {
-    double m = 0.0;
-    for (const auto& t : r.tops) m = std::max(m, shear(t));
-    return m;
-  };
   const double noise = 1e-5 * std::hypot(runs[0].cap[0], runs[0].cap[1], runs[0].cap[2]);
   for (std::size_t k : {1u, 2u}) {
     const double d1 = runs[1].cap[k] - runs[0].cap[k], d2 = runs[2].cap[k] - runs[1].cap[k];
     EXPECT_NEAR(d2, d1, 0.1 * std::fabs(d1) + 2.0 * noise) << "cap component " << k + 1;
   }
-  const double s1 = largest(runs[1]) - largest(runs[0]), s2 = largest(runs[2]) - largest(runs[1]);
-  EXPECT_NEAR(s2, s1, 0.1 * std::fabs(s1) + 1e-4 * largest(runs[0]));
-  // The line of the runtime log that says which treatment stands.
-  auto standing = [](const std::string& log) {
-    const auto at = log.rfind("GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS");
-    return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
-  };
-  ASSERT_NE(standing(runs[0].log), "") << runs[0].log;
-  for (const Run& r : runs) EXPECT_EQ(standing(r.log), standing(runs[0].log));
+  const double s1 = largest_shear(runs[1]) - largest_shear(runs[0]),
+               s2 = largest_shear(runs[2]) - largest_shear(runs[1]);
+  EXPECT_NEAR(s2, s1, 0.1 * std::fabs(s1) + 1e-4 * largest_shear(runs[0]));
 }
 
-// Further along the sweep the translation along Y outgrows the heads' movement from the
-// twist (the cap's rotation about X times the 1 m from the axis to the heads): from then
-// on every head moves +Y, the direction takes the positive sense and the response jumps.
-// Between 82 and 83 kN the state crosses that boundary: at 82 kN the translation falls
-// short of the twist's share and the log says no leading row along Y, at 83 kN it exceeds
-// it and the log says the positive sense. The jump lies where the state crosses the rule's
-// boundary, not where the iteration's path turns.
-TEST_F(GroupFactorTwistGroups, TreatmentChangesWhereTheHeadsTurnToMoveOneWay) {
+// The pair factor of two closely spaced piles (u along the movement and o across it, in
+// diameters; lead: the pile stands ahead of the other in the sense of the movement), by the
+// rule's published constants.
+double pair_factor(double u, double o, bool lead) {
+  const double au = std::fabs(u), ao = std::fabs(o);
+  auto cap = [](double r) { return std::min(1.0, r); };
+  if (au < 1e-5) return ao > 5.0 ? 1.0 : cap(0.64 * std::pow(ao, 0.34));
+  if (ao < 1e-6) return au > 8.0 ? 1.0 : lead ? cap(0.70 * std::pow(au, 0.26)) : cap(0.48 * std::pow(au, 0.38));
+  const double s = std::hypot(au, ao);
+  if (s > 8.0) return 1.0;
+  const double th = std::atan(ao / au);
+  const double side = cap(0.64 * std::pow(s, 0.34));
+  const double line = lead ? cap(0.70 * std::pow(s, 0.26)) : cap(0.48 * std::pow(s, 0.38));
+  return cap(std::hypot(std::sin(th) * side, std::cos(th) * line));
+}
+
+// The factors in force on the 2 x 2 group (610 mm piles 2 m apart: 3.28 diameters) follow
+// the state the analysis reaches, worked by hand from the cap displacement it reports: each
+// pile's factor for a sense along a direction is the product of its in-line, side-by-side
+// and skewed pair factors (leading in the sense for the piles on its positive side); along
+// Y the heads move uY -+ rX (at Z = +-1 m), along Z uZ +- rX (at Y = +-1 m); the lean
+// (P - N) / (P + N) of the heads' largest movements either way blends the two senses'
+// factors; the two directions mix by those movements, max(P, N). FY 0 leaves the lean 0 (the
+// mean), FY 40 kN leans the Y factors part of the way, and at FY 100 kN every head moves +Y
+// (the positive sense's factors). The table holds the factors of the iteration's last
+// update, one increment (1e-5 of the movement) short of the state reported.
+TEST_F(GroupFactorTwistGroups, FactorsInForceFollowThePileHeadsMovement) {
   Input in = twisted_square();
-  struct Side {
+  const double a = 2.0 / 0.61;
+  const double lead = pair_factor(a, 0.0, true) * pair_factor(0.0, a, false) * pair_factor(a, a, true);
+  const double trail = pair_factor(a, 0.0, false) * pair_factor(0.0, a, false) * pair_factor(a, a, false);
+  struct Case {
     double fy;
-    bool one_way;
-    const char* along_y;
+    double lo, hi;  // the range the lean along Y must lie in
   };
-  for (const Side& s : {Side{82.0, false, "ALONG Y: NO LEADING ROW"}, Side{83.0, true, "ALONG Y: POSITIVE SENSE"}}) {
-    in.fy = s.fy;
-    const Run r = run(in, "fy" + std::to_string(s.fy));
+  for (const Case& c : {Case{0.0, 0.0, 0.0}, Case{40.0, 0.2, 0.9}, Case{100.0, 1.0, 1.0}}) {
+    in.fy = c.fy;
+    const Run r = run(in, "fy" + std::to_string(c.fy));
     ASSERT_EQ(r.cap.size(), 6u);
+    ASSERT_EQ(r.factors.size(), 4u);
     expect_balance(in, r);
-    // The head at Z = +1 m moves uY - rX along Y (rX the rotation about X).
-    EXPECT_EQ(r.cap[1] - std::fabs(r.cap[3]) > 0.0, s.one_way) << "FY " << s.fy;
-    const auto at = r.log.rfind("GROUP FACTORS (OPTION 1) OF THE ANALYSIS THAT STANDS");
-    ASSERT_NE(at, std::string::npos) << r.log;
-    EXPECT_NE(r.log.substr(at, r.log.find('\n', at) - at).find(s.along_y), std::string::npos) << "FY " << s.fy;
+    const double rx = r.cap[3];
+    ASSERT_GT(rx, 0.0);
+    // A translation counts from the cap tolerance (1e-5) times the size of the state (the
+    // translation plus the rotation times the farthest head's distance, sqrt(2) m), whole
+    // beyond twice that.
+    const double floor = 1e-5 * (std::hypot(r.cap[0], r.cap[1], r.cap[2]) + std::hypot(r.cap[3], r.cap[4], r.cap[5]) *
+                                                                               std::sqrt(2.0));
+    auto counted = [floor](double t) {
+      const double a = std::fabs(t);
+      return a <= floor ? 0.0 : a >= 2.0 * floor ? t : std::copysign(2.0 * (a - floor), t);
+    };
+    const double uy = counted(r.cap[1]), uz = counted(r.cap[2]);
+    // Along Y the heads move uy - rx z, along Z uz + rx y (z, y = +-1 m).
+    auto lean = [](double t, double w, double& size) {
+      const double P = std::max(0.0, std::max(t + w, t - w)), N = std::max(0.0, -std::min(t + w, t - w));
+      size = std::max(P, N);
+      return (P - N) / (P + N);
+    };
+    double cy = 0.0, cz = 0.0;
+    const double ly = lean(uy, rx, cy), lz = lean(uz, rx, cz);
+    EXPECT_GE(ly, c.lo - 1e-9) << "FY " << c.fy;
+    EXPECT_LE(ly, c.hi + 1e-9) << "FY " << c.fy;
+    for (std::size_t p = 0; p < 4; ++p) {
+      const bool ahead_y = in.heads[p].first > 0.0, ahead_z = in.heads[p].second > 0.0;
+      const double fy = 0.5 * (1.0 + ly) * (ahead_y ? lead : trail) + 0.5 * (1.0 - ly) * (ahead_y ? trail : lead);
+      const double fz = 0.5 * (1.0 + lz) * (ahead_z ? lead : trail) + 0.5 * (1.0 - lz) * (ahead_z ? trail : lead);
+      const double want = std::hypot(fy * cy, fz * cz) / std::hypot(cy, cz);
+      EXPECT_NEAR(r.factors[p], want, 5e-5) << "FY " << c.fy << ", pile " << p + 1;
+    }
   }
+}
+
+// A 2 x 2 group of 18 m pipes (heads at Y, Z = +-1 m) in the soft clay under MX 480 kN m
+// and FY from 124.8 to 126.6 kN in steps of 0.2 kN: near 125.7 kN the translation along Y
+// reaches the twist's movement of the heads (some 1.43 mm), where the treatment used to
+// switch between the mean of the two senses and the positive sense; the loads between gave
+// no result ("3 NO CONVERGENCE ON PILE CAP" at 125.6 and 125.8 kN) and the largest head
+// shear jumped by 8 % either side (80.7 to 87.5 kN). Now every load has its result, in
+// balance, and the largest head shear and the cap's translation change from one load to
+// the next by no more than three times the median change.
+TEST_F(GroupFactorTwistGroups, LateralLoadSweepAcrossTheSwitchOfTheSensesHasNoBandAndNoJump) {
+  Input in;
+  in.code = 1;
+  in.length = 18.0;
+  in.mx = 480.0;
+  in.grpopt = 1;
+  in.heads = grid(2, 2);
+  std::vector<double> shears, uys;
+  for (int k = 0; k <= 9; ++k) {
+    in.fy = 124.8 + 0.2 * k;
+    const Run r = run(in, "fy" + std::to_string(k));
+    ASSERT_EQ(r.cap.size(), 6u) << "FY " << in.fy;
+    expect_balance(in, r);
+    shears.push_back(largest_shear(r));
+    uys.push_back(r.cap[1]);
+  }
+  for (const auto* v : {&shears, &uys}) {
+    std::vector<double> d;
+    for (std::size_t k = 1; k < v->size(); ++k) d.push_back(std::fabs((*v)[k] - (*v)[k - 1]));
+    std::vector<double> sorted = d;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const double median = sorted[sorted.size() / 2];
+    EXPECT_GT(median, 0.0);
+    for (std::size_t k = 0; k < d.size(); ++k)
+      EXPECT_LE(d[k], 3.0 * median) << (v == &shears ? "largest shear" : "cap translation Y") << " from FY "
+                                    << 124.8 + 0.2 * static_cast<double>(k);
+  }
+}
+
+// Nine piles at Y in {-3, 0, 2} m and Z in {-2, 0, 2.5} m, 12 m long, in stiff clay with
+// free water, under FX 1,800 kN and MX -1,080 kN m: with a first step of 0.1 the repeated
+// analysis cycled in its first step (the displacement change swinging between 1.5e-4 and
+// 1.9e-5) and the run stopped at 8.75 % of the load. It reaches the full load with a first
+// step of 0.1 as with 1.0, and the two agree.
+TEST_F(GroupFactorTwistGroups, UnequalGroupCompletesWithAFirstStepOfOneTenth) {
+  Input in;
+  in.code = 3;
+  in.length = 12.0;
+  in.fx = 1800.0;
+  in.mx = -1080.0;
+  in.grpopt = 1;
+  in.heads.clear();
+  for (double z : {-2.0, 0.0, 2.5})
+    for (double y : {-3.0, 0.0, 2.0}) in.heads.emplace_back(y, z);
+  std::vector<Run> runs;
+  for (double first : {0.1, 1.0}) {
+    in.first_step = first;
+    runs.push_back(run(in, "first" + std::to_string(first)));
+    ASSERT_EQ(runs.back().tops.size(), 9u) << "first step " << first;
+    expect_balance(in, runs.back());
+  }
+  const double top = largest_shear(runs[1]);
+  ASSERT_GT(top, 1.0);
+  for (std::size_t p = 0; p < 9; ++p)
+    EXPECT_NEAR(shear(runs[0].tops[p]), shear(runs[1].tops[p]), 1e-4 * top) << "pile " << p + 1;
 }
 
 }  // namespace group_factor_twist_groups_test

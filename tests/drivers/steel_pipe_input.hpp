@@ -1,5 +1,5 @@
-// Input data files of small groups of 610 mm steel pipes (12.7 mm wall, 30 m, fixed heads,
-// SI units) in one soil layer from the surface to 40 m (effective unit weight 8 kN/m3,
+// Input data files of small groups of 610 mm steel pipes (12.7 mm wall, 30 m unless said,
+// two increments a metre, fixed heads, SI units) in one soil layer from the surface to 40 m (effective unit weight 8 kN/m3,
 // cohesion 30 kPa at the top and 60 kPa at 40 m, e50 from the soft-clay default), for
 // whole runs: the spatial model (one row per pile) or the planar one (rows that may stand
 // for several piles), one load case of one concentrated load at the origin, optionally
@@ -21,6 +21,7 @@ namespace steel_pipe_input {
 struct Input {
   int model = 3;        // 2 planar, 3 spatial
   int code = 1;         // soil-model code of the layer
+  double length = 30.0;  // of the piles (m), a whole number of half metres
   int grpopt = 0;       // group-factor option (control value 8)
   double fx = 0.0, fy = 0.0, fz = 0.0, mx = 0.0;  // the load at the origin (kN, kN m)
   double captol = 1e-5, piletol = 1e-7, first_step = 1.0;
@@ -71,7 +72,8 @@ inline std::string text(const Input& in) {
       s << "2 " << in.nrow << " 1 0 0 0 1\n0.0 2.0 1.0 1.0 1.0\n0.0 " << num(y) << " 0.0 0.0\n";
     }
   }
-  s << "SECTION 8\n1\n1 1\n60 30.0 1\n0.0 30.0 1\n";
+  s << "SECTION 8\n1\n1 1\n" << static_cast<int>(2.0 * in.length + 0.5) << " " << num(in.length) << " 1\n0.0 "
+    << num(in.length) << " 1\n";
   s << "SECTION 9\n1\n0 0 1 0\nSTEEL PIPE 610 X 12.7\n610.0 584.6 0.0 0.0 0.0 0.0 0.0 0.0\n";
   s << "77.0E6 23831.0 1.0633E9 1.0633E9 0.0 1.6375E5 1563.0 2470.0 200.0E6 0.0 1916.0 0 1563.0 2470.0 0\n";
   s << "0 0 0.0 0 0 0\nNONE\n";
