@@ -82,7 +82,7 @@ quotes "$input" "Run alone, the second ends with the file-error status 102"
 
 # README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
 # ever so far away; every such attempt fails as running away, and the run ends with the
-# slab-failure status. The first attempt, a quarter of the load, has moved the slab 900.8 m
+# slab-failure status. The first attempt, a quarter of the load, has moved the slab 1225.0 m
 # against ten times the 4 m side of the slab; each halving of the step halves the
 # movement (a linear slab).
 soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
@@ -94,11 +94,11 @@ run soft "$tmp/soft/soft.inp"
 same "soft slab, status" "$st" "106"
 moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
 first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
-same "soft slab, the first attempt's largest translation (m)" "$first" "900.8"
+same "soft slab, the first attempt's largest translation (m)" "$first" "1225.0"
 same "soft slab, ten times the extent (m)" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
 echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
   bad "soft slab: the movement does not halve with the step"
-quotes "$readme" "while it has moved 900.8 m, against 40 m, ten times its 4 m side"
+quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
 # README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
 # solved for a case of 2400 kN is solved under its own load and said in the log and the

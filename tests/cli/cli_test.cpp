@@ -473,7 +473,7 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
 // model of each case and analyses nothing; trelk says so for each case with its model
 // files, lists no case as not completed, and lists the model files that the run wrote. The
 // solving run (4 = 1) lists the listing, step data and log of each case (not the models,
-// which it reads). A slab too soft to carry its first case (E = 1,000 kPa under 3,000 kN
+// which it reads). A slab too soft to carry its first case (E = 300 kPa under 30,000 kN
 // vertical) ends the solving run with status 106, and trelk prints the reason that the end
 // of the listing gives.
 TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
@@ -524,8 +524,8 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
 
   // The soft slab: its models written, then solved.
   std::string soft = in;
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"30000000 0.2", "1000 0.2"},
-                                 std::pair<std::string, std::string>{"\n0 1500 0 0 0 0 0 0 0\n", "\n3000 0 0 0 0 0 0 0 0\n"}}) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"30000000 0.2", "300 0.2"},
+                                 std::pair<std::string, std::string>{"\n0 1500 0 0 0 0 0 0 0\n", "\n30000 0 0 0 0 0 0 0 0\n"}}) {
     const auto p = soft.find(from);
     ASSERT_NE(p, std::string::npos) << from;
     soft.replace(p, from.size(), to);
