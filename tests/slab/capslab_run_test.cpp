@@ -463,6 +463,33 @@ INSTANTIATE_TEST_SUITE_P(Loads, ThinSlab,
                                            ThinCase{"LateralY100", {0, 100.0}, 2, 25.0, 0.01}),
                          [](const ::testing::TestParamInfo<ThinCase>& i) { return std::string(i.param.name); });
 
+// Piles on element corners: a 3.6 m square slab 1.2 m thick meshed 12 x 12 (elements of
+// 0.3 m), its piles at Y, Z = +-1.2 m, each on a corner that four elements share. The model
+// file gives the nodes with four decimals, and each point came out a hair outside every
+// element around it: "NO ELEMENT CONTAINS THE POINT" for all four, and the run ended with
+// status 106. Each is found, on the corner of the lowest-numbered element that holds it,
+// and the slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
+// SUM = LOAD.
+TEST_F(CapSlabRun, PilesOnElementCornersAreFoundAndCarryTheLoad) {
+  Cap cap;
+  cap.side = 3.6;
+  cap.mesh = 12;
+  cap.pile = 1.2;
+  cap.first = 1.0;
+  const Load l{1000.0};
+  ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
+  ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log") << file("in.slt");
+  const std::string slt = file("in.slt");
+  EXPECT_EQ(slt.find("NO ELEMENT CONTAINS THE POINT"), std::string::npos);
+  const HeadTable t = head_table(slt);
+  ASSERT_EQ(t.force.size(), 4u) << slt;
+  ASSERT_TRUE(t.has_sum && t.has_load);
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(t.force[p][1], 250.0, 0.025) << p;
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.1) << i;
+  EXPECT_NEAR(t.load[0], 1000.0, 1e-6);
+  EXPECT_NE(file("out.sta").find("    1 ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
 // A slab solution that stops below the full load says so: 12,000 kN horizontally is more
 // than the four piles carry, and the slab's time stepping ends below its smallest increment
 // after the increment to half the load; the case's status line gives the fraction
