@@ -101,8 +101,8 @@ echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 
 quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
 # README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
-# solved for a case of 2400 kN is solved under its own load and said in the log and the
-# listing with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
+# solved for a case of 2400 kN is solved under its own load and said in the log, the
+# listing, the results and the summary with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
 run stale "$fx/cap_slab_model.dat"
 sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
 grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
@@ -111,6 +111,8 @@ same "stale slab model, status" "$st" "0"
 said="     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL stale.sfe IS NOT THE LOAD OF THE CASE: FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 grep -qxF "$said" "$tmp/stale/stale.log" || bad "stale slab model: the log does not say \"$said\""
 grep -qxF "$said" "$tmp/stale/stale.slt" || bad "stale slab model: the listing does not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.res" || bad "stale slab model: the results do not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.sum" || bad "stale slab model: the summary does not say \"$said\""
 sum="$(awk '$1 == "SUM" { print $2 }' "$tmp/stale/stale.slt")"
 load="$(awk '$1 == "LOAD" { print $2 }' "$tmp/stale/stale.slt")"
 near "stale slab model, SUM of the pile forces against the model's load" "$sum" 2000 0.005

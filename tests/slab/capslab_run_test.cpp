@@ -621,8 +621,10 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
 // model written for 2,400 kN and solved for a case of 3,000 kN), the listing and the
 // runtime log warn that the model's load is not the case's, naming each component that
 // differs with both values, and the pile heads carry the model's load, not the case's
-// (SUM 2,400 against LOAD 3,000). A model solved for the load it was written for, moments
-// about every axis and the torsion's eight point loads included, gives no warning.
+// (SUM 2,400 against LOAD 3,000). The results and the summary say it too, under the
+// case's heading below the line that names the slab's files: their results are not the
+// case's. A model solved for the load it was written for, moments about every axis and
+// the torsion's eight point loads included, gives no warning.
 TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
   struct Case {
     const char* name;
@@ -641,11 +643,11 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(run(input(2, 3e7, c.written)), 0);
     ASSERT_EQ(run(input(1, 3e7, c.solved)), 0) << file("out.log");
-    const std::string slt = file("in.slt"), log = file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log"), res = file("out.res"), sum = file("out.sum");
     const std::string head = "     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL in.sfe IS NOT THE LOAD OF THE CASE: ";
     if (c.differ.empty()) {
-      EXPECT_EQ(slt.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << slt;
-      EXPECT_EQ(log.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << log;
+      for (const std::string* text : {&slt, &log, &res, &sum})
+        EXPECT_EQ(text->find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << *text;
       continue;
     }
     std::string line = head;
@@ -657,6 +659,19 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
                            "THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n",
                            at),
                 std::string::npos);
+    }
+    // Under the case's heading in the results and the summary: the pointer to the slab's
+    // files, then the warning with both loads.
+    const std::string pointer = "\n     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN in.slt (STEP DATA "
+                                "in.sst, LOG in.slg)\n";
+    const std::string said = "\n" + line + "\n                    THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED "
+                             "UNDER ITS OWN; RUN THE INPUT WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n";
+    for (const std::string* text : {&res, &sum}) {
+      const std::size_t heading = text->find("LOAD CASE :     1");
+      ASSERT_NE(heading, std::string::npos) << *text;
+      const std::size_t at = text->find(pointer, heading);
+      ASSERT_NE(at, std::string::npos) << *text;
+      EXPECT_EQ(text->find(said, at), at + pointer.size()) << *text;
     }
     // The piles carry the model's load; LOAD is the case's.
     const HeadTable t = head_table(slt);
