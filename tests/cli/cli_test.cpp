@@ -446,7 +446,8 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
 
 // A cap slab of two load cases, its models written by a first run (control value 4 = 2)
 // and solved by a second one (1) in the same folder: the case that the piles carry is
-// completed, the one beyond them stops at half its load, and trelk lists that one alone.
+// completed, the one beyond them stops at half its load, and trelk lists that one alone,
+// with the reason of its stop: the attempt that failed last and how it ended.
 TEST_F(Cli, ListsAPartialCapSlabSolution) {
   const std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp");
   const std::string write = "\n2 3 0 2 0 ", solve = "\n2 3 0 1 0 ";
@@ -459,9 +460,13 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
   put("slab.inp", text);
   ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
   const std::string o = out();
+  // Under the case's line, why its slab stopped short, as the runtime log says it.
   const std::string want =
       "\nnot completed: LOAD CASE :     2  HORIZONTAL 12000 KN, BEYOND THE PILES: 2 SOLUTION AT    50.00 % OF THE "
       "TOTAL LOAD\n"
+      "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE slab-case2.slt\n"
+      "     THE LAST ATTEMPT, STEP 3 TO TIME 0.6250 (INCREMENT 0.1250):\n"
+      "     ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT\n"
       "1 load case(s) or combination(s) not completed at the full load; see ";
   EXPECT_NE(o.find(want), std::string::npos) << o;
   EXPECT_EQ(o.find("LOAD CASE :     1"), std::string::npos) << o;
