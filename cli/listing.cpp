@@ -219,6 +219,33 @@ std::vector<std::string> slab_models(const fs::path& log) {
   return heads;
 }
 
+// Why the slab solution of a case or combination stopped below its full load, as the
+// runtime log says it under the case's heading ("LOAD CASE : k" or "LOAD COMB. : c" as
+// analysis_names keys them): the line that names the slab listing and, under it, the
+// attempt that failed last and how it ended.
+std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(const fs::path& log) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  std::string head;
+  bool open = false;
+  for (const std::string& line : split_lines(read_all(log))) {
+    const std::string t = trim(line);
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+      head = t;
+      open = false;
+      continue;
+    }
+    if (t.rfind("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD", 0) == 0 && !head.empty()) {
+      out.emplace_back(head, std::vector<std::string>{line});
+      open = true;
+    } else if (open && (t.rfind("THE LAST ATTEMPT, ", 0) == 0 || t.rfind("ATTEMPT ENDED: ", 0) == 0)) {
+      out.back().second.push_back(line);
+    } else {
+      open = false;
+    }
+  }
+  return out;
+}
+
 // The load cases and combinations of the status file with a run that did not reach its
 // whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
 // (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
@@ -508,6 +535,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       if (!u.name.empty()) line += "  " + u.name;
       std::printf("%s\n", visible(line).c_str());
     }
+    const auto stops = slab_stops(log);
     for (const Unfinished& u : found.open) {
       std::string line = "not completed: " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
@@ -516,6 +544,10 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       line += u.status;
       if (u.runs > 1) line += " (" + std::to_string(u.open) + " of " + std::to_string(u.runs) + " runs)";
       std::printf("%s\n", visible(line).c_str());
+      // A cap slab that stopped short: under it, why, as after a failed run.
+      for (const auto& [head, why] : stops)
+        if (head == u.head)
+          for (const std::string& l : why) std::printf("%s\n", visible(l).c_str());
     }
     if (!found.open.empty()) {
       std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", found.open.size(),

@@ -82,7 +82,7 @@ quotes "$input" "Run alone, the second ends with the file-error status 102"
 
 # README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
 # ever so far away; every such attempt fails as running away, and the run ends with the
-# slab-failure status. The first attempt, a quarter of the load, has moved the slab 900.8 m
+# slab-failure status. The first attempt, a quarter of the load, has moved the slab 1225.0 m
 # against ten times the 4 m side of the slab; each halving of the step halves the
 # movement (a linear slab).
 soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
@@ -94,15 +94,15 @@ run soft "$tmp/soft/soft.inp"
 same "soft slab, status" "$st" "106"
 moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
 first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
-same "soft slab, the first attempt's largest translation (m)" "$first" "900.8"
+same "soft slab, the first attempt's largest translation (m)" "$first" "1225.0"
 same "soft slab, ten times the extent (m)" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
 echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
   bad "soft slab: the movement does not halve with the step"
-quotes "$readme" "while it has moved 900.8 m, against 40 m, ten times its 4 m side"
+quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
 # README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
-# solved for a case of 2400 kN is solved under its own load and said in the log and the
-# listing with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
+# solved for a case of 2400 kN is solved under its own load and said in the log, the
+# listing, the results and the summary with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
 run stale "$fx/cap_slab_model.dat"
 sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
 grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
@@ -111,6 +111,8 @@ same "stale slab model, status" "$st" "0"
 said="     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL stale.sfe IS NOT THE LOAD OF THE CASE: FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 grep -qxF "$said" "$tmp/stale/stale.log" || bad "stale slab model: the log does not say \"$said\""
 grep -qxF "$said" "$tmp/stale/stale.slt" || bad "stale slab model: the listing does not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.res" || bad "stale slab model: the results do not say \"$said\""
+grep -qxF "$said" "$tmp/stale/stale.sum" || bad "stale slab model: the summary does not say \"$said\""
 sum="$(awk '$1 == "SUM" { print $2 }' "$tmp/stale/stale.slt")"
 load="$(awk '$1 == "LOAD" { print $2 }' "$tmp/stale/stale.slt")"
 near "stale slab model, SUM of the pile forces against the model's load" "$sum" 2000 0.005

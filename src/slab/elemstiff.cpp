@@ -257,33 +257,36 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         }
         // The weights of pile component i (1 to 6) on element variable 6(k - 1) + d: the
         // shape function for the displacement itself, the membrane weights for the turn.
+        // The pile's component i at the point is sum over (k, d) of weight(i, k, d) times
+        // the element variable, and its force goes back to the variables by the same
+        // weights.
         auto weight = [&](int i, int k, int d) -> double {
           if (i <= 5) return d == i ? sh.SHAPEVAL(k) : 0.0;
           return d == 1 ? wu[k - 1] : d == 2 ? wv[k - 1] : 0.0;
         };
-        // Translations and plate rotations go to the node's own block; every term of the
-        // turn couples the membrane displacements of all the element's nodes.
-        for (int k = 1; k <= nnode; ++k)
-          for (int i = 1; i <= 5; ++i)
-            for (int j = 1; j <= 5; ++j) {
-              const double kij = ks[(j - 1) * 6 + (i - 1)];
-              if (std::fabs(kij) >= kTiny) KK(6 * (k - 1) + i, 6 * (k - 1) + j) -= sh.SHAPEVAL(k) * kij;
-            }
+        // The tangent of that force: every pair of nodes (k, l) takes
+        // weight(i, k, .) K_s(i, j) weight(j, l, .), N_k N_l K_s(i, j) for the
+        // translations and plate rotations, the derivative of the out-of-balance force
+        // below. (A spring put on each node's own block alone, weighted by N_k, is not
+        // that derivative where the point lies inside an element: there some shape
+        // functions are negative, and once the piles are stiffer than the slab the
+        // tangent loses its definiteness and the iteration diverges.)
+        std::array<std::array<double, kMaxEvab + 1>, 6> W{};
+        for (int i = 1; i <= 6; ++i)
+          for (int k = 1; k <= nnode; ++k)
+            for (int d = 1; d <= 6; ++d) W[i - 1][6 * (k - 1) + d] = weight(i, k, d);
         for (int i = 1; i <= 6; ++i)
           for (int j = 1; j <= 6; ++j) {
-            if (i != 6 && j != 6) continue;
             const double kij = ks[(j - 1) * 6 + (i - 1)];
             if (!(std::fabs(kij) >= kTiny)) continue;
-            for (int k = 1; k <= nnode; ++k)
-              for (int di = 1; di <= 6; ++di) {
-                const double wi = weight(i, k, di);
-                if (wi == 0.0) continue;
-                for (int l = 1; l <= nnode; ++l)
-                  for (int dj = 1; dj <= 6; ++dj) {
-                    const double wj = weight(j, l, dj);
-                    if (wj != 0.0) KK(6 * (k - 1) + di, 6 * (l - 1) + dj) -= wi * kij * wj;
-                  }
+            for (int p2 = 1; p2 <= nevab; ++p2) {
+              const double wi = W[i - 1][p2];
+              if (wi == 0.0) continue;
+              for (int q = 1; q <= nevab; ++q) {
+                const double wj = W[j - 1][q];
+                if (wj != 0.0) KK(p2, q) -= wi * kij * wj;
               }
+            }
           }
         // The force turned component by component: a force that has run away to infinity
         // stays infinite (a product with T's zeros would make every component not a number,

@@ -6,12 +6,15 @@
 //
 // A pile acts at its point with its six head components. Its translations and its two
 // bending turns take the slab's displacement interpolated by the shape functions, and
-// its spring goes to each node's own block weighted by the node's shape function. Its
-// turn about the slab's normal (the pile's twist about X) is the membrane's in-plane
-// rotation at the point, (dv/dx - du/dy) / 2, so that the pile's torsion and the twist
-// of the cap act on the in-plane displacements (a moment MX applied to the slab as
-// in-plane loads turns the pile heads); its terms couple the membrane displacements of
-// all the element's nodes. The shell's own theta-z carries no pile term.
+// its force goes back to the nodes weighted by the same functions. Its turn about the
+// slab's normal (the pile's twist about X) is the membrane's in-plane rotation at the
+// point, (dv/dx - du/dy) / 2, so that the pile's torsion and the twist of the cap act on
+// the in-plane displacements (a moment MX applied to the slab as in-plane loads turns
+// the pile heads). The shell's own theta-z carries no pile term. The pile's stiffness
+// is the derivative of its force on the element's variables: with A the map from the
+// variables to the point's six components, A' K_s A, which couples every pair of the
+// element's nodes (N_k N_l K_s(i, j) for the translations and plate rotations), so that
+// the Newton iteration of the slab converges where a pile stands inside an element.
 #pragma once
 
 #include "model/array.hpp"

@@ -510,24 +510,28 @@ void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Ar
         const double ds = (yt * rx - xt * ry) / det;
         const double dt = (xs * ry - ys * rx) / det;
         const double sn = sv + ds, tn = t + dt;
-        // From the second step on: converged when both changes, relative to the values
-        // before the step, are below the tolerance. A value within the tolerance of zero
-        // counts as zero and its change is taken as it is: a point on an element's centre
-        // line would otherwise have its rounding noise measured against itself and cycle
-        // without end.
+        // From the second step on: converged when both changes are below the tolerance,
+        // each measured against its coordinate where that lies outside -1 .. 1 and as it
+        // is inside (a coordinate near zero, such as a point on an element's centre line,
+        // would otherwise have its rounding noise measured against itself and never
+        // converge).
         bool converged = false;
         if (step >= 2) {
-          const double ms = std::fabs(sv) >= kTol ? ds / sv : ds;
-          const double mt = std::fabs(t) >= kTol ? dt / t : dt;
+          const double ms = ds / std::max(1.0, std::fabs(sv));
+          const double mt = dt / std::max(1.0, std::fabs(t));
           converged = std::fabs(ms) < kTol && std::fabs(mt) < kTol;
         }
         sv = sn;
         t = tn;
         if (!converged) continue;
-        if (sv >= -1.0 && sv <= 1.0 && t >= -1.0 && t <= 1.0) {
+        // A point on a side or a corner comes out a rounding error inside or outside the
+        // element (node coordinates carry the few decimals of the model file): within
+        // kLocateEdge of the boundary it belongs to the element, on its boundary.
+        constexpr double lim = 1.0 + kLocateEdge;
+        if (sv >= -lim && sv <= lim && t >= -lim && t <= lim) {
           elems(i) = e;
-          pts(1, i) = sv;
-          pts(2, i) = t;
+          pts(1, i) = std::clamp(sv, -1.0, 1.0);
+          pts(2, i) = std::clamp(t, -1.0, 1.0);
           ++found;
         }
         break;

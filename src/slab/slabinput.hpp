@@ -48,8 +48,15 @@ bool CHECK2(RunContext& ctx, Slabsolution& s);
 // Locates npts points (pts(1, i) = x, pts(2, i) = y) in the elements, the lower-numbered
 // element first. A located point gets its element number in elems(i) and its natural
 // coordinates s, t in place of x, y; any other keeps element 0 and its x, y. Elements with
-// a node number outside 1 .. NPOIN are passed over.
+// a node number outside 1 .. NPOIN are passed over. A point belongs to an element when
+// its natural coordinates lie within kLocateEdge of -1 .. 1 (a point on a side or corner
+// that rounding puts a hair outside every element holding it is found), and is then
+// taken onto the element's boundary (s and t held to -1 .. 1).
 void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Array<int, 1>& elems);
+
+// How far outside -1 .. 1 the natural coordinates of a point may lie for the element to
+// hold it.
+inline constexpr double kLocateEdge = 1e-6;
 
 // Writes the heading of the listing and then every line of the input not yet read, as 80
 // characters each, to SLABLIST.

@@ -116,11 +116,14 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
       u.write_line(ch, pointer);
     }
   }
-  // A model written for another load than the case's: said where the host looks for
-  // warnings, whatever became of the solution.
+  // A model written for another load than the case's: its results are not the case's.
+  // Said under the case's heading in the results and the summary, below the pointer to
+  // them, and where the host looks for warnings, whatever became of the solution.
   if (!res.stale.empty()) {
-    u.write_line(model::fch::RUNTIMEFILE, "");
-    for (const std::string& l : res.stale) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
+    for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE, model::fch::RUNTIMEFILE}) {
+      u.write_line(ch, "");
+      for (const std::string& l : res.stale) u.write_line(ch, "     " + l);
+    }
     u.flush(model::fch::RUNTIMEFILE);
   }
   if (solved) {

@@ -12,6 +12,10 @@
 // answered by the pile-group model. The solution's results go to the stage's own files
 // (slab/stagefiles.hpp); nothing flows back into the pile-group model.
 //
+// A model solved under another load than the case's (written for an earlier load of the
+// input) is said, with both loads, under that line in the results and the summary and in
+// the runtime file.
+//
 // A solution writes the case's status line as the cap analyses do: "1 ANALYSIS
 // COMPLETED" when it reached the full load; when it stopped below (its increment below
 // the smallest after at least one converged, or no increment at all) "2 SOLUTION AT ...

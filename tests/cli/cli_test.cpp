@@ -446,7 +446,8 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
 
 // A cap slab of two load cases, its models written by a first run (control value 4 = 2)
 // and solved by a second one (1) in the same folder: the case that the piles carry is
-// completed, the one beyond them stops at half its load, and trelk lists that one alone.
+// completed, the one beyond them stops at half its load, and trelk lists that one alone,
+// with the reason of its stop: the attempt that failed last and how it ended.
 TEST_F(Cli, ListsAPartialCapSlabSolution) {
   const std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp");
   const std::string write = "\n2 3 0 2 0 ", solve = "\n2 3 0 1 0 ";
@@ -459,9 +460,13 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
   put("slab.inp", text);
   ASSERT_EQ(run_trelk(dir_, {"slab.inp"}), 0) << out();
   const std::string o = out();
+  // Under the case's line, why its slab stopped short, as the runtime log says it.
   const std::string want =
       "\nnot completed: LOAD CASE :     2  HORIZONTAL 12000 KN, BEYOND THE PILES: 2 SOLUTION AT    50.00 % OF THE "
       "TOTAL LOAD\n"
+      "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE slab-case2.slt\n"
+      "     THE LAST ATTEMPT, STEP 3 TO TIME 0.6250 (INCREMENT 0.1250):\n"
+      "     ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT\n"
       "1 load case(s) or combination(s) not completed at the full load; see ";
   EXPECT_NE(o.find(want), std::string::npos) << o;
   EXPECT_EQ(o.find("LOAD CASE :     1"), std::string::npos) << o;
@@ -473,7 +478,7 @@ TEST_F(Cli, ListsAPartialCapSlabSolution) {
 // model of each case and analyses nothing; trelk says so for each case with its model
 // files, lists no case as not completed, and lists the model files that the run wrote. The
 // solving run (4 = 1) lists the listing, step data and log of each case (not the models,
-// which it reads). A slab too soft to carry its first case (E = 1,000 kPa under 3,000 kN
+// which it reads). A slab too soft to carry its first case (E = 300 kPa under 30,000 kN
 // vertical) ends the solving run with status 106, and trelk prints the reason that the end
 // of the listing gives.
 TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
@@ -524,8 +529,8 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
 
   // The soft slab: its models written, then solved.
   std::string soft = in;
-  for (const auto& [from, to] : {std::pair<std::string, std::string>{"30000000 0.2", "1000 0.2"},
-                                 std::pair<std::string, std::string>{"\n0 1500 0 0 0 0 0 0 0\n", "\n3000 0 0 0 0 0 0 0 0\n"}}) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"30000000 0.2", "300 0.2"},
+                                 std::pair<std::string, std::string>{"\n0 1500 0 0 0 0 0 0 0\n", "\n30000 0 0 0 0 0 0 0 0\n"}}) {
     const auto p = soft.find(from);
     ASSERT_NE(p, std::string::npos) << from;
     soft.replace(p, from.size(), to);

@@ -37,23 +37,32 @@ struct Load {
   double x = 0.0, y = 0.0, z = 0.0;
 };
 
+// The cap and the slab: a square cap of side `side` and thickness `thick` (m), meshed
+// `mesh` by `mesh`, its piles at Y, Z = +-`pile` (m), and the first load step.
+struct Cap {
+  double side = 4.0, thick = 1.2;
+  int mesh = 4;
+  double pile = 1.5;
+  double first = 0.25;
+};
+
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
 // modulus (kPa), one load case per load (one case is named "THE LOAD CASE", several
 // "LOAD CASE k"), stepmin the smallest load step, beta the angle of the piles' axes with
 // the horizontal (90 vertical; otherwise the pile numbered p from 0 leans in the plan
-// direction alpha = 90 p degrees).
+// direction alpha = 90 p degrees), cap the cap, the slab and the piles' places.
 std::string input(int slabopt, double e, const std::vector<Load>& loads, double stepmin = 0.01,
-                  double beta = 90.0) {
+                  double beta = 90.0, const Cap& cap = {}) {
   std::ostringstream o;
   o.precision(12);
-  o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT 3 M\nSPATIAL MODEL, SI UNITS\n"
+  o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT " << 2.0 * cap.pile << " M\nSPATIAL MODEL, SI UNITS\n"
     << "SECTION 1: CONTROL PARAMETERS\n2 3 0 " << slabopt << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
-    << "SECTION 2: PILE CAP\n4.0 4.0 1.2 0.0 0.0 0\n";
-  if (slabopt > 0) o << "0.0 0.0 4 4 " << e << " 0.2\n";
+    << "SECTION 2: PILE CAP\n" << cap.side << ' ' << cap.side << ' ' << cap.thick << " 0.0 0.0 0\n";
+  if (slabopt > 0) o << "0.0 0.0 " << cap.mesh << ' ' << cap.mesh << ' ' << e << " 0.2\n";
   o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const Load& l = loads[k];
-    o << "0 0 0 1 0 100 100\n0.0001 0.00001 0.25 " << stepmin << "\n"
+    o << "0 0 0 1 0 100 100\n0.0001 0.00001 " << cap.first << ' ' << stepmin << "\n"
       << (loads.size() == 1 ? std::string("THE LOAD CASE") : "LOAD CASE " + std::to_string(k + 1)) << "\n"
       << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
       // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
@@ -63,7 +72,8 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   o << "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\nSECTION 5: DISTRIBUTED-LOAD SETS\n0\n"
     << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n4\n";
   for (int p = 0; p < 4; ++p)
-    o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] << ' ' << kPileZ[p]
+    o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] / 1.5 * cap.pile << ' '
+      << kPileZ[p] / 1.5 * cap.pile
       << ' ' << (beta == 90.0 ? 0.0 : 90.0 * p) << ' ' << beta << " 0.0 0.0\n";
   o << "SECTION 8: PILE PROPERTIES\n1\n1 1\n50 15.0 1\n0.0 15.0 1\n"
     << "SECTION 9: CROSS SECTIONS\n1\n0 0 1 0\nSTEEL PIPE 610 MM OD, 12.7 MM WALL\n"
@@ -79,8 +89,9 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   return o.str();
 }
 
-std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, double beta = 90.0) {
-  return input(slabopt, e, std::vector<Load>{l}, stepmin, beta);
+std::string input(int slabopt, double e, const Load& l, double stepmin = 0.01, double beta = 90.0,
+                  const Cap& cap = {}) {
+  return input(slabopt, e, std::vector<Load>{l}, stepmin, beta, cap);
 }
 
 // The numbers of a line.
@@ -237,18 +248,18 @@ INSTANTIATE_TEST_SUITE_P(Loads, StiffSlab,
                                            StiffCase{"BatteredTorsionX", {3000.0, 0, 0, 400.0, 0, 0}, 75.0}),
                          [](const ::testing::TestParamInfo<StiffCase>& i) { return std::string(i.param.name); });
 
-// A slab a hundredth as stiff as concrete does not converge on these piles: every attempt
-// runs away and ends as soon as it plainly diverges (or its error is no longer a finite
-// number); once the step is
-// below the smallest one the run ends with the slab-failure status. The run's log and
-// results stay short (a pile that does not close is reported once per attempt), and the
-// engine writes nothing to the console.
+// A slab a hundred-thousandth as stiff as concrete (E = 300 kPa) under 30,000 kN and a
+// moment does not converge on these piles: every attempt runs away and ends as soon as it
+// plainly diverges (or its error is no longer a finite number); once the step is below the
+// smallest one the run ends with the slab-failure status. The run's log and results stay
+// short (a pile that does not close is reported once per attempt), and the engine writes
+// nothing to the console.
 TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
-  const Load l{3000.0, 0, 0, 0, 0, 500.0};
-  ASSERT_EQ(run(input(2, 3e5, l, 0.1)), 0);
+  const Load l{30000.0, 0, 0, 0, 0, 5000.0};
+  ASSERT_EQ(run(input(2, 300.0, l, 0.1)), 0);
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
-  const int status = run(input(1, 3e5, l, 0.1));
+  const int status = run(input(1, 300.0, l, 0.1));
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, kStatusSlabFailed);
@@ -278,16 +289,17 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
   EXPECT_NE(log.find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos) << log;
 }
 
-// A slab of E = 1,000 kPa (a millionth of concrete's stiffness) under 3,000 kN at the cap
-// origin, where no pile stands: every attempt diverges, its corrections growing until the
-// slab moves far beyond its own size. Each attempt ends there instead of running to its
-// limit of 101 iterations (which made 505 iterations and a trace of 11 MB); the step is
-// halved from 0.25 down to 0.015625, and below the smallest step, 0.01, the run ends with
-// the slab-failure status, with a small trace, in well under a second on one processor.
+// A slab of E = 300 kPa (a hundred-thousandth of concrete's stiffness) under 30,000 kN at
+// the cap origin, where no pile stands: every attempt diverges, its corrections growing
+// until the slab moves far beyond its own size. Each attempt ends there instead of running
+// to its limit of 101 iterations (which made hundreds of iterations and a trace of
+// megabytes); the step is halved from 0.25 down to 0.03125, and below the smallest step,
+// 0.02, the run ends with the slab-failure status, with a small trace, in well under a
+// second on one processor.
 TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
-  const Load l{3000.0, 0, 0, 0, 0, 0};
-  ASSERT_EQ(run(input(2, 1e3, l, 0.01)), 0);
-  EXPECT_EQ(run(input(1, 1e3, l, 0.01)), kStatusSlabFailed);
+  const Load l{30000.0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
+  EXPECT_EQ(run(input(1, 300.0, l, 0.02)), kStatusSlabFailed);
   const std::string slg = file("in.slg");
   std::size_t attempts = 0, ended = 0, records = 0;
   for (const auto& line : testutil::lines_of(slg)) {
@@ -295,9 +307,9 @@ TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
     ended += line.rfind("ATTEMPT ENDED: ", 0) == 0;
     records += line.rfind("ITER =", 0) == 0;
   }
-  EXPECT_EQ(attempts, 5u) << slg;
-  EXPECT_EQ(ended, 5u) << slg;
-  EXPECT_LE(records, 5u * 15u) << slg;  // 101 per attempt when each ran to its limit
+  EXPECT_EQ(attempts, 4u) << slg;
+  EXPECT_EQ(ended, 4u) << slg;
+  EXPECT_LE(records, 4u * 15u) << slg;  // 101 per attempt when each ran to its limit
   EXPECT_LT(std::filesystem::file_size(dir_ / "fort.9"), 4u * 1024u * 1024u);
   EXPECT_NE(file("out.log").find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos);
 }
@@ -377,6 +389,107 @@ TEST_F(CapSlabRun, ListingTablesThePileHeadsAndTheirSumAgainstTheLoad) {
   }
 }
 
+// The attempts of a slab solution, from its log: the iterations of each and how it ended
+// (empty: it held).
+struct Attempt {
+  int iterations = 0;
+  std::string ended;
+};
+
+std::vector<Attempt> attempts_of(const std::string& slg) {
+  std::vector<Attempt> out;
+  for (const auto& line : testutil::lines_of(slg)) {
+    if (line.rfind("STEP ", 0) == 0) out.emplace_back();
+    if (out.empty()) continue;
+    if (line.rfind("ITER =", 0) == 0) ++out.back().iterations;
+    if (line.rfind("ATTEMPT ENDED: ", 0) == 0) out.back().ended = line;
+  }
+  return out;
+}
+
+struct ThinCase {
+  const char* name;
+  Load load;
+  int axis;      // the pile-head force that carries the load: 1 X, 2 Y
+  double share;  // what each pile carries of it
+  double tol;    // within this of the share
+};
+
+void PrintTo(const ThinCase& c, std::ostream* os) { *os << c.name; }
+
+class ThinSlab : public CapSlabRun, public ::testing::WithParamInterface<ThinCase> {};
+
+// A thin slab on piles that stand inside its elements: 3 m square, 0.2 m thick, E = 3e7
+// kPa, meshed 4 x 4 (elements of 0.75 m), on the four piles at Y, Z = +-1 m, a third of the
+// way from the middle of their elements to a side, where some of an 8-node element's
+// shape functions are negative. The piles are stiffer than the slab between them; with
+// each pile's stiffness put on the nodes' own blocks alone the tangent was no longer
+// definite and every attempt diverged, down to an increment of 1/64 (run status 106). Each
+// of the four increments (a quarter of the load each) now holds within four iterations
+// and the case is complete. 500 kN down at the centre of the symmetric group puts 125 kN on
+// each pile; 100 kN along Y alone is carried by the slab's membrane, stiffer sideways by
+// orders of magnitude (E h = 6e6 kN/m) than the piles, 25 kN each within 1 %. SUM balances
+// LOAD.
+TEST_P(ThinSlab, CompletesInAFewIterationsPerIncrement) {
+  const ThinCase& c = GetParam();
+  Cap cap;
+  cap.side = 3.0;
+  cap.thick = 0.2;
+  cap.pile = 1.0;
+  ASSERT_EQ(run(input(2, 3e7, c.load, 0.01, 90.0, cap)), 0);
+  ASSERT_EQ(run(input(1, 3e7, c.load, 0.01, 90.0, cap)), 0) << file("out.log");
+  const std::vector<Attempt> tried = attempts_of(file("in.slg"));
+  ASSERT_EQ(tried.size(), 4u) << file("in.slg");
+  for (const Attempt& a : tried) {
+    EXPECT_EQ(a.ended, "");
+    EXPECT_LE(a.iterations, 4) << file("in.slg");
+  }
+  EXPECT_NE(file("out.sta").find("\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"), std::string::npos)
+      << file("out.sta");
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
+  ASSERT_TRUE(t.has_sum && t.has_load);
+  for (std::size_t p = 0; p < 4; ++p)
+    EXPECT_NEAR(t.force[p][static_cast<std::size_t>(c.axis)], c.share, c.tol * c.share) << p;
+  const Six want{c.load.fx, c.load.fy, c.load.fz, c.load.mx, c.load.my, c.load.mz};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_NEAR(t.load[i], want[i], 1e-6 * 4.0 * c.share) << i;
+    EXPECT_NEAR(t.sum[i], want[i], 1e-4 * 4.0 * c.share) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, ThinSlab,
+                         ::testing::Values(ThinCase{"Vertical500", {500.0}, 1, 125.0, 1e-4},
+                                           ThinCase{"LateralY100", {0, 100.0}, 2, 25.0, 0.01}),
+                         [](const ::testing::TestParamInfo<ThinCase>& i) { return std::string(i.param.name); });
+
+// Piles on element corners: a 3.6 m square slab 1.2 m thick meshed 12 x 12 (elements of
+// 0.3 m), its piles at Y, Z = +-1.2 m, each on a corner that four elements share. The model
+// file gives the nodes with four decimals, and each point came out a hair outside every
+// element around it: "NO ELEMENT CONTAINS THE POINT" for all four, and the run ended with
+// status 106. Each is found, on the corner of the lowest-numbered element that holds it,
+// and the slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
+// SUM = LOAD.
+TEST_F(CapSlabRun, PilesOnElementCornersAreFoundAndCarryTheLoad) {
+  Cap cap;
+  cap.side = 3.6;
+  cap.mesh = 12;
+  cap.pile = 1.2;
+  cap.first = 1.0;
+  const Load l{1000.0};
+  ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
+  ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log") << file("in.slt");
+  const std::string slt = file("in.slt");
+  EXPECT_EQ(slt.find("NO ELEMENT CONTAINS THE POINT"), std::string::npos);
+  const HeadTable t = head_table(slt);
+  ASSERT_EQ(t.force.size(), 4u) << slt;
+  ASSERT_TRUE(t.has_sum && t.has_load);
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(t.force[p][1], 250.0, 0.025) << p;
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.1) << i;
+  EXPECT_NEAR(t.load[0], 1000.0, 1e-6);
+  EXPECT_NE(file("out.sta").find("    1 ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
 // A slab solution that stops below the full load says so: 12,000 kN horizontally is more
 // than the four piles carry, and the slab's time stepping ends below its smallest increment
 // after the increment to half the load; the case's status line gives the fraction
@@ -435,14 +548,14 @@ TEST_F(CapSlabRun, PartialSolutionIsSaidInTheStatusFileAndTheLog) {
 // A slab of E = 1 kPa (about a thirty-millionth of concrete) under a vertical load at the
 // cap origin: its first solution moves it tens of kilometres, and the next correction is
 // small beside that, so the displacement test of the iteration passes while the piles
-// carry only part of the load (at 25 % of 100,000 kN none of it, at 25 % of 20,000 kN
-// 98 %). Such an attempt fails and its increment is halved: an increment the slab
+// carry only part of the load (5,476 kN of 6,250, 6.25 % of 100,000 kN and 12.5 % of
+// 50,000 kN). Such an attempt fails and its increment is halved: an increment the slab
 // reaches is one whose pile forces balance its load, each component of SUM within 1 % of
 // the load's vertical component (LOAD), and the log says which attempts did not balance.
 // (The attempts that do balance have moved the slab far beyond its size and fail as
 // running away, so this slab reaches no increment at all: below.)
 TEST_F(CapSlabRun, SoftSlabNeverAcceptsAStepWhosePilesDoNotCarryItsLoad) {
-  for (const double fx : {100000.0, 20000.0}) {
+  for (const double fx : {100000.0, 50000.0}) {
     SCOPED_TRACE(fx);
     const Load l{fx};
     ASSERT_EQ(run(input(2, 1.0, l)), 0);
@@ -508,8 +621,10 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
 // model written for 2,400 kN and solved for a case of 3,000 kN), the listing and the
 // runtime log warn that the model's load is not the case's, naming each component that
 // differs with both values, and the pile heads carry the model's load, not the case's
-// (SUM 2,400 against LOAD 3,000). A model solved for the load it was written for, moments
-// about every axis and the torsion's eight point loads included, gives no warning.
+// (SUM 2,400 against LOAD 3,000). The results and the summary say it too, under the
+// case's heading below the line that names the slab's files: their results are not the
+// case's. A model solved for the load it was written for, moments about every axis and
+// the torsion's eight point loads included, gives no warning.
 TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
   struct Case {
     const char* name;
@@ -528,11 +643,11 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(run(input(2, 3e7, c.written)), 0);
     ASSERT_EQ(run(input(1, 3e7, c.solved)), 0) << file("out.log");
-    const std::string slt = file("in.slt"), log = file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log"), res = file("out.res"), sum = file("out.sum");
     const std::string head = "     ** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL in.sfe IS NOT THE LOAD OF THE CASE: ";
     if (c.differ.empty()) {
-      EXPECT_EQ(slt.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << slt;
-      EXPECT_EQ(log.find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << log;
+      for (const std::string* text : {&slt, &log, &res, &sum})
+        EXPECT_EQ(text->find("CAP SLAB: THE LOAD OF THE SLAB MODEL"), std::string::npos) << *text;
       continue;
     }
     std::string line = head;
@@ -544,6 +659,19 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
                            "THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n",
                            at),
                 std::string::npos);
+    }
+    // Under the case's heading in the results and the summary: the pointer to the slab's
+    // files, then the warning with both loads.
+    const std::string pointer = "\n     CAP SLAB: THE RESULTS OF THE SLAB AND ITS PILE HEADS ARE IN in.slt (STEP DATA "
+                                "in.sst, LOG in.slg)\n";
+    const std::string said = "\n" + line + "\n                    THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED "
+                             "UNDER ITS OWN; RUN THE INPUT WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE\n";
+    for (const std::string* text : {&res, &sum}) {
+      const std::size_t heading = text->find("LOAD CASE :     1");
+      ASSERT_NE(heading, std::string::npos) << *text;
+      const std::size_t at = text->find(pointer, heading);
+      ASSERT_NE(at, std::string::npos) << *text;
+      EXPECT_EQ(text->find(said, at), at + pointer.size()) << *text;
     }
     // The piles carry the model's load; LOAD is the case's.
     const HeadTable t = head_table(slt);
@@ -562,11 +690,11 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
 // attempt, how it ended, the minimum-increment message), which the runtime log repeats
 // under the pointer to the listing, right above the end message.
 TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
-  const Load l{3000.0};
-  ASSERT_EQ(run(input(2, 1e3, l, 0.01)), 0);
-  ASSERT_EQ(run(input(1, 1e3, l, 0.01)), kStatusSlabFailed);
+  const Load l{30000.0};
+  ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
+  ASSERT_EQ(run(input(1, 300.0, l, 0.02)), kStatusSlabFailed);
   const std::string reason =
-      "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0156 (INCREMENT 0.0156):\n"
+      "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0312 (INCREMENT 0.0312):\n"
       "      ATTEMPT ENDED: THE ITERATION DIVERGES\n"
       "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
   const std::string slt = file("in.slt");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "slab/elemlib.hpp"
 #include "slab/records.hpp"
 #include "slab/slabinput.hpp"
+#include "slab_fixture.hpp"
 
 using namespace trelk;
 using namespace trelk::slab;
@@ -213,6 +216,113 @@ TEST(SlabLocate, NineNodeElementWithCurvedSides) {
     EXPECT_EQ(m.elems(i), 1) << i;
     EXPECT_NEAR(m.pts(1, i), st[i - 1].first, 1e-9) << i;
     EXPECT_NEAR(m.pts(2, i), st[i - 1].second, 1e-9) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The 8-node mesh of a square slab of side `side` centred on the origin, n by n elements,
+// its node coordinates written with four decimals as the slab model file holds them and
+// read back.
+Mesh rounded_slab(double side, int n) {
+  const slabtest::Quad8Mesh q = slabtest::quad8_mesh(n, n);
+  std::vector<XY> nodes;
+  for (const auto& [x, y] : q.nodes) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f %.4f", x * side / n - side / 2, y * side / n - side / 2);
+    double rx = 0.0, ry = 0.0;
+    EXPECT_EQ(std::sscanf(text, "%lf %lf", &rx, &ry), 2);
+    nodes.emplace_back(rx, ry);
+  }
+  return Mesh(8, nodes, q.elems);
+}
+
+// A 3.6 m slab meshed 12 x 12 with its piles at +-1.2 m, on element corners: rounding
+// puts each point a hair outside every element that holds it (its natural coordinates a
+// few parts in 1e16 beyond 1), and each was said to lie in no element. A point within
+// 1e-6 of an element's natural coordinates belongs to it, the lower-numbered element
+// first, and lies on its boundary (its natural coordinates held to -1 .. 1): the corner
+// of an element and a point on one of its sides. A point beyond the slab's edge by
+// 1e-4 m (natural coordinates 1 + 6.7e-4) is outside it still.
+TEST(SlabLocate, PointOnACornerOrSideOfARoundedMeshIsFound) {
+  Mesh m = rounded_slab(3.6, 12);
+  m.locate({{-1.2, -1.2}, {1.2, -1.2}, {-1.2, 1.2}, {1.2, 1.2}, {1.2, 0.45}, {1.8001, 0.0}, {0.0, -1.8001}});
+  // Element (i, j) from 1, column i along x and row j along y, is number 12 (j - 1) + i;
+  // x = -1.2 is the side s = 1 of column 2 (and s = -1 of column 3), x = 1.2 that of
+  // column 10; y = -1.2 the side t = 1 of row 2, y = 1.2 that of row 10, and y = 0.45 the
+  // middle of row 8.
+  const struct {
+    int elem;
+    double s, t;
+  } want[] = {{14, 1, 1}, {22, 1, 1}, {110, 1, 1}, {118, 1, 1}, {94, 1, 0}};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(m.elems(i), want[i - 1].elem) << i;
+    EXPECT_NEAR(m.pts(1, i), want[i - 1].s, 1e-12) << i;
+    EXPECT_NEAR(m.pts(2, i), want[i - 1].t, 1e-12) << i;
+    EXPECT_LE(std::fabs(m.pts(1, i)), 1.0) << i;
+    EXPECT_LE(std::fabs(m.pts(2, i)), 1.0) << i;
+  }
+  for (int i = 6; i <= 7; ++i) {
+    EXPECT_EQ(m.elems(i), 0) << i;
+    EXPECT_EQ(m.pts(1, i), i == 6 ? 1.8001 : 0.0) << i;
+  }
+}
+
+// How far outside an element a point may lie and still belong to it: within 1e-6 of its
+// natural coordinates, not beyond. The element spans 0 .. 2 in x, so a natural coordinate
+// of 1 + d lies at x = 2 + d.
+TEST(SlabLocate, ToleranceOfTheBoundaryIsAMillionthOfTheNaturalCoordinates) {
+  for (const auto& [d, inside] : std::vector<std::pair<double, bool>>{{5e-7, true}, {-5e-7, true}, {2e-6, false}, {-2e-6, false}}) {
+    Mesh m(4, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, {{1, 2, 3, 4}});
+    const double x = d > 0 ? 2.0 + d : d;  // beyond the side s = 1, or before s = -1
+    m.locate({{x, 1.0}});
+    EXPECT_EQ(m.elems(1), inside ? 1 : 0) << d;
+    if (inside) {
+      EXPECT_EQ(m.pts(1, 1), d > 0 ? 1.0 : -1.0) << d;
+    }
+  }
+}
+
+// A natural coordinate near zero but not at it (1e-5 to 1e-9 here, either sign): its
+// change was measured against the coordinate itself, so that the rounding noise of the
+// Newton steps could stay above 1e-10 of it, and such points were lost in one element or
+// another. The change is measured as it is inside the element. The elements: a distorted
+// one, a square, one of a slab mesh in metres and a small one whose corners carry four
+// decimals; the points mapped from known (s, t) by the bilinear interpolation.
+TEST(SlabLocate, CoordinateNearZeroConverges) {
+  const std::vector<std::vector<XY>> elements = {{{0, 0}, {3, 0.5}, {2.5, 3}, {-0.5, 2}},
+                                                 {{0, 0}, {2, 0}, {2, 2}, {0, 2}},
+                                                 {{-1.5, -1.5}, {-1.2, -1.5}, {-1.2, -1.2}, {-1.5, -1.2}},
+                                                 {{0.0, 0.0}, {0.0688, 0.0}, {0.07, 0.0688}, {0.0, 0.0687}}};
+  const double sk[4] = {-1, 1, 1, -1}, tk[4] = {-1, -1, 1, 1};
+  std::vector<XY> st;
+  for (int e = 5; e <= 9; ++e)
+    for (double sign : {1.0, -1.0})
+      for (double t : {0.0, 0.3, -0.77}) {
+        st.emplace_back(sign * std::pow(10.0, -e), t);
+        st.emplace_back(t, sign * std::pow(10.0, -e));
+      }
+  for (std::size_t el = 0; el < elements.size(); ++el) {
+    const std::vector<XY>& c = elements[el];
+    std::vector<XY> points;
+    for (auto [s, t] : st) {
+      double x = 0, y = 0;
+      for (int k = 0; k < 4; ++k) {
+        const double n = (1 + s * sk[k]) * (1 + t * tk[k]) / 4;
+        x += n * c[k].first;
+        y += n * c[k].second;
+      }
+      points.emplace_back(x, y);
+    }
+    Mesh m(4, c, {{1, 2, 3, 4}});
+    m.locate(points);
+    for (int i = 1; i <= static_cast<int>(st.size()); ++i) {
+      EXPECT_EQ(m.elems(i), 1) << "element " << el << " s " << st[i - 1].first << " t " << st[i - 1].second;
+      EXPECT_NEAR(m.pts(1, i), st[i - 1].first, 1e-12) << el << " " << i;
+      EXPECT_NEAR(m.pts(2, i), st[i - 1].second, 1e-12) << el << " " << i;
+    }
   }
 }
 

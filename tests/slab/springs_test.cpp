@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fe_fixture.hpp"
@@ -159,6 +160,54 @@ TEST(PileSprings, PointAtTheFirstCornerActsOnNodeOneAndTheMembraneTurn) {
       const double ks = -kSign[i] * kSign[j] * p.M[kPerm[j] * 6 + kPerm[i]];
       EXPECT_NEAR(ss2[i][j + 1], tk, 1e-5 * std::fabs(tk));
       EXPECT_NEAR(ss[i][j + 1], ks, 1e-5 * std::fabs(ks));
+    }
+  }
+}
+
+// The element's stiffness is the derivative of its out-of-balance force: with a pile whose
+// head force is nonlinear (a cubic stiffening on every component besides the coupled
+// linear part), every entry K(a, b) of the element's matrix equals -dR(a)/du(b), R the
+// element's right-hand side, by central differences of R over each of its 48 variables.
+// The pile stands inside the 8-node element (at its centre the corner functions are
+// -1/4), on a side and at a corner, where its force reaches the nodes through the shape
+// functions of the point, so that its stiffness couples every pair of the element's
+// nodes, N_k N_l K_s.
+TEST(PileSprings, StiffnessIsTheDerivativeOfTheOutOfBalanceForce) {
+  for (const auto& [s, t] : std::vector<std::pair<double, double>>{{0.0, 0.0}, {0.3, -0.2}, {1.0 / 3.0, 1.0}, {-1.0, -1.0}}) {
+    SCOPED_TRACE(::testing::Message() << "s " << s << " t " << t);
+    PileRun p(s, t);
+    const double c[6] = {4e5, 3e5, 2e5, 5e4, 4e4, 3e4};  // the cubic terms
+    p.resp.stiffness = [&](int, std::span<const double, 6> ug, int, std::span<double, 36> kg) {
+      for (int i = 0; i < 36; ++i) kg[i] = -p.M[i];
+      for (int i = 0; i < 6; ++i) kg[i * 6 + i] -= 3.0 * c[i] * ug[i] * ug[i];
+      return 0;
+    };
+    p.resp.force = [&](int, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      for (int i = 0; i < 6; ++i) {
+        fg[i] = -c[i] * ug[i] * ug[i] * ug[i];
+        for (int j = 0; j < 6; ++j) fg[i] -= p.M[j * 6 + i] * ug[j];
+      }
+      return 0;
+    };
+    ASSERT_TRUE(p.run(&p.resp));
+    std::vector<double> K(49 * 49);
+    for (int a = 1; a <= 48; ++a)
+      for (int b = 1; b <= 48; ++b) K[a * 49 + b] = p.KS(a, b, 1);
+    const double h = 1e-6;
+    double kmax = 0.0;
+    for (double k : K) kmax = std::max(kmax, std::fabs(k));
+    for (int b = 1; b <= 48; ++b) {
+      const double u0 = p.ASDIS(b);
+      std::vector<double> plus(49), minus(49);
+      p.ASDIS(b) = u0 + h;
+      ASSERT_TRUE(p.run(&p.resp));
+      for (int a = 1; a <= 48; ++a) plus[a] = p.RHS(a, 1);
+      p.ASDIS(b) = u0 - h;
+      ASSERT_TRUE(p.run(&p.resp));
+      for (int a = 1; a <= 48; ++a) minus[a] = p.RHS(a, 1);
+      p.ASDIS(b) = u0;
+      for (int a = 1; a <= 48; ++a)
+        EXPECT_NEAR(K[a * 49 + b], -(plus[a] - minus[a]) / (2.0 * h), 1e-6 * kmax) << a << " " << b;
     }
   }
 }
