@@ -330,6 +330,25 @@ same "control value 19, the end of the piles' load-settlement curve (kips)" "$ca
 awk -v p="$(pct beyond1)" -v c="$cap" 'BEGIN { f = p / 100 * 1200; exit !(f <= 4 * c && f >= 0.98 * 4 * c) }' ||
   bad "control value 19 = 1: the pushover does not end just below the four curve ends"
 quotes "$input" "ends at 70.31 % of the load with 0 (844 kips"
+# The piles that plunge are named: the point of factor 3.0 stops below the load step whose
+# first iteration took the heavier row (piles 2 and 3, at Y = +3 ft, the side of the
+# eccentric load) beyond the end of the curve, in the runtime log and under the point's
+# step line of the results file.
+plunged() {
+  awk '/'"$2"'/ { on = 1 } on && /'"$3"'/ { exit } on' "$1" |
+    awk '/THE LAST LOAD STEP TRIED/ { on = 1; print; next }
+         on && /APPARENT FAILURE IN BEARING/ { printf "pile %d ", $NF; next }
+         on && /AX. DISP.=/ { print $3, $4, $5; next }
+         on && NF > 0 && !/FOUND IN ITS ITERATION/ { exit }'
+}
+want="     ** WARNING **  THE LAST LOAD STEP TRIED, TO   71.88 % OF THE LOAD, TOOK PILES BEYOND THE END OF THEIR CURVES
+pile 2 0.2109E+01 > 0.2105E+01
+pile 3 0.2109E+01 > 0.2105E+01"
+same "control value 19 = 0, the piles named in the log" \
+  "$(plunged "$tmp/beyond0/beyond0.log" "POINT :    4\/   4" "ANALYSIS DUE TO TOTAL LOAD")" "$want"
+same "control value 19 = 0, the piles named under the point in the results" \
+  "$(plunged "$tmp/beyond0/beyond0.res" "N:    4  FACTOR :    3.0000" "EQUIVALENT CONCENTRATED LOAD")" "$want"
+quotes "$input" "THE LAST LOAD STEP TRIED, TO 71.88 % OF THE LOAD, ...\` with \`APPARENT FAILURE IN BEARING , PILE GROUP 2\` and \`3\` at \`AX. DISP.= 0.2109E+01 > 0.2105E+01\`"
 quotes "$input" "at 92.19 % with 1 (1,106 kips, just below the 4 x 279 = 1,116 kips"
 
 # docs/input.md, "Units": one pile in US customary units and the same pile in SI. The
