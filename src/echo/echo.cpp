@@ -82,6 +82,7 @@ void ECHOINPUT(RunContext& ctx, int& status) {
   ECHOHEAD(ctx);
   ECHOTABLEB(ctx);
   surplus_warnings(ctx, 1, 2);
+  read_warnings(ctx, 1, 2);
   CAPWIDTH(ctx);
 
   for (const Step& s : kTableSteps) {

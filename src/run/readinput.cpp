@@ -100,6 +100,19 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   }
 
   ctx.run.numconst.unitsys = a.unit_system_ctl();
+  // A unit system other than the three is taken as it stands: the converters convert no
+  // value for it and the unit names are those of consistent units. Said, so that a run in
+  // no unit system does not pass for one.
+  const int sys = a.unit_system_ctl();
+  if (sys != model::unitsys::kUS && sys != model::unitsys::kSI && sys != model::unitsys::kConsistent) {
+    const std::string more = "\n" + std::string(14, ' ');
+    value_warning(ctx, cur, 0,
+                  "SECTION 1: CONTROL VALUE 1 (UNIT SYSTEM) = " + std::to_string(sys) +
+                      " IS NOT 1 (US CUSTOMARY UNITS), 2 (SI UNITS) OR 3 (CONSISTENT UNITS)" + more +
+                      "THE RUN TAKES IT AS NO UNIT SYSTEM: IT CONVERTS NO VALUE OF THE INPUT, EACH IS TAKEN IN THE"
+                      " INTERNAL UNITS AS IT STANDS" + more +
+                      "(A LENGTH GIVEN IN FEET AS THAT NUMBER OF INCHES), AND THE REPORTS NAME THE UNITS F AND L");
+  }
   a.model = a.model_ctl();
   ctx.run.numconst.grpopt = a.group_factor_ctl();
   edit_input(ctx).curvefile.sw = a.curve_file_ctl();
