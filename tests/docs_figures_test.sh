@@ -303,6 +303,27 @@ grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "t
 quotes "$input" "FACTOR : 16.62427"
 quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
 
+# docs/reports.md, NAME.itr: the trace and the runtime log grow with the iterations. The
+# example with its first and smallest load step at 0.001 takes 1,000 steps (1 / 0.001; a
+# step is never enlarged) of two iterations each; its trace holds about half a kilobyte an
+# iteration, its log three lines an iteration and one a step. No warning of many steps
+# below 10,000.
+sed '10s/^0.0001 0.00001 0.25 0.01$/0.0001 0.00001 0.001 0.001/' "$src/examples/group4.inp" >"$tmp/steps.dat"
+grep -q "^0.0001 0.00001 0.001 0.001$" "$tmp/steps.dat" || bad "the trace's growth: the load steps were not changed"
+run steps "$tmp/steps.dat"
+same "the trace's growth, status" "$st" "0"
+same "the trace's growth, load steps" "$(grep -c '^     STEP .*, TCUR' "$tmp/steps/steps.log")" "1000"
+iters="$(grep -c '^     ITERATION ' "$tmp/steps/steps.log")"
+near "the trace's growth, iterations" "$iters" 2000 0.01
+near "the trace's growth, trace (MB)" "$(stat -c %s "$tmp/steps/steps.itr")" 1000000 0.05
+near "the trace's growth, log (MB)" "$(stat -c %s "$tmp/steps/steps.log")" 440000 0.05
+near "the trace's growth, trace per iteration (half a kilobyte)" \
+  "$(awk -v b="$(stat -c %s "$tmp/steps/steps.itr")" -v n="$iters" 'BEGIN { print b / n }')" 500 0.1
+grep -q "THIS ANALYSIS TAKES AT LEAST" "$tmp/steps/steps.log" && bad "the trace's growth: 1,000 steps are said as many"
+quotes "$reports" "takes 1,000 load steps of two iterations each and writes 1.0 MB of trace and 0.44 MB of log"
+quotes "$reports" "a first step of 1e-6 takes a million steps and writes about 1 GB and 0.44 GB"
+quotes "$input" "takes a million steps and some 1.4 GB of those two files"
+
 # docs/input.md, control value 19: a pushover of example 1's group under an eccentric
 # vertical load (400 kips at Y = 2.5 ft, every component pushed, factors 1.5 to 3.0)
 # reaches less with the first rule (a pile beyond its curve carries 0) than with the

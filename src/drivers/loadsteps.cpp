@@ -74,6 +74,29 @@ double first_step(const RunContext& ctx) {
   return first < smallest ? std::min(smallest, 1.0) : first;
 }
 
+// An analysis of at least this many load steps says so before its first step.
+constexpr double kManySteps = 10000.0;
+
+// Before the first step, to the runtime file: the least number of load steps the analysis
+// takes when it is large (kManySteps or more). A step is never enlarged, so the loop makes
+// at least 1 / (first step) steps to the full load (the last one cut to end on it), each
+// with its iterations in the runtime file and the iteration trace, which nothing bounds:
+// a first step of 1e-6 takes a million steps, and hours.
+void many_steps_warning(RunContext& ctx) {
+  static const io::Format many(
+      "(/,5X,'** WARNING **  ','THIS ANALYSIS TAKES AT LEAST',I11,' LOAD STEPS: ITS FIRST LOAD STEP',1P,E11.3,"
+      "' IS NEVER ENLARGED;',/,5X,15X,'EACH STEP WRITES ITS ITERATIONS TO THIS FILE AND TO THE ITERATION TRACE',/)");
+  const double dt = first_step(ctx);
+  if (!(dt > 0.0)) return;
+  // 1 / dt with the rounding of the quotient taken off, so that a step of 1e-6 counts a
+  // million steps, not one more.
+  const double steps = std::ceil((1.0 / dt) * (1.0 - 1e-12));
+  if (steps < kManySteps) return;
+  const double shown = std::min(steps, 2147483647.0);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, many, static_cast<int>(shown), dt);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+}
+
 // True when a step of size dt from the level `from` reaches a higher level: a step below
 // the resolution of the level would repeat the level for ever.
 bool raises(double from, double dt) { return from + dt > from; }
@@ -241,6 +264,7 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
   first_step_warning(ctx, fch::RUNTIMEFILE);
+  many_steps_warning(ctx);
   ls.words = ReportMark::take(ctx);
   PassEnd end;
   if (!step_pass(ctx, ls, model, true, end)) return false;
