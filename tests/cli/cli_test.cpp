@@ -685,6 +685,28 @@ TEST_F(Cli, CtrlCStopsTheRunInOrder) {
   EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
 }
 
+// A run whose first load step makes it take very many steps (1e-5 of the load: 100,000
+// steps, minutes) says so on the console while it goes, as soon as the engine has written
+// it into the runtime log before the first step: Ctrl-C after it ends the run in order.
+TEST_F(Cli, ARunOfVeryManyStepsSaysSoAtItsStart) {
+  std::string in = read_file(kExample);
+  const std::string steps = "\n0.0001 0.00001 0.25 0.01\n";
+  ASSERT_NE(in.find(steps), std::string::npos);
+  in.replace(in.find(steps), steps.size(), "\n0.0001 0.00001 0.00001 0.00001\n");
+  put("many.inp", in);
+  const Proc p = start(dir_, {"many.inp"});
+  const std::string notice =
+      "trelk: the runtime log says: THIS ANALYSIS TAKES AT LEAST     100000 LOAD STEPS: ITS FIRST LOAD STEP  1.000E-05 "
+      "IS NEVER ENLARGED\n";
+  const bool said = wait_until([&] { return file("stderr.txt").find(notice) != std::string::npos; }, 60);
+  kill(p.pid, SIGINT);
+  EXPECT_EQ(finish(p), 4);
+  EXPECT_TRUE(said) << file("stderr.txt");
+  const std::string err = file("stderr.txt");
+  EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;  // once
+  EXPECT_LT(err.find(notice), err.find("stop requested")) << err;
+}
+
 // An input that is not a regular file is refused at once, before anything waits on it: a
 // FIFO (nobody writes it: the host must not wait on it), a link to one, a folder. A link
 // to a regular file is an input like any other.
