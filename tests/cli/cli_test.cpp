@@ -195,6 +195,28 @@ TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_FALSE(fs::exists(path("missing")));
 }
 
+// A wrong use says why in one line, then the usage line and where the help is, as POSIX
+// tools answer; the whole help is for -h alone.
+TEST_F(Cli, WrongUsageAnswersInAFewLines) {
+  const std::string tail = "usage: trelk [-d DIR] [--] INPUT\ntrelk -h for help\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } cases[] = {
+      {{"-x", "a.inp"}, "trelk: unknown option -x\n"},
+      {{"--bogus", "a.inp"}, "trelk: unknown option --bogus\n"},
+      {{"-d"}, "trelk: -d needs a folder\n"},
+      {{"a.inp", "b.inp"}, "trelk: one input file only\n"},
+      {{}, "trelk: no input file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(run_trelk(dir_, c.args), 64);
+    EXPECT_EQ(file("stderr.txt"), c.why + tail);
+    EXPECT_EQ(out(), "");
+  }
+}
+
 // Options as getopt reads them: the folder glued to -d, and -- before an input whose name
 // starts with a hyphen.
 TEST_F(Cli, GluedFolderOptionAndEndOfOptions) {
