@@ -438,4 +438,15 @@ said="$(grep -A1 '^the run wrote 1 warning into the runtime log ' "$tmp/w.out" |
 same "the 6,000 input, the warning on the console" "$said" \
   "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 0.0"
 quotes "$readme" "the run wrote 1 warning into the runtime log ./w/w.log: $said"
+same "the 6,000 input, the count line under the warning" \
+  "$(grep -A2 '^the run wrote 1 warning into the runtime log ' "$tmp/w.out" | sed -n 3p)" "     (once, the input)"
+quotes "$readme" "$said (once, the input)"
+# README, the console's warnings alike: the docs' pushover of control value 19 = 0 (run
+# above) writes 18 warnings, 9 different, the singular tangent ten times.
+run beyond0 "$tmp/beyond0.dat"
+same "the docs' pushover, the warnings on the console" \
+  "$(grep '^the run wrote ' "$tmp/beyond0.out")" "the run wrote 18 warnings into the runtime log $tmp/beyond0/beyond0.log, 9 different; the first 3:"
+grep -qx '     (10 times, load case 1)' "$tmp/beyond0.out" || bad "the docs' pushover: the singular tangent is not counted ten times"
+quotes "$readme" "the run wrote 18 warnings into the runtime log ./p/p.log, 9 different; the first 3:"
+quotes "$readme" "with \`(10 times, load case 1)\` under it"
 exit $fail
