@@ -74,22 +74,38 @@ quotes "$input" "moves 0.0169210 in along Y, against 0.0180151 in"
 
 # docs/input.md, "Further examples": the solving run of the cap slab alone (no model
 # written before) ends with the file-error status and a log line naming the option 2.
-run slab_alone "$fx/cap_slab.dat"
+run slab_alone "$src/examples/cap_slab.inp"
 same "cap slab solved without its model, status" "$st" "102"
 grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone.log" ||
   bad "cap slab solved without its model: the log does not name the option 2"
 quotes "$input" "Run alone, the second ends with the file-error status 102"
 
-# README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
+# docs/input.md, "A cap slab": the example's two runs under one name; the pile heads at
+# the end of the listing: piles 1 and 2 (Y = -1.5 m) and 3 and 4 (Y = +1.5 m) in pairs,
+# their axial forces adding up to the 2000 kN of the load (the SUM row against LOAD).
+run slabex "$src/examples/cap_slab_model.inp"
+same "the cap-slab example, the model-writing run" "$st" "0"
+run slabex "$src/examples/cap_slab.inp"
+same "the cap-slab example, the solving run" "$st" "0"
+heads="$(awk '/PILE HEADS AT THE FINAL DISPLACEMENT/ { on = 1 } on && /X-FORCE/ { f = 1; next }
+              f && NF == 7 && $1 ~ /^[1-4]$/ { printf "%.3f ", $2 } f && $1 == "SUM" { print $2, $3; exit }' \
+         "$tmp/slabex/slabex.slt")"
+same "the cap-slab example, the axial forces of piles 1 to 4 and the SUM row" "$heads" \
+  "457.121 457.121 542.879 542.879 0.200000E+04 0.200000E+03"
+awk -v h="$heads" 'BEGIN { split(h, v, " "); d = v[1] + v[2] + v[3] + v[4] - 2000; exit !(d < 1e-2 && d > -1e-2) }' ||
+  bad "the cap-slab example: the axial forces do not add up to the 2000 kN of the load"
+quotes "$input" "piles 1 and 2 (Y = -1.5 m) carry 457.121 kN each, piles 3 and 4 (Y = +1.5 m) 542.879 kN"
+
+# README, the slab solution: a slab of E = 1 kPa (examples/cap_slab.inp with SLABE 1.0) settles
 # ever so far away; every such attempt fails as running away, and the run ends with the
 # slab-failure status. The first attempt, a quarter of the load, has moved the slab 1225.0 m
 # against ten times the 4 m side of the slab; each halving of the step halves the
 # movement (a linear slab).
 soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
-soft "$fx/cap_slab_model.dat" >"$tmp/soft_model.dat"
+soft "$src/examples/cap_slab_model.inp" >"$tmp/soft_model.dat"
 grep -q "^0.0 0.0 4 4 1.0 0.2$" "$tmp/soft_model.dat" || bad "soft slab: SLABE was not changed"
 run soft "$tmp/soft_model.dat"
-soft "$fx/cap_slab.dat" >"$tmp/soft/soft.inp"
+soft "$src/examples/cap_slab.inp" >"$tmp/soft/soft.inp"
 run soft "$tmp/soft/soft.inp"
 same "soft slab, status" "$st" "106"
 moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
@@ -100,11 +116,11 @@ echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 
   bad "soft slab: the movement does not halve with the step"
 quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
-# README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
+# README and docs/reports.md, the slab solution: a model written for 2000 kN (examples/cap_slab_model.inp)
 # solved for a case of 2400 kN is solved under its own load and said in the log, the
 # listing, the results and the summary with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
-run stale "$fx/cap_slab_model.dat"
-sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
+run stale "$src/examples/cap_slab_model.inp"
+sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$src/examples/cap_slab.inp" >"$tmp/stale/stale.inp"
 grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
 run stale "$tmp/stale/stale.inp"
 same "stale slab model, status" "$st" "0"
@@ -121,9 +137,9 @@ quotes "$readme" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 quotes "$reports" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
-# cap_slab_model.dat moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
+# examples/cap_slab_model.inp moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.
-sed 's/^0.0 1.5 1.5 0.0 90.0 0.0 0.0$/0.0 2.5 2.5 0.0 90.0 0.0 0.0/' "$fx/cap_slab_model.dat" >"$tmp/outside_model.dat"
+sed 's/^0.0 1.5 1.5 0.0 90.0 0.0 0.0$/0.0 2.5 2.5 0.0 90.0 0.0 0.0/' "$src/examples/cap_slab_model.inp" >"$tmp/outside_model.dat"
 run outside "$tmp/outside_model.dat"
 same "pile outside the slab, the model run" "$st" "0"
 sed '4s/^2 3 0 2 /2 3 0 1 /' "$tmp/outside_model.dat" >"$tmp/outside/outside.inp"
