@@ -364,5 +364,50 @@ TEST_F(InputValues, ALoadingNeitherStaticNorCyclicIsTakenAsItStandsAndSaid) {
   }
 }
 
+// A count that does not match the records after it: too low, the next record is read as
+// the next section's header and the section after fails on it; too high, the next
+// section's header is read as a record. With headers that carry their section numbers (as
+// the examples write them) the message says which line was taken for what and points to
+// the counts of the section concerned: group4's section 7 (pile rows, header on line 28,
+// its count on line 29) given 3 or 5 pile rows for its 4.
+TEST_F(InputValues, ACountThatDoesNotMatchItsRecordsIsPointedTo) {
+  const std::string base = example("group4.inp");
+  ASSERT_EQ(testutil::lines_of(base)[27], "SECTION 7: PILE ROWS (SPATIAL)");
+  ASSERT_EQ(testutil::lines_of(base)[28], "4");
+  const std::string counts =
+      " SECTION 7 (PILE ROWS, ALWAYS READ), FROM ITS HEADER ON LINE 28:\n"
+      "     LOOK AT ITS COUNTS (THE FIRST IS THE FIRST VALUE AFTER ITS HEADER) AND AT THE NUMBER OF RECORDS THEY "
+      "COUNT\n";
+  const struct {
+    const char* count;
+    std::string says;
+  } cases[] = {
+      {"3",
+       "     READING 2 2 1 0 0 0 0 0 1 1\n"
+       "     LINE 40 OF THE INPUT DATA FILE:\n"
+       "     0.0 0.0 1.0 1.0 1.0 1.0 1.0\n"
+       "     a whole number was expected, not \"0.0\"\n"
+       "     LINE 39 (2 2 1 0 0 0 0 0 1 1), READ AS THE HEADER OF SECTION 8, IS NO HEADER BUT A RECORD:\n"
+       "     A COUNT IS TOO LOW IN" +
+           counts},
+      {"5",
+       "     READING SECTION 7: PILE ROWS (SPATIAL)\n"
+       "     LINE 42 OF THE INPUT DATA FILE:\n"
+       "     SECTION 8: PILE PROPERTIES\n"
+       "     malformed value \"SECTION\"\n"
+       "     LINE 42 IS THE HEADER OF SECTION 8, READ AS A RECORD OF SECTION 7:\n"
+       "     A COUNT IS TOO HIGH IN" +
+           counts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    int status = -1;
+    const auto files = run_whole(std::string("n") + c.count, with_line(base, 29, c.count), 1, status);
+    EXPECT_EQ(status, kStatusInputError);
+    const std::string& log = files.at("out.log");
+    EXPECT_NE(log.find("     **** INPUT ERROR ****\n     IN THE SECTION READ LAST:\n" + c.says), std::string::npos) << log;
+  }
+}
+
 }  // namespace
 }  // namespace trelk::testing_run
