@@ -72,13 +72,13 @@ y0="$(numbers "$tmp/free/free.res" "DISPLACEMENT OF GROUPED PILE FOUNDATION AT O
 same "the same without the embedment, cap Y" "$y0" "0.0180151"
 quotes "$input" "moves 0.0169210 in along Y, against 0.0180151 in"
 
-# docs/input.md, "Further examples": the solving run of the cap slab alone (no model
-# written before) ends with the file-error status and a log line naming the option 2.
+# docs/input.md, "A cap slab": the solving run of the cap slab alone (no model written
+# before) ends with the file-error status and a log line naming the option 2.
 run slab_alone "$src/examples/cap_slab.inp"
 same "cap slab solved without its model, status" "$st" "102"
 grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone.log" ||
   bad "cap slab solved without its model: the log does not name the option 2"
-quotes "$input" "Run alone, the second ends with the file-error status 102"
+quotes "$input" "Run alone, the solving run ends with the file-error status 102"
 
 # docs/input.md, "A cap slab": the example's two runs under one name; the pile heads at
 # the end of the listing: piles 1 and 2 (Y = -1.5 m) and 3 and 4 (Y = +1.5 m) in pairs,
