@@ -579,7 +579,8 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
 
 // Warnings reach the console: after the end message trelk says how many warnings the run
 // wrote into the runtime log and prints the first three as the log holds them, a warning
-// of one line without the log's next line. "6,000" in the vertical load of the example is
+// of one line without the log's next line, each with how often it stands there and what it
+// belongs to (the input's reading, here). "6,000" in the vertical load of the example is
 // read as two values (6 and 0), so that the record's last value is left over (one
 // warning); with a value left over on the cap's line and on both lines of the soil layer
 // as well there are four, of which the first three are printed.
