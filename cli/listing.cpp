@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -161,14 +162,13 @@ struct WarningGroup {
 
 std::vector<WarningGroup> grouped(const std::vector<Warning>& all) {
   std::vector<WarningGroup> out;
+  std::map<std::vector<std::string>, std::size_t> index;  // a log may hold many thousands
   for (const Warning& w : all) {
-    auto g = std::find_if(out.begin(), out.end(), [&](const WarningGroup& x) { return x.lines == w.lines; });
-    if (g == out.end()) {
-      out.push_back(WarningGroup{w.lines, 0, {}});
-      g = out.end() - 1;
-    }
-    ++g->count;
-    if (std::find(g->where.begin(), g->where.end(), w.where) == g->where.end()) g->where.push_back(w.where);
+    const auto [at, fresh] = index.emplace(w.lines, out.size());
+    if (fresh) out.push_back(WarningGroup{w.lines, 0, {}});
+    WarningGroup& g = out[at->second];
+    ++g.count;
+    if (std::find(g.where.begin(), g.where.end(), w.where) == g.where.end()) g.where.push_back(w.where);
   }
   return out;
 }

@@ -81,7 +81,7 @@ constexpr double kManySteps = 10000.0;
 // takes when it is large (kManySteps or more). A step is never enlarged, so the loop makes
 // at least 1 / (first step) steps to the full load (the last one cut to end on it), each
 // with its iterations in the runtime file and the iteration trace, which nothing bounds:
-// a first step of 1e-6 takes a million steps, and hours.
+// a first step of 1e-6 takes a million steps.
 void many_steps_warning(RunContext& ctx) {
   static const io::Format many(
       "(/,5X,'** WARNING **  ','THIS ANALYSIS TAKES AT LEAST',I11,' LOAD STEPS: ITS FIRST LOAD STEP',1P,E11.3,"

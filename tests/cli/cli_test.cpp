@@ -455,13 +455,16 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
             std::string::npos)
       << o;
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
-  // The warnings of the partial solutions, a warning of two lines whole, before the list.
+  // The warnings of the partial solutions, a warning of two lines whole, before the list,
+  // each with the analysis it belongs to.
   const auto warned = o.find(
       "\nthe run wrote 2 warnings into the runtime log " + (fs::path(".") / "partial" / "partial.log").string() +
       ":\n"
       "     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
       "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"
-      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n\n");
+      "     (once, load case 1)\n"
+      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n"
+      "     (once, load combination 1)\n\n");
   EXPECT_LT(end, warned) << o;
   EXPECT_LT(warned, listed) << o;
 }
