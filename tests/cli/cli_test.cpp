@@ -745,7 +745,10 @@ TEST_F(Cli, AfterAStopTheCasesNeverStartedAreSaid) {
        "SECTION 4: LOAD COMBINATIONS\n2 0 0 1 0\n" + comb + comb + in.substr(b + std::string("SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n").size());
   put("cases.inp", in);
   const Proc p = start(dir_, {"cases.inp"});
-  const bool second = wait_until([&] { return file("cases/cases.prg").find("LOAD CASE   2/  4") != std::string::npos; }, 60);
+  // The progress file is replaced at every record: once seen, the second case stays seen.
+  bool second = false;
+  wait_until([&] { return second = second || file("cases/cases.prg").find("LOAD CASE   2/  4") != std::string::npos; },
+             60);
   kill(p.pid, SIGINT);
   EXPECT_EQ(finish(p), 4);
   ASSERT_TRUE(second) << file("stderr.txt");
@@ -841,7 +844,8 @@ TEST_F(Cli, ARunOfVeryManyStepsSaysSoAtItsStart) {
   const std::string notice =
       "trelk: the runtime log says: THIS ANALYSIS TAKES AT LEAST     100000 LOAD STEPS: ITS FIRST LOAD STEP  1.000E-05 "
       "IS NEVER ENLARGED\n";
-  const bool said = wait_until([&] { return file("stderr.txt").find(notice) != std::string::npos; }, 60);
+  bool said = false;
+  wait_until([&] { return said = said || file("stderr.txt").find(notice) != std::string::npos; }, 60);
   kill(p.pid, SIGINT);
   EXPECT_EQ(finish(p), 4);
   EXPECT_TRUE(said) << file("stderr.txt");
