@@ -4,13 +4,17 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "folder.hpp"
 #include "text.hpp"
@@ -52,6 +56,55 @@ std::string compact_progress(const std::string& text) {
   return out;
 }
 
+// The notices of the runtime log that trelk shows while the run goes, as the engine writes
+// them: an analysis that takes very many load steps says so before its first step, and a
+// user at the console should not learn it only after the run, hours later. The log is
+// read on from where the last look ended, at most kChunk bytes a look, so that a long log
+// costs only what it grows by; each notice is shown once.
+class LogNotices {
+ public:
+  explicit LogNotices(fs::path log) : log_(std::move(log)) {}
+
+  // The notices written since the last look, without the log's warning mark.
+  std::vector<std::string> fresh() {
+    static constexpr std::streamoff kChunk = 1 << 20;
+    static constexpr const char* kMark = "** WARNING **  THIS ANALYSIS TAKES AT LEAST";
+    std::vector<std::string> out;
+    std::ifstream in(log_, std::ios::binary);
+    if (!in) return out;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < offset_) {  // a log started afresh
+      offset_ = 0;
+      partial_.clear();
+    }
+    if (size <= offset_) return out;
+    std::string buf(static_cast<std::size_t>(std::min(size - offset_, kChunk)), '\0');
+    in.seekg(offset_);
+    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+    buf.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    offset_ += static_cast<std::streamoff>(buf.size());
+    partial_ += buf;
+    std::size_t from = 0;
+    for (std::size_t nl; (nl = partial_.find('\n', from)) != std::string::npos; from = nl + 1) {
+      const std::string line = trim(partial_.substr(from, nl - from));
+      if (line.rfind(kMark, 0) != 0) continue;
+      std::string text = trim(line.substr(std::strlen("** WARNING **")));
+      if (!text.empty() && text.back() == ';') text.pop_back();
+      if (seen_.insert(text).second) out.push_back(text);
+    }
+    partial_.erase(0, from);
+    if (partial_.size() > static_cast<std::size_t>(kChunk)) partial_.clear();  // no notice is that long
+    return out;
+  }
+
+ private:
+  fs::path log_;
+  std::streamoff offset_ = 0;
+  std::string partial_;
+  std::set<std::string> seen_;
+};
+
 int terminal_width() {
   winsize w{};
   if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10) return w.ws_col;
@@ -76,10 +129,11 @@ void usage(std::FILE* out) {
                "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
                "A console or terminal that closes does not end the run.\n"
                "At the end the end message, the reason of an error as the runtime log\n"
-               "NAME.log gives it, how many warnings the log holds and the first three,\n"
-               "the load cases and combinations that did not reach their whole load and\n"
-               "those the input asks not to analyse (from the status file NAME.sta) and\n"
-               "the report files written are printed.\n"
+               "NAME.log gives it, how many warnings the log holds and the first three\n"
+               "different ones (each once, with how often and where it stands), the load\n"
+               "cases and combinations that did not reach their whole load, those the\n"
+               "input asks not to analyse and, after a stop or an error, those not started\n"
+               "(from the status file NAME.sta) and the report files written are printed.\n"
                "\n"
                "One run at a time in a run folder: trelk and the engine lock the file\n"
                "trelk.lock there (every user who may run in the folder can take it), and\n"
@@ -160,6 +214,7 @@ int run_engine(const Run& run) {
   }
   const fs::path progress_here = run.file_of(13).filename();
   const fs::path stop_here = run.file_of(18).filename();
+  LogNotices notices(run.file_of(10).filename());
 
   // The engine thread says when it is done, so that the display loop, which looks at the
   // progress file at its own pace, returns as soon as the engine does.
@@ -217,6 +272,15 @@ int run_engine(const Run& run) {
         std::fprintf(stderr, "progress: %s\n", text.c_str());
       }
       std::fflush(stderr);
+    }
+    if (!finished && !std::ferror(stderr)) {
+      for (const std::string& n : notices.fresh()) {
+        if (line_open) std::fputc('\n', stderr);
+        line_open = false;
+        if (live) shown.clear();  // the status line again below the notice
+        std::fprintf(stderr, "trelk: the runtime log says: %s\n", visible(n).c_str());
+        std::fflush(stderr);
+      }
     }
     if (finished) break;
     std::unique_lock<std::mutex> lock(done_mutex);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -104,33 +105,97 @@ bool warning_start(const std::string& line) {
 
 // The warnings of the runtime log above its end message, each its lines: the opening line
 // and the lines of its text under it, up to an empty line or the next warning (at most
-// kWarningLines),
-// without those from line `skip` on (the error's message, printed apart).
+// kWarningLines), each without the blanks that fill it out to its record's width, and the
+// analysis it belongs to (the load case or combination whose heading stands above it, or
+// the input, read and echoed before the first); without those from line `skip` on (the
+// error's message, printed apart).
 constexpr std::size_t kWarningLines = 4;
-// The warnings printed on the console, of those the log holds.
+// The different warnings printed on the console, of those the log holds.
 constexpr std::size_t kWarningsShown = 3;
 
-std::vector<std::vector<std::string>> warnings(const fs::path& log, std::size_t skip) {
+struct Warning {
+  std::vector<std::string> lines;
+  std::string where;  // "LOAD CASE :     k", "LOAD COMB. :     c", or empty for the input
+};
+
+std::string rtrim(const std::string& s) {
+  const auto e = s.find_last_not_of(" \t");
+  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+std::vector<Warning> warnings(const fs::path& log, std::size_t skip) {
   const std::vector<std::string> lines = split_lines(read_all(log));
   const std::size_t end = std::min(end_message_line(lines), skip);
-  std::vector<std::vector<std::string>> out;
+  std::vector<Warning> out;
+  std::string where;
   for (std::size_t i = 0; i < end; ++i) {
+    // The heading of a load case or combination in the runtime log, its name under it.
+    const std::string head = trim(lines[i]);
+    if (i + 1 < lines.size() && ((head.rfind("LOAD CASE :", 0) == 0 && trim(lines[i + 1]).rfind("CASE NAME :", 0) == 0) ||
+                                 (head.rfind("LOAD COMB. :", 0) == 0 && trim(lines[i + 1]).rfind("COMB. NAME :", 0) == 0)))
+      where = head;
     if (!warning_start(lines[i])) continue;
     // A heading's text stands under it; a warning of one line continues only on lines set
     // in deeper than itself (as "** WARNING **" continues its text), so that the next
     // line of the log (the input reader's next section) is not taken for its own.
-    const std::string t = trim(lines[i]);
-    const bool heading = t.find_first_not_of("*- ", t.find("WARNING") + 7) == std::string::npos;
+    const bool heading = head.find_first_not_of("*- ", head.find("WARNING") + 7) == std::string::npos;
     const std::size_t indent = lines[i].find_first_not_of(' ');
-    std::vector<std::string> w{lines[i]};
-    for (std::size_t k = i + 1; k < end && w.size() < kWarningLines; ++k) {
+    Warning w{{rtrim(lines[i])}, where};
+    for (std::size_t k = i + 1; k < end && w.lines.size() < kWarningLines; ++k) {
       if (trim(lines[k]).empty() || warning_start(lines[k])) break;
       if (!heading && lines[k].find_first_not_of(' ') <= indent) break;
-      w.push_back(lines[k]);
+      w.lines.push_back(rtrim(lines[k]));
     }
     out.push_back(std::move(w));
   }
   return out;
+}
+
+// The warnings of the log as the console shows them: each different one (the same lines)
+// once, in the order of its first appearance, with how often it stands in the log and
+// the analyses it belongs to.
+struct WarningGroup {
+  std::vector<std::string> lines;
+  std::size_t count = 0;
+  std::vector<std::string> where;  // distinct, in order
+};
+
+std::vector<WarningGroup> grouped(const std::vector<Warning>& all) {
+  std::vector<WarningGroup> out;
+  std::map<std::vector<std::string>, std::size_t> index;  // a log may hold many thousands
+  for (const Warning& w : all) {
+    const auto [at, fresh] = index.emplace(w.lines, out.size());
+    if (fresh) out.push_back(WarningGroup{w.lines, 0, {}});
+    WarningGroup& g = out[at->second];
+    ++g.count;
+    if (std::find(g.where.begin(), g.where.end(), w.where) == g.where.end()) g.where.push_back(w.where);
+  }
+  return out;
+}
+
+// "load case 1", "load cases 1, 2 and 4", "load combination 1", "the input", joined.
+std::string analyses_named(const std::vector<std::string>& where) {
+  std::vector<std::string> cases, combs;
+  bool input = false;
+  for (const std::string& w : where) {
+    if (w.empty()) {
+      input = true;
+    } else {
+      (w.rfind("LOAD COMB.", 0) == 0 ? combs : cases).push_back(trim(w.substr(w.find(':') + 1)));
+    }
+  }
+  const auto list = [](const std::vector<std::string>& v, const char* one, const char* many) {
+    std::string t = v.size() == 1 ? one : many;
+    for (std::size_t i = 0; i < v.size(); ++i) t += (i == 0 ? " " : i + 1 == v.size() ? " and " : ", ") + v[i];
+    return t;
+  };
+  std::vector<std::string> parts;
+  if (input) parts.push_back("the input");
+  if (!cases.empty()) parts.push_back(list(cases, "load case", "load cases"));
+  if (!combs.empty()) parts.push_back(list(combs, "load combination", "load combinations"));
+  std::string t;
+  for (std::size_t i = 0; i < parts.size(); ++i) t += (i == 0 ? "" : ", ") + parts[i];
+  return t;
 }
 
 // True when a report file holds nothing but the heading of the reports: the banner, the
@@ -321,6 +386,67 @@ Analyses analyses(const fs::path& status_file, const fs::path& log) {
   return out;
 }
 
+// The number of a heading line "LOAD CASE :     k" (comb false) or "LOAD COMB. :     c" (comb
+// true), whatever the blanks around the colon (the echo's TABLE C has more); -1 for any
+// other line.
+long heading_number(const std::string& line, bool comb) {
+  const std::string t = trim(line);
+  const std::string word = comb ? "LOAD COMB." : "LOAD CASE";
+  if (t.rfind(word, 0) != 0) return -1;
+  const std::string rest = trim(t.substr(word.size()));
+  if (rest.empty() || rest[0] != ':') return -1;
+  const std::string num = trim(rest.substr(1));
+  if (num.empty() || num.size() > 6 || num.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stol(num);
+}
+
+// The load cases and combinations of the input (the headings of TABLE C of the echo, each
+// with its name under it) that have no heading in the status file: a run that ended early
+// (a stop, an error) never came to them.
+struct NotStarted {
+  std::vector<long> cases, combs;
+};
+
+NotStarted not_started(const fs::path& echo, const fs::path& status_file) {
+  std::vector<long> seen_cases, seen_combs;
+  for (const std::string& line : split_lines(read_all(status_file))) {
+    if (const long k = heading_number(line, false); k >= 0) seen_cases.push_back(k);
+    if (const long c = heading_number(line, true); c >= 0) seen_combs.push_back(c);
+  }
+  NotStarted out;
+  const std::vector<std::string> lines = split_lines(read_all(echo));
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    const std::string next = trim(lines[i + 1]);
+    const long k = heading_number(lines[i], false), c = heading_number(lines[i], true);
+    if (k >= 0 && next.rfind("CASE NAME", 0) == 0 &&
+        std::find(seen_cases.begin(), seen_cases.end(), k) == seen_cases.end())
+      out.cases.push_back(k);
+    if (c >= 0 && next.rfind("COMB. NAME", 0) == 0 &&
+        std::find(seen_combs.begin(), seen_combs.end(), c) == seen_combs.end())
+      out.combs.push_back(c);
+  }
+  return out;
+}
+
+// "load case 4", "load cases 3 and 4", "load cases 10 to 29", "load cases 1, 5 to 7 and 9":
+// the numbers, three or more in a row as a range.
+std::string numbers_named(const std::vector<long>& v, const char* one, const char* many) {
+  std::vector<std::string> items;
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t j = i;
+    while (j + 1 < v.size() && v[j + 1] == v[j] + 1) ++j;
+    if (j >= i + 2) {
+      items.push_back(std::to_string(v[i]) + " to " + std::to_string(v[j]));
+    } else {
+      for (std::size_t k = i; k <= j; ++k) items.push_back(std::to_string(v[k]));
+    }
+    i = j + 1;
+  }
+  std::string t = v.size() == 1 ? one : many;
+  for (std::size_t i = 0; i < items.size(); ++i) t += (i == 0 ? " " : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return t;
+}
+
 // Why the engine gave the file-error status without a word in the runtime log, when the
 // host can tell: an output named like the input; else the first file of the engine's
 // opening order that is missing, is a folder or may not be written (the opening stops
@@ -498,12 +624,20 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   if (have_log && status != TRELK_STATUS_FOLDER_BUSY) {
     const auto found = warnings(log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
     if (!found.empty()) {
-      const std::size_t shown = std::min(found.size(), kWarningsShown);
-      std::printf("\nthe run wrote %zu warning%s into the runtime log %s%s\n", found.size(),
-                  found.size() == 1 ? "" : "s", visible(log.string()).c_str(),
-                  shown < found.size() ? ("; the first " + std::to_string(shown) + ":").c_str() : ":");
-      for (std::size_t i = 0; i < shown; ++i)
-        for (const std::string& l : found[i]) std::printf("%s\n", visible(l).c_str());
+      // Each different warning once, with how often the log holds it and where.
+      const std::vector<WarningGroup> groups = grouped(found);
+      const std::size_t shown = std::min(groups.size(), kWarningsShown);
+      std::string head = "the run wrote " + std::to_string(found.size()) + " warning" + (found.size() == 1 ? "" : "s") +
+                         " into the runtime log " + visible(log.string());
+      if (groups.size() < found.size()) head += ", " + std::to_string(groups.size()) + " different";
+      head += shown < groups.size() ? "; the first " + std::to_string(shown) + ":" : ":";
+      std::printf("\n%s\n", head.c_str());
+      for (std::size_t i = 0; i < shown; ++i) {
+        const WarningGroup& g = groups[i];
+        for (const std::string& l : g.lines) std::printf("%s\n", visible(l).c_str());
+        const std::string times = g.count == 1 ? "once" : std::to_string(g.count) + " times";
+        std::printf("     (%s, %s)\n", times.c_str(), visible(analyses_named(g.where)).c_str());
+      }
     }
   }
 
@@ -554,6 +688,16 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
                   visible(status_file.string()).c_str());
       std::printf("the reason of each is in the runtime log %s, under the case's heading\n",
                   visible(log.string()).c_str());
+    }
+    // After a stop or an error, the cases and combinations of the input that the run never
+    // came to, so that none of them is taken for done.
+    if (status != TRELK_STATUS_COMPLETED) {
+      const NotStarted ns = not_started(run.file_of(6), status_file);
+      std::string what;
+      if (!ns.cases.empty()) what = numbers_named(ns.cases, "load case", "load cases");
+      if (!ns.combs.empty())
+        what += (what.empty() ? "" : ", ") + numbers_named(ns.combs, "load combination", "load combinations");
+      if (!what.empty()) std::printf("not started (the run ended before them): %s\n", what.c_str());
     }
   }
 

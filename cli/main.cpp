@@ -51,6 +51,14 @@ bool standard_descriptors_open() {
   return true;
 }
 
+// What a wrong use of the program prints below its reason: the usage line and where the
+// help is, as POSIX tools answer (the whole help is `trelk -h`).
+void short_usage() {
+  std::fprintf(stderr,
+               "usage: trelk [-d DIR] [--] INPUT\n"
+               "trelk -h for help\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
         break;
       case ':':
         std::fprintf(stderr, "trelk: -d needs a folder\n");
-        usage(stderr);
+        short_usage();
         return kExitUsage;
       default:
         if (optopt != 0) {
@@ -77,17 +85,18 @@ int main(int argc, char** argv) {
         } else {
           std::fprintf(stderr, "trelk: unknown option %s\n", argv[optind - 1]);
         }
-        usage(stderr);
+        short_usage();
         return kExitUsage;
     }
   }
   if (argc - optind > 1) {
     std::fprintf(stderr, "trelk: one input file only\n");
-    usage(stderr);
+    short_usage();
     return kExitUsage;
   }
   if (argc - optind < 1 || argv[optind][0] == '\0') {
-    usage(stderr);
+    std::fprintf(stderr, "trelk: no input file\n");
+    short_usage();
     return kExitUsage;
   }
   run.input = argv[optind];

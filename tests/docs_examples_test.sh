@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The inputs shown in docs/input.md run as they stand: every fenced block marked `trelk`
 # is cut out of the document verbatim and run through the host program, which must end
-# with status 0 and every analysis of the status file completed. A block headed by the
+# with status 0 and every analysis of the status file completed (a cap-slab example whose
+# model-writing run examples/NAME_model.inp exists after that run, in the same folder). A block headed by the
 # marker <!-- examples/NAME.inp --> is that example file with notes: without its notes
 # (everything from a `!` on) it must equal the file, and every file of examples/ must
 # be named in the document. The table of load types must give the names the engine prints: each
@@ -37,10 +38,38 @@ all_completed() {
        END { exit (bad || n == 0) }' "$1"
 }
 
+# The model-writing run of a cap-slab example: examples/NAME_model.inp is examples/NAME.inp
+# with control value 4 = 2 (and its own second title line). It runs first, under the
+# block's name in the block's run folder, as a user runs the same input twice, and must
+# write the slab model (status 0, the runtime log saying so, NAME.sfe and NAME.skw there).
+model_first() {  # block file, its example (examples/NAME.inp), run folder
+  local model="$src/${2%.inp}_model.inp"
+  [ -f "$model" ] || return 0
+  local want
+  want="$(sed '4s/^\([^ ]* [^ ]* [^ ]*\) [^ ]* /\1 2 /' "$src/$2" | sed 2d)"
+  if [ "$(sed 2d "$model")" != "$want" ]; then
+    echo "${model#$src/} is not ${2} with control value 4 = 2 (its second title line aside)"
+    fail=1
+  fi
+  local k pre
+  k="$(basename "$1" .inp)"
+  pre="$tmp/pre_$k"
+  mkdir -p "$pre"
+  cp "$model" "$pre/$k.inp"
+  "$trelk" -d "$3" "$pre/$k.inp" >"$tmp/$k.model.out" 2>&1
+  local st=$?
+  if [ "$st" -ne 0 ] || ! grep -q "CAP SLAB MODEL WRITTEN: " "$3/$k.log" || [ ! -s "$3/$k.sfe" ] || [ ! -s "$3/$k.skw" ]; then
+    echo "docs/input.md, ${model#$src/}: the model-writing run (status $st) did not write the slab model"
+    tail -5 "$tmp/$k.model.out"
+    fail=1
+  fi
+}
+
 for b in "${blocks[@]}"; do
   k="$(basename "$b" .inp)"
   name="$(cat "$tmp/$k.name")"
   label="${name:-input block ${k#block_}}"
+  [ -n "$name" ] && model_first "$b" "$name" "$tmp/run_$k"
   "$trelk" -d "$tmp/run_$k" "$b" >"$tmp/$k.out" 2>&1
   st=$?
   if [ "$st" -ne 0 ]; then

@@ -72,24 +72,40 @@ y0="$(numbers "$tmp/free/free.res" "DISPLACEMENT OF GROUPED PILE FOUNDATION AT O
 same "the same without the embedment, cap Y" "$y0" "0.0180151"
 quotes "$input" "moves 0.0169210 in along Y, against 0.0180151 in"
 
-# docs/input.md, "Further examples": the solving run of the cap slab alone (no model
-# written before) ends with the file-error status and a log line naming the option 2.
-run slab_alone "$fx/cap_slab.dat"
+# docs/input.md, "A cap slab": the solving run of the cap slab alone (no model written
+# before) ends with the file-error status and a log line naming the option 2.
+run slab_alone "$src/examples/cap_slab.inp"
 same "cap slab solved without its model, status" "$st" "102"
 grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone.log" ||
   bad "cap slab solved without its model: the log does not name the option 2"
-quotes "$input" "Run alone, the second ends with the file-error status 102"
+quotes "$input" "Run alone, the solving run ends with the file-error status 102"
 
-# README, the slab solution: a slab of E = 1 kPa (cap_slab.dat with SLABE 1.0) settles
+# docs/input.md, "A cap slab": the example's two runs under one name; the pile heads at
+# the end of the listing: piles 1 and 2 (Y = -1.5 m) and 3 and 4 (Y = +1.5 m) in pairs,
+# their axial forces adding up to the 2000 kN of the load (the SUM row against LOAD).
+run slabex "$src/examples/cap_slab_model.inp"
+same "the cap-slab example, the model-writing run" "$st" "0"
+run slabex "$src/examples/cap_slab.inp"
+same "the cap-slab example, the solving run" "$st" "0"
+heads="$(awk '/PILE HEADS AT THE FINAL DISPLACEMENT/ { on = 1 } on && /X-FORCE/ { f = 1; next }
+              f && NF == 7 && $1 ~ /^[1-4]$/ { printf "%.3f ", $2 } f && $1 == "SUM" { print $2, $3; exit }' \
+         "$tmp/slabex/slabex.slt")"
+same "the cap-slab example, the axial forces of piles 1 to 4 and the SUM row" "$heads" \
+  "457.121 457.121 542.879 542.879 0.200000E+04 0.200000E+03"
+awk -v h="$heads" 'BEGIN { split(h, v, " "); d = v[1] + v[2] + v[3] + v[4] - 2000; exit !(d < 1e-2 && d > -1e-2) }' ||
+  bad "the cap-slab example: the axial forces do not add up to the 2000 kN of the load"
+quotes "$input" "piles 1 and 2 (Y = -1.5 m) carry 457.121 kN each, piles 3 and 4 (Y = +1.5 m) 542.879 kN"
+
+# README, the slab solution: a slab of E = 1 kPa (examples/cap_slab.inp with SLABE 1.0) settles
 # ever so far away; every such attempt fails as running away, and the run ends with the
 # slab-failure status. The first attempt, a quarter of the load, has moved the slab 1225.0 m
 # against ten times the 4 m side of the slab; each halving of the step halves the
 # movement (a linear slab).
 soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
-soft "$fx/cap_slab_model.dat" >"$tmp/soft_model.dat"
+soft "$src/examples/cap_slab_model.inp" >"$tmp/soft_model.dat"
 grep -q "^0.0 0.0 4 4 1.0 0.2$" "$tmp/soft_model.dat" || bad "soft slab: SLABE was not changed"
 run soft "$tmp/soft_model.dat"
-soft "$fx/cap_slab.dat" >"$tmp/soft/soft.inp"
+soft "$src/examples/cap_slab.inp" >"$tmp/soft/soft.inp"
 run soft "$tmp/soft/soft.inp"
 same "soft slab, status" "$st" "106"
 moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
@@ -100,11 +116,11 @@ echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 
   bad "soft slab: the movement does not halve with the step"
 quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
-# README and docs/reports.md, the slab solution: a model written for 2000 kN (cap_slab_model.dat)
+# README and docs/reports.md, the slab solution: a model written for 2000 kN (examples/cap_slab_model.inp)
 # solved for a case of 2400 kN is solved under its own load and said in the log, the
 # listing, the results and the summary with both values; the piles carry the model's 2000 kN (SUM), LOAD is the case's.
-run stale "$fx/cap_slab_model.dat"
-sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$fx/cap_slab.dat" >"$tmp/stale/stale.inp"
+run stale "$src/examples/cap_slab_model.inp"
+sed 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/2400.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0/' "$src/examples/cap_slab.inp" >"$tmp/stale/stale.inp"
 grep -q "^2400.0 200.0 " "$tmp/stale/stale.inp" || bad "stale slab model: the load was not changed"
 run stale "$tmp/stale/stale.inp"
 same "stale slab model, status" "$st" "0"
@@ -121,9 +137,9 @@ quotes "$readme" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 quotes "$reports" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
-# cap_slab_model.dat moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
+# examples/cap_slab_model.inp moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.
-sed 's/^0.0 1.5 1.5 0.0 90.0 0.0 0.0$/0.0 2.5 2.5 0.0 90.0 0.0 0.0/' "$fx/cap_slab_model.dat" >"$tmp/outside_model.dat"
+sed 's/^0.0 1.5 1.5 0.0 90.0 0.0 0.0$/0.0 2.5 2.5 0.0 90.0 0.0 0.0/' "$src/examples/cap_slab_model.inp" >"$tmp/outside_model.dat"
 run outside "$tmp/outside_model.dat"
 same "pile outside the slab, the model run" "$st" "0"
 sed '4s/^2 3 0 2 /2 3 0 1 /' "$tmp/outside_model.dat" >"$tmp/outside/outside.inp"
@@ -303,6 +319,27 @@ grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "t
 quotes "$input" "FACTOR : 16.62427"
 quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
 
+# docs/reports.md, NAME.itr: the trace and the runtime log grow with the iterations. The
+# example with its first and smallest load step at 0.001 takes 1,000 steps (1 / 0.001; a
+# step is never enlarged) of two iterations each; its trace holds about half a kilobyte an
+# iteration, its log three lines an iteration and one a step. No warning of many steps
+# below 10,000.
+sed '10s/^0.0001 0.00001 0.25 0.01$/0.0001 0.00001 0.001 0.001/' "$src/examples/group4.inp" >"$tmp/steps.dat"
+grep -q "^0.0001 0.00001 0.001 0.001$" "$tmp/steps.dat" || bad "the trace's growth: the load steps were not changed"
+run steps "$tmp/steps.dat"
+same "the trace's growth, status" "$st" "0"
+same "the trace's growth, load steps" "$(grep -c '^     STEP .*, TCUR' "$tmp/steps/steps.log")" "1000"
+iters="$(grep -c '^     ITERATION ' "$tmp/steps/steps.log")"
+near "the trace's growth, iterations" "$iters" 2000 0.01
+near "the trace's growth, trace (MB)" "$(stat -c %s "$tmp/steps/steps.itr")" 1000000 0.05
+near "the trace's growth, log (MB)" "$(stat -c %s "$tmp/steps/steps.log")" 440000 0.05
+near "the trace's growth, trace per iteration (half a kilobyte)" \
+  "$(awk -v b="$(stat -c %s "$tmp/steps/steps.itr")" -v n="$iters" 'BEGIN { print b / n }')" 500 0.1
+grep -q "THIS ANALYSIS TAKES AT LEAST" "$tmp/steps/steps.log" && bad "the trace's growth: 1,000 steps are said as many"
+quotes "$reports" "takes 1,000 load steps of two iterations each and writes 1.0 MB of trace and 0.44 MB of log"
+quotes "$reports" "a first step of 1e-6 takes a million steps and writes about 1 GB and 0.44 GB"
+quotes "$input" "takes a million steps and some 1.4 GB of those two files"
+
 # docs/input.md, control value 19: a pushover of example 1's group under an eccentric
 # vertical load (400 kips at Y = 2.5 ft, every component pushed, factors 1.5 to 3.0)
 # reaches less with the first rule (a pile beyond its curve carries 0) than with the
@@ -330,6 +367,25 @@ same "control value 19, the end of the piles' load-settlement curve (kips)" "$ca
 awk -v p="$(pct beyond1)" -v c="$cap" 'BEGIN { f = p / 100 * 1200; exit !(f <= 4 * c && f >= 0.98 * 4 * c) }' ||
   bad "control value 19 = 1: the pushover does not end just below the four curve ends"
 quotes "$input" "ends at 70.31 % of the load with 0 (844 kips"
+# The piles that plunge are named: the point of factor 3.0 stops below the load step whose
+# first iteration took the heavier row (piles 2 and 3, at Y = +3 ft, the side of the
+# eccentric load) beyond the end of the curve, in the runtime log and under the point's
+# step line of the results file.
+plunged() {
+  awk '/'"$2"'/ { on = 1 } on && /'"$3"'/ { exit } on' "$1" |
+    awk '/THE LAST LOAD STEP TRIED/ { on = 1; print; next }
+         on && /APPARENT FAILURE IN BEARING/ { printf "pile %d ", $NF; next }
+         on && /AX. DISP.=/ { print $3, $4, $5; next }
+         on && NF > 0 && !/FOUND IN ITS ITERATION/ { exit }'
+}
+want="     ** WARNING **  THE LAST LOAD STEP TRIED, TO   71.88 % OF THE LOAD, TOOK PILES BEYOND THE END OF THEIR CURVES
+pile 2 0.2109E+01 > 0.2105E+01
+pile 3 0.2109E+01 > 0.2105E+01"
+same "control value 19 = 0, the piles named in the log" \
+  "$(plunged "$tmp/beyond0/beyond0.log" "POINT :    4\/   4" "ANALYSIS DUE TO TOTAL LOAD")" "$want"
+same "control value 19 = 0, the piles named under the point in the results" \
+  "$(plunged "$tmp/beyond0/beyond0.res" "N:    4  FACTOR :    3.0000" "EQUIVALENT CONCENTRATED LOAD")" "$want"
+quotes "$input" "THE LAST LOAD STEP TRIED, TO 71.88 % OF THE LOAD, ...\` with \`APPARENT FAILURE IN BEARING , PILE GROUP 2\` and \`3\` at \`AX. DISP.= 0.2109E+01 > 0.2105E+01\`"
 quotes "$input" "at 92.19 % with 1 (1,106 kips, just below the 4 x 279 = 1,116 kips"
 
 # docs/input.md, "Units": one pile in US customary units and the same pile in SI. The
@@ -398,4 +454,15 @@ said="$(grep -A1 '^the run wrote 1 warning into the runtime log ' "$tmp/w.out" |
 same "the 6,000 input, the warning on the console" "$said" \
   "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 0.0"
 quotes "$readme" "the run wrote 1 warning into the runtime log ./w/w.log: $said"
+same "the 6,000 input, the count line under the warning" \
+  "$(grep -A2 '^the run wrote 1 warning into the runtime log ' "$tmp/w.out" | sed -n 3p)" "     (once, the input)"
+quotes "$readme" "$said (once, the input)"
+# README, the console's warnings alike: the docs' pushover of control value 19 = 0 (run
+# above) writes 18 warnings, 9 different, the singular tangent ten times.
+run beyond0 "$tmp/beyond0.dat"
+same "the docs' pushover, the warnings on the console" \
+  "$(grep '^the run wrote ' "$tmp/beyond0.out")" "the run wrote 18 warnings into the runtime log $tmp/beyond0/beyond0.log, 9 different; the first 3:"
+grep -qx '     (10 times, load case 1)' "$tmp/beyond0.out" || bad "the docs' pushover: the singular tangent is not counted ten times"
+quotes "$readme" "the run wrote 18 warnings into the runtime log ./p/p.log, 9 different; the first 3:"
+quotes "$readme" "with \`(10 times, load case 1)\` under it"
 exit $fail

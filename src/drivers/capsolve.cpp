@@ -359,6 +359,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
                    status);
     return Iter::Return;
   }
+  note_pile_failures(ctx, st, st.i);
   if (evaluation_failed(ctx)) return Iter::Failed;
 
   for (std::size_t k = 0; k < 6; ++k) load[k] = st.L0[k] * st.TCUR;

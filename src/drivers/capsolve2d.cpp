@@ -385,6 +385,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   ctx.run.units.close(fch::WARNSCRATCH);
   ctx.state.pilecall.inforce = 0;
   if (w.status != 0) return Outcome::Abort;
+  note_pile_failures(ctx, st, i);
 
   // 7. A lateral solution that did not close or user curves too short end the step.
   if (failed_pile_solution(ctx.state.pilestatus.solvstat)) return Outcome::Failed;

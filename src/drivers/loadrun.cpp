@@ -18,6 +18,7 @@
 #include "drivers/hostfiles.hpp"
 #include "drivers/pushover.hpp"
 #include "drivers/stiffpoints.hpp"
+#include "echo/echo.hpp"
 #include "io/format.hpp"
 #include "io/listread.hpp"
 #include "kernels/capload.hpp"
@@ -184,18 +185,22 @@ bool LoadRun::start() {
   put(ctx_, kRuntime, proceeding);
   // The cap slab is a stage of the spatial model: a planar run reads the slab record of
   // section 2 and analyses the rigid cap as ever, and says so once, where a reader of the
-  // runtime file (the host program among them) looks for warnings.
-  if (planar() && ctx_.input.capmode.slabopt > 0) {
+  // runtime file (the host program among them) looks for warnings, and under the heading
+  // of the results report, where a reader of the results looks (the echo has it under
+  // TABLE B).
+  const std::string slab = echo::planar_slab_warning(ctx_);
+  if (!slab.empty()) {
     ctx_.run.units.write_line(kRuntime, "");
-    ctx_.run.units.write_line(kRuntime, "     ** WARNING **  CAP SLAB (CONTROL VALUE 4 = " +
-                                            std::to_string(ctx_.input.capmode.slabopt) +
-                                            ") BELONGS TO THE SPATIAL MODEL: THIS PLANAR RUN WRITES AND SOLVES NO "
-                                            "SLAB MODEL AND ANALYSES THE CAP AS RIGID");
+    ctx_.run.units.write_line(kRuntime, slab);
     ctx_.run.units.flush(kRuntime);
   }
   for (int ch : {kResults, kSummary}) {
     put(ctx_, ch, results);
     put_title(ctx_, ch, title);
+  }
+  if (!slab.empty()) {
+    ctx_.run.units.write_line(kResults, "");
+    ctx_.run.units.write_line(kResults, slab);
   }
   put(ctx_, kTables, results_short);
   put_title(ctx_, kTables, title_short);

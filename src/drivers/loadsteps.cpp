@@ -27,8 +27,9 @@ const double kPastFullLoad = sp(1.1);
 constexpr int kSolvSingular = 2;
 
 // The warning that ends the analysis on the smallest step, chosen by SOLVSTAT: to the
-// results report for an ordinary analysis (no stiffness estimation, no level list), always
-// to the runtime file.
+// results report for an ordinary analysis and a pushover point (no stiffness estimation;
+// a point's ending moves it under the point's heading, after its partial mark), always to
+// the runtime file.
 void smallest_step_warning(RunContext& ctx) {
   static const io::Format no_closure("(/,/,5X,'** WARNING **  ','NO CLOSURE ON LATERAL PILE ANALYSIS    ',/)");
   static const io::Format short_curves(
@@ -37,7 +38,7 @@ void smallest_step_warning(RunContext& ctx) {
       "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS',/)");
   const int sv = ctx.state.pilestatus.solvstat;
   if (sv == kSolvSingular) return;
-  const bool results = ctx.state.pilecase.anlkind <= 0 && ctx.state.pilecase.levelpts <= 0;
+  const bool results = ctx.state.pilecase.anlkind <= 0;
   for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
     if (ch == fch::RESULTSFILE && !results) continue;
     if (sv == 1) {
@@ -73,22 +74,37 @@ double first_step(const RunContext& ctx) {
   return first < smallest ? std::min(smallest, 1.0) : first;
 }
 
+// An analysis of at least this many load steps says so before its first step.
+constexpr double kManySteps = 10000.0;
+
+// Before the first step, to the runtime file: the least number of load steps the analysis
+// takes when it is large (kManySteps or more). A step is never enlarged, so the loop makes
+// at least 1 / (first step) steps to the full load (the last one cut to end on it), each
+// with its iterations in the runtime file and the iteration trace, which nothing bounds:
+// a first step of 1e-6 takes a million steps.
+void many_steps_warning(RunContext& ctx) {
+  static const io::Format many(
+      "(/,5X,'** WARNING **  ','THIS ANALYSIS TAKES AT LEAST',I11,' LOAD STEPS: ITS FIRST LOAD STEP',1P,E11.3,"
+      "' IS NEVER ENLARGED;',/,5X,15X,'EACH STEP WRITES ITS ITERATIONS TO THIS FILE AND TO THE ITERATION TRACE',/)");
+  const double dt = first_step(ctx);
+  if (!(dt > 0.0)) return;
+  // 1 / dt with the rounding of the quotient taken off, so that a step of 1e-6 counts a
+  // million steps, not one more.
+  const double steps = std::ceil((1.0 / dt) * (1.0 - 1e-12));
+  if (steps < kManySteps) return;
+  const double shown = std::min(steps, 2147483647.0);
+  io::write(ctx.run.units, fch::RUNTIMEFILE, many, static_cast<int>(shown), dt);
+  ctx.run.units.flush(fch::RUNTIMEFILE);
+}
+
 // True when a step of size dt from the level `from` reaches a higher level: a step below
 // the resolution of the level would repeat the level for ever.
 bool raises(double from, double dt) { return from + dt > from; }
 
-// The pile failures of an accepted state: the three failure counters of its last force
-// evaluation and the records that evaluation left on the warning scratch file.
-struct PileWarnings {
-  std::array<int, 3> counts{};
-  std::vector<std::string> lines;
-  bool held = true;  // false: the scratch file could not be read back
-};
-
 // The pile failures of the last force evaluation. The scratch file is read only when a
 // counter is set (the usual run has none).
-PileWarnings pile_warnings(RunContext& ctx) {
-  PileWarnings w;
+PileFailures pile_warnings(RunContext& ctx) {
+  PileFailures w;
   int any = 0;
   for (int k = 1; k <= 3; ++k) {
     w.counts[static_cast<std::size_t>(k - 1)] = ctx.state.pilestatus.failcount(k);
@@ -110,7 +126,7 @@ PileWarnings pile_warnings(RunContext& ctx) {
 // the rejected attempt that ended the loop: the counters, and the scratch file rewritten
 // with the kept records. False with the file-error status when the file cannot be
 // written or the kept records could not be read.
-bool put_back_pile_warnings(RunContext& ctx, const PileWarnings& w, int& status) {
+bool put_back_pile_warnings(RunContext& ctx, const PileFailures& w, int& status) {
   int any = 0;
   for (int k = 1; k <= 3; ++k) {
     ctx.state.pilestatus.failcount(k) = w.counts[static_cast<std::size_t>(k - 1)];
@@ -135,14 +151,41 @@ bool put_back_pile_warnings(RunContext& ctx, const PileWarnings& w, int& status)
   return true;
 }
 
+// After an end on the smallest step: the piles that the attempt which ended the loop took
+// beyond the ends of their axial or torsional curves, as its first force evaluation to do
+// so found them, named with their records: they are what stopped the analysis, and the
+// reports of the level reached need not show them (no pile need have passed an end there:
+// a pile that plunges drops its load at once, and the iteration above that level fails;
+// its later iterates may run far off). To the runtime file, and where the warning of the
+// end on the smallest step goes, the results report. Nothing when no pile passed an end in
+// that attempt, or when its records could not be read back.
+void beyond_the_level_warning(RunContext& ctx, const PileFailures& w, double level) {
+  static const io::Format head(
+      "(/,5X,'** WARNING **  ','THE LAST LOAD STEP TRIED, TO',F8.2,' % OF THE LOAD, TOOK PILES BEYOND THE END OF ',"
+      "'THEIR CURVES',/,5X,15X,'(FOUND IN ITS ITERATION',I5,'); THE ANALYSIS STOPS BELOW THAT LEVEL')");
+  if (!w.any() || !w.held || w.lines.empty()) return;
+  const bool results = ctx.state.pilecase.anlkind <= 0;
+  for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
+    if (ch == fch::RESULTSFILE && !results) continue;
+    io::write(ctx.run.units, ch, head, 100.0 * level, w.iteration);
+    for (const std::string& line : w.lines) {
+      const std::size_t end = line.find_last_not_of(' ');
+      ctx.run.units.write_line(ch, end == std::string::npos ? std::string() : line.substr(0, end + 1));
+    }
+    ctx.run.units.flush(ch);
+  }
+}
+
 // How one pass of the load steps ended, for the end on the smallest step that the caller
 // writes: the pile failures of the level reached, whether the endings need them put back
 // (the loop ended on a failed attempt), and whether the swing guard halved an increment
 // in any step of the pass.
 struct PassEnd {
-  PileWarnings reached;  // the pile failures of the level reached (none before a step converged)
+  PileFailures reached;  // the pile failures of the level reached (none before a step converged)
   bool put_back = false;
   bool halved = false;
+  PileFailures beyond;        // put_back: the first pile failures of the attempt that ended the loop
+  double beyond_level = 0.0;  // the level that attempt aimed at
 };
 
 // One pass of the load steps from the first step, the swing guard on or off. False when
@@ -162,6 +205,7 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
   ls.TCUR = ls.DT;
   while (ls.TCUR <= 1.0) {
     ++ls.step;
+    ls.first_beyond = PileFailures{};
     StepEnd end = model.run_step(ls, guarded);
     if (guarded && model.swing_halved()) {
       out.halved = true;
@@ -169,6 +213,7 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
         // A step that fails after the guard halved an increment is run once more, from
         // the same level, as the plain iteration runs it, before it is halved.
         model.back_to_converged();
+        ls.first_beyond = PileFailures{};
         end = model.run_step(ls, false);
       }
     }
@@ -199,10 +244,14 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
         ls.TCUR = ls.clipped ? ls.START + ls.DT : ls.TCUR - ls.DT;
         ls.clipped = false;
       } else {
+        // The endings report the pile failures of the state they report: the level
+        // reached, not the attempt that failed (whose piles may have run far off). The
+        // piles that this last attempt took beyond the ends of their curves are named
+        // apart, as what stopped the analysis.
+        out.beyond = ls.first_beyond;
+        out.beyond_level = ls.TCUR;
         ls.TCUR = kPastFullLoad;
         ls.SSTOP = kStepsSmallest;
-        // The endings report the pile failures of the state they report: the level
-        // reached, not the attempt that failed (whose piles may have run far off).
         out.put_back = true;
       }
     }
@@ -215,6 +264,7 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
   first_step_warning(ctx, fch::RUNTIMEFILE);
+  many_steps_warning(ctx);
   ls.words = ReportMark::take(ctx);
   PassEnd end;
   if (!step_pass(ctx, ls, model, true, end)) return false;
@@ -238,6 +288,7 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
   }
   if (ls.SSTOP != kStepsSmallest) return true;
   smallest_step_warning(ctx);
+  if (end.put_back) beyond_the_level_warning(ctx, end.beyond, end.beyond_level);
   return !end.put_back || put_back_pile_warnings(ctx, end.reached, status);
 }
 
@@ -267,6 +318,14 @@ bool SwingGuard::check(std::span<double> dU, std::span<const double> R, bool com
   prevR_ = r;
   held_ = true;
   return swings;
+}
+
+void note_pile_failures(RunContext& ctx, LoadSteps& ls, int iteration) {
+  if (ls.first_beyond.any()) return;
+  const auto& fc = ctx.state.pilestatus.failcount;
+  if (fc(1) <= 0 && fc(2) <= 0 && fc(3) <= 0) return;
+  ls.first_beyond = pile_warnings(ctx);
+  ls.first_beyond.iteration = iteration;
 }
 
 void singular_tangent_warning(RunContext& ctx) {

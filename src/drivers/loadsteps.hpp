@@ -32,6 +32,8 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "drivers/reportmark.hpp"
 
@@ -46,6 +48,17 @@ inline constexpr int kStepsNotEntered = 0;  // the first step exceeded the whole
 inline constexpr int kStepsConverged = 1;   // the last step converged (at the full load)
 inline constexpr int kStepsSmallest = -1;   // a step failed at the smallest step size (or could no longer raise the level)
 
+// The pile failures of one force evaluation of the cap iteration: its three counters
+// (FAILCOUNT: bearing, pull-out, torsion) and the records it left on the warning scratch
+// file (three lines a pile).
+struct PileFailures {
+  std::array<int, 3> counts{};
+  std::vector<std::string> lines;
+  bool held = true;    // false: the scratch file could not be read back
+  int iteration = 0;   // the iteration of the step whose evaluation it was
+  bool any() const { return counts[0] > 0 || counts[1] > 0 || counts[2] > 0; }
+};
+
 struct LoadSteps {
   int SSTOP = kStepsNotEntered;  // how the loop ended (the constants above)
   int step = 0;                  // step number: a retried step keeps its number
@@ -57,6 +70,9 @@ struct LoadSteps {
   // passes of the load steps wrote there since (only the pass that stands is left) can be
   // taken back when the load steps start again, or moved under a pushover point's heading.
   ReportMark words;
+  // The first force evaluation of the current attempt of a step (each run of a step starts
+  // it afresh) that found a pile beyond the end of its axial or torsional curve.
+  PileFailures first_beyond;
 };
 
 // True when the load-step loop reached no converged level: it ended on the smallest step
@@ -164,6 +180,14 @@ class StepModel {
 // attempt that failed. A scratch file that cannot be read back or written then ends the
 // loop (false) with the file-error status in `status`.
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status);
+
+// After the force evaluation of iteration `iteration` of a step (the warning scratch file
+// closed): the first evaluation of the step's attempt that counts a pile beyond the end of
+// its curve is kept in ls.first_beyond. When the loop ends on the smallest step, the piles
+// kept by the attempt that ended it are named in the runtime log (and where the warning of
+// that end goes, the results report), as what stopped the analysis above the level
+// reached. Both models call it in every iteration.
+void note_pile_failures(RunContext& ctx, LoadSteps& ls, int iteration);
 
 // The warning of a singular cap tangent (results and runtime file); the caller sets the
 // solver status.

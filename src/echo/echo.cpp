@@ -75,6 +75,14 @@ void read_warnings(RunContext& ctx, int first, int last) {
 
 }  // namespace
 
+std::string planar_slab_warning(const RunContext& ctx) {
+  const int option = ctx.input.capmode.slabopt;
+  if (ctx.run.anlctl.model_ctl() != 2 || option <= 0) return "";
+  return "     ** WARNING **  CAP SLAB (CONTROL VALUE 4 = " + std::to_string(option) +
+         ") BELONGS TO THE SPATIAL MODEL: THIS PLANAR RUN WRITES AND SOLVES NO SLAB MODEL AND ANALYSES THE CAP AS "
+         "RIGID";
+}
+
 void ECHOINPUT(RunContext& ctx, int& status) {
   ctx.run.ompctl.NTHREADS = 1;
   if (status != 0) return;
@@ -82,6 +90,11 @@ void ECHOINPUT(RunContext& ctx, int& status) {
   ECHOHEAD(ctx);
   ECHOTABLEB(ctx);
   surplus_warnings(ctx, 1, 2);
+  read_warnings(ctx, 1, 2);
+  if (const std::string slab = planar_slab_warning(ctx); !slab.empty()) {
+    ctx.run.units.write_line(kEchoFile, "");
+    ctx.run.units.write_line(kEchoFile, slab);
+  }
   CAPWIDTH(ctx);
 
   for (const Step& s : kTableSteps) {

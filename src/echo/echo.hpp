@@ -2,6 +2,7 @@
 // before any analysis.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace trelk {
@@ -16,6 +17,12 @@ namespace trelk::echo {
 // non-zero status ends the echo at once (the generated-curve table file is closed when
 // open). Resets NTHREADS to 1.
 void ECHOINPUT(RunContext& ctx, int& status);
+
+// The warning of a planar run with the cap-slab option (control value 4 above 0): the slab
+// stage belongs to the spatial model, and the run analyses the cap rigid. Empty for any
+// other run. The echo writes it under TABLE B, the load-case run into the runtime log and
+// under the heading of the results report.
+std::string planar_slab_warning(const RunContext& ctx);
 
 // One line of the pushover keep flags: with the flag not 0 the quantity "WILL BE KEPT
 // CONSTANT", with 0 it "WILL CHANGE". The name fills a 10-character field from the left.

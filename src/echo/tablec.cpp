@@ -82,6 +82,11 @@ template <typename Settings, typename Loads>
 void controls(RunContext& ctx, const Settings& s, const Loads& l, bool comb_form) {
   static const io::Format cyclic("(/,/,5X,'* THE LOADING IS CYCLIC *',/,/,5X,'NO. OF CYCLES =',F10.0)");
   static const io::Format statik("(/,/,5X,'* THE LOADING IS STATIC *')");
+  // Any other loading, as the p-y curves take it (the reader's warning under the table
+  // says the rest).
+  static const io::Format other(
+      "(/,/,5X,'* THE LOADING IS NEITHER STATIC NOR CYCLIC (LOADING =',I6,') *',/,5X,'  THE P-Y CURVES TAKE IT AS "
+      "CYCLIC, STIFF CLAY WITHOUT FREE WATER AS STATIC')");
   static const io::Format ctl0(
       "(/,/,5X,1P,'* CONTROL PARAMETERS *',/,9X,'TOLERANCE ON CONVERGENCE OF PILE CAP MOVEMENT   ',4X,' = ',"
       "G12.5,/,9X,'TOLERANCE ON DETERMINATION OF PILE DEFLECTIONS  ',4X,' = ',G12.5,A3,/,9X,'MAX NO OF "
@@ -106,6 +111,8 @@ void controls(RunContext& ctx, const Settings& s, const Loads& l, bool comb_form
     io::write(u, kEchoFile, cyclic, s.ncycles);
   } else if (s.loadkind == 1) {
     io::write(u, kEchoFile, statik);
+  } else {
+    io::write(u, kEchoFile, other, s.loadkind);
   }
 
   if (s.alttolsw == 0) {

@@ -376,7 +376,9 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     // 14. Iteration limit.
     ++it;
     if (it > pc.pitermax) {
-      no_closure(pile, pc.pitermax, pc.anlkind == 0 && pc.levelpts == 0, ev);
+      // To the results report in an ordinary analysis and at a pushover point, whose
+      // ending moves the words of its analysis under the point's heading.
+      no_closure(pile, pc.pitermax, pc.anlkind == 0, ev);
       break;
     }
     // A stop request ends the iteration where it stands (looked at every few passes).

@@ -185,7 +185,9 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     // 15. Iteration limit.
     ++it;
     if (it > pc.pitermax) {
-      detail::no_closure(pile, pc.pitermax, pc.anlkind <= 0 && pc.levelpts <= 0, ev);
+      // To the results report in an ordinary analysis and at a pushover point, whose
+      // ending moves the words of its analysis under the point's heading.
+      detail::no_closure(pile, pc.pitermax, pc.anlkind <= 0, ev);
       break;
     }
     // A stop request ends the iteration where it stands (looked at every few passes).

@@ -43,6 +43,25 @@ std::string two_digits(int v) {
 
 }  // namespace
 
+std::string_view system_name() {
+#if defined(__linux__)
+  return "Linux";
+#elif defined(__APPLE__)
+  return "macOS";
+#elif defined(__FreeBSD__)
+  return "FreeBSD";
+#elif defined(_WIN32)
+  return "Windows";
+#else
+  return "";
+#endif
+}
+
+std::string title_text() {
+  const std::string_view sys = system_name();
+  return sys.empty() ? std::string("  TRELK, Version ") : "  TRELK for " + std::string(sys) + ", Version ";
+}
+
 PathParts split_path(std::string_view path) {
   PathParts p;
   std::string_view rest = path;
@@ -73,7 +92,7 @@ std::vector<std::string> banner_lines(std::string_view version) {
   return {
       rule,
       "",
-      pad + "  TRELK for Windows, Version " + fixed(version, 12),
+      pad + title_text() + fixed(version, 12),
       "",
       pad + "    Analysis of a Group of Piles",          // 32 characters after the margin
       pad + " Subjected to Axial and Lateral Loading",  // 39 characters after the margin
@@ -136,7 +155,7 @@ void BANNER(RunContext& ctx) {
   write_lines(ctx, kSummary, block_b);
 
   ctx.run.units.write_line(kRuntime, "");
-  ctx.run.units.write_line(kRuntime, std::string(10, ' ') + "  TRELK for Windows, Version " + version);
+  ctx.run.units.write_line(kRuntime, std::string(10, ' ') + title_text() + version);
   ctx.run.units.write_line(kRuntime, "");
   ctx.run.units.flush(kRuntime);
 

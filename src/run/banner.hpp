@@ -31,6 +31,14 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
+// The name of the system the engine was built for, as the banner's title line gives it
+// ("Linux" on Linux); empty where the build knows none.
+std::string_view system_name();
+
+// The banner's title text: "  TRELK for SYSTEM, Version " (without a system, "  TRELK,
+// Version "), which the version text follows.
+std::string title_text();
+
 // The lines of the blocks, for writing and for tests.
 std::vector<std::string> banner_lines(std::string_view version);
 std::vector<std::string> file_name_lines(std::string_view input, std::string_view echo,

@@ -111,13 +111,32 @@ bool read_head(RunContext& ctx, InputCursor& cur, int& n, int limit, const std::
   return true;
 }
 
+// The loading of a case or combination (value 4 of its first record): 1 static, 0 cyclic.
+// Any other value is taken as it stands, and the p-y builders read it as each of them does
+// (the loading is bounded nowhere): most as cyclic, one as static, and none of them gives a
+// k from the cohesion for it. Said, so that a typing slip does not pass unseen.
+void loading_warning(RunContext& ctx, const InputCursor& cur, const std::string& label, int loadkind) {
+  if (loadkind == 0 || loadkind == 1) return;
+  const std::string more = "\n" + std::string(14, ' ');
+  value_warning(ctx, cur, 3,
+                "SECTION " + std::to_string(cur.section) + ": " + label + "LOADING = " + std::to_string(loadkind) +
+                    " IS NEITHER 1 (STATIC) NOR 0 (CYCLIC)" + more +
+                    "THE P-Y CURVES TAKE IT AS CYCLIC LOADING, BUT STIFF CLAY WITHOUT FREE WATER (SOIL MODELS 3 AND 10)"
+                    " AS STATIC;" + more +
+                    "A k GIVEN AS 0 GETS NO DEFAULT FROM THE COHESION (SOIL MODELS 2, 10 AND 14 KEEP 0, SILT (7) ONLY ITS"
+                    " FRICTION PART);" + more +
+                    "SOFT CLAY AND STIFF CLAY WITH FREE WATER ADD NOTHING TO THE EQUIVALENT DEPTH OF THE LAYERS BELOW");
+}
+
 // Records 1 to 3 of a case or a combination: seven integers, four reals and the name.
+// label: "LOAD CASE k: " or "LOAD COMBINATION k: ".
 template <typename Settings, typename Loads>
-bool read_settings_ab(RunContext& ctx, InputCursor& cur, Settings& s, Loads& l, const std::string& what,
-                      int& status) {
+bool read_settings_ab(RunContext& ctx, InputCursor& cur, Settings& s, Loads& l, const std::string& label,
+                      const std::string& what, int& status) {
   int ncycles = 0;
   if (!rd(ctx, cur, {&s.set1a, &s.set1b, &s.thrlimit, &s.loadkind, &ncycles, &s.capitmax, &s.pitermax}, status))
     return false;
+  loading_warning(ctx, cur, label, s.loadkind);
   s.ncycles = ncycles;
   if (!rd(ctx, cur, {&l.captol, &l.piletol, &l.stepfirst, &l.stepmin}, status)) return false;
   return rd_name(ctx, cur, l.name, what, status);
@@ -148,7 +167,7 @@ bool read_case(RunContext& ctx, InputCursor& cur, int k, int& status) {
   model::CaseLoads& l = edit_input(ctx).loadinput.lcase(k);
   const std::string lab = case_label(k);
 
-  if (!read_settings_ab(ctx, cur, s, l, lab + "CASE NAME", status)) return false;
+  if (!read_settings_ab(ctx, cur, s, l, lab, lab + "CASE NAME", status)) return false;
 
   // Record 4: settings C.
   if (!rd(ctx, cur,
@@ -253,7 +272,7 @@ bool read_comb(RunContext& ctx, InputCursor& cur, int k, int& status) {
   model::CombLoads& l = edit_input(ctx).loadinput.lcomb(k);
   const std::string lab = comb_label(k);
 
-  if (!read_settings_ab(ctx, cur, s, l, lab + "COMB. NAME", status)) return false;
+  if (!read_settings_ab(ctx, cur, s, l, lab, lab + "COMB. NAME", status)) return false;
 
   // Record 4: the reduction factors and a term count that record 8 replaces.
   int m4 = 0;

@@ -100,6 +100,19 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   }
 
   ctx.run.numconst.unitsys = a.unit_system_ctl();
+  // A unit system other than the three is taken as it stands: the converters convert no
+  // value for it and the unit names are those of consistent units. Said, so that a run in
+  // no unit system does not pass for one.
+  const int sys = a.unit_system_ctl();
+  if (sys != model::unitsys::kUS && sys != model::unitsys::kSI && sys != model::unitsys::kConsistent) {
+    const std::string more = "\n" + std::string(14, ' ');
+    value_warning(ctx, cur, 0,
+                  "SECTION 1: CONTROL VALUE 1 (UNIT SYSTEM) = " + std::to_string(sys) +
+                      " IS NOT 1 (US CUSTOMARY UNITS), 2 (SI UNITS) OR 3 (CONSISTENT UNITS)" + more +
+                      "THE RUN TAKES IT AS NO UNIT SYSTEM: IT CONVERTS NO VALUE OF THE INPUT, EACH IS TAKEN IN THE"
+                      " INTERNAL UNITS AS IT STANDS" + more +
+                      "(A LENGTH GIVEN IN FEET AS THAT NUMBER OF INCHES), AND THE REPORTS NAME THE UNITS F AND L");
+  }
   a.model = a.model_ctl();
   ctx.run.numconst.grpopt = a.group_factor_ctl();
   edit_input(ctx).curvefile.sw = a.curve_file_ctl();
@@ -228,14 +241,41 @@ int header_number(const std::string& text) {
 // another section than the one it lacks. Two lines that say so (none when the headers
 // agree, or carry other words): the section the file lacks, or holds without the control
 // record reading it, and the header read in its place. `at_end`: the file has ended.
+// True when a line read as a header is a line of numbers (it starts with a digit, a sign or
+// a point): a record of the section before, whose count was too low.
+bool data_line(const std::string& text) {
+  const std::size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return false;
+  const char c = text[i];
+  return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
+}
+
+// The lines that point to the counts of the section `prev` (a header as read), whose
+// records ran on past what its counts ask for or stopped short of it.
+std::vector<std::string> count_lines(const HeaderRead& prev, const char* what) {
+  return {"     " + std::string(what) + " " + section_named(prev.section) + ", FROM ITS HEADER ON LINE " +
+              std::to_string(prev.line) + ":",
+          "     LOOK AT ITS COUNTS (THE FIRST IS THE FIRST VALUE AFTER ITS HEADER) AND AT THE NUMBER OF RECORDS "
+          "THEY COUNT"};
+}
+
 std::vector<std::string> misplaced_section_lines(const InputCursor& cur, bool at_end) {
   std::vector<std::string> out;
   bool numbered = false;
-  for (const HeaderRead& h : cur.headers) {
+  for (std::size_t k = 0; k < cur.headers.size(); ++k) {
+    const HeaderRead& h = cur.headers[k];
     const int n = header_number(h.text);
     if (n == h.section) {
       numbered = true;
       continue;
+    }
+    // A line of numbers where the next header was looked for: the section before holds
+    // more records than its counts say.
+    if (numbered && n == 0 && k > 0 && data_line(h.text)) {
+      out.push_back("     LINE " + std::to_string(h.line) + " (" + rtrim(h.text) + "), READ AS THE HEADER OF SECTION " +
+                    std::to_string(h.section) + ", IS NO HEADER BUT A RECORD:");
+      for (std::string& l : count_lines(cur.headers[k - 1], "A COUNT IS TOO LOW IN")) out.push_back(std::move(l));
+      break;
     }
     if (!numbered || n == 0) break;  // headers of other words: the reader's count alone
     if (n > h.section) {
@@ -312,7 +352,16 @@ void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& e
   tail.push_back("     LINE " + std::to_string(err.line) + " OF THE INPUT DATA FILE:");
   tail.push_back("     " + err.text);
   if (!err.what.empty()) tail.push_back("     " + err.what);
-  for (std::string& l : misplaced_section_lines(cur, false)) tail.push_back(std::move(l));
+  std::vector<std::string> misplaced = misplaced_section_lines(cur, false);
+  // The header of a later section where a record was looked for (as the examples write
+  // them, "SECTION" and its number): the section being read has fewer records than its
+  // counts say.
+  if (const int n = header_number(err.text); misplaced.empty() && n > cur.section && !cur.headers.empty()) {
+    misplaced.push_back("     LINE " + std::to_string(err.line) + " IS THE HEADER OF SECTION " + std::to_string(n) +
+                        ", READ AS A RECORD OF SECTION " + std::to_string(cur.section) + ":");
+    for (std::string& l : count_lines(cur.headers.back(), "A COUNT IS TOO HIGH IN")) misplaced.push_back(std::move(l));
+  }
+  for (std::string& l : misplaced) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);
 }
 

@@ -195,6 +195,28 @@ TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_FALSE(fs::exists(path("missing")));
 }
 
+// A wrong use says why in one line, then the usage line and where the help is, as POSIX
+// tools answer; the whole help is for -h alone.
+TEST_F(Cli, WrongUsageAnswersInAFewLines) {
+  const std::string tail = "usage: trelk [-d DIR] [--] INPUT\ntrelk -h for help\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* why;
+  } cases[] = {
+      {{"-x", "a.inp"}, "trelk: unknown option -x\n"},
+      {{"--bogus", "a.inp"}, "trelk: unknown option --bogus\n"},
+      {{"-d"}, "trelk: -d needs a folder\n"},
+      {{"a.inp", "b.inp"}, "trelk: one input file only\n"},
+      {{}, "trelk: no input file\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(run_trelk(dir_, c.args), 64);
+    EXPECT_EQ(file("stderr.txt"), c.why + tail);
+    EXPECT_EQ(out(), "");
+  }
+}
+
 // Options as getopt reads them: the folder glued to -d, and -- before an input whose name
 // starts with a hyphen.
 TEST_F(Cli, GluedFolderOptionAndEndOfOptions) {
@@ -433,13 +455,16 @@ TEST_F(Cli, ListsTheAnalysesNotCompletedAfterTheEndMessage) {
             std::string::npos)
       << o;
   EXPECT_NE(file("partial/partial.sta").find("    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD\n"), std::string::npos);
-  // The warnings of the partial solutions, a warning of two lines whole, before the list.
+  // The warnings of the partial solutions, a warning of two lines whole, before the list,
+  // each with the analysis it belongs to.
   const auto warned = o.find(
       "\nthe run wrote 2 warnings into the runtime log " + (fs::path(".") / "partial" / "partial.log").string() +
       ":\n"
       "     ** WARNING **    TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD\n"
       "                      RESULTS ARE FOR     0.00% OF THE TOTAL LOAD\n"
-      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n\n");
+      "     (once, load case 1)\n"
+      "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    0  ITERATIONS\n"
+      "     (once, load combination 1)\n\n");
   EXPECT_LT(end, warned) << o;
   EXPECT_LT(warned, listed) << o;
 }
@@ -557,7 +582,8 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
 
 // Warnings reach the console: after the end message trelk says how many warnings the run
 // wrote into the runtime log and prints the first three as the log holds them, a warning
-// of one line without the log's next line. "6,000" in the vertical load of the example is
+// of one line without the log's next line, each with how often it stands there and what it
+// belongs to (the input's reading, here). "6,000" in the vertical load of the example is
 // read as two values (6 and 0), so that the record's last value is left over (one
 // warning); with a value left over on the cap's line and on both lines of the soil layer
 // as well there are four, of which the first three are printed.
@@ -599,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{kLoad, kSixThousand}},
                     "\nthe run wrote 1 warning into the runtime log ./w/w.log:\n"
                     "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
-                    "0.0\n\nrun folder: ./w\n"},
+                    "0.0\n     (once, the input)\n\nrun folder: ./w\n"},
         WarningCase{"FourValuesLeftOver",
                     {{kLoad, kSixThousand},
                      {"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
@@ -607,11 +633,131 @@ INSTANTIATE_TEST_SUITE_P(
                                        "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}},
                     "\nthe run wrote 4 warnings into the runtime log ./w/w.log; the first 3:\n"
                     "     WARNING: LINE 6 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 7\n"
+                    "     (once, the input)\n"
                     "     WARNING: LINE 17 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: "
                     "0.0\n"
+                    "     (once, the input)\n"
                     "     WARNING: LINE 60 OF THE INPUT DATA FILE HOLDS VALUES AFTER THE END OF ITS RECORD, IGNORED: 9\n"
+                    "     (once, the input)\n"
                     "\nrun folder: ./w\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Warnings as the console prints them: without the blanks that fill a record of the log
+// out to its width (the pile records are 256 columns in the log), each different warning
+// once with how often the log holds it and the analysis it belongs to. The docs' pushover
+// (docs/input.md, control value 19; 400 kips at Y = 2.5 ft, every component pushed at the
+// factors 1.5 to 3.0) with the first rule writes the singular-tangent warning ten times in
+// its one load case (five at each of its points 3 and 4); with the second it names the
+// piles that reached the end of their curves in padded records, at points 3 and 4.
+std::string docs_pushover(int rule) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "pushover.inp");
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"\n1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n",
+       "\n1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 " + std::to_string(rule) + " 1 0 0 0 0\n"},
+      {"\n400000.0 40000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n", "\n400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0\n"},
+      {"\n0.25\n0.5\n0.75\n1.0\n1 0 0 0 0 0 0 0\n", "\n1.5\n2.0\n2.5\n3.0\n0 0 0 0 0 0 0 0\n"}};
+  for (const auto& [from, to] : edits) {
+    const auto at = in.find(from);
+    if (at == std::string::npos) return "";
+    in.replace(at, from.size(), to);
+  }
+  return in;
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(Cli, WarningsArePrintedUnpaddedEachDifferentOneOnceWithItsCountAndCase) {
+  const struct {
+    int rule;
+    const char* first3;
+  } cases[] = {
+      {0,
+       "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO\n"
+       "     (10 times, load case 1)\n"
+       "     ** WARNING **  THE LAST LOAD STEP TRIED, TO   87.50 % OF THE LOAD, TOOK PILES BEYOND THE END OF THEIR "
+       "CURVES\n"
+       "                    (FOUND IN ITS ITERATION    2); THE ANALYSIS STOPS BELOW THAT LEVEL\n"
+       "     (once, load case 1)\n"
+       "     ** WARNING **  APPARENT FAILURE IN BEARING    ,  PILE GROUP    2\n"
+       "                    AX. DISP.=  0.2203E+01 >   0.2105E+01     AX. FORCE=  0.0000E+00\n"
+       "     (once, load case 1)\n"},
+      {1,
+       "     ** WARNING **  SOME PILES REACHED MAXIMUM IN BEARING!\n"
+       "     (2 times, load case 1)\n"
+       "     ** WARNING **  REACHED MAXIMUM LOAD IN BEARING    PILE GROUP    2\n"
+       "                    AX. DISP.=  0.3852E+01 >   0.2105E+01     AX. FORCE=  0.2790E+06\n"
+       "     (once, load case 1)\n"
+       "     ** WARNING **  REACHED MAXIMUM LOAD IN BEARING    PILE GROUP    3\n"
+       "                    AX. DISP.=  0.3852E+01 >   0.2105E+01     AX. FORCE=  0.2790E+06\n"
+       "     (once, load case 1)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    const std::string name = "p" + std::to_string(c.rule);
+    const std::string in = docs_pushover(c.rule);
+    ASSERT_FALSE(in.empty());
+    put(name + ".inp", in);
+    ASSERT_EQ(run_trelk(dir_, {name + ".inp"}), 0) << out();
+    const std::string log = file(name + "/" + name + ".log");
+    const std::string o = out();
+    if (c.rule == 0) {
+      EXPECT_EQ(count_of(log, "** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO"), 10u);
+    } else {
+      EXPECT_EQ(count_of(log, "** WARNING **  SOME PILES REACHED MAXIMUM IN BEARING!"), 2u);
+      EXPECT_NE(log.find("REACHED MAXIMUM LOAD IN BEARING    PILE GROUP    2" + std::string(100, ' ')),
+                std::string::npos);  // the log's record, filled out with blanks
+    }
+    const auto head = o.find("\nthe run wrote ");
+    ASSERT_NE(head, std::string::npos) << o;
+    const std::string listed = o.substr(head + 1, o.find("\n\n", head + 1) - head);
+    const std::string total = std::to_string(count_of(log, "WARNING"));
+    EXPECT_EQ(listed.find("the run wrote " + total + " warnings into the runtime log ./" + name + "/" + name + ".log, "),
+              0u)
+        << listed;
+    EXPECT_NE(listed.find(" different; the first 3:\n" + std::string(c.first3)), std::string::npos) << listed;
+    for (const std::string& line : trelk::testutil::lines_of(listed)) EXPECT_NE(line.back(), ' ') << line;
+  }
+}
+
+// After a stop (or an error) trelk says which load cases and combinations of the input the
+// run never came to: of four cases (the second of 100,000 load steps, so that Ctrl-C falls
+// in it) and two combinations, cases 3 and 4 and both combinations.
+TEST_F(Cli, AfterAStopTheCasesNeverStartedAreSaid) {
+  std::string in = read_file(kExample);
+  const auto a = in.find("SECTION 3: LOAD CASES\n1 0 0 1 0\n");
+  const auto b = in.find("SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n");
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  const std::string head = "SECTION 3: LOAD CASES\n1 0 0 1 0\n";
+  const std::string one = in.substr(a + head.size(), b - a - head.size());
+  std::string slow = one;
+  const std::string steps = "\n0.0001 0.00001 0.25 0.01\n";
+  ASSERT_NE(("\n" + slow).find(steps), std::string::npos);
+  slow.replace(slow.find("0.0001 0.00001 0.25 0.01\n"), steps.size() - 1, "0.0001 0.00001 0.00001 0.00001\n");
+  const std::string comb =
+      "0 0 0 1 0 100 100\n0.0001 0.00001 0.25 0.01\nCASES 1 AND 2\n1.0 1.0 2\n2 5 0 0.0 0.0 0 0 0\n0\n"
+      "0 1 6*0 1 2*0 1 2*0 1 10*0\n2\n1 1.0\n2 1.0\n";
+  in = in.substr(0, a) + "SECTION 3: LOAD CASES\n4 0 0 1 0\n" + one + slow + one + one +
+       "SECTION 4: LOAD COMBINATIONS\n2 0 0 1 0\n" + comb + comb + in.substr(b + std::string("SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\n").size());
+  put("cases.inp", in);
+  const Proc p = start(dir_, {"cases.inp"});
+  // The progress file is replaced at every record: once seen, the second case stays seen.
+  bool second = false;
+  wait_until([&] { return second = second || file("cases/cases.prg").find("LOAD CASE   2/  4") != std::string::npos; },
+             60);
+  kill(p.pid, SIGINT);
+  EXPECT_EQ(finish(p), 4);
+  ASSERT_TRUE(second) << file("stderr.txt");
+  const std::string o = out();
+  EXPECT_NE(o.find("\nnot started (the run ended before them): load cases 3 and 4, load combinations 1 and 2\n"),
+            std::string::npos)
+      << o;
+  EXPECT_NE(o.find("\nnot completed: LOAD CASE :     2  "), std::string::npos) << o;
+}
 
 // The slab model files are listed from what the run wrote into the run folder, whatever
 // words the input's name holds: for an input named "A AND B.inp" (the runtime log's line
@@ -683,6 +829,29 @@ TEST_F(Cli, CtrlCStopsTheRunInOrder) {
   EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
   EXPECT_NE(file("held/held.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
+}
+
+// A run whose first load step makes it take very many steps (1e-5 of the load: 100,000
+// steps, minutes) says so on the console while it goes, as soon as the engine has written
+// it into the runtime log before the first step: Ctrl-C after it ends the run in order.
+TEST_F(Cli, ARunOfVeryManyStepsSaysSoAtItsStart) {
+  std::string in = read_file(kExample);
+  const std::string steps = "\n0.0001 0.00001 0.25 0.01\n";
+  ASSERT_NE(in.find(steps), std::string::npos);
+  in.replace(in.find(steps), steps.size(), "\n0.0001 0.00001 0.00001 0.00001\n");
+  put("many.inp", in);
+  const Proc p = start(dir_, {"many.inp"});
+  const std::string notice =
+      "trelk: the runtime log says: THIS ANALYSIS TAKES AT LEAST     100000 LOAD STEPS: ITS FIRST LOAD STEP  1.000E-05 "
+      "IS NEVER ENLARGED\n";
+  bool said = false;
+  wait_until([&] { return said = said || file("stderr.txt").find(notice) != std::string::npos; }, 60);
+  kill(p.pid, SIGINT);
+  EXPECT_EQ(finish(p), 4);
+  EXPECT_TRUE(said) << file("stderr.txt");
+  const std::string err = file("stderr.txt");
+  EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;  // once
+  EXPECT_LT(err.find(notice), err.find("stop requested")) << err;
 }
 
 // An input that is not a regular file is refused at once, before anything waits on it: a

@@ -373,8 +373,9 @@ TEST_F(CapLoop2D, ACubeRootResponseAtTheAnswerConverges) {
   EXPECT_EQ(st.U[0], 0.0);
 }
 
-// The warning of the end at the smallest step, by SOLVSTAT; on RESULTSFILE only for an
-// ordinary case.
+// The warning of the end at the smallest step, by SOLVSTAT; on RESULTSFILE for an ordinary
+// case and a pushover point (LEVELPTS 1, whose ending moves it under the point's heading),
+// not for an estimation.
 struct WarnCase {
   int solvstat;
   int anlkind, levelpts;
@@ -412,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarnCase{0, 0, 0, "\n\n     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    3  ITERATIONS\n\n", true},
         WarnCase{4, 0, 0, "\n\n     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    3  ITERATIONS\n\n", true},
         WarnCase{1, 3, 0, "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n", false},
-        WarnCase{1, 0, 1, "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n", false}));
+        WarnCase{1, 0, 1, "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n", true}));
 
 // SOLVSTAT 4 (an axial distribution that did not settle) does not fail an iteration.
 TEST_F(CapLoop2D, AxialNonConvergenceAloneDoesNotFailTheIteration) {

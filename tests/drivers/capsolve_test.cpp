@@ -192,7 +192,9 @@ TEST_F(CapLoop, FailedStepsAreHalvedAndEndOnTheSmallestStep) {
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.u[k - 1], expect_u(k, 0.5), 1e-12 * (1 + std::fabs(expect_u(k)))) << k;
 }
 
-// The stop warning by SOLVSTAT, to RESULTSFILE only for an ordinary analysis.
+// The stop warning by SOLVSTAT, to RESULTSFILE for an ordinary analysis and a pushover
+// point (LEVELPTS 1, whose ending moves it under the point's heading), not for an
+// estimation.
 struct WarnCase {
   int solvstat;  // what the failing evaluation sets (0: the step runs out of iterations)
   int anlkind, levelpts;
@@ -234,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         WarnCase{5, 0, 0, {"", "", "     ** WARNING **  P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)", ""}, true},
         WarnCase{0, 0, 0, {"", "", "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    7  ITERATIONS", ""}, true},
         WarnCase{1, 3, 0, {"", "", "     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    ", ""}, false},
-        WarnCase{5, 0, 1, {"", "", "     ** WARNING **  P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)", ""}, false}));
+        WarnCase{5, 0, 1, {"", "", "     ** WARNING **  P-Y CURVES DO NOT EXTEND LENGTH OF PILE(S)", ""}, true}));
 
 // The step that was cut to end on the full load fails: its retry halves the step that
 // was run (0.9 to 1.0), so the retried level is 0.95, above the converged 0.9.

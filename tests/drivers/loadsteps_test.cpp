@@ -342,11 +342,15 @@ TEST_F(LoadStepsTest, NoConvergedLevel) {
 // of its last evaluation. Each evaluation below writes, as the iterations do, the
 // scratch file afresh: one bearing failure and one more per 0.3 of the level, a pull-out failure
 // from 0.4 on, each as its three records naming the level.
+// The piles that the attempt which ended the loop took beyond their curves (as its first
+// evaluation to find any wrote them, noted by the model's iteration) are named apart, in
+// the runtime log and the results report, under a heading with that attempt's level.
 struct FailureCase {
   const char* label;
   std::vector<double> fail;  // levels whose steps fail
   std::array<int, 3> counts;
-  const char* level;  // the level the kept records name ("" for none)
+  const char* level;   // the level the kept records name ("" for none)
+  const char* beyond;  // the level of the attempt whose piles are named apart ("" for none)
 };
 
 class PileFailures : public LoadStepsTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -371,9 +375,25 @@ TEST_P(PileFailures, AreThoseOfTheLevelReported) {
     ctx->state.pilestatus.failcount(1) = bearing;
     ctx->state.pilestatus.failcount(2) = pullout;
     ctx->state.pilestatus.failcount(3) = 0;
+    an::note_pile_failures(*ctx, ls, 1);
   };
   ASSERT_TRUE(run());
   EXPECT_EQ(status, 0);
+  for (int ch : {fch::RUNTIMEFILE, fch::RESULTSFILE}) {
+    const std::string t = text(ch);
+    const std::string head = "** WARNING **  THE LAST LOAD STEP TRIED, TO";
+    if (*c.beyond == '\0') {
+      EXPECT_EQ(t.find(head), std::string::npos) << t;
+      continue;
+    }
+    const std::string at = std::string(c.beyond);
+    const auto h = t.find(head + "   " + at + " % OF THE LOAD, TOOK PILES BEYOND THE END OF THEIR CURVES\n"
+                          "                    (FOUND IN ITS ITERATION    1); THE ANALYSIS STOPS BELOW THAT LEVEL\n");
+    ASSERT_NE(h, std::string::npos) << t;
+    EXPECT_EQ(t.find(head, h + 1), std::string::npos) << t;
+    const std::string lvl = "0." + at.substr(0, 2) + "00";  // 45.00 % -> 0.4500
+    EXPECT_NE(t.find("\nBEARING AT " + lvl + "\n  AX. DISP.\n", h), std::string::npos) << t;
+  }
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(ctx->state.pilestatus.failcount(k), c.counts[static_cast<std::size_t>(k - 1)]) << k;
   const int n = c.counts[0] + c.counts[1] + c.counts[2];
@@ -389,9 +409,9 @@ TEST_P(PileFailures, AreThoseOfTheLevelReported) {
 
 INSTANTIATE_TEST_SUITE_P(
     LoadSteps, PileFailures,
-    ::testing::Values(FailureCase{"SmallestStepAfterALevel", {0.6, 0.45}, {2, 0, 0}, "0.3000"},
-                      FailureCase{"NoLevelReached", {0.3, 0.15}, {0, 0, 0}, ""},
-                      FailureCase{"FullLoad", {}, {4, 1, 0}, "1.0000"}),
+    ::testing::Values(FailureCase{"SmallestStepAfterALevel", {0.6, 0.45}, {2, 0, 0}, "0.3000", "45.00"},
+                      FailureCase{"NoLevelReached", {0.3, 0.15}, {0, 0, 0}, "", "15.00"},
+                      FailureCase{"FullLoad", {}, {4, 1, 0}, "1.0000", ""}),
     [](const auto& i) { return std::string(i.param.label); });
 
 // A scratch file that cannot be written when the failures of the level reached are put
@@ -411,6 +431,46 @@ TEST_F(LoadStepsTest, PileFailuresThatCannotBePutBackEndTheLoopWithTheFileError)
   EXPECT_FALSE(run());
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_NE(text(fch::RUNTIMEFILE).find("THE WARNING SCRATCH FILE CANNOT BE OPENED: "), std::string::npos);
+}
+
+// An analysis whose first step (never enlarged) makes it take 10,000 load steps or more
+// says before its first step, in the runtime log, how many it takes at least: 1 / first
+// step, the first step raised to the smallest when below it. Fewer steps say nothing.
+TEST_F(LoadStepsTest, ManyStepsAreSaidBeforeTheFirst) {
+  struct Case {
+    double first, smallest;
+    const char* says;  // the count and the step, or "" for no warning
+  };
+  bool again = false;
+  for (const Case c : {Case{1e-6, 1e-6, "    1000000 LOAD STEPS: ITS FIRST LOAD STEP  1.000E-06"},
+                       Case{1e-4, 1e-5, "      10000 LOAD STEPS: ITS FIRST LOAD STEP  1.000E-04"},
+                       Case{3e-5, 1e-5, "      33334 LOAD STEPS: ITS FIRST LOAD STEP  3.000E-05"},
+                       Case{1e-300, 2e-5, "      50000 LOAD STEPS: ITS FIRST LOAD STEP  2.000E-05"},
+                       Case{1.1e-4, 1e-5, ""}, Case{0.25, 0.01, ""}}) {
+    if (std::exchange(again, true)) {
+      TearDown();
+      SetUp();
+    }
+    SCOPED_TRACE(c.first);
+    ctx->state.capctl.STEPFIRST = c.first;
+    ctx->state.capctl.STEPMIN = c.smallest;
+    m = Scripted{};
+    m.done = [](const LoadSteps&) { return false; };  // the test needs the first step only
+    EXPECT_FALSE(run());
+    ASSERT_EQ(m.steps.size(), 1u);
+    const std::string t = text(fch::RUNTIMEFILE);
+    const std::string head = "     ** WARNING **  THIS ANALYSIS TAKES AT LEAST";
+    if (*c.says == '\0') {
+      EXPECT_EQ(t.find(head), std::string::npos) << t;
+      continue;
+    }
+    EXPECT_NE(t.find("\n" + head + std::string(c.says) +
+                     " IS NEVER ENLARGED;\n                    EACH STEP WRITES ITS ITERATIONS TO THIS FILE AND TO "
+                     "THE ITERATION TRACE\n"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(text(fch::RESULTSFILE).find(head), std::string::npos);
+  }
 }
 
 // A step that aborts, or a refusal after a step, ends the loop at once.

@@ -53,6 +53,27 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+// A point's block without the piles that the last load step tried took beyond the ends of
+// their curves (a point that stopped at part of its load names them, under a heading of its
+// own, after its singular-tangent warnings): words of the point's own iterations too, which
+// the reference run at the level reached does not meet.
+std::vector<std::string> without_last_attempt(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("** WARNING **  THE LAST LOAD STEP TRIED") == std::string::npos) {
+      kept.push_back(lines[i]);
+      continue;
+    }
+    ++i;  // the second line of its heading
+    while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1].find("PILE GROUP") != std::string::npos ||
+                                    lines[i + 1].find("AX. DISP.=") != std::string::npos ||
+                                    lines[i + 1].find("ROTATION =") != std::string::npos))
+      ++i;
+  }
+  while (!kept.empty() && kept.front().empty()) kept.erase(kept.begin());
+  return kept;
+}
+
 class PushoverPartialRun : public RunFolder {};
 
 // Each point's status line gives the percentage p of its load reached (100 for "1
@@ -170,7 +191,15 @@ TEST_F(PushoverPartialRun, PileFailuresOnlyOfAcceptedStates) {
     auto b = log.find("INCREMENTAL/PUSHOVER ANALYSIS, POINT :", a + 1);
     if (b == std::string::npos) b = log.find("ANALYSIS DUE TO TOTAL LOAD", a);
     ASSERT_NE(b, std::string::npos);
-    const std::string seg = log.substr(a, b - a);
+    // Without the piles that the last load step tried took beyond their curves, named
+    // apart as the attempt's, above the level reached.
+    std::string seg;
+    {
+      std::vector<std::string> all;
+      std::istringstream is(log.substr(a, b - a));
+      for (std::string line; std::getline(is, line);) all.push_back(line);
+      for (const std::string& line : without_last_attempt(all)) seg += line + "\n";
+    }
     for (std::sregex_iterator it(seg.begin(), seg.end(), fail), end; it != end; ++it, ++lines)
       EXPECT_LE(std::fabs(std::stod((*it)[1].str())), 1.05 * reach[k - 1] + 1e-4)
           << "point " << k << ": " << (*it)[0];
@@ -286,8 +315,8 @@ class PushoverPointFailures : public RunFolder, public ::testing::WithParamInter
 // and the partial mark, before its load), and they are the lines that an ordinary run of
 // the load the point reached writes to its results report before TABLE L: the warnings on
 // the piles that may fail and the failing piles with their displacements; nothing else
-// stands there but the singular-tangent warnings of the point's own iterations before
-// them. The reference
+// stands there but the words of the point's own iterations before them (singular-tangent
+// warnings, the piles that the last load step tried took beyond their curves). The reference
 // runs are independent of the pushover: their own case, their own load steps. No failure
 // line of the pushover stands anywhere else (between the banner and the total-load run).
 // The cases have points with and points without failures, complete and partial ones.
@@ -348,8 +377,9 @@ TEST_P(PushoverPointFailures, UnderTheirPointAsAnOrdinaryRunAtThatState) {
       ASSERT_LT(at, rep.size()) << name << " point " << k;
       ++at;
       if (at < rep.size() && rep[at].find("** PARTIAL POINT **") != std::string::npos) at += 2;
-      expect_same_failures(without_singular_tangents(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *")),
-                           want, std::string(name) + " point " + std::to_string(k));
+      expect_same_failures(
+          without_last_attempt(without_singular_tangents(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *"))),
+          want, std::string(name) + " point " + std::to_string(k));
     }
   }
   EXPECT_GT(with, 0);  // the case shows what it is meant to
@@ -547,5 +577,125 @@ INSTANTIATE_TEST_SUITE_P(
         // The battered group: point 2's guarded load steps start again without the guard.
         PointWordsCase{"RepeatedPass", battered_pushover, 2, 0, true}),
     [](const ::testing::TestParamInfo<PointWordsCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
+
+// ---- The words of a point's analysis are those of an ordinary run of its load -----------
+
+namespace {
+
+// `in` (one case, from group_case) with the case's record of limits replaced by `limits`
+// (seven integers: two unused, the thread limit, the loading, the cycles, the iteration
+// limits of the cap analysis and of the lateral pile solution).
+std::string with_limits(std::string in, const std::string& limits) {
+  const std::string was = "SECTION 3: LOAD CASES\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
+  const auto a = in.find(was);
+  if (a == std::string::npos) return "";
+  in.replace(a, was.size(), "SECTION 3: LOAD CASES\n1 0 0 1 0\n" + limits + "\n");
+  return in;
+}
+
+// The lines of `lines` from `from` up to the first that holds one of `until` (or the end),
+// empty lines left out.
+std::vector<std::string> words_until(const std::vector<std::string>& lines, std::size_t from,
+                                     std::initializer_list<const char*> until) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i < lines.size(); ++i) {
+    for (const char* u : until)
+      if (lines[i].find(u) != std::string::npos) return out;
+    if (!lines[i].empty()) out.push_back(lines[i]);
+  }
+  return out;
+}
+
+struct PointRunCase {
+  const char* label;
+  const char* fixture;
+  std::vector<double> load;  // nine values, input order; the first component kept
+  std::vector<double> factors;
+  const char* limits;
+  const char* shown;  // a warning the case must show under its points
+};
+
+void PrintTo(const PointRunCase& c, std::ostream* os) { *os << c.label; }
+
+class PushoverPointRunWords : public RunFolder, public ::testing::WithParamInterface<PointRunCase> {};
+
+// A pushover point is one analysis of the case's load with its free components scaled by
+// the point's factor, from no load, in its own load steps: an ordinary run of that load is
+// the same analysis. Each point's block of the results report (under its step line and
+// partial mark, up to its load or to "SOLUTION NOT ACHIEVED") therefore holds, line for
+// line, what the ordinary run writes under its heading before TABLE L: the warnings of
+// the lateral pile solutions that do not close ("NO CLOSURE OF A LLP ... PILE GROUP n"),
+// the warning of the end on the smallest step ("NO CLOSURE ON LATERAL PILE ANALYSIS",
+// "PILE CAP DISPL DOES NOT CONVERGE AFTER"), the singular tangents, the piles the last
+// step tried took beyond their curves, the piles that may fail; and both reach the same
+// status line.
+TEST_P(PushoverPointRunWords, AsAnOrdinaryRunOfThePointsLoad) {
+  const PointRunCase& pc = GetParam();
+  const std::string in = with_limits(group_case(pc.fixture, pc.load, pc.factors, "1 0 0 0 0 0 0 0"), pc.limits);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = run_whole("push", in, 1, status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::vector<std::string> res = report_lines(files.at("out.res"));
+  const std::vector<std::string> sta = report_lines(files.at("out.sta"));
+
+  std::size_t shown = 0;
+  for (std::size_t k = 1; k <= pc.factors.size(); ++k) {
+    std::vector<double> load = pc.load;
+    for (std::size_t c = 1; c < 6; ++c) load[c] *= pc.factors[k - 1];
+    int st = -1;
+    const auto ref = run_whole("ref" + std::to_string(k), with_limits(group_case(pc.fixture, load, {}, ""), pc.limits),
+                               1, st);
+    ASSERT_EQ(st, 0) << ref.at("out.log");
+    const std::vector<std::string> rres = report_lines(ref.at("out.res"));
+    const std::vector<std::string> want = words_until(rres, find_line(rres, "LOAD TYPE :") + 1, {"* TABLE L *"});
+
+    char step[48];
+    std::snprintf(step, sizeof step, "       N:%5zu  FACTOR :", k);
+    std::size_t at = find_line(res, step);
+    ASSERT_LT(at, res.size()) << "point " << k;
+    ++at;
+    if (at < res.size() && res[at].find("** PARTIAL POINT **") != std::string::npos) at += 2;
+    const std::vector<std::string> got =
+        words_until(res, at, {"* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *", "** SOLUTION NOT ACHIEVED"});
+    EXPECT_EQ(got, want) << "point " << k;
+    for (const std::string& l : got) shown += l.find(pc.shown) != std::string::npos ? 1 : 0;
+
+    // The same status line.
+    const std::vector<std::string> rsta = report_lines(ref.at("out.sta"));
+    char point[64];
+    std::snprintf(point, sizeof point, "INCREMENTAL/PUSHOVER ANALYSIS, POINT :%5zu/", k);
+    const std::size_t p = find_line(sta, point);
+    const std::size_t r = find_line(rsta, "ANALYSIS DUE TO TOTAL LOAD");
+    ASSERT_LT(p + 1, sta.size());
+    ASSERT_LT(r + 1, rsta.size());
+    EXPECT_EQ(sta[p + 1], rsta[r + 1]) << "point " << k;
+  }
+  EXPECT_GT(shown, 0u) << pc.shown;  // the case shows what it is meant to
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothModels, PushoverPointRunWords,
+    ::testing::Values(
+        // Spatial 2x2, 6000 kN along Y over the vertical 3000 kN kept, the lateral pile
+        // solution limited to 8 iterations: every point ends at part of its load on piles
+        // that do not close.
+        PointRunCase{"SpatialNoClosure", "group2x2_si_spatial.dat", {3000.0, 6000.0, 0, 0, 0, 0, 0, 0, 0},
+                     {0.5, 1.0, 2.0, 1.2}, "0 0 0 1 0 100 8", "NO CLOSURE OF A LLP AFTER"},
+        // The same with the cap iteration limited to 3: the cap displacement does not
+        // converge.
+        PointRunCase{"SpatialCapLimit", "group2x2_si_spatial.dat", {3000.0, 6000.0, 0, 0, 0, 0, 0, 0, 0},
+                     {0.5, 1.0, 2.0, 1.2}, "0 0 0 1 0 3 100", "PILE CAP DISPL DOES NOT CONVERGE AFTER"},
+        // Planar 2x2, 1000 kN along Y over the vertical 2000 kN kept, the lateral pile
+        // solution limited to 10 iterations: a complete point, then partial ones.
+        PointRunCase{"PlanarNoClosure", "group2x2_si_planar.dat", {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0},
+                     {2.0, 3.0, 4.0, 6.0}, "0 0 0 1 0 100 10", "NO CLOSURE ON LATERAL PILE ANALYSIS"},
+        // Planar, a point (factor 1000) that reaches no level: its piles pass the ends of
+        // their curves.
+        PointRunCase{"PlanarNoLevel", "group2x2_si_planar.dat", {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0},
+                     {0.4, 1.6, 1000.0, 0.8}, "0 0 0 1 0 100 100", "THE LAST LOAD STEP TRIED"}),
+    [](const ::testing::TestParamInfo<PointRunCase>& i) { return std::string(i.param.label); });
 
 }  // namespace

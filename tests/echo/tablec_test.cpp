@@ -537,7 +537,8 @@ TEST_F(TableC, SoilMovementAxisCodeOneIsLocal) {
   EXPECT_FALSE(has(text, "NOTE: FOR GLOBAL"));
 }
 
-// The loading line by its code: cyclic with the cycles in F10.0, static, or none.
+// The loading line by its code: cyclic with the cycles in F10.0, static, or any other code as
+// the p-y curves take it.
 TEST_F(TableC, LoadingCodeLines) {
   plain_case(1, "CYC");
   cs(1).loadkind = 0;
@@ -549,9 +550,14 @@ TEST_F(TableC, LoadingCodeLines) {
   EXPECT_TRUE(has(text, "\n\n     * THE LOADING IS CYCLIC *\n\n     NO. OF CYCLES =      100.\n\n\n     * CONTROL"));
   EXPECT_EQ(count(text, "* THE LOADING IS CYCLIC *"), 1);
   EXPECT_EQ(count(text, "* THE LOADING IS STATIC *"), 1);
+  // Any other loading: the line says what the p-y curves take it as, without cycles (only
+  // the cyclic stiff clay reads them, and it takes any other loading as static).
   const std::size_t c3 = text.find("CASE NAME    : OTHER");
   ASSERT_NE(c3, std::string::npos);
-  EXPECT_FALSE(has(text.substr(c3), "THE LOADING IS"));
+  EXPECT_TRUE(has(text.substr(c3),
+                  "\n\n     * THE LOADING IS NEITHER STATIC NOR CYCLIC (LOADING =     2) *\n"
+                  "       THE P-Y CURVES TAKE IT AS CYCLIC, STIFF CLAY WITHOUT FREE WATER AS STATIC\n\n\n     * CONTROL"));
+  EXPECT_FALSE(has(text.substr(c3), "NO. OF CYCLES"));
 }
 
 // The control parameters in both forms, byte for byte, with the axial-variation and

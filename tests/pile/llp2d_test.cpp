@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -145,15 +147,19 @@ TEST_F(Planar, IterationLimitOneGivesNoClosureAndStoresOnlyInTheResultPass) {
   EXPECT_EQ(text(kRuntime), all);
 }
 
-TEST_F(Planar, NoClosureWarningLeavesTheResultsFileForEstimationsAndLevels) {
+// The no-closure warning goes to the results report in an ordinary analysis and at a
+// pushover point (LEVELPTS 1: its ending moves the words of its analysis under the
+// point's heading), to the runtime file alone in the runs of an estimation.
+TEST_F(Planar, NoClosureWarningLeavesTheResultsFileOnlyForEstimations) {
   build(50, 0.0, 2);
   ctx.state.pilecase.pitermax = 1;
-  for (auto [kind, levels] : {std::pair{1, 0}, std::pair{0, 3}}) {
+  for (auto [kind, levels, results] : {std::tuple{1, 0, false}, std::tuple{11, 0, false}, std::tuple{0, 1, true}}) {
     ctx.state.pilecase.anlkind = kind;
     ctx.state.pilecase.levelpts = levels;
     run2d(1, 0.0, 0.0);
-    ASSERT_EQ(ev.record_count(), 1);
-    EXPECT_EQ(ev.record_channel(1), kRuntime);
+    ASSERT_EQ(ev.record_count(), results ? 2 : 1) << kind;
+    if (results) EXPECT_EQ(ev.record_channel(1), kResults);
+    EXPECT_EQ(ev.record_channel(results ? 2 : 1), kRuntime);
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cmath>
 #include <memory>
 
@@ -334,17 +336,21 @@ TEST_F(NoLoad, IterationLimitOneGivesNoClosureForEveryPile) {
   EXPECT_EQ(text(kRuntime), all);
 }
 
-TEST_F(NoLoad, NoClosureWarningLeavesTheResultsFileForLevelsAndEstimations) {
+// The no-closure warning goes to the results report in an ordinary analysis and at a
+// pushover point (LEVELPTS 1: its ending moves the words of its analysis under the
+// point's heading), to the runtime file alone in the runs of an estimation.
+TEST_F(NoLoad, NoClosureWarningLeavesTheResultsFileOnlyForEstimations) {
   make_pile(1, 1200.0, 50, 1e10, 10.0, 0.0, 2);
   soil({subgrade(0.0, 2000.0, 1000.0)});
   nodes(1);
   ctx.state.pilecase.pitermax = 1;
-  for (auto [kind, levels] : {std::pair{1, 0}, std::pair{0, 3}}) {
+  for (auto [kind, levels, results] : {std::tuple{1, 0, false}, std::tuple{11, 0, false}, std::tuple{0, 1, true}}) {
     ctx.state.pilecase.anlkind = kind;
     ctx.state.pilecase.levelpts = levels;
     run(1, 0.0, 0.0, 0.0, 0.0);
-    ASSERT_EQ(ev.record_count(), 1);
-    EXPECT_EQ(ev.record_channel(1), kRuntime);
+    ASSERT_EQ(ev.record_count(), results ? 2 : 1) << kind;
+    if (results) EXPECT_EQ(ev.record_channel(1), kResults);
+    EXPECT_EQ(ev.record_channel(results ? 2 : 1), kRuntime);
   }
 }
 

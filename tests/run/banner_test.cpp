@@ -22,8 +22,9 @@ std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' ')
 const std::string kEquals = "     =========================================================================";
 const std::string kHyphens = "     -------------------------------------------------------------------------";
 
+// The title names the system the engine runs on (these tests run on Linux), never another.
 std::string block_b(const std::string& version12) {
-  return kEquals + "\n" + "\n" + blanks(22) + "TRELK for Windows, Version " + version12 + "\n" + "\n" + blanks(24) +
+  return kEquals + "\n" + "\n" + blanks(22) + "TRELK for Linux, Version " + version12 + "\n" + "\n" + blanks(24) +
          "Analysis of a Group of Piles\n" + blanks(21) + "Subjected to Axial and Lateral Loading\n" + "\n" + kEquals +
          "\n" + "\n" + "\n";
 }
@@ -66,7 +67,7 @@ TEST(Banner, ReportFilesStartWithTheBannerAndTheDateBlock) {
   EXPECT_EQ(run.file(frec::RESULTTABLES), block_b(version) + block_n("") + kDateBlock + "\n");
 
   const std::string runtime = run.file(frec::RUNTIMEFILE);
-  const std::string head = "\n" + blanks(12) + "TRELK for Windows, Version " + version + "\n\n" + kDateBlock;
+  const std::string head = "\n" + blanks(12) + "TRELK for Linux, Version " + version + "\n\n" + kDateBlock;
   EXPECT_EQ(runtime.substr(0, head.size()), head);
 }
 

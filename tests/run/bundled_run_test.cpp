@@ -299,15 +299,18 @@ TEST_F(BundledRun, PushoverPointsScaleTheLateralLoadAndEndAtTheTotalLoad) {
   }
 }
 
-// The cap slab: the model written by a run with control value 4 = 2, then solved by the
-// same input with 4 = 1 in the same folder. The four piles stand symmetrically about the
+// The cap-slab example: the model written by examples/cap_slab_model.inp (control value 4
+// = 2), then solved by examples/cap_slab.inp (4 = 1) under the same name in the same
+// folder, as scripts/example runs them. The four piles stand symmetrically about the
 // plane Z = 0 and the load (vertical and along Y) does too: the slab's displacements at
-// nodes mirrored in Z are equal in two components and opposite in the one across the plane.
+// nodes mirrored in Z are equal in two components and opposite in the one across the
+// plane. The forces on the pile heads balance the load: they add up to 2000 kN down and
+// 200 kN along Y, with no moment about the cap origin.
 TEST_F(BundledRun, CapSlabWrittenThenSolvedDeflectsSymmetrically) {
   int status = -1;
-  auto files = entry_run("run", bundled("tests/run/fixtures/cap_slab_model.dat"), status);
+  auto files = entry_run("run", bundled("examples/cap_slab_model.inp"), status);
   ASSERT_EQ(status, 0) << files.at("out.log");
-  files = entry_run("run", bundled("tests/run/fixtures/cap_slab.dat"), status);
+  files = entry_run("run", bundled("examples/cap_slab.inp"), status);
   ASSERT_EQ(status, 0) << files.at("out.log");
 
   // The node positions of the model file and the displacements of the last step.
@@ -352,6 +355,36 @@ TEST_F(BundledRun, CapSlabWrittenThenSolvedDeflectsSymmetrically) {
     ++pairs;
   }
   EXPECT_EQ(pairs, 65);
+
+  // The pile-head forces at the end of the listing, their SUM row against the LOAD row.
+  const auto slt = ends(".slt");
+  ASSERT_NE(slt, files.end());
+  const auto listing = testutil::lines_of(slt->second);
+  const auto heads = std::find_if(listing.begin(), listing.end(), [](const std::string& l) {
+    return l.find("PILE HEADS AT THE FINAL DISPLACEMENT") != std::string::npos;
+  });
+  ASSERT_NE(heads, listing.end());
+  const auto forces =
+      std::find_if(heads, listing.end(), [](const std::string& l) { return l.find("X-FORCE") != std::string::npos; });
+  ASSERT_NE(forces, listing.end());
+  std::array<double, 6> total{};
+  for (auto it = forces + 1; it != forces + 5 && it != listing.end(); ++it) {
+    const auto v = numbers(*it);
+    ASSERT_EQ(v.size(), 7u) << *it;
+    for (std::size_t k = 0; k < 6; ++k) total[k] += v[k + 1];
+  }
+  EXPECT_NEAR(total[0], 2000.0, 1e-3);  // the axial forces carry the vertical load
+  EXPECT_NEAR(total[1], 200.0, 1e-3);   // the shears the load along Y
+  EXPECT_NEAR(total[2], 0.0, 1e-3);
+  ASSERT_LT(forces + 6, listing.end());
+  EXPECT_EQ(forces[5].find("       SUM"), 0u) << forces[5];
+  EXPECT_EQ(forces[6].find("      LOAD"), 0u) << forces[6];
+  const auto sum = numbers(forces[5].substr(10)), load = numbers(forces[6].substr(10));
+  ASSERT_EQ(sum.size(), 6u);
+  ASSERT_EQ(load.size(), 6u);
+  EXPECT_EQ(load[0], 2000.0);
+  EXPECT_EQ(load[1], 200.0);
+  for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(sum[k], load[k], 1e-6 * 2000.0) << k;
 }
 
 // Piles that yield: the pushover of examples/pushover.inp on piles whose plastic moment is

@@ -5,6 +5,7 @@
 // echo's table of its section, while the run goes on as before.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,142 @@ TEST_F(InputValues, ASoilModelCodeOutsideTheModelsIsBuiltAsSoftClayWithAWarning)
     ASSERT_NE(in_echo, std::string::npos) << echo;
     EXPECT_GT(in_echo, echo.find("* TABLE F *"));
     EXPECT_LT(in_echo, echo.find("* TABLE G *"));
+  }
+}
+
+// A unit system (control value 1) other than 1, 2 and 3 is taken as it stands: no value of
+// the input is converted and the reports name the units of consistent units. The run goes
+// on, and says so once: in the runtime log right after the READING line of section 1, and
+// in the echo under TABLE B (whose heading names the length unit "  L"), the value shown as
+// the echo's unit system. US customary and SI units are not warned of.
+TEST_F(InputValues, AUnitSystemOutsideTheThreeIsTakenAsItStandsAndSaid) {
+  const std::string base = quick("group4.inp");
+  ASSERT_EQ(testutil::lines_of(base)[3], "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0");
+  for (const int sys : {4, 0, -1, 1, 2}) {
+    SCOPED_TRACE("unit system " + std::to_string(sys));
+    const std::string sub = "u" + std::to_string(sys + 1);
+    int status = -1;
+    const auto files = run_whole(
+        sub, with_line(base, 4, std::to_string(sys) + " 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0"), 1, status);
+    EXPECT_EQ(status, 0) << files.at("out.log");
+    const std::string& log = files.at("out.log");
+    const std::string& echo = files.at("out.ech");
+    if (sys == 1 || sys == 2) {
+      EXPECT_EQ(log.find("CONTROL VALUE 1"), std::string::npos) << log;
+      EXPECT_EQ(echo.find("CONTROL VALUE 1"), std::string::npos);
+      continue;
+    }
+    const std::string warning =
+        "     WARNING: LINE 4 OF THE INPUT DATA FILE: SECTION 1: CONTROL VALUE 1 (UNIT SYSTEM) = " + std::to_string(sys) +
+        " IS NOT 1 (US CUSTOMARY UNITS), 2 (SI UNITS) OR 3 (CONSISTENT UNITS)\n"
+        "              THE RUN TAKES IT AS NO UNIT SYSTEM: IT CONVERTS NO VALUE OF THE INPUT, EACH IS TAKEN IN THE "
+        "INTERNAL UNITS AS IT STANDS\n"
+        "              (A LENGTH GIVEN IN FEET AS THAT NUMBER OF INCHES), AND THE REPORTS NAME THE UNITS F AND L\n";
+    const auto in_log = log.find("\n" + warning);
+    ASSERT_NE(in_log, std::string::npos) << log;
+    EXPECT_EQ(in_log, log.rfind("\n" + warning));
+    EXPECT_GT(in_log, log.find("     READING SECTION 1: CONTROL PARAMETERS"));
+    EXPECT_LT(in_log, log.find("     READING SECTION 2"));
+    const auto in_echo = echo.find("\n\n" + warning);
+    ASSERT_NE(in_echo, std::string::npos) << echo;
+    EXPECT_GT(in_echo, echo.find("* TABLE B *"));
+    EXPECT_LT(in_echo, echo.find("* TABLE C *"));
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "     UNITS SYSTEM  = %4d\n", sys);
+    EXPECT_NE(echo.find(shown), std::string::npos) << echo;
+    EXPECT_NE(echo.find("     LENGTH,YY    (  L ) ="), std::string::npos);
+  }
+}
+
+// A loading (value 4 of a case's first record) other than 1 (static) and 0 (cyclic) is
+// taken as it stands; the sand of group4 builds its cyclic curves for it, so every result
+// file is that of the cyclic run. The run says so: a warning in the runtime log right after
+// the READING line of section 3, naming the case and the value, with what the p-y curves
+// make of it; the same under TABLE C of the echo, whose loading line says it too.
+TEST_F(InputValues, ALoadingNeitherStaticNorCyclicIsTakenAsItStandsAndSaid) {
+  const std::string base = example("group4.inp");
+  ASSERT_EQ(testutil::lines_of(base)[8], "0 0 0 1 0 100 100");
+  int status = -1;
+  const auto cyclic = without_timing(run_whole("cyclic", with_line(base, 9, "0 0 0 0 0 100 100"), 1, status));
+  ASSERT_EQ(status, 0) << cyclic.at("out.log");
+  ASSERT_NE(cyclic.at("out.ech").find("* THE LOADING IS CYCLIC *"), std::string::npos);
+  EXPECT_EQ(cyclic.at("out.log").find("IS NEITHER 1 (STATIC) NOR 0 (CYCLIC)"), std::string::npos);
+  for (const int kind : {2, 7, 100, -1}) {
+    SCOPED_TRACE("loading " + std::to_string(kind));
+    const auto files = without_timing(
+        run_whole("k" + std::to_string(kind + 1), with_line(base, 9, "0 0 0 " + std::to_string(kind) + " 0 100 100"), 1,
+                  status));
+    ASSERT_EQ(status, 0) << files.at("out.log");
+    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta", "out.plt"})
+      EXPECT_EQ(files.at(name), cyclic.at(name)) << name;
+    const std::string warning =
+        "     WARNING: LINE 9 OF THE INPUT DATA FILE: SECTION 3: LOAD CASE 1: LOADING = " + std::to_string(kind) +
+        " IS NEITHER 1 (STATIC) NOR 0 (CYCLIC)\n"
+        "              THE P-Y CURVES TAKE IT AS CYCLIC LOADING, BUT STIFF CLAY WITHOUT FREE WATER (SOIL MODELS 3 AND "
+        "10) AS STATIC;\n";
+    const std::string& log = files.at("out.log");
+    const auto in_log = log.find("\n" + warning);
+    ASSERT_NE(in_log, std::string::npos) << log;
+    EXPECT_EQ(in_log, log.rfind("\n" + warning));
+    EXPECT_GT(in_log, log.find("     READING SECTION 3: LOAD CASES"));
+    EXPECT_LT(in_log, log.find("     READING SECTION 4"));
+    const std::string& echo = files.at("out.ech");
+    const auto in_echo = echo.find("\n\n" + warning);
+    ASSERT_NE(in_echo, std::string::npos) << echo;
+    EXPECT_GT(in_echo, echo.find("* TABLE C *"));
+    EXPECT_LT(in_echo, echo.find("* TABLE D *"));
+    char line[96];
+    std::snprintf(line, sizeof line, "     * THE LOADING IS NEITHER STATIC NOR CYCLIC (LOADING =%6d) *\n", kind);
+    EXPECT_NE(echo.find(std::string(line) + "       THE P-Y CURVES TAKE IT AS CYCLIC, STIFF CLAY WITHOUT FREE WATER AS "
+                                             "STATIC\n"),
+              std::string::npos)
+        << echo;
+    EXPECT_EQ(echo.find("* THE LOADING IS CYCLIC *"), std::string::npos);
+  }
+}
+
+// A count that does not match the records after it: too low, the next record is read as
+// the next section's header and the section after fails on it; too high, the next
+// section's header is read as a record. With headers that carry their section numbers (as
+// the examples write them) the message says which line was taken for what and points to
+// the counts of the section concerned: group4's section 7 (pile rows, header on line 28,
+// its count on line 29) given 3 or 5 pile rows for its 4.
+TEST_F(InputValues, ACountThatDoesNotMatchItsRecordsIsPointedTo) {
+  const std::string base = example("group4.inp");
+  ASSERT_EQ(testutil::lines_of(base)[27], "SECTION 7: PILE ROWS (SPATIAL)");
+  ASSERT_EQ(testutil::lines_of(base)[28], "4");
+  const std::string counts =
+      " SECTION 7 (PILE ROWS, ALWAYS READ), FROM ITS HEADER ON LINE 28:\n"
+      "     LOOK AT ITS COUNTS (THE FIRST IS THE FIRST VALUE AFTER ITS HEADER) AND AT THE NUMBER OF RECORDS THEY "
+      "COUNT\n";
+  const struct {
+    const char* count;
+    std::string says;
+  } cases[] = {
+      {"3",
+       "     READING 2 2 1 0 0 0 0 0 1 1\n"
+       "     LINE 40 OF THE INPUT DATA FILE:\n"
+       "     0.0 0.0 1.0 1.0 1.0 1.0 1.0\n"
+       "     a whole number was expected, not \"0.0\"\n"
+       "     LINE 39 (2 2 1 0 0 0 0 0 1 1), READ AS THE HEADER OF SECTION 8, IS NO HEADER BUT A RECORD:\n"
+       "     A COUNT IS TOO LOW IN" +
+           counts},
+      {"5",
+       "     READING SECTION 7: PILE ROWS (SPATIAL)\n"
+       "     LINE 42 OF THE INPUT DATA FILE:\n"
+       "     SECTION 8: PILE PROPERTIES\n"
+       "     malformed value \"SECTION\"\n"
+       "     LINE 42 IS THE HEADER OF SECTION 8, READ AS A RECORD OF SECTION 7:\n"
+       "     A COUNT IS TOO HIGH IN" +
+           counts},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    int status = -1;
+    const auto files = run_whole(std::string("n") + c.count, with_line(base, 29, c.count), 1, status);
+    EXPECT_EQ(status, kStatusInputError);
+    const std::string& log = files.at("out.log");
+    EXPECT_NE(log.find("     **** INPUT ERROR ****\n     IN THE SECTION READ LAST:\n" + c.says), std::string::npos) << log;
   }
 }
 

@@ -170,7 +170,8 @@ TEST_F(PlanarRun, OneAndEightProcessorsGiveTheSameFiles) {
 // The cap slab belongs to the spatial model. A planar input with the cap-slab option 1
 // (solve) or 2 (write the model) reads its slab record and analyses the rigid cap: its
 // results are those of the input without the option, no file of the slab stage is made,
-// and the runtime log says so once, in a warning line.
+// and the run says so in a warning line: once in the runtime log, under TABLE B of the
+// echo and under the heading of the results report (which is otherwise the rigid run's).
 TEST_F(PlanarRun, CapSlabOptionIsSaidAndTheCapAnalysedRigid) {
   ASSERT_EQ(run(2), kStatusOk);
   const auto rigid = snapshot(dir_);
@@ -185,8 +186,7 @@ TEST_F(PlanarRun, CapSlabOptionIsSaidAndTheCapAnalysedRigid) {
     put("in.dat", text);
     ASSERT_EQ(run(2), kStatusOk) << file("out.log");
     const auto files = snapshot(dir_);
-    for (const char* name : {"out.res", "out.sum", "out.tab", "out.sta"})
-      EXPECT_EQ(files.at(name), rigid.at(name)) << name;
+    for (const char* name : {"out.sum", "out.tab", "out.sta"}) EXPECT_EQ(files.at(name), rigid.at(name)) << name;
     for (const auto& [name, body] : files)
       EXPECT_TRUE(name.find(".s") == std::string::npos || name.rfind("out.", 0) == 0) << name;  // no in.sfe, in.slt, ...
     EXPECT_FALSE(files.count("gslab.dat"));
@@ -196,6 +196,21 @@ TEST_F(PlanarRun, CapSlabOptionIsSaidAndTheCapAnalysedRigid) {
                              "ANALYSES THE CAP AS RIGID\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line));
+    // The results report: the rigid run's, with the line (after an empty one) under its
+    // heading, before the first case.
+    const std::string& res = files.at("out.res");
+    const auto in_res = res.find(line);
+    ASSERT_NE(in_res, std::string::npos) << res;
+    EXPECT_EQ(in_res, res.rfind(line));
+    EXPECT_GT(in_res, res.find("COMPUTATION RESULTS"));
+    EXPECT_LT(in_res, res.find("LOAD CASE :"));
+    EXPECT_EQ(res.substr(0, in_res) + res.substr(in_res + line.size()), rigid.at("out.res"));
+    // The echo, under TABLE B.
+    const std::string& echo = files.at("out.ech");
+    const auto in_echo = echo.find("\n" + line);
+    ASSERT_NE(in_echo, std::string::npos) << echo;
+    EXPECT_GT(in_echo, echo.find("* TABLE B *"));
+    EXPECT_LT(in_echo, echo.find("* TABLE C *"));
   }
 }
 
