@@ -1,5 +1,6 @@
 #include "console.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -203,13 +204,13 @@ void install_signals() {
 }
 
 int run_engine(const Run& run) {
-  std::error_code ec;
-  // The engine works in the run folder; it runs on its own thread, which never takes
-  // the interrupt, while this one watches the progress and the keyboard.
-  const fs::path here = fs::current_path(ec);
-  fs::current_path(run.folder, ec);
-  if (ec) {
+  // The engine works in the run folder, the one trelk locked (entered through its
+  // descriptor, whatever its path leads to now); it runs on its own thread, which never
+  // takes the interrupt, while this one watches the progress and the keyboard.
+  const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if ((run.folder_fd >= 0 ? ::fchdir(run.folder_fd) : ::chdir(run.folder.c_str())) != 0) {
     std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", visible(run.folder.string()).c_str());
+    if (here >= 0) ::close(here);
     return -1;
   }
   const fs::path progress_here = run.file_of(13).filename();
@@ -240,6 +241,7 @@ int run_engine(const Run& run) {
   const auto start = std::chrono::steady_clock::now();
   std::string shown;
   bool stop_sent = false;
+  int stop_pipe = -1;  // a FIFO stop file that holds trelk's request until the engine reads it
   bool line_open = false;
   for (;;) {
     const bool finished = done.load();
@@ -248,7 +250,7 @@ int run_engine(const Run& run) {
       // through a link planted in its place.
       stop_sent = true;
       std::string why;
-      const bool sent = write_run_file(stop_here, "1\n", true, why);
+      const bool sent = write_run_file(run.folder_fd, stop_here, "1\n", Kind::StopFile, why, &stop_pipe);
       if (line_open) std::fputc('\n', stderr);
       line_open = false;
       if (sent) {
@@ -260,7 +262,9 @@ int run_engine(const Run& run) {
                      visible(run.file_of(18).string()).c_str(), why.c_str());
       }
     }
-    const std::string text = visible(progress_text(read_all(progress_here)));
+    // Read without following a link and without waiting: a link or a FIFO put under the
+    // name during the run shows nothing.
+    const std::string text = visible(progress_text(read_all(run.folder_fd, progress_here)));
     if (!text.empty() && text != shown && !std::ferror(stderr)) {
       shown = text;
       if (live) {
@@ -287,8 +291,12 @@ int run_engine(const Run& run) {
     done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
+  if (stop_pipe >= 0) ::close(stop_pipe);
   if (line_open) std::fputc('\n', stderr);
-  fs::current_path(here, ec);
+  if (here >= 0) {
+    if (::fchdir(here) != 0) { /* the listing reads through the folder's descriptor */ }
+    ::close(here);
+  }
   return status;
 }
 

@@ -60,9 +60,6 @@ static inline int trelk_open_lock_file_at(int dirfd, const char* path) {
   return fd;
 }
 
-/* The lock file at path (trelk_open_lock_file_at without a folder descriptor). */
-static inline int trelk_open_lock_file(const char* path) { return trelk_open_lock_file_at(-1, path); }
-
 /* The run folder at path opened for its lock and for the openings made in it: for
    reading where the user may, else a descriptor that only names the folder (O_PATH: it
    serves the openings, not the lock). -1 with errno set when it is no folder. */
