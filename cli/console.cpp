@@ -126,8 +126,9 @@ void usage(std::FILE* out) {
                "(.ech echo, .res results, .sum summary, .log runtime log, ...).\n"
                "A moment-curvature file NAME.mcv beside INPUT is copied in.\n"
                "\n"
-               "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
-               "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
+               "While the run goes the latest progress record is shown; Ctrl-C (or\n"
+               "SIGTERM) asks the engine to stop (it ends in order with status 4); a\n"
+               "second one kills.\n"
                "A console or terminal that closes does not end the run.\n"
                "At the end the end message, the reason of an error as the runtime log\n"
                "NAME.log gives it, how many warnings the log holds and the first three\n"
@@ -188,12 +189,15 @@ std::string status_line(double secs, const std::string& text, std::size_t width)
 }
 
 void install_signals() {
-  // Ctrl-C asks the engine to stop; SA_RESETHAND makes a second one end the program.
+  // Ctrl-C asks the engine to stop, and so does SIGTERM (a batch system ends a job with
+  // it before it kills it): the run ends in order with its end message and listing;
+  // SA_RESETHAND makes a second one end the program.
   struct sigaction sa {};
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   // A console that goes away (a pipe into `head`) must not end the run: writes to it then
   // fail, and trelk stops writing to it, lets the run end whole and exits with its status.
   signal(SIGPIPE, SIG_IGN);
@@ -226,6 +230,7 @@ int run_engine(const Run& run) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   std::thread engine([&] {
     status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
