@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,29 +62,40 @@ std::string compact_progress(const std::string& text) {
 // them: an analysis that takes very many load steps says so before its first step, and a
 // user at the console should not learn it only after the run, hours later. The log is
 // read on from where the last look ended, at most kChunk bytes a look, so that a long log
-// costs only what it grows by; each notice is shown once.
+// costs only what it grows by; each notice is shown once. It is read as every file of the
+// run is (in the folder trelk locked, through its descriptor dir; a regular file only,
+// without following a link and without waiting), so that a FIFO or a link put in the
+// log's place during the run neither holds trelk nor shows another file.
 class LogNotices {
  public:
-  explicit LogNotices(fs::path log) : log_(std::move(log)) {}
+  LogNotices(int dir, fs::path log) : dir_(dir), log_(std::move(log)) {}
 
   // The notices written since the last look, without the log's warning mark.
   std::vector<std::string> fresh() {
     static constexpr std::streamoff kChunk = 1 << 20;
     static constexpr const char* kMark = "** WARNING **  THIS ANALYSIS TAKES AT LEAST";
     std::vector<std::string> out;
-    std::ifstream in(log_, std::ios::binary);
-    if (!in) return out;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = dir_ >= 0 ? ::openat(dir_, log_.filename().c_str(), kFlags) : ::open(log_.c_str(), kFlags);
+    if (fd < 0) return out;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return out;
+    }
+    const std::streamoff size = st.st_size;
     if (size < offset_) {  // a log started afresh
       offset_ = 0;
       partial_.clear();
     }
-    if (size <= offset_) return out;
+    if (size <= offset_) {
+      ::close(fd);
+      return out;
+    }
     std::string buf(static_cast<std::size_t>(std::min(size - offset_, kChunk)), '\0');
-    in.seekg(offset_);
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    buf.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    const ssize_t got = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(offset_));
+    ::close(fd);
+    buf.resize(got > 0 ? static_cast<std::size_t>(got) : 0u);
     offset_ += static_cast<std::streamoff>(buf.size());
     partial_ += buf;
     std::size_t from = 0;
@@ -100,6 +112,7 @@ class LogNotices {
   }
 
  private:
+  int dir_;
   fs::path log_;
   std::streamoff offset_ = 0;
   std::string partial_;
@@ -218,7 +231,7 @@ int run_engine(const Run& run) {
   }
   const fs::path progress_here = run.file_of(13).filename();
   const fs::path stop_here = run.file_of(18).filename();
-  LogNotices notices(run.file_of(10).filename());
+  LogNotices notices(run.folder_fd, run.file_of(10).filename());
 
   // The engine thread says when it is done, so that the display loop, which looks at the
   // progress file at its own pace, returns as soon as the engine does.
