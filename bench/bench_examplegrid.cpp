@@ -120,6 +120,9 @@ struct RunFolder {
       names += std::string("run.") + ext + "\n";
     }
     std::ofstream(dir / "Names.dat") << names;
+    // Writable by its owner alone, as the engine follows no other Names.dat.
+    std::error_code ec;
+    fs::permissions(dir / "Names.dat", fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
     std::ofstream(dir / "run.stop") << "0\n";
     std::ofstream(dir / "run.mcv");
   }

@@ -36,7 +36,13 @@ std::string read_file(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+// A Names.dat is left writable by its owner alone, as the engine follows no other.
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+  std::error_code ec;
+  if (p.filename() == "Names.dat")
+    fs::permissions(p, fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
+}
 
 // A folder of its own under TMPDIR, removed at the end of the program.
 struct Scratch {

@@ -1,7 +1,9 @@
 #include "console.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,29 +62,40 @@ std::string compact_progress(const std::string& text) {
 // them: an analysis that takes very many load steps says so before its first step, and a
 // user at the console should not learn it only after the run, hours later. The log is
 // read on from where the last look ended, at most kChunk bytes a look, so that a long log
-// costs only what it grows by; each notice is shown once.
+// costs only what it grows by; each notice is shown once. It is read as every file of the
+// run is (in the folder trelk locked, through its descriptor dir; a regular file only,
+// without following a link and without waiting), so that a FIFO or a link put in the
+// log's place during the run neither holds trelk nor shows another file.
 class LogNotices {
  public:
-  explicit LogNotices(fs::path log) : log_(std::move(log)) {}
+  LogNotices(int dir, fs::path log) : dir_(dir), log_(std::move(log)) {}
 
   // The notices written since the last look, without the log's warning mark.
   std::vector<std::string> fresh() {
     static constexpr std::streamoff kChunk = 1 << 20;
     static constexpr const char* kMark = "** WARNING **  THIS ANALYSIS TAKES AT LEAST";
     std::vector<std::string> out;
-    std::ifstream in(log_, std::ios::binary);
-    if (!in) return out;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    const int fd = dir_ >= 0 ? ::openat(dir_, log_.filename().c_str(), kFlags) : ::open(log_.c_str(), kFlags);
+    if (fd < 0) return out;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return out;
+    }
+    const std::streamoff size = st.st_size;
     if (size < offset_) {  // a log started afresh
       offset_ = 0;
       partial_.clear();
     }
-    if (size <= offset_) return out;
+    if (size <= offset_) {
+      ::close(fd);
+      return out;
+    }
     std::string buf(static_cast<std::size_t>(std::min(size - offset_, kChunk)), '\0');
-    in.seekg(offset_);
-    in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-    buf.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    const ssize_t got = ::pread(fd, buf.data(), buf.size(), static_cast<off_t>(offset_));
+    ::close(fd);
+    buf.resize(got > 0 ? static_cast<std::size_t>(got) : 0u);
     offset_ += static_cast<std::streamoff>(buf.size());
     partial_ += buf;
     std::size_t from = 0;
@@ -99,6 +112,7 @@ class LogNotices {
   }
 
  private:
+  int dir_;
   fs::path log_;
   std::streamoff offset_ = 0;
   std::string partial_;
@@ -125,8 +139,9 @@ void usage(std::FILE* out) {
                "(.ech echo, .res results, .sum summary, .log runtime log, ...).\n"
                "A moment-curvature file NAME.mcv beside INPUT is copied in.\n"
                "\n"
-               "While the run goes the latest progress record is shown; Ctrl-C asks the\n"
-               "engine to stop (it ends in order with status 4); a second Ctrl-C kills.\n"
+               "While the run goes the latest progress record is shown; Ctrl-C (or\n"
+               "SIGTERM) asks the engine to stop (it ends in order with status 4); a\n"
+               "second one kills.\n"
                "A console or terminal that closes does not end the run.\n"
                "At the end the end message, the reason of an error as the runtime log\n"
                "NAME.log gives it, how many warnings the log holds and the first three\n"
@@ -135,10 +150,9 @@ void usage(std::FILE* out) {
                "input asks not to analyse and, after a stop or an error, those not started\n"
                "(from the status file NAME.sta) and the report files written are printed.\n"
                "\n"
-               "One run at a time in a run folder: trelk and the engine lock the file\n"
-               "trelk.lock there (every user who may run in the folder can take it), and\n"
-               "a second run on a busy folder, or one that may not replace a file of an\n"
-               "earlier run, changes nothing.\n"
+               "One run at a time in a run folder. Its locks, a folder shared by several\n"
+               "users, links and FIFOs under the names of the run: README.md, \"Run\n"
+               "folders: locks, shared folders, links and FIFOs\".\n"
                "\n"
                "options:\n"
                "  -d DIR   use DIR as the run folder (also -dDIR)\n"
@@ -187,12 +201,15 @@ std::string status_line(double secs, const std::string& text, std::size_t width)
 }
 
 void install_signals() {
-  // Ctrl-C asks the engine to stop; SA_RESETHAND makes a second one end the program.
+  // Ctrl-C asks the engine to stop, and so does SIGTERM (a batch system ends a job with
+  // it before it kills it): the run ends in order with its end message and listing;
+  // SA_RESETHAND makes a second one end the program.
   struct sigaction sa {};
   sa.sa_handler = on_interrupt;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART | SA_RESETHAND;
   sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
   // A console that goes away (a pipe into `head`) must not end the run: writes to it then
   // fail, and trelk stops writing to it, lets the run end whole and exits with its status.
   signal(SIGPIPE, SIG_IGN);
@@ -203,18 +220,18 @@ void install_signals() {
 }
 
 int run_engine(const Run& run) {
-  std::error_code ec;
-  // The engine works in the run folder; it runs on its own thread, which never takes
-  // the interrupt, while this one watches the progress and the keyboard.
-  const fs::path here = fs::current_path(ec);
-  fs::current_path(run.folder, ec);
-  if (ec) {
+  // The engine works in the run folder, the one trelk locked (entered through its
+  // descriptor, whatever its path leads to now); it runs on its own thread, which never
+  // takes the interrupt, while this one watches the progress and the keyboard.
+  const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if ((run.folder_fd >= 0 ? ::fchdir(run.folder_fd) : ::chdir(run.folder.c_str())) != 0) {
     std::fprintf(stderr, "trelk: cannot enter the run folder %s\n", visible(run.folder.string()).c_str());
+    if (here >= 0) ::close(here);
     return -1;
   }
   const fs::path progress_here = run.file_of(13).filename();
   const fs::path stop_here = run.file_of(18).filename();
-  LogNotices notices(run.file_of(10).filename());
+  LogNotices notices(run.folder_fd, run.file_of(10).filename());
 
   // The engine thread says when it is done, so that the display loop, which looks at the
   // progress file at its own pace, returns as soon as the engine does.
@@ -225,6 +242,7 @@ int run_engine(const Run& run) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &block, &old);
   std::thread engine([&] {
     status = ITRELK(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
@@ -240,6 +258,7 @@ int run_engine(const Run& run) {
   const auto start = std::chrono::steady_clock::now();
   std::string shown;
   bool stop_sent = false;
+  int stop_pipe = -1;  // a FIFO stop file that holds trelk's request until the engine reads it
   bool line_open = false;
   for (;;) {
     const bool finished = done.load();
@@ -248,7 +267,7 @@ int run_engine(const Run& run) {
       // through a link planted in its place.
       stop_sent = true;
       std::string why;
-      const bool sent = write_run_file(stop_here, "1\n", true, why);
+      const bool sent = write_run_file(run.folder_fd, stop_here, "1\n", Kind::StopFile, why, &stop_pipe);
       if (line_open) std::fputc('\n', stderr);
       line_open = false;
       if (sent) {
@@ -260,7 +279,9 @@ int run_engine(const Run& run) {
                      visible(run.file_of(18).string()).c_str(), why.c_str());
       }
     }
-    const std::string text = visible(progress_text(read_all(progress_here)));
+    // Read without following a link and without waiting: a link or a FIFO put under the
+    // name during the run shows nothing.
+    const std::string text = visible(progress_text(read_all(run.folder_fd, progress_here)));
     if (!text.empty() && text != shown && !std::ferror(stderr)) {
       shown = text;
       if (live) {
@@ -287,8 +308,12 @@ int run_engine(const Run& run) {
     done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
+  if (stop_pipe >= 0) ::close(stop_pipe);
   if (line_open) std::fputc('\n', stderr);
-  fs::current_path(here, ec);
+  if (here >= 0) {
+    if (::fchdir(here) != 0) { /* the listing reads through the folder's descriptor */ }
+    ::close(here);
+  }
   return status;
 }
 

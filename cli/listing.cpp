@@ -1,5 +1,7 @@
 #include "listing.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -22,8 +24,8 @@ namespace {
 
 // The lines of the end message in the runtime log: everything after its last line of
 // five blanks.
-std::vector<std::string> end_message(const fs::path& log) {
-  const std::vector<std::string> lines = split_lines(read_all(log));
+std::vector<std::string> end_message(int dir, const fs::path& log) {
+  const std::vector<std::string> lines = split_lines(read_all(dir, log));
   std::size_t from = lines.size();
   for (std::size_t i = lines.size(); i-- > 0;) {
     if (lines[i] == "     ") {
@@ -66,8 +68,8 @@ std::size_t end_message_line(const std::vector<std::string>& lines) {
 // message, with empty lines only between them.
 // first: the number of the message's first line in the log (the end message's when there
 // is none).
-std::vector<std::string> error_message(const fs::path& log, std::size_t& first) {
-  const std::vector<std::string> lines = split_lines(read_all(log));
+std::vector<std::string> error_message(int dir, const fs::path& log, std::size_t& first) {
+  const std::vector<std::string> lines = split_lines(read_all(dir, log));
   std::size_t end = end_message_line(lines);
   while (end > 0 && trim(lines[end - 1]).empty()) --end;
   std::size_t from = end;
@@ -123,8 +125,8 @@ std::string rtrim(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-std::vector<Warning> warnings(const fs::path& log, std::size_t skip) {
-  const std::vector<std::string> lines = split_lines(read_all(log));
+std::vector<Warning> warnings(int dir, const fs::path& log, std::size_t skip) {
+  const std::vector<std::string> lines = split_lines(read_all(dir, log));
   const std::size_t end = std::min(end_message_line(lines), skip);
   std::vector<Warning> out;
   std::string where;
@@ -201,9 +203,9 @@ std::string analyses_named(const std::vector<std::string>& where) {
 // True when a report file holds nothing but the heading of the reports: the banner, the
 // file names and the date block (and the summary's empty heading), as the files of a run
 // that ended while reading its input do. Only small files are read.
-bool heading_only(const fs::path& f, std::uintmax_t size) {
+bool heading_only(int dir, const fs::path& f, std::uintmax_t size) {
   if (size > 16384) return false;
-  const std::vector<std::string> lines = split_lines(read_all(f));
+  const std::vector<std::string> lines = split_lines(read_all(dir, f));
   std::size_t i = 0;
   bool block = false, dated = false;
   for (; i < lines.size() && !dated; ++i) {
@@ -257,9 +259,9 @@ constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
 
 // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
 // runtime log, keyed by that line without its indent.
-std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& log) {
+std::vector<std::pair<std::string, std::string>> analysis_names(int dir, const fs::path& log) {
   std::vector<std::pair<std::string, std::string>> names;
-  const std::vector<std::string> lines = split_lines(read_all(log));
+  const std::vector<std::string> lines = split_lines(read_all(dir, log));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string head = trim(lines[i]), next = trim(lines[i + 1]);
     const bool cs = head.rfind("LOAD CASE :", 0) == 0 && next.rfind("CASE NAME :", 0) == 0;
@@ -273,10 +275,10 @@ std::vector<std::pair<std::string, std::string>> analysis_names(const fs::path& 
 // or "LOAD COMB. : c" as analysis_names keys them): those under whose heading the runtime
 // log says so. The model files themselves are found in the run folder, not read from the
 // log's line, whose names may hold any words.
-std::vector<std::string> slab_models(const fs::path& log) {
+std::vector<std::string> slab_models(int dir, const fs::path& log) {
   std::vector<std::string> heads;
   std::string head;
-  for (const std::string& line : split_lines(read_all(log))) {
+  for (const std::string& line : split_lines(read_all(dir, log))) {
     const std::string t = trim(line);
     if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
     if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) heads.push_back(head);
@@ -288,11 +290,11 @@ std::vector<std::string> slab_models(const fs::path& log) {
 // runtime log says it under the case's heading ("LOAD CASE : k" or "LOAD COMB. : c" as
 // analysis_names keys them): the line that names the slab listing and, under it, the
 // attempt that failed last and how it ended.
-std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(const fs::path& log) {
+std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(int dir, const fs::path& log) {
   std::vector<std::pair<std::string, std::vector<std::string>>> out;
   std::string head;
   bool open = false;
-  for (const std::string& line : split_lines(read_all(log))) {
+  for (const std::string& line : split_lines(read_all(dir, log))) {
     const std::string t = trim(line);
     if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
       head = t;
@@ -321,9 +323,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(const f
 // the end of the run, unless the runtime log says that the cap-slab option 2 wrote its slab
 // model (it analyses nothing and writes no status line): such an analysis is listed apart
 // with its model files. Of several such runs the first is shown.
-Analyses analyses(const fs::path& status_file, const fs::path& log) {
-  const auto names = analysis_names(log);
-  const auto models = slab_models(log);
+Analyses analyses(int dir, const fs::path& status_file, const fs::path& log) {
+  const auto names = analysis_names(dir, log);
+  const auto models = slab_models(dir, log);
   Analyses out;
   Unfinished cur;
   bool in_analysis = false, run_open = false;
@@ -359,7 +361,7 @@ Analyses analyses(const fs::path& status_file, const fs::path& log) {
     }
     in_analysis = false;
   };
-  for (const std::string& line : split_lines(read_all(status_file))) {
+  for (const std::string& line : split_lines(read_all(dir, status_file))) {
     const std::string t = trim(line);
     if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
       close_analysis();
@@ -407,14 +409,14 @@ struct NotStarted {
   std::vector<long> cases, combs;
 };
 
-NotStarted not_started(const fs::path& echo, const fs::path& status_file) {
+NotStarted not_started(int dir, const fs::path& echo, const fs::path& status_file) {
   std::vector<long> seen_cases, seen_combs;
-  for (const std::string& line : split_lines(read_all(status_file))) {
+  for (const std::string& line : split_lines(read_all(dir, status_file))) {
     if (const long k = heading_number(line, false); k >= 0) seen_cases.push_back(k);
     if (const long c = heading_number(line, true); c >= 0) seen_combs.push_back(c);
   }
   NotStarted out;
-  const std::vector<std::string> lines = split_lines(read_all(echo));
+  const std::vector<std::string> lines = split_lines(read_all(dir, echo));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string next = trim(lines[i + 1]);
     const long k = heading_number(lines[i], false), c = heading_number(lines[i], true);
@@ -448,11 +450,34 @@ std::string numbers_named(const std::vector<long>& v, const char* one, const cha
 }
 
 // Why the engine gave the file-error status without a word in the runtime log, when the
-// host can tell: an output named like the input; else the first file of the engine's
-// opening order that is missing, is a folder or may not be written (the opening stops
-// there, before the runtime log when it comes first); else a write that failed, the
-// file system full.
+// host can tell: Names.dat replaced during the run by one that the engine does not follow
+// (the file of another user, one that others may write, a link, not a regular file); an
+// output named like the input; else the first file of the engine's opening order that is
+// missing, is a folder or may not be written (the opening stops there, before the runtime
+// log when it comes first); else a write that failed, the file system full.
 std::string file_error_reason(const Run& r) {
+  const int dir = r.folder_fd;
+  {
+    const fs::path names = r.folder / "Names.dat";
+    struct stat st {};
+    std::string kind;
+    if (!stat_in(dir, names, st)) {
+      kind = "it is missing";
+    } else if (S_ISLNK(st.st_mode)) {
+      kind = "it is a symbolic link";
+    } else if (!S_ISREG(st.st_mode)) {
+      kind = "it is not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+      kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      kind = "other users may write it";
+    }
+    if (!kind.empty()) {
+      return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind +
+             "; the engine follows no Names.dat that another user could have written or put in its place, and "
+             "wrote nothing";
+    }
+  }
   for (const FileKind& k : kKinds) {
     if (k.record == 18 || k.record == 27) continue;  // only read
     if (same_file(r.input, r.file(k))) {
@@ -468,18 +493,17 @@ std::string file_error_reason(const Run& r) {
     const char* what = "";
     for (const FileKind& k : kKinds)
       if (k.record == record) what = k.what;
-    std::error_code ec;
-    const fs::file_status st = fs::symlink_status(f, ec);
-    if (fs::is_directory(st)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
-    if (!fs::exists(st)) {
-      const std::string why = may_write(r.folder) ? std::string("it could not be created") : std::strerror(errno);
+    struct stat st {};
+    if (!stat_in(dir, f, st)) {
+      const std::string why = may_write_in(-1, r.folder) ? std::string("it could not be created") : std::strerror(errno);
       return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + why;
     }
-    if (!may_write(f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
+    if (S_ISDIR(st.st_mode)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
+    if (!may_write_in(dir, f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
   }
   const fs::path log = r.file_of(10);
   struct statvfs vfs {};
-  if (::statvfs(r.folder.c_str(), &vfs) == 0 && vfs.f_bavail == 0) {
+  if ((dir >= 0 ? ::fstatvfs(dir, &vfs) : ::statvfs(r.folder.c_str(), &vfs)) == 0 && vfs.f_bavail == 0) {
     return "the runtime log " + log.string() + " and the other files of the run could not be written: " +
            std::strerror(ENOSPC);
   }
@@ -571,25 +595,35 @@ std::vector<fs::path> model_files(const Run& r, const std::string& head, const s
 
 SlabSnapshot slab_files(const Run& r) {
   SlabSnapshot out;
-  std::error_code ec;
-  for (fs::directory_iterator it(r.folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::array<long, 3> key{};
-    if (!slab_file(r.stem, it->path().filename().string(), key)) continue;
-    std::error_code e2;
-    if (!it->is_regular_file(e2)) continue;
-    const auto t = fs::last_write_time(it->path(), e2);
-    if (!e2) out.emplace_back(it->path(), t);
+  // The folder trelk locked, listed through its descriptor; each entry a regular file
+  // (a link is not followed).
+  const int d = r.folder_fd >= 0 ? ::openat(r.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                 : ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* list = d >= 0 ? ::fdopendir(d) : nullptr;
+  if (list == nullptr) {
+    if (d >= 0) ::close(d);
+    return out;
   }
+  while (const dirent* e = ::readdir(list)) {
+    std::array<long, 3> key{};
+    if (!slab_file(r.stem, e->d_name, key)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(list), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.emplace_back(r.folder / e->d_name, std::pair<long long, long>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  }
+  ::closedir(list);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) {
-  std::error_code ec;
   // The end message of the status, as the runtime log holds it (with the fault's text
   // under it after an internal error).
+  const int dir = run.folder_fd;
   const fs::path log = run.file_of(10);
-  const bool have_log = fs::is_regular_file(log, ec);
-  const std::vector<std::string> msg = have_log ? end_message(log) : std::vector<std::string>{};
+  struct stat log_st {};
+  const bool have_log = stat_in(dir, log, log_st) && S_ISREG(log_st.st_mode);
+  const std::vector<std::string> msg = have_log ? end_message(dir, log) : std::vector<std::string>{};
   for (const std::string& l : msg) std::printf("%s\n", visible(l).c_str());
   // After any error, what the engine wrote about it (an input error: the section, the line
   // and its text, the reason; an analysis error: its warning, such as the depth beyond a
@@ -597,7 +631,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
   std::size_t err_from = static_cast<std::size_t>(-1);
   const std::vector<std::string> err =
-      failed && have_log ? error_message(log, err_from) : std::vector<std::string>{};
+      failed && have_log ? error_message(dir, log, err_from) : std::vector<std::string>{};
   if (!err.empty()) {
     std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
     for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
@@ -611,6 +645,13 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   } else if (status == TRELK_STATUS_FOLDER_BUSY) {
     std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
                 visible(run.folder.string()).c_str(), status);
+  } else if (msg.empty() && stat_in(dir, log, log_st) && !S_ISREG(log_st.st_mode)) {
+    // Something put in the log's place during the run: not read (a FIFO would hold trelk,
+    // a link would lead to another file).
+    std::printf("trelk: the run ended with status %d; the runtime log %s was replaced during the run by %s, which is "
+                "not read\n",
+                status, visible(log.string()).c_str(),
+                S_ISLNK(log_st.st_mode) ? "a symbolic link" : S_ISFIFO(log_st.st_mode) ? "a FIFO" : "another kind of file");
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);
   } else if (failed && err.empty()) {
@@ -622,7 +663,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // how many, and the first few, so that no warning stays unseen in the log. A run refused
   // for a busy folder wrote no log: the one there is the other run's.
   if (have_log && status != TRELK_STATUS_FOLDER_BUSY) {
-    const auto found = warnings(log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
+    const auto found = warnings(dir, log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
     if (!found.empty()) {
       // Each different warning once, with how often the log holds it and where.
       const std::vector<WarningGroup> groups = grouped(found);
@@ -647,8 +688,8 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // The load cases and combinations whose solution is partial or missing, so that none of
   // them is taken for a result, and apart from them those the input asks not to analyse.
   const fs::path status_file = run.file_of(11);
-  if (fs::is_regular_file(status_file, ec)) {
-    const Analyses found = analyses(status_file, log);
+  if (struct stat sta {}; stat_in(dir, status_file, sta) && S_ISREG(sta.st_mode)) {
+    const Analyses found = analyses(dir, status_file, log);
     if (!found.written.empty()) std::printf("\n");
     for (const Unfinished& u : found.written) {
       std::string line = "slab model written, not analysed (cap-slab option 2): " + u.head;
@@ -669,7 +710,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       if (!u.name.empty()) line += "  " + u.name;
       std::printf("%s\n", visible(line).c_str());
     }
-    const auto stops = slab_stops(log);
+    const auto stops = slab_stops(dir, log);
     for (const Unfinished& u : found.open) {
       std::string line = "not completed: " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
@@ -692,7 +733,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     // After a stop or an error, the cases and combinations of the input that the run never
     // came to, so that none of them is taken for done.
     if (status != TRELK_STATUS_COMPLETED) {
-      const NotStarted ns = not_started(run.file_of(6), status_file);
+      const NotStarted ns = not_started(dir, run.file_of(6), status_file);
       std::string what;
       if (!ns.cases.empty()) what = numbers_named(ns.cases, "load case", "load cases");
       if (!ns.combs.empty())
@@ -718,21 +759,26 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     any = true;
     std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), size, what);
   };
+  // Each a regular file of the folder locked (a link under a name of the run is none of
+  // its files).
+  const auto size_of = [&](const fs::path& f) -> std::uintmax_t {
+    struct stat st {};
+    return stat_in(dir, f, st) && S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+  };
   for (const FileKind& k : kKinds) {
     if (!k.report) continue;
     const fs::path f = run.file(k);
-    if (!fs::is_regular_file(f, ec) || same_file(f, run.input)) continue;
-    const auto size = fs::file_size(f, ec);
-    if (ec || size == 0) continue;
-    if (status != TRELK_STATUS_COMPLETED && heading_only(f, size)) continue;
-    list(f, static_cast<std::uintmax_t>(size), k.what);
+    const std::uintmax_t size = size_of(f);
+    if (size == 0 || same_file(f, run.input)) continue;
+    if (status != TRELK_STATUS_COMPLETED && heading_only(dir, f, size)) continue;
+    list(f, size, k.what);
   }
   for (const fs::path& f : written_now) {
-    const auto size = fs::file_size(f, ec);
-    if (ec || size == 0) continue;
+    const std::uintmax_t size = size_of(f);
+    if (size == 0) continue;
     std::array<long, 3> key{};
     slab_file(run.stem, f.filename().string(), key);
-    list(f, static_cast<std::uintmax_t>(size), kSlabKinds[key[2]].what);
+    list(f, size, kSlabKinds[key[2]].what);
   }
   if (!any) std::printf("no report files written\n");
 }

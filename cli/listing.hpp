@@ -10,8 +10,9 @@
 
 namespace trelk::cli {
 
-// The stage files of the cap slab in the run folder with their modification times.
-using SlabSnapshot = std::vector<std::pair<fs::path, fs::file_time_type>>;
+// The stage files of the cap slab in the run folder with their modification times
+// (seconds, nanoseconds), by path.
+using SlabSnapshot = std::vector<std::pair<fs::path, std::pair<long long, long>>>;
 SlabSnapshot slab_files(const Run& r);
 
 // Prints the listing of a run that ended with status (slab_before: the slab files of the

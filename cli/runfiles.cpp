@@ -24,6 +24,10 @@ std::string name_fault(const std::string& s) {
 
 bool may_write(const fs::path& p) { return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0; }
 
+bool may_write_in(int dir, const fs::path& name) {
+  return dir < 0 ? may_write(name) : ::faccessat(dir, name.filename().c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool same_file(const fs::path& a, const fs::path& b) {
   std::error_code ea, eb;
   const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);

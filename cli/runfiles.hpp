@@ -58,6 +58,10 @@ struct Run {
   fs::path input;   // as given
   fs::path folder;  // run folder
   std::string stem;
+  // The run folder as trelk opened and locked it (include/trelk_lockfile.h): every file of
+  // the run is made, cleared and read through it, so that a folder (or a folder above it)
+  // swapped for another during the run leads trelk nowhere else. -1 before it is open.
+  int folder_fd = -1;
   fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
   fs::path file_of(int record) const {
     for (const FileKind& k : kKinds)
@@ -74,6 +78,8 @@ bool input_record(const Run& r, std::string& name);
 std::string name_fault(const std::string& s);
 // True when the user may write p (the effective ids decide).
 bool may_write(const fs::path& p);
+// The same for the entry name of the folder open on dir (the path p itself when dir is -1).
+bool may_write_in(int dir, const fs::path& name);
 // True when a and b name the same file.
 bool same_file(const fs::path& a, const fs::path& b);
 

@@ -1,15 +1,39 @@
 #include "text.hpp"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace trelk::cli {
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+namespace {
+// A file of the run is read only when it is one: never through a link, never waiting on a
+// FIFO or device under its name, never becoming the controlling terminal.
+constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+}  // namespace
+
+std::string read_all(int dir, const fs::path& p) {
+  const int fd = dir >= 0 ? ::openat(dir, p.filename().c_str(), kReadFlags) : ::open(p.c_str(), kReadFlags);
+  if (fd < 0) return std::string();
+  std::string text;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      text.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+bool stat_in(int dir, const fs::path& p, struct stat& st) {
+  return dir >= 0 ? ::fstatat(dir, p.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                  : ::lstat(p.c_str(), &st) == 0;
 }
 
 std::vector<std::string> split_lines(const std::string& s) {

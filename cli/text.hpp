@@ -1,6 +1,8 @@
 // Text of the run's files as trelk reads them and shows them on the console.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,8 +11,14 @@ namespace trelk::cli {
 
 namespace fs = std::filesystem;
 
-// The whole content of a file; empty when it cannot be read.
-std::string read_all(const fs::path& p);
+// The whole content of the file p of the run folder open on dir (by its name there; p
+// itself when dir is -1): a regular file only, opened without following a link and
+// without waiting (a FIFO or a link under the name is no file of the run); empty when it
+// cannot be read.
+std::string read_all(int dir, const fs::path& p);
+// The entry p of the run folder open on dir (p itself when dir is -1), a link not
+// followed; false when there is none.
+bool stat_in(int dir, const fs::path& p, struct stat& st);
 // The lines of a text, without their line ends (a carriage return before one included).
 std::vector<std::string> split_lines(const std::string& s);
 // The text without its leading and trailing blanks and tabs.

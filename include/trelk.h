@@ -40,15 +40,20 @@ extern "C" {
      reads the host's hold without touching it (a shared lock does not count: the call is
      then refused, and the shared lock stays as it was). Without the variable the host's
      own lock refuses its call, as another run's would. A host may also hold the
-     exclusive flock of the run folder itself; one held by an open file of the calling
-     process is taken as the host's.
+     exclusive flock of the run folder itself (taking it before the file's lock, the one
+     order of every run); one held by an open file of the calling process is taken as
+     the host's.
    - One call at a time: a process records the folders in which one of its calls runs,
      so that a second call on the same folder, from any thread, is refused with
      TRELK_STATUS_FOLDER_BUSY while the first runs, whether or not the variable is set. */
 #define TRELK_LOCK_FILE "trelk.lock"
 #define TRELK_LOCK_FD_VARIABLE "TRELK_LOCK_FD"
 
-/* One complete run in the working directory, driven by Names.dat there.
+/* One complete run in the working directory, driven by Names.dat there. Names.dat is
+   followed only when no other user could have written it or put it in its place: a
+   regular file (not a symbolic link), of the user the call runs as, that neither its
+   group nor others may write; any other is refused with TRELK_STATUS_FILE_ERROR before
+   any file of the run is opened (README.md, "Run folders", says the whole).
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a
    wrong first or second argument (nothing runs), and otherwise the run status whose
    end message is in the runtime file. */

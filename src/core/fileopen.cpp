@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/context.hpp"
+#include "model/channels.hpp"
 
 namespace trelk::run {
 
@@ -23,12 +24,29 @@ int open_path(RunContext& ctx, int c, const std::string& path, io::Access access
   return ctx.run.units.open(c, path, access, form, big_buffer);
 }
 
+bool scratch_record(int r) {
+  switch (r) {
+    case model::frec::STIFFPOINTS:
+    case model::frec::PUSHPOINTS:
+    case model::frec::PILESCRATCH:
+    case model::frec::EQSTIFFFILE:
+    case model::frec::WARNSCRATCH:
+    case model::frec::SUMMARYSCR:
+      return true;
+    default:
+      return false;
+  }
+}
+
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
+  if (access == io::Access::Write && scratch_record(r)) access = io::Access::Scratch;
   return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
 }
 
 std::string open_refusal(int err) {
-  return err == ELOOP ? " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)" : "";
+  if (err == ELOOP) return " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)";
+  if (err == io::kNotRegular) return " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
+  return "";
 }
 
 bool same_file(const std::string& a, const std::string& b) {

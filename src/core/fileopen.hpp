@@ -22,17 +22,26 @@ std::string file_path(const RunContext& ctx, int r);
 // Every file the run writes or reads back is opened without following a symbolic link
 // (io::Access); only the files it just reads may be links. Returns 0 or a positive error
 // code (ENOENT for an empty path; ELOOP for a link under the name of a file to write,
-// to create or to read back).
+// to create or to read back; io::kNotRegular for a scratch file or a file read back that
+// is no regular file).
 int open_path(RunContext& ctx, int c, const std::string& path, io::Access access,
               io::Form form = io::Form::Formatted, bool big_buffer = false);
 
-// Open channel c on the file named by record r (open_path on file_path). Returns 0 or a
-// positive error code (also for an empty name).
+// True for the records of the scratch files (the stiffness and pushover points, the pile
+// rows, the equivalent springs, the warnings of the pile loop, the summary tables): files
+// the run writes for itself and reads back, which must be regular files.
+bool scratch_record(int r);
+
+// Open channel c on the file named by record r (open_path on file_path); a scratch file
+// (scratch_record) to write is opened as io::Access::Scratch, so that anything but a
+// regular file under its name (a FIFO, a device) is refused with io::kNotRegular. Returns
+// 0 or a positive error code (also for an empty name).
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
               bool big_buffer = false);
 
 // What a failed opening's error code adds to the message that names the file: for a
-// link under the name, that the run does not write through it; otherwise nothing.
+// link under the name, that the run does not write through it; for a scratch file or a
+// file read back that is no regular file, that it must be one; otherwise nothing.
 std::string open_refusal(int err);
 
 // True when the two paths name the same file (the same resolved path, or the same file

@@ -19,25 +19,6 @@ namespace trelk::run {
 
 namespace {
 
-int lock_exclusive(int fd) {
-  int r = 0;
-  do {
-    r = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (r != 0 && errno == EINTR);
-  return r == 0 ? 0 : errno;
-}
-
-// True when another process holds a POSIX record lock on the file (the lock that hosts
-// took on it before; the system leaves this process's own out of the answer).
-bool record_lock_of_another_process(int fd) {
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 0;  // the whole file
-  return ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
-}
-
 // True when the open file of descriptor fd holds an exclusive flock, read from the
 // system's own account of the descriptor (/proc/self/fdinfo lists the locks that belong
 // to that open file and no other): nothing is taken, converted or dropped. -1 when the
@@ -115,29 +96,6 @@ void leave_folder(FolderKey k) {
   }
 }
 
-// Takes an exclusive flock on the run folder itself, which no removal or replacement of
-// a file in it can undo: 0 when taken (fd set), EWOULDBLOCK when another run holds it,
-// another code when the folder cannot be opened or locked (the run then goes on with the
-// lock file alone). The folder opened must be the one entered (same device and inode).
-int lock_folder(const std::string& dir, FolderKey k, int& fd) {
-  fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno;
-  struct stat st {};
-  int err = 0;
-  if (::fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (st.st_dev != k.dev || st.st_ino != k.ino) {
-    err = ESTALE;
-  } else {
-    err = lock_exclusive(fd);
-  }
-  if (err != 0) {
-    ::close(fd);
-    fd = -1;
-  }
-  return err;
-}
-
 // True when an open file of this process holds the exclusive flock of the folder (device
 // and inode k): a host that locks the run folder itself for its calls. Another call of
 // this process cannot be the holder (the record of busy folders keeps it out first).
@@ -161,96 +119,80 @@ bool process_holds_folder(FolderKey k) {
   return held;
 }
 
-// True while the name path leads to the file open on fd (the same device and inode): a
-// lock file removed or replaced after it was opened is not the folder's lock any more.
-bool name_leads_to(const std::string& path, int fd) {
-  struct stat a {}, b {};
-  return ::fstat(fd, &a) == 0 && ::lstat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// Attempts at the lock file when its name keeps being replaced under the run.
-constexpr int kLockFileAttempts = 8;
-
 }  // namespace
 
 FolderLock::Outcome FolderLock::take(const std::string& dir) {
   release();
   error_ = 0;
   const std::string folder = (dir.empty() || dir == ".") ? std::string(".") : dir;
-  const std::string path = (dir.empty() || dir == ".") ? std::string(kFolderLockName) : dir + "/" + kFolderLockName;
 
-  // 1. This process: one call at a time in a folder.
-  struct stat fst {};
-  if (::stat(folder.c_str(), &fst) != 0) {
+  // The folder, opened once: its lock, the process's record and every opening made
+  // through it (Names.dat) are of the one folder, whatever its path leads to later.
+  dirfd_ = trelk_open_run_folder(folder.c_str());
+  if (dirfd_ < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
     error_ = errno;
     return Outcome::Refused;
   }
+  struct stat fst {};
+  if (::fstat(dirfd_, &fst) != 0) {
+    error_ = errno;
+    release();
+    return Outcome::Refused;
+  }
+
+  // 1. This process: one call at a time in a folder.
   const FolderKey key{fst.st_dev, fst.st_ino};
-  if (!enter_folder(key)) return Outcome::Busy;
+  if (!enter_folder(key)) {
+    release();
+    return Outcome::Busy;
+  }
   entered_ = true;
   dev_ = key.dev;
   ino_ = key.ino;
 
-  const Outcome out = take_locks(folder, path);
-  if (out != Outcome::Held && out != Outcome::Host && out != Outcome::Unlocked) release();
-  return out;
-}
-
-FolderLock::Outcome FolderLock::take_locks(const std::string& folder, const std::string& path) {
-  // 2. Other processes: the folder itself, which a removal of its lock file cannot replace.
-  // A folder locked by an open file of this very process is its host's (a host may lock
-  // the folder itself for its calls); the lock file below then decides.
-  const int ferr = lock_folder(folder, FolderKey{dev_, ino_}, dirfd_);
-  if (ferr == EWOULDBLOCK && !process_holds_folder(FolderKey{dev_, ino_})) return Outcome::Busy;
-  if (ferr == ENOMEM) throw std::bad_alloc();
-
-  // 3. The lock file, which hosts hold for their calls and name in TRELK_LOCK_FD. A name
-  // that no longer leads to the file locked (removed or replaced meanwhile) is taken again.
-  for (int attempt = 0; attempt < kLockFileAttempts; ++attempt) {
-    const int fd = trelk_open_lock_file(path.c_str());
-    if (fd < 0) {
-      if (errno == ENOMEM) throw std::bad_alloc();
-      error_ = errno;
-      return Outcome::Refused;
-    }
-    const int err = lock_exclusive(fd);
-    if (err == 0) {
-      if (!name_leads_to(path, fd)) {
-        ::close(fd);
-        continue;
-      }
-      if (record_lock_of_another_process(fd)) {
-        ::close(fd);
-        return Outcome::Busy;
-      }
-      fd_ = fd;
-      return Outcome::Held;
-    }
-    Outcome out = Outcome::Refused;
-    if (err == EWOULDBLOCK) {
-      out = host_holds(fd) ? Outcome::Host : Outcome::Busy;
-    } else if (err == ENOLCK || err == EOPNOTSUPP) {
-      out = Outcome::Unlocked;
-      error_ = err;
-    } else if (err == ENOMEM) {
-      ::close(fd);
-      throw std::bad_alloc();
-    } else {
-      error_ = err;
-    }
-    ::close(fd);  // this open file holds nothing: closing it drops no lock of anybody's
-    return out;
+  // 2 and 3. Other processes: the folder's flock, then the lock file's, as every taker
+  // takes them (include/trelk_lockfile.h). A folder locked by an open file of this very
+  // process is its host's (a host may lock the folder itself for its calls); a lock file
+  // held on the descriptor the host names in TRELK_LOCK_FD is the host's lock for this call.
+  trelk_folder_lock got {};
+  const auto folder_host = [](int, void* self) -> int {
+    const FolderLock* me = static_cast<const FolderLock*>(self);
+    return process_holds_folder(FolderKey{me->dev_, me->ino_}) ? 1 : 0;
+  };
+  const auto file_host = [](int fd, void*) -> int { return host_holds(fd) ? 1 : 0; };
+  const trelk_lock_outcome out = trelk_lock_run_folder(dirfd_, folder.c_str(), folder_host, file_host, this, &got);
+  if (got.error == ENOMEM) {
+    release();
+    throw std::bad_alloc();
   }
-  error_ = ESTALE;  // the name kept leading to another file
+  folder_locked_ = got.folder_locked != 0;
+  fd_ = got.file_fd;
+  switch (out) {
+    case TRELK_LOCK_HELD:
+      return Outcome::Held;
+    case TRELK_LOCK_HOST:
+      return Outcome::Host;
+    case TRELK_LOCK_UNLOCKED:
+      error_ = got.error;
+      return Outcome::Unlocked;
+    case TRELK_LOCK_BUSY:
+      release();
+      return Outcome::Busy;
+    case TRELK_LOCK_REFUSED:
+      break;
+  }
+  error_ = got.error;
+  release();
   return Outcome::Refused;
 }
 
 void FolderLock::release() {
   if (fd_ >= 0) ::close(fd_);  // the lock goes with the open file
   fd_ = -1;
-  if (dirfd_ >= 0) ::close(dirfd_);
+  if (dirfd_ >= 0) ::close(dirfd_);  // and the folder's with its descriptor
   dirfd_ = -1;
+  folder_locked_ = false;
   if (entered_) leave_folder(FolderKey{dev_, ino_});
   entered_ = false;
 }

@@ -18,6 +18,11 @@
 //     checks that the name still leads to the file it locked (the same device and inode)
 //     and starts over when it does not.
 //
+// Steps 2 and 3 are the protocol of include/trelk_lockfile.h, which trelk follows too: one
+// order for every taker, so that two runs starting together never refuse each other.
+// The folder is opened once, and the call's openings that must be of that folder
+// (Names.dat) are made through its descriptor (folder()).
+//
 // The locks belong to the open files, not to the process (flock), and the system drops
 // them with the last descriptor of their open file, so a run that was killed never blocks
 // the next. flock needs no write access, so every user who may read the lock file can
@@ -74,15 +79,16 @@ class FolderLock {
   // process's record of busy folders; a host's lock stays held.
   void release();
   bool held() const { return fd_ >= 0; }
+  // The run folder's descriptor while the lock is taken (Held, Host or Unlocked), for the
+  // openings that must be made in the folder locked; -1 otherwise.
+  int folder() const { return dirfd_; }
   // The system's error code of the last Refused or Unlocked outcome (0 otherwise).
   int error() const { return error_; }
 
  private:
-  // The folder's flock and the lock file's (steps 2 and 3 of the header's account).
-  Outcome take_locks(const std::string& folder, const std::string& path);
-
   int fd_ = -1;      // the lock file, locked by this call
-  int dirfd_ = -1;   // the run folder, locked by this call
+  int dirfd_ = -1;   // the run folder, open while the lock is taken
+  bool folder_locked_ = false;  // its flock is this call's (not its host's)
   bool entered_ = false;  // the folder is in the process's record of busy folders
   dev_t dev_ = 0;
   ino_t ino_ = 0;

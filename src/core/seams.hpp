@@ -1,5 +1,6 @@
 // The seams of a run: the hooks through which tests fix the clock, the processor count
-// and the date, watch the echo, and stand in for the cap analysis or the cap-slab stage.
+// and the date, watch the echo, hold the run at a stop poll, and stand in for the cap
+// analysis or the cap-slab stage.
 // Every hook is empty in a real run; they are kept here, in one place, so that no record
 // of the engine carries one.
 #pragma once
@@ -25,6 +26,13 @@ struct Seams {
   // When set, called after each table step of the echo with the step's number and the
   // status word (tests make a step fail through it).
   std::function<void(RunContext&, int, int&)> echoprobe;
+
+  // When set, called after every stop poll of the driver, the load-case run and the cap
+  // analyses has read the stop file, with the value read (before the poll acts on it).
+  // Tests hold a run there (the first poll comes once the file set is open, before the
+  // input is read) and change the run's folder or its stop file while it waits; the long
+  // loops' own looks (core/stoprequest.hpp) do not call it.
+  std::function<void(RunContext&, int)> stoppolled;
 
   // When set, the load-case run calls this in place of the cap analysis of either model,
   // so that a test can script what an analysis run does (its status, the lines it writes,

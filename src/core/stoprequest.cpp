@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace trelk::run {
@@ -15,30 +16,58 @@ std::int64_t now_ns() {
       .count();
 }
 
-// The stop file's value, read without waiting: 0 when it is missing, not a regular file
-// or holds no integer.
-int read_stop_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return 0;
-  struct stat st {};
-  int value = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    char buf[128];
-    ssize_t n = 0;
-    do {
-      n = ::read(fd, buf, sizeof buf);
-    } while (n < 0 && errno == EINTR);
-    if (n > 0) value = stop_value(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return value;
-}
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The most of the stop file that is looked through for its first item: a request stands
+// at its start, after a few blanks or line ends.
+constexpr std::size_t kStopBytes = 1 << 20;
 
 }  // namespace
 
+int read_stop_file(const std::string& path) {
+  if (path.empty()) return 0;
+  // Without waiting: a FIFO opens at once (one with no writer holds no request), and a
+  // read finds only what stands in it; a device answers what it has.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return 0;
+  struct stat st {};
+  std::string text;
+  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
+    // The whole request: blanks and line ends before the first item, however many (up to
+    // kStopBytes), and the item up to the character that ends it.
+    std::size_t first = std::string::npos;
+    while (text.size() < kStopBytes) {
+      char buf[4096];
+      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kStopBytes - text.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the end, or a FIFO or device with nothing more now
+      const std::size_t from = text.size();
+      text.append(buf, static_cast<std::size_t>(n));
+      if (first == std::string::npos) {
+        for (std::size_t i = from; i < text.size(); ++i)
+          if (!blank(text[i])) {
+            first = i;
+            break;
+          }
+      }
+      // An item is at most a sign, a repeat count and a number: 64 characters after its
+      // start tell it.
+      if (first != std::string::npos && text.size() >= first + 64) break;
+    }
+  }
+  ::close(fd);
+  return stop_value(text.data(), text.size());
+}
+
 int stop_value(const char* text, std::size_t n) {
   std::size_t i = 0;
-  while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+  while (i < n && blank(text[i])) ++i;
+  // A repeat count (r*value, free format) stands for r copies of the value after it.
+  {
+    std::size_t j = i;
+    while (j < n && text[j] >= '0' && text[j] <= '9') ++j;
+    if (j > i && j < n && text[j] == '*') i = j + 1;
+  }
   bool negative = false;
   if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   const std::size_t first = i;

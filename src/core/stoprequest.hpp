@@ -9,10 +9,10 @@
 // request seen once, by any poll, stays seen for the rest of the call, so every loop
 // then ends at its next look and the run ends in order with the stopped status.
 //
-// The file is read as the driver's poll reads it: the first item, free-format, and only
-// the integer 1 asks for a stop; a missing file, one that is not a regular file (a FIFO
-// that a host holds open is left to the driver's poll) or one holding anything else is no
-// request. Safe to call from every thread of a pile loop.
+// The file is read as every poll reads it (read_stop_file): the first item, free-format,
+// and only the integer 1 asks for a stop; a missing file or one holding anything else is
+// no request. No read ever waits: a FIFO with no writer, or one whose writer has written
+// nothing yet, holds no request. Safe to call from every thread of a pile loop.
 #pragma once
 
 #include <atomic>
@@ -59,8 +59,15 @@ class StopRequest {
 };
 
 // The value of a stop file's text as the poll reads it: the first item when it is an
-// integer (blanks and line ends before it skipped, a blank, comma, slash or line end or
-// the end of the text after it), 0 otherwise.
+// integer (blanks and line ends before it skipped, a repeat count r* before it taken
+// off, a blank, comma, slash or line end or the end of the text after it), 0 otherwise.
 int stop_value(const char* text, std::size_t n);
+
+// The stop file at path read as every poll of the run reads it (the driver's, the
+// load-case run's and the cap analyses' polls, and the looks of the long loops): opened
+// without waiting (a FIFO with no writer holds no request, a device gives what it has),
+// its first item read whatever blanks and line ends stand before it; its value
+// (stop_value), 0 when the file cannot be opened or read or is a folder.
+int read_stop_file(const std::string& path);
 
 }  // namespace trelk::run

@@ -2,13 +2,12 @@
 
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
-#include "io/listread.hpp"
 #include "model/channels.hpp"
 
 namespace trelk::analysis {
 
 bool progress_open(RunContext& ctx) {
-  return run::open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Write) == 0;
+  return run::open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Replace) == 0;
 }
 
 void progress_close(RunContext& ctx) { ctx.run.units.close(model::fch::PROGRESSFILE); }
@@ -26,12 +25,8 @@ int stop_poll(RunContext& ctx) {
     ctx.run.stoprequest.set();
     return 1;
   }
-  int value = 0;
-  if (run::open_file(ctx, model::fch::STOPFILE, model::frec::STOPFILE, io::Access::Read) != 0) return 0;
-  io::ListReader in(ctx.run.units, model::fch::STOPFILE);
-  io::ReadError err;
-  if (!in.read({&value}, err)) value = 0;
-  ctx.run.units.close(model::fch::STOPFILE);
+  const int value = run::read_stop_file(run::file_path(ctx, model::frec::STOPFILE));
+  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
   if (value == 1) ctx.run.stoprequest.set();
   return value;
 }

@@ -13,8 +13,9 @@ struct RunContext;
 
 namespace trelk::analysis {
 
-// Opens PROGRESSFILE by its name in Names.dat, replacing its content; false when it
-// cannot be opened (the record is then skipped). progress_close closes it.
+// Opens PROGRESSFILE by its name in Names.dat; false when it cannot be opened (the record
+// is then skipped). progress_close closes it, which puts the record written in place of
+// the file's content without the file ever standing empty.
 bool progress_open(RunContext& ctx);
 void progress_close(RunContext& ctx);
 
@@ -29,8 +30,9 @@ void write_progress(RunContext& ctx, const io::Format& f, const A&... a) {
   write_progress(ctx, f, items, sizeof...(A));
 }
 
-// Opens STOPFILE by its name, reads one integer free-format and closes it. The value
-// read; 0 when the file cannot be opened or holds no integer. Only 1 asks for a stop.
+// Reads STOPFILE by its name, one integer free-format, without waiting (run::read_stop_file).
+// The value read; 0 when the file cannot be opened or holds no integer. Only 1 asks for
+// a stop.
 // A run whose work budget (ctx.run.workbudget) is spent, or one whose long loops saw a
 // stop request (ctx.run.stoprequest), gets 1 without a read; a request found is kept
 // there for the long loops.

@@ -17,10 +17,15 @@ struct WriteLedger {
   std::string first_failed;  // path of the first file whose write failed; empty when none
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
+  long pipe_wait_ms = 60000;  // the longest wait of a write to a FIFO or device for room
 
   void record(const std::string& path) {
     std::lock_guard<std::mutex> g(mtx);
     if (first_failed.empty()) first_failed = path.empty() ? std::string("?") : path;
+  }
+  long pipe_wait() {
+    std::lock_guard<std::mutex> g(mtx);
+    return pipe_wait_ms;
   }
   // How many of the n bytes of a write to path the files still take.
   std::size_t allowance(const std::string& path, std::size_t n) {
@@ -44,6 +49,12 @@ class Unit {
   Access access = Access::Write;
   Form form = Form::Formatted;
   bool big = false;
+  // The file written is no regular file (a FIFO, a device): its descriptor does not wait,
+  // and a write waits for room at most the pipe wait (drain).
+  bool pipe = false;
+  // Access::Replace: the text goes in at the close (replace_content); link_at is the name
+  // under which a file made without one is linked in then.
+  std::string link_at;
   // A write to the file has failed since it was opened: a short write, a failed flush or a
   // failed close. Kept until the channel is opened again.
   bool failed = false;
@@ -67,6 +78,12 @@ class Unit {
 
   // Hand the output buffer to the file (no fflush). A short write marks the unit failed.
   void drain();
+  // drain for a FIFO or device: each write waits for room at most the pipe wait; after a
+  // failed one nothing more is written.
+  void drain_pipe();
+  // Access::Replace at the close: the whole text written over the file's start in one
+  // write, the file cut to its length (a FIFO or device takes it only at once).
+  void replace_content();
   // drain, then fflush; a failure of either marks the unit failed.
   void push();
   // Marks the unit failed and records its file as the table's first failed one.

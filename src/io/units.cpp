@@ -5,8 +5,12 @@
 #include <new>
 #include <utility>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include "io/unit_impl.hpp"
 
@@ -37,9 +41,100 @@ void Unit::fail() {
 
 void Unit::drain() {
   if (out.empty() || !f) return;
+  if (pipe) {
+    drain_pipe();
+    return;
+  }
   const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
   const std::size_t done = n > 0 ? std::fwrite(out.data(), 1, n, f) : 0;
   if (done != out.size()) fail();
+  out.clear();
+}
+
+namespace {
+
+// Writes n bytes of data to the descriptor fd, which does not wait, waiting for room at
+// most wait_ms each time it takes nothing (wait_ms 0: never). The bytes written.
+std::size_t write_without_hanging(int fd, const char* data, std::size_t n, long wait_ms) {
+  std::size_t done = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (done < n) {
+    const ssize_t w = ::write(fd, data + done, n - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) break;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) break;
+      continue;
+    }
+    break;
+  }
+  return done;
+}
+
+}  // namespace
+
+void Unit::drain_pipe() {
+  // After a write that did not land the file takes nothing more: the run does not wait on
+  // it again.
+  if (!failed) {
+    const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
+    const long wait = ledger ? ledger->pipe_wait() : 60000;
+    if (write_without_hanging(fileno(f), out.data(), n, wait) != out.size()) fail();
+  }
+  out.clear();
+}
+
+void Unit::replace_content() {
+  const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
+  int fd = fileno(f);
+  int made = -1;
+  if (!link_at.empty()) {
+    // Made under no name: linked in with its text already in it. Where that cannot be done
+    // (no /proc, a name made meanwhile) the name is opened as any other time.
+    const bool wrote = write_without_hanging(fd, out.data(), n, 0) == out.size();
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (wrote && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, link_at.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      out.clear();
+      return;
+    }
+    if (!wrote) {
+      fail();
+      out.clear();
+      return;
+    }
+    made = ::open(link_at.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (made < 0) {
+      out.clear();  // skipped, as a progress record that cannot be opened is
+      return;
+    }
+    fd = made;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // The new text over the old, in one write from the start, then the old text's tail cut
+    // off: the file never stands empty.
+    std::size_t done = 0;
+    while (done < n) {
+      const ssize_t w = ::pwrite(fd, out.data() + done, n - done, static_cast<off_t>(done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += static_cast<std::size_t>(w);
+    }
+    if (done != out.size() || ::ftruncate(fd, static_cast<off_t>(done)) != 0) fail();
+  } else {
+    // A FIFO or a device takes the text when it can at once; a record it cannot take is
+    // skipped, as one whose file cannot be opened is.
+    write_without_hanging(fd, out.data(), n, 0);
+  }
+  if (made >= 0) ::close(made);
   out.clear();
 }
 
@@ -58,7 +153,9 @@ void Unit::to_read() {
 }
 
 void Unit::to_write() {
-  if (last != Wr) {
+  // A replaced text and a FIFO or device are written whole by the unit itself (their
+  // file is never cut here).
+  if (last != Wr && access != Access::Replace && !pipe) {
     // A sequential write after reads, a rewind or a backspace starts at the current
     // position, and the file ends after it: what followed is cut off, as in any
     // sequential file.
@@ -87,29 +184,55 @@ namespace {
 bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
 
 // Opens path at the system level for a unit of the given access. A file the run writes
-// (Write, and ReadOrCreate when it makes the file) and a file it reads back after writing
-// it (ReadOwn) are never reached through a symbolic link: O_NOFOLLOW refuses a link under
-// the name itself (ELOOP), dangling or not, so nothing is written into, created at or read
-// from the place a link points to. A file to write is opened without waiting (a FIFO
-// without a reader) and emptied only once it is known to be no folder. Files the run only
-// reads (the input data file, the stop file, the host's moment-curvature file) may be
-// links. -1 with errno set when the file cannot be opened.
-int open_descriptor(const std::string& path, Access access, const char*& mode) {
+// (Write, Scratch, Replace, and ReadOrCreate when it makes the file) and a file it reads
+// back after writing it (ReadOwn) are never reached through a symbolic link: O_NOFOLLOW
+// refuses a link under the name itself (ELOOP), dangling or not, so nothing is written
+// into, created at or read from the place a link points to. No opening waits (a FIFO
+// without its other end, a device): a file to write is emptied only once it is known to
+// be a regular file; a scratch file or a file read back that is none is refused
+// (kNotRegular). Files the run only reads (the input data file, the stop file, the host's
+// moment-curvature file) may be links. -1 with errno set when the file cannot be opened;
+// link_at set when a Replace file was made under no name (linked in at its close).
+int open_descriptor(const std::string& path, Access access, const char*& mode, std::string& link_at) {
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
+  struct stat st {};
   switch (access) {
-    case Access::Read:
+    case Access::Read: {
+      // The opening does not wait for a FIFO's writer; the reads of a pipe that a host
+      // writes into do.
       mode = "rb";
-      return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd < 0) return -1;
+      const int fl = ::fcntl(fd, F_GETFL);
+      if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      return fd;
+    }
     case Access::ReadOwn:
       mode = "rb";
-      return ::open(path.c_str(), O_RDONLY | kNoLink | O_NONBLOCK);
+      fd = ::open(path.c_str(), O_RDONLY | kNoLink | O_NONBLOCK);
+      if (fd < 0) return -1;
+      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+        ::close(fd);
+        errno = err;
+        return -1;
+      }
+      return fd;
     case Access::ReadOrCreate:
-      // The host's file when there is one (a link to it too, which is only read); made
-      // afresh (O_EXCL, which never follows a link) when the name leads nowhere.
+      // The host's file when there is one (a link to it too, which is only read; a FIFO
+      // read without ever waiting); made afresh (O_EXCL, which never follows a link) when
+      // the name leads nowhere.
       mode = "rb";
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd >= 0 || errno != ENOENT) return fd;
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      if (fd >= 0) {
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+          const int fl = ::fcntl(fd, F_GETFL);
+          if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        }
+        return fd;
+      }
+      if (errno != ENOENT) return fd;
       mode = "w+b";
       fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoLink, 0666);
       if (fd < 0 && errno == EEXIST) {
@@ -117,23 +240,54 @@ int open_descriptor(const std::string& path, Access access, const char*& mode) {
         if (::lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) errno = ELOOP;  // a dangling link
       }
       return fd;
+    case Access::Replace: {
+      mode = "wb";
+      fd = ::open(path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
+      if (fd >= 0) {
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+          ::close(fd);
+          errno = EISDIR;
+          return -1;
+        }
+        return fd;  // its text is replaced at the close, never emptied first
+      }
+      if (errno != ENOENT) return -1;
+      // Missing: made under no name in its folder, and linked in with its text at the
+      // close; where the file system has no such files, made by its name.
+      const std::size_t slash = path.rfind('/');
+      const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+      fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        link_at = path;
+        return fd;
+      }
+      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
+      if (fd < 0 && errno == EEXIST) {
+        struct stat ln {};
+        if (::lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) errno = ELOOP;  // a dangling link
+      }
+      return fd;
+    }
     case Access::Write:
+    case Access::Scratch:
       break;
   }
   mode = "w+b";
   fd = ::open(path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
-  struct stat st {};
   int err = 0;
   if (::fstat(fd, &st) != 0) {
     err = errno;
   } else if (S_ISDIR(st.st_mode)) {
     err = EISDIR;
-  } else if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+  } else if (!S_ISREG(st.st_mode)) {
+    if (access == Access::Scratch) err = kNotRegular;  // a FIFO or device keeps its O_NONBLOCK
+  } else if (::ftruncate(fd, 0) != 0) {
     err = errno;
+  } else {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) err = errno;
   }
-  const int fl = err == 0 ? ::fcntl(fd, F_GETFL) : -1;
-  if (err == 0 && (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) err = errno;
   if (err != 0) {
     ::close(fd);
     errno = err;
@@ -152,15 +306,17 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   std::string kept = path;  // copied before the file is opened: nothing to undo if it throws
   errno = 0;
   const char* mode = "rb";
-  const int fd = open_descriptor(path, access, mode);
+  std::string link_at;
+  const int fd = open_descriptor(path, access, mode, link_at);
   // The system could not get the memory of the open file: memory ran out, as in any
   // other allocation of the run, and not a fault of the file.
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
     return errno ? errno : EIO;
   }
-  struct stat fst;
-  if (::fstat(fd, &fst) == 0 && S_ISDIR(fst.st_mode)) {
+  struct stat fst {};
+  if (::fstat(fd, &fst) != 0) fst.st_mode = S_IFREG;
+  if (S_ISDIR(fst.st_mode)) {
     ::close(fd);
     return EISDIR;
   }
@@ -173,14 +329,18 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     return err ? err : EIO;
   }
   if (access == Access::ReadOwn) access = Access::Read;
+  if (access == Access::Scratch) access = Access::Write;
   u.f = f;
+  u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
+  u.link_at = std::move(link_at);
   u.path = std::move(kept);
   u.access = access;
   u.form = form;
   u.big = big_buffer;
   u.failed = false;
-  u.out_limit = big_buffer ? kBigBuffer : kSmallBuffer;
-  if (u.out.capacity() < u.out_limit + 4096) u.out.reserve(u.out_limit + 4096);
+  // A replaced text is kept whole until the close, which writes it in one go.
+  u.out_limit = access == Access::Replace ? static_cast<std::size_t>(-1) : big_buffer ? kBigBuffer : kSmallBuffer;
+  if (access != Access::Replace && u.out.capacity() < u.out_limit + 4096) u.out.reserve(u.out_limit + 4096);
   u.out.clear();
   u.line.clear();
   u.pending = 0;
@@ -199,6 +359,9 @@ bool Units::close(int ch) {
   if (u.form == Form::Formatted && u.line_open) u.finish_line();
   if (u.access == Access::Read) {
     std::fclose(u.f);
+  } else if (u.access == Access::Replace) {
+    u.replace_content();
+    if (std::fclose(u.f) != 0) u.fail();
   } else {
     u.push();
     if (std::fclose(u.f) != 0) u.fail();
@@ -206,6 +369,8 @@ bool Units::close(int ch) {
   const bool landed = !u.failed;
   u.f = nullptr;
   u.path.clear();
+  u.link_at.clear();
+  u.pipe = false;
   u.line.clear();
   u.pending = 0;
   u.line_open = false;
@@ -240,6 +405,11 @@ bool Units::write_failed(int ch) {
 std::string Units::failed_file() const {
   std::lock_guard<std::mutex> g(ledger_->mtx);
   return ledger_->first_failed;
+}
+
+void Units::set_pipe_wait(long milliseconds) {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  ledger_->pipe_wait_ms = milliseconds < 0 ? 0 : milliseconds;
 }
 
 void Units::limit_writes(long long bytes, std::string only) {

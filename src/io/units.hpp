@@ -1,14 +1,21 @@
 // Units: the files of one run, each addressed by a fixed channel number.
 //
 // A run context owns one Units table. A unit is opened by file name for writing
-// (created, starts empty), reading (must exist), reading back a file the run wrote, or
-// read-or-create (the existing file read, or created empty when missing), formatted or
-// unformatted. Nothing is written, created or read back through a symbolic link: a link
-// under the name of a file to write, to create or to read back is refused (ELOOP), so
-// that a link planted in the folder, before or during a run, leads the run nowhere. Only
-// the files the run just reads (Read, and an existing read-or-create file) may be links. A write to a channel that is not
-// open writes nothing. Every formatted unit has at most one unfinished line: the
-// column-print helpers append to it and an ordinary formatted write continues it.
+// (created, starts empty), writing a scratch file (the same, and only a regular file),
+// replacing a small file's whole content (the progress record), reading (must exist),
+// reading back a file the run wrote, or read-or-create (the existing file read, or
+// created empty when missing), formatted or unformatted. Nothing is written, created or
+// read back through a symbolic link: a link under the name of a file to write, to create
+// or to read back is refused (ELOOP), so that a link planted in the folder, before or
+// during a run, leads the run nowhere. Only the files the run just reads (Read, and an
+// existing read-or-create file) may be links. No opening waits (a FIFO without a writer
+// or reader, a device), and no write waits for ever: a file written that is no regular
+// file (a FIFO, a device) takes each write within the pipe wait (set_pipe_wait), else the
+// write fails as on a full disk. A scratch file and a file read back must be a regular
+// file (kNotRegular otherwise), so that nothing the run keeps for itself can stall in a
+// pipe or come back cut. A write to a channel that is not open writes nothing. Every
+// formatted unit has at most one unfinished line: the column-print helpers append to it
+// and an ordinary formatted write continues it.
 //
 // Thread safety: a whole record (one call of write_line, end_line, io::write or
 // io::write_list) reaches the file whole. A caller that builds one line out of several
@@ -19,6 +26,7 @@
 // they may be called while holding it.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,12 +36,25 @@
 
 namespace trelk::io {
 
-// Write: created or emptied, never through a link.
-// Read: an existing file, a link to one included. ReadOwn: read back a file the run
-// wrote, never through a link. ReadOrCreate: the existing file read (a link to one
-// included), or, when the name leads nowhere, a new empty file made afresh (never
-// through a link: a dangling link under the name is refused).
-enum class Access { Write, Read, ReadOrCreate, ReadOwn };
+// Write: created or emptied, never through a link; a FIFO or a device is written without
+// ever waiting longer than the pipe wait.
+// Scratch: as Write, and the file must be a regular file (kNotRegular otherwise): a file
+// the run writes for itself and reads back.
+// Replace: the whole content of a small file replaced by what the unit writes, at its
+// close, so that a reader never finds it empty: the new text is written over the old one
+// in one write and the file is then cut to its length; a missing file is made with its
+// text already in it (under no name until then, where the file system can). Never
+// through a link; a FIFO or a device takes the text only when it can at once.
+// Read: an existing file, a link to one included; the opening does not wait for a
+// FIFO's writer. ReadOwn: read back a file the run wrote, never through a link, only a
+// regular file. ReadOrCreate: the existing file read (a link to one included; a FIFO
+// read without waiting), or, when the name leads nowhere, a new empty file made afresh
+// (never through a link: a dangling link under the name is refused).
+enum class Access { Write, Scratch, Replace, Read, ReadOrCreate, ReadOwn };
+
+// The error of an opening of a scratch file or of a file read back whose name leads to
+// something other than a regular file (a FIFO, a device, a socket, a folder).
+inline constexpr int kNotRegular = EMEDIUMTYPE;
 enum class Form { Formatted, Unformatted };
 
 class Unit;  // defined in units.cpp
@@ -72,6 +93,10 @@ class Units {
   // in all, as a file system that fills up (or, with `only` set, the file of that path
   // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.
   void limit_writes(long long bytes, std::string only = {});
+  // The longest a write to a file that is no regular file (a FIFO, a device) waits for
+  // the file to take more without taking any (60 s; tests shorten it). A write that waits
+  // longer fails, and the file takes nothing more.
+  void set_pipe_wait(long milliseconds);
   // The position after everything written so far on a channel, handed to the file (an
   // unfinished line ended); -1 when the channel is not open or a write to it failed.
   long mark(int ch);

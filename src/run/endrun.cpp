@@ -103,12 +103,12 @@ void outrank(int& status, int failure) {
 // The summary scratch file that cannot be read back: the file-error status and its
 // message in the runtime file, above the end message. An earlier failure stands, with
 // its own message as the last one of the file.
-void scratch_lost(RunContext& ctx, const char* what, int& status) {
+void scratch_lost(RunContext& ctx, const char* what, int& status, const std::string& why = std::string()) {
   if (status != kStatusOk && status != kStatusStopped) return;
   io::Units& u = ctx.run.units;
   u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
   u.write_line(fch::RUNTIMEFILE, std::string("     THE SUMMARY SCRATCH FILE CANNOT BE ") + what + ": " +
-                                     file_path(ctx, frec::SUMMARYSCR));
+                                     file_path(ctx, frec::SUMMARYSCR) + why);
   outrank(status, kStatusFileError);
 }
 
@@ -125,8 +125,8 @@ void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   // Only a scratch file that this run opened (and so emptied) is copied: a run that
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
-  if (open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::ReadOwn) != 0) {
-    scratch_lost(ctx, "OPENED", status);
+  if (const int err = open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::ReadOwn); err != 0) {
+    scratch_lost(ctx, "OPENED", status, open_refusal(err));
     return;
   }
   std::string line;

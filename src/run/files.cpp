@@ -1,7 +1,13 @@
 #include "run/files.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "core/context.hpp"
@@ -19,24 +25,64 @@ std::string names_dat_path(const RunContext& ctx) {
   return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
-// Read the 28 records of Names.dat into FILENAMES. False when the file cannot be opened
-// or ends before the 28th record; FILENAMES is then left empty.
-bool read_names(RunContext& ctx) {
+// Names.dat steers every file of the run (absolute names and ".." included), so only one
+// that no other user could have written or put in its place is followed: a regular file,
+// not a link, owned by the user the run runs as, that neither its group nor others may
+// write. Another member of a group-writable folder can rename a Names.dat of its own over
+// the host's; the file then belongs to that member and is refused. Empty when Names.dat
+// may be followed, else why not.
+std::string names_refusal(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (st.st_uid != ::geteuid()) return "owned by another user";
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
+  return std::string();
+}
+
+// The most of Names.dat that is read: its 28 records fill a few kilobytes.
+constexpr std::size_t kNamesBytes = 1 << 20;
+
+// Read the 28 records of Names.dat into FILENAMES, by its path or, in_locked_folder, in
+// the folder the run has locked (through its descriptor, so that a folder swapped
+// meanwhile under the same path is not read), without following a link and without
+// waiting (a FIFO under the name holds no list). False when the file cannot be opened or
+// read, is refused (names_refusal), or ends before the 28th record; FILENAMES is then
+// left empty.
+bool read_names(RunContext& ctx, bool in_locked_folder) {
   ctx.run.filenames = Filenames{};
-  io::Units& u = ctx.run.units;
-  if (open_path(ctx, fch::NAMESFILE, names_dat_path(ctx), io::Access::Read) != 0) return false;
-  Filenames fn;
-  bool ok = true;
-  std::string line;
-  for (int r = 1; r <= Filenames::kRecords; ++r) {
-    if (!u.read_line(fch::NAMESFILE, line)) {
-      ok = false;
-      break;
-    }
-    fn.records(r) = io::fixed_width(line, static_cast<std::size_t>(Filenames::length(r)));
+  const int dir = in_locked_folder ? ctx.run.folderlock.folder() : -1;
+  const std::string path = names_dat_path(ctx);
+  const int fd = ::openat(dir >= 0 ? dir : AT_FDCWD, dir >= 0 ? "Names.dat" : path.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOMEM) throw std::bad_alloc();
+    return false;
   }
-  u.close(fch::NAMESFILE);
+  struct stat st {};
+  std::string text;
+  bool ok = ::fstat(fd, &st) == 0 && names_refusal(st).empty();
+  while (ok && text.size() < kNamesBytes) {
+    char buf[8192];
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kNamesBytes - text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
   if (!ok) return false;
+  // The records are its lines (a carriage return before a line end dropped; a last line
+  // without its line end counts), each cut or padded to its length.
+  Filenames fn;
+  std::size_t at = 0;
+  for (int r = 1; r <= Filenames::kRecords; ++r) {
+    if (at >= text.size()) return false;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    fn.records(r) = io::fixed_width(line, static_cast<std::size_t>(Filenames::length(r)));
+    at = end + 1;
+  }
   fn.loaded = true;
   ctx.run.filenames = std::move(fn);
   return true;
@@ -113,26 +159,30 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 void OPENFILES(RunContext& ctx, int& status) {
   ctx.run.numconst.transmode = 1;
 
-  // A missing or short Names.dat: nothing is opened, nothing written.
-  if (!read_names(ctx)) {
-    status = kStatusFileError;
-    return;
-  }
-  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE));
-  // Refuse an output named like the input data file before any file is opened.
-  if (output_hides_input(ctx)) {
+  // A missing, short or refused Names.dat, or one that names an output like the input
+  // data file: nothing is opened, nothing made (not even the lock file). This first look
+  // only decides that; the list the run follows is the one read once the folder is locked.
+  if (!read_names(ctx, false) || output_hides_input(ctx)) {
     status = kStatusFileError;
     return;
   }
   // One run at a time in a folder: a run that finds another one there ends at once,
   // before it opens (and so empties) any file of the other's; so does a run whose lock
   // can be neither taken nor checked, as it could not keep another run out. Only a file
-  // system without locks lets the run go on unlocked.
+  // system without locks lets the run go on unlocked. Names.dat is then read again in the
+  // folder locked: the list the run follows is the one of the folder it holds, read while
+  // no other run can write it.
   const FolderLock::Outcome lock = ctx.run.folderlock.take(ctx.run.workdir);
   if (lock == FolderLock::Outcome::Busy || lock == FolderLock::Outcome::Refused) {
+    ctx.run.filenames = Filenames{};
     status = kStatusFolderBusy;
     return;
   }
+  if (!read_names(ctx, true) || output_hides_input(ctx)) {
+    status = kStatusFileError;
+    return;
+  }
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE));
 
   if (!open_all(ctx, kFirstOpenings)) {
     status = kStatusFileError;
@@ -152,7 +202,7 @@ void OPENFILES(RunContext& ctx, int& status) {
 }
 
 bool PROGOPEN(RunContext& ctx) {
-  return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Write) == 0;
+  return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Replace) == 0;
 }
 
 void PROGCLOSE(RunContext& ctx) { ctx.run.units.close(fch::PROGRESSFILE); }
@@ -164,12 +214,8 @@ void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
 }
 
 int STOPPOLL(RunContext& ctx) {
-  int value = 0;
-  if (open_file(ctx, fch::STOPFILE, frec::STOPFILE, io::Access::Read) != 0) return 0;
-  io::ListReader in(ctx.run.units, fch::STOPFILE);
-  io::ReadError err;
-  if (!in.read({&value}, err)) value = 0;
-  ctx.run.units.close(fch::STOPFILE);
+  const int value = read_stop_file(file_path(ctx, frec::STOPFILE));
+  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
   if (value == 1) ctx.run.stoprequest.set();
   return value;
 }

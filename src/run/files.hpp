@@ -8,7 +8,13 @@
 //
 // PROGRESSFILE and STOPFILE are shared with the running host without locks: each is
 // opened for one record only, so the host can read the progress and write a stop
-// request at any moment.
+// request at any moment. A progress record replaces the file's text without ever leaving
+// it empty (io::Access::Replace), and a poll never waits on the stop file (a FIFO with
+// no writer holds no request).
+//
+// Names.dat steers where every file of the run goes, so it is read only in the folder
+// the run has locked and only when no other user could have written it or put it there:
+// a regular file, not a link, of the user the run runs as, that no other user may write.
 #pragma once
 
 #include <initializer_list>
@@ -35,25 +41,26 @@ using model::Filenames;
 
 // same_file (core/fileopen.hpp) tells whether two paths name the same file.
 
-// Read Names.dat, take the lock of the run folder (core/folderlock.hpp), open the file
-// set, write the first progress record and poll the stop request. Leaves the status 0, or
-// sets 4 (stop request, every file left open), the folder-busy status (another run holds
-// the run folder, or its lock can be neither taken nor checked: no file opened) or the file-error status (Names.dat missing or
-// short, an output named like the input data file, a file of the set that cannot be
-// opened).
+// Take the lock of the run folder (core/folderlock.hpp), read Names.dat there, open the
+// file set, write the first progress record and poll the stop request. Leaves the status
+// 0, or sets 4 (stop request, every file left open), the folder-busy status (another run
+// holds the run folder, or its lock can be neither taken nor checked: nothing read, no
+// file opened) or the file-error status (Names.dat missing, short, or refused as another
+// user's or writable by others; an output named like the input data file; a file of the
+// set that cannot be opened).
 void OPENFILES(RunContext& ctx, int& status);
 
-// Progress record: PROGOPEN opens PROGRESSFILE by its name, replacing what it held
-// (false when it cannot be opened: the record is then skipped); the writer writes the
-// record on channel fch::PROGRESSFILE and PROGCLOSE closes it. PROGWRITE does all three
-// for a record of the given lines.
+// Progress record: PROGOPEN opens PROGRESSFILE by its name (false when it cannot be
+// opened: the record is then skipped); the writer writes the record on channel
+// fch::PROGRESSFILE and PROGCLOSE closes it, which puts the record in place of what the
+// file held. PROGWRITE does all three for a record of the given lines.
 bool PROGOPEN(RunContext& ctx);
 void PROGCLOSE(RunContext& ctx);
 void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines);
 
-// Stop poll: opens STOPFILE by its name, reads one integer free-format and closes it.
-// Returns the value read, 0 when the file cannot be opened or holds no integer. Only 1
-// is a stop request; the poller then sets the status to 4.
+// Stop poll: reads STOPFILE by its name as every poll does (read_stop_file: one integer,
+// free-format, never waiting). Returns the value read, 0 when the file cannot be opened
+// or holds no integer. Only 1 is a stop request; the poller then sets the status to 4.
 int STOPPOLL(RunContext& ctx);
 
 }  // namespace trelk::run

@@ -329,9 +329,11 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::FORT2, stage_path(setup.dir, "fort2"), io::Form::Unformatted},
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
   // The model is only read (it may be a link); every file the solution writes is made or
-  // emptied without following a link, and one it cannot open is a file error of the run.
+  // emptied without following a link, its scratch files and trace only as regular files,
+  // and one it cannot open is a file error of the run.
   for (const Open& f : files) {
-    const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : io::Access::Write;
+    const bool scratch = f.ch == sch::FORT2 || f.ch == sch::FORT3 || f.ch == sch::FORT4 || f.ch == sch::SLABITER;
+    const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : scratch ? io::Access::Scratch : io::Access::Write;
     if (const int err = run::open_path(ctx, f.ch, f.path, acc, f.form); err != 0) {
       res.no_input = f.ch == sch::INPUT;
       if (!res.no_input) res.status = kStatusFileError;

@@ -77,7 +77,7 @@ bool SLABNAMES(RunContext& ctx, StageNames& names, std::string& why) {
   why = check_stage_names(ctx, names, ctx.run.workdir);
   if (!why.empty()) return false;
   const std::string path = stage_path(ctx.run.workdir, "gslab.dat");
-  if (const int err = run::open_path(ctx, stch::GSLAB, path, io::Access::Write); err != 0) {
+  if (const int err = run::open_path(ctx, stch::GSLAB, path, io::Access::Scratch); err != 0) {
     why = "CAP SLAB: " + path + " CANNOT BE OPENED" + run::open_refusal(err);
     return false;
   }

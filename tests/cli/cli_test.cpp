@@ -57,6 +57,8 @@ struct As {
   bool read_all = true;  // keeps the right to search and read every folder and file
   bool closed_out = false;  // started with standard output closed
   bool closed_err = false;  // started with standard error closed
+  std::vector<std::string> env = {};  // put into its environment ("NAME=value")
+  std::string program = {};           // the program started: trelk when empty
 };
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
@@ -82,11 +84,16 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
   p.err = dir / "stderr.txt";
   // Everything the child needs is made before the fork: after it, the child only makes
   // system calls.
-  std::string prog = kTrelk.string();
+  std::string prog = as.program.empty() ? kTrelk.string() : as.program;
   std::vector<std::string> copy = args;
   std::vector<char*> argv{prog.data()};
   for (auto& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_text = as.env;
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string out = p.out.string(), err = p.err.string(), where = dir.string();
   p.pid = fork();
   if (p.pid == 0) {
@@ -97,7 +104,7 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
     if (as.closed_err) ::close(2);
     ::umask(as.umask);
     if (!become(as)) _exit(126);
-    execv(prog.c_str(), argv.data());
+    execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   return p;
@@ -106,9 +113,36 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
 // True when this process may start trelk as another user (it runs as root).
 bool can_switch_users() { return ::geteuid() == 0; }
 
-int finish(const Proc& p) {
+int finish(const Proc& p, int seconds = 120);
+
+// Why trelk cannot be run as the user of `as` (empty when it can): it is started there
+// with -h, which needs nothing but the program and its library.
+std::string cannot_run_as(const fs::path& dir, const As& as) {
+  fs::create_directories(dir);
+  const int code = finish(start(dir, {"-h"}, as));
+  if (code == 0) return std::string();
+  return "trelk cannot be run as user " + std::to_string(as.uid) + " (trelk -h gives " + std::to_string(code) +
+         "): the build " + kTrelk.string() + " is out of that user's reach";
+}
+
+// The exit status of a program started (1000 + the signal that ended it), waiting for it
+// at most `seconds`: one that has not ended by then is killed and gives -1, so that a
+// program that hangs fails its test in seconds instead of holding the suite.
+int finish(const Proc& p, int seconds) {
   int ws = 0;
-  waitpid(p.pid, &ws, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const pid_t got = ::waitpid(p.pid, &ws, WNOHANG);
+    if (got == p.pid) break;
+    if (got < 0) return -2;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(p.pid, SIGKILL);
+      ::waitpid(p.pid, &ws, 0);
+      ADD_FAILURE() << "the program did not end within " << seconds << " s; killed";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   return WIFEXITED(ws) ? WEXITSTATUS(ws) : 1000 + (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
 }
 
@@ -121,57 +155,62 @@ bool wait_until(const std::function<bool()>& cond, int seconds = 30) {
   return cond();
 }
 
-// Holds a run of trelk at the engine's first stop poll, so that a test can act while the
-// run goes whatever the machine's speed: the stop file of the run folder is a FIFO, which
-// trelk writes its "0" into (a reader of the test's takes it) and which the engine's poll
-// then waits on. release() lets the run go on: it answers the poll with `value` and puts
-// a plain stop file holding 0 in the FIFO's place for every later poll.
+// Holds a program of the test (trelk, or the small host of host_call.cc) at a chosen
+// opening of a file (hold_preload.cc, loaded into it), so that a test can act there while
+// the run goes, whatever the machine's speed. By default the hold is the engine's first
+// stop poll (the first opening of the stop file for reading: trelk only writes it), which
+// comes once the file set is open, before the input is read. held() waits until the
+// program is there; release() lets it go on. Every wait is bounded: a program that never
+// comes there fails held() in seconds, and a held program goes on by itself after 60 s.
 class HeldRun {
  public:
-  HeldRun(const fs::path& folder, const std::string& stem) : fifo_(folder / (stem + ".stop")) {
-    fs::create_directories(folder);
-    ok_ = ::mkfifo(fifo_.c_str(), 0600) == 0;
-    // Close-on-exec: a copy of this reader in trelk would keep the FIFO open for reading,
-    // so that trelk's own stop request could be written (and left in the pipe) before the
-    // engine's poll opens it, and the poll would then wait for a writer that never comes.
-    reader_ = ok_ ? ::open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    ok_ = reader_ >= 0;
+  HeldRun(const fs::path& helper, const std::string& name, int nth = 1, char mode = 'r')
+      : fifo_(helper / ("hold-" + std::to_string(++count_) + ".fifo")),
+        hold_(name + ":" + std::to_string(nth) + ":" + mode) {
+    fs::create_directories(helper);
+    ok_ = ::mkfifo(fifo_.c_str(), 0666) == 0 && ::chmod(fifo_.c_str(), 0666) == 0;
   }
   ~HeldRun() {
-    if (reader_ >= 0) ::close(reader_);
+    release();
+    std::error_code ec;
+    fs::remove(fifo_, ec);
   }
   bool ok() const { return ok_; }
-  // Once trelk has written Names.dat (after its "0"): the test's reader takes the "0" out
-  // of the pipe (the engine may be waiting in its poll already, keeping the pipe open)
-  // and goes.
-  void host_ready() {
-    if (reader_ < 0) return;
-    char buf[64];
-    while (::read(reader_, buf, sizeof buf) > 0) {
-    }
-    ::close(reader_);
-    reader_ = -1;
+  // The environment that makes a program hold there.
+  std::vector<std::string> env() const {
+    return {std::string("LD_PRELOAD=") + TRELK_HOLD_PRELOAD, "TRELK_TEST_HOLD=" + hold_,
+            "TRELK_TEST_HOLD_PIPE=" + fifo_.string()};
   }
-  // Waits until the engine is in its poll (a writer can then open the FIFO without
-  // waiting), answers `value` and puts the plain file in place. False when it never was.
-  bool release(const std::string& value = "0\n") {
-    int fd = -1;
-    if (!wait_until([&] {
-          if (fd < 0) fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-          return fd >= 0;
-        }))
-      return false;
-    const fs::path plain = fifo_.string() + ".plain";
-    write_file(plain, "0\n");
-    fs::rename(plain, fifo_);
-    const bool wrote = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
-    ::close(fd);
+  As as(As a = {}) const {
+    for (const std::string& e : env()) a.env.push_back(e);
+    return a;
+  }
+  // Waits (at most `seconds`) until the program is held: it then reads the FIFO, so that a
+  // writer opens it without waiting.
+  bool held(int seconds = 30) {
+    if (fd_ >= 0) return true;
+    wait_until(
+        [&] {
+          fd_ = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+          return fd_ >= 0;
+        },
+        seconds);
+    return fd_ >= 0;
+  }
+  // Lets the held program go on; false when it was not held.
+  bool release() {
+    if (fd_ < 0) return false;
+    const bool wrote = ::write(fd_, "g", 1) == 1;
+    ::close(fd_);
+    fd_ = -1;
     return wrote;
   }
 
  private:
+  static inline int count_ = 0;
   fs::path fifo_;
-  int reader_ = -1;
+  std::string hold_;
+  int fd_ = -1;
   bool ok_ = false;
 };
 
@@ -324,23 +363,24 @@ TEST_P(CliTerminal, StatusLineKeepsTheIterationInView) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) for a terminal";
   const int cols = GetParam();
   fs::copy_file(kExample, path("held.inp"));
-  HeldRun run(path("held"), "held");
+  HeldRun run(path("hold"), "held.stop");
   ASSERT_TRUE(run.ok());
+  std::string env;
+  for (const std::string& e : run.env()) env += " '" + e + "'";
   const std::string cmd = "cd '" + dir_.string() + "' && script -qec \"stty cols " + std::to_string(cols) +
-                          " rows 24; exec '" + kTrelk.string() + "' held.inp\" /dev/null > tty.txt 2>&1";
+                          " rows 24; exec env" + env + " '" + kTrelk.string() + "' held.inp\" /dev/null > tty.txt 2>&1";
   std::FILE* term = popen(cmd.c_str(), "r");
   ASSERT_NE(term, nullptr);
-  bool held = wait_until([&] { return fs::exists(path("held/Names.dat")); });
-  run.host_ready();
   // The engine's first progress record is written before its first poll: the record of
   // the test goes in after it.
-  held = held && wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; });
+  const bool held = run.held() &&
+                    wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; });
   if (held) {
     put("held/held.prg",
         "- ANALYSIS FOR LOAD COMB 100/100 ( 8/ 8 proc.)\n POINT: 10/ 12 STEP:  123 TCUR:    0.2500 ITERATION:   17\n");
   }
   const bool shown = held && wait_until([&] { return file("tty.txt").find("ITER 17") != std::string::npos; });
-  // The poll answered, whatever happened, so that the run and the terminal end.
+  // Let go, whatever happened, so that the run and the terminal end.
   EXPECT_TRUE(run.release());
   EXPECT_EQ(pclose(term), 0) << file("tty.txt");
   ASSERT_TRUE(held);
@@ -813,23 +853,34 @@ TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {
   EXPECT_FALSE(fs::exists(path("case.log")));
 }
 
-// Ctrl-C while the run goes: the run is held at the opening of its input (a pipe that
-// this test opens only after the stop file holds the request).
-TEST_F(Cli, CtrlCStopsTheRunInOrder) {
+// Ctrl-C (SIGINT) while the run goes, and SIGTERM (with which a batch system ends a job
+// before it kills it), are stop requests: the run is held at the engine's first stop
+// poll; the signal makes trelk write the request into the stop file, which the poll then
+// reads. The run ends in order with the stopped status (4): the stop message in the
+// runtime log, printed, and the stop notice in the results.
+class CliStop : public Cli, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CliStop, TheSignalStopsTheRunInOrder) {
   fs::copy_file(kExample, path("held.inp"));
-  HeldRun run(path("held"), "held");
+  HeldRun run(path("hold"), "held.stop");
   ASSERT_TRUE(run.ok());
-  const Proc p = start(dir_, {"held.inp"});
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("held/Names.dat")); }));
-  run.host_ready();
-  // The engine waits in its first poll; Ctrl-C makes trelk answer it with the request.
-  ASSERT_TRUE(wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; }));
-  kill(p.pid, SIGINT);
-  EXPECT_EQ(finish(p), 4);
-  EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
+  const Proc p = start(dir_, {"held.inp"}, run.as());
+  const bool held = run.held();
+  if (held) {
+    ::kill(p.pid, GetParam());
+    EXPECT_TRUE(wait_until([&] { return file("held/held.stop") == "1\n"; }, 10)) << file("stderr.txt");
+  }
+  run.release();
+  EXPECT_EQ(finish(p), 4) << out() << file("stderr.txt");
+  ASSERT_TRUE(held) << "the run never reached its first stop poll";
+  EXPECT_NE(out().find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos) << out();
+  EXPECT_NE(file("held/held.log").find("     *** ANALYSIS STOPPED BY USER ***\n"), std::string::npos);
   EXPECT_NE(file("held/held.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("stderr.txt").find("stop requested"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliStop, ::testing::Values(SIGINT, SIGTERM),
+                         [](const auto& info) { return info.param == SIGINT ? "Interrupt" : "Terminate"; });
 
 // A run whose first load step makes it take very many steps (1e-5 of the load: 100,000
 // steps, minutes) says so on the console while it goes, as soon as the engine has written
@@ -924,13 +975,10 @@ TEST_F(Cli, ABusyRunFolderIsRefusedBeforeAnyFileChanges) {
 TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
   fs::copy_file(kExample, path("pile.inp"));
   EXPECT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
-  HeldRun held(path("run"), "pile");
+  HeldRun held(path("hold"), "pile.stop");
   ASSERT_TRUE(held.ok());
-  const Proc first = start(dir_, {"-d", "run", "pile.inp"});
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/Names.dat")); }));
-  held.host_ready();
-  // The summary scratch is the last file the engine opens before its first poll.
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/pile.sms")); }));
+  const Proc first = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  ASSERT_TRUE(held.held());
   const auto during = snapshot(path("run"));
 
   fs::create_directory(path("second"));
@@ -968,12 +1016,10 @@ TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
 // and refuses before it changes anything, so the first run's files stay as they were.
 TEST_F(Cli, RemovingTheLockFileDuringARunLetsNoSecondTrelkIn) {
   fs::copy_file(kExample, path("pile.inp"));
-  HeldRun held(path("run"), "pile");
+  HeldRun held(path("hold"), "pile.stop");
   ASSERT_TRUE(held.ok());
-  const Proc first = start(dir_, {"-d", "run", "pile.inp"});
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/Names.dat")); }));
-  held.host_ready();
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("run/pile.sms")); }));
+  const Proc first = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  ASSERT_TRUE(held.held());
   ASSERT_TRUE(fs::remove(path("run/trelk.lock")));
   auto during = snapshot(path("run"));
 
@@ -982,10 +1028,9 @@ TEST_F(Cli, RemovingTheLockFileDuringARunLetsNoSecondTrelkIn) {
   EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(first.pid) + ")"),
             std::string::npos)
       << read_file(path("second/stderr.txt"));
-  // The refused run's own lock file is all that is new.
-  auto after = snapshot(path("run"));
-  after.erase("trelk.lock");
-  EXPECT_EQ(after, during);
+  // The refused run found the folder locked before it took anything: not even a new lock
+  // file is made.
+  EXPECT_EQ(snapshot(path("run")), during);
 
   ASSERT_TRUE(held.release());
   EXPECT_EQ(finish(first), 0) << out();
@@ -1133,13 +1178,10 @@ TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
   fs::create_directory(path("shared"));
   ASSERT_EQ(::chown(path("shared").c_str(), 0, group), 0);
   ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
-  HeldRun held(path("shared"), "pile");
+  HeldRun held(path("hold"), "pile.stop");
   ASSERT_TRUE(held.ok());
-  ASSERT_EQ(::chmod(path("shared/pile.stop").c_str(), 0666), 0);  // the FIFO of the hold
-  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, first);
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("shared/Names.dat")); }));
-  held.host_ready();
-  const bool running = wait_until([&] { return fs::exists(path("shared/pile.sms")); });
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(first));
+  const bool running = held.held();
   if (running) {
     const auto during = snapshot(path("shared"));
     struct stat lock {};
@@ -1263,6 +1305,10 @@ TEST_P(CliRefusal, ChangesNothingInTheFolder) {
     ASSERT_EQ(::chown(path("run").c_str(), 47111, 47110), 0);
     as = As{47111, 47110, 022};
     as.read_all = false;
+    // That user must reach trelk and its library: a build in a folder that other users
+    // cannot enter (a home folder of 0700, a folder of mktemp -d) is out of its reach.
+    const std::string why = cannot_run_as(path("probe"), as);
+    if (!why.empty()) GTEST_SKIP() << why;
   }
   const auto before = entries_of(path(folder));
   EXPECT_EQ(finish(start(dir_, {"-d", folder, input}, as)), 73) << file("stderr.txt");
@@ -1380,7 +1426,7 @@ TEST_F(Cli, AConsoleThatClosesDoesNotEndTheRun) {
 TEST_F(Cli, AClosedTerminalDoesNotEndTheRun) {
   fs::copy_file(kExample, path("pile.inp"));
   ASSERT_EQ(run_trelk(dir_, {"-d", "alone", "pile.inp"}), 0);
-  HeldRun held(path("run"), "pile");
+  HeldRun held(path("hold"), "pile.stop");
   ASSERT_TRUE(held.ok());
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
@@ -1392,6 +1438,11 @@ TEST_F(Cli, AClosedTerminalDoesNotEndTheRun) {
   std::vector<char*> argv{prog.data()};
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_text = held.env();
+  std::vector<char*> envp;
+  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
   const std::string where = dir_.string();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -1399,15 +1450,13 @@ TEST_F(Cli, AClosedTerminalDoesNotEndTheRun) {
     if (::setsid() < 0) _exit(127);
     const int t = ::open(slave.c_str(), O_RDWR);
     if (t < 0 || ::dup2(t, 0) < 0 || ::dup2(t, 1) < 0 || ::dup2(t, 2) < 0 || ::chdir(where.c_str()) != 0) _exit(127);
-    execv(prog.c_str(), argv.data());
+    execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   ASSERT_GT(pid, 0);
   Proc p;
   p.pid = pid;
-  const bool started = wait_until([&] { return fs::exists(path("run/Names.dat")); });
-  held.host_ready();
-  const bool running = started && wait_until([&] { return fs::exists(path("run/pile.sms")); });
+  const bool running = held.held();
   ::close(master);  // the terminal goes away while the run is held
   EXPECT_TRUE(held.release());
   EXPECT_EQ(finish(p), 0);
@@ -1435,41 +1484,29 @@ TEST_F(Cli, LinksUnderTheNamesOfTheRunAreNotFollowed) {
 }
 
 // The stop request of Ctrl-C is not written through a link planted under the stop file's
-// name while the run goes: the run is held at the engine's first stop poll, which waits on
-// the FIFO of the hold; the FIFO is moved aside (the poll keeps waiting on it) and a link
-// to a file outside the folder put in its place. trelk says that the request cannot be
-// written and names the stop file; the file outside is unchanged, and once the poll is
-// answered the run goes on to its end.
+// name while the run goes: the run is held at the engine's first stop poll, and a link to
+// a file outside the folder is put in the stop file's place. trelk says that the request
+// cannot be written and names the stop file; the file outside is unchanged, and once let
+// go the run goes on to its end.
 TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
   fs::copy_file(kExample, path("held.inp"));
   put("private.txt", "NOT THE RUN'S\n");
-  HeldRun run(path("held"), "held");
+  HeldRun run(path("hold"), "held.stop");
   ASSERT_TRUE(run.ok());
-  const Proc p = start(dir_, {"held.inp"});
-  ASSERT_TRUE(wait_until([&] { return fs::exists(path("held/Names.dat")); }));
-  run.host_ready();
-  ASSERT_TRUE(wait_until([&] { return file("held/held.prg").find("ANALYSIS STARTED") != std::string::npos; }));
-  fs::rename(path("held/held.stop"), path("held/held.fifo"));
-  fs::create_symlink(path("private.txt"), path("held/held.stop"));
-  ::kill(p.pid, SIGINT);
-  const std::string said = "trelk: the stop request cannot be written into the stop file ./held/held.stop: it is a "
-                           "symbolic link, which is not followed; the run goes on";
-  const bool refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
-  // The poll answered (when the engine waits in it), so that the run ends.
-  int ws = 0;
-  bool reaped = false;
-  wait_until([&] {
-    const int fd = ::open(path("held/held.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      const bool wrote = ::write(fd, "0\n", 2) == 2;
-      ::close(fd);
-      if (wrote) return true;
-    }
-    reaped = ::waitpid(p.pid, &ws, WNOHANG) == p.pid;
-    return reaped;
-  });
-  if (!reaped) ::waitpid(p.pid, &ws, 0);
-  EXPECT_TRUE(WIFEXITED(ws));
+  const Proc p = start(dir_, {"held.inp"}, run.as());
+  const bool held = run.held();
+  bool refused = false;
+  if (held) {
+    fs::remove(path("held/held.stop"));
+    fs::create_symlink(path("private.txt"), path("held/held.stop"));
+    ::kill(p.pid, SIGINT);
+    const std::string said = "trelk: the stop request cannot be written into the stop file ./held/held.stop: it is a "
+                             "symbolic link, which is not followed; the run goes on";
+    refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
+  }
+  run.release();
+  EXPECT_EQ(finish(p), 0) << out();
+  ASSERT_TRUE(held) << "the run never reached its first stop poll";
   EXPECT_TRUE(refused) << file("stderr.txt");
   EXPECT_EQ(file("private.txt"), "NOT THE RUN'S\n");
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("held/held.stop"))));
@@ -1551,6 +1588,244 @@ TEST_F(Cli, ACrossSectionWithoutTorsionalRigiditySaysSo) {
   EXPECT_NE(out().find("\nthe runtime log ./gj/gj.log says:\n       ERROR!!!     GJ(TORSIONAL RIGIDITY) IS ZERO\n"),
             std::string::npos)
       << out();
+}
+
+// Runs fn in a child process as the user uid of group gid (umask 002, as in a group's
+// project folder), who may search and read every folder on the way (as trelk started as
+// another user may: the test's temporary folder may lie in one that others cannot
+// enter); true when it returned true. Only system calls in fn.
+bool as_member(uid_t uid, gid_t gid, const std::function<bool()>& fn) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::umask(002);
+    if (!become(As{uid, gid, 002})) ::_exit(2);
+    ::_exit(fn() ? 0 : 1);
+  }
+  int ws = 0;
+  return pid > 0 && ::waitpid(pid, &ws, 0) == pid && WIFEXITED(ws) && WEXITSTATUS(ws) == 0;
+}
+
+// Another member of a group-writable project folder (2775, umask 002) cannot point the
+// runner's results at a file of the runner's: while the runner's trelk has written its
+// Names.dat and its engine has not yet read it (held at the engine's first opening of
+// Names.dat), the member renames a Names.dat of its own over it, whose record 7 names a
+// private file of the runner (0600, in a folder the member cannot enter). The engine
+// follows no Names.dat of another user: the run ends with the file-error status having
+// written nothing, trelk names Names.dat and the reason, and the private file is as it
+// was (the engine once wrote the results into it and trelk said the run completed).
+TEST_F(Cli, AnotherMembersNamesDatIsNeverFollowed) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directories(path("private"));
+  put("private/results.txt", "THE RUNNER'S OWN\n");
+  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
+  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  ASSERT_EQ(::chown(path("private/results.txt").c_str(), runner.uid, group), 0);
+  ASSERT_EQ(::chmod(path("private/results.txt").c_str(), 0600), 0);
+  fs::create_directory(path("shared"));
+  ASSERT_EQ(::chown(path("shared").c_str(), 0, group), 0);
+  ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
+  // The member's list: trelk's own, but for record 7.
+  std::string planted = "TRELK 1.0\n\n\n\n" + fs::absolute(path("pile.inp")).string() + "\n";
+  for (std::size_t i = 0; i < kExt.size(); ++i)
+    planted += (i == 1 ? path("private/results.txt").string() : "pile" + kExt[i]) + "\n";
+  const std::string own = path("shared/.member").string(), names = path("shared/Names.dat").string();
+
+  HeldRun held(path("hold"), "Names.dat");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  bool swapped = false;
+  if (stopped) {
+    swapped = as_member(47112, group, [&] {
+      const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
+      return fd >= 0 && ::write(fd, planted.data(), planted.size()) == static_cast<ssize_t>(planted.size()) &&
+             ::close(fd) == 0 && ::rename(own.c_str(), names.c_str()) == 0;
+    });
+  }
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the engine never came to read Names.dat";
+  ASSERT_TRUE(swapped) << "the member could not put its Names.dat in place";
+  EXPECT_EQ(code, 102) << out();
+  EXPECT_EQ(file("private/results.txt"), "THE RUNNER'S OWN\n");
+  EXPECT_NE(out().find("trelk: the run folder's Names.dat shared/Names.dat was replaced after trelk wrote it: it is the "
+                       "file of another user (uid 47112); the engine follows no Names.dat that another user could have "
+                       "written or put in its place, and wrote nothing (status 102)\n"),
+            std::string::npos)
+      << out();
+  EXPECT_FALSE(fs::exists(path("shared/pile.log")));
+}
+
+// trelk's Names.dat is its own and no other user may write it, whatever the umask: it is
+// made afresh (a Names.dat of another user's, left by that user's earlier run, is never
+// rewritten in place, where that user could change it before the engine reads it). In a
+// sticky folder, where it may not remove another user's file, trelk refuses before it
+// changes anything; where it may, it replaces it. A FIFO under the name (left by an
+// earlier run) is no file trelk writes in place either: it is replaced, or, where it may
+// not be removed, refused before anything is removed (trelk once removed an earlier run's
+// files, then failed on it).
+TEST_F(Cli, NamesDatIsMadeAfreshAndNoOtherUserMayWriteIt) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 0};  // a umask that lets everybody write
+  fs::copy_file(kExample, path("pile.inp"));
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO of the member's" : "the member's earlier Names.dat");
+    const fs::path shared = path(fifo ? "fifo" : "file");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chown(shared.c_str(), 0, group), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 03777), 0);  // setgid and sticky
+    ASSERT_TRUE(as_member(47112, group, [&] {
+      const std::string n = (shared / "Names.dat").string();
+      if (fifo) return ::mkfifo(n.c_str(), 0666) == 0;
+      const int fd = ::open(n.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      return fd >= 0 && ::write(fd, "THE MEMBER'S\n", 13) == 13 && ::close(fd) == 0;
+    }));
+    put(shared.filename().string() + "/pile.res", "AN EARLIER RUN'S\n");  // the runner's own
+    ASSERT_EQ(::chown((shared / "pile.res").c_str(), runner.uid, group), 0);
+    const auto before = entries_of(shared);
+    EXPECT_EQ(finish(start(dir_, {"-d", shared.filename().string(), "pile.inp"}, runner)), 73) << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + shared.filename().string() +
+                                      "/Names.dat in the run folder: Operation not permitted (the folder lets only a "
+                                      "file's owner remove it); nothing in the folder was changed\n"),
+              std::string::npos)
+        << file("stderr.txt");
+    auto after = entries_of(shared);
+    after.erase("trelk.lock");  // the lock, taken before anything else
+    EXPECT_EQ(after, before);
+
+    ASSERT_EQ(::chmod(shared.c_str(), 02777), 0);  // group members may remove each other's files
+    EXPECT_EQ(finish(start(dir_, {"-d", shared.filename().string(), "pile.inp"}, runner)), 0) << out();
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared / "Names.dat").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, runner.uid);
+    EXPECT_EQ(st.st_mode & 0777, 0644);
+  }
+}
+
+// A FIFO under the name of a file that trelk writes itself, left in the run folder
+// (Names.dat, the copied NAME.mcv), is no file it writes in place: it is checked with
+// every other change before the first and replaced, and the run goes on (trelk once
+// removed the earlier run's files first, then failed on the FIFO with 73 "No such device
+// or address", the folder cleared).
+TEST_F(Cli, AFifoUnderAFileTrelkWritesIsReplacedBeforeTheRun) {
+  fs::copy_file(kExample, path("pile.inp"));
+  put("pile.mcv", "THE DATA BESIDE THE INPUT\n");
+  ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0) << out();
+  for (const char* name : {"Names.dat", "pile.mcv"}) {
+    SCOPED_TRACE(name);
+    fs::remove(path(std::string("run/") + name));
+    ASSERT_EQ(::mkfifo(path(std::string("run/") + name).c_str(), 0600), 0);
+    EXPECT_EQ(finish(start(dir_, {"-d", "run", "pile.inp"}), 60), 0) << file("stderr.txt");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(std::string("run/") + name))));
+    EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  }
+  EXPECT_EQ(file("run/pile.mcv"), "THE DATA BESIDE THE INPUT\n");
+}
+
+// A stop file that is a FIFO holds neither trelk nor the run, with a reader (a host that
+// reads the requests as a pipe: trelk's "0" goes to it without waiting) and without one
+// (trelk once waited for a reader before its run, and the engine's polls for a writer,
+// for ever); Ctrl-C then puts its request into the pipe, where the engine's next poll
+// finds it.
+TEST_F(Cli, AStopFifoHoldsNothing) {
+  fs::copy_file(kExample, path("pile.inp"));
+  for (const bool reader : {true, false}) {
+    SCOPED_TRACE(reader ? "with a reader" : "without a reader");
+    const fs::path run = path(reader ? "read" : "unread");
+    fs::create_directory(run);
+    ASSERT_EQ(::mkfifo((run / "pile.stop").c_str(), 0600), 0);
+    const int r = reader ? ::open((run / "pile.stop").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const int code = finish(start(dir_, {"-d", run.filename().string(), "pile.inp"}), 60);
+    if (r >= 0) ::close(r);
+    EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+    EXPECT_TRUE(fs::is_fifo(run / "pile.stop"));
+  }
+  // Ctrl-C with nobody reading the FIFO: the request waits in the pipe for the poll.
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "unread", "pile.inp"}, held.as());
+  const bool stopped = held.held();
+  if (stopped) {
+    ::kill(p.pid, SIGINT);
+    EXPECT_TRUE(wait_until([&] { return file("stderr.txt").find("stop requested") != std::string::npos; }, 10))
+        << file("stderr.txt");
+  }
+  held.release();
+  EXPECT_EQ(finish(p, 60), 4) << out() << file("stderr.txt");
+  ASSERT_TRUE(stopped);
+}
+
+// trelk's own reads follow nothing and wait for nothing: while the run goes (held at its
+// first stop poll), a FIFO is put under the runtime log's name (the engine writes on into
+// the log it opened) and a link to a private file under the progress file's. trelk shows
+// no progress through the link, ends with the run, says that the log was replaced, and
+// prints nothing of the private file (it once waited on the FIFO for ever, and showed the
+// private file's first line as the progress).
+TEST_F(Cli, ALogOrProgressFileReplacedDuringTheRunIsNotRead) {
+  fs::copy_file(kExample, path("pile.inp"));
+  put("private.txt", "THE PRIVATE LINE\n");
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool stopped = held.held();
+  if (stopped) {
+    fs::remove(path("run/pile.log"));
+    EXPECT_EQ(::mkfifo(path("run/pile.log").c_str(), 0600), 0);
+    fs::remove(path("run/pile.prg"));
+    fs::create_symlink(path("private.txt"), path("run/pile.prg"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a few looks at the progress
+  }
+  held.release();
+  EXPECT_EQ(finish(p, 60), 0) << out();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(file("stderr.txt").find("PRIVATE"), std::string::npos) << file("stderr.txt");
+  EXPECT_EQ(out().find("PRIVATE"), std::string::npos) << out();
+  EXPECT_NE(out().find("the runtime log run/pile.log was replaced during the run by a FIFO, which is not read"),
+            std::string::npos)
+      << out();
+}
+
+// The two lock takers take the locks of a run folder in one order, the folder first:
+// trelk held between its two locks (at its opening of trelk.lock) holds the folder
+// already, so an engine called by another host on the folder meanwhile is refused at once
+// (107) having taken neither lock, and trelk then runs; a host's engine held there holds
+// the folder too, and a trelk started meanwhile is refused at once (73), and the host's
+// run completes. (trelk once took the lock file first and the engine the folder first: a
+// host and a trelk starting together could each take one lock and refuse each other.)
+TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
+  fs::copy_file(kExample, path("pile.inp"));
+  const fs::path run = path("run");
+  // The folder of a run of trelk's, whose Names.dat the host's engine follows too.
+  ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0);
+  const auto folder_is_locked = [&] {
+    const int fd = ::open(run.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0) ::close(fd);
+    return locked;
+  };
+  As host;
+  host.program = TRELK_HOST_CALL;
+  for (const bool trelk_first : {true, false}) {
+    SCOPED_TRACE(trelk_first ? "trelk first" : "the host's engine first");
+    HeldRun held(path("hold"), "trelk.lock", 1, 'a');
+    ASSERT_TRUE(held.ok());
+    const Proc first = trelk_first ? start(dir_, {"-d", "run", "pile.inp"}, held.as())
+                                   : start(dir_, {run.string()}, held.as(host));
+    const bool between = held.held();
+    EXPECT_TRUE(between && folder_is_locked()) << "held between its locks without the folder's";
+    fs::create_directory(path("second"));
+    const int second = trelk_first ? finish(start(path("second"), {run.string()}, host), 60)
+                                   : finish(start(path("second"), {"-d", "../run", "../pile.inp"}), 60);
+    EXPECT_EQ(second, trelk_first ? 107 : 73) << read_file(path("second/stdout.txt"));
+    held.release();
+    EXPECT_EQ(finish(first, 60), 0) << out();
+    ASSERT_TRUE(between);
+  }
 }
 
 }  // namespace

@@ -28,9 +28,18 @@ inline std::string read_file(const std::filesystem::path& path) {
 }
 
 // Writes text to a file, replacing what was there.
+// A Names.dat is written as a host writes its own: writable by its owner alone, whatever
+// the umask of the test (the engine follows no Names.dat that other users may write).
 inline void write_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+  }
+  if (path.filename() == "Names.dat") {
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove, ec);
+  }
 }
 
 // The lines of a text without their line ends; a last line without one counts too.

@@ -3,7 +3,9 @@
 #include "core/stoprequest.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -14,6 +16,7 @@
 namespace stoprequest_test {
 
 using trelk::run::StopRequest;
+using trelk::run::read_stop_file;
 using trelk::run::stop_value;
 
 // The first item of the text, free-format, as the driver's poll reads it; only an integer
@@ -24,13 +27,13 @@ TEST(StopValue, TheFirstItemWhenItIsAnInteger) {
     int value;
   } cases[] = {{"1", 1},       {"1\n", 1},  {"  \n 1 ", 1}, {"1,0", 1},    {"1/", 1},   {"+1\r\n", 1},
                {"0\n", 0},     {"2\n", 2},  {"-1\n", -1},   {"", 0},       {"\n\n", 0}, {"1.0\n", 0},
-               {"ONE\n", 0},   {"1x\n", 0}, {"12\n", 12}};
+               {"ONE\n", 0},   {"1x\n", 0}, {"12\n", 12},   {"3*1\n", 1},   {"2*\n", 0}};
   for (const auto& c : cases) EXPECT_EQ(stop_value(c.text, std::strlen(c.text)), c.value) << '"' << c.text << '"';
 }
 
 // A loop looks at its counts that are multiples of kEvery; the file's 1 is a request,
 // seen from then on by every look, without the file; anything else is none. A FIFO
-// under the name is not read (the loop never waits on it).
+// under the name with no writer holds no request (the look never waits on it).
 TEST(StopRequest, ARequestReadOnceStaysSeen) {
   const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
   ASSERT_FALSE(dir.empty());
@@ -54,6 +57,40 @@ TEST(StopRequest, ARequestReadOnceStaysSeen) {
   EXPECT_TRUE(stop.seen());
   EXPECT_TRUE(stop.poll(1));
   EXPECT_TRUE(stop.check());
+}
+
+// Every poll reads the whole request, as the free format reads it: a 1 after 200 line
+// ends and blanks is a request (the long loops' looks once read only the first 128
+// bytes, so such a file stopped the run at the driver's poll and not inside a pile's
+// iteration); a FIFO is read without waiting: one with no writer, or whose writer has
+// written nothing yet, holds no request, and the 1 a writer has put in it is one.
+// An alarm ends the test program, rather than let it hang, should a read wait anyway.
+TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const std::string path = dir + "/run.stop";
+  EXPECT_EQ(read_stop_file(path), 0);  // missing
+  trelk::testutil::write_file(path, std::string(200, '\n') + "   1\n");
+  EXPECT_EQ(read_stop_file(path), 1);
+  StopRequest stop;
+  stop.set_interval(std::chrono::nanoseconds(0));
+  stop.arm(path);
+  EXPECT_TRUE(stop.check());
+  trelk::testutil::write_file(path, std::string(5000, ' ') + "0 1\n");
+  EXPECT_EQ(read_stop_file(path), 0);
+
+  std::remove(path.c_str());
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  ::alarm(60);
+  EXPECT_EQ(read_stop_file(path), 0);  // no writer
+  const int w = ::open(path.c_str(), O_RDWR | O_NONBLOCK);  // a writer that keeps it open
+  ASSERT_GE(w, 0);
+  EXPECT_EQ(read_stop_file(path), 0);  // nothing written yet
+  ASSERT_EQ(::write(w, "1\n", 2), 2);
+  EXPECT_EQ(read_stop_file(path), 1);
+  ::close(w);
+  ::alarm(0);
 }
 
 }  // namespace stoprequest_test

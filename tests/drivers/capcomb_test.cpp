@@ -303,11 +303,11 @@ TEST_F(CapComb, NoSolutionLeavesTheEnvelopeAlone) {
   EXPECT_EQ(out(fch::SUMMARYFILE).find("* MAXIMUM VALUES AND LOCATIONS *"), std::string::npos);
 }
 
-// The pile scratch file reads back nothing after the report has written it (here the
-// null device: every write succeeds, every read is at its end): the summary tables end
-// with the file-error status, which the cap analysis returns as the run's status, the
-// message is in RUNTIMEFILE, the first table stops after its heading and no later table
-// follows; the combination is not counted.
+// The pile scratch file is a device (here the null device, which would take every row
+// and give nothing back): it is refused where the ending opens it for the result pass,
+// with the file-error status, which the cap analysis returns as the run's status, and the
+// message naming it in RUNTIMEFILE; no pile table follows and the combination is not
+// counted. (A scratch file that gives back less than was written: the report tests.)
 TEST_F(CapComb, UnreadableScratchEndsTheRunWithTheFileError) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   group(2, kKnee);
@@ -316,11 +316,11 @@ TEST_F(CapComb, UnreadableScratchEndsTheRunWithTheFileError) {
   ctx.state.casecount.envcount = 1;
   std::array<double, 6> V{1000.0, 2000.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(solve(V), trelk::kStatusFileError);
-  EXPECT_EQ(ctx.state.reportwords.status, trelk::kStatusFileError);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
-  EXPECT_NE(out(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"), std::string::npos);
+  EXPECT_NE(out(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null\n"), std::string::npos)
+      << out(kRuntime);
   const std::string sum = out(fch::SUMMARYFILE);
-  EXPECT_NE(sum.find("       * PILE TOP DISPLACEMENTS *\n"), std::string::npos);
+  EXPECT_EQ(sum.find("* PILE TOP DISPLACEMENTS *"), std::string::npos);
   EXPECT_EQ(sum.find("MINIMUM"), std::string::npos);
   EXPECT_EQ(sum.find("* PILE TOP REACTIONS *"), std::string::npos);
   EXPECT_EQ(out(fch::SUMMARYSCR).find("MINIMUM"), std::string::npos);

@@ -645,12 +645,16 @@ TEST_F(CapEnd2D, PileScratchThatCannotBeOpenedIsAFileError) {
 
 // A report that fails leaves its status in the report words; the ending moves it into
 // the run's status word.
+// (Here the pile scratch file takes nothing more, as on a full disk: the units' bound on
+// that file.)
 TEST_F(CapEnd2D, ReportFailureBecomesTheRunStatus) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ctx.run.filenames.records(frec::PILESCRATCH) = "/dev/full";
+  const std::string full = dir_ + "/full.txt";
+  ctx.run.filenames.records(frec::PILESCRATCH) = full;
+  ctx.run.units.limit_writes(0, full);
   end();
+  ctx.run.units.limit_writes(-1);
   EXPECT_EQ(status, trelk::kStatusFileError);
-  EXPECT_TRUE(has(text(kRuntime), "THE PILE SCRATCH FILE CANNOT BE WRITTEN: /dev/full"));
+  EXPECT_TRUE(has(text(kRuntime), "THE PILE SCRATCH FILE CANNOT BE WRITTEN: " + full)) << text(kRuntime);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
 }
 

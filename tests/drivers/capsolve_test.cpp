@@ -687,17 +687,22 @@ TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
   EXPECT_EQ(ctx.state.pilecall.storemode, 0);
 }
 
-// The warning file and the trace on a device that takes nothing: the run ends with the
-// file-error status and a message naming the file.
+// The warning file that takes nothing (as on a full disk: the units' bound on that file)
+// and the trace on a device that takes nothing: the run ends with the file-error status
+// and a message naming the file.
 TEST_F(CapLoop, WarningFileThatCannotBeWrittenEndsTheRun) {
-  name(frec::WARNSCRATCH, "/dev/full");
+  const std::string full = path("full.wrn");
+  name(frec::WARNSCRATCH, full);
+  ctx.run.units.limit_writes(0, full);
   on_force = [](RunContext& c, int&) { c.run.units.write_line(fch::WARNSCRATCH, "A WARNING OF A PILE"); };
   EXPECT_FALSE(run());
+  ctx.run.units.limit_writes(-1);
   EXPECT_EQ(status, trelk::kStatusFileError);
   EXPECT_EQ(calls, 1);
   EXPECT_NE(text(fch::RUNTIMEFILE)
-                .find("     **** FILE ERROR ****\n     THE WARNING SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"),
-            std::string::npos);
+                .find("     **** FILE ERROR ****\n     THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + full + "\n"),
+            std::string::npos)
+      << text(fch::RUNTIMEFILE);
 }
 
 TEST_F(CapLoop, WarningFileThatCannotBeOpenedEndsTheRun) {

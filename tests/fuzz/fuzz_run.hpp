@@ -67,6 +67,11 @@ inline void init_run_dir() {
   std::string text = "TRELK 1.0\n\n\n\n";
   for (const auto& n : names) text += n + "\n";
   put("Names.dat", text.data(), text.size());
+  // As a host writes its own: writable by its owner alone (the engine follows no other).
+  std::error_code ec;
+  std::filesystem::permissions(run_dir() + "/Names.dat",
+                               std::filesystem::perms::group_write | std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove, ec);
 }
 
 inline std::string read_whole(const std::string& path) {

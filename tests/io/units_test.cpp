@@ -132,6 +132,70 @@ TEST(Units, NoFileIsWrittenCreatedOrReadBackThroughALink) {
   }
 }
 
+// A scratch file and a file read back are regular files only: a FIFO (or a device) under
+// the name is refused at once with kNotRegular, before anything waits on it or is written
+// into it; an output written (Write) may be a FIFO, and a write into one that nobody
+// reads fails after the pipe wait, instead of waiting for ever.
+TEST(Units, ScratchAndReadBackFilesAreRegularFilesAndNoWriteWaitsForEver) {
+  TempDir t;
+  const std::string fifo = t.path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Units u;
+  EXPECT_EQ(u.open(13, fifo, Access::Scratch), kNotRegular);
+  EXPECT_EQ(u.open(13, fifo, Access::ReadOwn), kNotRegular);
+  EXPECT_EQ(u.open(13, "/dev/null", Access::Scratch), kNotRegular);
+  EXPECT_FALSE(u.is_open(13));
+  EXPECT_EQ(u.open(13, t.path("dir"), Access::Scratch), 0);  // a regular file: made
+  u.close(13);
+
+  // The results written into a FIFO: the pipe takes what fits, then the write waits at
+  // most the pipe wait, fails, and the file takes nothing more (no second wait).
+  // (An alarm ends the test program, rather than let it hang, should a write wait anyway.)
+  u.set_pipe_wait(100);
+  ::alarm(60);
+  ASSERT_EQ(u.open(16, fifo, Access::Write), 0);
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 200; ++i) u.write_line(16, line);  // 200 kB, more than a pipe holds
+  EXPECT_TRUE(u.write_failed(16));
+  EXPECT_EQ(u.failed_file(), fifo);
+  for (int i = 0; i < 200; ++i) u.write_line(16, line);
+  u.close(16);
+  ::alarm(0);
+}
+
+// A replaced text (the progress record) is put in place at the close, over the old text,
+// and the file is then cut to its length: before the close the file still holds the old
+// record whole, after it exactly the new one; a missing file is made with its text.
+TEST(Units, AReplacedTextNeverLeavesTheFileEmpty) {
+  TempDir t;
+  const std::string p = t.path("run.prg");
+  spit(p, "THE OLD RECORD, LONGER THAN THE NEW ONE\nITS SECOND LINE\n");
+  Units u;
+  ASSERT_EQ(u.open(21, p, Access::Replace), 0);
+  u.write_line(21, " NEW");
+  u.write_line(21, "");
+  EXPECT_EQ(slurp(p), "THE OLD RECORD, LONGER THAN THE NEW ONE\nITS SECOND LINE\n");
+  EXPECT_TRUE(u.close(21));
+  EXPECT_EQ(slurp(p), " NEW\n\n");
+
+  const std::string fresh = t.path("fresh.prg");
+  ASSERT_EQ(u.open(21, fresh, Access::Replace), 0);
+  u.write_line(21, " FIRST");
+  EXPECT_FALSE(std::filesystem::exists(fresh));  // made under no name until its text is in it
+  EXPECT_TRUE(u.close(21));
+  EXPECT_EQ(slurp(fresh), " FIRST\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+
+  // A FIFO that nobody reads takes no record, and the opening does not wait.
+  const std::string fifo = t.path("prg.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_NE(u.open(21, fifo, Access::Replace), 0);
+}
+
 TEST(Units, ReopenReadsBackWhatTheRunWroteIncludingAnOpenLine) {
   TempDir t;
   Units u;

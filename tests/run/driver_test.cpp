@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "core/context.hpp"
@@ -48,11 +50,18 @@ int analyse(const fs::path& dir) {
 }
 
 // A run of the engine in the folder dir, in a child process whose exit status is the run's
-// status (its low byte); the child's process id, or -1 when it cannot be made. Only
-// where no thread runs in this process: the child may then run the engine.
-pid_t run_in_child(const fs::path& dir) {
+// status (its low byte); setup, when given, prepares the run's context (its seams) first.
+// The child's process id, or -1 when it cannot be made. Only where no thread runs in this
+// process: the child may then run the engine.
+pid_t run_in_child(const fs::path& dir, const std::function<void(RunContext&)>& setup = {}) {
   const pid_t child = ::fork();
-  if (child == 0) ::_exit(analyse(dir) & 0xff);
+  if (child == 0) {
+    auto ctx = context_in(dir);
+    if (setup) setup(*ctx);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ::_exit(status & 0xff);
+  }
   return child;
 }
 
@@ -156,28 +165,23 @@ TEST_F(Driver, StopRequestBeforeTheRun) {
   EXPECT_EQ(ctx->run.alloc.count, 115);
 }
 
-// The host writes the stop request while the run goes: here the run is held at the
-// opening of the input data file (a pipe that the "host" opens only after writing the
-// stop file), then finds the request at its first poll.
+// The host writes the stop request while the run goes: here the run is held at its first
+// stop poll (which found no request), the request is written meanwhile, and the next poll
+// (the load-case run's, before the load case) finds it.
 TEST_F(Driver, StopRequestWhileTheRunGoes) {
   put_names();
+  put("in.dat", kExample);
   put("out.stop", "0\n");
-  ASSERT_EQ(mkfifo(path("in.dat").c_str(), 0600), 0);
+  PollHold poll;
   auto ctx = context_in(dir_);
+  poll.attach(*ctx);
   int status = -1;
-  std::thread engine([&] { run::RUNANALYSIS(*ctx, status); });
-
-  // The run has started (Names.dat is read, the model allocated) and waits on its input.
-  put("out.stop", "1\n");
-  int fd = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
-    fd = open(path("in.dat").c_str(), O_WRONLY | O_NONBLOCK);
-    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ASSERT_GE(fd, 0) << "the engine never opened its input";
-  close(fd);
+  EngineThread engine(*ctx, status);
+  const bool held = poll.hold();
+  if (held) put("out.stop", "1\n");
+  poll.release();
   engine.join();
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
   EXPECT_EQ(status, 4);
   EXPECT_NE(file("out.log").find("     *** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("out.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
@@ -189,12 +193,10 @@ TEST_F(Driver, StopRequestWhileTheRunGoes) {
 // the stopped status: the stop message in the runtime file, the stop notice in the
 // results and the summary. Both models' iterations, each in a bundled input whose piles
 // first fail to close in the cap iteration named. The run goes on in a child process.
-// Each poll of its driver and cap analysis opens the stop file, here a FIFO, and waits
-// for a writer; each is answered with 0 on a FIFO of its own, until the poll of that cap
-// iteration (the progress file then holds its ITERATION record), before whose answer a
-// plain stop file holding 1 takes the FIFO's place. No poll of the driver or the cap
-// analysis comes again before the piles' iterations end, so only a look from inside a
-// pile's iteration can find the request.
+// Right after the stop poll of that cap iteration (the progress file then holds its
+// ITERATION record), which found no request, the request is written into the stop file.
+// No poll of the driver or the cap analysis comes again before the piles' iterations end,
+// so only a look from inside a pile's iteration can find it.
 TEST_F(Driver, AStopEndsALongPileIterationInOrder) {
   struct Case {
     const char* input;
@@ -218,43 +220,21 @@ TEST_F(Driver, AStopEndsALongPileIterationInOrder) {
       input.replace(at, from.size(), to);
     }
     put("in.dat", input);
-    const fs::path stop = path("out.stop");
-    ASSERT_EQ(::mkfifo(stop.c_str(), 0600), 0);
-    const fs::path dir = dir_;
-    const pid_t child = run_in_child(dir);
-    ASSERT_GE(child, 0);
-    bool in_iteration = false;
-    bool done = false;
-    int ws = 0;
-    // Only a guard against a run that never looks (it would run for hours): not a measure.
-    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < guard) {
-      if (::waitpid(child, &ws, WNOHANG) == child) {
-        done = true;
-        break;
-      }
-      const int fd = in_iteration ? -1 : ::open(stop.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        continue;
-      }
-      in_iteration = file("out.prg").find(k.iteration) != std::string::npos;
-      const fs::path next = path("out.stop.next");
-      if (in_iteration) {
+    put("out.stop", "0\n");
+    const fs::path prg = path("out.prg"), stop = path("out.stop"), next = path("out.stop.next");
+    const std::string iteration = k.iteration;
+    const pid_t child = run_in_child(dir_, [=](RunContext& ctx) {
+      ctx.seams.stoppolled = [=](RunContext&, int) {
+        if (read_file(prg).find(iteration) == std::string::npos) return;
         write_file(next, "1\n");
-      } else {
-        EXPECT_EQ(::mkfifo(next.c_str(), 0600), 0);
-      }
-      fs::rename(next, stop);
-      EXPECT_EQ(::write(fd, "0\n", 2), 2);
-      ::close(fd);
-    }
-    if (!done) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &ws, 0);
-    }
-    ASSERT_TRUE(done) << "the run did not end on the stop request";
-    ASSERT_TRUE(in_iteration) << "the run never reached the cap iteration";
+        fs::rename(next, stop);
+      };
+    });
+    ASSERT_GE(child, 0);
+    // Only a guard against a run that never looks (it would run for hours): not a measure.
+    const int ws = wait_child(child, 120);
+    ASSERT_NE(ws, -1) << "the run did not end on the stop request";
+    ASSERT_EQ(file("out.stop"), "1\n") << "the run never reached the cap iteration";
     ASSERT_TRUE(WIFEXITED(ws));
     EXPECT_EQ(WEXITSTATUS(ws), kStatusStopped);
     // The progress file still holds that iteration's record: the run stopped in it.
@@ -375,41 +355,6 @@ TEST_P(DriverBusy, ABusyRunFolderIsLeftAloneAndAKilledRunDoesNotBlockTheNext) {
 INSTANTIATE_TEST_SUITE_P(Holders, DriverBusy, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "RecordLock" : "Flock"; });
 
-// Holds a run at its first stop poll: the stop file is a FIFO, which the poll waits on.
-// hold() waits until the engine is in the poll (a writer can then open the FIFO without
-// waiting), keeps the pipe open (the poll then waits for its data) and puts a plain stop
-// file holding 0 in the FIFO's place for every later poll; release() answers the poll.
-class PollHold {
- public:
-  explicit PollHold(const fs::path& stop) : stop_(stop) { ok_ = ::mkfifo(stop.c_str(), 0600) == 0; }
-  ~PollHold() { release(); }
-  bool hold() {
-    if (!ok_) return false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (fd_ < 0 && std::chrono::steady_clock::now() < deadline) {
-      fd_ = ::open(stop_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (fd_ < 0) return false;
-    const fs::path plain = stop_.string() + ".plain";
-    write_file(plain, "0\n");
-    fs::rename(plain, stop_);
-    return true;
-  }
-  void release() {
-    if (fd_ < 0) return;
-    const bool wrote = ::write(fd_, "0\n", 2) == 2;
-    (void)wrote;
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  fs::path stop_;
-  int fd_ = -1;
-  bool ok_ = false;
-};
-
 // The lock belongs to the run's open file, not to its process: while one call runs (held
 // at its first stop poll), a second call on the same folder from another thread of the
 // same process ends at once with the folder-busy status and touches nothing; the first
@@ -417,10 +362,11 @@ class PollHold {
 TEST_F(Driver, ASecondCallFromAnotherThreadOnTheSameFolderIsRefused) {
   put_names();
   put("in.dat", kExample);
-  PollHold poll(path("out.stop"));
+  PollHold poll;
   auto first = context_in(dir_);
+  poll.attach(*first);
   int status = -1;
-  std::thread engine([&] { run::RUNANALYSIS(*first, status); });
+  EngineThread engine(*first, status);
   const bool held = poll.hold();
   if (held) {
     const auto during = snapshot(dir_);
@@ -481,10 +427,11 @@ TEST_F(Driver, TheHostsNamedLockLetsNoSecondThreadIn) {
   ASSERT_GE(host, 0);
   ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
-  PollHold poll(path("out.stop"));
+  PollHold poll;
   auto first = context_in(dir_);
+  poll.attach(*first);
   int status = -1;
-  std::thread engine([&] { run::RUNANALYSIS(*first, status); });
+  EngineThread engine(*first, status);
   const bool held = poll.hold();
   int second = -1;
   if (held) {
@@ -565,9 +512,8 @@ TEST_F(Driver, AHostsSharedLockIsLeftAsItWas) {
 TEST_F(Driver, RemovingTheLockFileDuringARunLetsNoSecondRunIn) {
   put_names();
   put("in.dat", kExample);
-  PollHold poll(path("out.stop"));
-  const fs::path dir = dir_;
-  const pid_t child = run_in_child(dir);
+  PollHold poll;
+  const pid_t child = run_in_child(dir_, [&](RunContext& ctx) { poll.attach(ctx); });
   ASSERT_GE(child, 0);
   const bool held = poll.hold();
   int second = -1;
@@ -579,8 +525,8 @@ TEST_F(Driver, RemovingTheLockFileDuringARunLetsNoSecondRunIn) {
     EXPECT_EQ(snapshot(dir_), during);
   }
   poll.release();
-  int ws = 0;
-  ASSERT_EQ(::waitpid(child, &ws, 0), child);
+  const int ws = wait_child(child);
+  ASSERT_NE(ws, -1);
   ASSERT_TRUE(held) << "the run never reached its stop poll";
   EXPECT_EQ(second, kStatusFolderBusy);
   ASSERT_TRUE(WIFEXITED(ws));
@@ -704,10 +650,11 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
     put_names();
     put("in.dat", kExample);
     write_file(victim, "PRIVATE TEXT OF ANOTHER USER\n");
-    PollHold poll(path("out.stop"));
+    PollHold poll;
     auto ctx = context_in(dir_);
+    poll.attach(*ctx);
     int status = -1;
-    std::thread engine([&] { run::RUNANALYSIS(*ctx, status); });
+    EngineThread engine(*ctx, status);
     const bool held = poll.hold();
     if (held) {
       fs::remove(path(k.name));
@@ -723,6 +670,231 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
     EXPECT_NE(file("out.log").find(path(k.name).string()), std::string::npos) << file("out.log");
     EXPECT_TRUE(fs::is_symlink(path(k.name)));
   }
+}
+
+// Names.dat steers every file of the run, absolute names included, so the engine follows
+// none that another user could have written or put in place: one of another user (a
+// member of a group-writable folder renames a Names.dat of its own over the host's), one
+// that the group or others may write, a symbolic link (here to a Names.dat of the
+// caller's own), a FIFO. Each ends the run with the file-error status before anything is
+// made in the folder or written where it points (its record 7, the results, names a
+// private file of the caller's outside the folder), and nothing waits on the FIFO. The
+// caller's own Names.dat, which no other user may write, may name files anywhere: its run
+// writes the results where it says. Each run goes on in a child process, waited for at
+// most a minute.
+TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
+  const std::string outside = testutil::make_temp_dir("trelk_names_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.res";
+  auto names = default_names();
+  names[at(model::frec::RESULTSFILE)] = victim.string();
+  const std::string text = names_dat(names);
+  write_file(fs::path(outside) / "Names.dat", text);
+  ::chmod((fs::path(outside) / "Names.dat").c_str(), 0644);
+  enum class Kind { AnotherUser, GroupWritable, OthersWritable, Link, Fifo };
+  const std::pair<Kind, const char*> cases[] = {{Kind::AnotherUser, "of another user"},
+                                                {Kind::GroupWritable, "writable by the group"},
+                                                {Kind::OthersWritable, "writable by others"},
+                                                {Kind::Link, "a symbolic link"},
+                                                {Kind::Fifo, "a FIFO"}};
+  for (const auto& [kind, what] : cases) {
+    SCOPED_TRACE(what);
+    if (kind == Kind::AnotherUser && ::geteuid() != 0) {
+      std::printf("skipped: a Names.dat of another user needs root to be made here\n");
+      continue;
+    }
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put("in.dat", kExample);
+    write_file(victim, "PRIVATE\n");
+    const fs::path nd = path("Names.dat");
+    if (kind == Kind::Link) {
+      fs::create_symlink(fs::path(outside) / "Names.dat", nd);
+    } else if (kind == Kind::Fifo) {
+      ASSERT_EQ(::mkfifo(nd.c_str(), 0644), 0);
+    } else {
+      put("Names.dat", text);
+      ASSERT_EQ(::chmod(nd.c_str(), kind == Kind::GroupWritable ? 0664 : kind == Kind::OthersWritable ? 0646 : 0644), 0);
+      if (kind == Kind::AnotherUser) ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
+    }
+    const pid_t child = run_in_child(dir_);
+    ASSERT_GE(child, 0);
+    const int ws = wait_child(child, 60);
+    ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError);
+    EXPECT_EQ(read_file(victim), "PRIVATE\n");
+    std::vector<std::string> entries;
+    for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));  // nothing made, not even the lock
+  }
+
+  for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+  put("in.dat", kExample);
+  put("Names.dat", text);
+  ASSERT_EQ(::chmod(path("Names.dat").c_str(), 0644), 0);
+  EXPECT_EQ(analyse(dir_), kStatusOk);
+  EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
+}
+
+// A stop file that is a FIFO never holds the run: every poll reads it without waiting.
+// With no writer, or with a writer that keeps it open and has written nothing, it holds
+// no request and the run goes to its end (every poll once waited there for a writer, or
+// for the writer's data, for ever); the 1 that a writer has put in it stops the run in
+// order at its first poll. Each run goes on in a child process, waited for at most a
+// minute.
+TEST_F(Driver, AStopFifoNeverHoldsTheRun) {
+  enum class Writer { None, Silent, Request };
+  for (const Writer w : {Writer::None, Writer::Silent, Writer::Request}) {
+    SCOPED_TRACE(static_cast<int>(w));
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    ASSERT_EQ(::mkfifo(path("out.stop").c_str(), 0600), 0);
+    const int writer = w == Writer::None ? -1 : ::open(path("out.stop").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (w != Writer::None) ASSERT_GE(writer, 0);
+    if (w == Writer::Request) ASSERT_EQ(::write(writer, "1\n", 2), 2);
+    const pid_t child = run_in_child(dir_);
+    ASSERT_GE(child, 0);
+    const int ws = wait_child(child, 60);
+    if (writer >= 0) ::close(writer);
+    ASSERT_TRUE(ws != -1 && WIFEXITED(ws)) << "the run waited on its stop file";
+    EXPECT_EQ(WEXITSTATUS(ws), w == Writer::Request ? kStatusStopped : kStatusOk) << file("out.log");
+  }
+}
+
+// A FIFO put under the name of a scratch file while the run goes (held at its first stop
+// poll) is no file the run keeps anything in: under the summary scratch file, which the
+// run reads back at its end (it gave back nothing, and the summary lost its load-case
+// tables while the run ended 0), and under the pile rows, which the run makes later (it
+// filled the pipe it held itself and waited on it for ever). Either ends the run with the
+// file-error status and a line of the runtime log naming the file. Each run goes on in a
+// child process, waited for at most a minute.
+TEST_F(Driver, AFifoUnderAScratchNameEndsTheRunWithTheFileError) {
+  const std::pair<const char*, const char*> cases[] = {{"out.sms", "THE SUMMARY SCRATCH FILE CANNOT BE OPENED: "},
+                                                       {"out.pls", "THE PILE SCRATCH FILE CANNOT BE OPENED: "}};
+  for (const auto& [name, says] : cases) {
+    SCOPED_TRACE(name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    PollHold poll;
+    const pid_t child = run_in_child(dir_, [&](RunContext& ctx) { poll.attach(ctx); });
+    ASSERT_GE(child, 0);
+    const bool held = poll.hold();
+    if (held) {
+      fs::remove(path(name));
+      EXPECT_EQ(::mkfifo(path(name).c_str(), 0600), 0);
+    }
+    poll.release();
+    const int ws = wait_child(child, 60);
+    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    ASSERT_TRUE(ws != -1 && WIFEXITED(ws)) << "the run waited on the FIFO";
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError);
+    const std::string log = file("out.log");
+    EXPECT_NE(log.find(std::string(says) + path(name).string()), std::string::npos) << log;
+  }
+}
+
+// A report may be a FIFO (a host that reads it as a pipe), and no write there waits for
+// ever: with a reader that takes everything, the run completes and the reader gets the
+// report that a regular file gets; with nobody reading, the pipe fills (the compact
+// result tables, 78 kB, are more than a pipe holds), the write waits the pipe wait
+// (shortened here) for room, fails, and the run ends with the file-error status naming
+// the file. Each run goes on in a child process, waited for at most a minute.
+TEST_F(Driver, AReportFifoNeverHoldsTheRun) {
+  int ref = -1;
+  const std::string want = run_whole("regular", kExample, 1, ref)["out.tab"];
+  ASSERT_GT(want.size(), 65536u);
+  ASSERT_EQ(ref, kStatusOk);
+  for (const bool reader : {true, false}) {
+    SCOPED_TRACE(reader ? "read" : "not read");
+    const fs::path d = dir_ / (reader ? "read" : "unread");
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", kExample);
+    ASSERT_EQ(::mkfifo((d / "out.tab").c_str(), 0600), 0);
+    const int r = reader ? ::open((d / "out.tab").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const pid_t child = run_in_child(d, [](RunContext& ctx) {
+      ctx.seams.procs = [] { return 1; };
+      ctx.run.units.set_pipe_wait(200);
+    });
+    ASSERT_GE(child, 0);
+    std::string got;
+    int ws = 0;
+    bool ended = false;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < guard) {
+      char buf[65536];
+      const ssize_t n = r >= 0 ? ::read(r, buf, sizeof buf) : -1;
+      if (n > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      ended = ::waitpid(child, &ws, WNOHANG) == child;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) ws = wait_child(child, 1);
+    if (r >= 0) {
+      char buf[65536];
+      for (ssize_t n; (n = ::read(r, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+      ::close(r);
+    }
+    ASSERT_TRUE(ended) << "the run waited on its report";
+    ASSERT_TRUE(WIFEXITED(ws));
+    const std::string log = read_file(d / "out.log");
+    if (reader) {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusOk) << log;
+      EXPECT_EQ(got, want);
+    } else {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError) << log;
+      EXPECT_NE(log.find((d / "out.tab").string()), std::string::npos) << log;
+    }
+  }
+}
+
+// A host that polls the progress file while the run goes never finds it empty: a record
+// replaces the one before it in place (the new text written over the old, the file then
+// cut to its length), and the first one makes the file with its text in it. Here a run of
+// many small load steps (hundreds of records) goes on in a child process while this one
+// reads the file by its name as fast as it can (a host reading it every millisecond found
+// it empty one time in three); every read finds a whole record, never an empty file.
+TEST_F(Driver, TheProgressFileIsNeverReadEmpty) {
+  std::string input = kExample;
+  const std::string steps = "\n0.0001 0.00001 0.25 0.01\n";
+  ASSERT_NE(input.find(steps), std::string::npos);
+  input.replace(input.find(steps), steps.size(), "\n0.0001 0.00001 0.002 0.001\n");
+  put_names();
+  put("in.dat", input);
+  const pid_t child = run_in_child(dir_, [](RunContext& ctx) { ctx.seams.procs = [] { return 1; }; });
+  ASSERT_GE(child, 0);
+  long reads = 0, empty = 0, records = 0;
+  std::string last;
+  int ws = 0;
+  bool ended = false;
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (!ended && std::chrono::steady_clock::now() < guard) {
+    const int fd = ::open(path("out.prg").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      char buf[4096];
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      ::close(fd);
+      ++reads;
+      if (n == 0) ++empty;
+      if (n > 0 && std::string(buf, static_cast<std::size_t>(n)) != last) {
+        last.assign(buf, static_cast<std::size_t>(n));
+        ++records;
+      }
+    }
+    ended = ::waitpid(child, &ws, WNOHANG) == child;
+  }
+  if (!ended) ws = wait_child(child, 1);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), kStatusOk);
+  std::printf("progress file: %ld reads, %ld records seen, %ld empty\n", reads, records, empty);
+  EXPECT_GT(records, 50);  // the reads saw the run's records change
+  EXPECT_EQ(empty, 0);
 }
 
 TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {

@@ -3,14 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -139,6 +146,123 @@ class FolderLockHolder {
   pid_t pid_ = -1;
   bool holds_ = false;
 };
+
+// Holds a run at its first stop poll (the run context's seam stoppolled, called once the
+// file set is open and the stop file read, before the input is read), so that a test can
+// act while the run goes, whatever the machine's speed. attach() puts the seam into the
+// run's context; hold() waits until the run is there, release() lets it go on. It works
+// through two pipes, so the run may go on in a child process as well as on a thread.
+// Every wait is bounded: a run that never comes there fails hold() in seconds, and a held
+// run goes on by itself after 60 s.
+class PollHold {
+ public:
+  PollHold() {
+    ok_ = ::pipe2(held_, O_CLOEXEC) == 0;
+    ok_ = ::pipe2(go_, O_CLOEXEC) == 0 && ok_;
+  }
+  ~PollHold() {
+    release();
+    for (int fd : {held_[0], held_[1], go_[0], go_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  PollHold(const PollHold&) = delete;
+  PollHold& operator=(const PollHold&) = delete;
+
+  void attach(RunContext& ctx) {
+    const int say = held_[1], wait = go_[0];
+    auto first = std::make_shared<bool>(true);
+    ctx.seams.stoppolled = [say, wait, first](RunContext&, int) {
+      if (!*first) return;
+      *first = false;
+      const char c = 'h';
+      if (::write(say, &c, 1) != 1) return;
+      pollfd p{wait, POLLIN, 0};
+      if (::poll(&p, 1, 60000) > 0) {
+        char g;
+        if (::read(wait, &g, 1) != 1) return;
+      }
+    };
+  }
+  // Waits at most `seconds` for the run to be held; false when it never was.
+  bool hold(int seconds = 30) {
+    if (!ok_) return false;
+    if (held_now_) return true;
+    pollfd p{held_[0], POLLIN, 0};
+    char c = 0;
+    held_now_ = ::poll(&p, 1, seconds * 1000) > 0 && ::read(held_[0], &c, 1) == 1 && c == 'h';
+    return held_now_;
+  }
+  void release() {
+    if (!held_now_) return;
+    const char g = 'g';
+    if (::write(go_[1], &g, 1) != 1) { /* the run goes on by itself after its wait */ }
+    held_now_ = false;
+  }
+
+ private:
+  int held_[2] = {-1, -1};
+  int go_[2] = {-1, -1};
+  bool ok_ = false;
+  bool held_now_ = false;
+};
+
+// A run of the engine (RUNANALYSIS in the context given) on a thread of its own. join()
+// waits for it at most `seconds`: a run that has not ended by then fails the test and ends
+// the test program at once (a thread cannot be taken back, and one left running would
+// abort the program anyway), so that a run that hangs fails in seconds instead of holding
+// the suite until its time limit.
+class EngineThread {
+ public:
+  EngineThread(RunContext& ctx, int& status) {
+    thread_ = std::thread([this, &ctx, &status] {
+      run::RUNANALYSIS(ctx, status);
+      std::lock_guard<std::mutex> g(mutex_);
+      done_ = true;
+      cv_.notify_all();
+    });
+  }
+  ~EngineThread() { join(); }
+  EngineThread(const EngineThread&) = delete;
+  EngineThread& operator=(const EngineThread&) = delete;
+
+  void join(int seconds = 120) {
+    if (!thread_.joinable()) return;
+    std::unique_lock<std::mutex> g(mutex_);
+    if (!cv_.wait_for(g, std::chrono::seconds(seconds), [this] { return done_; })) {
+      ADD_FAILURE() << "the run did not end within " << seconds << " s";
+      std::fprintf(stderr, "the run did not end within %d s: the test program ends here\n", seconds);
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    g.unlock();
+    thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+};
+
+// Waits at most `seconds` for the child process pid to end; its wait status, or -1 when
+// it had to be killed (a failure of the test is added).
+inline int wait_child(pid_t pid, int seconds = 120) {
+  int ws = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &ws, WNOHANG);
+    if (got == pid) return ws;
+    if (got < 0) return -1;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &ws, 0);
+      ADD_FAILURE() << "the child run did not end within " << seconds << " s; killed";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
 
 // A fresh, empty folder for one test.
 class RunFolder : public ::testing::Test {

@@ -4,6 +4,8 @@
 #include "slab/slabstage.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -542,6 +544,42 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
       EXPECT_TRUE(std::filesystem::is_symlink(path(k.name)));
     }
+  }
+}
+
+// A FIFO under the name of a scratch file of the stage or of its solution (gslab.dat, the
+// scratch files fort2, fort3, fort4, the trace fort.9), planted before the run (trelk does
+// not clear these names), is no file the run keeps anything in: the stage ends at once
+// with the file-error status and a line naming the file, instead of writing into a pipe
+// that nobody reads until it waits for ever (or reading back what never stayed in it).
+// An alarm ends the test program, rather than let it hang, should a write wait anyway.
+TEST_F(SlabStage, AFifoUnderAScratchNameEndsTheStageWithTheFileError) {
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    const char* name;
+    int option;  // the option whose call writes the file
+  };
+  const Case cases[] = {{"gslab.dat", 2}, {"gslab.dat", 1}, {"fort2", 1}, {"fort3", 1}, {"fort4", 1}, {"fort.9", 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " option " + std::to_string(k.option));
+    TearDown();
+    SetUp();
+    four_piles();
+    if (k.option == 1) {
+      ASSERT_EQ(stage(load), 0);  // the model to solve
+      edit_input(ctx).capmode.slabopt = 1;
+    }
+    std::filesystem::remove(path(k.name));
+    ASSERT_EQ(::mkfifo(path(k.name).c_str(), 0600), 0);
+    ::alarm(60);
+    const int status = stage(load);
+    ::alarm(0);
+    EXPECT_EQ(status, trelk::kStatusFileError);
+    const std::string rt = channel(fch::RUNTIMEFILE);
+    const bool named = rt.find(path(k.name) + " CANNOT BE OPENED (NOT A REGULAR FILE") != std::string::npos ||
+                       rt.find("CANNOT OPEN " + path(k.name) + " (NOT A REGULAR FILE") != std::string::npos;
+    EXPECT_TRUE(named) << rt;
+    EXPECT_TRUE(std::filesystem::is_fifo(path(k.name)));
   }
 }
 

@@ -26,8 +26,11 @@ void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
 
 bool open_scratch(RunContext& ctx, io::Access access, std::string& path) {
   path = scratch_path(ctx);
-  // The rows are read back from the file this run wrote, never through a link.
-  const io::Access a = access == io::Access::Read ? io::Access::ReadOwn : access;
+  // The rows are written into a regular file and read back from the file this run wrote,
+  // never through a link.
+  const io::Access a = access == io::Access::Read    ? io::Access::ReadOwn
+                       : access == io::Access::Write ? io::Access::Scratch
+                                                     : access;
   const int err = run::open_path(ctx, kPileScratch, path, a);
   if (err == 0) return true;
   scratch_error(ctx, path + run::open_refusal(err), "OPENED");

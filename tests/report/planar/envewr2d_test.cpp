@@ -310,14 +310,22 @@ TEST_F(Envewr2D, RegionTimeAddedToPrintTime) {
 }
 
 // A scratch file that cannot be opened or written: the file-error status for the caller,
-// the message in RUNTIMEFILE, and no later table (no summary table, no pile output).
+// the message in RUNTIMEFILE, and no later table (no summary table, no pile output). A
+// device under its name (the null device, which would give nothing back) is refused
+// where it is opened; a scratch file that takes nothing more (a full disk, here the
+// units' bound on that file) when it is written.
 TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
   struct Case {
     std::string path;
     const char* what;
+    std::string why;  // what the message adds after the path
+    bool full;        // the file takes no byte
   };
-  std::vector<Case> cases = {{dir_ + "/no/such/folder/scratch.txt", "OPENED"}, {"", "OPENED"}};
-  if (std::filesystem::exists("/dev/full")) cases.push_back({"/dev/full", "WRITTEN"});
+  const std::string nr = " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
+  std::vector<Case> cases = {{dir_ + "/no/such/folder/scratch.txt", "OPENED", "", false},
+                             {"", "OPENED", "", false},
+                             {dir_ + "/full.txt", "WRITTEN", "", true}};
+  if (std::filesystem::exists("/dev/null")) cases.push_back({"/dev/null", "OPENED", nr, false});
   for (const Case& c : cases) {
     planar_units(2, 0);
     simple(2, 4, 0.5);
@@ -325,12 +333,15 @@ TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
     ctx->state.reportwords.PRINTOPT = 0;
     ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10, 18, 30}, ".txt"));
     ctx->run.filenames.records(17) = c.path;
+    if (c.full) ctx->run.units.limit_writes(0, c.path);
     ENVEWR2D(*ctx, 0, 0);
+    ctx->run.units.limit_writes(-1);
     EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError) << c.path;
     EXPECT_EQ(kStatusFileError, 102);
     const std::string rt = text(10);
     EXPECT_TRUE(has(rt, "     **** FILE ERROR ****\n"));
-    EXPECT_TRUE(has(rt, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + c.what + ": " + c.path + "\n")) << rt;
+    EXPECT_TRUE(has(rt, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + c.what + ": " + c.path + c.why + "\n"))
+        << rt;
     EXPECT_EQ(text(kSummaryFile), "");
     EXPECT_EQ(text(kSummaryScr), "");
     EXPECT_FALSE(ctx->run.units.is_open(kPileScratch));
@@ -341,8 +352,11 @@ TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
 
 namespace {
 
-// A scratch file that takes the rows but gives nothing back (/dev/null): the summary
-// stops after the title and heading of its first table, with the file-error status.
+// A device under the scratch file's name (/dev/null, which would take the rows and give
+// nothing back) is refused where the scratch file is opened, before any row: the
+// file-error status, the message naming it and why, and no table of the report. (A
+// scratch file that gives back less than was written: UnreadableScratchStopsTheLaterTables
+// of the incremental report, and the summary tables' own tests.)
 TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   planar_units(2, 0);
@@ -351,12 +365,9 @@ TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
   ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2D(*ctx, 0, 0);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
-  const auto l = lines_of(text(kSummaryFile));
-  ASSERT_EQ(l.size(), 9u);
-  EXPECT_EQ(l[5], "       * PILE TOP DISPLACEMENTS *");
-  EXPECT_EQ(l[8], "       **********  ***********  ***********  ***********");
-  EXPECT_EQ(count_of(text(kResultsFile), "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 2);  // written before the summary
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n")) << text(10);
+  EXPECT_EQ(text(kSummaryFile), "");
+  EXPECT_EQ(count_of(text(kResultsFile), "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 0);
 }
 
 }  // namespace

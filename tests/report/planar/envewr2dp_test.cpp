@@ -211,9 +211,11 @@ TEST_F(Envewr2DP, UnreadableScratchStopsTheLaterTables) {
 
 namespace {
 
-// A scratch file that takes the rows but gives nothing back (/dev/null): the first table
-// stops after its title and heading with the file-error status; no later table, no
-// effects heading and no hinge table follow.
+// A device under the scratch file's name (/dev/null, which would take the rows and give
+// nothing back) is refused where the scratch file is opened, before any row: the
+// file-error status, the message naming it and why, and no table, effects heading or
+// hinge table. (A scratch file that gives back less than was written:
+// UnreadableScratchStopsTheLaterTables.)
 TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   planar_units(1, 0);
@@ -223,12 +225,10 @@ TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
   ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2DP(*ctx);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE READ: /dev/null\n"));
-  const std::string want =
-      "\n       * PILE TOP DISPLACEMENTS, LOCAL *\n\n       PILE GROUP  DISP. x,IN   DISP. y,IN   ROT. z,RAD\n";
-  EXPECT_EQ(text(kSummaryFile), want);
-  EXPECT_EQ(text(kResultsFile), want);
-  EXPECT_EQ(count_of(text(kResultTables), "* PILE GROUP *"), 2);
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n")) << text(10);
+  EXPECT_EQ(text(kSummaryFile), "");
+  EXPECT_EQ(text(kResultsFile), "");
+  EXPECT_EQ(count_of(text(kResultTables), "* PILE GROUP *"), 0);
 }
 
 }  // namespace

@@ -402,14 +402,29 @@ TEST_F(Envewr, ScratchFailureEndsTheReport) {
   }
 }
 
+// A scratch file that takes nothing more (a full disk: here the units' bound on that
+// file) is said when it is written; a device under its name (/dev/full) is refused where
+// it is opened.
 TEST_F(Envewr, ScratchWriteFailureIsReported) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   units(2, 0);
   build(2, 4, 0.5);
+  const std::string full = dir_ + "/full.txt";
+  ctx->run.filenames.records(17) = full;
+  ctx->run.units.limit_writes(0, full);
+  ENVEWR(*ctx, 0, 0);
+  ctx->run.units.limit_writes(-1);
+  EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
+  EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE WRITTEN: " + full + "\n"), std::string::npos) << text(10);
+  EXPECT_FALSE(ctx->run.units.is_open(13));
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ctx->state.reportwords.status = 0;
+  ASSERT_TRUE(testutil::open_channels(*ctx, dir_, {10}, ".txt"));
   ctx->run.filenames.records(17) = "/dev/full";
   ENVEWR(*ctx, 0, 0);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE WRITTEN: /dev/full\n"), std::string::npos);
+  EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/full (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n"), std::string::npos)
+      << text(10);
   EXPECT_FALSE(ctx->run.units.is_open(13));
 }
 
