@@ -34,6 +34,7 @@
 
 #include <unistd.h>
 
+#include "bench_runfolder.hpp"
 #include "core/context.hpp"
 #include "drivers/capsolve.hpp"
 #include "drivers/capsolve_end.hpp"
@@ -47,6 +48,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using trelk::bench::RunFolder;
 
 std::vector<std::string> read_lines(const fs::path& p) {
   std::ifstream f(p);
@@ -104,40 +106,12 @@ std::string grid_input(int k, int limit) {
   return out;
 }
 
-// A run folder under the temporary folder (TRELK_BENCH_DIR when set) with Names.dat and
-// the input; removed with the object.
-struct RunFolder {
-  fs::path dir;
-  explicit RunFolder(const std::string& input) {
-    const char* base = std::getenv("TRELK_BENCH_DIR");
-    std::string tmpl = (fs::path(base ? base : fs::temp_directory_path().string()) / "trelk_grid_XXXXXX").string();
-    const char* d = ::mkdtemp(tmpl.data());
-    dir = d ? fs::path(d) : fs::path();
-    std::ofstream(dir / "run.inp") << input;
-    std::string names = "TRELK 1.0\n\n\n\n" + (dir / "run.inp").string() + "\n";
-    for (const char* ext : {"ech", "res", "sum", "plt", "log", "sta", "tab", "prg", "ltr", "kpt", "ppt", "pls",
-                            "stop", "eqk", "eqm", "wrn", "itr", "tzd", "crv", "kdp", "sms", "mcv", "tzl"}) {
-      names += std::string("run.") + ext + "\n";
-    }
-    std::ofstream(dir / "Names.dat") << names;
-    // Writable by its owner alone, as the engine follows no other Names.dat.
-    std::error_code ec;
-    fs::permissions(dir / "Names.dat", fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove, ec);
-    std::ofstream(dir / "run.stop") << "0\n";
-    std::ofstream(dir / "run.mcv");
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-};
-
 int grid_side(int piles) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(piles)))); }
 
 void BM_CapIteration(benchmark::State& state) {
   const int piles = static_cast<int>(state.range(0));
   const int threads = static_cast<int>(state.range(1));
-  RunFolder run(grid_input(grid_side(piles), threads));
+  RunFolder run(grid_input(grid_side(piles), threads), "trelk_grid");
 
   double loop_time = 0.0, force_time = 0.0, tangent_time = 0.0;
   long iterations = 0;
@@ -199,7 +173,7 @@ void BM_CapIteration(benchmark::State& state) {
 void BM_Run(benchmark::State& state) {
   const int piles = static_cast<int>(state.range(0));
   const int limit = static_cast<int>(state.range(1));
-  RunFolder run(grid_input(grid_side(piles), limit));
+  RunFolder run(grid_input(grid_side(piles), limit), "trelk_grid");
   int run_status = 0;
   for (auto _ : state) {
     auto ctx = std::make_unique<trelk::RunContext>();

@@ -32,12 +32,14 @@
 
 #include <unistd.h>
 
+#include "bench_runfolder.hpp"
 #include "core/context.hpp"
 #include "run/driver.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using trelk::bench::RunFolder;
 
 std::string num(double v) {
   char b[32];
@@ -98,33 +100,8 @@ std::string input(const Case& c) {
   return s.str();
 }
 
-// A run folder under the temporary folder (TRELK_BENCH_DIR when set) with Names.dat and
-// the input; removed with the object.
-struct RunFolder {
-  fs::path dir;
-  explicit RunFolder(const std::string& text) {
-    const char* base = std::getenv("TRELK_BENCH_DIR");
-    std::string tmpl = (fs::path(base ? base : fs::temp_directory_path().string()) / "trelk_twist_XXXXXX").string();
-    const char* d = ::mkdtemp(tmpl.data());
-    dir = d ? fs::path(d) : fs::path();
-    std::ofstream(dir / "run.inp") << text;
-    std::string names = "TRELK 1.0\n\n\n\n" + (dir / "run.inp").string() + "\n";
-    for (const char* ext : {"ech", "res", "sum", "plt", "log", "sta", "tab", "prg", "ltr", "kpt", "ppt", "pls",
-                            "stop", "eqk", "eqm", "wrn", "itr", "tzd", "crv", "kdp", "sms", "mcv", "tzl"}) {
-      names += std::string("run.") + ext + "\n";
-    }
-    std::ofstream(dir / "Names.dat") << names;
-    std::ofstream(dir / "run.stop") << "0\n";
-    std::ofstream(dir / "run.mcv");
-  }
-  ~RunFolder() {
-    std::error_code ec;
-    if (!dir.empty()) fs::remove_all(dir, ec);
-  }
-};
-
 void BM_TwistRun(benchmark::State& state) {
-  RunFolder run(input(twist_case(static_cast<int>(state.range(0)))));
+  RunFolder run(input(twist_case(static_cast<int>(state.range(0)))), "trelk_twist");
   int run_status = 0;
   for (auto _ : state) {
     auto ctx = std::make_unique<trelk::RunContext>();

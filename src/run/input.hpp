@@ -31,7 +31,6 @@ struct InputCursor {
   std::vector<HeaderRead> headers;
 };
 
-
 // Report an input error: a message naming the section header (the last "READING" line)
 // and the offending line goes to the runtime file, and the status becomes the
 // input-error status. The section reader then returns at once. A read of the file that

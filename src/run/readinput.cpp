@@ -445,7 +445,7 @@ void READINPUT(RunContext& ctx, int& status) {
   set_defaults(ctx);
 
   io::ListReader reader(ctx.run.units, kInputData);
-  InputCursor cur{reader, "* TITLE AND VERSION"};
+  InputCursor cur{reader, "* TITLE AND VERSION", 0, {}};
   // A line whose values run past the end of its record: warned of at once in the runtime
   // file, and kept for the echo.
   edit_input(ctx).surplus.clear();

@@ -549,7 +549,7 @@ TEST(ReadInput, ErrorRaisedByASectionReaderNamesHeaderAndLine) {
   FrameRun run;
   run.open_files(std::string("HEADER OF THE LOAD CASES\n120 0 0 1 0\n"));
   io::ListReader reader(run.ctx->run.units, fch::INPUTDATA);
-  InputCursor cur{reader, ""};
+  InputCursor cur{reader, "", 0, {}};
   io::ReadError err;
   ASSERT_TRUE(reader.read_text(cur.header, 80, err));
   int n = 0;
