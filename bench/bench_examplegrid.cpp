@@ -16,7 +16,7 @@
 //       process's CPU time (every thread's).
 //
 // Run it against a build of main, interleaved, on a machine as quiet as can be had; the
-// command lines are in bench/README.md.
+// command lines are at the head of bench/compare_builds.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
