@@ -174,16 +174,7 @@ void BM_Run(benchmark::State& state) {
   const int piles = static_cast<int>(state.range(0));
   const int limit = static_cast<int>(state.range(1));
   RunFolder run(grid_input(grid_side(piles), limit), "trelk_grid");
-  int run_status = 0;
-  for (auto _ : state) {
-    auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->run.workdir = run.dir.string();
-    int status = 0;
-    trelk::run::RUNANALYSIS(*ctx, status);
-    run_status = status;
-  }
-  state.counters["status"] = run_status;
-  if (run_status != 0) state.SkipWithError("the run did not complete");
+  trelk::bench::time_whole_runs(state, run);
 }
 
 void cap_iteration_args(benchmark::internal::Benchmark* b) {

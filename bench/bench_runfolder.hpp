@@ -1,15 +1,21 @@
 // A run folder of a whole-run benchmark: a fresh folder under the temporary folder
 // (TRELK_BENCH_DIR when set) holding the input, Names.dat naming it and the run's files,
-// the stop file and an empty moment-curvature file; removed with the object.
+// the stop file and an empty moment-curvature file; removed with the object. And the
+// timed loop of a whole run of the engine in it.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
+
+#include "core/context.hpp"
+#include "run/driver.hpp"
 
 namespace trelk::bench {
 
@@ -43,5 +49,21 @@ struct RunFolder {
     if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 };
+
+// Each iteration a whole run of the engine (input, echo, cap analysis, reports) in a
+// fresh run context in the folder; the run's status is the counter "status", and a run
+// that does not complete marks the benchmark as failed.
+inline void time_whole_runs(benchmark::State& state, const RunFolder& run) {
+  int run_status = 0;
+  for (auto _ : state) {
+    auto ctx = std::make_unique<trelk::RunContext>();
+    ctx->run.workdir = run.dir.string();
+    int status = 0;
+    trelk::run::RUNANALYSIS(*ctx, status);
+    run_status = status;
+  }
+  state.counters["status"] = run_status;
+  if (run_status != 0) state.SkipWithError("the run did not complete");
+}
 
 }  // namespace trelk::bench

@@ -102,16 +102,7 @@ std::string input(const Case& c) {
 
 void BM_TwistRun(benchmark::State& state) {
   RunFolder run(input(twist_case(static_cast<int>(state.range(0)))), "trelk_twist");
-  int run_status = 0;
-  for (auto _ : state) {
-    auto ctx = std::make_unique<trelk::RunContext>();
-    ctx->run.workdir = run.dir.string();
-    int status = 0;
-    trelk::run::RUNANALYSIS(*ctx, status);
-    run_status = status;
-  }
-  state.counters["status"] = run_status;
-  if (run_status != 0) state.SkipWithError("the run did not complete");
+  trelk::bench::time_whole_runs(state, run);
 }
 
 BENCHMARK(BM_TwistRun)

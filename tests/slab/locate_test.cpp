@@ -53,6 +53,23 @@ struct Mesh {
   }
 };
 
+// The points of natural coordinates st in a four-node element of corners c, by the
+// bilinear interpolation of its corners.
+std::vector<XY> bilinear(const std::vector<XY>& c, const std::vector<XY>& st) {
+  const double sk[4] = {-1, 1, 1, -1}, tk[4] = {-1, -1, 1, 1};
+  std::vector<XY> points;
+  for (auto [s, t] : st) {
+    double x = 0, y = 0;
+    for (int k = 0; k < 4; ++k) {
+      const double n = (1 + s * sk[k]) * (1 + t * tk[k]) / 4;
+      x += n * c[k].first;
+      y += n * c[k].second;
+    }
+    points.emplace_back(x, y);
+  }
+  return points;
+}
+
 // The corners of an element followed by the midpoints of its sides 1-2, 2-3, 3-4, 4-1.
 std::vector<XY> with_midsides(const std::vector<XY>& c) {
   std::vector<XY> v = c;
@@ -94,18 +111,8 @@ TEST(SlabLocate, DistortedFourNodeElementRecoversTheNaturalCoordinates) {
   // A general convex quadrilateral; the points are mapped from known (s, t) by the
   // bilinear interpolation of its corners.
   const std::vector<XY> c = {{0, 0}, {3, 0.5}, {2.5, 3}, {-0.5, 2}};
-  const double sk[4] = {-1, 1, 1, -1}, tk[4] = {-1, -1, 1, 1};
   const std::vector<XY> st = {{0.3, -0.6}, {-0.9, 0.95}, {0.45, 0.7}, {0.999, 0.999}, {-0.25, -0.999}};
-  std::vector<XY> points;
-  for (auto [s, t] : st) {
-    double x = 0, y = 0;
-    for (int k = 0; k < 4; ++k) {
-      const double n = (1 + s * sk[k]) * (1 + t * tk[k]) / 4;
-      x += n * c[k].first;
-      y += n * c[k].second;
-    }
-    points.emplace_back(x, y);
-  }
+  const std::vector<XY> points = bilinear(c, st);
   Mesh m(4, c, {{1, 2, 3, 4}});
   m.locate(points);
   for (int i = 1; i <= static_cast<int>(st.size()); ++i) {
@@ -119,18 +126,8 @@ TEST(SlabLocate, PointOnTheCentreLineOfADistortedElement) {
   // s = 0 exactly: the Newton steps leave rounding noise of about 1e-16 in s, whose
   // change measured against itself never falls below the tolerance.
   const std::vector<XY> c = {{0, 0}, {3, 0.5}, {2.5, 3}, {-0.5, 2}};
-  const double sk[4] = {-1, 1, 1, -1}, tk[4] = {-1, -1, 1, 1};
   const std::vector<XY> st = {{0.0, 0.7}, {-0.4, 0.0}};
-  std::vector<XY> points;
-  for (auto [s, t] : st) {
-    double x = 0, y = 0;
-    for (int k = 0; k < 4; ++k) {
-      const double n = (1 + s * sk[k]) * (1 + t * tk[k]) / 4;
-      x += n * c[k].first;
-      y += n * c[k].second;
-    }
-    points.emplace_back(x, y);
-  }
+  const std::vector<XY> points = bilinear(c, st);
   Mesh m(4, c, {{1, 2, 3, 4}});
   m.locate(points);
   for (int i = 1; i <= 2; ++i) {
@@ -296,7 +293,6 @@ TEST(SlabLocate, CoordinateNearZeroConverges) {
                                                  {{0, 0}, {2, 0}, {2, 2}, {0, 2}},
                                                  {{-1.5, -1.5}, {-1.2, -1.5}, {-1.2, -1.2}, {-1.5, -1.2}},
                                                  {{0.0, 0.0}, {0.0688, 0.0}, {0.07, 0.0688}, {0.0, 0.0687}}};
-  const double sk[4] = {-1, 1, 1, -1}, tk[4] = {-1, -1, 1, 1};
   std::vector<XY> st;
   for (int e = 5; e <= 9; ++e)
     for (double sign : {1.0, -1.0})
@@ -306,16 +302,7 @@ TEST(SlabLocate, CoordinateNearZeroConverges) {
       }
   for (std::size_t el = 0; el < elements.size(); ++el) {
     const std::vector<XY>& c = elements[el];
-    std::vector<XY> points;
-    for (auto [s, t] : st) {
-      double x = 0, y = 0;
-      for (int k = 0; k < 4; ++k) {
-        const double n = (1 + s * sk[k]) * (1 + t * tk[k]) / 4;
-        x += n * c[k].first;
-        y += n * c[k].second;
-      }
-      points.emplace_back(x, y);
-    }
+    const std::vector<XY> points = bilinear(c, st);
     Mesh m(4, c, {{1, 2, 3, 4}});
     m.locate(points);
     for (int i = 1; i <= static_cast<int>(st.size()); ++i) {
