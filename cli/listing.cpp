@@ -233,22 +233,31 @@ bool status_code(const std::string& line, int& code) {
   return true;
 }
 
+// Runs of one kind in an analysis: how many, and the first of them as the status file
+// names it.
+struct RunsOfKind {
+  std::string run;     // the line naming the first run, when the analysis had several runs
+  std::string status;  // its status line
+  int count = 0;
+};
+
 // A load case or combination of the status file with a run that did not end at the full
-// load.
+// load, or with a stiffness point whose target deflection was not reached.
 struct Unfinished {
   std::string head;    // "LOAD CASE :     1" or "LOAD COMB. :     1", as the file has it
   std::string name;    // the case or combination name of the runtime log
-  std::string run;     // the line naming the run shown, when the analysis had several runs
-  std::string status;  // its status line
   int runs = 0;        // the runs of the analysis
-  int open = 0;        // the runs that did not reach their whole load
+  RunsOfKind open;     // the runs that did not reach their whole load
+  RunsOfKind missed;   // the last runs of target points accepted outside the tolerance (code 11)
   int skipped = 0;     // the runs not analysed, as the input asks (status code 9)
 };
 
 // The analyses of the status file that are not results at the full load: those that did
-// not reach it, and apart from them those the input asks not to analyse.
+// not reach it, those whose target deflections were not all reached (every run at its whole
+// load), and apart from them those the input asks not to analyse.
 struct Analyses {
   std::vector<Unfinished> open;
+  std::vector<Unfinished> missed;
   std::vector<Unfinished> skipped;
   std::vector<Unfinished> written;  // cap-slab option 2: the slab model written
 };
@@ -318,8 +327,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(int dir
 // (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
 // of a target-deflection control, which another run of the same point follows); 9 (not
 // analysed, as the input asks) is no failure either: an analysis whose runs all say so is
-// listed apart. Every other code counts, whatever its number (11, a target not reached,
-// among them). An analysis with a run line and no status line after it was cut short by
+// listed apart. Code 11 (a target-deflection point whose last run, at its whole load, was
+// accepted outside the target's tolerance) marks a target not reached; every other code
+// counts as a run that did not reach its whole load, whatever its number. An analysis with a run line and no status line after it was cut short by
 // the end of the run, unless the runtime log says that the cap-slab option 2 wrote its slab
 // model (it analyses nothing and writes no status line): such an analysis is listed apart
 // with its model files. Of several such runs the first is shown.
@@ -337,28 +347,31 @@ Analyses analyses(int dir, const fs::path& status_file, const fs::path& log) {
       ++cur.skipped;
       return;
     }
-    if (++cur.open == 1) {
-      cur.run = run;
-      cur.status = status;
+    RunsOfKind& kind = code == 11 ? cur.missed : cur.open;
+    if (++kind.count == 1) {
+      kind.run = run;
+      kind.status = status;
     }
+  };
+  auto name_it = [&] {
+    for (const auto& [head, name] : names)
+      if (head == cur.head) cur.name = name;
   };
   auto close_analysis = [&] {
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
     const bool model = std::find(models.begin(), models.end(), cur.head) != models.end();
-    if ((run_open || cur.runs == 0) && model && cur.open == 0) {
-      for (const auto& [head, name] : names)
-        if (head == cur.head) cur.name = name;
+    if ((run_open || cur.runs == 0) && model && cur.open.count == 0 && cur.missed.count == 0) {
+      name_it();
       out.written.push_back(cur);
       in_analysis = false;
       return;
     }
     if (run_open || cur.runs == 0) close_run(cut, -1);
-    if (cur.open > 0 || cur.skipped == cur.runs) {
-      for (const auto& [head, name] : names)
-        if (head == cur.head) cur.name = name;
-      (cur.open > 0 ? out.open : out.skipped).push_back(cur);
-    }
+    name_it();
+    if (cur.open.count > 0) out.open.push_back(cur);
+    if (cur.missed.count > 0) out.missed.push_back(cur);
+    if (cur.open.count == 0 && cur.missed.count == 0 && cur.skipped == cur.runs) out.skipped.push_back(cur);
     in_analysis = false;
   };
   for (const std::string& line : split_lines(read_all(dir, status_file))) {
@@ -704,32 +717,42 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       line += ": " + (files.empty() ? std::string("no model file of it in the run folder") : files);
       std::printf("%s\n", visible(line).c_str());
     }
-    if (!found.skipped.empty() || !found.open.empty()) std::printf("\n");
+    if (!found.skipped.empty() || !found.open.empty() || !found.missed.empty()) std::printf("\n");
     for (const Unfinished& u : found.skipped) {
       std::string line = "not analysed, as the input asks: " + u.head;
       if (!u.name.empty()) line += "  " + u.name;
       std::printf("%s\n", visible(line).c_str());
     }
-    const auto stops = slab_stops(dir, log);
-    for (const Unfinished& u : found.open) {
-      std::string line = "not completed: " + u.head;
+    // One line per analysis: its head, its name, and the first run of the kind listed.
+    const auto line_of = [](const char* what, const Unfinished& u, const RunsOfKind& k) {
+      std::string line = std::string(what) + u.head;
       if (!u.name.empty()) line += "  " + u.name;
       line += ": ";
-      if (u.runs > 1) line += u.run + ": ";
-      line += u.status;
-      if (u.runs > 1) line += " (" + std::to_string(u.open) + " of " + std::to_string(u.runs) + " runs)";
-      std::printf("%s\n", visible(line).c_str());
+      if (u.runs > 1) line += k.run + ": ";
+      line += k.status;
+      if (u.runs > 1) line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs)";
+      return line;
+    };
+    const auto stops = slab_stops(dir, log);
+    for (const Unfinished& u : found.open) {
+      std::printf("%s\n", visible(line_of("not completed: ", u, u.open)).c_str());
       // A cap slab that stopped short: under it, why, as after a failed run.
       for (const auto& [head, why] : stops)
         if (head == u.head)
           for (const std::string& l : why) std::printf("%s\n", visible(l).c_str());
     }
-    if (!found.open.empty()) {
+    // Every run of these reached its whole load: what failed is the target of a point.
+    for (const Unfinished& u : found.missed)
+      std::printf("%s\n", visible(line_of("target not reached: ", u, u.missed)).c_str());
+    if (!found.open.empty())
       std::printf("%zu load case(s) or combination(s) not completed at the full load; see %s\n", found.open.size(),
                   visible(status_file.string()).c_str());
+    if (!found.missed.empty())
+      std::printf("%zu load case(s) with a stiffness point whose target deflection was not reached; see %s\n",
+                  found.missed.size(), visible(status_file.string()).c_str());
+    if (!found.open.empty() || !found.missed.empty())
       std::printf("the reason of each is in the runtime log %s, under the case's heading\n",
                   visible(log.string()).c_str());
-    }
     // After a stop or an error, the cases and combinations of the input that the run never
     // came to, so that none of them is taken for done.
     if (status != TRELK_STATUS_COMPLETED) {

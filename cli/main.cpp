@@ -8,8 +8,9 @@
 // progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
 // end message, the reason of an error as the runtime log holds it, the count of the
 // warnings the log holds with the first three, the load cases and
-// combinations whose status lines say they did not reach their whole load (and apart those
-// not analysed on purpose and those whose cap-slab model was written), and the report files
+// combinations whose status lines say they did not reach their whole load or a target
+// deflection (and apart those not analysed on purpose and those whose cap-slab model was
+// written), and the report files
 // written (the cap-slab stage's files among them); text from the run's files is
 // printed with its control characters escaped. The exit status is the run's status.
 //

@@ -319,6 +319,53 @@ grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "t
 quotes "$input" "FACTOR : 16.62427"
 quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
 
+# docs/input.md, target deflection of the other sign: stiffness_group4.dat with its force
+# along Y and moment about Z reversed, a tolerance of 0.05 % and ten runs reaches +0.01 in
+# at point 1 at a negative factor, which reverses the whole load of the point: the record
+# of the point says so, and its load is the level times the factor times the case's load
+# (400 kips down, -20 kips along Y).
+sed -e '17s/^400000.0 20000.0 10000.0 /400000.0 -20000.0 -10000.0 /' -e '30s/^1.0$/0.05/' -e '31s/^6$/10/' \
+  "$fx/stiffness_group4.dat" >"$tmp/reversed.dat"
+grep -q "^400000.0 -20000.0 -10000.0 " "$tmp/reversed.dat" || bad "the reversed target: the load was not changed"
+run reversed "$tmp/reversed.dat"
+same "the reversed target, status" "$st" "0"
+rf="$(awk '/LOAD REVERSED: LOAD FACTOR =/ { print $9; exit }' "$tmp/reversed/reversed.res")"
+same "the reversed target, factor of point 1" "$rf" "-0.66763"
+rload="$(awk '/LOAD REVERSED: LOAD FACTOR =/ { getline; print $2, $3; exit }' "$tmp/reversed/reversed.res")"
+same "the reversed target, load of point 1" "$rload" "-133.527 6.67633"
+near "the reversed target, uplift against level x factor x 400 kips" "${rload% *}" \
+  "$(awk -v f="$rf" 'BEGIN { print 0.5 * f * 400.0 }')" 2e-5
+grep -q "LOAD REVERSED: LOAD FACTOR =" "$tmp/reversed/reversed.log" || bad "the reversed target: no warning in the log"
+quotes "$input" "LOAD REVERSED: LOAD FACTOR = -0.66763 , THE LOAD OF THE POINT ACTS IN THE OPPOSITE SENSE"
+quotes "$input" "at the factor -0.66763 (133.5 kips of uplift and 6.7 kips along +Y)"
+
+# docs/input.md, option 1 in the planar model: example 2 with group factors of option 1 and
+# a second case, the mirror of the first; the second case's factors and row shears are the
+# first case's mirrored (the row at Y = +2 m trailing), as a run of that case alone gives.
+awk 'NR == 4 { $8 = 1 } NR == 8 { $1 = 2 } { print } NR >= 9 && NR <= 21 { c = c $0 "\n" }
+     NR == 21 { gsub("4500.0 900.0 1350.0", "4500.0 -900.0 -1350.0", c); printf "%s", c }' \
+  "$src/examples/rows3_si.inp" >"$tmp/planar1.dat"
+awk 'NR == 4 { $8 = 1 } NR == 17 { $2 = "-900.0"; $3 = "-1350.0" } { print }' "$src/examples/rows3_si.inp" \
+  >"$tmp/planar1alone.dat"
+run planar1 "$tmp/planar1.dat"
+same "planar option 1, status" "$st" "0"
+run planar1alone "$tmp/planar1alone.dat"
+same "planar option 1 alone, status" "$st" "0"
+# The factors and the row shears (FOR.Y of the pile tops) of a case, in row order.
+rows() {
+  awk -v c="$2" '/LOAD CASE :/ { n = $4 } n != c { next }
+    /GROUP NO     P-FACTOR/ { f = 4 } f > 0 && $1 ~ /^[0-9]+$/ && NF == 3 { fac = fac " " $2; if (--f == 1) f = 0 }
+    /FOR.X,/ { getline; getline; sh = sh " " $5 }
+    END { print fac "|" sh }' "$1"
+}
+r1="$(rows "$tmp/planar1/planar1.res" 1)"
+r2="$(rows "$tmp/planar1/planar1.res" 2)"
+ra="$(rows "$tmp/planar1alone/planar1alone.res" 1)"
+same "planar option 1, first case" "$r1" " 0.6373 0.6193 0.9008| 92.549 90.770 116.68"
+same "planar option 1, second case" "$r2" " 0.9008 0.6193 0.6373| -116.68 -90.770 -92.549"
+same "planar option 1, second case against its run alone" "$r2" "$ra"
+quotes "$input" "trails under -900 kN with 0.6373; the rows' shears -116.68, -90.770 and -92.549 kN"
+
 # docs/reports.md, NAME.itr: the trace and the runtime log grow with the iterations. The
 # example with its first and smallest load step at 0.001 takes 1,000 steps (1 / 0.001; a
 # step is never enlarged) of two iterations each; its trace holds about half a kilobyte an

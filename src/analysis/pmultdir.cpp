@@ -98,3 +98,21 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
 }
 
 }  // namespace trelk::analysis
+
+namespace trelk::analysis {
+
+void PMULTDIR2D(RunContext& ctx, std::span<const double, 3> U, std::span<const double, 3> load) {
+  if (ctx.run.numconst.grpopt != 1) return;
+  auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
+  std::vector<HeadPos> heads;
+  heads.reserve(static_cast<std::size_t>(n));
+  for (int p = 1; p <= n; ++p)
+    if (A.PILENROW(p) >= 1.0) heads.push_back(HeadPos{A.PILEHEADX(p), A.PILEHORZ(p), 0.0});
+  const std::array<double, 6> u{U[0], U[1], 0.0, 0.0, 0.0, U[2]};
+  const std::array<double, 6> l{load[0], load[1], 0.0, 0.0, 0.0, load[2]};
+  const GroupLean g = group_lean(u, heads, ctx.state.capctl.CAPTOL, l);
+  soil::group_factors_blend(ctx, 0.5 * (1.0 + g.lean[0]), false);
+}
+
+}  // namespace trelk::analysis

@@ -47,3 +47,19 @@ namespace trelk::analysis {
 void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly);
 
 }  // namespace trelk::analysis
+
+namespace trelk::analysis {
+
+// The planar twin of PMULTDIR for group-factor option 1: the factors in force (pair 1,
+// which the planar rows read) recomputed along Y for the movement of the rows' heads at
+// the planar cap displacement U (vertical, horizontal, rotation), by the rule of option 1
+// of the spatial model (grptreat.hpp) with the rotation about Z: a head at X moves along Y
+// by U(2) + U(3) X. Each row takes (1 + lean) / 2 of its factor for the positive sense and
+// the rest of its factor for the negative one, so that a row and the piles of its spatial
+// twin carry the same factors; without movement the sense of load(2), the horizontal load.
+// Rows standing for no pile move nothing. The planar cap analysis calls it before every
+// group-force evaluation of its iteration and once more at the displacement it reports.
+// Does nothing for every other option (their factors stay as the input echo left them).
+void PMULTDIR2D(RunContext& ctx, std::span<const double, 3> U, std::span<const double, 3> load);
+
+}  // namespace trelk::analysis

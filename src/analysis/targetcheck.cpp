@@ -41,6 +41,18 @@ void target_not_reached(RunContext& ctx, int ch) {
   io::write(u, ch, error, 100.0 * target_error(th.THACHIEVED, th.THTARGET, d >= 1));
 }
 
+void load_reversed(RunContext& ctx, int ch) {
+  static const io::Format whole(
+      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',F12.5,' , THE LOAD OF THE POINT ACTS IN THE OPPOSITE "
+      "SENSE')");
+  static const io::Format component(
+      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',F12.5,' , THE CONTROLLED LOAD COMPONENT ACTS IN THE "
+      "OPPOSITE SENSE')");
+  const auto& th = ctx.state.targethist;
+  if (!(th.THLOADF < 0.0)) return;
+  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, th.THLOADF);
+}
+
 bool target_accepted(RunContext& ctx, std::span<const double> u) {
   static const io::Format last_run(
       "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
@@ -63,14 +75,15 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     // point is marked, and its status line, its record in the reports and the log say so.
     th.THMISSED = th.THSTATE == 1 && e > th.THTOLPCT / 100.0 ? 1 : 0;
     if (th.THMISSED == 1) target_not_reached(ctx, model::fch::RUNTIMEFILE);
+    const bool further = th.THSTATE == 2 && e > th.THTOLPCT / 100.0;
+    // The run accepted: a negative factor has reversed the load, which the log says.
+    if (!further) load_reversed(ctx, model::fch::RUNTIMEFILE);
     ctx.run.units.flush(model::fch::RUNTIMEFILE);
-    if (th.THSTATE == 2) {
-      if (e > th.THTOLPCT / 100.0) {
-        io::write(ctx.run.units, model::fch::STATUSFILE, line10);
-        return false;
-      }
-      th.THSTATE = 0;
+    if (further) {
+      io::write(ctx.run.units, model::fch::STATUSFILE, line10);
+      return false;
     }
+    if (th.THSTATE == 2) th.THSTATE = 0;
   } else if (th.THSTATE == 3) {
     th.THSTATE = 0;
   }

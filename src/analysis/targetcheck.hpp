@@ -23,13 +23,21 @@ namespace trelk::analysis {
 // target to compare (both refused at input) is accepted.
 // The last allowed run (state 1) with an error beyond THTOLPCT percent is accepted all the
 // same, with THMISSED := 1 and the warning of target_not_reached on the runtime file;
-// every other checked run sets THMISSED := 0.
+// every other checked run sets THMISSED := 0. An accepted run at a negative factor has the
+// warning of load_reversed on the runtime file.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
 
 // The line "** WARNING **  TARGET NOT REACHED, VALUE REACHED = a unit , TARGET = t unit ,
 // ERROR(%) = e" on channel ch, from THACHIEVED, THTARGET and THDOF (the length unit for a
 // displacement, as on the target line of the point).
 void target_not_reached(RunContext& ctx, int ch);
+
+// The line "** WARNING **  LOAD REVERSED: LOAD FACTOR = f , THE LOAD OF THE POINT ACTS IN
+// THE OPPOSITE SENSE" (with THDOFONLY: "THE CONTROLLED LOAD COMPONENT ACTS ...") on channel
+// ch when the factor of the point's accepted run, THLOADF, is below 0: the control reached
+// (or ended at) its target with the load scaled by a negative factor, that is reversed.
+// Nothing otherwise.
+void load_reversed(RunContext& ctx, int ch);
 
 // The status line of an accepted run of the target control, once its stiffness output
 // is written: "    1 ANALYSIS COMPLETED", or "    11 TARGET NOT REACHED" when the point

@@ -149,12 +149,16 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);
-  // A point accepted outside its tolerance has the warning under its target line.
+  // A point accepted outside its tolerance has the warning under its target line, and a
+  // point whose accepted run reversed the load (a negative factor) says so there too.
   const bool missed = ctx.state.targethist.THMISSED == 1;
-  TARGETOUT(ctx, kResultsFile, np, model, achieved, target, row);
-  if (missed) analysis::target_not_reached(ctx, kResultsFile);
-  TARGETOUT(ctx, kSummaryFile, np, model, achieved, target, row);
-  if (missed) analysis::target_not_reached(ctx, kSummaryFile);
+  const double basis = point_param(row, np + 1);
+  const bool steered = basis >= 1.0 && basis < 2.0;  // the basis 1 as the load-case run reads it
+  for (int ch : {kResultsFile, kSummaryFile}) {
+    TARGETOUT(ctx, ch, np, model, achieved, target, row);
+    if (missed) analysis::target_not_reached(ctx, ch);
+    if (steered) analysis::load_reversed(ctx, ch);
+  }
 
   static const io::Format load_title("(7X,'* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *')");
   static const io::Format disp_title("(7X,'* DISPLACEMENT OF PILE CAP AT ORIGIN *')");

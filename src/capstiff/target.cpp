@@ -55,22 +55,36 @@ void TARGETINTP(RunContext& ctx) {
     }
   }
 
-  int a, b;
-  if (t.THDEFL(1) >= T) {
-    a = 1;
-    b = 2;
-  } else if (T >= t.THDEFL(n)) {
-    a = n - 1;
-    b = n;
-  } else {
-    b = n;
-    for (int k = 2; k <= n; ++k) {
-      if (t.THDEFL(k) >= T) {
-        b = k;
-        break;
-      }
+  // The segment: the adjacent pairs (in the order of the factors) whose deflections hold
+  // the target between them, whichever way the deflection goes with the factor; of
+  // several (a response that turns back), the one that holds the deflection nearest the
+  // target. Without one the target lies beyond every deflection recorded, and it is
+  // extrapolated along the segment at the end whose deflection lies nearer to it (the
+  // last one on a tie). For a deflection that rises with the factor this is the first
+  // segment whose upper deflection reaches the target, the first segment below the
+  // recorded deflections and the last above them; a deflection that falls with the
+  // factor is handled as its mirror, so that a negative target of a rising response, or
+  // a target on the falling side, is found in as many runs as its mirror.
+  int a = 0, b = 0;
+  double best = 0.0;
+  for (int k = 2; k <= n; ++k) {
+    const double lo = std::fmin(t.THDEFL(k - 1), t.THDEFL(k)), hi = std::fmax(t.THDEFL(k - 1), t.THDEFL(k));
+    if (!(lo <= T && T <= hi)) continue;
+    const double near = std::fmin(std::fabs(T - t.THDEFL(k - 1)), std::fabs(T - t.THDEFL(k)));
+    if (a == 0 || near < best) {
+      a = k - 1;
+      b = k;
+      best = near;
     }
-    a = b - 1;
+  }
+  if (a == 0) {
+    if (std::fabs(T - t.THDEFL(1)) < std::fabs(T - t.THDEFL(n))) {
+      a = 1;
+      b = 2;
+    } else {
+      a = n - 1;
+      b = n;
+    }
   }
 
   const double dx = t.THDEFL(b) - t.THDEFL(a);

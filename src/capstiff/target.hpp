@@ -22,10 +22,17 @@ double point_param(const PointRow& row, int i);
 // THLOADF from the pairs of TARGETHIST and THTARGET: 0 for no pair; the secant through the
 // origin for one pair (1.0 when its deflection is at most 1e-4 in magnitude); with two or
 // more the newest pair (the last) is first put in its place among the ascending factors
-// (after any equal factor), then the target is interpolated, or extrapolated along the
-// first or the last segment. A segment whose two deflections are equal has no slope: the
-// one-pair rule is then applied to the newest pair, so the factor stays finite. A count
-// above the capacity of the record is taken as the capacity.
+// (after any equal factor), then the target is interpolated on the segment of adjacent
+// pairs whose deflections hold it, whether the deflection rises or falls with the factor
+// (of several, the one holding the deflection nearest the target), or, beyond every
+// deflection recorded, extrapolated along the segment at the end nearer to it. The rule
+// is the same for a response and its mirror (every deflection and the target negated):
+// both give the same factor. For a response that rises or falls steadily an interpolated
+// factor lies strictly between its segment's factors and an extrapolated one beyond every
+// factor recorded, so no run repeats a factor already run unless that run's deflection is
+// the target itself. A segment whose two deflections are equal has no slope: the one-pair
+// rule is then applied to the newest pair, so the factor stays finite. A count above the
+// capacity of the record is taken as the capacity.
 void TARGETINTP(RunContext& ctx);
 
 // The line "name, TARGET = t unit , COMPUTED = a unit" on channel ch, or nothing when the

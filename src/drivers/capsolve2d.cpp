@@ -10,6 +10,7 @@
 #include "analysis/capresolution.hpp"
 #include "analysis/fvec2d.hpp"
 #include "analysis/nodescale.hpp"
+#include "analysis/pmultdir.hpp"
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
@@ -585,7 +586,15 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
                      const CapForces2D& forces) {
   static const io::Format kGlobal("(/,'     GLOBAL ITERATIONS')");
   st = CapLoopState2D{};
-  Work w{ctx, forces, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}};
+  // Every evaluation of the group force first brings the group factors of option 1 up to
+  // date at its displacement, so that the force, and the tangent by its differences,
+  // follow the cap's movement.
+  CapForces2D following = forces;
+  following.group = [&forces, load](RunContext& c, std::span<double, 3> F, std::span<const double, 3> U, int& s) {
+    PMULTDIR2D(c, U, load);
+    forces.group(c, F, U, s);
+  };
+  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;

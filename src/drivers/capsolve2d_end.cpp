@@ -9,6 +9,7 @@
 
 #include "analysis/fvec2d.hpp"
 #include "analysis/nodescale.hpp"
+#include "analysis/pmultdir.hpp"
 #include "analysis/targetcheck.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "core/context.hpp"
@@ -413,6 +414,11 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
                        std::span<double, 3> loadout, std::span<double, 3> dispout,
                        std::span<double, 3> load, std::span<double, 3> ptload, std::span<double, 3> ptdisp,
                        std::span<double, 2> ptcoord, std::span<int, 3> dofflags) {
+  // The group factors of option 1 at the displacement reported, for the factors printed
+  // and every pass over the piles that follows (the iterations left those of their last
+  // evaluation).
+  PMULTDIR2D(ctx, st.U, load);
+
   // 1, 2. The piles that may fail and their warnings.
   PointLines point_lines;
   failing_pile_warnings(ctx, point_lines);

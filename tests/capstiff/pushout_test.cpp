@@ -2,6 +2,7 @@
 // converged incremental point and the record of a point of a stiffness estimation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -123,6 +124,54 @@ TEST_F(PushOut, StepRecordOfATargetNotReached) {
   EXPECT_EQ(s[3], warning);
   EXPECT_EQ(contents(kTables), fixture("capstep_spatial_14.txt"));
 }
+
+// A point whose accepted run has a negative factor says under its target line that the
+// load was reversed, with the factor: the whole load, or the controlled component alone
+// when only it is scaled. A factor of 0 or above, or a point based on the total applied
+// load (no target, its factor the level), says nothing.
+struct ReversedCase {
+  const char* name;
+  double factor;
+  int dofonly;
+  double basis;
+  const char* said;  // the line under the target line, or nullptr
+};
+
+class ReversedLoad : public CapFixture, public ::testing::WithParamInterface<ReversedCase> {};
+
+TEST_P(ReversedLoad, SaidUnderTheTargetLine) {
+  const ReversedCase& c = GetParam();
+  us_units(true);
+  PointRow row = target_row();
+  row(3) = c.basis;
+  auto& th = ctx.state.targethist;
+  th.THLOADF = c.factor;
+  th.THDOFONLY = c.dofonly;
+  CAPSTEPOUT(ctx, 2, 3, 1, 0.5, 0.125, 0.125, row, kLoad3d, kDisp3d);
+  for (int ch : {kResults, kSummary}) {
+    const auto l = lines(ch);
+    if (c.said == nullptr) {
+      for (const std::string& x : l) EXPECT_EQ(x.find("REVERSED"), std::string::npos) << ch;
+      continue;
+    }
+    const auto load = std::find_if(l.begin(), l.end(), [](const std::string& x) { return x.rfind("   LOAD ", 0) == 0; });
+    ASSERT_NE(load, l.end()) << ch;
+    ASSERT_NE(load, l.begin()) << ch;
+    EXPECT_EQ(*(load - 1), c.said) << ch;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Factors, ReversedLoad,
+    ::testing::Values(ReversedCase{"whole_load", -0.66497, 0, 1.0,
+                                   "     ** WARNING **  LOAD REVERSED: LOAD FACTOR =    -0.66497 , THE LOAD OF THE "
+                                   "POINT ACTS IN THE OPPOSITE SENSE"},
+                      ReversedCase{"controlled_component", -1.25, 1, 1.0,
+                                   "     ** WARNING **  LOAD REVERSED: LOAD FACTOR =    -1.25000 , THE CONTROLLED "
+                                   "LOAD COMPONENT ACTS IN THE OPPOSITE SENSE"},
+                      ReversedCase{"zero", 0.0, 0, 1.0, nullptr}, ReversedCase{"positive", 0.8, 0, 1.0, nullptr},
+                      ReversedCase{"total_load_basis", -0.5, 0, 0.0, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The point record of a stiffness estimation at points based on the target deflection:
 // FACTOR is the level handed in; the target line on both reports.

@@ -56,6 +56,23 @@ TEST_P(TargetIntp, FactorAndOrder) {
   }
 }
 
+// The mirror of every case (each deflection and the target negated) gives the same factor
+// and leaves the pairs in the same order: the segment is found whether the deflection
+// rises or falls with the factor.
+TEST_P(TargetIntp, MirrorGivesTheSameFactor) {
+  const IntpCase& c = GetParam();
+  std::vector<Pair> mirrored = c.pairs;
+  for (Pair& p : mirrored) p.defl = -p.defl;
+  trelk::RunContext ctx;
+  load(ctx, mirrored, -c.target);
+  TARGETINTP(ctx);
+  EXPECT_NEAR(ctx.state.targethist.THLOADF, c.factor, 1e-12) << c.name;
+  for (std::size_t i = 0; i < c.after.size(); ++i) {
+    EXPECT_EQ(ctx.state.targethist.THDEFL(static_cast<int>(i) + 1), -c.after[i].defl) << c.name << " pair " << i + 1;
+    EXPECT_EQ(ctx.state.targethist.THFACT(static_cast<int>(i) + 1), c.after[i].fact) << c.name << " pair " << i + 1;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, TargetIntp,
     ::testing::Values(
@@ -79,7 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Equal deflections on the chosen segment: the newest pair's secant.
         IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
         IntpCase{"flat segment, newest without response", {{5e-5, 0}, {5e-5, 1}}, 2.0, 1.0, {}},
-        IntpCase{"flat segment after insertion", {{0, 0}, {2, 2}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}, {2, 2}}}),
+        IntpCase{"flat segment after insertion", {{0, 0}, {2, 2}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}, {2, 2}}},
+        // A deflection that falls as the factor grows: the segment that holds the target.
+        IntpCase{"falling, interior segment", {{-1, 0.2}, {-3, 1}, {-5, 2}}, -4.0, 1.5, {}},
+        IntpCase{"falling, extrapolated beyond the largest factor", {{0, 0}, {-2, 1}, {-3, 2}}, -4.0, 3.0, {}},
+        IntpCase{"falling, extrapolated below the smallest factor", {{-2, 1}, {-3, 2}}, 0.0, -1.0, {}},
+        // A response that turns back holds the target twice: the segment holding the
+        // deflection nearest to it.
+        IntpCase{"turning, the segment nearest the target", {{0, 0}, {4, 1}, {3.5, 2}}, 3.6, 1.8, {}}),
     [](const auto& info) {
       std::string s = info.param.name;
       for (char& ch : s) {
@@ -150,6 +174,42 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return s;
     });
+
+// The factors of twelve runs of the control on a response, driven as the load-case run
+// drives it (factor 0 first, then 1, then TARGETINTP's), recorded until the first
+// deflection within 1e-9 of the target.
+std::vector<double> run_factors(const std::function<double(double)>& defl, double target) {
+  trelk::RunContext ctx;
+  auto& t = ctx.state.targethist;
+  t.THCOUNT = 0;
+  t.THTARGET = target;
+  std::vector<double> f;
+  for (int run = 1; run <= 12; ++run) {
+    t.THLOADF = 1.0;
+    if (t.THCOUNT != 1) TARGETINTP(ctx);
+    f.push_back(t.THLOADF);
+    const double d = defl(t.THLOADF);
+    if (std::fabs(d - target) <= 1e-9 * std::fabs(target)) break;
+    ++t.THCOUNT;
+    t.THDEFL(t.THCOUNT) = d;
+    t.THFACT(t.THCOUNT) = t.THLOADF;
+  }
+  return f;
+}
+
+// The mirror of a response (the deflection and the target negated) takes the same factors
+// in as many runs, and neither repeats a factor it has run: the deflection falling with the
+// factor is followed as the rising one is.
+TEST_P(TargetRuns, MirrorTakesTheSameFactors) {
+  const Response& r = GetParam();
+  const std::vector<double> f = run_factors(r.defl, r.target);
+  const std::vector<double> m = run_factors([&](double x) { return -r.defl(x); }, -r.target);
+  EXPECT_EQ(m, f) << r.name;
+  if (r.name == std::string("no response")) return;
+  EXPECT_LT(f.size(), 12u) << r.name;
+  for (std::size_t i = 0; i < m.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i], m[j]) << r.name << " runs " << j + 1 << " and " << i + 1;
+}
 
 // A count above the capacity is taken as the capacity; nothing is read beyond it.
 TEST(TargetIntpLimits, CountAboveCapacity) {

@@ -820,9 +820,11 @@ TEST_F(Cli, ListsTheSlabModelsOfANameHoldingAnd) {
 }
 
 // A stiffness estimation whose target can never be reached (the case's Y force is 0 and
-// only Y is scaled): the run completes with status 0, and trelk lists the case with the
-// first point whose last run was accepted outside the tolerance, its status line 11 and the
-// count of such runs among the case's three (two points and the total load).
+// only Y is scaled): the run completes with status 0, and trelk lists the case as one whose
+// target was not reached, with the first point whose last run was accepted outside the
+// tolerance, its status line 11 and the count of such runs among the case's three (two
+// points and the total load); every run reached its whole load, so the case is not among
+// those not completed.
 TEST_F(Cli, ListsAPointWhoseTargetIsNotReached) {
   std::string in = read_file(kExample);
   const std::string settings = "\n1 0 0 0 0 0 0 0\n";
@@ -835,13 +837,16 @@ TEST_F(Cli, ListsAPointWhoseTargetIsNotReached) {
   put("target.dat", in);
   EXPECT_EQ(run_trelk(dir_, {"target.dat"}), 0);
   const std::string o = out();
-  const auto listed = o.find("\nnot completed: LOAD CASE :     1  ");
+  const auto listed = o.find("\ntarget not reached: LOAD CASE :     1  ");
   ASSERT_NE(listed, std::string::npos) << o;
   const std::string line = o.substr(listed + 1, o.find('\n', listed + 1) - listed - 1);
   EXPECT_NE(line.find(": STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000: 11 TARGET NOT REACHED (2 of 3 runs)"),
             std::string::npos)
       << line;
-  EXPECT_NE(o.find("\n1 load case(s) or combination(s) not completed"), std::string::npos) << o;
+  EXPECT_NE(o.find("\n1 load case(s) with a stiffness point whose target deflection was not reached; see "),
+            std::string::npos)
+      << o;
+  EXPECT_EQ(o.find("not completed"), std::string::npos) << o;
 }
 
 TEST_F(Cli, InputWithTheNameOfAnOutputIsRefused) {

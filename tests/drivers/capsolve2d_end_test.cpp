@@ -25,9 +25,11 @@
 #include "pile/llp_fixture.hpp"
 #include "pile/pile_fixture.hpp"
 #include "report/common/labels.hpp"
+#include "report/common/print.hpp"
 #include "pile/pilesoil.hpp"
 #include "core/status.hpp"
 #include "run/inputedit.hpp"
+#include "soil/grpfactors.hpp"
 
 namespace capend2dtest {
 namespace {
@@ -471,7 +473,12 @@ class ReductionFactors : public CapEnd2D, public ::testing::WithParamInterface<F
 
 // The heading names the movement by the group-factor option (predefined for 3 and 4, in
 // the direction of the cap displacements for 1 and 2); no table without the option. The
-// factors are printed as they stand, ahead of TABLE L, and are left unchanged.
+// factors of options 2 to 4 are printed as they stand, ahead of TABLE L, and are left
+// unchanged. Those of option 1 follow the rows' movement at the displacement reported:
+// for this cap, which settles without moving laterally under a load without a horizontal
+// force, the rows' factors for movement along +Y, as GRPPMULT1 gives them for the sense
+// +1 (two rows of one pile of 10 in, 24 in apart along Y: the leading row at +12 in
+// carries more than the trailing one).
 TEST_P(ReductionFactors, HeadingFollowsTheOption) {
   const FactorCase& c = GetParam();
   ctx.run.numconst.grpopt = c.gfopt;
@@ -480,8 +487,24 @@ TEST_P(ReductionFactors, HeadingFollowsTheOption) {
   A.PFACTY1(1) = 1.0;
   A.PFACTP1(2) = 0.7;
   A.PFACTY1(2) = 0.9;
+  if (c.gfopt == 1) {
+    for (int p = 1; p <= 2; ++p) A.PILENROW(p) = 1.0;
+    A.PILEY(1) = A.PILEHORZ(1) = -12.0;
+    A.PILEY(2) = A.PILEHORZ(2) = 12.0;
+  }
   end();
   EXPECT_EQ(status, 0);
+  // The factors printed: as they stand, or those of option 1 by GRPPMULT1 afterwards.
+  std::array<double, 2> fp{0.85, 0.7}, fy{1.0, 0.9};
+  if (c.gfopt == 1) {
+    const std::array<double, 2> shown{A.PFACTP1(1), A.PFACTP1(2)};
+    trelk::soil::GRPPMULT1(ctx, 1.0);
+    fp = {A.PFACTP1(1), A.PFACTP1(2)};
+    fy = {1.0, 1.0};
+    EXPECT_EQ(shown, fp);
+    EXPECT_LT(fp[0], fp[1]);
+    EXPECT_LT(fp[1], 1.0);
+  }
   if (c.heading == 0) {
     for (int ch : {kResults, kSummary, kTables}) EXPECT_FALSE(has(text(ch), "REDUCTION FACTORS")) << ch;
   } else {
@@ -489,25 +512,32 @@ TEST_P(ReductionFactors, HeadingFollowsTheOption) {
     const std::string movement =
         c.heading == 2 ? "       USING A PREDEFINED MOVEMENT" + blanks40 + "\n"
                        : "       ESTIMATED USING MOVEMENT IN THE DIRECTION OF PILE CAP DISPLACEMENTS\n" + blanks40 + "\n";
+    // The two factors of a row as PRTREAL writes them (w, d), 1 blank apart in the
+    // reports, 4 in the result tables.
+    auto row = [](double a, double b, int w, int d) {
+      return trelk::report::real_field(w, d, a, 1 - d) + std::string(w == 12 ? 1 : 4, ' ') +
+             trelk::report::real_field(w, d, b, 1 - d) + " \n";
+    };
     const std::string block = "\n       REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS\n" + movement +
                               "            GROUP NO     P-FACTOR     Y-FACTOR        \n"
                               "\n"
-                              "                1           0.8500       1.0000 \n"
-                              "                2           0.7000       0.9000 \n"
+                              "                1     " + row(fp[0], fy[0], 12, 4) +
+                              "                2     " + row(fp[1], fy[1], 12, 4) +
                               "\n\n\n     * TABLE L *   COMPUTATION ON PILE CAP\n";
     EXPECT_EQ(text(kResults).substr(0, block.size()), block);
     EXPECT_EQ(text(kSummary).substr(0, block.size()), block);
-    const std::string tables =
-        "       *REDUCTION FACTORS FOR CLOSELY-SPACED PILE*\n"
-        "         1            0.85000000            1.00000000 \n"
-        "         2            0.70000000            0.90000000 \n"
-        "     * TABLE L *   COMPUTATION ON PILE CAP\n";
+    const std::string tables = "       *REDUCTION FACTORS FOR CLOSELY-SPACED PILE*\n"
+                               "         1    " + row(fp[0], fy[0], 18, 8) +
+                               "         2    " + row(fp[1], fy[1], 18, 8) +
+                               "     * TABLE L *   COMPUTATION ON PILE CAP\n";
     EXPECT_EQ(text(kTables).substr(0, tables.size()), tables);
   }
-  EXPECT_EQ(A.PFACTP1(1), 0.85);
-  EXPECT_EQ(A.PFACTY1(1), 1.0);
-  EXPECT_EQ(A.PFACTP1(2), 0.7);
-  EXPECT_EQ(A.PFACTY1(2), 0.9);
+  if (c.gfopt != 1) {
+    EXPECT_EQ(A.PFACTP1(1), 0.85);
+    EXPECT_EQ(A.PFACTY1(1), 1.0);
+    EXPECT_EQ(A.PFACTP1(2), 0.7);
+    EXPECT_EQ(A.PFACTY1(2), 0.9);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ReductionFactors,

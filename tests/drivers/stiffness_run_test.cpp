@@ -67,6 +67,27 @@ class StiffnessRunWhole : public RunFolder {
     }
     return f;
   }
+  // The factors of the "ITER" lines of STATUSFILE, point by point.
+  static std::vector<std::vector<double>> point_factors(const std::string& sta) {
+    std::vector<std::vector<double>> f;
+    std::istringstream is(sta);
+    for (std::string line; std::getline(is, line);) {
+      if (line.find("STIFFNESS ESTIMATION, POINT :") != std::string::npos) f.emplace_back();
+      if (line.find("ITER :") != std::string::npos && !f.empty())
+        f.back().push_back(std::stod(line.substr(line.find("FACTOR :") + 8)));
+    }
+    return f;
+  }
+  // The status lines of STATUSFILE (a code first), in order.
+  static std::vector<std::string> status_lines(const std::string& sta) {
+    std::vector<std::string> v;
+    std::istringstream is(sta);
+    for (std::string line; std::getline(is, line);)
+      if (line.size() > 4 && line.compare(0, 4, "    ") == 0 && line[4] != ' ' &&
+          line.find_first_of("0123456789") == 4)
+        v.push_back(line);
+    return v;
+  }
   static int count(const std::string& s, const std::string& what) {
     int n = 0;
     for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
@@ -192,6 +213,106 @@ TEST_F(StiffnessRunWhole, UnreachableTargetIsMarkedNotCompleted) {
   EXPECT_EQ(count(files.at("out.log"), "** WARNING **  TARGET NOT REACHED, VALUE REACHED ="), 2);
   // Each point is still reported with its equivalent stiffness.
   EXPECT_EQ(count(files.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+}
+
+// The target case above steered within 0.05 % (at most ten runs a point), and its mirror
+// about Y: the force along Y, the moment about Z and the target negated. The group is
+// symmetric about Y, so the mirror's deflection falls as its factor grows where the case's
+// rises. The mirror reaches both targets in as many runs as the case, at the same factors,
+// with the case's deflections negated, and no point of either runs a factor twice.
+TEST_F(StiffnessRunWhole, MirrorOfATargetCaseConvergesInAsManyRuns) {
+  const std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n0.05\n10\n1\n0\n");
+  ASSERT_FALSE(in.empty());
+  std::string mirror = in;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\n400000.0 20000.0 10000.0 ", "\n400000.0 -20000.0 -10000.0 "},
+                                 {"\n1\n2\n0\n0.02\n0\n", "\n1\n2\n0\n-0.02\n0\n"}}) {
+    ASSERT_NE(mirror.find(from), std::string::npos) << from;
+    mirror.replace(mirror.find(from), from.size(), to);
+  }
+  int s1 = -1, s2 = -1;
+  const auto a = without_timing(run_in("case", 1, s1, in));
+  const auto b = without_timing(run_in("mirror", 1, s2, mirror));
+  ASSERT_EQ(s1, 0) << a.at("out.log");
+  ASSERT_EQ(s2, 0) << b.at("out.log");
+
+  const std::vector<std::string> expected_status = status_lines(a.at("out.sta"));
+  EXPECT_EQ(status_lines(b.at("out.sta")), expected_status);
+  EXPECT_EQ(count(a.at("out.sta"), "    1 ANALYSIS COMPLETED"), 3) << a.at("out.sta");
+  const auto fa = point_factors(a.at("out.sta"));
+  const auto fb = point_factors(b.at("out.sta"));
+  ASSERT_EQ(fa.size(), 2u);
+  EXPECT_EQ(fb, fa);
+  for (const auto& point : fb) {
+    EXPECT_LT(point.size(), 10u);
+    for (std::size_t i = 0; i < point.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(point[i], point[j]) << i << " " << j;
+  }
+  for (const auto* files : {&a, &b})
+    for (const char* name : {"out.sta", "out.res", "out.log"})
+      EXPECT_EQ(files->at(name).find("TARGET NOT REACHED"), std::string::npos) << name;
+
+  std::regex line("DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN");
+  std::vector<std::pair<double, double>> ta, tb;
+  for (const auto& [files, out] : {std::pair{&a, &ta}, std::pair{&b, &tb}}) {
+    const std::string& res = files->at("out.res");
+    for (std::sregex_iterator it(res.begin(), res.end(), line), end; it != end; ++it)
+      out->emplace_back(std::stod((*it)[1].str()), std::stod((*it)[2].str()));
+  }
+  ASSERT_EQ(ta.size(), 2u);
+  ASSERT_EQ(tb.size(), 2u);
+  for (std::size_t p = 0; p < 2; ++p) {
+    EXPECT_EQ(tb[p].first, -ta[p].first);
+    EXPECT_NEAR(tb[p].second, -ta[p].second, 1e-5 * std::fabs(ta[p].second));
+    EXPECT_NEAR(tb[p].second, tb[p].first, 5e-4 * std::fabs(tb[p].first));
+  }
+}
+
+// A target of the other sign than the deflection under the load: the example's force along
+// Y and moment about Z reversed (the cap moves along -Y) and the target +0.02 in per unit
+// level. The control reaches each target within its tolerance at a negative factor, which
+// reverses the whole load of the point, the vertical 400 kips turned to uplift, and says
+// so with that factor, under the target line of each point in the results and the summary
+// and in the runtime log. The load of the point record is the point's load scaled by the
+// factor.
+TEST_F(StiffnessRunWhole, TargetOfTheOtherSignSaysTheLoadReversed) {
+  std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n0.05\n10\n1\n0\n");
+  const std::string load = "\n400000.0 20000.0 10000.0 ";
+  ASSERT_NE(in.find(load), std::string::npos);
+  in.replace(in.find(load), load.size(), "\n400000.0 -20000.0 -10000.0 ");
+  int s = -1;
+  const auto files = without_timing(run_in("t", 1, s, in));
+  ASSERT_EQ(s, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_EQ(count(sta, "    1 ANALYSIS COMPLETED"), 3) << sta;
+  EXPECT_EQ(sta.find("TARGET NOT REACHED"), std::string::npos) << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u);
+
+  const std::regex point(
+      "DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN \n"
+      "     \\*\\* WARNING \\*\\*  LOAD REVERSED: LOAD FACTOR = *([-0-9.]+) , THE LOAD OF THE POINT ACTS IN THE "
+      "OPPOSITE SENSE\n"
+      " *LOAD +([-0-9.E+]+) +([-0-9.E+]+) ");
+  const double levels[] = {0.5, 1.0};
+  for (const char* name : {"out.res", "out.sum"}) {
+    const std::string& rep = files.at(name);
+    std::size_t p = 0;
+    for (std::sregex_iterator it(rep.begin(), rep.end(), point), end; it != end; ++it, ++p) {
+      ASSERT_LT(p, 2u) << name;
+      const double target = std::stod((*it)[1].str()), computed = std::stod((*it)[2].str());
+      const double factor = std::stod((*it)[3].str());
+      EXPECT_DOUBLE_EQ(target, 0.02 * levels[p]) << name;
+      EXPECT_NEAR(computed, target, 5e-4 * target) << name;
+      EXPECT_LT(factor, 0.0) << name;
+      EXPECT_NEAR(factor, f[p].back(), 1e-5) << name;
+      // The load of the last run, in kips: the point's level times the factor times the
+      // case's 400 kips down and -20 kips along Y (the factor printed to 5 decimals).
+      EXPECT_NEAR(std::stod((*it)[4].str()), 400.0 * levels[p] * factor, 400.0 * levels[p] * 5e-6 + 1e-3) << name;
+      EXPECT_NEAR(std::stod((*it)[5].str()), -20.0 * levels[p] * factor, 20.0 * levels[p] * 5e-6 + 1e-4) << name;
+    }
+    EXPECT_EQ(p, 2u) << name << "\n" << rep;
+  }
+  EXPECT_EQ(count(files.at("out.log"), "     ** WARNING **  LOAD REVERSED: LOAD FACTOR ="), 2);
 }
 
 // The planar input of the run tests as an estimation based on the total applied load:
