@@ -128,8 +128,8 @@ int terminal_width() {
 }  // namespace
 
 void usage(std::FILE* out) {
+  std::fputs(kUsageLine, out);
   std::fprintf(out,
-               "usage: trelk [-d DIR] INPUT\n"
                "\n"
                "Runs the pile-group analysis of the input data file INPUT.\n"
                "\n"

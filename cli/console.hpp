@@ -9,6 +9,9 @@
 
 namespace trelk::cli {
 
+// The usage line, the first line of the help and of the answer to a wrong use.
+inline constexpr const char* kUsageLine = "usage: trelk [-d DIR] [--] INPUT\n";
+
 void usage(std::FILE* out);
 // Ctrl-C asks the engine to stop (a second one ends the program); a console that goes
 // away does not end the run.

@@ -210,8 +210,8 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const int dir = fs::is_directory(run.folder, ec) ? trelk_open_run_folder(run.folder.c_str()) : -1;
   if (dir < 0) {
     const std::string why = made ? made.message() : (ec ? ec.message() : std::string("it is not a folder"));
-    std::fprintf(stderr, "trelk: cannot create the run folder %s: %s\n", visible(run.folder.string()).c_str(),
-                 why.c_str());
+    std::fprintf(stderr, "trelk: cannot create the run folder %s: %s (-d DIR runs it in another folder)\n",
+                 visible(run.folder.string()).c_str(), why.c_str());
     return kExitCantCreate;
   }
   // Held to the end of the program: the folder's lock, and the folder every file of the

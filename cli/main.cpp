@@ -55,9 +55,8 @@ bool standard_descriptors_open() {
 // What a wrong use of the program prints below its reason: the usage line and where the
 // help is, as POSIX tools answer (the whole help is `trelk -h`).
 void short_usage() {
-  std::fprintf(stderr,
-               "usage: trelk [-d DIR] [--] INPUT\n"
-               "trelk -h for help\n");
+  std::fputs(kUsageLine, stderr);
+  std::fputs("trelk -h for help\n", stderr);
 }
 
 }  // namespace

@@ -512,4 +512,60 @@ same "the docs' pushover, the warnings on the console" \
 grep -qx '     (10 times, load case 1)' "$tmp/beyond0.out" || bad "the docs' pushover: the singular tangent is not counted ten times"
 quotes "$readme" "the run wrote 18 warnings into the runtime log ./p/p.log, 9 different; the first 3:"
 quotes "$readme" "with \`(10 times, load case 1)\` under it"
+# docs/input.md, section 2, the slab record: the slab of examples/cap_slab.inp made 0.3 m
+# thick and meshed n x n (the model written, then solved, under one name). Pile 1's Y force
+# at the end of the listing depends on the mesh and on where the piles stand in it (at Y, Z
+# = +-1.5 m: on mid-side nodes at 4 and 12, inside elements at 5, 9 and 13, on element
+# corners at 8 and 16); the axial forces hardly, and SUM balances the 200 kN along Y at
+# every mesh. The rigid cap of the same input puts 50.0 kN along Y on each pile (a quarter
+# of the load, by symmetry). The scratch file fort2 of the solver: 1.47 MB at 8 x 8, 9.28 MB
+# at 16 x 16.
+thin() {  # n thickness: the example with that mesh and slab thickness
+  sed -e "7s/^0.0 0.0 4 4 3.0E7 0.2\$/0.0 0.0 $1 $1 3.0E7 0.2/" -e "6s/^4.0 4.0 1.2 0.0 0.0 0\$/4.0 4.0 $2 0.0 0.0 0/" "$3"
+}
+head1() {  # listing: pile 1's X and Y force, and the SUM row's Y force, at the final displacement
+  awk '/PILE HEADS AT THE FINAL DISPLACEMENT/ { on = 1 } on && /X-FORCE/ { getline; x = $2; y = $3 }
+       on && $1 == "SUM" { printf "%.1f %#.3g %.1f\n", x, y, $3; exit }' "$1"
+}
+thin_y=""
+thin_x=""
+for n in 4 5 8 9 12 13 16; do
+  thin "$n" 0.3 "$src/examples/cap_slab_model.inp" >"$tmp/thin$n.dat"
+  grep -q "^0.0 0.0 $n $n 3.0E7 0.2$" "$tmp/thin$n.dat" && grep -q "^4.0 4.0 0.3 0.0 0.0 0$" "$tmp/thin$n.dat" ||
+    bad "thin slab $n x $n: the mesh or the thickness was not changed"
+  run "thin$n" "$tmp/thin$n.dat"
+  thin "$n" 0.3 "$src/examples/cap_slab.inp" >"$tmp/thin$n/thin$n.inp"
+  run "thin$n" "$tmp/thin$n/thin$n.inp"
+  same "thin slab $n x $n, status" "$st" "0"
+  read -r x y sum <<<"$(head1 "$tmp/thin$n/thin$n.slt")"
+  same "thin slab $n x $n, the SUM of the Y forces" "$sum" "200.0"
+  thin_y="$thin_y$n:$y "
+  thin_x="$thin_x$x "
+done
+same "thin slab, pile 1's Y force (kN) by mesh" "$thin_y" "4:-25.3 5:-24.3 8:-7.08 9:-19.7 12:-18.5 13:-18.0 16:-1.98 "
+awk -v xs="$thin_x" 'BEGIN { n = split(xs, v, " "); for (i = 1; i <= n; i++) if (v[i] < 464.5 || v[i] > 476.5) exit 1 }' ||
+  bad "thin slab: pile 1's axial force leaves 465 to 476 kN: $thin_x"
+same "thin slab 8 x 8, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin8/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "1.47"
+same "thin slab 16 x 16, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin16/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "9.28"
+sed -e '4s/^2 3 0 1 /2 3 0 0 /' -e '7d' -e "6s/^4.0 4.0 1.2 0.0 0.0 0\$/4.0 4.0 0.3 0.0 0.0 0/" "$src/examples/cap_slab.inp" >"$tmp/rigid.dat"
+run rigid "$tmp/rigid.dat"
+same "the thin slab's input with a rigid cap, status" "$st" "0"
+same "the rigid cap, pile 1's X and Y force (kN)" \
+  "$(numbers "$tmp/rigid/rigid.tab" "* PILE TOP DISP. AND REACT. GLOBAL" | awk '{ printf "%.1f %.1f", $7, $8 }')" "456.7 50.0"
+for n in 4 8; do
+  thin "$n" 1.2 "$src/examples/cap_slab_model.inp" >"$tmp/thick$n.dat"
+  run "thick$n" "$tmp/thick$n.dat"
+  thin "$n" 1.2 "$src/examples/cap_slab.inp" >"$tmp/thick$n/thick$n.inp"
+  run "thick$n" "$tmp/thick$n/thick$n.inp"
+  same "the example's 1.2 m slab $n x $n, pile 1's Y force (kN)" \
+    "$(head1 "$tmp/thick$n/thick$n.slt" | awk '{ printf "%.1f", $2 }')" "$([ "$n" = 4 ] && echo 45.7 || echo 45.8)"
+done
+quotes "$input" "-24.3, -19.7 and -18.0 kN at 5 × 5, 9 × 9 and 13 × 13 elements"
+quotes "$input" "-25.3 and -18.5 kN at 4 × 4 and 12 × 12"
+quotes "$input" "-7.08 and -1.98 kN at 8 × 8 and 16 × 16"
+quotes "$input" "+50.0 kN under the rigid cap"
+quotes "$input" "465 to 476 kN; 456.7 kN under the rigid cap"
+quotes "$input" "45.7 and 45.8 kN at 4 × 4 and 8 × 8"
+quotes "$input" "1.47 MB at 8 × 8 elements, 9.28 MB at 16 × 16"
+
 exit $fail

@@ -505,6 +505,15 @@ class SpatialSteps final : public StepModel {
 
 void loop_progress(RunContext& ctx, int kind, int step) { progress(ctx, kind, Moment::Loop, step, 0.0, 0); }
 
+void slab_progress(RunContext& ctx, int kind, int step, double tcur, int iter) {
+  static const io::Format c_slab(TRELK_CASE_HEAD "' SLAB STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5,/)");
+  static const io::Format m_slab(TRELK_COMB_HEAD "' SLAB STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5,/)");
+  const model::Runcount& rc = ctx.input.runcount;
+  const int total = kind == 0 ? rc.ncases : rc.ncombs;
+  write_progress(ctx, kind == 0 ? c_slab : m_slab, ctx.state.casecount.caseno, total, 1, ctx.run.ompctl.NPROCS, step,
+                 tcur, iter);
+}
+
 CapGroup pile_group() {
   return CapGroup{FVEC, STIFF};
 }
@@ -526,7 +535,8 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
     if (ctx.seams.slabprobe) {
       ctx.seams.slabprobe(ctx, resultant, status);
     } else {
-      slab::SLABSTAGE(ctx, resultant, status);
+      slab::SLABSTAGE(ctx, resultant, status,
+                      [&ctx, kind](int step, double tcur, int iter) { slab_progress(ctx, kind, step, tcur, iter); });
     }
     ctx.state.pilecall.storemode = 0;
     return false;

@@ -36,6 +36,12 @@ CapGroup pile_group();
 // COMPLETED) with the last step number; kind as for CAPSOLVE.
 void loop_progress(RunContext& ctx, int kind, int step);
 
+// The progress record of an iteration of the cap-slab solution that takes the place of
+// the cap analysis: the heading of the case (kind 0) or combination (kind 1) with one
+// thread (the slab is solved on the calling thread), then the slab's step, its time and
+// the iteration about to be solved, as the slab log numbers them.
+void slab_progress(RunContext& ctx, int kind, int step, double tcur, int iter);
+
 // The entry of CAPSOLVE and its load-step loop, on the state st (which the endings read).
 // True when the endings follow; false when the call has already ended: the cap-slab
 // stage ran, a stop request (status 4) or a failed group evaluation (its status).

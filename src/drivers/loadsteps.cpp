@@ -151,27 +151,61 @@ bool put_back_pile_warnings(RunContext& ctx, const PileFailures& w, int& status)
   return true;
 }
 
+// A line of the warning scratch file without the blanks that fill it out.
+std::string unfilled(const std::string& line) {
+  const std::size_t end = line.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : line.substr(0, end + 1);
+}
+
+// The pile warnings of `w`, three lines each (an empty line, the warning with the pile,
+// its values), each line unfilled; as many as its counters count, as the endings copy them.
+std::vector<std::vector<std::string>> warning_records(const PileFailures& w) {
+  std::vector<std::vector<std::string>> out;
+  if (!w.held) return out;
+  std::size_t n = 0;
+  for (int c : w.counts) n += static_cast<std::size_t>(std::max(c, 0));
+  for (std::size_t r = 0; r < n && 3 * r + 3 <= w.lines.size(); ++r)
+    out.push_back({unfilled(w.lines[3 * r]), unfilled(w.lines[3 * r + 1]), unfilled(w.lines[3 * r + 2])});
+  return out;
+}
+
 // After an end on the smallest step: the piles that the attempt which ended the loop took
 // beyond the ends of their axial or torsional curves, as its first force evaluation to do
 // so found them, named with their records: they are what stopped the analysis, and the
 // reports of the level reached need not show them (no pile need have passed an end there:
 // a pile that plunges drops its load at once, and the iteration above that level fails;
-// its later iterates may run far off). To the runtime file, and where the warning of the
+// its later iterates may run far off). A pile whose record is the same at the level
+// reached (the attempt's first iteration starts from that level's displacement) is not
+// named again here: the endings name the piles of the level reached right after this
+// warning, and a third line says so. To the runtime file, and where the warning of the
 // end on the smallest step goes, the results report. Nothing when no pile passed an end in
 // that attempt, or when its records could not be read back.
-void beyond_the_level_warning(RunContext& ctx, const PileFailures& w, double level) {
+void beyond_the_level_warning(RunContext& ctx, const PileFailures& w, double level, const PileFailures& reached) {
   static const io::Format head(
       "(/,5X,'** WARNING **  ','THE LAST LOAD STEP TRIED, TO',F8.2,' % OF THE LOAD, TOOK PILES BEYOND THE END OF ',"
       "'THEIR CURVES',/,5X,15X,'(FOUND IN ITS ITERATION',I5,'); THE ANALYSIS STOPS BELOW THAT LEVEL')");
+  static const io::Format named_below(
+      "(5X,15X,'PILES ALREADY BEYOND THEIR CURVES AT THE LEVEL REACHED ARE NAMED BELOW, WITH THE FAILURES OF THAT ',"
+      "'LEVEL')");
   if (!w.any() || !w.held || w.lines.empty()) return;
+  const std::vector<std::vector<std::string>> said = warning_records(reached);
+  std::vector<std::string> lines;
+  bool repeated = false;
+  for (std::size_t k = 0; k < w.lines.size(); k += 3) {
+    std::vector<std::string> rec;
+    for (std::size_t i = k; i < std::min(k + 3, w.lines.size()); ++i) rec.push_back(unfilled(w.lines[i]));
+    if (std::find(said.begin(), said.end(), rec) != said.end()) {
+      repeated = true;
+      continue;
+    }
+    lines.insert(lines.end(), rec.begin(), rec.end());
+  }
   const bool results = ctx.state.pilecase.anlkind <= 0;
   for (int ch : {fch::RESULTSFILE, fch::RUNTIMEFILE}) {
     if (ch == fch::RESULTSFILE && !results) continue;
     io::write(ctx.run.units, ch, head, 100.0 * level, w.iteration);
-    for (const std::string& line : w.lines) {
-      const std::size_t end = line.find_last_not_of(' ');
-      ctx.run.units.write_line(ch, end == std::string::npos ? std::string() : line.substr(0, end + 1));
-    }
+    if (repeated) io::write(ctx.run.units, ch, named_below);
+    for (const std::string& line : lines) ctx.run.units.write_line(ch, line);
     ctx.run.units.flush(ch);
   }
 }
@@ -288,7 +322,7 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
   }
   if (ls.SSTOP != kStepsSmallest) return true;
   smallest_step_warning(ctx);
-  if (end.put_back) beyond_the_level_warning(ctx, end.beyond, end.beyond_level);
+  if (end.put_back) beyond_the_level_warning(ctx, end.beyond, end.beyond_level, end.reached);
   return !end.put_back || put_back_pile_warnings(ctx, end.reached, status);
 }
 

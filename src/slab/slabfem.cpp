@@ -437,6 +437,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         res.status = kStatusStopped;
         return false;
       }
+      if (setup.progress) setup.progress(step, c.TCUR, ITER + 1);
       // A trace grown beyond its bound starts again from this iteration.
       if (setup.trace_bound > 0 && ctx.run.units.mark(sch::SLABITER) > setup.trace_bound &&
           ctx.run.units.cut(sch::SLABITER, 0)) {

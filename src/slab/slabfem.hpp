@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n);
 // this, the next iteration starts it again (with a line saying so and the step line).
 inline constexpr long kTraceBound = 2L * 1024 * 1024;
 
+// How far the time stepping is, for the host: called before every iteration with the step
+// number, the time at the end of its increment (TCUR) and the iteration about to be solved
+// (1 for the first of an attempt), as the slab log numbers them.
+using SlabProgress = std::function<void(int step, double tcur, int iter)>;
+
 // Where the solution finds its files and who answers for the piles.
 struct SlabFemSetup {
   // Folder of gslab.dat and of the scratch files fort2, fort3, fort4 and fort.9; empty
@@ -43,6 +49,8 @@ struct SlabFemSetup {
   // The size above which the iteration trace fort.9 starts again from its newest
   // iteration (bytes).
   long trace_bound = kTraceBound;
+  // Told before every iteration; none when empty.
+  SlabProgress progress;
 };
 
 // What a solution did, for the caller and for tests.

@@ -71,7 +71,7 @@ void model_written(RunContext& ctx) {
 
 }  // namespace
 
-void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
+void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress) {
   static const io::Format fbanner("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   std::string why;
@@ -102,6 +102,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status) {
   setup.dir = ctx.run.workdir;
   setup.piles = &piles.response();
   setup.load = &resultant;
+  setup.progress = progress;
   SlabFemResult res;
   const bool solved = SLABFEM(ctx, setup, &res);
   // The case's results are the slab's, in the stage's own files: under the banner the

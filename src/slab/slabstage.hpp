@@ -34,6 +34,8 @@
 
 #include <span>
 
+#include "slab/slabfem.hpp"
+
 namespace trelk {
 struct RunContext;
 }
@@ -44,7 +46,9 @@ namespace trelk::slab {
 inline constexpr int kSlabWriteOnly = 2;
 
 // load: the run's resultant at the cap origin (FX, FY, FZ, MX, MY, MZ). status: the run's
-// status word, left unchanged unless the stage or the slab solution failed.
-void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status);
+// status word, left unchanged unless the stage or the slab solution failed. progress:
+// told before every iteration of the slab solution (the caller writes the host's progress
+// record); none when empty.
+void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress = {});
 
 }  // namespace trelk::slab

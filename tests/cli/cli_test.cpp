@@ -223,10 +223,16 @@ class Cli : public RunFolder {
   std::string out() const { return file("stdout.txt"); }
 };
 
+// The help and a wrong use give the same usage line.
 TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
-  EXPECT_EQ(out().rfind("usage: trelk [-d DIR] INPUT\n", 0), 0u);
+  const std::string help = out();
+  EXPECT_EQ(help.rfind("usage: trelk [-d DIR] [--] INPUT\n", 0), 0u) << help;
   EXPECT_EQ(run_trelk(dir_, {}), 64);
+  const std::string wrong = file("stderr.txt");
+  const std::size_t at = wrong.find("usage: ");
+  ASSERT_NE(at, std::string::npos) << wrong;
+  EXPECT_EQ(wrong.substr(at, wrong.find('\n', at) + 1 - at), help.substr(0, help.find('\n') + 1));
   EXPECT_EQ(run_trelk(dir_, {"a.inp", "b.inp"}), 64);
   EXPECT_EQ(run_trelk(dir_, {"-x", "a.inp"}), 64);
   EXPECT_EQ(run_trelk(dir_, {"-d"}), 64);
@@ -1136,7 +1142,7 @@ TEST_F(Cli, ACaseNotToBeAnalysedIsListedApart) {
 }
 
 // The help names the statuses (103 an error in the input); a run folder that cannot be
-// made is refused with the system's reason.
+// made is refused with the system's reason and the option that names another.
 TEST_F(Cli, HelpNamesTheStatusesAndAFolderThatCannotBeMadeSaysWhy) {
   EXPECT_EQ(run_trelk(dir_, {"--help"}), 0);
   const std::string help = out();
@@ -1147,7 +1153,10 @@ TEST_F(Cli, HelpNamesTheStatusesAndAFolderThatCannotBeMadeSaysWhy) {
   fs::copy_file(kExample, path("pile.inp"));
   put("plain", "A FILE, NOT A FOLDER\n");
   EXPECT_EQ(run_trelk(dir_, {"-d", "plain/run", "pile.inp"}), 73);
-  EXPECT_NE(file("stderr.txt").find("trelk: cannot create the run folder plain/run: Not a directory"), std::string::npos)
+  EXPECT_NE(file("stderr.txt")
+                .find("trelk: cannot create the run folder plain/run: Not a directory (-d DIR runs it in another "
+                      "folder)\n"),
+            std::string::npos)
       << file("stderr.txt");
 }
 

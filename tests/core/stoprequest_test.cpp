@@ -93,4 +93,19 @@ TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
   ::alarm(0);
 }
 
+// The request is looked for in the first MiB of the file: a 1 that starts within it, after
+// blanks and line ends, is a request; one after a whole MiB of blanks is not (the README
+// gives the bound).
+TEST(ReadStopFile, ARequestStartsWithinTheFirstMiB) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const std::string path = dir + "/run.stop";
+  constexpr std::size_t kMiB = 1024 * 1024;
+  trelk::testutil::write_file(path, std::string(kMiB - 2, ' ') + "1\n");
+  EXPECT_EQ(read_stop_file(path), 1);
+  trelk::testutil::write_file(path, std::string(kMiB, '\n') + "1\n");
+  EXPECT_EQ(read_stop_file(path), 0);
+}
+
 }  // namespace stoprequest_test

@@ -667,6 +667,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "- ANALYSIS FOR LOAD CASE   2/  3 ( 6/ 8 proc.)\n DOF:  3/  2 STEP:    2 TCUR:    1.000 "
                      "COMPLETED\n\n"}));
 
+// The record of a cap-slab iteration names the case or the combination with its own count
+// (case 2 of 3, combination 2 of 4) and one thread, whatever the pile loops used.
+TEST_F(CapLoop, SlabIterationRecordNamesTheCaseOrCombination) {
+  trelk::analysis::slab_progress(ctx, 0, 3, 0.75, 2);
+  EXPECT_EQ(tu::read_file(path("progress.txt")),
+            "- ANALYSIS FOR LOAD CASE   2/  3 ( 1/ 8 proc.)\n SLAB STEP:    3 TCUR:    0.7500 ITERATION:    2\n\n");
+  trelk::analysis::slab_progress(ctx, 1, 12, 1.0, 1);
+  EXPECT_EQ(tu::read_file(path("progress.txt")),
+            "- ANALYSIS FOR LOAD COMB   2/  4 ( 1/ 8 proc.)\n SLAB STEP:   12 TCUR:    1.0000 ITERATION:    1\n\n");
+}
+
 TEST_F(CapLoop, StopRequestDuringAnIterationEndsAtOnceWithStatus4) {
   ctx.state.capctl.STEPFIRST = 0.5;
   slow = 1e6;

@@ -55,8 +55,9 @@ std::vector<double> numbers(const std::string& line) {
 
 // A point's block without the piles that the last load step tried took beyond the ends of
 // their curves (a point that stopped at part of its load names them, under a heading of its
-// own, after its singular-tangent warnings): words of the point's own iterations too, which
-// the reference run at the level reached does not meet.
+// own, after its singular-tangent warnings; a third line of the heading when some of them
+// stand below with the failures of the level reached): words of the point's own
+// iterations too, which the reference run at the level reached does not meet.
 std::vector<std::string> without_last_attempt(const std::vector<std::string>& lines) {
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -65,6 +66,7 @@ std::vector<std::string> without_last_attempt(const std::vector<std::string>& li
       continue;
     }
     ++i;  // the second line of its heading
+    if (i + 1 < lines.size() && lines[i + 1].find("PILES ALREADY BEYOND THEIR CURVES") != std::string::npos) ++i;
     while (i + 1 < lines.size() && (lines[i + 1].empty() || lines[i + 1].find("PILE GROUP") != std::string::npos ||
                                     lines[i + 1].find("AX. DISP.=") != std::string::npos ||
                                     lines[i + 1].find("ROTATION =") != std::string::npos))
@@ -697,5 +699,114 @@ INSTANTIATE_TEST_SUITE_P(
         PointRunCase{"PlanarNoLevel", "group2x2_si_planar.dat", {2000.0, 1000.0, 0, 0, 0, 0, 0, 0, 0},
                      {0.4, 1.6, 1000.0, 0.8}, "0 0 0 1 0 100 100", "THE LAST LOAD STEP TRIED"}),
     [](const ::testing::TestParamInfo<PointRunCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
+
+// ---- The failing piles of a point, named once -------------------------------------------
+
+namespace {
+
+// `text` with each of `edits` (what, by what) made once; empty when one is not found.
+std::string edited(std::string text, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) return "";
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string example(const char* name) { return read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / name); }
+
+// Planar, three rows of three piles (examples/rows3_si.inp): 300 kN along Y and 20000 kN m
+// about Z over the vertical 3000 kN kept, by 2, 4, 6 and 8. The outer rows pass the ends of
+// their curves from the first point on (row 1 in bearing, row 3 in pull out) while the
+// middle row holds the cap; points 3 and 4 stop where the middle row gives way, their last
+// load step finding the outer rows beyond their curves in its first iteration, at the
+// displacement of the level reached.
+std::string planar_rows_beyond() {
+  return edited(example("rows3_si.inp"), {{"2 4 1.0 0 0.0 0.0 0 0 0 0 0\n", "2 4 1.0 0 0.0 0.0 0 0 0 1 4\n"},
+                                          {"4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n",
+                                           "3000.0 300.0 20000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n4\n2.0\n4.0\n6.0\n8.0\n"
+                                           "1 0 0 0 0 0 0 0\n0\n"}});
+}
+
+// Spatial, four piles (examples/pushover.inp) with control value 19 = 1 (a pile past the
+// end of its curve keeps the curve's last load): 400 kips down at Y = 2.5 ft, by 1.5, 2, 2.5
+// and 3. Piles 2 and 3 (Y = +3 ft) reach the end of their curves at point 3; point 4 stops
+// where the other two follow, its last load step finding piles 2 and 3 beyond in its first
+// iteration.
+std::string spatial_capacity_beyond() {
+  return edited(example("pushover.inp"),
+                {{"\n1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n", "\n1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 1 0 0 0 0\n"},
+                 {"\n400000.0 40000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n", "\n400000.0 0.0 0.0 0.0 0.0 0.0 0.0 2.5 0.0\n"},
+                 {"\n0.25\n0.5\n0.75\n1.0\n1 0 0 0 0 0 0 0\n", "\n1.5\n2.0\n2.5\n3.0\n0 0 0 0 0 0 0 0\n"}});
+}
+
+struct OnceCase {
+  const char* label;
+  std::string (*input)();
+};
+
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.label; }
+
+class PushoverFailingPilesOnce : public RunFolder, public ::testing::WithParamInterface<OnceCase> {};
+
+// The pile failures in `lines` [from, to): each warning that names a pile (its line with
+// "PILE GROUP") with the line of its values under it, both without the blanks after their
+// text.
+std::vector<std::string> pile_failures(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
+  std::vector<std::string> out;
+  for (std::size_t i = from; i + 1 < to; ++i)
+    if (lines[i].find("** WARNING **") != std::string::npos && lines[i].find("PILE GROUP") != std::string::npos)
+      out.push_back(lines[i] + "\n" + lines[i + 1]);
+  return out;
+}
+
+// Every point of a pushover names each pile failure once, in the results report under its
+// step line and in the runtime log under its heading: the piles that the last load step
+// tried took beyond their curves stand under that step's warning only when the failures of
+// the level reached, which follow, do not already name them with the same values; each
+// named failure is a pile and its values, and the case shows a point whose last step found
+// its piles beyond in its first iteration, all of them already named at the level reached.
+TEST_P(PushoverFailingPilesOnce, EachPointNamesEachPileFailureOnce) {
+  const std::string in = GetParam().input();
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = run_whole("once", in, 1, status);
+  ASSERT_EQ(status, 0) << files.at("out.log");
+
+  int tried = 0;
+  for (const char* name : {"out.res", "out.log"}) {
+    const std::vector<std::string> rep = report_lines(files.at(name));
+    const bool log = std::string(name) == "out.log";
+    for (std::size_t k = 1; k <= 4; ++k) {
+      char head[64];
+      if (log) {
+        std::snprintf(head, sizeof head, "INCREMENTAL/PUSHOVER ANALYSIS, POINT :%5zu/", k);
+      } else {
+        std::snprintf(head, sizeof head, "       N:%5zu  FACTOR :", k);
+      }
+      const std::size_t a = find_line(rep, head);
+      ASSERT_LT(a, rep.size()) << name << " point " << k;
+      const std::size_t b = std::min(find_line(rep, log ? "INCREMENTAL/PUSHOVER ANALYSIS, POINT :" : "  FACTOR :", a + 1),
+                                     find_line(rep, "ANALYSIS DUE TO TOTAL LOAD", a + 1));
+      const std::vector<std::string> named = pile_failures(rep, a, b);
+      for (const std::string& f : named)
+        EXPECT_EQ(std::count(named.begin(), named.end(), f), 1) << name << " point " << k << ":\n" << f;
+      const std::size_t step = find_line(rep, "THE LAST LOAD STEP TRIED", a);
+      if (step < b && rep[step + 1].find("(FOUND IN ITS ITERATION    1)") != std::string::npos) {
+        ++tried;
+        EXPECT_FALSE(pile_failures(rep, step, b).empty()) << name << " point " << k;
+      }
+    }
+  }
+  EXPECT_GT(tried, 0);  // the case shows what it is meant to
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModels, PushoverFailingPilesOnce,
+                         ::testing::Values(OnceCase{"PlanarRowsBeyond", planar_rows_beyond},
+                                           OnceCase{"SpatialCapacityRule", spatial_capacity_beyond}),
+                         [](const ::testing::TestParamInfo<OnceCase>& i) { return std::string(i.param.label); });
 
 }  // namespace

@@ -4,10 +4,15 @@
 // writes the slab model of the case and a second one with 1 that solves it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -740,6 +745,57 @@ TEST_F(CapSlabRun, NoEnvelopeOfCasesTheSlabStageAnalyses) {
     EXPECT_EQ(file("out.sta").find("ENV"), std::string::npos) << file("out.sta");
     EXPECT_EQ(file("out.res").find("* TABLE L *"), std::string::npos);
   }
+}
+
+// While the slab is solved, the host's progress file says how far the solution is: before
+// every iteration a record with the case's heading (one thread: the slab is solved on the
+// calling thread) and the slab's step, time and iteration, the same as the step and
+// iteration lines of the slab log. The progress file is a FIFO here, so that every record
+// the run writes stays to be read after it.
+TEST_F(CapSlabRun, ProgressFileFollowsTheSlabIterations) {
+  const Load l{2000.0, 200.0};
+  ASSERT_EQ(run(input(2, 3e7, l)), 0) << file("out.log");
+  std::filesystem::remove(path("out.prg"));
+  ASSERT_EQ(::mkfifo(path("out.prg").c_str(), 0600), 0);
+  const int fifo = ::open(path("out.prg").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const int status = run(input(1, 3e7, l));
+  std::string records;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fifo, buf, sizeof buf)) > 0;) records.append(buf, static_cast<std::size_t>(n));
+  ::close(fifo);
+  ASSERT_EQ(status, 0) << file("out.log");
+
+  // What the slab log says, iteration by iteration: the step, its time and the iteration.
+  std::vector<std::string> want;
+  {
+    std::istringstream is(file("in.slg"));
+    const std::regex step_line(R"(^STEP +(\d+) +TCUR += +([-0-9.]+))"), iter_line(R"(^ITER = +(\d+))");
+    std::string step, tcur;
+    for (std::string line; std::getline(is, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, step_line)) {
+        step = m[1];
+        tcur = m[2];
+      } else if (std::regex_search(line, m, iter_line)) {
+        char rec[96];
+        std::snprintf(rec, sizeof rec, " SLAB STEP:%5d TCUR:%10.4f ITERATION:%5d", std::stoi(step), std::stod(tcur),
+                      std::stoi(m[1]));
+        want.emplace_back(rec);
+      }
+    }
+  }
+  ASSERT_GE(want.size(), 2u) << file("in.slg");
+  // The slab's records, in the order written, each under the case's heading.
+  std::vector<std::string> got;
+  const std::vector<std::string> lines = testutil::lines_of(records);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].rfind(" SLAB STEP:", 0) != 0) continue;
+    EXPECT_EQ(lines[i - 1].rfind("- ANALYSIS FOR LOAD CASE   1/  1 ( 1/", 0), 0u) << lines[i - 1];
+    EXPECT_EQ(lines[i - 1].substr(lines[i - 1].size() - 7), " proc.)") << lines[i - 1];
+    got.push_back(lines[i]);
+  }
+  EXPECT_EQ(got, want) << records;
 }
 
 // Several load cases: each case writes and solves a slab model of its own (NAME-caseK),

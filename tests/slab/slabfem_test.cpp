@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/fixture_util.hpp"
@@ -83,7 +84,7 @@ struct FemRun {
   std::string list, steps, log, iter;
 
   explicit FemRun(const std::string& input, const SlabPileResponse* piles = nullptr, bool write_input = true,
-                  long trace_bound = kTraceBound) {
+                  long trace_bound = kTraceBound, SlabProgress progress = {}) {
     dir = testutil::make_temp_dir("trelk_slabfem_");
     if (write_input) testutil::write_file(dir + "/slab.inp", input);
     testutil::write_file(dir + "/gslab.dat", "KEYWORDS\n" + dir + "/slab.inp\n" + dir + "/slab.lst   \n" + dir +
@@ -93,6 +94,7 @@ struct FemRun {
     setup.dir = dir;
     setup.piles = piles;
     setup.trace_bound = trace_bound;
+    setup.progress = std::move(progress);
     ok = SLABFEM(ctx, setup, &res);
     list = testutil::read_file(dir + "/slab.lst");
     steps = testutil::read_file(dir + "/slab.stp");
@@ -205,6 +207,40 @@ TEST(SlabFem, FailedAttemptHalvesFromTheLastConvergedTime) {
   }
   EXPECT_EQ(r.res.solves, 6 + 4 + 2 + 2);
   EXPECT_EQ(r.res.converged, 5);
+}
+
+// The host is told how far the time stepping is before every iteration: the step, its
+// time and the iteration, the same numbers as the step and iteration lines of the slab
+// log, a failed attempt and its retry with half the increment included.
+TEST(SlabFem, ProgressIsToldBeforeEveryIterationAsTheLogNumbersThem) {
+  LinearPiles piles;
+  piles.bad_from = 24;
+  piles.bad_to = 24 + 16;
+  std::vector<std::tuple<int, double, int>> told;
+  FemRun r(pile_slab("0.3 0.0 1.0 0.01 3 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp, true, kTraceBound,
+           [&](int step, double tcur, int iter) { told.emplace_back(step, tcur, iter); });
+  ASSERT_TRUE(r.ok) << r.log;
+  std::vector<std::tuple<int, double, int>> want;
+  std::istringstream is(r.log);
+  int step = 0;
+  double tcur = 0.0;
+  const std::regex step_line(R"(^STEP +(\d+) +TCUR += +([-0-9.]+))"), iter_line(R"(^ITER = +(\d+))");
+  for (std::string line; std::getline(is, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, step_line)) {
+      step = std::stoi(m[1]);
+      tcur = std::stod(m[2]);
+    } else if (std::regex_search(line, m, iter_line)) {
+      want.emplace_back(step, tcur, std::stoi(m[1]));
+    }
+  }
+  ASSERT_EQ(want.size(), static_cast<std::size_t>(r.res.solves)) << r.log;  // every iteration in the log
+  ASSERT_EQ(told.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(std::get<0>(told[i]), std::get<0>(want[i])) << i;
+    EXPECT_NEAR(std::get<1>(told[i]), std::get<1>(want[i]), 5e-5) << i;  // the log's four decimals
+    EXPECT_EQ(std::get<2>(told[i]), std::get<2>(want[i])) << i;
+  }
 }
 
 TEST(SlabFem, MinimumIncrementBeforeAnyConvergenceFails) {
