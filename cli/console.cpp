@@ -62,13 +62,15 @@ std::string compact_progress(const std::string& text) {
 // them: an analysis that takes very many load steps says so before its first step, and a
 // user at the console should not learn it only after the run, hours later. The log is
 // read on from where the last look ended, at most kChunk bytes a look, so that a long log
-// costs only what it grows by; each notice is shown once. It is read as every file of the
-// run is (in the folder trelk locked, through its descriptor dir; a regular file only,
-// without following a link and without waiting), so that a FIFO or a link put in the
-// log's place during the run neither holds trelk nor shows another file.
+// costs only what it grows by; each notice is shown once. It is the run's own log, read
+// through the descriptor trelk holds on the file it made for it (log_fd), whatever stands
+// under its name; where trelk made none, it is read as every file of the run is (in the
+// folder trelk locked, through its descriptor dir; a regular file only, without following
+// a link and without waiting), so that a FIFO or a link put in the log's place during the
+// run neither holds trelk nor shows another file.
 class LogNotices {
  public:
-  LogNotices(int dir, fs::path log) : dir_(dir), log_(std::move(log)) {}
+  LogNotices(int log_fd, int dir, fs::path log) : log_fd_(log_fd), dir_(dir), log_(std::move(log)) {}
 
   // The notices written since the last look, without the log's warning mark.
   std::vector<std::string> fresh() {
@@ -76,7 +78,9 @@ class LogNotices {
     static constexpr const char* kMark = "** WARNING **  THIS ANALYSIS TAKES AT LEAST";
     std::vector<std::string> out;
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    const int fd = dir_ >= 0 ? ::openat(dir_, log_.filename().c_str(), kFlags) : ::open(log_.c_str(), kFlags);
+    const int fd = log_fd_ >= 0 ? ::fcntl(log_fd_, F_DUPFD_CLOEXEC, 3)
+                   : dir_ >= 0  ? ::openat(dir_, log_.filename().c_str(), kFlags)
+                                : ::open(log_.c_str(), kFlags);
     if (fd < 0) return out;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -112,6 +116,7 @@ class LogNotices {
   }
 
  private:
+  int log_fd_;
   int dir_;
   fs::path log_;
   std::streamoff offset_ = 0;
@@ -173,6 +178,8 @@ void usage(std::FILE* out) {
                "  105      an internal error of the engine (a fault to report)\n"
                "  106      the finite-element solution of the cap slab failed (NAME.slt)\n"
                "  107      another run holds the run folder\n"
+               "  108      Names.dat was not followed: another user could have written it\n"
+               "           or put it in its place (it is not the file trelk made)\n"
                "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
                "  64       wrong usage\n"
                "  66       INPUT missing or not a regular file\n"
@@ -233,7 +240,7 @@ int run_engine(const Run& run) {
   }
   const fs::path progress_here = run.file_of(13).filename();
   const fs::path stop_here = run.file_of(18).filename();
-  LogNotices notices(run.folder_fd, run.file_of(10).filename());
+  LogNotices notices(run.log_fd, run.folder_fd, run.file_of(10).filename());
 
   // The engine thread says when it is done, so that the display loop, which looks at the
   // progress file at its own pace, returns as soon as the engine does.
@@ -264,7 +271,9 @@ int run_engine(const Run& run) {
   bool line_open = false;
   for (;;) {
     const bool finished = done.load();
-    if (g_interrupted && !stop_sent) {
+    // A stop asked for once the engine has returned comes too late for any poll: it is
+    // said below, and nothing goes into the stop file.
+    if (g_interrupted && !stop_sent && !finished) {
       // Once: the request goes into the stop file as into any file of the run, never
       // through a link planted in its place.
       stop_sent = true;
@@ -310,8 +319,25 @@ int run_engine(const Run& run) {
     done_cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return done.load(); });
   }
   engine.join();
-  if (stop_pipe >= 0) ::close(stop_pipe);
+  if (stop_pipe >= 0) ::close(stop_pipe);  // a request no poll read goes with the pipe
   if (line_open) std::fputc('\n', stderr);
+  if (g_interrupted && status != TRELK_STATUS_STOPPED) {
+    // The stop came after the engine's last poll (or once it had returned): the run went
+    // on to its end, which the listing gives. The request is taken back, so that the stop
+    // file holds none for the next run or a host that reads it.
+    if (stop_sent) {
+      std::string why;
+      if (!write_run_file(run.folder_fd, stop_here, "0\n", Kind::StopFile, why)) {
+        std::fprintf(stderr, "trelk: the stop request could not be taken back from the stop file %s: %s\n",
+                     visible(run.file_of(18).string()).c_str(), why.c_str());
+      }
+    }
+    if (status == TRELK_STATUS_COMPLETED) {
+      std::fprintf(stderr, "trelk: the run completed before it saw the stop request\n");
+    } else {
+      std::fprintf(stderr, "trelk: the run ended (status %d) before it saw the stop request\n", status);
+    }
+  }
   if (here >= 0) {
     if (::fchdir(here) != 0) { /* the listing reads through the folder's descriptor */ }
     ::close(here);

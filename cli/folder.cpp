@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "text.hpp"
+#include "trelk.h"
 #include "trelk_lockfile.h"
 
 namespace trelk::cli {
@@ -35,26 +36,72 @@ long longest_name(const fs::path& folder) {
   return n > 0 ? n : 255;
 }
 
-// Reads the whole file at p; false with errno set when it cannot be opened or read.
-bool read_whole(const fs::path& p, std::string& text) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+// The moment-curvature data beside the input, as trelk copies it into the run folder.
+enum class Data { None, Read, Refused };
+
+// Reads the file at src into text (its status into st), following only symbolic links of
+// the user's own: a link of another user beside the input (in a folder others may write)
+// could lead to any file this user may read, and the copy would hand it on. None when
+// there is no regular file to copy (missing, a link that leads nowhere, a FIFO, a
+// device); Refused, with why, when the data cannot be read or a link of another user
+// stands on the way.
+Data read_input_data(const fs::path& src, std::string& text, struct stat& st, std::string& why) {
+  fs::path p = src;
+  for (int hop = 0;; ++hop) {
+    struct stat ln {};
+    if (::lstat(p.c_str(), &ln) != 0) return Data::None;
+    if (!S_ISLNK(ln.st_mode)) break;
+    if (ln.st_uid != ::geteuid()) {
+      why = "it is a symbolic link of another user (uid " + std::to_string(ln.st_uid) + "), which trelk does not follow";
+      return Data::Refused;
+    }
+    std::error_code ec;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec || hop >= 40) {
+      why = std::strerror(ec ? ec.value() : ELOOP);
+      return Data::Refused;
+    }
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  // The file the last link leads to, opened without following a link put there meanwhile.
+  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    why = errno == ELOOP ? std::string("it was replaced by a symbolic link while trelk read it") : std::strerror(errno);
+    return Data::Refused;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Data::None;
+  }
   text.clear();
   char buf[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      const int e = errno;
+      why = std::strerror(errno);
       ::close(fd);
-      errno = e;
-      return false;
+      return Data::Refused;
     }
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return true;
+  return Data::Read;
+}
+
+// The permissions of the copy of data whose status is src, made in a folder where new
+// files get the group gid: readable by its user, and by the group or others only where
+// the data is (the group only when it is the data's own group, others whenever the data's
+// others may read it): the copy is never readable by more users than its source.
+mode_t copy_mode(const struct stat& src, gid_t gid) {
+  mode_t m = S_IRUSR | S_IWUSR;
+  if ((src.st_mode & S_IROTH) != 0) {
+    m |= S_IRGRP | S_IROTH;
+  } else if ((src.st_mode & S_IRGRP) != 0 && src.st_gid == gid) {
+    m |= S_IRGRP;
+  }
+  return m;
 }
 
 // The lock of the run folder: the exclusive flocks of the folder itself and of its file
@@ -88,7 +135,7 @@ long flock_holder(dev_t dev, ino_t ino) {
 }
 
 Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
-  const fs::path path = folder / "trelk.lock";
+  const fs::path path = folder / TRELK_LOCK_FILE;
   trelk_folder_lock got {};
   const trelk_lock_outcome out = trelk_lock_run_folder(dir, path.c_str(), nullptr, nullptr, nullptr, &got);
   fd = got.file_fd;
@@ -121,14 +168,15 @@ std::string open_failure(int dir, const fs::path& f, int err) {
 
 }  // namespace
 
-bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind kind, std::string& why, int* kept) {
+bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind kind, std::string& why, int* kept,
+                    mode_t mode) {
   constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
   const int at = dir >= 0 ? dir : AT_FDCWD;
   const std::string name = dir >= 0 ? f.filename().string() : f.string();
   int fd = -1;
   if (kind == Kind::Fresh) {
     // Made afresh, by this user alone, whatever the umask: no other user may write it.
-    fd = ::openat(at, name.c_str(), kFlags | O_CREAT | O_EXCL, 0644);
+    fd = ::openat(at, name.c_str(), kFlags | O_CREAT | O_EXCL, mode & 0644);
   } else {
     fd = ::openat(at, name.c_str(), kFlags);
     if (fd < 0 && errno == ENOENT) fd = ::openat(at, name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
@@ -162,8 +210,8 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
     if (ok) done += static_cast<std::size_t>(n);
   }
   const int err = ok ? 0 : (errno ? errno : EIO);
-  if (fifo && kept != nullptr && ok) {
-    *kept = fd;  // the request stays in the pipe while trelk holds it open
+  if ((fifo || kind == Kind::Fresh) && kept != nullptr && ok) {
+    *kept = fd;  // a request stays in the pipe while trelk holds it open; a file made stays known
     return true;
   }
   if (::close(fd) != 0 && ok) {
@@ -174,13 +222,24 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
   return ok;
 }
 
+void drop_unwritten_log(const Run& run) {
+  if (run.log_fd < 0 || run.folder_fd < 0) return;
+  struct stat own {}, named {};
+  const std::string name = run.file_of(10).filename().string();
+  if (::fstat(run.log_fd, &own) == 0 && own.st_size == 0 &&
+      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev &&
+      named.st_ino == own.st_ino) {
+    ::unlinkat(run.folder_fd, name.c_str(), 0);
+  }
+}
+
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd) {
   std::error_code ec;
   // What can be told before the folder is touched: every name the run gives a file there
   // fits the folder's longest file name, and the moment-curvature data beside the input,
   // when there is some to copy, can be read.
   const long name_max = longest_name(run.folder);
-  std::vector<std::string> folder_names{"Names.dat", "trelk.lock"};
+  std::vector<std::string> folder_names{"Names.dat", TRELK_LOCK_FILE};
   for (const FileKind& k : kKinds) folder_names.push_back(run.stem + k.ext);
   for (const std::string& n : folder_names) {
     if (static_cast<long>(n.size()) > name_max) {
@@ -193,13 +252,15 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   }
   const fs::path mcv_src = in_dir / (run.stem + ".mcv");
   const fs::path mcv_dst = run.file_of(27);
-  const bool copy_mcv = fs::is_regular_file(mcv_src, ec) && !same_file(mcv_src, mcv_dst);
-  std::string mcv_text;
-  if (copy_mcv && !read_whole(mcv_src, mcv_text)) {
+  std::string mcv_text, mcv_why;
+  struct stat mcv_st {};
+  const Data mcv = same_file(mcv_src, mcv_dst) ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
+  if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
-                 visible(mcv_src.string()).c_str(), std::strerror(errno));
+                 visible(mcv_src.string()).c_str(), mcv_why.c_str());
     return kExitCantCreate;
   }
+  const bool copy_mcv = mcv == Data::Read;
 
   if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
     std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
@@ -234,7 +295,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       std::fprintf(stderr,
                    "trelk: the lock of the run folder %s cannot be taken (%s: %s), so another run could not be kept "
                    "out; nothing in it was changed\n",
-                   visible(run.folder.string()).c_str(), visible((run.folder / "trelk.lock").string()).c_str(),
+                   visible(run.folder.string()).c_str(), visible((run.folder / TRELK_LOCK_FILE).string()).c_str(),
                    lock_why.c_str());
       return kExitCantCreate;
     case Lock::Unlocked:
@@ -244,22 +305,25 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                    visible(run.folder.string()).c_str(), lock_why.c_str());
       break;
     case Lock::Held:
-      ::setenv("TRELK_LOCK_FD", std::to_string(lock_fd).c_str(), 1);
+      ::setenv(TRELK_LOCK_FD_VARIABLE, std::to_string(lock_fd).c_str(), 1);
       break;
   }
 
   // The files of an earlier run are replaced: an output is removed (what is listed at the
-  // end is then this run's), or emptied where it may be written but not removed; the stop
-  // file and the copied moment-curvature data are written where they may be, else
-  // replaced; Names.dat is always made afresh (a file of another user's is never written
-  // in place: the engine follows only one that no other user could have written). A
+  // end is then this run's); the stop file is written where it is the user's own and may
+  // be written (or is a FIFO of the user's own), else replaced; Names.dat, the copied
+  // moment-curvature data and the runtime log are always made afresh. A file of another
+  // user under a name of the run is never emptied or written in place (the engine would
+  // read it back or follow it, and that user could change it meanwhile): where the
+  // folder lets only a file's owner remove it (a sticky folder), it refuses the run. A
   // symbolic link under a name of the run is removed, whatever it points at, so that
   // nothing is written outside the folder (a link under the moment-curvature name stays
   // when it leads to data and nothing is copied over it). Every change is checked before
-  // the first is made: a file that can be neither replaced nor written refuses the run
-  // with the folder as found.
+  // the first is made: a file that cannot be replaced refuses the run with the folder as
+  // found.
   const fs::path stop_file = run.file_of(18);
   const fs::path names_file = run.folder / "Names.dat";
+  const fs::path log_file = run.file_of(10);
   struct stat dir_st {};
   const bool folder_ok = ::fstat(dir, &dir_st) == 0 && ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
   const int folder_errno = errno;
@@ -275,24 +339,23 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it)";
     return std::string();
   };
-  enum class How { Remove, Empty };
-  std::vector<std::pair<fs::path, How>> plan;
+  std::vector<fs::path> plan;  // removed, in this order
   std::string refusal;
   fs::path refused;
-  // What stands under a name of the run: Output, an output of the engine's; InPlace, a
-  // file that trelk writes itself and keeps where it may (the copied moment-curvature
-  // data, and the stop file, which may be a FIFO); Afresh, Names.dat, always replaced. A
-  // folder in the way of a file trelk writes refuses the run now, before anything is
-  // removed, and so does anything else that trelk could not write in place and may not
-  // remove.
-  enum class Plan { Output, InPlace, StopFile, Afresh };
+  // What stands under a name of the run: Output, an output of the engine's; StopFile, the
+  // stop file, which trelk writes in place where it is the user's own (a host may read the
+  // requests as a FIFO); Afresh, a file trelk makes anew (Names.dat, the copied data, the
+  // runtime log). A folder in the way of a file trelk writes refuses the run now, before
+  // anything is removed, and so does anything else that trelk may not remove and could
+  // not write in place.
+  enum class Plan { Output, StopFile, Afresh };
   const auto plan_file = [&](const fs::path& f, Plan p) {
     struct stat st {};
     if (!refusal.empty() || !stat_in(dir, f, st)) return;
     const std::string fault = removal_fault(st);
     const auto remove_or_refuse = [&](const std::string& why_not) {
       if (fault.empty()) {
-        plan.emplace_back(f, How::Remove);
+        plan.push_back(f);
       } else {
         refusal = why_not.empty() ? fault : why_not;
         refused = f;
@@ -303,44 +366,40 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       refusal = "it is a folder", refused = f;
       return;
     }
+    const bool mine = st.st_uid == ::geteuid();
     switch (p) {
       case Plan::Afresh:
         return remove_or_refuse(std::string());
       case Plan::StopFile:
-        if (S_ISFIFO(st.st_mode) || (S_ISREG(st.st_mode) && may_write_in(dir, f))) return;
-        return remove_or_refuse(S_ISREG(st.st_mode) ? std::string(std::strerror(errno)) : std::string());
-      case Plan::InPlace:
-        if (S_ISREG(st.st_mode) && may_write_in(dir, f)) return;
-        return remove_or_refuse(S_ISREG(st.st_mode) ? std::string(std::strerror(errno)) : std::string());
+        if (mine && (S_ISFIFO(st.st_mode) || (S_ISREG(st.st_mode) && may_write_in(dir, f)))) return;
+        return remove_or_refuse(mine && S_ISREG(st.st_mode) ? std::string(std::strerror(errno)) : std::string());
       case Plan::Output:
         break;
     }
     if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return;  // a folder, ...: left to the engine
-    if (fault.empty()) {
-      plan.emplace_back(f, How::Remove);
-    } else if (S_ISREG(st.st_mode) && may_write_in(dir, f)) {
-      plan.emplace_back(f, How::Empty);
-    } else {
-      refusal = may_write_in(dir, f) ? fault : std::string(std::strerror(errno));
-      refused = f;
-    }
+    remove_or_refuse(std::string());
+  };
+  // The input itself may stand under the name of an output (the engine refuses that run):
+  // it is neither removed nor made afresh.
+  const auto is_input = [&](const fs::path& f) {
+    return fs::is_regular_file(fs::symlink_status(f, ec)) && same_file(f, run.input);
   };
   for (const FileKind& k : kKinds) {
     const fs::path f = run.file(k);
     if (k.record == 18 || k.record == 27) continue;
-    if (fs::is_regular_file(fs::symlink_status(f, ec)) && same_file(f, run.input)) continue;
-    plan_file(f, Plan::Output);
+    if (is_input(f)) continue;
+    plan_file(f, k.record == 10 ? Plan::Afresh : Plan::Output);
   }
   // The moment-curvature file is replaced only by a copy; otherwise only what the engine
   // could not read as data goes: a link that leads nowhere (the engine would create its
   // file through it), a FIFO, a device or a socket (where it may be removed).
   if (copy_mcv) {
-    plan_file(mcv_dst, Plan::InPlace);
+    plan_file(mcv_dst, Plan::Afresh);
   } else if (struct stat st {}; stat_in(dir, mcv_dst, st)) {
     if (S_ISLNK(st.st_mode) && !fs::exists(mcv_dst, ec)) {
       plan_file(mcv_dst, Plan::Output);
     } else if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && removal_fault(st).empty()) {
-      plan.emplace_back(mcv_dst, How::Remove);
+      plan.push_back(mcv_dst);
     }
   }
   plan_file(stop_file, Plan::StopFile);
@@ -350,38 +409,48 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                  visible(refused.string()).c_str(), refusal.c_str());
     return kExitCantCreate;
   }
-  for (const auto& [f, how] : plan) {
-    int err = 0;
-    if (how == How::Remove) {
-      if (::unlinkat(dir, f.filename().c_str(), 0) != 0) err = errno;
-    } else {
-      const int fd = ::openat(dir, f.filename().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-      if (fd >= 0) {
-        ::close(fd);
-      } else {
-        err = errno;
-      }
-    }
-    if (err != 0 && !(how == How::Remove && err == ENOENT)) {
+  for (const fs::path& f : plan) {
+    if (::unlinkat(dir, f.filename().c_str(), 0) != 0 && errno != ENOENT) {
       std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s\n", visible(f.string()).c_str(),
-                   std::strerror(err));
+                   std::strerror(errno));
       return kExitCantCreate;
     }
   }
   // The moment-curvature data beside the input, when there is some, then the stop file
-  // and Names.dat, none of them through a link.
+  // and Names.dat, none of them through a link. The copy is readable by no more users
+  // than its source (the group of a new file is the folder's in a setgid folder); Names.dat
+  // stays open, named to the engine (TRELK_NAMES_FD), so that it follows that file alone.
   const std::string stop_text = "0\n";
+  const gid_t new_gid = (dir_st.st_mode & S_ISGID) != 0 ? dir_st.st_gid : ::getegid();
   const struct {
     const fs::path& file;
     const std::string& text;
     Kind kind;
-  } writes[] = {{mcv_dst, mcv_text, Kind::Regular}, {stop_file, stop_text, Kind::StopFile}, {names_file, names, Kind::Fresh}};
+    int* kept;
+    mode_t mode;
+  } writes[] = {{mcv_dst, mcv_text, Kind::Fresh, nullptr, copy_mcv ? copy_mode(mcv_st, new_gid) : mode_t{0600}},
+                {stop_file, stop_text, Kind::StopFile, nullptr, 0644},
+                {names_file, names, Kind::Fresh, &run.names_fd, 0644}};
   for (const auto& w : writes) {
     if (&w.file == &mcv_dst && !copy_mcv) continue;
     std::string why;
-    if (!write_run_file(dir, w.file, w.text, w.kind, why)) {
+    if (!write_run_file(dir, w.file, w.text, w.kind, why, w.kept, w.mode)) {
       std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(w.file.string()).c_str(),
                    why.c_str());
+      return kExitCantCreate;
+    }
+  }
+  if (run.names_fd >= 0) ::setenv(TRELK_NAMES_FD_VARIABLE, std::to_string(run.names_fd).c_str(), 1);
+  // The runtime log, made afresh with the permissions of the run's other files: the
+  // engine writes into this file, and trelk reads the run's log through its descriptor
+  // (a file put under the name during the run is not the run's). Not where the input
+  // stands under its name.
+  if (!is_input(log_file)) {
+    run.log_fd = ::openat(dir, log_file.filename().c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                          0666);
+    if (run.log_fd < 0) {
+      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(log_file.string()).c_str(),
+                   std::strerror(errno));
       return kExitCantCreate;
     }
   }

@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "text.hpp"
 #include "trelk.h"
@@ -21,20 +23,6 @@
 namespace trelk::cli {
 
 namespace {
-
-// The lines of the end message in the runtime log: everything after its last line of
-// five blanks.
-std::vector<std::string> end_message(int dir, const fs::path& log) {
-  const std::vector<std::string> lines = split_lines(read_all(dir, log));
-  std::size_t from = lines.size();
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") {
-      from = i + 1;
-      break;
-    }
-  }
-  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(from, lines.size())), lines.end());
-}
 
 // A heading line of a message in the runtime log: "**** INPUT ERROR ****",
 // "**** FILE ERROR ****", "**** FATAL ERROR ****", "**** WARNING ****", ...
@@ -47,49 +35,6 @@ bool message_heading(const std::string& line) {
 bool error_heading(const std::string& line) {
   const std::string t = trim(line);
   return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
-}
-
-// The number of the log's line that opens its end message (a line of five blanks, the
-// last such line); the number of lines when there is none.
-std::size_t end_message_line(const std::vector<std::string>& lines) {
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") return i;
-  }
-  return lines.size();
-}
-
-// The reason of the error that ended the run, as the runtime log holds it, without the
-// empty lines around it; empty when the log gives none. It is the last error message
-// ("**** INPUT ERROR ****", "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the
-// end message, or else the message that stands right above the end message (an analysis
-// error's warning, such as a depth beyond the extent of an input curve): its heading and
-// the lines under it, with no empty line between them and the end message; or a line
-// "ERROR!!! ..." (a cross section without torsional rigidity) standing above the end
-// message, with empty lines only between them.
-// first: the number of the message's first line in the log (the end message's when there
-// is none).
-std::vector<std::string> error_message(int dir, const fs::path& log, std::size_t& first) {
-  const std::vector<std::string> lines = split_lines(read_all(dir, log));
-  std::size_t end = end_message_line(lines);
-  while (end > 0 && trim(lines[end - 1]).empty()) --end;
-  std::size_t from = end;
-  for (std::size_t i = end; i-- > 0;) {
-    if (error_heading(lines[i])) {
-      from = i;
-      break;
-    }
-  }
-  if (from == end) {
-    for (std::size_t i = end; i-- > 0;) {
-      if (trim(lines[i]).empty()) break;
-      if (message_heading(lines[i]) || trim(lines[i]).rfind("ERROR!!!", 0) == 0) {
-        from = i;
-        break;
-      }
-    }
-  }
-  first = from;
-  return std::vector<std::string>(lines.begin() + static_cast<long>(from), lines.begin() + static_cast<long>(end));
 }
 
 // A line that opens a warning in the runtime log, in every form the engine writes one: a
@@ -105,6 +50,135 @@ bool warning_start(const std::string& line) {
   return after == t.size() || t[after] == ' ' || t[after] == ':' || t[after] == '*' || t[after] == '-';
 }
 
+// The words of the runtime log under the heading of a case or combination whose slab model
+// the cap-slab option 2 wrote; the files follow them.
+constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
+
+// The most lines kept of one message of the log (the end message, the reason of an
+// error), and the most entries kept of each list read from it (the analyses' names, their
+// slab models and slab stops; a run has at most 100 load cases and 100 combinations): the
+// listing reads a log of any length in memory that does not grow with it.
+constexpr std::size_t kMessageLines = 200;
+constexpr std::size_t kKept = 4096;
+
+// What the listing takes from the runtime log, read in two passes over it (each_line).
+struct LogView {
+  // The number of the line that opens the end message (the last line of five blanks); the
+  // number of lines when there is none.
+  std::size_t end_line = 0;
+  // The end message: the lines after that line.
+  std::vector<std::string> end;
+  // The reason of the error that ended the run, without the empty lines around it; empty
+  // when the log gives none. It is the last error message ("**** INPUT ERROR ****",
+  // "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the end message, or else the
+  // message that stands right above the end message (an analysis error's warning, such as
+  // a depth beyond the extent of an input curve): its heading and the lines under it, with
+  // no empty line between them and the end message; or a line "ERROR!!! ..." (a cross
+  // section without torsional rigidity) standing above the end message, with empty lines
+  // only between them.
+  std::vector<std::string> error;
+  // The number of the error message's first line (end_line when there is none).
+  std::size_t error_from = 0;
+  // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c"),
+  // keyed by that line without its indent.
+  std::map<std::string, std::string> names;
+  // The cases and combinations whose slab model the cap-slab option 2 wrote (keyed as the
+  // names): those under whose heading the log says so. The model files themselves are
+  // found in the run folder, not read from the log's line, whose names may hold any words.
+  std::set<std::string> models;
+  // Why the slab solution of a case or combination stopped below its full load, as the log
+  // says it under the case's heading: the line that names the slab listing and, under it,
+  // the attempt that failed last and how it ended.
+  std::vector<std::pair<std::string, std::vector<std::string>>> stops;
+};
+
+LogView read_log(int fd) {
+  LogView v;
+  // Pass 1: where the end message starts.
+  std::size_t n = 0, end_line = static_cast<std::size_t>(-1);
+  each_line(fd, [&](const std::string& line) {
+    if (line == "     ") end_line = n;
+    ++n;
+    return true;
+  });
+  v.end_line = end_line == static_cast<std::size_t>(-1) ? n : end_line;
+
+  // Pass 2: the end message, the error's message and the analyses.
+  std::size_t i = 0;
+  std::size_t err_from = static_cast<std::size_t>(-1), para_from = static_cast<std::size_t>(-1);
+  std::vector<std::string> err_lines, para_lines;
+  bool para_closed = false;
+  std::string prev, head, stop_head;
+  bool have_prev = false, stop_open = false;
+  const auto keep = [](std::vector<std::string>& to, const std::string& line) {
+    if (to.size() < kMessageLines) to.push_back(line);
+  };
+  each_line(fd, [&](const std::string& line) {
+    const std::string t = trim(line);
+    // The name under a case's or combination's heading.
+    if (have_prev) {
+      const std::string ph = trim(prev);
+      const bool cs = ph.rfind("LOAD CASE :", 0) == 0 && t.rfind("CASE NAME :", 0) == 0;
+      const bool cb = ph.rfind("LOAD COMB. :", 0) == 0 && t.rfind("COMB. NAME :", 0) == 0;
+      if ((cs || cb) && (v.names.size() < kKept || v.names.count(ph) != 0)) v.names[ph] = trim(t.substr(t.find(':') + 1));
+    }
+    prev = line;
+    have_prev = true;
+    // The slab models written and the slab stops, under the heading they follow.
+    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+      head = t;
+      stop_open = false;
+    } else if (t.rfind("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD", 0) == 0 && !head.empty()) {
+      stop_open = v.stops.size() < kKept;
+      if (stop_open) v.stops.emplace_back(head, std::vector<std::string>{line});
+    } else if (stop_open && (t.rfind("THE LAST ATTEMPT, ", 0) == 0 || t.rfind("ATTEMPT ENDED: ", 0) == 0)) {
+      keep(v.stops.back().second, line);
+    } else {
+      stop_open = false;
+    }
+    if (t.rfind(kModelWritten, 0) == 0 && !head.empty() && v.models.size() < kKept) v.models.insert(head);
+    // Above the end message: the last error message, and the last paragraph's message.
+    if (i < v.end_line) {
+      if (error_heading(line)) {
+        err_from = i;
+        err_lines.assign(1, line);
+      } else if (err_from != static_cast<std::size_t>(-1)) {
+        keep(err_lines, line);
+      }
+      if (t.empty()) {
+        para_closed = true;
+      } else {
+        if (para_closed) {
+          para_from = static_cast<std::size_t>(-1);
+          para_lines.clear();
+          para_closed = false;
+        }
+        if (message_heading(line) || t.rfind("ERROR!!!", 0) == 0) {
+          para_from = i;
+          para_lines.assign(1, line);
+        } else if (para_from != static_cast<std::size_t>(-1)) {
+          keep(para_lines, line);
+        }
+      }
+    } else if (i > v.end_line) {
+      keep(v.end, line);
+    }
+    ++i;
+    return true;
+  });
+  if (err_from != static_cast<std::size_t>(-1)) {
+    v.error = std::move(err_lines);
+    v.error_from = err_from;
+  } else if (para_from != static_cast<std::size_t>(-1)) {
+    v.error = std::move(para_lines);
+    v.error_from = para_from;
+  } else {
+    v.error_from = v.end_line;
+  }
+  while (!v.error.empty() && trim(v.error.back()).empty()) v.error.pop_back();
+  return v;
+}
+
 // The warnings of the runtime log above its end message, each its lines: the opening line
 // and the lines of its text under it, up to an empty line or the next warning (at most
 // kWarningLines), each without the blanks that fill it out to its record's width, and the
@@ -114,10 +188,54 @@ bool warning_start(const std::string& line) {
 constexpr std::size_t kWarningLines = 4;
 // The different warnings printed on the console, of those the log holds.
 constexpr std::size_t kWarningsShown = 3;
+// The most different warnings told apart; a log with more says "more than" that many.
+constexpr std::size_t kDistinctMax = 100000;
 
 struct Warning {
   std::vector<std::string> lines;
   std::string where;  // "LOAD CASE :     k", "LOAD COMB. :     c", or empty for the input
+};
+
+// A warning as the console shows it: each different one (the same lines) once, in the
+// order of its first appearance, with how often it stands in the log and the analyses it
+// belongs to.
+struct WarningGroup {
+  std::vector<std::string> lines;
+  std::size_t count = 0;
+  std::vector<std::string> where;  // distinct, in order
+};
+
+// The warnings of the log, counted: how many, how many different (told apart by a hash of
+// their lines), and the first kWarningsShown different ones in full.
+struct WarningTally {
+  std::size_t total = 0;
+  std::size_t different = 0;
+  bool more = false;  // more than kDistinctMax different: `different` is a floor
+  std::vector<WarningGroup> first;
+  std::unordered_set<std::size_t> seen;
+
+  void add(const Warning& w) {
+    ++total;
+    auto g = std::find_if(first.begin(), first.end(), [&](const WarningGroup& f) { return f.lines == w.lines; });
+    if (g == first.end()) {
+      std::string joined;
+      for (const std::string& l : w.lines) joined += l + '\n';
+      const std::size_t h = std::hash<std::string>{}(joined);
+      if (seen.count(h) != 0) return;
+      if (seen.size() >= kDistinctMax) {
+        more = true;
+        return;
+      }
+      seen.insert(h);
+      ++different;
+      if (first.size() >= kWarningsShown) return;
+      first.push_back(WarningGroup{w.lines, 0, {}});
+      g = first.end() - 1;
+    }
+    ++g->count;
+    if (g->where.size() < kKept && std::find(g->where.begin(), g->where.end(), w.where) == g->where.end())
+      g->where.push_back(w.where);
+  }
 };
 
 std::string rtrim(const std::string& s) {
@@ -125,54 +243,50 @@ std::string rtrim(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
-std::vector<Warning> warnings(int dir, const fs::path& log, std::size_t skip) {
-  const std::vector<std::string> lines = split_lines(read_all(dir, log));
-  const std::size_t end = std::min(end_message_line(lines), skip);
-  std::vector<Warning> out;
+WarningTally warnings(int fd, std::size_t end) {
+  WarningTally tally;
   std::string where;
-  for (std::size_t i = 0; i < end; ++i) {
-    // The heading of a load case or combination in the runtime log, its name under it.
-    const std::string head = trim(lines[i]);
-    if (i + 1 < lines.size() && ((head.rfind("LOAD CASE :", 0) == 0 && trim(lines[i + 1]).rfind("CASE NAME :", 0) == 0) ||
-                                 (head.rfind("LOAD COMB. :", 0) == 0 && trim(lines[i + 1]).rfind("COMB. NAME :", 0) == 0)))
-      where = head;
-    if (!warning_start(lines[i])) continue;
-    // A heading's text stands under it; a warning of one line continues only on lines set
-    // in deeper than itself (as "** WARNING **" continues its text), so that the next
-    // line of the log (the input reader's next section) is not taken for its own.
-    const bool heading = head.find_first_not_of("*- ", head.find("WARNING") + 7) == std::string::npos;
-    const std::size_t indent = lines[i].find_first_not_of(' ');
-    Warning w{{rtrim(lines[i])}, where};
-    for (std::size_t k = i + 1; k < end && w.lines.size() < kWarningLines; ++k) {
-      if (trim(lines[k]).empty() || warning_start(lines[k])) break;
-      if (!heading && lines[k].find_first_not_of(' ') <= indent) break;
-      w.lines.push_back(rtrim(lines[k]));
+  Warning open;
+  bool is_open = false, heading = false;
+  std::size_t indent = 0;
+  // Line i, with the line after it (none at the end of the log): a heading of a load case
+  // or combination is told by the name under it.
+  const auto take = [&](const std::string& line, const std::string* next) {
+    const std::string head = trim(line);
+    if (is_open) {
+      // A heading's text stands under it; a warning of one line continues only on lines set
+      // in deeper than itself (as "** WARNING **" continues its text), so that the next
+      // line of the log (the input reader's next section) is not taken for its own.
+      if (head.empty() || warning_start(line) || (!heading && line.find_first_not_of(' ') <= indent)) {
+        tally.add(open);
+        is_open = false;
+      } else {
+        open.lines.push_back(rtrim(line));
+        if (open.lines.size() >= kWarningLines) {
+          tally.add(open);
+          is_open = false;
+        }
+      }
     }
-    out.push_back(std::move(w));
-  }
-  return out;
-}
-
-// The warnings of the log as the console shows them: each different one (the same lines)
-// once, in the order of its first appearance, with how often it stands in the log and
-// the analyses it belongs to.
-struct WarningGroup {
-  std::vector<std::string> lines;
-  std::size_t count = 0;
-  std::vector<std::string> where;  // distinct, in order
-};
-
-std::vector<WarningGroup> grouped(const std::vector<Warning>& all) {
-  std::vector<WarningGroup> out;
-  std::map<std::vector<std::string>, std::size_t> index;  // a log may hold many thousands
-  for (const Warning& w : all) {
-    const auto [at, fresh] = index.emplace(w.lines, out.size());
-    if (fresh) out.push_back(WarningGroup{w.lines, 0, {}});
-    WarningGroup& g = out[at->second];
-    ++g.count;
-    if (std::find(g.where.begin(), g.where.end(), w.where) == g.where.end()) g.where.push_back(w.where);
-  }
-  return out;
+    if (next != nullptr && ((head.rfind("LOAD CASE :", 0) == 0 && trim(*next).rfind("CASE NAME :", 0) == 0) ||
+                            (head.rfind("LOAD COMB. :", 0) == 0 && trim(*next).rfind("COMB. NAME :", 0) == 0)))
+      where = head;
+    if (!warning_start(line)) return;
+    heading = head.find_first_not_of("*- ", head.find("WARNING") + 7) == std::string::npos;
+    indent = line.find_first_not_of(' ');
+    open = Warning{{rtrim(line)}, where};
+    is_open = true;
+  };
+  std::size_t i = 0;
+  std::string prev;
+  each_line(fd, [&](const std::string& line) {
+    if (i > 0 && i - 1 < end) take(prev, &line);
+    prev = line;
+    return ++i <= end;
+  });
+  if (i > 0 && i - 1 < end) take(prev, nullptr);
+  if (is_open) tally.add(open);
+  return tally;
 }
 
 // "load case 1", "load cases 1, 2 and 4", "load combination 1", "the input", joined.
@@ -262,66 +376,6 @@ struct Analyses {
   std::vector<Unfinished> written;  // cap-slab option 2: the slab model written
 };
 
-// The words of the runtime log under the heading of a case or combination whose slab model
-// the cap-slab option 2 wrote; the files follow them.
-constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
-
-// The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
-// runtime log, keyed by that line without its indent.
-std::vector<std::pair<std::string, std::string>> analysis_names(int dir, const fs::path& log) {
-  std::vector<std::pair<std::string, std::string>> names;
-  const std::vector<std::string> lines = split_lines(read_all(dir, log));
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-    const std::string head = trim(lines[i]), next = trim(lines[i + 1]);
-    const bool cs = head.rfind("LOAD CASE :", 0) == 0 && next.rfind("CASE NAME :", 0) == 0;
-    const bool cb = head.rfind("LOAD COMB. :", 0) == 0 && next.rfind("COMB. NAME :", 0) == 0;
-    if (cs || cb) names.emplace_back(head, trim(next.substr(next.find(':') + 1)));
-  }
-  return names;
-}
-
-// The cases and combinations whose slab model the cap-slab option 2 wrote ("LOAD CASE : k"
-// or "LOAD COMB. : c" as analysis_names keys them): those under whose heading the runtime
-// log says so. The model files themselves are found in the run folder, not read from the
-// log's line, whose names may hold any words.
-std::vector<std::string> slab_models(int dir, const fs::path& log) {
-  std::vector<std::string> heads;
-  std::string head;
-  for (const std::string& line : split_lines(read_all(dir, log))) {
-    const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
-    if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) heads.push_back(head);
-  }
-  return heads;
-}
-
-// Why the slab solution of a case or combination stopped below its full load, as the
-// runtime log says it under the case's heading ("LOAD CASE : k" or "LOAD COMB. : c" as
-// analysis_names keys them): the line that names the slab listing and, under it, the
-// attempt that failed last and how it ended.
-std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(int dir, const fs::path& log) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> out;
-  std::string head;
-  bool open = false;
-  for (const std::string& line : split_lines(read_all(dir, log))) {
-    const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
-      head = t;
-      open = false;
-      continue;
-    }
-    if (t.rfind("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD", 0) == 0 && !head.empty()) {
-      out.emplace_back(head, std::vector<std::string>{line});
-      open = true;
-    } else if (open && (t.rfind("THE LAST ATTEMPT, ", 0) == 0 || t.rfind("ATTEMPT ENDED: ", 0) == 0)) {
-      out.back().second.push_back(line);
-    } else {
-      open = false;
-    }
-  }
-  return out;
-}
-
 // The load cases and combinations of the status file with a run that did not reach its
 // whole load or its target. Status codes that do not count: 1 (the whole load reached), 5
 // (a degree of freedom of a flexibility estimation without load, skipped) and 10 (a step
@@ -333,9 +387,9 @@ std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(int dir
 // the end of the run, unless the runtime log says that the cap-slab option 2 wrote its slab
 // model (it analyses nothing and writes no status line): such an analysis is listed apart
 // with its model files. Of several such runs the first is shown.
-Analyses analyses(int dir, const fs::path& status_file, const fs::path& log) {
-  const auto names = analysis_names(dir, log);
-  const auto models = slab_models(dir, log);
+Analyses analyses(int dir, const fs::path& status_file, const LogView& log) {
+  const auto& names = log.names;
+  const auto& models = log.models;
   Analyses out;
   Unfinished cur;
   bool in_analysis = false, run_open = false;
@@ -462,33 +516,47 @@ std::string numbers_named(const std::vector<long>& v, const char* one, const cha
   return t;
 }
 
+// Why the engine did not follow the run folder's Names.dat (the status of a refused
+// Names.dat): trelk made it afresh, its own and writable by no other user, so what the
+// engine found there was put in its place after trelk wrote it.
+std::string names_refusal_reason(const Run& r) {
+  const fs::path names = r.folder / "Names.dat";
+  struct stat st {}, made {};
+  std::string kind;
+  if (!stat_in(r.folder_fd, names, st)) {
+    kind = "it is missing";
+  } else if (S_ISLNK(st.st_mode)) {
+    kind = "it is a symbolic link";
+  } else if (!S_ISREG(st.st_mode)) {
+    kind = "it is not a regular file";
+  } else if (st.st_uid != ::geteuid()) {
+    kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    kind = "other users may write it";
+  } else if (r.names_fd >= 0 && ::fstat(r.names_fd, &made) == 0 &&
+             (made.st_dev != st.st_dev || made.st_ino != st.st_ino)) {
+    kind = "it is a file of the same user, but not the one trelk made";
+  } else {
+    kind = "it is not the one trelk made";
+  }
+  return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind +
+         "; the engine follows no Names.dat that another user could have written or put in its place, and wrote "
+         "nothing";
+}
+
 // Why the engine gave the file-error status without a word in the runtime log, when the
-// host can tell: Names.dat replaced during the run by one that the engine does not follow
-// (the file of another user, one that others may write, a link, not a regular file); an
-// output named like the input; else the first file of the engine's opening order that is
-// missing, is a folder or may not be written (the opening stops there, before the runtime
-// log when it comes first); else a write that failed, the file system full.
+// host can tell: Names.dat removed during the run; an output named like the input; else
+// the first file of the engine's opening order that is missing, is a folder or may not be
+// written (the opening stops there, before the runtime log when it comes first); else a
+// write that failed, the file system full.
 std::string file_error_reason(const Run& r) {
   const int dir = r.folder_fd;
   {
     const fs::path names = r.folder / "Names.dat";
     struct stat st {};
-    std::string kind;
     if (!stat_in(dir, names, st)) {
-      kind = "it is missing";
-    } else if (S_ISLNK(st.st_mode)) {
-      kind = "it is a symbolic link";
-    } else if (!S_ISREG(st.st_mode)) {
-      kind = "it is not a regular file";
-    } else if (st.st_uid != ::geteuid()) {
-      kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
-    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-      kind = "other users may write it";
-    }
-    if (!kind.empty()) {
-      return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind +
-             "; the engine follows no Names.dat that another user could have written or put in its place, and "
-             "wrote nothing";
+      return "the run folder's Names.dat " + names.string() +
+             " was removed after trelk wrote it: the engine found no list of the run's files, and wrote nothing";
     }
   }
   for (const FileKind& k : kKinds) {
@@ -604,6 +672,64 @@ std::vector<fs::path> model_files(const Run& r, const std::string& head, const s
   return out;
 }
 
+// The runtime log that the listing reads: the run's own, the file trelk made before the
+// run and holds open (run.log_fd), read through that descriptor whatever now stands under
+// its name; or, where trelk made none (the input stands under the log's name), the
+// regular file under the name. What stands under the name when it is not the run's log is
+// said, never read.
+struct RunLog {
+  int fd = -1;
+  bool opened = false;   // fd opened here, closed with this
+  std::string replaced;  // what stands in the log's place ("a FIFO", ...); empty when nothing does
+  bool removed = false;  // nothing stands under the log's name
+  RunLog() = default;
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+  ~RunLog() {
+    if (opened) ::close(fd);
+  }
+  bool changed() const { return removed || !replaced.empty(); }
+  std::string said(const fs::path& log) const {
+    if (removed) return "the runtime log " + log.string() + " was removed during the run";
+    return "the runtime log " + log.string() + " was replaced during the run by " + replaced + ", which is not read";
+  }
+};
+
+void open_run_log(const Run& run, RunLog& l) {
+  const fs::path log = run.file_of(10);
+  struct stat named {}, own {};
+  const bool there = stat_in(run.folder_fd, log, named);
+  const auto kind = [](const struct stat& st) -> std::string {
+    return S_ISLNK(st.st_mode)    ? "a symbolic link"
+           : S_ISFIFO(st.st_mode) ? "a FIFO"
+           : S_ISREG(st.st_mode)  ? "another regular file"
+                                  : "another kind of file";
+  };
+  if (run.log_fd >= 0 && ::fstat(run.log_fd, &own) == 0) {
+    l.fd = run.log_fd;
+    if (!there) {
+      l.removed = true;
+    } else if (!S_ISREG(named.st_mode) || named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
+      l.replaced = kind(named);
+    }
+    return;
+  }
+  if (!there) return;
+  if (!S_ISREG(named.st_mode)) {
+    l.replaced = kind(named);
+    return;
+  }
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  const int fd = run.folder_fd >= 0 ? ::openat(run.folder_fd, log.filename().c_str(), kFlags) : ::open(log.c_str(), kFlags);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    l.fd = fd;
+    l.opened = true;
+  } else if (fd >= 0) {
+    ::close(fd);
+  }
+}
+
 }  // namespace
 
 SlabSnapshot slab_files(const Run& r) {
@@ -630,21 +756,25 @@ SlabSnapshot slab_files(const Run& r) {
 }
 
 void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) {
-  // The end message of the status, as the runtime log holds it (with the fault's text
-  // under it after an internal error).
   const int dir = run.folder_fd;
   const fs::path log = run.file_of(10);
-  struct stat log_st {};
-  const bool have_log = stat_in(dir, log, log_st) && S_ISREG(log_st.st_mode);
-  const std::vector<std::string> msg = have_log ? end_message(dir, log) : std::vector<std::string>{};
+  // The run's own log, whatever stands under its name now; what does is said, not read.
+  RunLog own;
+  open_run_log(run, own);
+  struct stat own_st {};
+  const bool have_log = own.fd >= 0 && ::fstat(own.fd, &own_st) == 0;
+  const LogView view = have_log ? read_log(own.fd) : LogView{};
+  if (own.changed() && have_log && own_st.st_size > 0)
+    std::printf("trelk: %s; what follows is from the log the run wrote\n", visible(own.said(log)).c_str());
+  // The end message of the status, as the runtime log holds it (with the fault's text
+  // under it after an internal error).
+  const std::vector<std::string>& msg = view.end;
   for (const std::string& l : msg) std::printf("%s\n", visible(l).c_str());
   // After any error, what the engine wrote about it (an input error: the section, the line
   // and its text, the reason; an analysis error: its warning, such as the depth beyond a
   // curve), so that nobody has to look for it in the log.
   const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
-  std::size_t err_from = static_cast<std::size_t>(-1);
-  const std::vector<std::string> err =
-      failed && have_log ? error_message(dir, log, err_from) : std::vector<std::string>{};
+  const std::vector<std::string> err = failed ? view.error : std::vector<std::string>{};
   if (!err.empty()) {
     std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
     for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
@@ -653,18 +783,17 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     std::printf("trelk: the engine ran out of memory (status %d)\n", status);
   } else if (status == TRELK_STATUS_FILE_ERROR && err.empty()) {
     std::printf("trelk: %s (status %d)\n", visible(file_error_reason(run)).c_str(), status);
+  } else if (status == TRELK_STATUS_NAMES_REFUSED) {
+    std::printf("trelk: %s (status %d)\n", visible(names_refusal_reason(run)).c_str(), status);
   } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {
     std::printf("trelk: an error in the input data file (status %d); see %s\n", status, visible(log.string()).c_str());
   } else if (status == TRELK_STATUS_FOLDER_BUSY) {
     std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
                 visible(run.folder.string()).c_str(), status);
-  } else if (msg.empty() && stat_in(dir, log, log_st) && !S_ISREG(log_st.st_mode)) {
+  } else if (msg.empty() && own.changed()) {
     // Something put in the log's place during the run: not read (a FIFO would hold trelk,
-    // a link would lead to another file).
-    std::printf("trelk: the run ended with status %d; the runtime log %s was replaced during the run by %s, which is "
-                "not read\n",
-                status, visible(log.string()).c_str(),
-                S_ISLNK(log_st.st_mode) ? "a symbolic link" : S_ISFIFO(log_st.st_mode) ? "a FIFO" : "another kind of file");
+    // a link would lead to another file, another file is not the run's).
+    std::printf("trelk: the run ended with status %d; %s\n", status, visible(own.said(log)).c_str());
   } else if (msg.empty()) {
     std::printf("trelk: the run ended with status %d\n", status);
   } else if (failed && err.empty()) {
@@ -676,18 +805,21 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // how many, and the first few, so that no warning stays unseen in the log. A run refused
   // for a busy folder wrote no log: the one there is the other run's.
   if (have_log && status != TRELK_STATUS_FOLDER_BUSY) {
-    const auto found = warnings(dir, log, err.empty() ? static_cast<std::size_t>(-1) : err_from);
-    if (!found.empty()) {
+    const WarningTally found =
+        warnings(own.fd, std::min(view.end_line, err.empty() ? static_cast<std::size_t>(-1) : view.error_from));
+    if (found.total > 0) {
       // Each different warning once, with how often the log holds it and where.
-      const std::vector<WarningGroup> groups = grouped(found);
-      const std::size_t shown = std::min(groups.size(), kWarningsShown);
-      std::string head = "the run wrote " + std::to_string(found.size()) + " warning" + (found.size() == 1 ? "" : "s") +
+      const std::size_t shown = found.first.size();
+      std::string head = "the run wrote " + std::to_string(found.total) + " warning" + (found.total == 1 ? "" : "s") +
                          " into the runtime log " + visible(log.string());
-      if (groups.size() < found.size()) head += ", " + std::to_string(groups.size()) + " different";
-      head += shown < groups.size() ? "; the first " + std::to_string(shown) + ":" : ":";
+      if (found.more) {
+        head += ", more than " + std::to_string(found.different) + " different";
+      } else if (found.different < found.total) {
+        head += ", " + std::to_string(found.different) + " different";
+      }
+      head += shown < found.different || found.more ? "; the first " + std::to_string(shown) + ":" : ":";
       std::printf("\n%s\n", head.c_str());
-      for (std::size_t i = 0; i < shown; ++i) {
-        const WarningGroup& g = groups[i];
+      for (const WarningGroup& g : found.first) {
         for (const std::string& l : g.lines) std::printf("%s\n", visible(l).c_str());
         const std::string times = g.count == 1 ? "once" : std::to_string(g.count) + " times";
         std::printf("     (%s, %s)\n", times.c_str(), visible(analyses_named(g.where)).c_str());
@@ -702,7 +834,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // them is taken for a result, and apart from them those the input asks not to analyse.
   const fs::path status_file = run.file_of(11);
   if (struct stat sta {}; stat_in(dir, status_file, sta) && S_ISREG(sta.st_mode)) {
-    const Analyses found = analyses(dir, status_file, log);
+    const Analyses found = analyses(dir, status_file, view);
     if (!found.written.empty()) std::printf("\n");
     for (const Unfinished& u : found.written) {
       std::string line = "slab model written, not analysed (cap-slab option 2): " + u.head;
@@ -733,7 +865,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       if (u.runs > 1) line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs)";
       return line;
     };
-    const auto stops = slab_stops(dir, log);
+    const auto& stops = view.stops;
     for (const Unfinished& u : found.open) {
       std::printf("%s\n", visible(line_of("not completed: ", u, u.open)).c_str());
       // A cap slab that stopped short: under it, why, as after a failed run.
@@ -791,7 +923,9 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   for (const FileKind& k : kKinds) {
     if (!k.report) continue;
     const fs::path f = run.file(k);
-    const std::uintmax_t size = size_of(f);
+    // The runtime log listed only when it is the run's own.
+    const std::uintmax_t size =
+        k.record != 10 ? size_of(f) : !own.changed() && have_log ? static_cast<std::uintmax_t>(own_st.st_size) : 0;
     if (size == 0 || same_file(f, run.input)) continue;
     if (status != TRELK_STATUS_COMPLETED && heading_only(dir, f, size)) continue;
     list(f, size, k.what);

@@ -4,15 +4,20 @@
 //
 // checks that INPUT is a regular file, prepares a run folder (by default beside INPUT,
 // named after it) under the folder's lock, writes Names.dat there with the names of every
-// file of the run derived from INPUT's name, runs ITRELK in that folder, shows the
-// progress while the run goes, turns Ctrl-C into a stop request, and at the end prints the
-// end message, the reason of an error as the runtime log holds it, the count of the
-// warnings the log holds with the first three, the load cases and
-// combinations whose status lines say they did not reach their whole load or a target
-// deflection (and apart those not analysed on purpose and those whose cap-slab model was
-// written), and the report files
-// written (the cap-slab stage's files among them); text from the run's files is
-// printed with its control characters escaped. The exit status is the run's status.
+// file of the run derived from INPUT's name (named to the engine by its descriptor, so
+// that it follows that file alone) and makes the runtime log, runs ITRELK in that folder,
+// shows the progress and the runtime log's notices while the run goes, turns Ctrl-C and
+// SIGTERM into a stop request (and says when the run completed before it saw one), and at
+// the end prints, from the run's own runtime log (read through the descriptor of the file
+// trelk made, in memory that does not grow with the log; a file put in its place is said,
+// not read): the end message, the reason of an error, how many warnings the log holds and
+// how many of them differ, with the first three different ones (each once, with how often
+// and where it stands); then the load cases and combinations whose status lines say they
+// did not reach their whole load or a target
+// deflection (and apart those not analysed on purpose, those whose
+// cap-slab model was written and, after a stop or an error, those not started), and the
+// report files written (the cap-slab stage's files among them); text from the run's files
+// is printed with its control characters escaped. The exit status is the run's status.
 //
 // The program's parts: runfiles (the names of a run), folder (the run folder's plan and
 // lock), console (the help, the signals, the progress while the engine runs), listing
@@ -160,6 +165,7 @@ int main(int argc, char** argv) {
   const int status = run_engine(run);
   if (status < 0) return kExitCantCreate;
   print_listing(run, status, slab_before);
+  drop_unwritten_log(run);
   // The listing is the run's last word on the console: one that could not be written (a
   // full disk under standard output) is said on standard error; the exit status stays the
   // run's, whose files are whole.

@@ -62,6 +62,14 @@ struct Run {
   // the run is made, cleared and read through it, so that a folder (or a folder above it)
   // swapped for another during the run leads trelk nowhere else. -1 before it is open.
   int folder_fd = -1;
+  // Names.dat as trelk made it, held open to the end of the program and named to the
+  // engine in TRELK_NAMES_FD, so that the engine follows that very file and no other put
+  // in its place. -1 before it is made.
+  int names_fd = -1;
+  // The runtime log, made afresh by trelk before the run (the engine then writes into that
+  // file) and held open to the end of the program: trelk reads the run's own log through
+  // it, whatever stands under the log's name by then. -1 when trelk made none.
+  int log_fd = -1;
   fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
   fs::path file_of(int record) const {
     for (const FileKind& k : kKinds)

@@ -31,6 +31,34 @@ std::string read_all(int dir, const fs::path& p) {
   return text;
 }
 
+void each_line(int fd, const std::function<bool(const std::string&)>& each) {
+  if (fd < 0) return;
+  char buf[65536];
+  std::string line;
+  bool cut = false;  // the rest of a line longer than kLineMax is passed over
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += n;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (!line.empty() && line.back() == '\r' && !cut) line.pop_back();
+        if (!each(line)) return;
+        line.clear();
+        cut = false;
+      } else if (line.size() < kLineMax) {
+        line.push_back(c);
+      } else {
+        cut = true;
+      }
+    }
+  }
+  if (!line.empty()) each(line);
+}
+
 bool stat_in(int dir, const fs::path& p, struct stat& st) {
   return dir >= 0 ? ::fstatat(dir, p.filename().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
                   : ::lstat(p.c_str(), &st) == 0;

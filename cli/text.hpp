@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,14 @@ std::string read_all(int dir, const fs::path& p);
 // The entry p of the run folder open on dir (p itself when dir is -1), a link not
 // followed; false when there is none.
 bool stat_in(int dir, const fs::path& p, struct stat& st);
+// The longest line that each_line hands over; a longer one is cut to it.
+inline constexpr std::size_t kLineMax = 4096;
+// Hands each line of the regular file open on fd to each, in order from the file's start,
+// without its line end (a carriage return before one dropped) and cut to kLineMax bytes;
+// stops early when each returns false. The file is read in blocks at given offsets (the
+// descriptor's own position is left alone), so that the memory it takes is one block and
+// one line, however long the file.
+void each_line(int fd, const std::function<bool(const std::string&)>& each);
 // The lines of a text, without their line ends (a carriage return before one included).
 std::vector<std::string> split_lines(const std::string& s);
 // The text without its leading and trailing blanks and tabs.

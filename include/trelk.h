@@ -17,13 +17,19 @@ extern "C" {
 #define TRELK_STATUS_BAD_FIRST 2      /* wrong first argument: nothing runs */
 #define TRELK_STATUS_STOPPED 4        /* the host asked for a stop; the run ended in order */
 #define TRELK_STATUS_ALLOC_FAIL 101   /* memory ran out (the model arrays or any later allocation) */
-#define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read, opened or written */
+#define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read, opened or written
+                                         (Names.dat missing or short; a scratch file of another user, or
+                                         one replaced during the run: the runtime file names it) */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
 #define TRELK_STATUS_SLAB_FAILED 106  /* the finite-element solution of the cap slab failed */
-#define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder, or its lock cannot be
-                                         taken: nothing was read or written */
+#define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder, another call of this
+                                         process runs, or the folder's lock cannot be taken:
+                                         nothing was read or written */
+#define TRELK_STATUS_NAMES_REFUSED 108 /* Names.dat is not followed, as another user could have
+                                          written it or put it in its place (the rule below):
+                                          nothing was opened or written, not even a runtime file */
 
 /* The run-folder lock and its hand-over to the engine.
    A run keeps every other run out of its folder (the working directory, where Names.dat
@@ -40,20 +46,36 @@ extern "C" {
      reads the host's hold without touching it (a shared lock does not count: the call is
      then refused, and the shared lock stays as it was). Without the variable the host's
      own lock refuses its call, as another run's would. A host may also hold the
-     exclusive flock of the run folder itself (taking it before the file's lock, the one
-     order of every run); one held by an open file of the calling process is taken as
-     the host's.
-   - One call at a time: a process records the folders in which one of its calls runs,
-     so that a second call on the same folder, from any thread, is refused with
-     TRELK_STATUS_FOLDER_BUSY while the first runs, whether or not the variable is set. */
+     exclusive flock of the run folder itself, taking it before the file's lock, the one
+     order of every run; one held by an open file of the calling process is taken as the
+     host's. trelk_lockfile.h, installed beside this header, takes both in that order
+     (trelk_lock_run_folder).
+   - One call at a time in a process: the working directory is the process's, not a
+     thread's, so while a call runs a second call of the same process, from any thread
+     and in any folder, is refused with TRELK_STATUS_FOLDER_BUSY, whether or not the
+     variable is set. A call opens every file of its run with a relative name through the
+     run folder it locked, so that a thread that changes the working directory while the
+     call runs moves none of them. */
 #define TRELK_LOCK_FILE "trelk.lock"
 #define TRELK_LOCK_FD_VARIABLE "TRELK_LOCK_FD"
 
-/* One complete run in the working directory, driven by Names.dat there. Names.dat is
-   followed only when no other user could have written it or put it in its place: a
-   regular file (not a symbolic link), of the user the call runs as, that neither its
-   group nor others may write; any other is refused with TRELK_STATUS_FILE_ERROR before
-   any file of the run is opened (README.md, "Run folders", says the whole).
+/* Names.dat, and the hand-over of the host's own.
+   Names.dat (in the working directory) is followed only when no other user could have
+   written it or put it in its place: a regular file (not a symbolic link), of the user
+   the call runs as, that others may not write, and that its group may write only when
+   the group is the owner's own (a user-private group: it bears the owner's name, is the
+   owner's primary group, lists no other member, and no other user of /etc/passwd has it
+   as primary group, so that a host running under a umask of 002 is followed); any other
+   is refused with TRELK_STATUS_NAMES_REFUSED before any file of the run is opened.
+   In a folder that others may write, another user can rename a Names.dat of the host's
+   own user, made elsewhere, over the host's: a host that keeps the descriptor of the
+   Names.dat it wrote open through the call and names it, as a decimal number, in the
+   environment variable TRELK_NAMES_FD_VARIABLE has the engine follow that very file and
+   no other (any other, or a variable that names no open file, is refused with
+   TRELK_STATUS_NAMES_REFUSED). README.md, "Run folders", says the whole. */
+#define TRELK_NAMES_FD_VARIABLE "TRELK_NAMES_FD"
+
+/* One complete run in the working directory, driven by Names.dat there (above).
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a
    wrong first or second argument (nothing runs), and otherwise the run status whose
    end message is in the runtime file. */

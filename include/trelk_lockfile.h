@@ -1,6 +1,11 @@
-/* The lock of a run folder, taken one way by both of its takers: the engine's folder lock
-   (src/core/folderlock.cpp) and the host program trelk (cli/folder.cpp). Not installed: it
-   is no part of the interface that include/trelk.h gives a host.
+/* The lock of a run folder, taken one way by every taker: the engine's folder lock
+   (src/core/folderlock.cpp), the host program trelk (cli/folder.cpp) and any host that
+   holds the lock itself across its calls (include/trelk.h): installed beside trelk.h, so
+   that such a host takes the locks in the one order below with trelk_lock_run_folder
+   (passing NULL hooks) and names the lock file's descriptor (file_fd) in
+   TRELK_LOCK_FD_VARIABLE while it calls ITRELK. Plain C, every function static inline, on
+   the POSIX.1-2008 interfaces (openat, fstatat; a compiler's default GNU mode gives them,
+   strict ISO C needs _POSIX_C_SOURCE 200809L defined before the first system header).
 
    Two runs in one folder would write the same files and share the stop file, so a run
    keeps every other run out of its folder with two exclusive flocks, taken in this order
@@ -8,9 +13,10 @@
 
      1. the run folder itself (its open descriptor), which no removal or replacement of a
         file in it can undo;
-     2. the file trelk.lock of the folder, which hosts hold across their calls and name to
-        the engine in TRELK_LOCK_FD; after taking it the taker checks that the name still
-        leads to the file it locked, and starts over when it does not.
+     2. the file TRELK_LOCK_FILE of the folder (include/trelk.h), which hosts hold
+        across their calls and name to the engine in TRELK_LOCK_FD; after taking it the
+        taker checks that the name still leads to the file it locked, and starts over
+        when it does not.
 
    One order for every taker: two runs that start together meet at the folder first, so
    one of them gets both locks and the other refuses at once, having taken none (two
@@ -31,9 +37,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#define TRELK_LOCK_FILE_NAME "trelk.lock"
+#include "trelk.h"
 
-/* The lock file trelk.lock of the folder open on dirfd (or at path when dirfd is -1),
+/* The lock file TRELK_LOCK_FILE of the folder open on dirfd (or at path when dirfd is -1),
    opened for taking the lock: created when missing with the permissions every file of
    the run gets (0666 less the umask; the folder's group in a setgid folder), for writing
    where the user may and for reading otherwise, never through a symbolic link (nothing is
@@ -43,7 +49,7 @@
 static inline int trelk_open_lock_file_at(int dirfd, const char* path) {
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   const int at = dirfd >= 0 ? dirfd : AT_FDCWD;
-  const char* name = dirfd >= 0 ? TRELK_LOCK_FILE_NAME : path;
+  const char* name = dirfd >= 0 ? TRELK_LOCK_FILE : path;
   int fd = openat(at, name, O_RDWR | O_CREAT | flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     const int first = errno;
@@ -65,7 +71,9 @@ static inline int trelk_open_lock_file_at(int dirfd, const char* path) {
    serves the openings, not the lock). -1 with errno set when it is no folder. */
 static inline int trelk_open_run_folder(const char* path) {
   int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+#ifdef O_PATH /* Linux, where the system's headers give it (_GNU_SOURCE) */
   if (fd < 0 && errno == EACCES) fd = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
   return fd;
 }
 
@@ -153,7 +161,7 @@ static inline enum trelk_lock_outcome trelk_lock_run_folder(int dirfd, const cha
     err = trelk_flock_exclusive(fd);
     if (err == 0) {
       const int same = fstat(fd, &a) == 0 &&
-                       (dirfd >= 0 ? fstatat(dirfd, TRELK_LOCK_FILE_NAME, &b, AT_SYMLINK_NOFOLLOW)
+                       (dirfd >= 0 ? fstatat(dirfd, TRELK_LOCK_FILE, &b, AT_SYMLINK_NOFOLLOW)
                                    : lstat(path, &b)) == 0 &&
                        a.st_dev == b.st_dev && a.st_ino == b.st_ino;
       struct flock who;

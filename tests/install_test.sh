@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The install rules: `cmake --install BUILD --prefix P` puts the shared library in P/lib,
-# the public header in P/include and the host program in P/bin, and the installed host
+# the public headers in P/include and the host program in P/bin, and the installed host
 # program runs the example against the installed library.
 # Arguments: the cmake program, the build folder, the source folder, and the statuses
 # the example run may end with.
@@ -16,10 +16,12 @@ prefix="$tmp/prefix"
 
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
   { cat "$tmp/install.log"; echo "cmake --install failed"; exit 1; }
-for f in lib/libtrelk.so include/trelk.h bin/trelk; do  # lib/libtrelk.so: the link to the versioned file
+for f in lib/libtrelk.so include/trelk.h include/trelk_lockfile.h bin/trelk; do  # lib/libtrelk.so: the link to the versioned file
   [ -f "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
-cmp -s "$src/include/trelk.h" "$prefix/include/trelk.h" || { echo "installed trelk.h differs"; exit 1; }
+for h in trelk.h trelk_lockfile.h; do
+  cmp -s "$src/include/$h" "$prefix/include/$h" || { echo "installed $h differs"; exit 1; }
+done
 
 # The installed program finds the installed library, with no help from the environment.
 lib="$(env -u LD_LIBRARY_PATH ldd "$prefix/bin/trelk" | awk '$1 ~ /^libtrelk\.so\.[0-9]+$/ { print $3 }')"

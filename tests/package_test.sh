@@ -2,7 +2,8 @@
 # The installed package: `cmake --install BUILD --prefix P` gives the library with its
 # versioned SONAME (libtrelk.so.1), a CMake package (find_package(trelk), target
 # trelk::trelk) and a pkg-config file; a small C host (tests/package_host) builds against
-# the installed files both ways and runs.
+# the installed files both ways and runs, taking a folder's run lock with the installed
+# trelk_lockfile.h.
 # Arguments: the cmake program, the build folder, the source folder, the project version.
 set -u
 cmake="$1"
@@ -40,7 +41,9 @@ done
 grep -q "$prefix/lib/cmake/trelk" "$tmp/host-cmake/CMakeCache.txt" ||
   fail "find_package(trelk) found another package than the installed one"
 "$cmake" --build "$tmp/host-cmake" >"$tmp/build.log" 2>&1 || { cat "$tmp/build.log"; fail "the host does not build (CMake)"; }
-env -u LD_LIBRARY_PATH "$tmp/host-cmake/host" >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log"; fail "the host built by CMake does not run"; }
+mkdir "$tmp/folder"
+env -u LD_LIBRARY_PATH "$tmp/host-cmake/host" "$tmp/folder" >"$tmp/run.log" 2>&1 || { cat "$tmp/run.log"; fail "the host built by CMake does not run"; }
+grep -q "run lock of .* held, a second taker refused" "$tmp/run.log" || { cat "$tmp/run.log"; fail "the host did not take the run lock by the installed trelk_lockfile.h"; }
 lib="$(env -u LD_LIBRARY_PATH ldd "$tmp/host-cmake/host" | awk -v n="libtrelk.so.$major" '$1 == n { print $3 }')"
 [ "$(realpath "$lib")" = "$(realpath "$prefix/lib/libtrelk.so.$version")" ] ||
   fail "the host built by CMake resolves libtrelk.so.$major to '$lib'"

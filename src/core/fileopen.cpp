@@ -46,6 +46,8 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, b
 std::string open_refusal(int err) {
   if (err == ELOOP) return " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)";
   if (err == io::kNotRegular) return " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
+  if (err == io::kNotOwn) return " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)";
+  if (err == io::kReplaced) return " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)";
   return "";
 }
 

@@ -1,7 +1,11 @@
 // Opening a file of the run's set by its record of Names.dat. Every stage that opens or
-// reopens a file during the run (scratch files read back, point files, the equivalent
-// stiffness file) takes the name from FILENAMES through these two routines, so this
-// header belongs to the floor that every subsystem may include.
+// reopens a file of the set during the run (scratch files read back, point files, the
+// equivalent stiffness file) and every file of the cap-slab stage takes its name through
+// these routines and opens it on the run's table of units (io::Units), so this header
+// belongs to the floor that every subsystem may include. Three files of the run are
+// opened elsewhere, each by a routine of its own: Names.dat (run/files.cpp, through the
+// descriptor of the folder the run locked), the stop file (core/stoprequest.hpp, read
+// once per poll without waiting) and the lock file (core/folderlock.hpp).
 #pragma once
 
 #include <string>
@@ -23,7 +27,8 @@ std::string file_path(const RunContext& ctx, int r);
 // (io::Access); only the files it just reads may be links. Returns 0 or a positive error
 // code (ENOENT for an empty path; ELOOP for a link under the name of a file to write,
 // to create or to read back; io::kNotRegular for a scratch file or a file read back that
-// is no regular file).
+// is no regular file; io::kNotOwn for one of another user; io::kReplaced for one whose
+// name no longer leads to the file the run made there).
 int open_path(RunContext& ctx, int c, const std::string& path, io::Access access,
               io::Form form = io::Form::Formatted, bool big_buffer = false);
 
@@ -41,7 +46,9 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = 
 
 // What a failed opening's error code adds to the message that names the file: for a
 // link under the name, that the run does not write through it; for a scratch file or a
-// file read back that is no regular file, that it must be one; otherwise nothing.
+// file read back that is no regular file, that it must be one; for one of another user,
+// that it must be the run's own; for one replaced or removed during the run, that the run
+// reads back only the file it wrote; otherwise nothing.
 std::string open_refusal(int err);
 
 // True when the two paths name the same file (the same resolved path, or the same file

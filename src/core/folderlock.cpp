@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "trelk_lockfile.h"
 
@@ -65,40 +64,37 @@ bool host_holds(int fd) {
   return held != 0;
 }
 
-// The folders in which a call of this process runs, by device and inode: the one
-// process-wide record of the engine. A call enters its folder before it takes any lock
-// and leaves it when it drops them, so that a second call of the process on a busy
-// folder is refused whatever the locks say (a host that holds the folder's lock for its
-// calls and names it in TRELK_LOCK_FD lets every call of its process past the lock).
+// The folder in which a call of this process runs, by device and inode: the one
+// process-wide record of the engine. A call enters it before it takes any lock and
+// leaves it when it drops them; while it is taken, a second call of the process is
+// refused, in any folder, whatever the locks say: the working directory is the
+// process's, and a host's threads that each change it for a call of their own would
+// cross their runs (a host that holds the folder's lock for its calls and names it in
+// TRELK_LOCK_FD lets every call of its process past the lock, not past this record).
 struct FolderKey {
   dev_t dev;
   ino_t ino;
 };
 std::mutex g_busy_mutex;
-std::vector<FolderKey> g_busy_folders;
+bool g_busy = false;
+FolderKey g_busy_folder{};
 
 bool enter_folder(FolderKey k) {
   std::lock_guard<std::mutex> g(g_busy_mutex);
-  for (const FolderKey& b : g_busy_folders) {
-    if (b.dev == k.dev && b.ino == k.ino) return false;
-  }
-  g_busy_folders.push_back(k);
+  if (g_busy) return false;
+  g_busy = true;
+  g_busy_folder = k;
   return true;
 }
 
 void leave_folder(FolderKey k) {
   std::lock_guard<std::mutex> g(g_busy_mutex);
-  for (auto it = g_busy_folders.begin(); it != g_busy_folders.end(); ++it) {
-    if (it->dev == k.dev && it->ino == k.ino) {
-      g_busy_folders.erase(it);
-      return;
-    }
-  }
+  if (g_busy && g_busy_folder.dev == k.dev && g_busy_folder.ino == k.ino) g_busy = false;
 }
 
 // True when an open file of this process holds the exclusive flock of the folder (device
 // and inode k): a host that locks the run folder itself for its calls. Another call of
-// this process cannot be the holder (the record of busy folders keeps it out first).
+// this process cannot be the holder (the process's record of its call keeps it out first).
 bool process_holds_folder(FolderKey k) {
   DIR* d = ::opendir("/proc/self/fd");
   if (d == nullptr) return false;
@@ -141,7 +137,7 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
     return Outcome::Refused;
   }
 
-  // 1. This process: one call at a time in a folder.
+  // 1. This process: one call at a time, in any folder.
   const FolderKey key{fst.st_dev, fst.st_ino};
   if (!enter_folder(key)) {
     release();

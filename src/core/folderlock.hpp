@@ -5,10 +5,11 @@
 // its file set to the end of the call, and a run that finds the folder busy touches
 // nothing and ends at once. Three holds make the lock, taken in this order:
 //
-//  1. This process's record of the folders in which one of its calls runs (by device and
-//     inode; the one process-wide record of the engine, guarded by a mutex): a second
-//     call of the same process on a busy folder, from another thread, is refused whatever
-//     the locks below say.
+//  1. This process's record of the one call it runs (its folder by device and inode; the
+//     one process-wide record of the engine, guarded by a mutex): a second call of the
+//     same process, from another thread and in any folder, is refused whatever the locks
+//     below say. The working directory is the process's: two calls that each change it
+//     for a folder of their own would cross their files.
 //  2. An exclusive flock on the run folder itself, held by the call: removing or replacing
 //     the lock file cannot open the folder to another run while this one goes. A folder
 //     that cannot be opened for reading or locked leaves the run to the lock file alone;
@@ -20,8 +21,8 @@
 //
 // Steps 2 and 3 are the protocol of include/trelk_lockfile.h, which trelk follows too: one
 // order for every taker, so that two runs starting together never refuse each other.
-// The folder is opened once, and the call's openings that must be of that folder
-// (Names.dat) are made through its descriptor (folder()).
+// The folder is opened once, and the call's openings in that folder (Names.dat, and every
+// file of the run with a relative name) are made through its descriptor (folder()).
 //
 // The locks belong to the open files, not to the process (flock), and the system drops
 // them with the last descriptor of their open file, so a run that was killed never blocks
@@ -38,6 +39,7 @@
 // from the system's account of that descriptor (/proc/self/fdinfo), never by locking it,
 // so a host's lock stays exactly as it was (a shared lock is not a hold: the run is then
 // refused). The hand-over does not let a second call of the host's process in (1 above).
+// The name of the lock file is TRELK_LOCK_FILE of include/trelk.h, spelled there alone.
 // A process that holds a POSIX record lock (fcntl) on the file, the lock hosts took
 // before, keeps the folder from other processes' runs too.
 #pragma once
@@ -60,7 +62,8 @@ class FolderLock {
   enum class Outcome {
     Held,      // this call holds the lock on its own descriptor
     Host,      // the host holds it for this call (the descriptor of TRELK_LOCK_FD)
-    Busy,      // another run holds it: another process, or another call of this one
+    Busy,      // another run holds it (another process), or another call of this
+               // process runs, in this folder or another
     Refused,   // the lock file can be neither opened nor locked (error() says why):
                // the folder cannot be kept from other runs, so the run does not start
     Unlocked,  // the file system has no locks (ENOLCK, EOPNOTSUPP): the run goes on
@@ -76,7 +79,7 @@ class FolderLock {
   // waiting. Memory that runs out while the file is opened throws std::bad_alloc.
   Outcome take(const std::string& dir);
   // Drops what this call holds: its locks (closes their descriptors) and its entry in the
-  // process's record of busy folders; a host's lock stays held.
+  // process's record of the call it runs; a host's lock stays held.
   void release();
   bool held() const { return fd_ >= 0; }
   // The run folder's descriptor while the lock is taken (Held, Host or Unlocked), for the
@@ -89,7 +92,7 @@ class FolderLock {
   int fd_ = -1;      // the lock file, locked by this call
   int dirfd_ = -1;   // the run folder, open while the lock is taken
   bool folder_locked_ = false;  // its flock is this call's (not its host's)
-  bool entered_ = false;  // the folder is in the process's record of busy folders
+  bool entered_ = false;  // this call is the one of the process's record
   dev_t dev_ = 0;
   ino_t ino_ = 0;
   int error_ = 0;

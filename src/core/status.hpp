@@ -45,7 +45,8 @@ inline constexpr int kStatusInputError = TRELK_STATUS_INPUT_ERROR;  // 103: the 
 inline constexpr int kStatusNoSettle = TRELK_STATUS_NO_SETTLE;      // 104: an iterative march did not settle within its bound
 inline constexpr int kStatusInternalError = TRELK_STATUS_INTERNAL;  // 105: an internal error of the engine (a malformed format template, an exception of the engine's own)
 inline constexpr int kStatusSlabFailed = TRELK_STATUS_SLAB_FAILED;  // 106: the finite-element solution of the cap slab failed (see its listing)
-inline constexpr int kStatusFolderBusy = TRELK_STATUS_FOLDER_BUSY;  // 107: another run holds the run folder, or its lock cannot be taken (nothing read or written)
+inline constexpr int kStatusFolderBusy = TRELK_STATUS_FOLDER_BUSY;  // 107: another run holds the run folder, another call of the process runs, or the lock cannot be taken (nothing read or written)
+inline constexpr int kStatusNamesRefused = TRELK_STATUS_NAMES_REFUSED;  // 108: Names.dat not followed: another user could have written it or put it in its place (nothing opened)
 
 // ---- Arguments of the entry point (nothing runs)
 inline constexpr int kStatusBadSecondArg = TRELK_STATUS_BAD_SECOND;  // 1: wrong second argument
@@ -94,7 +95,8 @@ inline constexpr StatusInfo kStatusTable[] = {
     {kStatusNoSettle, "kStatusNoSettle", "an iterative march did not settle within its bound"},
     {kStatusInternalError, "kStatusInternalError", "an internal error of the engine (a malformed format template)"},
     {kStatusSlabFailed, "kStatusSlabFailed", "the finite-element solution of the cap slab failed (see its listing file)"},
-    {kStatusFolderBusy, "kStatusFolderBusy", "another run holds the run folder, or its lock cannot be taken: nothing was read or written"},
+    {kStatusFolderBusy, "kStatusFolderBusy", "another run holds the run folder, another call of the process runs, or the lock cannot be taken: nothing was read or written"},
+    {kStatusNamesRefused, "kStatusNamesRefused", "Names.dat is not followed: another user could have written it or put it in its place"},
 };
 
 // The row of a run status, or nullptr when the value is not in the table.

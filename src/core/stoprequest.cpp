@@ -24,11 +24,11 @@ constexpr std::size_t kStopBytes = 1 << 20;
 
 }  // namespace
 
-int read_stop_file(const std::string& path) {
+int read_stop_file(const std::string& path, int dir) {
   if (path.empty()) return 0;
   // Without waiting: a FIFO opens at once (one with no writer holds no request), and a
   // read finds only what stands in it; a device answers what it has.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st {};
   std::string text;
@@ -89,7 +89,7 @@ bool StopRequest::check() {
   std::unique_lock<std::mutex> g(read_, std::try_to_lock);
   if (!g.owns_lock()) return false;  // another thread reads it now
   next_ns_.store(now + interval_ns_, std::memory_order_relaxed);
-  if (read_stop_file(path_) == 1) set();
+  if (read_stop_file(path_, dir_) == 1) set();
   return seen();
 }
 

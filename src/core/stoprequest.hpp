@@ -15,6 +15,8 @@
 // nothing yet, holds no request. Safe to call from every thread of a pile loop.
 #pragma once
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -32,8 +34,12 @@ class StopRequest {
   StopRequest(const StopRequest&) = delete;
   StopRequest& operator=(const StopRequest&) = delete;
 
-  // The stop file of the run (the path of record 18 of Names.dat); empty: none to read.
-  void arm(std::string path) { path_ = std::move(path); }
+  // The stop file of the run (the path of record 18 of Names.dat, a relative one in the
+  // folder open on dir); empty: none to read.
+  void arm(std::string path, int dir = AT_FDCWD) {
+    path_ = std::move(path);
+    dir_ = dir;
+  }
   // True once a stop was asked for, by any poll of the run.
   bool seen() const { return seen_.load(std::memory_order_relaxed); }
   // A stop request found by the driver's or a cap analysis's own poll.
@@ -52,6 +58,7 @@ class StopRequest {
 
  private:
   std::string path_;
+  int dir_ = AT_FDCWD;
   std::atomic<bool> seen_{false};
   std::atomic<std::int64_t> next_ns_{0};
   std::mutex read_;
@@ -67,7 +74,8 @@ int stop_value(const char* text, std::size_t n);
 // load-case run's and the cap analyses' polls, and the looks of the long loops): opened
 // without waiting (a FIFO with no writer holds no request, a device gives what it has),
 // its first item read whatever blanks and line ends stand before it; its value
-// (stop_value), 0 when the file cannot be opened or read or is a folder.
-int read_stop_file(const std::string& path);
+// (stop_value), 0 when the file cannot be opened or read or is a folder. A relative path
+// is taken in the folder open on dir (the run folder), or in the working directory.
+int read_stop_file(const std::string& path, int dir = AT_FDCWD);
 
 }  // namespace trelk::run

@@ -25,7 +25,7 @@ int stop_poll(RunContext& ctx) {
     ctx.run.stoprequest.set();
     return 1;
   }
-  const int value = run::read_stop_file(run::file_path(ctx, model::frec::STOPFILE));
+  const int value = run::read_stop_file(run::file_path(ctx, model::frec::STOPFILE), ctx.run.units.folder());
   if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
   if (value == 1) ctx.run.stoprequest.set();
   return value;

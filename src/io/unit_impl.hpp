@@ -2,18 +2,35 @@
 // a unit's line and output buffer, under the unit's internal lock.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/types.h>
+
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "io/units.hpp"
 
 namespace trelk::io {
 
+// A scratch file that the table made for its run: its name as opened, the file it made
+// there (device and inode) and a descriptor kept open on it, so that the file cannot go
+// and its inode number serve another file while the run may still read it back.
+struct OwnFile {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int kept = -1;
+};
+
 // What the units of one table share about their writes: the first file whose write
-// failed, and the bound that tests set on the bytes the files may still take.
+// failed, the bound that tests set on the bytes the files may still take, the folder in
+// which relative names are opened and the scratch files made for the run.
 struct WriteLedger {
   std::mutex mtx;
+  int folder = AT_FDCWD;      // the run folder's descriptor, or the working directory
+  std::vector<OwnFile> own;   // the scratch files of the run, by name
   std::string first_failed;  // path of the first file whose write failed; empty when none
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
@@ -55,6 +72,8 @@ class Unit {
   // Access::Replace: the text goes in at the close (replace_content); link_at is the name
   // under which a file made without one is linked in then.
   std::string link_at;
+  // The folder in which a relative name of the unit was opened (the table's, at the open).
+  int base = AT_FDCWD;
   // A write to the file has failed since it was opened: a short write, a failed flush or a
   // failed close. Kept until the channel is opened again.
   bool failed = false;

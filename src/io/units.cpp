@@ -101,7 +101,7 @@ void Unit::replace_content() {
     // (no /proc, a name made meanwhile) the name is opened as any other time.
     const bool wrote = write_without_hanging(fd, out.data(), n, 0) == out.size();
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (wrote && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, link_at.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (wrote && ::linkat(AT_FDCWD, self.c_str(), base, link_at.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       out.clear();
       return;
     }
@@ -110,7 +110,7 @@ void Unit::replace_content() {
       out.clear();
       return;
     }
-    made = ::open(link_at.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    made = ::openat(base, link_at.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (made < 0) {
       out.clear();  // skipped, as a progress record that cannot be opened is
       return;
@@ -183,17 +183,127 @@ namespace {
 
 bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
 
-// Opens path at the system level for a unit of the given access. A file the run writes
-// (Write, Scratch, Replace, and ReadOrCreate when it makes the file) and a file it reads
-// back after writing it (ReadOwn) are never reached through a symbolic link: O_NOFOLLOW
-// refuses a link under the name itself (ELOOP), dangling or not, so nothing is written
-// into, created at or read from the place a link points to. No opening waits (a FIFO
-// without its other end, a device): a file to write is emptied only once it is known to
-// be a regular file; a scratch file or a file read back that is none is refused
-// (kNotRegular). Files the run only reads (the input data file, the stop file, the host's
-// moment-curvature file) may be links. -1 with errno set when the file cannot be opened;
-// link_at set when a Replace file was made under no name (linked in at its close).
-int open_descriptor(const std::string& path, Access access, const char*& mode, std::string& link_at) {
+// The scratch file of the table made under path (relative names in the folder base), or
+// nullptr when it made none there. The caller holds the ledger's lock.
+const OwnFile* own_file(const WriteLedger& ledger, const std::string& path) {
+  for (const OwnFile& o : ledger.own)
+    if (o.path == path) return &o;
+  return nullptr;
+}
+
+bool same_file(const struct stat& st, const OwnFile& o) { return st.st_dev == o.dev && st.st_ino == o.ino; }
+
+// The descriptor fd in blocking mode (a regular file: its reads and writes never wait).
+int blocking(int fd) {
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
+int refused(int err) {
+  errno = err;
+  return -1;
+}
+
+// Opens the scratch file path (in the folder base) for writing, empty: at its first
+// opening in the run made afresh, mode 0600, and recorded as the run's own in the ledger;
+// at a later one the file recorded, when the name still leads to it. -1 with errno set
+// (ELOOP, EISDIR, kNotRegular, kNotOwn, kReplaced, or the system's reason).
+int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  std::lock_guard<std::mutex> g(ledger.mtx);
+  const OwnFile* own = own_file(ledger, path);
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    struct stat st {};
+    if (::fstatat(base, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(st.st_mode)) return refused(ELOOP);
+      if (S_ISDIR(st.st_mode)) return refused(EISDIR);
+      if (!S_ISREG(st.st_mode)) return refused(kNotRegular);
+      if (own != nullptr) {
+        // The run's own file again, through a descriptor of the very file recorded.
+        if (!same_file(st, *own)) return refused(kReplaced);
+        const int fd = ::openat(base, path.c_str(), kFlags | O_NONBLOCK);
+        if (fd < 0) return -1;
+        struct stat now {};
+        if (::fstat(fd, &now) != 0 || !same_file(now, *own)) {
+          ::close(fd);
+          return refused(kReplaced);
+        }
+        if (::ftruncate(fd, 0) != 0) {
+          const int err = errno;
+          ::close(fd);
+          return refused(err);
+        }
+        return blocking(fd);
+      }
+      if (st.st_uid != ::geteuid()) return refused(kNotOwn);
+      // A file of the user's own left by an earlier run: removed, so that nobody who
+      // opened it then (it may have been writable by the group) holds a way into the file
+      // the run keeps now.
+      if (::unlinkat(base, path.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    } else if (errno != ENOENT) {
+      return -1;
+    } else if (own != nullptr) {
+      return refused(kReplaced);  // the run's own file removed meanwhile
+    }
+    const int fd = ::openat(base, path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) continue;  // made by someone meanwhile: looked at again
+    if (fd < 0) return -1;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return refused(err);
+    }
+    ledger.own.push_back(OwnFile{path, made.st_dev, made.st_ino, ::fcntl(fd, F_DUPFD_CLOEXEC, 3)});
+    return fd;
+  }
+  return refused(EEXIST);
+}
+
+// Opens path (in the folder base) to read back what the run wrote: the scratch file the
+// ledger recorded under the name, or, where it recorded none, a regular file of the
+// user's own. -1 with errno set (ELOOP, EISDIR, kNotRegular, kNotOwn, kReplaced, or the
+// system's reason).
+int open_own(int base, const std::string& path, WriteLedger& ledger) {
+  std::lock_guard<std::mutex> g(ledger.mtx);
+  const OwnFile* own = own_file(ledger, path);
+  const int fd = ::openat(base, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return (own != nullptr && errno == ENOENT) ? refused(kReplaced) : -1;
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
+  } else if (own != nullptr ? !same_file(st, *own) : st.st_uid != ::geteuid()) {
+    err = own != nullptr ? kReplaced : kNotOwn;
+  }
+  if (err != 0) {
+    ::close(fd);
+    return refused(err);
+  }
+  return fd;
+}
+
+// Opens path at the system level for a unit of the given access, a relative name in the
+// folder base. A file the run writes (Write, Scratch, Replace, and ReadOrCreate when it
+// makes the file) and a file it reads back after writing it (ReadOwn) are never reached
+// through a symbolic link: O_NOFOLLOW refuses a link under the name itself (ELOOP),
+// dangling or not, so nothing is written into, created at or read from the place a link
+// points to. No opening waits (a FIFO without its other end, a device): a file to write
+// is emptied only once it is known to be a regular file; a scratch file or a file read
+// back is the run's own (open_scratch, open_own). Files the run only reads (the input
+// data file, the stop file, the host's moment-curvature file) may be links. -1 with errno
+// set when the file cannot be opened; link_at set when a Replace file was made under no
+// name (linked in at its close).
+int open_descriptor(int base, const std::string& path, Access access, const char*& mode, std::string& link_at,
+                    WriteLedger& ledger) {
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
   struct stat st {};
@@ -202,7 +312,7 @@ int open_descriptor(const std::string& path, Access access, const char*& mode, s
       // The opening does not wait for a FIFO's writer; the reads of a pipe that a host
       // writes into do.
       mode = "rb";
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (fd < 0) return -1;
       const int fl = ::fcntl(fd, F_GETFL);
       if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
@@ -210,21 +320,16 @@ int open_descriptor(const std::string& path, Access access, const char*& mode, s
     }
     case Access::ReadOwn:
       mode = "rb";
-      fd = ::open(path.c_str(), O_RDONLY | kNoLink | O_NONBLOCK);
-      if (fd < 0) return -1;
-      if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
-        ::close(fd);
-        errno = err;
-        return -1;
-      }
-      return fd;
+      return open_own(base, path, ledger);
+    case Access::Scratch:
+      mode = "w+b";
+      return open_scratch(base, path, ledger);
     case Access::ReadOrCreate:
       // The host's file when there is one (a link to it too, which is only read; a FIFO
       // read without ever waiting); made afresh (O_EXCL, which never follows a link) when
       // the name leads nowhere.
       mode = "rb";
-      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
       if (fd >= 0) {
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
           const int fl = ::fcntl(fd, F_GETFL);
@@ -234,15 +339,16 @@ int open_descriptor(const std::string& path, Access access, const char*& mode, s
       }
       if (errno != ENOENT) return fd;
       mode = "w+b";
-      fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoLink, 0666);
+      fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | O_EXCL | kNoLink, 0666);
       if (fd < 0 && errno == EEXIST) {
         struct stat ln {};
-        if (::lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) errno = ELOOP;  // a dangling link
+        if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
+          errno = ELOOP;  // a dangling link
       }
       return fd;
     case Access::Replace: {
       mode = "wb";
-      fd = ::open(path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
+      fd = ::openat(base, path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
       if (fd >= 0) {
         if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
           ::close(fd);
@@ -256,24 +362,24 @@ int open_descriptor(const std::string& path, Access access, const char*& mode, s
       // close; where the file system has no such files, made by its name.
       const std::size_t slash = path.rfind('/');
       const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-      fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+      fd = ::openat(base, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
       if (fd >= 0) {
         link_at = path;
         return fd;
       }
-      fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
+      fd = ::openat(base, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
       if (fd < 0 && errno == EEXIST) {
         struct stat ln {};
-        if (::lstat(path.c_str(), &ln) == 0 && S_ISLNK(ln.st_mode)) errno = ELOOP;  // a dangling link
+        if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
+          errno = ELOOP;  // a dangling link
       }
       return fd;
     }
     case Access::Write:
-    case Access::Scratch:
       break;
   }
   mode = "w+b";
-  fd = ::open(path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
+  fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
   if (fd < 0) return -1;
   int err = 0;
   if (::fstat(fd, &st) != 0) {
@@ -281,7 +387,7 @@ int open_descriptor(const std::string& path, Access access, const char*& mode, s
   } else if (S_ISDIR(st.st_mode)) {
     err = EISDIR;
   } else if (!S_ISREG(st.st_mode)) {
-    if (access == Access::Scratch) err = kNotRegular;  // a FIFO or device keeps its O_NONBLOCK
+    // a FIFO or device keeps its O_NONBLOCK
   } else if (::ftruncate(fd, 0) != 0) {
     err = errno;
   } else {
@@ -307,7 +413,8 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   errno = 0;
   const char* mode = "rb";
   std::string link_at;
-  const int fd = open_descriptor(path, access, mode, link_at);
+  const int base = folder();
+  const int fd = open_descriptor(base, path, access, mode, link_at, *ledger_);
   // The system could not get the memory of the open file: memory ran out, as in any
   // other allocation of the run, and not a fault of the file.
   if (fd < 0) {
@@ -333,6 +440,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   u.f = f;
   u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
   u.link_at = std::move(link_at);
+  u.base = base;
   u.path = std::move(kept);
   u.access = access;
   u.form = form;
@@ -383,6 +491,21 @@ bool Units::close(int ch) {
 
 void Units::close_all() {
   for (int ch = 0; ch <= kMaxChannel; ++ch) close(ch);
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  for (const OwnFile& o : ledger_->own)
+    if (o.kept >= 0) ::close(o.kept);
+  ledger_->own.clear();
+  ledger_->folder = AT_FDCWD;
+}
+
+void Units::set_folder(int dirfd) {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  ledger_->folder = dirfd;
+}
+
+int Units::folder() const {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  return ledger_->folder;
 }
 
 void Units::flush(int ch) {

@@ -1,7 +1,7 @@
 // Units: the files of one run, each addressed by a fixed channel number.
 //
 // A run context owns one Units table. A unit is opened by file name for writing
-// (created, starts empty), writing a scratch file (the same, and only a regular file),
+// (created, starts empty), writing a scratch file (the run's own file, below),
 // replacing a small file's whole content (the progress record), reading (must exist),
 // reading back a file the run wrote, or read-or-create (the existing file read, or
 // created empty when missing), formatted or unformatted. Nothing is written, created or
@@ -13,7 +13,22 @@
 // file (a FIFO, a device) takes each write within the pipe wait (set_pipe_wait), else the
 // write fails as on a full disk. A scratch file and a file read back must be a regular
 // file (kNotRegular otherwise), so that nothing the run keeps for itself can stall in a
-// pipe or come back cut. A write to a channel that is not open writes nothing. Every
+// pipe or come back cut.
+//
+// A scratch file is the run's own: at its first opening in the run it is made afresh
+// (what stands under its name, a file of the user's own left by an earlier run, is
+// removed first: nobody who opened that one keeps a way into the new one), readable and
+// writable by the user alone, and the table keeps a descriptor on it to the end of the
+// run. Every later opening, to write it again or to read it back, takes only that file:
+// when its name leads elsewhere (another file renamed over it, or none) the opening is
+// refused with kReplaced, so that a run reads back only what it wrote. A file of another
+// user under a scratch name is refused with kNotOwn, never emptied or written.
+//
+// Relative names are opened in the table's folder (set_folder: the run folder's
+// descriptor once the run holds it, so that the working directory changed meanwhile, by
+// another thread of the host, moves no file of the run), else in the working directory.
+//
+// A write to a channel that is not open writes nothing. Every
 // formatted unit has at most one unfinished line: the column-print helpers append to it
 // and an ordinary formatted write continues it.
 //
@@ -38,8 +53,9 @@ namespace trelk::io {
 
 // Write: created or emptied, never through a link; a FIFO or a device is written without
 // ever waiting longer than the pipe wait.
-// Scratch: as Write, and the file must be a regular file (kNotRegular otherwise): a file
-// the run writes for itself and reads back.
+// Scratch: a file the run writes for itself and reads back: a regular file of the user's
+// own (kNotRegular, kNotOwn otherwise), made afresh with mode 0600 at its first opening
+// in the run and the same file at every later one (kReplaced otherwise).
 // Replace: the whole content of a small file replaced by what the unit writes, at its
 // close, so that a reader never finds it empty: the new text is written over the old one
 // in one write and the file is then cut to its length; a missing file is made with its
@@ -47,7 +63,9 @@ namespace trelk::io {
 // through a link; a FIFO or a device takes the text only when it can at once.
 // Read: an existing file, a link to one included; the opening does not wait for a
 // FIFO's writer. ReadOwn: read back a file the run wrote, never through a link, only a
-// regular file. ReadOrCreate: the existing file read (a link to one included; a FIFO
+// regular file: the scratch file this table made under the name (kReplaced when the name
+// leads to another), or, for a name it made none under, a file of the user's own
+// (kNotOwn otherwise). ReadOrCreate: the existing file read (a link to one included; a FIFO
 // read without waiting), or, when the name leads nowhere, a new empty file made afresh
 // (never through a link: a dangling link under the name is refused).
 enum class Access { Write, Scratch, Replace, Read, ReadOrCreate, ReadOwn };
@@ -55,6 +73,12 @@ enum class Access { Write, Scratch, Replace, Read, ReadOrCreate, ReadOwn };
 // The error of an opening of a scratch file or of a file read back whose name leads to
 // something other than a regular file (a FIFO, a device, a socket, a folder).
 inline constexpr int kNotRegular = EMEDIUMTYPE;
+// The error of an opening of a scratch file or of a file read back that belongs to another
+// user.
+inline constexpr int kNotOwn = ENOTUNIQ;
+// The error of a later opening of a scratch file whose name no longer leads to the file
+// the run made there (another file renamed over it, or the file removed).
+inline constexpr int kReplaced = EBADFD;
 enum class Form { Formatted, Unformatted };
 
 class Unit;  // defined in units.cpp
@@ -79,7 +103,15 @@ class Units {
   // Closes a channel; false when a write to its file failed since it was opened (the
   // close included). Closing a channel that is not open does nothing and returns true.
   bool close(int ch);
+  // Closes every channel and ends the table's run: the scratch files it made are no longer
+  // its own (their kept descriptors closed) and relative names are opened in the working
+  // directory again.
   void close_all();
+  // The folder in which relative names are opened from now on: a descriptor of it (kept
+  // open by the caller for as long as the table uses it), or AT_FDCWD for the working
+  // directory.
+  void set_folder(int dirfd);
+  int folder() const;
   void flush(int ch);
   // Hands every written record of the channel to the file and tells whether a write to
   // it has failed since it was opened (a full disk, a device that takes nothing). False

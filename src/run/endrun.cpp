@@ -89,6 +89,9 @@ std::vector<std::string> message_lines(int status) {
     // other run's); kept for the table and for hosts.
     case kStatusFolderBusy:
       return {kErrorHead, "    THE RUN FOLDER IS IN USE BY ANOTHER RUN"};
+    // Never written either: the run opens no file before it has followed Names.dat.
+    case kStatusNamesRefused:
+      return {kErrorHead, "    Names.dat IS NOT FOLLOWED: ANOTHER USER COULD HAVE WRITTEN IT"};
     default:
       return {kErrorHead, "    " + std::to_string(status) + ", UNKNOWN CODE"};
   }

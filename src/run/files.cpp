@@ -1,11 +1,16 @@
 #include "run/files.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -25,16 +30,102 @@ std::string names_dat_path(const RunContext& ctx) {
   return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
+// Calls lookup(buffer, size) with a buffer of the size the system suggests (hint), larger
+// while the lookup answers ERANGE, up to max bytes; the lookup's answer.
+template <class Lookup>
+int with_buffer(long hint, std::size_t max, Lookup lookup) {
+  std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
+  for (;;) {
+    const int err = lookup(buf.data(), buf.size());
+    if (err != ERANGE || buf.size() >= max) return err;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+// The system's account of a user or of a group, as the rule of private groups reads it.
+bool account_of(uid_t uid, Account& out) {
+  bool found = false;
+  with_buffer(::sysconf(_SC_GETPW_R_SIZE_MAX), 1u << 20, [&](char* buf, std::size_t size) {
+    struct passwd pw {};
+    struct passwd* got = nullptr;
+    const int err = ::getpwuid_r(uid, &pw, buf, size, &got);
+    if (err == 0 && got != nullptr) {
+      out = Account{pw.pw_name, pw.pw_uid, pw.pw_gid};
+      found = true;
+    }
+    return err;
+  });
+  return found;
+}
+
+bool group_of(gid_t gid, GroupEntry& out) {
+  bool found = false;
+  with_buffer(::sysconf(_SC_GETGR_R_SIZE_MAX), 1u << 24, [&](char* buf, std::size_t size) {
+    struct group gr {};
+    struct group* got = nullptr;
+    const int err = ::getgrgid_r(gid, &gr, buf, size, &got);
+    if (err == 0 && got != nullptr) {
+      out = GroupEntry{gr.gr_name, gr.gr_gid, {}};
+      for (char** m = gr.gr_mem; m != nullptr && *m != nullptr; ++m) out.members.emplace_back(*m);
+      found = true;
+    }
+    return err;
+  });
+  return found;
+}
+
+// The users of the local password file (/etc/passwd), read through a reentrant reader so
+// that no enumeration of the host's own is disturbed. False when it cannot be read.
+bool local_users(std::vector<Account>& out) {
+  std::FILE* f = std::fopen("/etc/passwd", "re");
+  if (f == nullptr) return false;
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* got = nullptr;
+  while (::fgetpwent_r(f, &pw, buf.data(), buf.size(), &got) == 0 && got != nullptr)
+    out.push_back(Account{pw.pw_name, pw.pw_uid, pw.pw_gid});
+  std::fclose(f);
+  return true;
+}
+
+// The descriptor that the host names in TRELK_NAMES_FD: -1 when it names none, -2 when
+// the variable is set to anything but a descriptor number.
+int handed_names_fd() {
+  const char* named = std::getenv(TRELK_NAMES_FD_VARIABLE);
+  if (named == nullptr || *named == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(named, &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -2;
+  return static_cast<int>(v);
+}
+
 // Names.dat steers every file of the run (absolute names and ".." included), so only one
 // that no other user could have written or put in its place is followed: a regular file,
-// not a link, owned by the user the run runs as, that neither its group nor others may
-// write. Another member of a group-writable folder can rename a Names.dat of its own over
-// the host's; the file then belongs to that member and is refused. Empty when Names.dat
-// may be followed, else why not.
+// not a link, owned by the user the run runs as, that others may not write, and that its
+// group may write only when the group is the owner's own (owners_private_group); and,
+// when the host names the descriptor of its Names.dat in TRELK_NAMES_FD, that very file.
+// Another member of a group-writable folder can rename a Names.dat over the host's: one
+// of its own belongs to that member and is refused; one of the host's own user made
+// elsewhere is not the file the host names. Empty when Names.dat may be followed, else
+// why not.
 std::string names_refusal(const struct stat& st) {
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   if (st.st_uid != ::geteuid()) return "owned by another user";
-  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
+  if ((st.st_mode & S_IWOTH) != 0) return "writable by others";
+  if ((st.st_mode & S_IWGRP) != 0) {
+    Account owner;
+    GroupEntry group;
+    std::vector<Account> users;
+    if (!account_of(st.st_uid, owner) || !group_of(st.st_gid, group) || !local_users(users) ||
+        !owners_private_group(owner, group, users))
+      return "writable by a group that others may belong to";
+  }
+  if (const int handed = handed_names_fd(); handed != -1) {
+    struct stat h {};
+    if (handed < 0 || ::fstat(handed, &h) != 0) return "TRELK_NAMES_FD names no open file";
+    if (h.st_dev != st.st_dev || h.st_ino != st.st_ino) return "not the file the host named in TRELK_NAMES_FD";
+  }
   return std::string();
 }
 
@@ -44,10 +135,12 @@ constexpr std::size_t kNamesBytes = 1 << 20;
 // Read the 28 records of Names.dat into FILENAMES, by its path or, in_locked_folder, in
 // the folder the run has locked (through its descriptor, so that a folder swapped
 // meanwhile under the same path is not read), without following a link and without
-// waiting (a FIFO under the name holds no list). False when the file cannot be opened or
-// read, is refused (names_refusal), or ends before the 28th record; FILENAMES is then
-// left empty.
-bool read_names(RunContext& ctx, bool in_locked_folder) {
+// waiting (a FIFO under the name holds no list). Missing when the file cannot be opened
+// or read or ends before the 28th record; Refused when it may not be followed
+// (names_refusal; a link under its name). FILENAMES is then left empty.
+enum class Names { Read, Missing, Refused };
+
+Names read_names(RunContext& ctx, bool in_locked_folder) {
   ctx.run.filenames = Filenames{};
   const int dir = in_locked_folder ? ctx.run.folderlock.folder() : -1;
   const std::string path = names_dat_path(ctx);
@@ -55,11 +148,19 @@ bool read_names(RunContext& ctx, bool in_locked_folder) {
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    return false;
+    return errno == ELOOP ? Names::Refused : Names::Missing;
   }
   struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return Names::Missing;
+  }
+  if (!names_refusal(st).empty()) {
+    ::close(fd);
+    return Names::Refused;
+  }
   std::string text;
-  bool ok = ::fstat(fd, &st) == 0 && names_refusal(st).empty();
+  bool ok = true;
   while (ok && text.size() < kNamesBytes) {
     char buf[8192];
     const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kNamesBytes - text.size()));
@@ -69,13 +170,13 @@ bool read_names(RunContext& ctx, bool in_locked_folder) {
     text.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  if (!ok) return false;
+  if (!ok) return Names::Missing;
   // The records are its lines (a carriage return before a line end dropped; a last line
   // without its line end counts), each cut or padded to its length.
   Filenames fn;
   std::size_t at = 0;
   for (int r = 1; r <= Filenames::kRecords; ++r) {
-    if (at >= text.size()) return false;
+    if (at >= text.size()) return Names::Missing;
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + at, end - at);
@@ -85,7 +186,7 @@ bool read_names(RunContext& ctx, bool in_locked_folder) {
   }
   fn.loaded = true;
   ctx.run.filenames = std::move(fn);
-  return true;
+  return Names::Read;
 }
 
 // Records of the files the run writes (everything but the input data file, the stop
@@ -156,13 +257,27 @@ bool open_all(RunContext& ctx, const Opening (&list)[N]) {
 
 }  // namespace
 
+bool owners_private_group(const Account& owner, const GroupEntry& group, const std::vector<Account>& users) {
+  if (group.gid != owner.gid || group.name != owner.name) return false;
+  for (const std::string& m : group.members)
+    if (m != owner.name) return false;
+  for (const Account& u : users)
+    if (u.gid == group.gid && u.uid != owner.uid) return false;
+  return true;
+}
+
 void OPENFILES(RunContext& ctx, int& status) {
   ctx.run.numconst.transmode = 1;
 
   // A missing, short or refused Names.dat, or one that names an output like the input
   // data file: nothing is opened, nothing made (not even the lock file). This first look
   // only decides that; the list the run follows is the one read once the folder is locked.
-  if (!read_names(ctx, false) || output_hides_input(ctx)) {
+  const auto names_status = [](Names n) { return n == Names::Refused ? kStatusNamesRefused : kStatusFileError; };
+  if (const Names n = read_names(ctx, false); n != Names::Read) {
+    status = names_status(n);
+    return;
+  }
+  if (output_hides_input(ctx)) {
     status = kStatusFileError;
     return;
   }
@@ -178,11 +293,19 @@ void OPENFILES(RunContext& ctx, int& status) {
     status = kStatusFolderBusy;
     return;
   }
-  if (!read_names(ctx, true) || output_hides_input(ctx)) {
+  if (const Names n = read_names(ctx, true); n != Names::Read) {
+    status = names_status(n);
+    return;
+  }
+  if (output_hides_input(ctx)) {
     status = kStatusFileError;
     return;
   }
-  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE));
+  // Every file of the run with a relative name is opened in the folder locked, through
+  // its descriptor: a host's thread that changes the working directory meanwhile moves
+  // none of them.
+  if (ctx.run.workdir.empty() || ctx.run.workdir == ".") ctx.run.units.set_folder(ctx.run.folderlock.folder());
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder());
 
   if (!open_all(ctx, kFirstOpenings)) {
     status = kStatusFileError;
@@ -214,7 +337,7 @@ void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
 }
 
 int STOPPOLL(RunContext& ctx) {
-  const int value = read_stop_file(file_path(ctx, frec::STOPFILE));
+  const int value = read_stop_file(file_path(ctx, frec::STOPFILE), ctx.run.units.folder());
   if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
   if (value == 1) ctx.run.stoprequest.set();
   return value;

@@ -14,12 +14,20 @@
 //
 // Names.dat steers where every file of the run goes, so it is read only in the folder
 // the run has locked and only when no other user could have written it or put it there:
-// a regular file, not a link, of the user the run runs as, that no other user may write.
+// a regular file, not a link, of the user the run runs as, that others may not write and
+// its group only when that group is the owner's own (owners_private_group), and, when the
+// host names its descriptor in TRELK_NAMES_FD, the very file the host named. Any other
+// ends the run with the status of a refused Names.dat (kStatusNamesRefused) before any
+// file of the run is opened. Once the folder is locked, every file of the run with a
+// relative name is opened in it, through its descriptor.
 #pragma once
+
+#include <sys/types.h>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/fileopen.hpp"
 #include "io/units.hpp"
@@ -44,11 +52,32 @@ using model::Filenames;
 // Take the lock of the run folder (core/folderlock.hpp), read Names.dat there, open the
 // file set, write the first progress record and poll the stop request. Leaves the status
 // 0, or sets 4 (stop request, every file left open), the folder-busy status (another run
-// holds the run folder, or its lock can be neither taken nor checked: nothing read, no
-// file opened) or the file-error status (Names.dat missing, short, or refused as another
-// user's or writable by others; an output named like the input data file; a file of the
-// set that cannot be opened).
+// holds the run folder, another call of the process runs, or the lock can be neither
+// taken nor checked: nothing read, no file opened), the status of a refused Names.dat
+// (not followed: nothing opened) or the file-error status (Names.dat missing, short or
+// unreadable; an output named like the input data file; a file of the set that cannot be
+// opened).
 void OPENFILES(RunContext& ctx, int& status);
+
+// A user as the system's accounts know it, and a group with its listed members.
+struct Account {
+  std::string name;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+struct GroupEntry {
+  std::string name;
+  gid_t gid = 0;
+  std::vector<std::string> members;
+};
+
+// The rule under which a Names.dat that its group may write is still followed: the group
+// is the owner's own (the convention of user-private groups, under which a umask of 002
+// is the default). True when the group is the owner's primary group and bears the
+// owner's name, lists no member but the owner, and no user of `users` (the local password
+// file) other than the owner has it as primary group. A group the system does not know,
+// or an owner it does not know, is no private group (the caller does not ask).
+bool owners_private_group(const Account& owner, const GroupEntry& group, const std::vector<Account>& users);
 
 // Progress record: PROGOPEN opens PROGRESSFILE by its name (false when it cannot be
 // opened: the record is then skipped); the writer writes the record on channel

@@ -36,12 +36,15 @@ FopenFn g_fopen = nullptr;
 allocfail::Opening g_openings[allocfail::kMaxOpenings];
 std::atomic<int> g_nopen{0};
 
-// The engine opens the files it writes or reads back at the system level (open) and then
-// makes the stream (fdopen), whose allocation is the opening's first: the path of the
-// latest open of each descriptor is kept (without allocating) for the record of fdopen.
+// The engine opens the files it writes or reads back at the system level (open, or openat
+// in the run folder) and then makes the stream (fdopen), whose allocation is the opening's
+// first: the path of the latest open of each descriptor is kept (without allocating) for
+// the record of fdopen.
 using OpenFn = int (*)(const char*, int, ...);
+using OpenatFn = int (*)(int, const char*, int, ...);
 using FdopenFn = std::FILE* (*)(int, const char*);
 OpenFn g_open = nullptr;
+OpenatFn g_openat = nullptr;
 FdopenFn g_fdopen = nullptr;
 constexpr int kPathSlots = 1024;
 char g_fd_path[kPathSlots][allocfail::kPathChars];
@@ -51,6 +54,7 @@ char g_fd_path[kPathSlots][allocfail::kPathChars];
 __attribute__((constructor)) void find_fopen() {
   g_fopen = reinterpret_cast<FopenFn>(::dlsym(RTLD_NEXT, "fopen"));
   g_open = reinterpret_cast<OpenFn>(::dlsym(RTLD_NEXT, "open"));
+  g_openat = reinterpret_cast<OpenatFn>(::dlsym(RTLD_NEXT, "openat"));
   g_fdopen = reinterpret_cast<FdopenFn>(::dlsym(RTLD_NEXT, "fdopen"));
 }
 
@@ -114,19 +118,36 @@ std::FILE* fopen(const char* path, const char* mode) {
   return g_fopen(path, mode);
 }
 
-int open(const char* path, int flags, ...) {
-  mode_t m = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list ap;
-    va_start(ap, flags);
-    m = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
-  const int fd = g_open(path, flags, m);
+namespace {
+mode_t mode_of(int flags, va_list ap) {
+  return ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) ? static_cast<mode_t>(va_arg(ap, int)) : 0;
+}
+
+void keep_path(int fd, const char* path) {
   if (fd >= 0 && fd < kPathSlots) {
     std::strncpy(g_fd_path[fd], path, allocfail::kPathChars - 1);
     g_fd_path[fd][allocfail::kPathChars - 1] = '\0';
   }
+}
+}  // namespace
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t m = mode_of(flags, ap);
+  va_end(ap);
+  const int fd = g_open(path, flags, m);
+  keep_path(fd, path);
+  return fd;
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  const mode_t m = mode_of(flags, ap);
+  va_end(ap);
+  const int fd = g_openat(dir, path, flags, m);
+  keep_path(fd, path);
   return fd;
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -59,7 +60,21 @@ struct As {
   bool closed_err = false;  // started with standard error closed
   std::vector<std::string> env = {};  // put into its environment ("NAME=value")
   std::string program = {};           // the program started: trelk when empty
+  // The system's accounts as the program sees them: these files in place of /etc/passwd
+  // and /etc/group (bound over them in a mount namespace of its own), when given.
+  std::string passwd = {};
+  std::string group = {};
 };
+
+// Puts the account files of `as` in place of the system's, for this process alone (a
+// mount namespace of its own, its mounts kept from the rest of the system). System calls
+// only; true when there is nothing to do or it is done.
+bool own_accounts(const As& as) {
+  if (as.passwd.empty() && as.group.empty()) return true;
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (!as.passwd.empty() && ::mount(as.passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) return false;
+  return as.group.empty() || ::mount(as.group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+}
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
 // ambient capability, so that it reaches trelk). System calls only.
@@ -103,6 +118,7 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
     if (as.closed_out) ::close(1);
     if (as.closed_err) ::close(2);
     ::umask(as.umask);
+    if (!own_accounts(as)) _exit(124);
     if (!become(as)) _exit(126);
     execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -1148,7 +1164,8 @@ TEST_F(Cli, HelpNamesTheStatusesAndAFolderThatCannotBeMadeSaysWhy) {
   const std::string help = out();
   for (const char* s : {"  0        completed", "  4        stopped", "  102      a file of the run",
                         "  103      an error in the input data file", "  105      an internal error",
-                        "  107      another run holds the run folder", "  66       INPUT missing or not a regular file"})
+                        "  107      another run holds the run folder", "  108      Names.dat was not followed",
+                        "  66       INPUT missing or not a regular file"})
     EXPECT_NE(help.find(s), std::string::npos) << s;
   fs::copy_file(kExample, path("pile.inp"));
   put("plain", "A FILE, NOT A FOLDER\n");
@@ -1219,11 +1236,13 @@ TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
 INSTANTIATE_TEST_SUITE_P(Umasks, CliSharedFolder, ::testing::Values(mode_t{002}, mode_t{022}),
                          [](const auto& info) { return info.param == 002 ? "umask002" : "umask022"; });
 
-// A run refused for a file of an earlier run that it may neither remove nor write (the
-// folder lets only a file's owner remove it, and the results file is the first user's,
-// 0644) leaves the folder as it found it and names the file and the reason; nothing is
-// emptied first. Where the folder lets group members remove each other's files, the
-// second user's run replaces the first's.
+// A run refused for a file of an earlier run that it may not remove (the folder lets only
+// a file's owner remove it, and the files are the first user's) leaves the folder as it
+// found it and names the first such file and the reason; nothing is emptied first, and a
+// file of another user is never emptied or written in place, even where its group may
+// write it (the first user's umask of 002 left the echo so; trelk once emptied it and the
+// results, 0644, refused the run). Where the folder lets group members remove each
+// other's files, the second user's run replaces the first's.
 TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
   const gid_t group = 47110;
@@ -1238,8 +1257,8 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   fs::create_directory(path("b"));
   EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
   EXPECT_NE(read_file(path("b/stderr.txt"))
-                .find("trelk: cannot replace ../shared/pile.res in the run folder: Permission denied; nothing in the "
-                      "folder was changed\n"),
+                .find("trelk: cannot replace ../shared/pile.ech in the run folder: Operation not permitted (the folder "
+                      "lets only a file's owner remove it); nothing in the folder was changed\n"),
             std::string::npos)
       << read_file(path("b/stderr.txt"));
   EXPECT_EQ(snapshot(path("shared")), before);
@@ -1619,60 +1638,6 @@ bool as_member(uid_t uid, gid_t gid, const std::function<bool()>& fn) {
   return pid > 0 && ::waitpid(pid, &ws, 0) == pid && WIFEXITED(ws) && WEXITSTATUS(ws) == 0;
 }
 
-// Another member of a group-writable project folder (2775, umask 002) cannot point the
-// runner's results at a file of the runner's: while the runner's trelk has written its
-// Names.dat and its engine has not yet read it (held at the engine's first opening of
-// Names.dat), the member renames a Names.dat of its own over it, whose record 7 names a
-// private file of the runner (0600, in a folder the member cannot enter). The engine
-// follows no Names.dat of another user: the run ends with the file-error status having
-// written nothing, trelk names Names.dat and the reason, and the private file is as it
-// was (the engine once wrote the results into it and trelk said the run completed).
-TEST_F(Cli, AnotherMembersNamesDatIsNeverFollowed) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const gid_t group = 47110;
-  const As runner{47111, group, 002};
-  fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("private"));
-  put("private/results.txt", "THE RUNNER'S OWN\n");
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
-  ASSERT_EQ(::chown(path("private/results.txt").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private/results.txt").c_str(), 0600), 0);
-  fs::create_directory(path("shared"));
-  ASSERT_EQ(::chown(path("shared").c_str(), 0, group), 0);
-  ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
-  // The member's list: trelk's own, but for record 7.
-  std::string planted = "TRELK 1.0\n\n\n\n" + fs::absolute(path("pile.inp")).string() + "\n";
-  for (std::size_t i = 0; i < kExt.size(); ++i)
-    planted += (i == 1 ? path("private/results.txt").string() : "pile" + kExt[i]) + "\n";
-  const std::string own = path("shared/.member").string(), names = path("shared/Names.dat").string();
-
-  HeldRun held(path("hold"), "Names.dat");
-  ASSERT_TRUE(held.ok());
-  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
-  const bool stopped = held.held();
-  bool swapped = false;
-  if (stopped) {
-    swapped = as_member(47112, group, [&] {
-      const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0664);
-      return fd >= 0 && ::write(fd, planted.data(), planted.size()) == static_cast<ssize_t>(planted.size()) &&
-             ::close(fd) == 0 && ::rename(own.c_str(), names.c_str()) == 0;
-    });
-  }
-  held.release();
-  const int code = finish(p);
-  ASSERT_TRUE(stopped) << "the engine never came to read Names.dat";
-  ASSERT_TRUE(swapped) << "the member could not put its Names.dat in place";
-  EXPECT_EQ(code, 102) << out();
-  EXPECT_EQ(file("private/results.txt"), "THE RUNNER'S OWN\n");
-  EXPECT_NE(out().find("trelk: the run folder's Names.dat shared/Names.dat was replaced after trelk wrote it: it is the "
-                       "file of another user (uid 47112); the engine follows no Names.dat that another user could have "
-                       "written or put in its place, and wrote nothing (status 102)\n"),
-            std::string::npos)
-      << out();
-  EXPECT_FALSE(fs::exists(path("shared/pile.log")));
-}
-
 // trelk's Names.dat is its own and no other user may write it, whatever the umask: it is
 // made afresh (a Names.dat of another user's, left by that user's earlier run, is never
 // rewritten in place, where that user could change it before the engine reads it). In a
@@ -1840,6 +1805,352 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
     EXPECT_EQ(finish(first, 60), 0) << out();
     ASSERT_TRUE(between);
   }
+}
+
+// A folder of the group 47110 with the mode given (setgid, group-writable, perhaps sticky),
+// as a group's project folder is.
+void group_folder(const fs::path& f, mode_t mode) {
+  fs::create_directories(f);
+  ASSERT_EQ(::chown(f.c_str(), 0, 47110), 0);
+  ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+}
+
+// A file with the text given, of the user and group given, with the mode given.
+void owned_file(const fs::path& f, const std::string& text, uid_t uid, gid_t gid, mode_t mode) {
+  write_file(f, text);
+  ASSERT_EQ(::chown(f.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(f.c_str(), mode), 0);
+}
+
+// True when the process pid has ended (a zombie not yet waited for, or gone).
+bool has_ended(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t r = stat.rfind(')');
+  return stat.empty() || (r != std::string::npos && r + 2 < stat.size() && stat[r + 2] == 'Z');
+}
+
+// Another member of a group-writable project folder (2775, umask 002) cannot point the
+// runner's results at a file of the runner's: while the runner's trelk has written its
+// Names.dat and its engine has not yet read it (held at the engine's first opening of
+// Names.dat), the member renames another Names.dat over it, whose record 7 names a
+// private file of the runner (0600, in a folder the member cannot enter): one of its own,
+// or one of the runner's own that the member takes from another folder of the group,
+// where the runner's earlier run (a host's, naming absolute paths) left it. The first is
+// another user's; the second no other user may write, and yet it is not the list this run
+// made: trelk names its Names.dat to the engine by its descriptor, and the engine follows
+// that file alone. Either way the run ends with the status of a refused Names.dat having
+// written nothing, trelk names Names.dat and what stood there, and the private file is as
+// it was (the engine once wrote the results into it, and trelk said the run completed).
+struct NamesSwap {
+  const char* name;
+  bool members_own;
+  const char* says;  // what trelk says stood under Names.dat
+};
+
+void PrintTo(const NamesSwap& c, std::ostream* os) { *os << c.name; }
+
+class CliNamesSwap : public Cli, public ::testing::WithParamInterface<NamesSwap> {};
+
+TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const NamesSwap& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directories(path("private"));
+  owned_file(path("private/results.txt"), "THE RUNNER'S OWN\n", runner.uid, group, 0600);
+  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
+  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  group_folder(path("shared"), 02775);
+  group_folder(path("older"), 02775);
+  // The other list: trelk's own, but for record 7.
+  std::string planted = "TRELK 1.0\n\n\n\n" + fs::absolute(path("pile.inp")).string() + "\n";
+  for (std::size_t i = 0; i < kExt.size(); ++i)
+    planted += (i == 1 ? path("private/results.txt").string() : path("older/pile" + kExt[i]).string()) + "\n";
+  owned_file(path("older/Names.dat"), planted, c.members_own ? 47112 : runner.uid, group,
+             c.members_own ? 0664 : 0644);
+  const std::string from = path("older/Names.dat").string(), to = path("shared/Names.dat").string();
+
+  HeldRun held(path("hold"), "Names.dat");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  const bool swapped = stopped && as_member(47112, group, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the engine never came to read Names.dat";
+  ASSERT_TRUE(swapped) << "the member could not put the other Names.dat in place";
+  EXPECT_EQ(code, 108) << out();
+  EXPECT_EQ(file("private/results.txt"), "THE RUNNER'S OWN\n");
+  EXPECT_NE(out().find(std::string("trelk: the run folder's Names.dat shared/Names.dat was replaced after trelk wrote "
+                                   "it: ") +
+                       c.says +
+                       "; the engine follows no Names.dat that another user could have written or put in its place, "
+                       "and wrote nothing (status 108)\n"),
+            std::string::npos)
+      << out();
+  EXPECT_FALSE(fs::exists(path("shared/pile.log")));
+  EXPECT_FALSE(fs::exists(path("older/pile.log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, CliNamesSwap,
+    ::testing::Values(NamesSwap{"TheMembersOwn", true, "it is the file of another user (uid 47112)"},
+                      NamesSwap{"TheRunnersOwnFromAnotherFolder", false,
+                                "it is a file of the same user, but not the one trelk made"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file renamed over the summary scratch file NAME.sms while the run goes (held at the
+// engine's first stop poll) by another member of the group-writable folder: a private
+// file of the runner's (0600, which the member may move in the folder but not read), or a
+// file of the member's own with forged lines. Neither is the file the run wrote: the run
+// ends with the file-error status, trelk prints the runtime log's line that names the
+// file and why, and nothing of either reaches the summary NAME.sum, which the group reads
+// (the engine once copied the private text, or the forged lines under "ANALYSIS
+// COMPLETED", into it).
+struct SwapCase {
+  const char* name;
+  bool members_own;
+  const char* text;
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+class CliScratchSwap : public Cli, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(CliScratchSwap, NothingOfTheFileReachesTheSummary) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const SwapCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  group_folder(path("shared"), 02775);
+  const fs::path planted = path("shared/notes.txt");
+  if (c.members_own) {
+    owned_file(planted, c.text, 47112, group, 0644);
+  } else {
+    owned_file(planted, c.text, runner.uid, group, 0600);
+  }
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  const std::string from = planted.string(), to = path("shared/pile.sms").string();
+  const bool swapped = stopped && as_member(47112, group, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the run never reached its first stop poll";
+  ASSERT_TRUE(swapped) << "the member could not rename the file over the scratch file";
+  EXPECT_EQ(code, 102) << out();
+  const std::string text = c.text;
+  EXPECT_EQ(file("shared/pile.sum").find(text.substr(0, text.find('\n'))), std::string::npos) << file("shared/pile.sum");
+  EXPECT_NE(out().find("THE SUMMARY SCRATCH FILE CANNOT BE OPENED: pile.sms (REPLACED OR REMOVED DURING THE RUN: THE "
+                       "RUN READS BACK ONLY THE FILE IT WROTE)\n"),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(file("shared/pile.sms"), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, CliScratchSwap,
+                         ::testing::Values(SwapCase{"TheRunnersPrivateFile", false, "THE RUNNER'S PRIVATE TEXT\n"},
+                                           SwapCase{"TheMembersForgedLines", true,
+                                                    "   FORGED PILE-HEAD TABLE\n   1  0.0  0.0\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// In a sticky project folder (3775) another member makes NAME.sms of its own (0666) before
+// the runner's run, which the runner's trelk may write but not remove, and appends a line
+// to it when the run comes to read it back (held at that opening). trelk refuses the run
+// before it changes anything (it once emptied the member's file in place, the engine used
+// it as its scratch file, and the appended line reached the summary under "ANALYSIS
+// COMPLETED"): the member's file is as it was and no summary is written.
+TEST_F(Cli, AMembersScratchFileInAStickyFolderIsRefusedBeforeTheRun) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  fs::copy_file(kExample, path("pile.inp"));
+  group_folder(path("shared"), 03775);
+  owned_file(path("shared/pile.sms"), "THE MEMBER'S\n", 47112, group, 0666);
+  HeldRun held(path("hold"), "pile.sms");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
+  bool stopped = false;
+  wait_until([&] { return (stopped = held.held(0)) || has_ended(p.pid); });
+  if (stopped) {
+    const std::string sms = path("shared/pile.sms").string();
+    as_member(47112, group, [&] {
+      const int fd = ::open(sms.c_str(), O_WRONLY | O_APPEND);
+      return fd >= 0 && ::write(fd, "   FORGED LINE\n", 15) == 15 && ::close(fd) == 0;
+    });
+  }
+  held.release();
+  EXPECT_EQ(finish(p), 73) << out();
+  EXPECT_FALSE(stopped) << "the run went on with the member's scratch file";
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/pile.sms in the run folder: Operation not permitted "
+                                    "(the folder lets only a file's owner remove it); nothing in the folder was "
+                                    "changed\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(file("shared/pile.sms").substr(0, 13), "THE MEMBER'S\n");
+  EXPECT_EQ(file("shared/pile.sum").find("FORGED"), std::string::npos);
+}
+
+// The moment-curvature data beside the input is copied into the run folder only through
+// links of the runner's own: another member of the group-writable folder links NAME.mcv
+// beside the runner's input to a private file of the runner's (0600), and trelk refuses
+// the run before it makes anything (it once copied the private file into a copy that the
+// member could read). The runner's own data, private (0600), is copied (through a link of
+// the runner's own too) into a copy no more readable than it; the runner's umask of 002
+// once made the copy readable and writable by the whole group.
+TEST_F(Cli, TheCopiedDataFollowsNoLinkOfAnotherUserAndIsNoMoreReadable) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/g4.inp"), read_file(kExample), runner.uid, group, 0644);
+  fs::create_directories(path("private"));
+  owned_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group, 0600);
+  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
+  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  const std::string secret = path("private/secret.txt").string(), link = path("shared/g4.mcv").string();
+  ASSERT_TRUE(as_member(47112, group, [&] { return ::symlink(secret.c_str(), link.c_str()) == 0; }));
+  EXPECT_EQ(finish(start(dir_, {"shared/g4.inp"}, runner)), 73) << out();
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot read the moment-curvature data shared/g4.mcv: it is a symbolic link "
+                                    "of another user (uid 47112), which trelk does not follow; nothing was changed\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(path("shared/g4")));
+
+  // The runner's own data, then the same through a link of the runner's own.
+  for (const bool own_link : {false, true}) {
+    SCOPED_TRACE(own_link ? "through the runner's own link" : "the data itself");
+    fs::remove(link);
+    if (own_link) {
+      owned_file(path("private/data.mcv"), "M-PHI OF THE RUNNER\n", runner.uid, group, 0600);
+      fs::create_symlink(path("private/data.mcv"), link);
+      ASSERT_EQ(::lchown(link.c_str(), runner.uid, group), 0);
+    } else {
+      owned_file(link, "M-PHI OF THE RUNNER\n", runner.uid, group, 0600);
+    }
+    EXPECT_EQ(finish(start(dir_, {"shared/g4.inp"}, runner)), 0) << out() << file("stderr.txt");
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("shared/g4/g4.mcv").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(file("shared/g4/g4.mcv"), "M-PHI OF THE RUNNER\n");
+  }
+}
+
+// A host that writes its own Names.dat with fopen under a umask of 002, the default of a
+// user whose primary group is a group of its own (a user-private group), is followed: the
+// file is writable by its group, and that group has no member but its owner. One in a
+// shared group (the project's, whose members may write it) is refused with the status of
+// a refused Names.dat, so that the host can tell its user why (both were refused with the
+// file-error status, which every other file error gives too, and nothing said why). The
+// accounts are the test's own: a password and a group file put in place of the system's
+// for the host's process alone.
+struct GroupCase {
+  const char* name;
+  gid_t gid;
+  int status;
+};
+
+void PrintTo(const GroupCase& c, std::ostream* os) { *os << c.name; }
+
+class CliUmask002 : public Cli, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(CliUmask002, AHostsGroupWritableNamesDat) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run the host as another user";
+  const GroupCase& c = GetParam();
+  put("passwd", "root:x:0:0:root:/root:/bin/sh\nrunner:x:47111:47111::/nonexistent:/bin/sh\n"
+                "member:x:47112:47110::/nonexistent:/bin/sh\n");
+  put("group", "root:x:0:\nrunner:x:47111:\nproject:x:47110:runner,member\n");
+  As host{47111, c.gid, 002};
+  host.program = TRELK_HOST_CALL;
+  host.passwd = path("passwd").string();
+  host.group = path("group").string();
+  // The host's accounts can be put in place here: trelk -h runs with them.
+  {
+    As probe = host;
+    probe.program.clear();
+    fs::create_directories(path("probe"));
+    const int code = finish(start(path("probe"), {"-h"}, probe));
+    if (code == 124) GTEST_SKIP() << "the test cannot put its own accounts in place of the system's here (no mount namespace)";
+    ASSERT_EQ(code, 0) << "trelk -h with the test's accounts";
+  }
+  const fs::path run = path("run");
+  fs::create_directories(run);
+  ASSERT_EQ(::chown(run.c_str(), 47111, c.gid), 0);
+  ASSERT_EQ(::chmod(run.c_str(), 0775), 0);
+  std::string names = "HOST 1.0\n\n\n\n" + fs::absolute(kExample).string() + "\n";
+  for (const std::string& e : kExt) names += "pile" + e + "\n";
+  owned_file(run / "Names.dat", names, 47111, c.gid, 0664);  // fopen under umask 002
+  EXPECT_EQ(finish(start(dir_, {run.string()}, host), 60), c.status);
+  if (c.status == 0) {
+    EXPECT_NE(file("run/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  } else {
+    EXPECT_FALSE(fs::exists(run / "pile.log"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, CliUmask002,
+                         ::testing::Values(GroupCase{"TheOwnersOwnGroupRuns", 47111, 0},
+                                           GroupCase{"ASharedGroupIsRefused", 47110, 108}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A regular file renamed over the runtime log while the run goes (held at its first stop
+// poll), with an end message of its own, is not the run's log: trelk says that another
+// file stands in its place and reads nothing of it, lists the run's own end message (from
+// the file trelk made for the log, which the engine went on writing), and does not offer
+// the file under the log's name as the run's. (trelk once listed such a file as the run's,
+// however large: a 200 MB one took 10 s and 553 MB.)
+TEST_F(Cli, ALogReplacedByARegularFileIsSaidAndNotRead) {
+  fs::copy_file(kExample, path("pile.inp"));
+  put("forged.log", "NOT THE RUN'S LOG\n     \n     ANALYSIS FORGED\n");
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool stopped = held.held();
+  const bool renamed = stopped && ::rename(path("forged.log").c_str(), path("run/pile.log").c_str()) == 0;
+  held.release();
+  EXPECT_EQ(finish(p), 0) << out();
+  ASSERT_TRUE(stopped) << "the run never reached its first stop poll";
+  ASSERT_TRUE(renamed);
+  const std::string o = out();
+  EXPECT_EQ(o.rfind("trelk: the runtime log run/pile.log was replaced during the run by another regular file, which is "
+                    "not read; what follows is from the log the run wrote\n     ANALYSIS COMPLETED\n",
+                    0),
+            0u)
+      << o;
+  EXPECT_EQ(o.find("FORGED"), std::string::npos) << o;
+  EXPECT_EQ(o.find("NOT THE RUN'S"), std::string::npos) << o;
+  EXPECT_EQ(o.find("  run/pile.log "), std::string::npos) << o;  // not listed among the files written
+  EXPECT_EQ(file("run/pile.log"), "NOT THE RUN'S LOG\n     \n     ANALYSIS FORGED\n");
+}
+
+// A stop asked for after the engine's last poll (here while the end of run reads the
+// summary scratch back) comes too late: the run completes with status 0. trelk says so,
+// not that the run ends in order on the request, and takes the request back, so that the
+// stop file holds none for a later run or a host that reads it (trelk once said "stop
+// requested; the run ends in order" and left 1 in the stop file).
+TEST_F(Cli, AStopAfterTheLastPollIsSaidAndLeavesNoRequest) {
+  fs::copy_file(kExample, path("pile.inp"));
+  HeldRun held(path("hold"), "pile.sms");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool stopped = held.held();
+  bool sent = false;
+  if (stopped) {
+    ::kill(p.pid, SIGINT);
+    sent = wait_until([&] { return file("stderr.txt").find("stop requested") != std::string::npos; }, 10);
+  }
+  held.release();
+  EXPECT_EQ(finish(p), 0) << out() << file("stderr.txt");
+  ASSERT_TRUE(stopped) << "the run never read its summary scratch back";
+  EXPECT_TRUE(sent) << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find("trelk: the run completed before it saw the stop request\n"), std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(file("run/pile.stop"), "0\n");
+  EXPECT_NE(out().find("     ANALYSIS COMPLETED\n"), std::string::npos) << out();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +162,75 @@ TEST(Units, ScratchAndReadBackFilesAreRegularFilesAndNoWriteWaitsForEver) {
   for (int i = 0; i < 200; ++i) u.write_line(16, line);
   u.close(16);
   ::alarm(0);
+}
+
+// A scratch file is the run's own. A file of the user's own left under its name, which
+// someone opened for writing before the run (it was writable by the group), is no way into
+// the new one: the scratch file is made afresh, readable and writable by the user alone,
+// and what is written through the old descriptor is not read back. A file renamed over the
+// scratch file later (here one of the user's own with private text) is neither emptied by
+// a second opening to write nor read back: both are refused with kReplaced, and the text
+// stays where it is. A name whose file is removed is refused as well.
+TEST(Units, AScratchFileIsReadBackOnlyAsTheFileTheRunMade) {
+  TempDir t;
+  const std::string name = t.path("out.sms");
+  spit(name, "LEFT OVER\n");
+  ASSERT_EQ(::chmod(name.c_str(), 0664), 0);
+  const int before = ::open(name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(before, 0);
+  Units u;
+  ASSERT_EQ(u.open(30, name, Access::Scratch), 0);
+  u.write_line(30, " THE RUN'S LINE");
+  u.close(30);
+  ASSERT_EQ(::write(before, "FORGED\n", 7), 7);
+  ::close(before);
+  struct stat st {};
+  ASSERT_EQ(::stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(u.open(30, name, Access::ReadOwn), 0);
+  std::string line;
+  std::vector<std::string> back;
+  while (u.read_line(30, line)) back.push_back(line);
+  u.close(30);
+  EXPECT_EQ(back, std::vector<std::string>{" THE RUN'S LINE"});
+
+  // Written again: the same file, emptied.
+  ASSERT_EQ(u.open(30, name, Access::Scratch), 0);
+  u.write_line(30, " AGAIN");
+  u.close(30);
+  EXPECT_EQ(slurp(name), " AGAIN\n");
+
+  const std::string other = t.path("private.txt");
+  spit(other, "PRIVATE TEXT\n");
+  ASSERT_EQ(::rename(other.c_str(), name.c_str()), 0);
+  EXPECT_EQ(u.open(30, name, Access::ReadOwn), kReplaced);
+  EXPECT_EQ(u.open(30, name, Access::Scratch), kReplaced);
+  EXPECT_FALSE(u.is_open(30));
+  EXPECT_EQ(slurp(name), "PRIVATE TEXT\n");
+  ASSERT_EQ(::unlink(name.c_str()), 0);
+  EXPECT_EQ(u.open(30, name, Access::ReadOwn), kReplaced);
+
+  // The end of the table's run: the name is no longer the run's own, and a file of the
+  // user's own read back by it is read as any other.
+  u.close_all();
+  spit(name, "READ\n");
+  ASSERT_EQ(u.open(30, name, Access::ReadOwn), 0);
+  u.close(30);
+}
+
+// A file of another user under a scratch name is neither written nor read back (kNotOwn),
+// and stays as it was; root is needed to make one.
+TEST(Units, AScratchFileOfAnotherUserIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  TempDir t;
+  const std::string name = t.path("out.sms");
+  spit(name, "THE OTHER USER'S\n");
+  ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+  ASSERT_EQ(::chown(name.c_str(), 47112, 47110), 0);
+  Units u;
+  EXPECT_EQ(u.open(30, name, Access::Scratch), kNotOwn);
+  EXPECT_EQ(u.open(30, name, Access::ReadOwn), kNotOwn);
+  EXPECT_EQ(slurp(name), "THE OTHER USER'S\n");
 }
 
 // A replaced text (the progress record) is put in place at the close, over the old text,

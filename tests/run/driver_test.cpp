@@ -675,13 +675,14 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
 // Names.dat steers every file of the run, absolute names included, so the engine follows
 // none that another user could have written or put in place: one of another user (a
 // member of a group-writable folder renames a Names.dat of its own over the host's), one
-// that the group or others may write, a symbolic link (here to a Names.dat of the
-// caller's own), a FIFO. Each ends the run with the file-error status before anything is
-// made in the folder or written where it points (its record 7, the results, names a
-// private file of the caller's outside the folder), and nothing waits on the FIFO. The
-// caller's own Names.dat, which no other user may write, may name files anywhere: its run
-// writes the results where it says. Each run goes on in a child process, waited for at
-// most a minute.
+// that others may write, one that a group may write whose members the system does not
+// limit to its owner (here a group it does not know), a symbolic link (here to a
+// Names.dat of the caller's own), a FIFO. Each ends the run with the status of a refused
+// Names.dat before anything is made in the folder or written where it points (its record
+// 7, the results, names a private file of the caller's outside the folder), and nothing
+// waits on the FIFO. The caller's own Names.dat, which no other user may write, may name
+// files anywhere: its run writes the results where it says. Each run goes on in a child
+// process, waited for at most a minute.
 TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
   const std::string outside = testutil::make_temp_dir("trelk_names_");
   ASSERT_FALSE(outside.empty());
@@ -700,8 +701,8 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
                                                 {Kind::Fifo, "a FIFO"}};
   for (const auto& [kind, what] : cases) {
     SCOPED_TRACE(what);
-    if (kind == Kind::AnotherUser && ::geteuid() != 0) {
-      std::printf("skipped: a Names.dat of another user needs root to be made here\n");
+    if ((kind == Kind::AnotherUser || kind == Kind::GroupWritable) && ::geteuid() != 0) {
+      std::printf("skipped: a Names.dat of another user or group needs root to be made here\n");
       continue;
     }
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
@@ -716,12 +717,13 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
       put("Names.dat", text);
       ASSERT_EQ(::chmod(nd.c_str(), kind == Kind::GroupWritable ? 0664 : kind == Kind::OthersWritable ? 0646 : 0644), 0);
       if (kind == Kind::AnotherUser) ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
+      if (kind == Kind::GroupWritable) ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0);
     }
     const pid_t child = run_in_child(dir_);
     ASSERT_GE(child, 0);
     const int ws = wait_child(child, 60);
     ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
-    EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError);
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
     EXPECT_EQ(read_file(victim), "PRIVATE\n");
     std::vector<std::string> entries;
     for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
@@ -917,6 +919,143 @@ TEST_F(Driver, LeftoverOutputIsEmptiedAndTwoRunsGiveTheSameFiles) {
   run::RUNANALYSIS(*second, s2);
   EXPECT_EQ(s1, s2);
   EXPECT_EQ(without_timing(snapshot(dir_)), without_timing(after_first));
+}
+
+// The working directory is the process's: a host whose two threads each change it to a
+// folder of their own and call the engine would cross their runs (the first run's later
+// files went into the second's folder, and both ended 0). While the first call runs (held
+// at its first stop poll, in folder a), the second, made from folder b, is refused with
+// the folder-busy status and touches nothing there; the first, let go, writes every file
+// of its run into its own folder, whatever the working directory now is, and they are the
+// files of a run alone.
+TEST_F(Driver, ASecondCallOfTheProcessInAnotherFolderIsRefused) {
+  for (const char* sub : {"a", "b", "alone"}) {
+    fs::create_directories(path(sub));
+    write_file(path(sub) / "Names.dat", names_dat(default_names()));
+    write_file(path(sub) / "in.dat", kExample);
+  }
+  const fs::path here = fs::current_path();
+  fs::current_path(path("a"));
+  PollHold poll;
+  auto first = fixed_context(fs::path());  // in the working directory
+  poll.attach(*first);
+  int status = -1, second = -1;
+  EngineThread engine(*first, status);
+  const bool held = poll.hold();
+  const auto before = snapshot(path("b"));
+  if (held) {
+    fs::current_path(path("b"));
+    second = run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+  }
+  poll.release();
+  engine.join();
+  const auto after = snapshot(path("b"));
+  fs::current_path(path("alone"));
+  auto alone = fixed_context(fs::path());
+  int alone_status = -1;
+  run::RUNANALYSIS(*alone, alone_status);
+  fs::current_path(here);
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(alone_status, kStatusOk);
+  auto got = without_timing(snapshot(path("a")));
+  auto want = without_timing(snapshot(path("alone")));
+  EXPECT_EQ(got, want);
+}
+
+// In a folder that others may write, another user can rename a Names.dat of the host's own
+// user, made elsewhere, over the host's (here one that names a private file outside the
+// folder as the results). A host that names the descriptor of the Names.dat it wrote in
+// TRELK_NAMES_FD has the engine follow that very file: the other one is refused with the
+// status of a refused Names.dat before anything is made in the folder or written where it
+// points, and so is a variable that names no open file; with its own Names.dat in place
+// the run completes.
+TEST_F(Driver, ANamesDatOtherThanTheOneTheHostNamesIsNotFollowed) {
+  const std::string outside = testutil::make_temp_dir("trelk_names_fd_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.res";
+  write_file(victim, "PRIVATE\n");
+  auto names = default_names();
+  names[at(model::frec::RESULTSFILE)] = victim.string();
+  write_file(fs::path(outside) / "Names.dat", names_dat(names));
+  put("in.dat", kExample);
+  put_names();
+  const int host = ::open(path("Names.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(host, 0);
+  ASSERT_EQ(::rename((fs::path(outside) / "Names.dat").c_str(), path("Names.dat").c_str()), 0);
+  const auto before = snapshot(dir_);
+  for (const std::string& named : {std::to_string(host), std::string("x"), std::string("999999")}) {
+    SCOPED_TRACE(named);
+    ASSERT_EQ(::setenv(TRELK_NAMES_FD_VARIABLE, named.c_str(), 1), 0);
+    const int got = analyse(dir_);
+    ::unsetenv(TRELK_NAMES_FD_VARIABLE);
+    EXPECT_EQ(got, kStatusNamesRefused);
+    EXPECT_EQ(snapshot(dir_), before);
+    EXPECT_EQ(read_file(victim), "PRIVATE\n");
+  }
+  ::close(host);
+
+  put_names();
+  const int own = ::open(path("Names.dat").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(own, 0);
+  ASSERT_EQ(::setenv(TRELK_NAMES_FD_VARIABLE, std::to_string(own).c_str(), 1), 0);
+  EXPECT_EQ(analyse(dir_), kStatusOk);
+  ::unsetenv(TRELK_NAMES_FD_VARIABLE);
+  ::close(own);
+  EXPECT_NE(file("out.log").find("ANALYSIS COMPLETED"), std::string::npos);
+}
+
+// A file renamed over the summary scratch file while the run goes (held at its first stop
+// poll), here a file of the caller's own with private text, is not the file the run wrote:
+// the end of run does not read it back (it copied the file into the summary, which others
+// may read, and the run ended 0). The run ends with the file-error status and a line of the
+// runtime log naming the file and why; the summary holds nothing of it, and the file keeps
+// its text.
+TEST_F(Driver, AFileRenamedOverTheSummaryScratchIsNotReadBack) {
+  put_names();
+  put("in.dat", kExample);
+  put("private.txt", "PRIVATE TEXT OF THE CALLER\n");
+  PollHold poll;
+  auto ctx = context_in(dir_);
+  poll.attach(*ctx);
+  int status = -1;
+  EngineThread engine(*ctx, status);
+  const bool held = poll.hold();
+  const bool renamed = held && ::rename(path("private.txt").c_str(), path("out.sms").c_str()) == 0;
+  poll.release();
+  engine.join();
+  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(status, kStatusFileError);
+  EXPECT_EQ(file("out.sum").find("PRIVATE"), std::string::npos);
+  EXPECT_NE(file("out.log").find("     THE SUMMARY SCRATCH FILE CANNOT BE OPENED: " + path("out.sms").string() +
+                                 " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)\n"),
+            std::string::npos)
+      << file("out.log");
+  EXPECT_EQ(file("out.sms"), "PRIVATE TEXT OF THE CALLER\n");
+}
+
+// A scratch file of another user under a name of the run (in a sticky folder a member may
+// make one that the caller cannot remove, and write into it while the run goes) is
+// neither emptied nor written: the run ends with the file-error status before the
+// analysis, its runtime log naming the file, which keeps its text.
+TEST_F(Driver, AScratchFileOfAnotherUserEndsTheRunBeforeItIsUsed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  put_names();
+  put("in.dat", kExample);
+  put("out.sms", "THE MEMBER'S LINE\n");
+  ASSERT_EQ(::chmod(path("out.sms").c_str(), 0666), 0);
+  ASSERT_EQ(::chown(path("out.sms").c_str(), 47112, 47110), 0);
+  EXPECT_EQ(analyse(dir_), kStatusFileError);
+  EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path("out.sms").string() +
+                                 " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)\n"),
+            std::string::npos)
+      << file("out.log");
+  EXPECT_EQ(file("out.sms"), "THE MEMBER'S LINE\n");
+  EXPECT_EQ(file("out.sum").find("THE MEMBER'S"), std::string::npos);
 }
 
 }  // namespace

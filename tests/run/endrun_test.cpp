@@ -264,7 +264,8 @@ TEST_F(EndRun, ASummaryScratchThatCannotBeReadBackIsAFileError) {
     EXPECT_EQ(status, c.ending);
     const std::string log = file("out.log");
     const std::string lost = "     **** FILE ERROR ****\n     THE SUMMARY SCRATCH FILE CANNOT BE OPENED: " +
-                             path("out.sms").string() + "\n";
+                             path("out.sms").string() +
+                             " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)\n";
     if (c.ending == kStatusFileError) {
       EXPECT_EQ(log, lost + "     \n" + e + "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n" + kTime);
     } else {

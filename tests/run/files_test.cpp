@@ -252,4 +252,33 @@ TEST(SameFile, Spellings) {
   fs::remove_all(d);
 }
 
+// A Names.dat that its group may write is followed only when the group is its owner's
+// own (a user-private group, as a umask of 002 presumes): the group of the owner's name
+// that is the owner's primary group, lists no member but the owner, and is no other
+// user's primary group. A group of another name, one that lists another member, one that
+// another user has as primary group, and one that is not the owner's primary group are
+// shared, or may be.
+TEST(NamesDatGroup, OnlyTheOwnersPrivateGroupMayWriteIt) {
+  const run::Account alice{"alice", 1000, 1000};
+  const run::Account bob{"bob", 1001, 1001};
+  const struct {
+    const char* what;
+    run::Account owner;
+    run::GroupEntry group;
+    std::vector<run::Account> users;
+    bool private_group;
+  } cases[] = {
+      {"the owner's own group", alice, {"alice", 1000, {}}, {alice, bob}, true},
+      {"the owner's own group listing the owner", alice, {"alice", 1000, {"alice"}}, {alice, bob}, true},
+      {"a group that lists another member", alice, {"alice", 1000, {"alice", "bob"}}, {alice, bob}, false},
+      {"another user's primary group too", alice, {"alice", 1000, {}}, {alice, {"carol", 1002, 1000}}, false},
+      {"a group of another name", alice, {"staff", 1000, {}}, {alice, bob}, false},
+      {"not the owner's primary group", {"alice", 1000, 100}, {"alice", 1000, {}}, {alice, bob}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(run::owners_private_group(c.owner, c.group, c.users), c.private_group);
+  }
+}
+
 }  // namespace
