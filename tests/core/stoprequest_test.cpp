@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "common/fixture_util.hpp"
 
@@ -18,6 +22,30 @@ namespace stoprequest_test {
 using trelk::run::StopRequest;
 using trelk::run::read_stop_file;
 using trelk::run::stop_value;
+
+// A look that could wait (a read of a FIFO) made in a child process: its value (0 to 254),
+// or -1 when it has not ended within `seconds`, the child then killed. A read that waits
+// fails its test in seconds instead of holding the test program until the suite's time
+// limit, and the program's other tests still run.
+int within(int seconds, const std::function<int()>& look) {
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(look() & 0xff);
+  if (pid < 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int ws = 0;
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &ws, WNOHANG);
+    if (got == pid) break;
+    if (got < 0) return -2;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &ws, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -2;
+}
 
 // The first item of the text, free-format, as the driver's poll reads it; only an integer
 // counts.
@@ -33,7 +61,8 @@ TEST(StopValue, TheFirstItemWhenItIsAnInteger) {
 
 // A loop looks at its counts that are multiples of kEvery; the file's 1 is a request,
 // seen from then on by every look, without the file; anything else is none. A FIFO
-// under the name with no writer holds no request (the look never waits on it).
+// under the name with no writer holds no request (the look never waits on it; made in a
+// child, so that a look that waits fails here in seconds).
 TEST(StopRequest, ARequestReadOnceStaysSeen) {
   const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
   ASSERT_FALSE(dir.empty());
@@ -45,7 +74,7 @@ TEST(StopRequest, ARequestReadOnceStaysSeen) {
   stop.arm(path);
   EXPECT_FALSE(stop.check());  // no file
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_FALSE(stop.check());
+  EXPECT_EQ(within(20, [&] { return stop.check() ? 1 : 0; }), 0) << "-1: the look waited on the FIFO";
   std::remove(path.c_str());
   trelk::testutil::write_file(path, "0\n");
   EXPECT_FALSE(stop.poll(StopRequest::kEvery));
@@ -64,7 +93,7 @@ TEST(StopRequest, ARequestReadOnceStaysSeen) {
 // bytes, so such a file stopped the run at the driver's poll and not inside a pile's
 // iteration); a FIFO is read without waiting: one with no writer, or whose writer has
 // written nothing yet, holds no request, and the 1 a writer has put in it is one.
-// An alarm ends the test program, rather than let it hang, should a read wait anyway.
+// The reads of the FIFO are made in a child, so that a read that waits fails the test.
 TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
   const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
   ASSERT_FALSE(dir.empty());
@@ -82,15 +111,14 @@ TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
 
   std::remove(path.c_str());
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  ::alarm(60);
-  EXPECT_EQ(read_stop_file(path), 0);  // no writer
+  const auto read = [&] { return read_stop_file(path); };
+  EXPECT_EQ(within(20, read), 0);  // no writer
   const int w = ::open(path.c_str(), O_RDWR | O_NONBLOCK);  // a writer that keeps it open
   ASSERT_GE(w, 0);
-  EXPECT_EQ(read_stop_file(path), 0);  // nothing written yet
+  EXPECT_EQ(within(20, read), 0);  // nothing written yet
   ASSERT_EQ(::write(w, "1\n", 2), 2);
-  EXPECT_EQ(read_stop_file(path), 1);
+  EXPECT_EQ(within(20, read), 1);
   ::close(w);
-  ::alarm(0);
 }
 
 }  // namespace stoprequest_test
