@@ -197,10 +197,22 @@ class HeldRun {
         seconds);
     return fd_ >= 0;
   }
-  // Lets the held program go on; false when it was not held.
+  // Lets the held program go on; false when it was not held, or when it has died since
+  // (its FIFO has no reader then: the write fails with EPIPE, and the SIGPIPE that comes
+  // with it is held back and taken away here, so that it fails the test and does not end
+  // the test program with the tests after it unrun).
   bool release() {
     if (fd_ < 0) return false;
+    sigset_t pipe_signal, old;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
     const bool wrote = ::write(fd_, "g", 1) == 1;
+    if (!wrote && errno == EPIPE) {
+      const timespec none{0, 0};
+      ::sigtimedwait(&pipe_signal, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(fd_);
     fd_ = -1;
     return wrote;
@@ -222,6 +234,21 @@ class Cli : public RunFolder {
   }
   std::string out() const { return file("stdout.txt"); }
 };
+
+// A held program that dies while held (killed here) leaves the hold without a reader:
+// releasing it then says so (false) and the test program goes on, its next tests run.
+TEST_F(Cli, ReleasingAHoldWhoseProgramDiedFailsOnlyThatTest) {
+  fs::copy_file(kExample, path("pile.inp"));
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool running = held.held();
+  ::kill(p.pid, SIGKILL);
+  EXPECT_EQ(finish(p), 1000 + SIGKILL);
+  ASSERT_TRUE(running) << "the run never reached its first stop poll";
+  EXPECT_FALSE(held.release());
+  EXPECT_FALSE(held.release());  // released once: nothing more to let go
+}
 
 TEST_F(Cli, UsageAndWrongArguments) {
   EXPECT_EQ(run_trelk(dir_, {"-h"}), 0);
