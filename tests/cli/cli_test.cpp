@@ -1320,6 +1320,8 @@ struct Refusal {
   const char* says;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class CliRefusal : public Cli, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(CliRefusal, ChangesNothingInTheFolder) {
