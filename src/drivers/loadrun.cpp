@@ -9,6 +9,7 @@
 #include "analysis/nodeloads.hpp"
 #include "analysis/nodescale.hpp"
 #include "core/context.hpp"
+#include "core/stoprequest.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "core/timing.hpp"
@@ -125,7 +126,7 @@ class LoadRun {
       status_ = kStatusFileError;
       return end_early();
     }
-    if (stop_poll(ctx_) != 1) return true;
+    if (run::STOPPOLL(ctx_) != 1) return true;
     status_ = kStatusStopped;
     return end_early();
   }

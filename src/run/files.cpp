@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/context.hpp"
+#include "core/stoprequest.hpp"
 #include "core/status.hpp"
 #include "io/listread.hpp"
 
@@ -211,13 +212,6 @@ void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
   if (!PROGOPEN(ctx)) return;
   for (std::string_view l : lines) ctx.run.units.write_line(fch::PROGRESSFILE, l);
   PROGCLOSE(ctx);
-}
-
-int STOPPOLL(RunContext& ctx) {
-  const int value = read_stop_file(file_path(ctx, frec::STOPFILE));
-  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
-  if (value == 1) ctx.run.stoprequest.set();
-  return value;
 }
 
 }  // namespace trelk::run

@@ -12,10 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "model/channels.hpp"
 
 namespace stoprequest_test {
 
@@ -119,6 +123,55 @@ TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
   ASSERT_EQ(::write(w, "1\n", 2), 2);
   EXPECT_EQ(within(20, read), 1);
   ::close(w);
+}
+
+// The one stop poll of the run (the driver's before the input is read, the load-case
+// run's and the cap analyses'): a stop that any poll or long loop saw stays a stop at
+// every later poll, whatever the file says then, without a read; a work budget counts
+// every poll, the first included, and the poll after the last one allowed answers as a
+// stop. Every read is handed to the seam; an answer without a read is not.
+TEST(StopPoll, EveryPollKeepsAStopSeenAndCountsTheBudget) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const auto context = [&] {
+    auto ctx = std::make_unique<trelk::RunContext>();
+    ctx->run.workdir = dir;
+    ctx->run.filenames.records(trelk::model::frec::STOPFILE) = "run.stop";
+    ctx->run.filenames.loaded = true;
+    ctx->run.stoprequest.arm(dir + "/run.stop");
+    ctx->run.stoprequest.set_interval(std::chrono::nanoseconds(0));
+    return ctx;
+  };
+  std::vector<int> read;
+  const auto seam = [&read](trelk::RunContext&, int v) { read.push_back(v); };
+
+  auto ctx = context();
+  ctx->seams.stoppolled = seam;
+  trelk::testutil::write_file(dir + "/run.stop", "0\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*ctx), 0);
+  trelk::testutil::write_file(dir + "/run.stop", "1\n");
+  EXPECT_TRUE(ctx->run.stoprequest.check());  // a long loop sees the request
+  trelk::testutil::write_file(dir + "/run.stop", "0\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*ctx), 1);
+  EXPECT_EQ(read, std::vector<int>{0});
+
+  auto budget = context();
+  budget->seams.stoppolled = seam;
+  budget->run.workbudget.max_polls = 2;
+  read.clear();
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 0);
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 0);
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 1);
+  EXPECT_TRUE(budget->run.stoprequest.seen());
+  EXPECT_EQ(read, (std::vector<int>{0, 0}));
+
+  // A request the poll reads stays seen for the long loops.
+  auto found = context();
+  trelk::testutil::write_file(dir + "/run.stop", "1\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*found), 1);
+  std::remove((dir + "/run.stop").c_str());
+  EXPECT_TRUE(found->run.stoprequest.poll(1));
 }
 
 }  // namespace stoprequest_test
