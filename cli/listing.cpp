@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
 
@@ -22,13 +23,22 @@ namespace trelk::cli {
 
 namespace {
 
+// The texts by which the files of the run are read: the engine writes them through the
+// same names (shared/logtexts.hpp). The headings of a load case and a combination, and of
+// the name under each, as the runtime log and the status file have them, after their
+// leading blanks.
+constexpr const char* kCaseHead = TRELK_TEXT_LOAD_CASE " :";
+constexpr const char* kCaseName = TRELK_TEXT_CASE_NAME " :";
+constexpr const char* kCombHead = TRELK_TEXT_LOAD_COMB " :";
+constexpr const char* kCombName = TRELK_TEXT_COMB_NAME " :";
+
 // The lines of the end message in the runtime log: everything after its last line of
 // five blanks.
 std::vector<std::string> end_message(int dir, const fs::path& log) {
   const std::vector<std::string> lines = split_lines(read_all(dir, log));
   std::size_t from = lines.size();
   for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") {
+    if (lines[i] == TRELK_TEXT_END_MARK) {
       from = i + 1;
       break;
     }
@@ -46,14 +56,14 @@ bool message_heading(const std::string& line) {
 
 bool error_heading(const std::string& line) {
   const std::string t = trim(line);
-  return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
+  return t == TRELK_TEXT_INPUT_ERROR || t == TRELK_TEXT_FILE_ERROR || t == TRELK_TEXT_FATAL_ERROR;
 }
 
 // The number of the log's line that opens its end message (a line of five blanks, the
 // last such line); the number of lines when there is none.
 std::size_t end_message_line(const std::vector<std::string>& lines) {
   for (std::size_t i = lines.size(); i-- > 0;) {
-    if (lines[i] == "     ") return i;
+    if (lines[i] == TRELK_TEXT_END_MARK) return i;
   }
   return lines.size();
 }
@@ -82,7 +92,7 @@ std::vector<std::string> error_message(int dir, const fs::path& log, std::size_t
   if (from == end) {
     for (std::size_t i = end; i-- > 0;) {
       if (trim(lines[i]).empty()) break;
-      if (message_heading(lines[i]) || trim(lines[i]).rfind("ERROR!!!", 0) == 0) {
+      if (message_heading(lines[i]) || trim(lines[i]).rfind(TRELK_TEXT_ERROR_MARK, 0) == 0) {
         from = i;
         break;
       }
@@ -133,8 +143,8 @@ std::vector<Warning> warnings(int dir, const fs::path& log, std::size_t skip) {
   for (std::size_t i = 0; i < end; ++i) {
     // The heading of a load case or combination in the runtime log, its name under it.
     const std::string head = trim(lines[i]);
-    if (i + 1 < lines.size() && ((head.rfind("LOAD CASE :", 0) == 0 && trim(lines[i + 1]).rfind("CASE NAME :", 0) == 0) ||
-                                 (head.rfind("LOAD COMB. :", 0) == 0 && trim(lines[i + 1]).rfind("COMB. NAME :", 0) == 0)))
+    if (i + 1 < lines.size() && ((head.rfind(kCaseHead, 0) == 0 && trim(lines[i + 1]).rfind(kCaseName, 0) == 0) ||
+                                 (head.rfind(kCombHead, 0) == 0 && trim(lines[i + 1]).rfind(kCombName, 0) == 0)))
       where = head;
     if (!warning_start(lines[i])) continue;
     // A heading's text stands under it; a warning of one line continues only on lines set
@@ -183,7 +193,7 @@ std::string analyses_named(const std::vector<std::string>& where) {
     if (w.empty()) {
       input = true;
     } else {
-      (w.rfind("LOAD COMB.", 0) == 0 ? combs : cases).push_back(trim(w.substr(w.find(':') + 1)));
+      (w.rfind(TRELK_TEXT_LOAD_COMB, 0) == 0 ? combs : cases).push_back(trim(w.substr(w.find(':') + 1)));
     }
   }
   const auto list = [](const std::vector<std::string>& v, const char* one, const char* many) {
@@ -210,13 +220,13 @@ bool heading_only(int dir, const fs::path& f, std::uintmax_t size) {
   bool block = false, dated = false;
   for (; i < lines.size() && !dated; ++i) {
     const std::string t = trim(lines[i]);
-    if (t == "Time and Date of Analysis") block = true;
-    if (block && t.rfind("Date:", 0) == 0) dated = true;
+    if (t == TRELK_TEXT_DATE_BLOCK) block = true;
+    if (block && t.rfind(TRELK_TEXT_DATE, 0) == 0) dated = true;
   }
   if (!dated) return false;
   for (; i < lines.size(); ++i) {
     const std::string t = trim(lines[i]);
-    if (!t.empty() && t != "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****") return false;
+    if (!t.empty() && t != TRELK_TEXT_SUMMARY_HEADING) return false;
   }
   return true;
 }
@@ -255,7 +265,7 @@ struct Analyses {
 
 // The words of the runtime log under the heading of a case or combination whose slab model
 // the cap-slab option 2 wrote; the files follow them.
-constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
+constexpr const char* kModelWritten = TRELK_TEXT_SLAB_MODEL_WRITTEN;
 
 // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c") in the
 // runtime log, keyed by that line without its indent.
@@ -264,8 +274,8 @@ std::vector<std::pair<std::string, std::string>> analysis_names(int dir, const f
   const std::vector<std::string> lines = split_lines(read_all(dir, log));
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string head = trim(lines[i]), next = trim(lines[i + 1]);
-    const bool cs = head.rfind("LOAD CASE :", 0) == 0 && next.rfind("CASE NAME :", 0) == 0;
-    const bool cb = head.rfind("LOAD COMB. :", 0) == 0 && next.rfind("COMB. NAME :", 0) == 0;
+    const bool cs = head.rfind(kCaseHead, 0) == 0 && next.rfind(kCaseName, 0) == 0;
+    const bool cb = head.rfind(kCombHead, 0) == 0 && next.rfind(kCombName, 0) == 0;
     if (cs || cb) names.emplace_back(head, trim(next.substr(next.find(':') + 1)));
   }
   return names;
@@ -280,7 +290,7 @@ std::vector<std::string> slab_models(int dir, const fs::path& log) {
   std::string head;
   for (const std::string& line : split_lines(read_all(dir, log))) {
     const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) head = t;
+    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) head = t;
     if (t.rfind(kModelWritten, 0) == 0 && !head.empty()) heads.push_back(head);
   }
   return heads;
@@ -296,15 +306,15 @@ std::vector<std::pair<std::string, std::vector<std::string>>> slab_stops(int dir
   bool open = false;
   for (const std::string& line : split_lines(read_all(dir, log))) {
     const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) {
       head = t;
       open = false;
       continue;
     }
-    if (t.rfind("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD", 0) == 0 && !head.empty()) {
+    if (t.rfind(TRELK_TEXT_SLAB_STOPPED, 0) == 0 && !head.empty()) {
       out.emplace_back(head, std::vector<std::string>{line});
       open = true;
-    } else if (open && (t.rfind("THE LAST ATTEMPT, ", 0) == 0 || t.rfind("ATTEMPT ENDED: ", 0) == 0)) {
+    } else if (open && (t.rfind(TRELK_TEXT_SLAB_LAST_ATTEMPT, 0) == 0 || t.rfind(TRELK_TEXT_SLAB_ATTEMPT_ENDED, 0) == 0)) {
       out.back().second.push_back(line);
     } else {
       open = false;
@@ -363,7 +373,7 @@ Analyses analyses(int dir, const fs::path& status_file, const fs::path& log) {
   };
   for (const std::string& line : split_lines(read_all(dir, status_file))) {
     const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) {
       close_analysis();
       cur = Unfinished{};
       cur.head = t;
@@ -393,7 +403,7 @@ Analyses analyses(int dir, const fs::path& status_file, const fs::path& log) {
 // other line.
 long heading_number(const std::string& line, bool comb) {
   const std::string t = trim(line);
-  const std::string word = comb ? "LOAD COMB." : "LOAD CASE";
+  const std::string word = comb ? TRELK_TEXT_LOAD_COMB : TRELK_TEXT_LOAD_CASE;
   if (t.rfind(word, 0) != 0) return -1;
   const std::string rest = trim(t.substr(word.size()));
   if (rest.empty() || rest[0] != ':') return -1;
@@ -420,10 +430,10 @@ NotStarted not_started(int dir, const fs::path& echo, const fs::path& status_fil
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string next = trim(lines[i + 1]);
     const long k = heading_number(lines[i], false), c = heading_number(lines[i], true);
-    if (k >= 0 && next.rfind("CASE NAME", 0) == 0 &&
+    if (k >= 0 && next.rfind(TRELK_TEXT_CASE_NAME, 0) == 0 &&
         std::find(seen_cases.begin(), seen_cases.end(), k) == seen_cases.end())
       out.cases.push_back(k);
-    if (c >= 0 && next.rfind("COMB. NAME", 0) == 0 &&
+    if (c >= 0 && next.rfind(TRELK_TEXT_COMB_NAME, 0) == 0 &&
         std::find(seen_combs.begin(), seen_combs.end(), c) == seen_combs.end())
       out.combs.push_back(c);
   }
@@ -573,7 +583,7 @@ std::vector<fs::path> slab_files_written(const Run& r, const SlabSnapshot& befor
 // or NAME-combC, or NAME alone in a run of one case or combination; the finite-element
 // input (.sfe) first, then the keyword layout (.skw).
 std::vector<fs::path> model_files(const Run& r, const std::string& head, const std::vector<fs::path>& written) {
-  const long group = head.rfind("LOAD COMB.", 0) == 0 ? 2 : 1;
+  const long group = head.rfind(TRELK_TEXT_LOAD_COMB, 0) == 0 ? 2 : 1;
   long number = -1;
   const std::string num = trim(head.substr(head.find(':') + 1));
   if (!num.empty() && num.size() <= 6 && num.find_first_not_of("0123456789") == std::string::npos) number = std::stol(num);

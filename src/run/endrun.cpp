@@ -9,6 +9,7 @@
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
 #include "run/files.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -108,7 +109,7 @@ void outrank(int& status, int failure) {
 void scratch_lost(RunContext& ctx, const char* what, int& status, const std::string& why = std::string()) {
   if (status != kStatusOk && status != kStatusStopped) return;
   io::Units& u = ctx.run.units;
-  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
   u.write_line(fch::RUNTIMEFILE, std::string("     THE SUMMARY SCRATCH FILE CANNOT BE ") + what + ": " +
                                      file_path(ctx, frec::SUMMARYSCR) + why);
   outrank(status, kStatusFileError);
@@ -122,8 +123,7 @@ void scratch_lost(RunContext& ctx, const char* what, int& status, const std::str
 void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   io::Units& u = ctx.run.units;
   for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
-  u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
-                                    "SUMMARY FOR LOAD CASES AND COMBINATIONS " + std::string(5, ' ') + "*****");
+  u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + TRELK_TEXT_SUMMARY_HEADING);
   // Only a scratch file that this run opened (and so emptied) is copied: a run that
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
@@ -200,7 +200,7 @@ std::string lost_write(const io::Units& u, const std::string& lost) {
 // status, with the file-error status the file whose write failed, with the internal-error
 // status the fault's text, and the time report.
 std::vector<std::string> ending_lines(RunContext& ctx, int status, const std::string& lost) {
-  std::vector<std::string> lines{"     "};
+  std::vector<std::string> lines{TRELK_TEXT_END_MARK};
   for (std::string& l : end_message(status)) lines.push_back(std::move(l));
   if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + lost_write(ctx.run.units, lost));
   if (status == kStatusInternalError) {

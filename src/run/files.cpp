@@ -11,9 +11,10 @@
 #include <system_error>
 
 #include "core/context.hpp"
-#include "core/stoprequest.hpp"
 #include "core/status.hpp"
+#include "core/stoprequest.hpp"
 #include "io/listread.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -139,7 +140,7 @@ constexpr Opening kSecondOpenings[] = {
 void name_unopened(RunContext& ctx, int record, int err) {
   io::Units& u = ctx.run.units;
   if (!u.is_open(fch::RUNTIMEFILE)) return;
-  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
   u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(err));
   u.flush(fch::RUNTIMEFILE);
 }
