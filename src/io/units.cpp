@@ -424,11 +424,25 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     ::close(fd);
     return EISDIR;
   }
+  // A process that reads the FIFO already gets its write end now, as it would from a
+  // regular opening; otherwise the first write waits for one. A FIFO the run may not
+  // write is refused here, as any file it may not write.
+  int writer = -1;
+  if (fifo) {
+    writer = fifo_writer(fd, kept, 0);
+    if (writer < 0 && errno != ENXIO) {
+      const int err = errno;
+      ::close(fd);
+      if (err == ENOMEM) throw std::bad_alloc();
+      return err ? err : EIO;
+    }
+  }
   errno = 0;
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) {
     const int err = errno;
     ::close(fd);
+    if (writer >= 0) ::close(writer);
     if (err == ENOMEM) throw std::bad_alloc();
     return err ? err : EIO;
   }
@@ -437,9 +451,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   u.f = f;
   u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
   u.fifo = fifo;
-  // A process that reads the FIFO already gets its write end now, as it would from a
-  // regular opening; otherwise the first write waits for one.
-  u.writer = fifo ? fifo_writer(fd, kept, 0) : -1;
+  u.writer = writer;
   u.link_at = std::move(link_at);
   u.path = std::move(kept);
   u.access = access;
