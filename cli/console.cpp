@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "folder.hpp"
+#include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
 
@@ -32,7 +33,8 @@ void on_interrupt(int) { g_interrupted = 1; }
 
 // The progress record in the fewest columns, for the live status line: the fixed words
 // shortened ("- ANALYSIS FOR LOAD CASE" to "CASE", "ITERATION:" to "ITER", ...) and runs
-// of blanks closed, so that the step and iteration numbers fit a narrow terminal.
+// of blanks closed, so that the step and iteration numbers fit a narrow terminal. Only a
+// shortening: a word not found here is shown as the engine wrote it.
 std::string compact_progress(const std::string& text) {
   static const std::pair<const char*, const char*> kShort[] = {
       {"- ANALYSIS FOR LOAD CASE", "CASE"}, {"- ANALYSIS FOR LOAD COMB.", "COMB"},
@@ -75,7 +77,8 @@ class LogNotices {
   // The notices written since the last look, without the log's warning mark.
   std::vector<std::string> fresh() {
     static constexpr std::streamoff kChunk = 1 << 20;
-    static constexpr const char* kMark = "** WARNING **  THIS ANALYSIS TAKES AT LEAST";
+    // As the engine writes it (the texts shared/logtexts.hpp names for both).
+    static constexpr const char* kMark = TRELK_TEXT_WARNING_MARK "  " TRELK_TEXT_MANY_STEPS;
     std::vector<std::string> out;
     constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = log_fd_ >= 0 ? ::fcntl(log_fd_, F_DUPFD_CLOEXEC, 3)
@@ -106,7 +109,7 @@ class LogNotices {
     for (std::size_t nl; (nl = partial_.find('\n', from)) != std::string::npos; from = nl + 1) {
       const std::string line = trim(partial_.substr(from, nl - from));
       if (line.rfind(kMark, 0) != 0) continue;
-      std::string text = trim(line.substr(std::strlen("** WARNING **")));
+      std::string text = trim(line.substr(std::strlen(TRELK_TEXT_WARNING_MARK)));
       if (!text.empty() && text.back() == ';') text.pop_back();
       if (seen_.insert(text).second) out.push_back(text);
     }

@@ -17,12 +17,22 @@
 #include <string>
 #include <unordered_set>
 
+#include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
 
 namespace trelk::cli {
 
 namespace {
+
+// The texts by which the files of the run are read: the engine writes them through the
+// same names (shared/logtexts.hpp). The headings of a load case and a combination, and of
+// the name under each, as the runtime log and the status file have them, after their
+// leading blanks.
+constexpr const char* kCaseHead = TRELK_TEXT_LOAD_CASE " :";
+constexpr const char* kCaseName = TRELK_TEXT_CASE_NAME " :";
+constexpr const char* kCombHead = TRELK_TEXT_LOAD_COMB " :";
+constexpr const char* kCombName = TRELK_TEXT_COMB_NAME " :";
 
 // A heading line of a message in the runtime log: "**** INPUT ERROR ****",
 // "**** FILE ERROR ****", "**** FATAL ERROR ****", "**** WARNING ****", ...
@@ -34,7 +44,7 @@ bool message_heading(const std::string& line) {
 
 bool error_heading(const std::string& line) {
   const std::string t = trim(line);
-  return t == "**** INPUT ERROR ****" || t == "**** FILE ERROR ****" || t == "**** FATAL ERROR ****";
+  return t == TRELK_TEXT_INPUT_ERROR || t == TRELK_TEXT_FILE_ERROR || t == TRELK_TEXT_FATAL_ERROR;
 }
 
 // A line that opens a warning in the runtime log, in every form the engine writes one: a
@@ -52,7 +62,7 @@ bool warning_start(const std::string& line) {
 
 // The words of the runtime log under the heading of a case or combination whose slab model
 // the cap-slab option 2 wrote; the files follow them.
-constexpr const char* kModelWritten = "CAP SLAB MODEL WRITTEN: ";
+constexpr const char* kModelWritten = TRELK_TEXT_SLAB_MODEL_WRITTEN;
 
 // The most lines kept of one message of the log (the end message, the reason of an
 // error), and the most entries kept of each list read from it (the analyses' names, their
@@ -97,7 +107,7 @@ LogView read_log(int fd) {
   // Pass 1: where the end message starts.
   std::size_t n = 0, end_line = static_cast<std::size_t>(-1);
   each_line(fd, [&](const std::string& line) {
-    if (line == "     ") end_line = n;
+    if (line == TRELK_TEXT_END_MARK) end_line = n;
     ++n;
     return true;
   });
@@ -118,20 +128,20 @@ LogView read_log(int fd) {
     // The name under a case's or combination's heading.
     if (have_prev) {
       const std::string ph = trim(prev);
-      const bool cs = ph.rfind("LOAD CASE :", 0) == 0 && t.rfind("CASE NAME :", 0) == 0;
-      const bool cb = ph.rfind("LOAD COMB. :", 0) == 0 && t.rfind("COMB. NAME :", 0) == 0;
+      const bool cs = ph.rfind(kCaseHead, 0) == 0 && t.rfind(kCaseName, 0) == 0;
+      const bool cb = ph.rfind(kCombHead, 0) == 0 && t.rfind(kCombName, 0) == 0;
       if ((cs || cb) && (v.names.size() < kKept || v.names.count(ph) != 0)) v.names[ph] = trim(t.substr(t.find(':') + 1));
     }
     prev = line;
     have_prev = true;
     // The slab models written and the slab stops, under the heading they follow.
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) {
       head = t;
       stop_open = false;
-    } else if (t.rfind("CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD", 0) == 0 && !head.empty()) {
+    } else if (t.rfind(TRELK_TEXT_SLAB_STOPPED, 0) == 0 && !head.empty()) {
       stop_open = v.stops.size() < kKept;
       if (stop_open) v.stops.emplace_back(head, std::vector<std::string>{line});
-    } else if (stop_open && (t.rfind("THE LAST ATTEMPT, ", 0) == 0 || t.rfind("ATTEMPT ENDED: ", 0) == 0)) {
+    } else if (stop_open && (t.rfind(TRELK_TEXT_SLAB_LAST_ATTEMPT, 0) == 0 || t.rfind(TRELK_TEXT_SLAB_ATTEMPT_ENDED, 0) == 0)) {
       keep(v.stops.back().second, line);
     } else {
       stop_open = false;
@@ -153,7 +163,7 @@ LogView read_log(int fd) {
           para_lines.clear();
           para_closed = false;
         }
-        if (message_heading(line) || t.rfind("ERROR!!!", 0) == 0) {
+        if (message_heading(line) || t.rfind(TRELK_TEXT_ERROR_MARK, 0) == 0) {
           para_from = i;
           para_lines.assign(1, line);
         } else if (para_from != static_cast<std::size_t>(-1)) {
@@ -268,8 +278,8 @@ WarningTally warnings(int fd, std::size_t end) {
         }
       }
     }
-    if (next != nullptr && ((head.rfind("LOAD CASE :", 0) == 0 && trim(*next).rfind("CASE NAME :", 0) == 0) ||
-                            (head.rfind("LOAD COMB. :", 0) == 0 && trim(*next).rfind("COMB. NAME :", 0) == 0)))
+    if (next != nullptr && ((head.rfind(kCaseHead, 0) == 0 && trim(*next).rfind(kCaseName, 0) == 0) ||
+                            (head.rfind(kCombHead, 0) == 0 && trim(*next).rfind(kCombName, 0) == 0)))
       where = head;
     if (!warning_start(line)) return;
     heading = head.find_first_not_of("*- ", head.find("WARNING") + 7) == std::string::npos;
@@ -297,7 +307,7 @@ std::string analyses_named(const std::vector<std::string>& where) {
     if (w.empty()) {
       input = true;
     } else {
-      (w.rfind("LOAD COMB.", 0) == 0 ? combs : cases).push_back(trim(w.substr(w.find(':') + 1)));
+      (w.rfind(TRELK_TEXT_LOAD_COMB, 0) == 0 ? combs : cases).push_back(trim(w.substr(w.find(':') + 1)));
     }
   }
   const auto list = [](const std::vector<std::string>& v, const char* one, const char* many) {
@@ -324,13 +334,13 @@ bool heading_only(int dir, const fs::path& f, std::uintmax_t size) {
   bool block = false, dated = false;
   for (; i < lines.size() && !dated; ++i) {
     const std::string t = trim(lines[i]);
-    if (t == "Time and Date of Analysis") block = true;
-    if (block && t.rfind("Date:", 0) == 0) dated = true;
+    if (t == TRELK_TEXT_DATE_BLOCK) block = true;
+    if (block && t.rfind(TRELK_TEXT_DATE, 0) == 0) dated = true;
   }
   if (!dated) return false;
   for (; i < lines.size(); ++i) {
     const std::string t = trim(lines[i]);
-    if (!t.empty() && t != "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****") return false;
+    if (!t.empty() && t != TRELK_TEXT_SUMMARY_HEADING) return false;
   }
   return true;
 }
@@ -430,7 +440,7 @@ Analyses analyses(int dir, const fs::path& status_file, const LogView& log) {
   };
   for (const std::string& line : split_lines(read_all(dir, status_file))) {
     const std::string t = trim(line);
-    if (t.rfind("LOAD CASE :", 0) == 0 || t.rfind("LOAD COMB. :", 0) == 0) {
+    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) {
       close_analysis();
       cur = Unfinished{};
       cur.head = t;
@@ -460,7 +470,7 @@ Analyses analyses(int dir, const fs::path& status_file, const LogView& log) {
 // other line.
 long heading_number(const std::string& line, bool comb) {
   const std::string t = trim(line);
-  const std::string word = comb ? "LOAD COMB." : "LOAD CASE";
+  const std::string word = comb ? TRELK_TEXT_LOAD_COMB : TRELK_TEXT_LOAD_CASE;
   if (t.rfind(word, 0) != 0) return -1;
   const std::string rest = trim(t.substr(word.size()));
   if (rest.empty() || rest[0] != ':') return -1;
@@ -487,10 +497,10 @@ NotStarted not_started(int dir, const fs::path& echo, const fs::path& status_fil
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
     const std::string next = trim(lines[i + 1]);
     const long k = heading_number(lines[i], false), c = heading_number(lines[i], true);
-    if (k >= 0 && next.rfind("CASE NAME", 0) == 0 &&
+    if (k >= 0 && next.rfind(TRELK_TEXT_CASE_NAME, 0) == 0 &&
         std::find(seen_cases.begin(), seen_cases.end(), k) == seen_cases.end())
       out.cases.push_back(k);
-    if (c >= 0 && next.rfind("COMB. NAME", 0) == 0 &&
+    if (c >= 0 && next.rfind(TRELK_TEXT_COMB_NAME, 0) == 0 &&
         std::find(seen_combs.begin(), seen_combs.end(), c) == seen_combs.end())
       out.combs.push_back(c);
   }
@@ -654,7 +664,7 @@ std::vector<fs::path> slab_files_written(const Run& r, const SlabSnapshot& befor
 // or NAME-combC, or NAME alone in a run of one case or combination; the finite-element
 // input (.sfe) first, then the keyword layout (.skw).
 std::vector<fs::path> model_files(const Run& r, const std::string& head, const std::vector<fs::path>& written) {
-  const long group = head.rfind("LOAD COMB.", 0) == 0 ? 2 : 1;
+  const long group = head.rfind(TRELK_TEXT_LOAD_COMB, 0) == 0 ? 2 : 1;
   long number = -1;
   const std::string num = trim(head.substr(head.find(':') + 1));
   if (!num.empty() && num.size() <= 6 && num.find_first_not_of("0123456789") == std::string::npos) number = std::stol(num);

@@ -2,8 +2,9 @@
 # The include check must accept a tree that keeps the rules, and refuse: a folder that
 # includes one higher up (an arrow back up, so also every folder-level cycle), a lower
 # folder that includes run/ driver code, the floor's context including a subsystem, a
-# src/ folder without a row, the host program including engine headers, and a table
-# whose row names a folder of a later row.
+# src/ folder without a row, the host program including engine headers other than those of
+# src/shared/, src/shared/ including an engine folder, and a table whose row names a folder
+# of a later row.
 set -u
 check="$1"
 tmp="$(mktemp -d)"
@@ -70,6 +71,19 @@ refused "a folder without a row"
 reset
 mk cli/host.cpp '#include "../src/core/status.hpp"'
 refused "cli including engine headers"
+
+reset
+mk cli/host.cpp '#include "core/status.hpp"'
+refused "cli including the engine's core"
+
+reset
+mk cli/host.cpp '#include "shared/logtexts.hpp"
+#include "trelk.h"'
+mk src/slab/l.cpp '#include "shared/logtexts.hpp"'
+mk src/run/m.cpp '#include "shared/logtexts.hpp"'
+"$check" "$tmp" >/dev/null || { echo "the engine and cli including the shared texts was refused"; exit 1; }
+mk src/shared/n.hpp '#include "model/array.hpp"'
+refused "the shared texts including an engine folder"
 
 reset
 sed 's/^kernels           below$/kernels           below analysis/' "$check" > "$tmp/check"

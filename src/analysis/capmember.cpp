@@ -14,6 +14,7 @@
 #include "model/codes.hpp"
 #include "model/tables.hpp"
 #include "pile/diffsteps.hpp"
+#include "shared/logtexts.hpp"
 #include "soil/pyuser.hpp"
 
 namespace trelk::analysis {
@@ -36,7 +37,7 @@ int layer_count(const RunContext& ctx) { return std::clamp(ctx.tables.soillayers
 
 void below_deepest_layer(RunContext& ctx, double L, int& status) {
   static const io::Format fmt(
-      "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
+      "(/,/,/,5X,'" TRELK_TEXT_FATAL_ERROR "',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
       "'BOTTOM OF THE DEEPEST LAYER.')");
   const std::string unit = ctx.tables.unitnames.ULEN3.substr(0, 3);
   io::write(ctx.run.units, RESULTSFILE, fmt, L, unit);

@@ -8,6 +8,7 @@
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "io/listread.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::capstiff {
 
@@ -39,7 +40,7 @@ bool read_point(RunContext& ctx, int ch, int& index, std::span<double> values) {
 void point_file_error(RunContext& ctx, int ch, int rec, std::string_view what, int& status) {
   ctx.run.units.close(ch);
   const std::string name = run::file_path(ctx, rec);
-  ctx.run.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntimeFile, "     " TRELK_TEXT_FILE_ERROR);
   ctx.run.units.write_line(kRuntimeFile, "     THE POINT FILE CANNOT BE " + std::string(what) + ": " + name);
   ctx.run.units.flush(kRuntimeFile);
   status = kStatusFileError;

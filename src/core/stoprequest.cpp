@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/context.hpp"
+#include "core/fileopen.hpp"
+#include "model/channels.hpp"
+
 namespace trelk::run {
 
 namespace {
@@ -91,6 +95,19 @@ bool StopRequest::check() {
   next_ns_.store(now + interval_ns_, std::memory_order_relaxed);
   if (read_stop_file(path_, dir_) == 1) set();
   return seen();
+}
+
+int STOPPOLL(RunContext& ctx) {
+  // A stop that a long loop or an earlier poll saw is a stop here too.
+  if (ctx.run.stoprequest.seen()) return 1;
+  if (ctx.run.workbudget.spent()) {
+    ctx.run.stoprequest.set();
+    return 1;
+  }
+  const int value = read_stop_file(file_path(ctx, model::frec::STOPFILE), ctx.run.units.folder());
+  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
+  if (value == 1) ctx.run.stoprequest.set();
+  return value;
 }
 
 }  // namespace trelk::run

@@ -1,7 +1,9 @@
-// The host's stop request as the long loops of a run read it.
+// The host's stop request: the one poll of the stop file (STOPPOLL), and the request as
+// the long loops of a run read it.
 //
-// The driver, the load-case run and the cap analyses read the stop file at their own
-// moments (once per cap iteration, before and after each case). A loop that can run long
+// The driver, the load-case run and the cap analyses poll the stop file at their own
+// moments (once before the input is read, once per cap iteration, before and after each
+// case), all through STOPPOLL. A loop that can run long
 // between those moments (the lateral iteration of a pile under a large iteration limit,
 // the slab solution's iterations and attempts) asks here instead, cheaply: a loop's own
 // counter lets it look only every kEvery-th time, and the file itself is read at most
@@ -22,6 +24,10 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+namespace trelk {
+struct RunContext;
+}
 
 namespace trelk::run {
 
@@ -77,5 +83,14 @@ int stop_value(const char* text, std::size_t n);
 // (stop_value), 0 when the file cannot be opened or read or is a folder. A relative path
 // is taken in the folder open on dir (the run folder), or in the working directory.
 int read_stop_file(const std::string& path, int dir = AT_FDCWD);
+
+// The stop poll of the driver, the load-case run and the cap analyses: the value of
+// STOPFILE (record 18 of Names.dat) as read_stop_file reads it; only 1 asks for a stop,
+// and the poller then sets the status to 4. A stop already seen by any poll or long loop
+// of the run (ctx.run.stoprequest), or a work budget spent (ctx.run.workbudget, which
+// counts every poll), answers 1 without a read; a request found is kept in
+// ctx.run.stoprequest for the rest of the run. The seam stoppolled is called with the
+// value of every read.
+int STOPPOLL(RunContext& ctx);
 
 }  // namespace trelk::run

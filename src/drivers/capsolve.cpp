@@ -28,6 +28,7 @@
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
+#include "core/stoprequest.hpp"
 #include "drivers/capsolve_end.hpp"
 #include "drivers/loadsteps.hpp"
 #include "io/format.hpp"
@@ -149,7 +150,7 @@ void progress(RunContext& ctx, int kind, Moment m, int step, double level, int i
 
 // The stop poll: true when STOPFILE holds the value 1. A file that cannot be opened or
 // read counts as no request.
-bool stop_requested(RunContext& ctx) { return stop_poll(ctx) == 1; }
+bool stop_requested(RunContext& ctx) { return run::STOPPOLL(ctx) == 1; }
 
 // ---- Runtime lines and warnings ------------------------------------------------------
 

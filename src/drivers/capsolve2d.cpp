@@ -14,6 +14,7 @@
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
+#include "core/stoprequest.hpp"
 #include "drivers/capsolve2d_end.hpp"
 #include "drivers/capsolve_end.hpp"
 #include "drivers/hostfiles.hpp"
@@ -362,7 +363,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   ctx.state.pilestatus.failcount(1) = ctx.state.pilestatus.failcount(2) = 0;
   ctx.state.pilestatus.solvstat = 0;
   progress(w, i);
-  if (stop_poll(ctx) == 1) {
+  if (run::STOPPOLL(ctx) == 1) {
     w.status = kStatusStopped;
     return Outcome::Abort;
   }

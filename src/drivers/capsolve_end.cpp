@@ -24,6 +24,7 @@
 #include "report/common/print.hpp"
 #include "report/shared/piletask.hpp"
 #include "report/spatial/envewr.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::analysis {
 
@@ -452,7 +453,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 }  // namespace
 
 void cap_file_error(RunContext& ctx, const std::string& what, int& status) {
-  ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
   ctx.run.units.write_line(kRuntime, "     " + what);
   ctx.run.units.flush(kRuntime);
   status = kStatusFileError;

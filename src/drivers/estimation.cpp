@@ -19,6 +19,7 @@
 #include "model/channels.hpp"
 #include "model/input_records.hpp"
 #include "model/pointrecs.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::analysis {
 
@@ -35,7 +36,7 @@ constexpr double kRatioFloorPlanar = 1e-14;
 // A point file whose records did not reach the disk ends the run.
 void check_written(RunContext& ctx, int ch, int& status) {
   if (!ctx.run.units.write_failed(ch)) return;
-  ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
   ctx.run.units.write_line(fch::RUNTIMEFILE, "     THE POINT FILE CANNOT BE WRITTEN: " + ctx.run.units.path(ch));
   ctx.run.units.flush(fch::RUNTIMEFILE);
   status = kStatusFileError;

@@ -18,17 +18,4 @@ void write_progress(RunContext& ctx, const io::Format& f, const io::Item* items,
   progress_close(ctx);
 }
 
-int stop_poll(RunContext& ctx) {
-  // A stop that a long loop saw is a stop here too.
-  if (ctx.run.stoprequest.seen()) return 1;
-  if (ctx.run.workbudget.spent()) {
-    ctx.run.stoprequest.set();
-    return 1;
-  }
-  const int value = run::read_stop_file(run::file_path(ctx, model::frec::STOPFILE), ctx.run.units.folder());
-  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
-  if (value == 1) ctx.run.stoprequest.set();
-  return value;
-}
-
 }  // namespace trelk::analysis

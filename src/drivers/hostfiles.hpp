@@ -1,8 +1,8 @@
 // The host protocol as the cap analyses use it inside their iterations: the progress
-// record, which replaces the content of PROGRESSFILE, and the poll of STOPFILE. Both
-// files are opened for one record only, so that the host can read the progress and
-// write a stop request at any moment. They do the same as the run driver's own
-// progress writer and stop poller, which the analysis may not reach.
+// record, which replaces the content of PROGRESSFILE, opened for one record only, so that
+// the host can read the progress at any moment. It does the same as the run driver's own
+// progress writer, which the analysis may not reach. The stop poll is run::STOPPOLL
+// (core/stoprequest.hpp), the one poll of every poller.
 #pragma once
 
 #include "io/format.hpp"
@@ -29,13 +29,5 @@ void write_progress(RunContext& ctx, const io::Format& f, const A&... a) {
   const io::Item items[] = {io::Item(a)...};
   write_progress(ctx, f, items, sizeof...(A));
 }
-
-// Reads STOPFILE by its name, one integer free-format, without waiting (run::read_stop_file).
-// The value read; 0 when the file cannot be opened or holds no integer. Only 1 asks for
-// a stop.
-// A run whose work budget (ctx.run.workbudget) is spent, or one whose long loops saw a
-// stop request (ctx.run.stoprequest), gets 1 without a read; a request found is kept
-// there for the long loops.
-int stop_poll(RunContext& ctx);
 
 }  // namespace trelk::analysis

@@ -11,6 +11,7 @@
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
+#include "core/stoprequest.hpp"
 #include "core/timing.hpp"
 #include "drivers/capsolve.hpp"
 #include "drivers/capsolve2d.hpp"
@@ -29,6 +30,7 @@
 #include "report/common/envelope.hpp"
 #include "report/planar/envewr2d.hpp"
 #include "report/spatial/envewr.hpp"
+#include "shared/logtexts.hpp"
 #include "soil/cycles.hpp"
 #include "soil/pyplot.hpp"
 #include "soil/pyprint.hpp"
@@ -125,14 +127,14 @@ class LoadRun {
       status_ = kStatusFileError;
       return end_early();
     }
-    if (stop_poll(ctx_) != 1) return true;
+    if (run::STOPPOLL(ctx_) != 1) return true;
     status_ = kStatusStopped;
     return end_early();
   }
   // A file of the run's own that cannot be opened ends the run with the file-error status.
   bool file_error(int ch, int rec, std::string_view what) {
     ctx_.run.units.close(ch);
-    ctx_.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx_.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
     ctx_.run.units.write_line(kRuntime, "     THE " + std::string(what) + " CANNOT BE OPENED: " + run::file_path(ctx_, rec));
     ctx_.run.units.flush(kRuntime);
     status_ = kStatusFileError;
@@ -416,7 +418,7 @@ bool LoadRun::run_case(int k) {
 
 // One run of a load case with EQSTIFFFILE opened, headed and closed around it.
 bool LoadRun::run_once(int k) {
-  static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
+  static const io::Format eqstiff_head("('" TRELK_TEXT_LOAD_CASE " : ',I5)");
   if (run::open_file(ctx_, fch::EQSTIFFFILE, frec::EQSTIFFFILE, io::Access::Write) != 0)
     return file_error(fch::EQSTIFFFILE, frec::EQSTIFFFILE, "EQUIVALENT STIFFNESS FILE");
   put(ctx_, fch::EQSTIFFFILE, eqstiff_head, k);
@@ -429,7 +431,7 @@ bool LoadRun::run_once(int k) {
 // freedom loaded alone at every level, each run with EQSTIFFFILE opened, headed and
 // closed around it as for the total load; then the estimation report.
 bool LoadRun::run_flexibility(int k) {
-  static const io::Format eqstiff_head("('LOAD CASE : ',I5)");
+  static const io::Format eqstiff_head("('" TRELK_TEXT_LOAD_CASE " : ',I5)");
   const model::CaseSettings& s = ctx_.input.caseset.lcase(k);
   const FlexibilityCase fc{planar() ? 3 : 6, ctx_.run.anlctl.model, s.repopt1, s.repopt2};
   const std::array<double, 6> base = base_;
@@ -464,13 +466,13 @@ bool LoadRun::cases() {
   static const io::Format scr("(/,/,17X,'*****',5X,'LOAD CASES RESULTS ',5X,'*****')");
   static const io::Format res("(/,/,/,/,17X,'*****',5X,'LOAD CASES RESULTS ',5X,'*****')");
   static const io::Format tab("('LOAD CASES RESULTS ')");
-  static const io::Format head("(/,/,/,5X,'LOAD CASE : ',I5,/,5X,'CASE NAME : ',A80)");
+  static const io::Format head("(/,/,/,5X,'" TRELK_TEXT_LOAD_CASE " : ',I5,/,5X,'" TRELK_TEXT_CASE_NAME " : ',A80)");
   static const io::Format type("(5X,'LOAD TYPE : ',A32)");
-  static const io::Format head_short("('LOAD CASE : ',I5)");
+  static const io::Format head_short("('" TRELK_TEXT_LOAD_CASE " : ',I5)");
   static const io::Format note("(5X,'NOTE: LOAD CASE WILL NOT BE ANALYZED')");
   static const io::Format not_run("('       ANALYSIS TO NOT RUN   ')");
   static const io::Format not_performed("('     9 ANALYSIS NOT PERFORMED')");
-  static const io::Format scr_case("(/,5X,'LOAD CASE : ',I5)");
+  static const io::Format scr_case("(/,5X,'" TRELK_TEXT_LOAD_CASE " : ',I5)");
   static const io::Format done("('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/)");
 
   const model::Runcount& rc = ctx_.input.runcount;
@@ -534,8 +536,8 @@ bool LoadRun::combinations() {
   static const io::Format scr("(/,/,17X,'*****',5X,'LOAD COMBINATIONS RESULTS ',5X,'*****')");
   static const io::Format res("(/,/,/,/,17X,'*****',5X,'LOAD COMBINATIONS RESULTS ',5X,'*****')");
   static const io::Format tab("('LOAD COMBINATIONS RESULTS ')");
-  static const io::Format head("(/,/,/,5X,'LOAD COMB. : ',I5,/,5X,'COMB. NAME : ',A80)");
-  static const io::Format head_short("('LOAD COMB. : ',I5)");
+  static const io::Format head("(/,/,/,5X,'" TRELK_TEXT_LOAD_COMB " : ',I5,/,5X,'" TRELK_TEXT_COMB_NAME " : ',A80)");
+  static const io::Format head_short("('" TRELK_TEXT_LOAD_COMB " : ',I5)");
   static const io::Format note("(5X,'NOTE: LOAD COMB WILL NOT BE ANALYZED')");
   static const io::Format not_run("('       ANALYSIS TO NOT RUN   ')");
   static const io::Format not_performed("('     9 ANALYSIS NOT PERFORMED')");

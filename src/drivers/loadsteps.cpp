@@ -13,6 +13,7 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "model/channels.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::analysis {
 
@@ -84,7 +85,7 @@ constexpr double kManySteps = 10000.0;
 // a first step of 1e-6 takes a million steps.
 void many_steps_warning(RunContext& ctx) {
   static const io::Format many(
-      "(/,5X,'** WARNING **  ','THIS ANALYSIS TAKES AT LEAST',I11,' LOAD STEPS: ITS FIRST LOAD STEP',1P,E11.3,"
+      "(/,5X,'" TRELK_TEXT_WARNING_MARK "  ','" TRELK_TEXT_MANY_STEPS "',I11,' LOAD STEPS: ITS FIRST LOAD STEP',1P,E11.3,"
       "' IS NEVER ENLARGED;',/,5X,15X,'EACH STEP WRITES ITS ITERATIONS TO THIS FILE AND TO THE ITERATION TRACE',/)");
   const double dt = first_step(ctx);
   if (!(dt > 0.0)) return;

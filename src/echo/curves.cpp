@@ -28,6 +28,7 @@
 #include "model/channels.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::echo {
 
@@ -42,7 +43,7 @@ constexpr int kRuntime = model::fch::RUNTIMEFILE;
 
 // A refusal of the echo: message on the runtime file, the status set.
 void refuse(RunContext& ctx, int& status, int code, const std::string& text) {
-  static const io::Format fmt("(/,29X,'**** INPUT ERROR ****',/,5X,A)");
+  static const io::Format fmt("(/,29X,'" TRELK_TEXT_INPUT_ERROR "',/,5X,A)");
   io::write(ctx.run.units, kRuntime, fmt, text);
   ctx.run.units.flush(kRuntime);
   status = code;

@@ -28,6 +28,7 @@
 #include "io/format.hpp"
 #include "model/channels.hpp"
 #include "report/common/print.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::echo {
 
@@ -43,7 +44,7 @@ constexpr int kRuntime = model::fch::RUNTIMEFILE;
 constexpr std::size_t kMomCurvLine = 256;  // characters of a line of the host's account
 
 void refuse(RunContext& ctx, int& status, int code, const std::string& text) {
-  static const io::Format fmt("(/,29X,'**** INPUT ERROR ****',/,5X,A)");
+  static const io::Format fmt("(/,29X,'" TRELK_TEXT_INPUT_ERROR "',/,5X,A)");
   io::write(ctx.run.units, kRuntime, fmt, text);
   ctx.run.units.flush(kRuntime);
   status = code;

@@ -12,6 +12,7 @@
 #include "core/context.hpp"
 #include "model/channels.hpp"
 #include "core/status.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::echo {
 
@@ -105,7 +106,7 @@ void refuse(RunContext& ctx, int t, int s, const std::string& why, int& status) 
   std::string name = ctx.input.psectinput.xsect(c).name.substr(0, 32);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   ctx.run.units.write_line(ch, "");
-  ctx.run.units.write_line(ch, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(ch, "     " TRELK_TEXT_INPUT_ERROR);
   ctx.run.units.write_line(ch, "     CROSS SECTION " + std::to_string(c) + " (" + name + "), SECTION " +
                                std::to_string(s) + " OF PILE PROPERTY " + std::to_string(t) + ": " + why +
                                "; THE PILE WOULD HAVE NO FLEXURAL RIGIDITY");

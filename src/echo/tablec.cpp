@@ -19,6 +19,7 @@
 #include "kernels/loadtype.hpp"
 #include "model/modelarrays.hpp"
 #include "report/common/print.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::echo {
 
@@ -428,7 +429,7 @@ void pushover(RunContext& ctx, const model::CaseSettings& s) {
 
 // Steps 4 to 15 for load case k.
 void load_case(RunContext& ctx, int k) {
-  static const io::Format head("(/,/,5X,'LOAD CASE    : ',I5,/,5X,'CASE NAME    : ',A80)");
+  static const io::Format head("(/,/,5X,'" TRELK_TEXT_LOAD_CASE "    : ',I5,/,5X,'" TRELK_TEXT_CASE_NAME "    : ',A80)");
   static const io::Format type("(5X,'LOAD TYPE    : ',A32)");
   static const io::Format scale("(5X,'SCALE FACTOR : ',\\)");
   static const io::Format skipped("(5X,'NOTE: LOAD CASE WILL NOT BE ANALYZED')");
@@ -470,7 +471,7 @@ void load_case(RunContext& ctx, int k) {
 
 // Step 17 for combination m.
 void combination(RunContext& ctx, int m) {
-  static const io::Format head("(/,5X,'LOAD COMB. : ',I5,/,5X,'COMB. NAME : ',A80)");
+  static const io::Format head("(/,5X,'" TRELK_TEXT_LOAD_COMB " : ',I5,/,5X,'" TRELK_TEXT_COMB_NAME " : ',A80)");
   static const io::Format skipped("(5X,'NOTE: LOAD COMB. WILL NOT BE ANALYZED')");
   static const io::Format rf("(5X,'BENDING RF : ',1P,G12.5,/,5X,'SHEAR RF   : ',1P,G12.5,/)");
   static const io::Format entries("(5X,'  NL     LOAD NUMBER         LOAD NAME','                  LOAD FACTOR')");

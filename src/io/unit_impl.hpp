@@ -32,13 +32,16 @@ struct WriteLedger {
   int folder = AT_FDCWD;      // the run folder's descriptor, or the working directory
   std::vector<OwnFile> own;   // the scratch files of the run, by name
   std::string first_failed;  // path of the first file whose write failed; empty when none
+  int first_why = 0;         // why it failed: kNoReader, kTookNothing, or 0 (the disk, the device)
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
   long pipe_wait_ms = 60000;  // the longest wait of a write to a FIFO or device for room
 
-  void record(const std::string& path) {
+  void record(const std::string& path, int why) {
     std::lock_guard<std::mutex> g(mtx);
-    if (first_failed.empty()) first_failed = path.empty() ? std::string("?") : path;
+    if (!first_failed.empty()) return;
+    first_failed = path.empty() ? std::string("?") : path;
+    first_why = why;
   }
   long pipe_wait() {
     std::lock_guard<std::mutex> g(mtx);
@@ -69,6 +72,12 @@ class Unit {
   // The file written is no regular file (a FIFO, a device): its descriptor does not wait,
   // and a write waits for room at most the pipe wait (drain).
   bool pipe = false;
+  // A FIFO written: f holds it by a descriptor that neither reads nor writes it (the run
+  // is never its own reader, so that what nobody reads never vanishes into the pipe), and
+  // `writer` is its write end, opened once a process reads the FIFO: at the opening when
+  // one does already, else at the first write, which waits for one at most the pipe wait.
+  bool fifo = false;
+  int writer = -1;
   // Access::Replace: the text goes in at the close (replace_content); link_at is the name
   // under which a file made without one is linked in then.
   std::string link_at;
@@ -97,16 +106,18 @@ class Unit {
 
   // Hand the output buffer to the file (no fflush). A short write marks the unit failed.
   void drain();
-  // drain for a FIFO or device: each write waits for room at most the pipe wait; after a
-  // failed one nothing more is written.
+  // drain for a FIFO or device: each write waits for room (and a FIFO first for a
+  // process that reads it) at most the pipe wait; after a failed one nothing more is
+  // written.
   void drain_pipe();
   // Access::Replace at the close: the whole text written over the file's start in one
   // write, the file cut to its length (a FIFO or device takes it only at once).
   void replace_content();
   // drain, then fflush; a failure of either marks the unit failed.
   void push();
-  // Marks the unit failed and records its file as the table's first failed one.
-  void fail();
+  // Marks the unit failed and records its file as the table's first failed one, with why
+  // (kNoReader, kTookNothing, 0 for anything else).
+  void fail(int why = 0);
   // Before a read: push pending writes and position the stream for reading.
   void to_read();
   // Before a write: position the stream for writing after reads.

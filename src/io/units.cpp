@@ -6,6 +6,7 @@
 #include <utility>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +34,10 @@ std::uint32_t get_le32(const unsigned char* p) {
 }
 }  // namespace
 
-void Unit::fail() {
+void Unit::fail(int why) {
   if (failed) return;
   failed = true;
-  if (ledger) ledger->record(path);
+  if (ledger) ledger->record(path, why);
 }
 
 void Unit::drain() {
@@ -53,10 +54,45 @@ void Unit::drain() {
 
 namespace {
 
+// A write into a pipe whose reader has gone fails with EPIPE and raises SIGPIPE, whose
+// default ends the process: the host that called the engine. The signal is held back on
+// the writing thread for the span of the write and taken away when the write raised it
+// (one already waiting before is left alone).
+class PipeSignalHeld {
+ public:
+  PipeSignalHeld() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    held_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
+    sigset_t waiting;
+    before_ = held_ && ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
+  }
+  ~PipeSignalHeld() {
+    if (!held_) return;
+    sigset_t waiting;
+    if (!before_ && ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1) {
+      const timespec none{0, 0};
+      while (::sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+ private:
+  sigset_t pipe_, old_;
+  bool held_ = false, before_ = false;
+};
+
 // Writes n bytes of data to the descriptor fd, which does not wait, waiting for room at
-// most wait_ms each time it takes nothing (wait_ms 0: never). The bytes written.
-std::size_t write_without_hanging(int fd, const char* data, std::size_t n, long wait_ms) {
+// most wait_ms each time it takes nothing (wait_ms 0: never). The bytes written; why, when
+// they are fewer: kNoReader (the pipe's reader has gone), kTookNothing (the wait ran out)
+// or 0 (any other error).
+std::size_t write_without_hanging(int fd, const char* data, std::size_t n, long wait_ms, int* why = nullptr) {
+  PipeSignalHeld held;
   std::size_t done = 0;
+  int err = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
   while (done < n) {
     const ssize_t w = ::write(fd, data + done, n - done);
@@ -69,14 +105,49 @@ std::size_t write_without_hanging(int fd, const char* data, std::size_t n, long 
     if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) break;
+      if (left <= 0) {
+        err = kTookNothing;
+        break;
+      }
       pollfd p{fd, POLLOUT, 0};
       if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) break;
       continue;
     }
+    if (w < 0 && errno == EPIPE) err = kNoReader;
     break;
   }
+  if (why) *why = done < n ? err : 0;
   return done;
+}
+
+// The write end of the FIFO that `held` holds (a descriptor that neither reads nor writes
+// it), opened without waiting; once a process reads the FIFO, waiting for one at most
+// wait_ms (0: not at all). The descriptor, or -1 with errno set (ENXIO: no process reads
+// it). The FIFO is reopened through its descriptor, so that a name changed meanwhile
+// leads nowhere else; without /proc, by its name in the folder base, and only when that
+// is still the FIFO held.
+int fifo_writer(int held, int base, const std::string& path, long wait_ms) {
+  const std::string self = "/proc/self/fd/" + std::to_string(held);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = ::open(self.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::openat(base, path.c_str(), kFlags | O_NOFOLLOW);
+      struct stat a {}, b {};
+      if (fd >= 0 && (::fstat(fd, &a) != 0 || ::fstat(held, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
+        ::close(fd);
+        fd = -1;
+        errno = ENXIO;
+      }
+    }
+    if (fd >= 0 || errno != ENXIO) return fd;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = ENXIO;
+      return -1;
+    }
+    ::poll(nullptr, 0, 10);  // a reader may come: look again in 10 ms
+  }
 }
 
 }  // namespace
@@ -85,9 +156,15 @@ void Unit::drain_pipe() {
   // After a write that did not land the file takes nothing more: the run does not wait on
   // it again.
   if (!failed) {
-    const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
     const long wait = ledger ? ledger->pipe_wait() : 60000;
-    if (write_without_hanging(fileno(f), out.data(), n, wait) != out.size()) fail();
+    if (fifo && writer < 0) writer = fifo_writer(fileno(f), base, path, wait);
+    if (fifo && writer < 0) {
+      fail(errno == ENXIO ? kNoReader : 0);
+    } else {
+      const std::size_t n = ledger ? ledger->allowance(path, out.size()) : out.size();
+      int why = 0;
+      if (write_without_hanging(fifo ? writer : fileno(f), out.data(), n, wait, &why) != out.size()) fail(why);
+    }
   }
   out.clear();
 }
@@ -299,11 +376,13 @@ int open_own(int base, const std::string& path, WriteLedger& ledger) {
 // points to. No opening waits (a FIFO without its other end, a device): a file to write
 // is emptied only once it is known to be a regular file; a scratch file or a file read
 // back is the run's own (open_scratch, open_own). Files the run only reads (the input
-// data file, the stop file, the host's moment-curvature file) may be links. -1 with errno
-// set when the file cannot be opened; link_at set when a Replace file was made under no
-// name (linked in at its close).
+// data file, the stop file, the host's moment-curvature file) may be links. A FIFO to
+// write is held by a descriptor that neither reads nor writes it (fifo set; its write end
+// is the unit's own): opening it for reading and writing, as a regular file is, would
+// make the run its own reader. -1 with errno set when the file cannot be opened; link_at
+// set when a Replace file was made under no name (linked in at its close).
 int open_descriptor(int base, const std::string& path, Access access, const char*& mode, std::string& link_at,
-                    WriteLedger& ledger) {
+                    WriteLedger& ledger, bool& fifo) {
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
   struct stat st {};
@@ -378,9 +457,27 @@ int open_descriptor(int base, const std::string& path, Access access, const char
     case Access::Write:
       break;
   }
-  mode = "w+b";
-  fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
-  if (fd < 0) return -1;
+  // A FIFO under the name is looked at first through a descriptor that touches neither
+  // end of it; one that appears between the look and the opening is taken as such too.
+  for (int look = 0; look < 2; ++look) {
+    fd = ::openat(base, path.c_str(), O_PATH | kNoLink);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+      mode = "rb";  // the holder's stream, never read: the unit writes through its write end
+      fifo = true;
+      return fd;
+    }
+    if (fd >= 0) ::close(fd);
+    mode = "w+b";
+    fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) break;
+    ::close(fd);
+    fd = -1;
+  }
+  if (fd < 0) {
+    errno = EAGAIN;  // a name that keeps turning into a FIFO and back
+    return -1;
+  }
   int err = 0;
   if (::fstat(fd, &st) != 0) {
     err = errno;
@@ -414,7 +511,8 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   const char* mode = "rb";
   std::string link_at;
   const int base = folder();
-  const int fd = open_descriptor(base, path, access, mode, link_at, *ledger_);
+  bool fifo = false;
+  const int fd = open_descriptor(base, path, access, mode, link_at, *ledger_, fifo);
   // The system could not get the memory of the open file: memory ran out, as in any
   // other allocation of the run, and not a fault of the file.
   if (fd < 0) {
@@ -427,11 +525,25 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     ::close(fd);
     return EISDIR;
   }
+  // A process that reads the FIFO already gets its write end now, as it would from a
+  // regular opening; otherwise the first write waits for one. A FIFO the run may not
+  // write is refused here, as any file it may not write.
+  int writer = -1;
+  if (fifo) {
+    writer = fifo_writer(fd, base, kept, 0);
+    if (writer < 0 && errno != ENXIO) {
+      const int err = errno;
+      ::close(fd);
+      if (err == ENOMEM) throw std::bad_alloc();
+      return err ? err : EIO;
+    }
+  }
   errno = 0;
   std::FILE* f = ::fdopen(fd, mode);
   if (!f) {
     const int err = errno;
     ::close(fd);
+    if (writer >= 0) ::close(writer);
     if (err == ENOMEM) throw std::bad_alloc();
     return err ? err : EIO;
   }
@@ -439,6 +551,8 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   if (access == Access::Scratch) access = Access::Write;
   u.f = f;
   u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
+  u.fifo = fifo;
+  u.writer = writer;
   u.link_at = std::move(link_at);
   u.base = base;
   u.path = std::move(kept);
@@ -472,9 +586,15 @@ bool Units::close(int ch) {
     if (std::fclose(u.f) != 0) u.fail();
   } else {
     u.push();
+    // A FIFO that took nothing is still closed from the writer's side, so that a process
+    // that waits in its opening to read it goes on and finds its end.
+    if (u.fifo && u.writer < 0 && !u.failed) u.writer = fifo_writer(fileno(u.f), u.base, u.path, 0);
+    if (u.writer >= 0) ::close(u.writer);
     if (std::fclose(u.f) != 0) u.fail();
   }
   const bool landed = !u.failed;
+  u.writer = -1;
+  u.fifo = false;
   u.f = nullptr;
   u.path.clear();
   u.link_at.clear();
@@ -529,6 +649,13 @@ std::string Units::failed_file() const {
   std::lock_guard<std::mutex> g(ledger_->mtx);
   return ledger_->first_failed;
 }
+
+int Units::failed_why() const {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  return ledger_->first_why;
+}
+
+long Units::pipe_wait() const { return ledger_->pipe_wait(); }
 
 void Units::set_pipe_wait(long milliseconds) {
   std::lock_guard<std::mutex> g(ledger_->mtx);

@@ -13,7 +13,10 @@
 // file (a FIFO, a device) takes each write within the pipe wait (set_pipe_wait), else the
 // write fails as on a full disk. A scratch file and a file read back must be a regular
 // file (kNotRegular otherwise), so that nothing the run keeps for itself can stall in a
-// pipe or come back cut.
+// pipe or come back cut. A FIFO written is never read by the run itself: its write end
+// is opened when a process reads it, and a FIFO that no process reads fails the write
+// after the pipe wait (kNoReader) instead of taking the text into the void; a write
+// whose reader has gone fails the same way, its SIGPIPE held back from the host process.
 //
 // A scratch file is the run's own: at its first opening in the run it is made afresh
 // (what stands under its name, a file of the user's own left by an earlier run, is
@@ -52,7 +55,8 @@
 namespace trelk::io {
 
 // Write: created or emptied, never through a link; a FIFO or a device is written without
-// ever waiting longer than the pipe wait.
+// ever waiting longer than the pipe wait, a FIFO only once a process reads it (never read
+// by the run itself).
 // Scratch: a file the run writes for itself and reads back: a regular file of the user's
 // own (kNotRegular, kNotOwn otherwise), made afresh with mode 0600 at its first opening
 // in the run and the same file at every later one (kReplaced otherwise).
@@ -79,6 +83,11 @@ inline constexpr int kNotOwn = ENOTUNIQ;
 // The error of a later opening of a scratch file whose name no longer leads to the file
 // the run made there (another file renamed over it, or the file removed).
 inline constexpr int kReplaced = EBADFD;
+// Why a write failed (Units::failed_why): a FIFO that no process reads (none came within
+// the pipe wait, or the one that read it has gone), or a FIFO or device that took nothing
+// within the pipe wait.
+inline constexpr int kNoReader = ENXIO;
+inline constexpr int kTookNothing = ETIMEDOUT;
 enum class Form { Formatted, Unformatted };
 
 class Unit;  // defined in units.cpp
@@ -121,14 +130,19 @@ class Units {
   // mark it. The path of the first file of the table whose write failed, kept after the
   // file is closed; empty while every write has landed.
   std::string failed_file() const;
+  // Why that file's write failed: kNoReader, kTookNothing, or 0 (a full disk, a device
+  // error, a bound of limit_writes).
+  int failed_why() const;
   // For tests of the failure paths: the files of the table take only `bytes` more bytes
   // in all, as a file system that fills up (or, with `only` set, the file of that path
   // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.
   void limit_writes(long long bytes, std::string only = {});
   // The longest a write to a file that is no regular file (a FIFO, a device) waits for
-  // the file to take more without taking any (60 s; tests shorten it). A write that waits
-  // longer fails, and the file takes nothing more.
+  // the file to take more without taking any, and a FIFO for a process that reads it
+  // (60 s; tests shorten it). A write that waits longer fails, and the file takes nothing
+  // more.
   void set_pipe_wait(long milliseconds);
+  long pipe_wait() const;
   // The position after everything written so far on a channel, handed to the file (an
   // unfinished line ended); -1 when the channel is not open or a write to it failed.
   long mark(int ch);

@@ -15,6 +15,7 @@
 #include "core/context.hpp"
 #include "core/converters.hpp"
 #include "core/status.hpp"
+#include "shared/logtexts.hpp"
 #include "soil/soildefaults.hpp"
 #include "soil/soilprops.hpp"
 
@@ -109,7 +110,7 @@ void TORSIONTR(RunContext& ctx, int property, int call, int curve, int pile, int
       "(/,/,/,8X,\"TOP  MOM.     TOP MOVEMENT     TIP MOVEMENT\",5X,\"TIP  MOM.\")");
   static const io::Format f_trunits("(9X,A3,\"-\",A3,11X,\"RAD\",14X,\"RAD\",9X,A3,\"-\",A3)");
   static const io::Format f_trline("(E17.4,3E16.4)");
-  static const io::Format f_gj("(/,/,\"       ERROR!!!     GJ(TORSIONAL RIGIDITY) IS ZERO\",/,/)");
+  static const io::Format f_gj("(/,/,\"       " TRELK_TEXT_ERROR_MARK "     GJ(TORSIONAL RIGIDITY) IS ZERO\",/,/)");
   static constexpr const char* kE50Text = "THE VALUE OF E50 AT TIP OF PILE IS EQUAL TO ZERO, TR CURVE";
   static constexpr const char* kCohText = "THE VALUE OF COHESION AT TIP OF PILE IS EQUAL TO ZERO, TR CURVE";
 

@@ -8,6 +8,7 @@
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
 #include "pile/channels.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::pile {
 
@@ -18,7 +19,7 @@ const double kBelowTol = sp(1e-8);
 
 void below_soil(RunContext& ctx, int type, int code, int& status, PileEvents& ev) {
   static const io::Format fmt(
-      "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
+      "(/,/,/,5X,'" TRELK_TEXT_FATAL_ERROR "',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',/,5X,"
       "'BOTTOM OF THE DEEPEST LAYER.')");
   const std::string unit = ctx.tables.unitnames.ULEN3.substr(0, 3);
   const std::string text = io::format_to_string(fmt, ctx.tables.piletypes.PTLENGTH(type), unit);

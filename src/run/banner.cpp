@@ -4,6 +4,7 @@
 
 #include "core/context.hpp"
 #include "run/files.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -131,10 +132,10 @@ std::vector<std::string> date_lines(const std::tm& t) {
   if (mon < 0 || mon > 11) mon = 0;
   char year[16];
   std::snprintf(year, sizeof year, "%4d", t.tm_year + 1900);
-  const std::string date = std::string(15, ' ') + "Date:  " + kMonths[mon] + " " + two_digits(t.tm_mday) +
+  const std::string date = std::string(15, ' ') + TRELK_TEXT_DATE "  " + kMonths[mon] + " " + two_digits(t.tm_mday) +
                            ", " + year + std::string(5, ' ') + "Time:  " + two_digits(t.tm_hour) + ":" +
                            two_digits(t.tm_min) + ":" + two_digits(t.tm_sec);
-  return {rule, std::string(26, ' ') + "Time and Date of Analysis", rule, "", date};
+  return {rule, std::string(26, ' ') + TRELK_TEXT_DATE_BLOCK, rule, "", date};
 }
 
 std::tm run_time_of_day(const RunContext& ctx) {

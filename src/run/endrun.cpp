@@ -1,5 +1,6 @@
 #include "run/endrun.hpp"
 
+#include <cstdio>
 #include <new>
 
 #include "core/context.hpp"
@@ -8,6 +9,7 @@
 #include "io/listread.hpp"
 #include "report/common/print.hpp"
 #include "run/files.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -16,6 +18,7 @@ namespace {
 constexpr const char* kErrorHead = "    * ERROR IN ANALYSIS *";
 constexpr const char* kStopped = "     *** ANALYSIS STOPPED BY USER ***";
 constexpr const char* kLostWrite = "    A WRITE FAILED (FILE SYSTEM FULL OR DEVICE ERROR): ";
+constexpr const char* kNoReader = "    A WRITE FAILED (NO PROCESS READS THIS FIFO): ";
 
 // The message lines of a status, without the writer's blank.
 std::vector<std::string> message_lines(int status) {
@@ -109,7 +112,7 @@ void outrank(int& status, int failure) {
 void scratch_lost(RunContext& ctx, const char* what, int& status, const std::string& why = std::string()) {
   if (status != kStatusOk && status != kStatusStopped) return;
   io::Units& u = ctx.run.units;
-  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
   u.write_line(fch::RUNTIMEFILE, std::string("     THE SUMMARY SCRATCH FILE CANNOT BE ") + what + ": " +
                                      file_path(ctx, frec::SUMMARYSCR) + why);
   outrank(status, kStatusFileError);
@@ -123,8 +126,7 @@ void scratch_lost(RunContext& ctx, const char* what, int& status, const std::str
 void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   io::Units& u = ctx.run.units;
   for (int i = 0; i < 4; ++i) u.write_line(fch::SUMMARYFILE, "");
-  u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + "*****" + std::string(5, ' ') +
-                                    "SUMMARY FOR LOAD CASES AND COMBINATIONS " + std::string(5, ' ') + "*****");
+  u.write_line(fch::SUMMARYFILE, std::string(17, ' ') + TRELK_TEXT_SUMMARY_HEADING);
   // Only a scratch file that this run opened (and so emptied) is copied: a run that
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
@@ -180,13 +182,30 @@ std::vector<std::string> fault_lines(const std::string& fault) {
   return out;
 }
 
+// The line that names the file whose write failed, with why: a FIFO that no process reads
+// (none came within the pipe wait, or the one that read it has gone), a FIFO or device
+// that took nothing within the pipe wait, else a full file system or a device error.
+std::string lost_write(const io::Units& u, const std::string& lost) {
+  switch (u.failed_why()) {
+    case io::kNoReader:
+      return kNoReader + lost;
+    case io::kTookNothing: {
+      char wait[32];
+      std::snprintf(wait, sizeof wait, "%g", static_cast<double>(u.pipe_wait()) / 1000.0);
+      return std::string("    A WRITE FAILED (THE FIFO OR DEVICE TOOK NOTHING FOR ") + wait + " S): " + lost;
+    }
+    default:
+      return kLostWrite + lost;
+  }
+}
+
 // The lines that end the runtime file: the line of five blanks, the end message of the
 // status, with the file-error status the file whose write failed, with the internal-error
 // status the fault's text, and the time report.
 std::vector<std::string> ending_lines(RunContext& ctx, int status, const std::string& lost) {
-  std::vector<std::string> lines{"     "};
+  std::vector<std::string> lines{TRELK_TEXT_END_MARK};
   for (std::string& l : end_message(status)) lines.push_back(std::move(l));
-  if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + std::string(kLostWrite) + lost);
+  if (status == kStatusFileError && !lost.empty()) lines.push_back(" " + lost_write(ctx.run.units, lost));
   if (status == kStatusInternalError) {
     for (std::string& l : fault_lines(ctx.run.fault)) lines.push_back(std::move(l));
   }
@@ -214,6 +233,9 @@ bool put_ending(RunContext& ctx, int& status, const std::string& lost) {
 
 void ENDMSG(RunContext& ctx, int& status) {
   io::Units& u = ctx.run.units;
+  // Closing the files takes time of its own (a report into a pipe waits for its reader at
+  // most the pipe wait): the run's time reported below includes it.
+  const double closing = wall_clock(ctx);
 
   // Everything but the runtime file first, so that the status is final before its end
   // message is written: the stop notice, the summary copy, then every file closed with
@@ -247,6 +269,7 @@ void ENDMSG(RunContext& ctx, int& status) {
     outrank(status, kStatusAllocFail);
   }
   if (!lost.empty()) outrank(status, kStatusFileError);
+  ctx.run.ompctl.ELAPSED += wall_clock(ctx) - closing;
 
   // The end message and the time report. An ending that does not land whole is cut off
   // again, so that the file never holds an end message other than the status's; the

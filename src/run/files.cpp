@@ -17,7 +17,9 @@
 
 #include "core/context.hpp"
 #include "core/status.hpp"
+#include "core/stoprequest.hpp"
 #include "io/listread.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -239,7 +241,7 @@ constexpr Opening kSecondOpenings[] = {
 void name_unopened(RunContext& ctx, int record, int err) {
   io::Units& u = ctx.run.units;
   if (!u.is_open(fch::RUNTIMEFILE)) return;
-  u.write_line(fch::RUNTIMEFILE, "     **** FILE ERROR ****");
+  u.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
   u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(err));
   u.flush(fch::RUNTIMEFILE);
 }
@@ -334,13 +336,6 @@ void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines) {
   if (!PROGOPEN(ctx)) return;
   for (std::string_view l : lines) ctx.run.units.write_line(fch::PROGRESSFILE, l);
   PROGCLOSE(ctx);
-}
-
-int STOPPOLL(RunContext& ctx) {
-  const int value = read_stop_file(file_path(ctx, frec::STOPFILE), ctx.run.units.folder());
-  if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
-  if (value == 1) ctx.run.stoprequest.set();
-  return value;
 }
 
 }  // namespace trelk::run

@@ -87,9 +87,6 @@ bool PROGOPEN(RunContext& ctx);
 void PROGCLOSE(RunContext& ctx);
 void PROGWRITE(RunContext& ctx, std::initializer_list<std::string_view> lines);
 
-// Stop poll: reads STOPFILE by its name as every poll does (read_stop_file: one integer,
-// free-format, never waiting). Returns the value read, 0 when the file cannot be opened
-// or holds no integer. Only 1 is a stop request; the poller then sets the status to 4.
-int STOPPOLL(RunContext& ctx);
+// The stop poll, STOPPOLL, is one routine for every poller of the run: core/stoprequest.hpp.
 
 }  // namespace trelk::run

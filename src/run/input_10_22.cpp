@@ -18,6 +18,7 @@
 #include "model/input_soil_records.hpp"
 #include "run/input.hpp"
 #include "run/inputedit.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -442,7 +443,7 @@ constexpr int kRuntime = 10;  // RUNTIMEFILE
 
 void check_error(RunContext& ctx, const std::string& what, int& status) {
   ctx.run.units.write_line(kRuntime, "");
-  ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_INPUT_ERROR);
   ctx.run.units.write_line(kRuntime, "     " + what);
   ctx.run.units.flush(kRuntime);
   status = kStatusInputError;

@@ -26,6 +26,7 @@
 #include "model/input_records.hpp"
 #include "run/input.hpp"
 #include "run/inputedit.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -696,7 +697,7 @@ class FaultList {
   bool empty() const { return count_ == 0; }
   void write(RunContext& ctx) const {
     ctx.run.units.write_line(kRuntime, "");
-    ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+    ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_INPUT_ERROR);
     for (const auto& l : lines_) ctx.run.units.write_line(kRuntime, "     " + l);
     if (count_ > lines_.size())
       ctx.run.units.write_line(kRuntime, "     AND " + std::to_string(count_ - lines_.size()) + " MORE INPUT ERRORS");

@@ -9,6 +9,7 @@
 #include "model/codes.hpp"
 #include "run/files.hpp"
 #include "run/input.hpp"
+#include "shared/logtexts.hpp"
 #include "soil/grpfactors.hpp"
 
 namespace trelk::run {
@@ -29,7 +30,7 @@ std::string sci4(double x) {
 // A refused soil value: the same record as the other input checks, in the runtime file.
 void refuse_soil(RunContext& ctx, const std::string& what, int& status) {
   ctx.run.units.write_line(fch::RUNTIMEFILE, "");
-  ctx.run.units.write_line(fch::RUNTIMEFILE, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_INPUT_ERROR);
   ctx.run.units.write_line(fch::RUNTIMEFILE, "     " + what);
   ctx.run.units.flush(fch::RUNTIMEFILE);
   status = kStatusInputError;

@@ -16,6 +16,7 @@
 #include "run/input.hpp"
 #include "core/status.hpp"
 #include "run/inputedit.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -132,7 +133,7 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   const io::Form form = a.curve_form_ctl() != 0 ? io::Form::Unformatted : io::Form::Formatted;
   if (open_file(ctx, kCurveData, frec::CURVEDATA, io::Access::Write, form) != 0) {
     const std::string name = file_path(ctx, frec::CURVEDATA);
-    ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
     ctx.run.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name);
     ctx.run.units.flush(kRuntime);
     status = kStatusFileError;
@@ -311,7 +312,7 @@ std::string error_header_line(const InputCursor& cur) {
 
 void write_error(RunContext& ctx, const InputCursor& cur, const std::vector<std::string>& tail, int& status) {
   ctx.run.units.write_line(kRuntime, "");
-  ctx.run.units.write_line(kRuntime, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_INPUT_ERROR);
   ctx.run.units.write_line(kRuntime, "     IN THE SECTION READ LAST:");
   ctx.run.units.write_line(kRuntime, error_header_line(cur));
   for (const auto& l : tail) ctx.run.units.write_line(kRuntime, l);
@@ -336,7 +337,7 @@ void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& e
   // not its end: a file error naming the file.
   if (err.read_failed) {
     ctx.run.units.write_line(kRuntime, "");
-    ctx.run.units.write_line(kRuntime, "     **** FILE ERROR ****");
+    ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
     ctx.run.units.write_line(kRuntime, "     THE INPUT DATA FILE CANNOT BE READ (A READ FAILED AFTER LINE " +
                                            std::to_string(cur.in.line_number()) +
                                            "): " + file_path(ctx, frec::INPUTDATA));

@@ -13,6 +13,7 @@
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "io/format.hpp"
+#include "shared/logtexts.hpp"
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"
@@ -50,11 +51,11 @@ void DISPNORMS(const model::Array<double, 1>& v, double& t, double& r, long n) {
 namespace {
 
 // How an attempt that failed ended (the first three as its line in the log says).
-constexpr const char* kNotFinite = "ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
-constexpr const char* kDiverges = "ATTEMPT ENDED: THE ITERATION DIVERGES";
-constexpr const char* kUnbalanced = "ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD";
-constexpr const char* kIterLimit = "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT";
-constexpr const char* kRunaway = "ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
+constexpr const char* kNotFinite = TRELK_TEXT_SLAB_ATTEMPT_ENDED "AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER";
+constexpr const char* kDiverges = TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE ITERATION DIVERGES";
+constexpr const char* kUnbalanced = TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE PILE FORCES DO NOT BALANCE THE LOAD";
+constexpr const char* kIterLimit = TRELK_TEXT_SLAB_ATTEMPT_ENDED "NO CONVERGENCE WITHIN THE ITERATION LIMIT";
+constexpr const char* kRunaway = TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT";
 
 // The bound below which a norm counts as zero: 1e-10 in single precision.
 constexpr double kNormFloor = 1.000000013351432e-10;
@@ -275,10 +276,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   static const io::Format fiter(
       "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,"
       "'      ',5X,' ERR2 =',E11.4,' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
-  static const io::Format fnotfinite("('ATTEMPT ENDED: AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
-  static const io::Format fdiverge("('ATTEMPT ENDED: THE ITERATION DIVERGES')");
-  static const io::Format funbalanced("('ATTEMPT ENDED: THE PILE FORCES DO NOT BALANCE THE LOAD')");
-  static const io::Format frunaway("('ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH''S LARGEST EXTENT')");
+  static const io::Format fnotfinite("('" TRELK_TEXT_SLAB_ATTEMPT_ENDED "AN ERROR OR A DISPLACEMENT IS NOT A FINITE NUMBER')");
+  static const io::Format fdiverge("('" TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE ITERATION DIVERGES')");
+  static const io::Format funbalanced("('" TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE PILE FORCES DO NOT BALANCE THE LOAD')");
+  static const io::Format frunaway("('" TRELK_TEXT_SLAB_ATTEMPT_ENDED "THE SLAB MOVES MORE THAN TEN TIMES THE MESH''S LARGEST EXTENT')");
   static const io::Format fmoved("('LARGEST TRANSLATION',E12.4,', TEN TIMES THE EXTENT',E12.4)");
   static const io::Format fbalance("(A6,6E12.4)");
   static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
@@ -569,7 +570,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // but the reason, at the end of the listing (and for the caller's runtime file).
   if (dtmin_stop && res.converged == 0) {
     char line[96];
-    std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP %d TO TIME %.4f (INCREMENT %.4f):",
+    std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. " TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):",
                   endstep, endtime, enddt);
     res.reason = {line, ended ? ended : kIterLimit, "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
@@ -580,7 +581,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // caller's runtime file.
   if (dtmin_stop && ended) {
     char line[96];
-    std::snprintf(line, sizeof line, "THE LAST ATTEMPT, STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
+    std::snprintf(line, sizeof line, TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
                   enddt);
     res.reason = {line, ended};
   }

@@ -8,6 +8,7 @@
 #include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
+#include "shared/logtexts.hpp"
 #include "slab/grouppiles.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/slabmodel.hpp"
@@ -28,7 +29,7 @@ void runtime_lines(RunContext& ctx, const std::string& head, const std::string& 
 }
 
 void file_failure(RunContext& ctx, const std::string& why, int& status) {
-  runtime_lines(ctx, "**** FILE ERROR ****", why);
+  runtime_lines(ctx, TRELK_TEXT_FILE_ERROR, why);
   status = kStatusFileError;
 }
 
@@ -45,7 +46,7 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing,
   const double pct = 100.0 * level;
   io::Units& u = ctx.run.units;
   io::write(u, model::fch::RUNTIMEFILE, warning, pct);
-  u.write_line(model::fch::RUNTIMEFILE, "     CAP SLAB: THE SOLUTION STOPPED BELOW THE FULL LOAD, SEE " + listing);
+  u.write_line(model::fch::RUNTIMEFILE, "     " TRELK_TEXT_SLAB_STOPPED ", SEE " + listing);
   for (const std::string& l : reason) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
   u.flush(model::fch::RUNTIMEFILE);
   io::write(u, model::fch::STATUSFILE, line2, pct);
@@ -59,7 +60,7 @@ void model_written(RunContext& ctx) {
   const StageNames names = stage_names(ctx);
   // The names as gslab.dat holds them: in the run's working folder, as the reports'
   // headings name the run's files.
-  const std::string line = "     CAP SLAB MODEL WRITTEN: " + names[kNumModel] + " AND " + names[kKeyModel] +
+  const std::string line = "     " TRELK_TEXT_SLAB_MODEL_WRITTEN + names[kNumModel] + " AND " + names[kKeyModel] +
                            "; NOT ANALYSED (CAP-SLAB OPTION 2)";
   io::Units& u = ctx.run.units;
   for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE, model::fch::RUNTIMEFILE}) {

@@ -13,6 +13,7 @@
 #include "core/context.hpp"
 #include "model/channels.hpp"
 #include "core/status.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::soil {
 
@@ -278,7 +279,7 @@ void GRPROWCHECK(RunContext& ctx, int& status) {
   if (total <= kMaxGroupSegments) return;
   const int ch = model::fch::RUNTIMEFILE;
   ctx.run.units.write_line(ch, "");
-  ctx.run.units.write_line(ch, "     **** INPUT ERROR ****");
+  ctx.run.units.write_line(ch, "     " TRELK_TEXT_INPUT_ERROR);
   ctx.run.units.write_line(ch, "     SECTION 7 (PILE ROWS): THE ROWS STAND FOR " + std::to_string(total) +
                                " PILES; GROUP FACTORS (CONTROL VALUE 8 = 1) TAKE AT MOST " +
                                std::to_string(kMaxGroupSegments));

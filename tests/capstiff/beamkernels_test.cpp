@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
+#include <string>
 
 #include "capstiff/pheadk.hpp"
 #include "pheadk_fixture.hpp"
@@ -17,6 +19,10 @@ struct Case {
   double P;
   bool geometric;  // the axial-force terms are expected
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "{switch " << c.g << ", P " << c.P << (c.geometric ? ", with" : ", without") << " the axial-force terms}";
+}
 
 class BeamStiff : public ::testing::TestWithParam<Case> {};
 
@@ -81,7 +87,11 @@ TEST_P(BeamStiff, PlanarIsTheSpatialPlaneOfTwoSixEightTwelve) {
 INSTANTIATE_TEST_SUITE_P(Switches, BeamStiff,
                          ::testing::Values(Case{0, 0.0, false}, Case{0, 4.0e4, false}, Case{1, 0.0, false},
                                            Case{1, 4.0e4, true}, Case{1, -3.0e4, true},
-                                           Case{2, 4.0e4, false}));  // only 1 switches the terms on
+                                           Case{2, 4.0e4, false}),  // only 1 switches the terms on
+                         [](const auto& info) {
+                           const Case& c = info.param;
+                           return "Switch" + std::to_string(c.g) + (c.P > 0 ? "Compression" : c.P < 0 ? "Tension" : "NoAxialForce");
+                         });
 
 // Inverse of a 3 x 3 matrix by cofactors.
 M<3> inverse3(const M<3>& a) {

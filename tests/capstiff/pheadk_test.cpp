@@ -147,6 +147,16 @@ struct Conn {
   double spz, spy;
 };
 
+// A connection code by its name (any other code as the number it is).
+std::string conn_name(int code) {
+  return code == kPin ? "Pinned" : code == kFix ? "Fixed" : code == kRes ? "Restrained" : "Code" + std::to_string(code);
+}
+
+void PrintTo(const Conn& c, std::ostream* os) {
+  *os << "{about z " << conn_name(c.zz) << ", about y " << conn_name(c.yy) << ", springs " << c.spz << " and " << c.spy
+      << "}";
+}
+
 class PheadKConn : public PheadK, public ::testing::WithParamInterface<Conn> {};
 
 TEST_P(PheadKConn, SymmetricUncoupledAndHeadValuesExact) {
@@ -195,7 +205,13 @@ TEST_P(PheadKConn, SymmetricUncoupledAndHeadValuesExact) {
 INSTANTIATE_TEST_SUITE_P(Connections, PheadKConn,
                          ::testing::Values(Conn{kFix, kFix, 0, 0}, Conn{kPin, kPin, 0, 0}, Conn{kPin, kFix, 0, 0},
                                            Conn{kFix, kPin, 0, 0}, Conn{kRes, kRes, 2.0e5, 9.0e4},
-                                           Conn{kRes, kFix, 0.0, 0.0}, Conn{7, 0, 1.0, 1.0}));
+                                           Conn{kRes, kFix, 0.0, 0.0}, Conn{7, 0, 1.0, 1.0}),
+                         [](const auto& info) {
+                           const Conn& c = info.param;
+                           std::string name = conn_name(c.zz) + "Z" + conn_name(c.yy) + "Y";
+                           if (c.spz != 0.0 || c.spy != 0.0) name += "Springs";
+                           return name;
+                         });
 
 TEST_F(PheadK, ResWithoutSpringIsPinAndWithAHugeSpringApproachesFix) {
   type(1, 20, 30.0, 4.0e5, 2.0e5, 6.0e5, 1.0e5);

@@ -131,14 +131,36 @@ bool can_switch_users() { return ::geteuid() == 0; }
 
 int finish(const Proc& p, int seconds = 120);
 
-// Why trelk cannot be run as the user of `as` (empty when it can): it is started there
-// with -h, which needs nothing but the program and its library.
+// Why trelk cannot be run as the user of `as` in dir (empty when it can): it is started
+// there with -h, which needs nothing but the program and its library.
 std::string cannot_run_as(const fs::path& dir, const As& as) {
   fs::create_directories(dir);
   const int code = finish(start(dir, {"-h"}, as));
   if (code == 0) return std::string();
-  return "trelk cannot be run as user " + std::to_string(as.uid) + " (trelk -h gives " + std::to_string(code) +
-         "): the build " + kTrelk.string() + " is out of that user's reach";
+  return "trelk (" + (as.program.empty() ? kTrelk.string() : as.program) + ") cannot be run as user " +
+         std::to_string(as.uid) + " in " + dir.string() + ": trelk -h gives " + std::to_string(code);
+}
+
+// For a test that runs trelk as another user without the right to read everything: a
+// copy of trelk and of its library in dir/bin, which `as` then starts. The build may
+// stand where that user cannot go (a clone under a private folder, a home folder of
+// 0700), and so may the test's temporary folder; the copy is reached from dir, the
+// folder in which the user is started (entered before the user changes), as bin/trelk,
+// and finds its library there. False when the copy cannot be made.
+bool trelk_for_another_user(const fs::path& dir, As& as) {
+  std::error_code ec;
+  const fs::path bin = dir / "bin";
+  fs::create_directories(bin, ec);
+  fs::copy_file(kTrelk, bin / "trelk", fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  fs::copy_file(TRELK_LIBRARY, bin / TRELK_LIBRARY_SONAME, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  for (const fs::path& p : {bin, bin / "trelk", bin / TRELK_LIBRARY_SONAME}) {
+    if (::chmod(p.c_str(), 0755) != 0) return false;
+  }
+  as.program = "bin/trelk";
+  as.env.push_back("LD_LIBRARY_PATH=bin");
+  return true;
 }
 
 // The exit status of a program started (1000 + the signal that ended it), waiting for it
@@ -213,10 +235,22 @@ class HeldRun {
         seconds);
     return fd_ >= 0;
   }
-  // Lets the held program go on; false when it was not held.
+  // Lets the held program go on; false when it was not held, or when it has died since
+  // (its FIFO has no reader then: the write fails with EPIPE, and the SIGPIPE that comes
+  // with it is held back and taken away here, so that it fails the test and does not end
+  // the test program with the tests after it unrun).
   bool release() {
     if (fd_ < 0) return false;
+    sigset_t pipe_signal, old;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &old);
     const bool wrote = ::write(fd_, "g", 1) == 1;
+    if (!wrote && errno == EPIPE) {
+      const timespec none{0, 0};
+      ::sigtimedwait(&pipe_signal, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::close(fd_);
     fd_ = -1;
     return wrote;
@@ -238,6 +272,21 @@ class Cli : public RunFolder {
   }
   std::string out() const { return file("stdout.txt"); }
 };
+
+// A held program that dies while held (killed here) leaves the hold without a reader:
+// releasing it then says so (false) and the test program goes on, its next tests run.
+TEST_F(Cli, ReleasingAHoldWhoseProgramDiedFailsOnlyThatTest) {
+  fs::copy_file(kExample, path("pile.inp"));
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool running = held.held();
+  ::kill(p.pid, SIGKILL);
+  EXPECT_EQ(finish(p), 1000 + SIGKILL);
+  ASSERT_TRUE(running) << "the run never reached its first stop poll";
+  EXPECT_FALSE(held.release());
+  EXPECT_FALSE(held.release());  // released once: nothing more to let go
+}
 
 // The help and a wrong use give the same usage line.
 TEST_F(Cli, UsageAndWrongArguments) {
@@ -1304,6 +1353,8 @@ struct Refusal {
   const char* says;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
 class CliRefusal : public Cli, public ::testing::WithParamInterface<Refusal> {};
 
 TEST_P(CliRefusal, ChangesNothingInTheFolder) {
@@ -1338,9 +1389,10 @@ TEST_P(CliRefusal, ChangesNothingInTheFolder) {
     ASSERT_EQ(::chown(path("run").c_str(), 47111, 47110), 0);
     as = As{47111, 47110, 022};
     as.read_all = false;
-    // That user must reach trelk and its library: a build in a folder that other users
-    // cannot enter (a home folder of 0700, a folder of mktemp -d) is out of its reach.
-    const std::string why = cannot_run_as(path("probe"), as);
+    // That user runs a copy of trelk and its library in the test's folder: the build may
+    // stand where the user cannot go.
+    ASSERT_TRUE(trelk_for_another_user(dir_, as));
+    const std::string why = cannot_run_as(dir_, as);
     if (!why.empty()) GTEST_SKIP() << why;
   }
   const auto before = entries_of(path(folder));

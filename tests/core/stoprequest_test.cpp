@@ -4,20 +4,52 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/fixture_util.hpp"
+#include "core/context.hpp"
+#include "model/channels.hpp"
 
 namespace stoprequest_test {
 
 using trelk::run::StopRequest;
 using trelk::run::read_stop_file;
 using trelk::run::stop_value;
+
+// A look that could wait (a read of a FIFO) made in a child process: its value (0 to 254),
+// or -1 when it has not ended within `seconds`, the child then killed. A read that waits
+// fails its test in seconds instead of holding the test program until the suite's time
+// limit, and the program's other tests still run.
+int within(int seconds, const std::function<int()>& look) {
+  const pid_t pid = ::fork();
+  if (pid == 0) _exit(look() & 0xff);
+  if (pid < 0) return -2;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int ws = 0;
+  for (;;) {
+    const pid_t got = ::waitpid(pid, &ws, WNOHANG);
+    if (got == pid) break;
+    if (got < 0) return -2;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &ws, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -2;
+}
 
 // The first item of the text, free-format, as the driver's poll reads it; only an integer
 // counts.
@@ -33,7 +65,8 @@ TEST(StopValue, TheFirstItemWhenItIsAnInteger) {
 
 // A loop looks at its counts that are multiples of kEvery; the file's 1 is a request,
 // seen from then on by every look, without the file; anything else is none. A FIFO
-// under the name with no writer holds no request (the look never waits on it).
+// under the name with no writer holds no request (the look never waits on it; made in a
+// child, so that a look that waits fails here in seconds).
 TEST(StopRequest, ARequestReadOnceStaysSeen) {
   const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
   ASSERT_FALSE(dir.empty());
@@ -45,7 +78,7 @@ TEST(StopRequest, ARequestReadOnceStaysSeen) {
   stop.arm(path);
   EXPECT_FALSE(stop.check());  // no file
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  EXPECT_FALSE(stop.check());
+  EXPECT_EQ(within(20, [&] { return stop.check() ? 1 : 0; }), 0) << "-1: the look waited on the FIFO";
   std::remove(path.c_str());
   trelk::testutil::write_file(path, "0\n");
   EXPECT_FALSE(stop.poll(StopRequest::kEvery));
@@ -64,7 +97,7 @@ TEST(StopRequest, ARequestReadOnceStaysSeen) {
 // bytes, so such a file stopped the run at the driver's poll and not inside a pile's
 // iteration); a FIFO is read without waiting: one with no writer, or whose writer has
 // written nothing yet, holds no request, and the 1 a writer has put in it is one.
-// An alarm ends the test program, rather than let it hang, should a read wait anyway.
+// The reads of the FIFO are made in a child, so that a read that waits fails the test.
 TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
   const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
   ASSERT_FALSE(dir.empty());
@@ -82,15 +115,63 @@ TEST(ReadStopFile, TheWholeRequestWithoutWaiting) {
 
   std::remove(path.c_str());
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-  ::alarm(60);
-  EXPECT_EQ(read_stop_file(path), 0);  // no writer
+  const auto read = [&] { return read_stop_file(path); };
+  EXPECT_EQ(within(20, read), 0);  // no writer
   const int w = ::open(path.c_str(), O_RDWR | O_NONBLOCK);  // a writer that keeps it open
   ASSERT_GE(w, 0);
-  EXPECT_EQ(read_stop_file(path), 0);  // nothing written yet
+  EXPECT_EQ(within(20, read), 0);  // nothing written yet
   ASSERT_EQ(::write(w, "1\n", 2), 2);
-  EXPECT_EQ(read_stop_file(path), 1);
+  EXPECT_EQ(within(20, read), 1);
   ::close(w);
-  ::alarm(0);
+}
+
+// The one stop poll of the run (the driver's before the input is read, the load-case
+// run's and the cap analyses'): a stop that any poll or long loop saw stays a stop at
+// every later poll, whatever the file says then, without a read; a work budget counts
+// every poll, the first included, and the poll after the last one allowed answers as a
+// stop. Every read is handed to the seam; an answer without a read is not.
+TEST(StopPoll, EveryPollKeepsAStopSeenAndCountsTheBudget) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const auto context = [&] {
+    auto ctx = std::make_unique<trelk::RunContext>();
+    ctx->run.workdir = dir;
+    ctx->run.filenames.records(trelk::model::frec::STOPFILE) = "run.stop";
+    ctx->run.filenames.loaded = true;
+    ctx->run.stoprequest.arm(dir + "/run.stop");
+    ctx->run.stoprequest.set_interval(std::chrono::nanoseconds(0));
+    return ctx;
+  };
+  std::vector<int> read;
+  const auto seam = [&read](trelk::RunContext&, int v) { read.push_back(v); };
+
+  auto ctx = context();
+  ctx->seams.stoppolled = seam;
+  trelk::testutil::write_file(dir + "/run.stop", "0\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*ctx), 0);
+  trelk::testutil::write_file(dir + "/run.stop", "1\n");
+  EXPECT_TRUE(ctx->run.stoprequest.check());  // a long loop sees the request
+  trelk::testutil::write_file(dir + "/run.stop", "0\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*ctx), 1);
+  EXPECT_EQ(read, std::vector<int>{0});
+
+  auto budget = context();
+  budget->seams.stoppolled = seam;
+  budget->run.workbudget.max_polls = 2;
+  read.clear();
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 0);
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 0);
+  EXPECT_EQ(trelk::run::STOPPOLL(*budget), 1);
+  EXPECT_TRUE(budget->run.stoprequest.seen());
+  EXPECT_EQ(read, (std::vector<int>{0, 0}));
+
+  // A request the poll reads stays seen for the long loops.
+  auto found = context();
+  trelk::testutil::write_file(dir + "/run.stop", "1\n");
+  EXPECT_EQ(trelk::run::STOPPOLL(*found), 1);
+  std::remove((dir + "/run.stop").c_str());
+  EXPECT_TRUE(found->run.stoprequest.poll(1));
 }
 
 // The request is looked for in the first MiB of the file: a 1 that starts within it, after

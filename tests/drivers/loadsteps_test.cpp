@@ -192,6 +192,11 @@ struct SmallestCase {
   bool to_results;
 };
 
+void PrintTo(const SmallestCase& c, std::ostream* os) {
+  *os << "{solver status " << c.solvstat << ", analysis kind " << c.anlkind << ", warning \"" << c.warning << "\""
+      << (c.to_results ? ", also in the results" : "") << "}";
+}
+
 class SmallestStep : public LoadStepsTest, public ::testing::WithParamInterface<SmallestCase> {};
 
 TEST_P(SmallestStep, EndsOnTheLevelReachedWithTheWarningOfItsCause) {
@@ -313,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SmallestCase{2, 0, "", false},
                       SmallestCase{0, 0, "PILE CAP DISPL DOES NOT CONVERGE AFTER,   25  ITERATIONS", true},
                       SmallestCase{4, 0, "PILE CAP DISPL DOES NOT CONVERGE AFTER,   25  ITERATIONS", true},
-                      SmallestCase{1, 11, "NO CLOSURE ON LATERAL PILE ANALYSIS    ", false}));
+                      SmallestCase{1, 11, "NO CLOSURE ON LATERAL PILE ANALYSIS    ", false}),
+    [](const auto& info) {
+      return "SolverStatus" + std::to_string(info.param.solvstat) + "Kind" + std::to_string(info.param.anlkind);
+    });
 
 // No converged level: the first step fails down to the smallest step, or the first step
 // is larger than the whole load and no step is run.

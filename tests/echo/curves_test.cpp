@@ -301,6 +301,11 @@ struct NoSoilCase {
   const char* text;
 };
 
+void PrintTo(const NoSoilCase& c, std::ostream* os) {
+  *os << "{model " << c.model << ", user load-settlement curve " << c.lsuser << ", user torque curve " << c.truser
+      << ", status " << c.status << "}";
+}
+
 class NoSoil : public Curves, public ::testing::WithParamInterface<NoSoilCase> {};
 
 TEST_P(NoSoil, PileWithoutCurve) {
@@ -321,6 +326,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, NoSoil,
                          ::testing::Values(NoSoilCase{3, 0, 1, kStatusInputError, "PILE 2 HAS NO LOAD-SETTLEMENT CURVE"},
                                            NoSoilCase{3, 2, 0, kStatusInputError, "PILE 2 HAS NO TORQUE-ROTATION CURVE"},
                                            NoSoilCase{2, 2, 0, kStatusOk, ""},
-                                           NoSoilCase{3, 2, 2, kStatusOk, ""}));
+                                           NoSoilCase{3, 2, 2, kStatusOk, ""}),
+                         [](const auto& info) {
+                           const NoSoilCase& c = info.param;
+                           return std::string(c.model == 2 ? "Planar" : "Spatial") +
+                                  (c.lsuser != 0 ? "UserLoadSettlement" : "NoLoadSettlement") +
+                                  (c.truser != 0 ? "UserTorque" : "NoTorque");
+                         });
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxModelPiles = 8;
 constexpr int kMaxIncrements = 60;
 constexpr int kMaxRuns = 6;         // load cases and combinations
-constexpr long kMaxPolls = 25;      // cap iterations and runs of the whole run
+constexpr long kMaxPolls = 25;      // stop polls of the whole run: the first, cap iterations, runs
 
 void bound_model(trelk::RunContext& ctx, int step, int& status) {
   if (step == trelk::echo::kStepTableD) {

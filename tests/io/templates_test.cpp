@@ -30,8 +30,8 @@ struct Found {
 using Macros = std::map<std::string, std::string>;
 
 // The C++ string literals that follow position i (adjacent literals are one string, a
-// name of a macro defined as a literal in the file stands for it), up to the closing
-// parenthesis. False when the argument is not made of literals only.
+// name of a macro defined as a literal in the file or in src/shared/ stands for it), up to
+// the closing parenthesis. False when the argument is not made of literals only.
 bool literal_argument(const std::string& s, std::size_t i, const Macros& macros, std::string& out) {
   out.clear();
   bool any = false;
@@ -65,20 +65,34 @@ bool literal_argument(const std::string& s, std::size_t i, const Macros& macros,
   }
 }
 
+std::string text_of(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The macros of a text that stand for one string literal.
+void literal_macros(const std::string& s, Macros& macros) {
+  const std::regex def(R"re(#define\s+(\w+)\s+"((?:[^"\\]|\\.)*)"\s*$)re", std::regex::multiline);
+  for (std::sregex_iterator m(s.begin(), s.end(), def), end; m != end; ++m) macros[(*m)[1]] = (*m)[2];
+}
+
 std::vector<Found> engine_templates(std::vector<std::string>& not_literal) {
   std::vector<Found> out;
   const std::regex decl(R"(io::Format\s+(\w+)\s*\()");
+  // The texts that the engine shares with trelk (src/shared/), which templates take in.
+  Macros shared;
+  for (const auto& e : fs::directory_iterator(fs::path(TRELK_SOURCE_DIR) / "src" / "shared")) {
+    if (e.is_regular_file() && e.path().extension() == ".hpp") literal_macros(text_of(e.path()), shared);
+  }
   for (const auto& e : fs::recursive_directory_iterator(fs::path(TRELK_SOURCE_DIR) / "src")) {
     if (!e.is_regular_file()) continue;
     const auto ext = e.path().extension();
     if (ext != ".cpp" && ext != ".hpp") continue;
-    std::ifstream in(e.path());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string s = ss.str();
-    Macros macros;
-    const std::regex def(R"re(#define\s+(\w+)\s+"((?:[^"\\]|\\.)*)")re");
-    for (std::sregex_iterator m(s.begin(), s.end(), def), end; m != end; ++m) macros[(*m)[1]] = (*m)[2];
+    const std::string s = text_of(e.path());
+    Macros macros = shared;
+    literal_macros(s, macros);
     for (std::sregex_iterator it(s.begin(), s.end(), decl), end; it != end; ++it) {
       const std::size_t at = static_cast<std::size_t>(it->position(0));
       const int line = 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<long>(at), '\n'));

@@ -149,18 +149,39 @@ TEST(Units, ScratchAndReadBackFilesAreRegularFilesAndNoWriteWaitsForEver) {
   EXPECT_EQ(u.open(13, t.path("dir"), Access::Scratch), 0);  // a regular file: made
   u.close(13);
 
-  // The results written into a FIFO: the pipe takes what fits, then the write waits at
-  // most the pipe wait, fails, and the file takes nothing more (no second wait).
+  // The results written into a FIFO that no process reads: the run is not its own reader
+  // (nothing vanishes into the pipe); the write waits at most the pipe wait for a reader,
+  // fails, and the file takes nothing more (no second wait).
   // (An alarm ends the test program, rather than let it hang, should a write wait anyway.)
   u.set_pipe_wait(100);
+  EXPECT_EQ(u.pipe_wait(), 100);
   ::alarm(60);
   ASSERT_EQ(u.open(16, fifo, Access::Write), 0);
   const std::string line(1000, 'x');
   for (int i = 0; i < 200; ++i) u.write_line(16, line);  // 200 kB, more than a pipe holds
   EXPECT_TRUE(u.write_failed(16));
   EXPECT_EQ(u.failed_file(), fifo);
+  EXPECT_EQ(u.failed_why(), kNoReader);
   for (int i = 0; i < 200; ++i) u.write_line(16, line);
   u.close(16);
+
+  // A process that reads the FIFO but takes nothing: the pipe takes what fits, then the
+  // write waits at most the pipe wait for room and fails.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  Units v;
+  v.set_pipe_wait(100);
+  ASSERT_EQ(v.open(16, fifo, Access::Write), 0);
+  for (int i = 0; i < 200; ++i) v.write_line(16, line);
+  EXPECT_TRUE(v.write_failed(16));
+  EXPECT_EQ(v.failed_why(), kTookNothing);
+  v.close(16);
+  std::string got;
+  char buf[65536];
+  for (ssize_t n; (n = ::read(reader, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  EXPECT_GT(got.size(), 0u);
+  EXPECT_EQ(got.find_first_not_of("x\n"), std::string::npos);
+  ::close(reader);
   ::alarm(0);
 }
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "core/context.hpp"
@@ -798,30 +799,72 @@ TEST_F(Driver, AFifoUnderAScratchNameEndsTheRunWithTheFileError) {
   }
 }
 
+// The run's time as the last "Execution Time" line of a runtime log gives it, in
+// milliseconds (-1 when the log has none).
+long long logged_run_ms(const std::string& log) {
+  const std::size_t at = log.rfind("Execution Time    :");
+  if (at == std::string::npos) return -1;
+  std::istringstream in(log.substr(at + 19, log.find('\n', at) - at - 19));
+  long long total = 0, v = 0;
+  std::string unit;
+  while (in >> v >> unit) total += v * (unit == "hr" ? 3600000 : unit == "min" ? 60000 : unit == "sec" ? 1000 : 1);
+  return total;
+}
+
 // A report may be a FIFO (a host that reads it as a pipe), and no write there waits for
-// ever: with a reader that takes everything, the run completes and the reader gets the
-// report that a regular file gets; with nobody reading, the pipe fills (the compact
-// result tables, 78 kB, are more than a pipe holds), the write waits the pipe wait
-// (shortened here) for room, fails, and the run ends with the file-error status naming
-// the file. Each run goes on in a child process, waited for at most a minute.
-TEST_F(Driver, AReportFifoNeverHoldsTheRun) {
+// ever. With a reader that takes everything, the run completes and the reader gets the
+// report that a regular file gets. The run never reads the FIFO itself (it once opened it
+// for reading and writing, so that a report that nobody read vanished into the pipe under
+// status 0, and a larger one failed as on a full disk, after the wait, with the run's time
+// taken before the wait): with no process reading it, the report, small (the results, 10
+// kB) or larger than the pipe (the compact result tables, 78 kB), waits for a reader at
+// most the pipe wait (shortened here through the run's units), and the run ends with the
+// file-error status, its end message naming the file and saying that no process reads
+// it, its time at least that wait. So it does when the reader goes away before the
+// report is written (closed while the run is held at its first stop poll), without the
+// SIGPIPE of the write ending the process. Each run goes on in a child process, waited
+// for at most a minute.
+TEST_F(Driver, AReportFifoNeverHoldsTheRunNorTakesWhatNobodyReads) {
   int ref = -1;
-  const std::string want = run_whole("regular", kExample, 1, ref)["out.tab"];
-  ASSERT_GT(want.size(), 65536u);
+  auto regular = run_whole("regular", kExample, 1, ref);
   ASSERT_EQ(ref, kStatusOk);
-  for (const bool reader : {true, false}) {
-    SCOPED_TRACE(reader ? "read" : "not read");
-    const fs::path d = dir_ / (reader ? "read" : "unread");
+  ASSERT_GT(regular["out.tab"].size(), 65536u);
+  ASSERT_LT(regular["out.res"].size(), 65536u);
+  enum class Reader { Reads, None, Gone };
+  const struct {
+    const char* name;
+    const char* file;
+    Reader reader;
+  } cases[] = {{"read", "out.tab", Reader::Reads},
+               {"small unread", "out.res", Reader::None},
+               {"large unread", "out.tab", Reader::None},
+               {"reader gone", "out.res", Reader::Gone}};
+  constexpr long kWaitMs = 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path d = dir_ / c.name;
     fs::create_directories(d);
     write_file(d / "Names.dat", names_dat(default_names()));
     write_file(d / "in.dat", kExample);
-    ASSERT_EQ(::mkfifo((d / "out.tab").c_str(), 0600), 0);
-    const int r = reader ? ::open((d / "out.tab").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-    const pid_t child = run_in_child(d, [](RunContext& ctx) {
+    const fs::path fifo = d / c.file;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int r = c.reader == Reader::None ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (c.reader != Reader::None) ASSERT_GE(r, 0);
+    PollHold poll;
+    const pid_t child = run_in_child(d, [&](RunContext& ctx) {
+      if (r >= 0) ::close(r);  // the reader is the test's, not the run's
+      ctx.seams.clock = nullptr;  // the run's own time, its waits included
       ctx.seams.procs = [] { return 1; };
-      ctx.run.units.set_pipe_wait(200);
+      ctx.run.units.set_pipe_wait(kWaitMs);
+      poll.attach(ctx);
     });
     ASSERT_GE(child, 0);
+    const bool held = poll.hold();
+    if (c.reader == Reader::Gone) {
+      ::close(r);
+      r = -1;
+    }
+    poll.release();
     std::string got;
     int ws = 0;
     bool ended = false;
@@ -842,16 +885,21 @@ TEST_F(Driver, AReportFifoNeverHoldsTheRun) {
       for (ssize_t n; (n = ::read(r, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
       ::close(r);
     }
+    ASSERT_TRUE(held) << "the run never reached its first stop poll";
     ASSERT_TRUE(ended) << "the run waited on its report";
-    ASSERT_TRUE(WIFEXITED(ws));
+    ASSERT_TRUE(WIFEXITED(ws)) << "ended by signal " << (WIFSIGNALED(ws) ? WTERMSIG(ws) : 0);
     const std::string log = read_file(d / "out.log");
-    if (reader) {
+    if (c.reader == Reader::Reads) {
       EXPECT_EQ(WEXITSTATUS(ws), kStatusOk) << log;
-      EXPECT_EQ(got, want);
-    } else {
-      EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError) << log;
-      EXPECT_NE(log.find((d / "out.tab").string()), std::string::npos) << log;
+      EXPECT_EQ(got, regular[c.file]);
+      continue;
     }
+    EXPECT_EQ(WEXITSTATUS(ws), kStatusFileError) << log;
+    EXPECT_NE(log.find("     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n"
+                       "     A WRITE FAILED (NO PROCESS READS THIS FIFO): " + fifo.string() + "\n"),
+              std::string::npos)
+        << log;
+    if (c.reader == Reader::None) EXPECT_GE(logged_run_ms(log), kWaitMs) << log;
   }
 }
 

@@ -15,12 +15,14 @@ const std::string kHeading =
 
 class EndRun : public RunFolder {
  protected:
-  // A context whose file set is open, as after OPENFILES, with fixed timing words.
+  // A context whose file set is open, as after OPENFILES, with fixed timing words and a
+  // clock that stands still (the end of run adds the time its closing took).
   std::unique_ptr<RunContext> opened() {
     put_names();
     put("in.dat", "INPUT\n");
     auto ctx = std::make_unique<RunContext>();
     ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
     int status = 0;
     run::OPENFILES(*ctx, status);
     EXPECT_EQ(status, 0);

@@ -5,6 +5,7 @@
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "report/shared/channels.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::report {
 
@@ -18,7 +19,7 @@ std::string scratch_path(const RunContext& ctx) {
 
 void scratch_error(RunContext& ctx, const std::string& path, const char* what) {
   ctx.run.units.close(kPileScratch);
-  ctx.run.units.write_line(kRuntimeFile, "     **** FILE ERROR ****");
+  ctx.run.units.write_line(kRuntimeFile, "     " TRELK_TEXT_FILE_ERROR);
   ctx.run.units.write_line(kRuntimeFile, std::string("     THE PILE SCRATCH FILE CANNOT BE ") + what + ": " + path);
   ctx.run.units.flush(kRuntimeFile);
   ctx.state.reportwords.status = kStatusFileError;
