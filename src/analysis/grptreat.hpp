@@ -1,8 +1,9 @@
-// The rule of group-factor option 1 (the factors recomputed for the cap's lateral movement)
-// as a pure function of the state: how far each lateral direction's factors lean towards
-// one sense, and how much each direction weighs in the mix of the two. PMULTDIR
-// (pmultdir.cpp) applies it at every update of the factors, in the cap iteration and in
-// the evaluations of the group tangent alike.
+// The rule of the group factors that follow the cap's lateral movement, as a pure function
+// of the state: how far each lateral direction's factors lean towards one sense (option 1,
+// the factors recomputed for the movement), and how much each direction weighs in the mix
+// of the two (every option that weighs by the movement: 1, 2 and the values above 4).
+// PMULTDIR (pmultdir.cpp) applies it at every update of the factors, in the cap iteration,
+// in the evaluations of the group tangent and at the displacement the analysis reports.
 //
 // The pile heads move with the cap: along Y by the translation plus the rotation times the
 // head's position (uY + rZ x - rX z), along Z likewise (uZ + rX y - rY x). Along a

@@ -1,7 +1,6 @@
 #include "analysis/pmultdir.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -30,59 +29,50 @@ void recompute(RunContext& ctx, double sY, double sZ) {
   }
 }
 
-// Option 1: each direction's factors blended from its two senses by the lean of the pile
-// heads' movement, pair 1 kept as pair 0; the weights of the mix from that movement
-// (grptreat.hpp).
-std::array<double, 2> follow_the_heads(RunContext& ctx, CapVecIn u, CapVecIn load) {
+// The rule of grptreat.hpp at the cap displacement u: how the pile heads move.
+GroupLean heads_movement(RunContext& ctx, CapVecIn u, CapVecIn load) {
   auto& A = ctx.run.arrays;
   const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
   std::vector<HeadPos> heads;
   heads.reserve(static_cast<std::size_t>(n));
   for (int p = 1; p <= n; ++p) heads.push_back(HeadPos{A.PILEX(p), A.PILEY(p), A.PILEZ(p)});
-  const GroupLean g = group_lean(u, heads, ctx.state.capctl.CAPTOL, load);
+  return group_lean(u, heads, ctx.state.capctl.CAPTOL, load);
+}
+
+// Option 1: each direction's factors blended from its two senses by the lean of the pile
+// heads' movement, pair 1 kept as pair 0.
+void follow_the_heads(RunContext& ctx, const GroupLean& g) {
+  auto& A = ctx.run.arrays;
   soil::group_factors_blend(ctx, 0.5 * (1.0 + g.lean[0]), false);
   soil::group_factors_blend(ctx, 0.5 * (1.0 + g.lean[1]), true);
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
   for (int p = 1; p <= n; ++p) {
     A.PFACTP0(p) = A.PFACTP1(p);
     A.PFACTY0(p) = A.PFACTY1(p);
   }
-  return g.weight;
 }
 
 }  // namespace
 
-void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly) {
+void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int /*iter*/, int /*toronly*/) {
   const auto& nc = ctx.run.numconst;
   const int opt = nc.grpopt;
   if (opt <= 0) return;
 
   double cY, cZ;
-  if (opt == 1) {
-    const std::array<double, 2> w = follow_the_heads(ctx, u, load);
-    cY = w[0];
-    cZ = w[1];
-  } else if (opt == 3 || opt == 4) {
+  if (opt == 3 || opt == 4) {
     if (opt == 3) recompute(ctx, movement_sense(nc.grpfac1), movement_sense(nc.grpfac2));
     cY = std::fabs(nc.grpfac1);
     cZ = std::fabs(nc.grpfac2);
     if (cY == 0.0 && cZ == 0.0) cY = cZ = 1.0;
   } else {
-    cY = std::fabs(u[1]);
-    cZ = std::fabs(u[2]);
-    if (cY == 0.0 && cZ == 0.0) {
-      cY = std::fabs(load[1]);
-      cZ = std::fabs(load[2]);
-      if (cY == 0.0 && cZ == 0.0) {
-        cY = 1.0;
-        cZ = 0.0;
-      }
-    }
+    // Every other option weighs the two directions by the pile heads' movement along each,
+    // round-off weighing nothing; option 1 also blends each direction's factors by it.
+    const GroupLean g = heads_movement(ctx, u, load);
+    if (opt == 1) follow_the_heads(ctx, g);
+    cY = g.weight[0];
+    cZ = g.weight[1];
   }
-
-  // A pure torsion load late in the iteration (option 2): the lateral movement that remains
-  // says nothing of the direction, so both directions weigh alike. Option 1 follows the
-  // pile heads' movement, which under a twist says it whatever the iteration.
-  if (iter > 20 && toronly == 1 && opt == 2) cY = cZ = 1.0;
 
   const double d = std::sqrt(cY * cY + cZ * cZ);
   cY = cY / d;
@@ -96,10 +86,6 @@ void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly)
     A.PFACTY1(p) = std::sqrt(yy * yy + yz * yz);
   }
 }
-
-}  // namespace trelk::analysis
-
-namespace trelk::analysis {
 
 void PMULTDIR2D(RunContext& ctx, std::span<const double, 3> U, std::span<const double, 3> load) {
   if (ctx.run.numconst.grpopt != 1) return;

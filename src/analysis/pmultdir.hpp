@@ -8,24 +8,31 @@
 // By the group-factor option (numconst.grpopt):
 //   1  recompute both directions (GRPPMULT1, GRPPMULT2) for the pile heads' movement,
 //      pair 0 := pair 1; weights from that movement (below);
-//   2  pairs as they stand; weights from the movement;
+//   2  pairs as they stand; weights from the pile heads' movement;
 //   3  recompute for the senses of the predefined movement (grpfac1, grpfac2), pair 0 :=
 //      pair 1; weights from the predefined movement;
 //   4  pairs as they stand; weights from the predefined movement;
 //   other positive values: as 2.
-// Movement weights (option 2): (|u(2)|, |u(3)|), else (|load(2)|, |load(3)|), else (1, 0); predefined
-// weights: (|grpfac1|, |grpfac2|), else (1, 1). Zero tests are exact; a zero (also -0.0)
-// predefined component counts as positive. A pure torsion load after iteration 20 mixes at
-// 45 degrees (option 2).
+// Predefined weights: (|grpfac1|, |grpfac2|), else (1, 1); zero tests are exact; a zero
+// (also -0.0) predefined component counts as positive.
 //
-// Option 1 follows the pile heads' movement at u by the rule of grptreat.hpp, a function
-// of the state alone: each direction's factors blended from its two senses by the lean of
-// the heads' movement along it (the mean where a twist moves them as far both ways, the
-// factors of one sense where all move that way), the weights of the mix the heads'
-// largest movement along each direction; a translation or rotation at round-off level
-// against the size of the state moves no head. Every call at the same u gives the same
-// factors, so the evaluations of the group tangent (NUMSTIFF) see how they change with
-// the movement.
+// The movement weights (every option but 3 and 4) are those of the rule of grptreat.hpp:
+// along each direction the largest movement of a pile head either way, max(P, N), a
+// translation or rotation at round-off level against the size of the state moving no head;
+// where no head moves, (|load(2)|, |load(3)|), else (1, 0). Where the cap does not rotate
+// every head moves as the cap translates, and the weights are (|u(2)|, |u(3)|) (a component
+// below the round-off floor counting as none); under a twist they are the twist's movement
+// of the farthest heads along Y and along Z, whatever round-off the translations carry and
+// whatever the iteration, so that a group that a quarter turn about X maps onto itself
+// mixes both directions alike.
+//
+// Option 1 follows the pile heads' movement at u by the same rule, a function of the state
+// alone: each direction's factors blended from its two senses by the lean of the heads'
+// movement along it (the mean where a twist moves them as far both ways, the factors of one
+// sense where all move that way). Every call at the same u gives the same factors, so the
+// evaluations of the group tangent (NUMSTIFF) see how they change with the movement, and
+// the factors that the cap analysis reports are those of the displacement it reports (its
+// endings bring them up to date there).
 //
 // The cap iteration calls it at the start of every iteration, and the group tangent
 // NUMSTIFF before each of its group-force evaluations. It runs on the calling thread,
@@ -40,10 +47,11 @@ struct RunContext;
 
 namespace trelk::analysis {
 
-// u: cap displacement; load: the applied load of the current level (only FY and FZ are
-// read); iter: the cap iteration number within the load step; toronly: 1 when the load is
-// a pure torsion moment. Does nothing when the group-factor option is 0 or less (the
-// factors of a run without group factors are never mixed).
+// u: cap displacement; load: the applied load of the current level (only the direction of
+// its FY and FZ is read); iter, toronly: the cap iteration number within the load step and
+// the pure-torsion flag of the callers, which no rule of the factors reads. Does nothing
+// when the group-factor option is 0 or less (the factors of a run without group factors are
+// never mixed).
 void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly);
 
 }  // namespace trelk::analysis

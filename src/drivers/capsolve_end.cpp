@@ -8,6 +8,7 @@
 
 #include "analysis/groupforce.hpp"
 #include "analysis/nodescale.hpp"
+#include "analysis/pmultdir.hpp"
 #include "analysis/targetcheck.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "core/context.hpp"
@@ -530,6 +531,13 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
                      std::span<double, 6> ptdisp, std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
   // 1. The progress record after the loop.
   loop_progress(ctx, kind, st.step);
+
+  // The group factors of the displacement reported, in place of those of the last update
+  // of the iteration (of the iterate before the last, or of a failed attempt above the
+  // level reached): the printed factors and the result pass are those of the state the
+  // analysis reports, which the pile-head forces then carry in balance. The full load
+  // stands for the load of the level: only the direction of its FY and FZ is read.
+  if (ctx.run.numconst.grpopt > 0) PMULTDIR(ctx, st.u, st.L0, st.i, st.TORONLY);
 
   PointLines point_lines;
   if (piles_may_fail(ctx, status, point_lines)) {

@@ -14,6 +14,9 @@
 // the products of such widened values (not the nearest single-precision number of the
 // decimal they stand for): the tangents are differences of nearly equal forces, so the
 // exact step value shows in the result and is kept as the engine has always used it.
+//
+// A pile head's stiffness (pile_head_steps) takes one more bound: under a twist of the cap
+// its translation step is at least a share of the head's sideways movement by the twist.
 #pragma once
 
 #include "io/single_precision.hpp"
@@ -55,6 +58,28 @@ constexpr DiffSteps difference_steps(int unitsys, int numflag, int iter, double 
   DiffSteps s;
   s.t = (100.0 * b > dtrans) ? kSmallFactor * b : b;
   s.r = (drot < kRotThreshold) ? kRotStepSmall : kRotStep;
+  return s;
+}
+
+// The least translation step of a pile head's stiffness, as a share of the head's sideways
+// movement by the cap's twist: over 1e-12 of it the round-off of a pile's lateral solution
+// in soft soil is as large as the stiffness, over 1e-11 some per cent of it.
+inline constexpr double kTwistStepShare = 1e-11;
+
+// The steps of a pile head's stiffness (PILEKNUM): those of difference_steps(), the
+// translation step raised to kTwistStepShare of `twist_move`, the sideways movement that
+// the cap's twist gives the head (the twist times the head's distance from the cap's X
+// axis). The rule above sizes the translation step by the cap's translation increment,
+// and a twist moves every head sideways while it leaves that increment at naught: under a
+// twist of some 0.3 rad the fine step (1e-4 b) is some 1e-12 of the heads' movement, where
+// the round-off of the pile solutions is as large as the change the step makes, so that
+// the head stiffness of a pile differs from its mirror image's by tens of per cent and the
+// group tangent of a symmetric group couples the translations to the twist.
+constexpr DiffSteps pile_head_steps(int unitsys, int numflag, int iter, double dtrans, double drot,
+                                    double twist_move) {
+  DiffSteps s = difference_steps(unitsys, numflag, iter, dtrans, drot);
+  const double least = kTwistStepShare * twist_move;
+  if (s.t < least) s.t = least;
   return s;
 }
 

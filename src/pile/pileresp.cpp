@@ -69,7 +69,11 @@ void PILEKNUM(RunContext& ctx, int pile, std::span<double, 36> K, std::span<cons
               const model::PileCall& call) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
-  const DiffSteps st = difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
+  // The sideways movement of the head by the twist (rotation about X) at its distance from
+  // the cap's X axis.
+  const double arm = std::hypot(ctx.run.arrays.PILEY(pile), ctx.run.arrays.PILEZ(pile));
+  const DiffSteps st =
+      pile_head_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr, std::fabs(head[3]) * arm);
 
   auto& x = w.pert;
   for (std::size_t i = 0; i < 6; ++i) x[i] = head[i];

@@ -54,7 +54,9 @@ void PILERESP(RunContext& ctx, int pile, std::span<double, 6> reaction, std::spa
 
 // K := the head stiffness of `pile` at the head displacement `head` (6 x 6 by columns,
 // column j the change of the reactions per unit change of displacement j), by central
-// differences with the steps of difference_steps(): thirteen evaluations of PILERESP, in
+// differences with the steps of pile_head_steps() (those of difference_steps(), the
+// translation step at least a share of the head's sideways movement by the cap's twist,
+// head[3] at the head's distance from the cap's X axis): thirteen evaluations of PILERESP, in
 // the order unperturbed, +1 .. +6, -1 .. -6; column j = (F+ - F-) / s x 0.5. dU is the
 // last cap increment (only the lengths of its translation and rotation parts are used),
 // iter the cap iteration number, numflag the numeric-tangent flag.

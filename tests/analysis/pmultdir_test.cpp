@@ -1,6 +1,6 @@
 // Group reduction factors by the direction of movement (PMULTDIR): the mix of the Y and
-// Z pairs by option, the weights' fall-backs, the senses of the recomputed factors and the
-// late rule of a pure torsion load.
+// Z pairs by option, the weights' fall-backs, the senses of the recomputed factors, and
+// the weights of a twist from the pile heads' movement, whatever the iteration.
 #include "analysis/pmultdir.hpp"
 
 #include <gtest/gtest.h>
@@ -125,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         MixCase{"Option4PredefinedZero", 4, 0, 0, {0, 3, 0, 0, 0, 0}, {}, 5, 0, k45},
         MixCase{"Option4PredefinedDirection", 4, -3, 4, {0, 1, 0, 0, 0, 0}, {}, 5, 0, k34},
         MixCase{"Option2TorsionIteration20", 2, 0, 0, {0, 3, 4, 0, 0, 0}, {}, 20, 1, k34},
-        MixCase{"Option2TorsionIteration21", 2, 0, 0, {0, 3, 4, 0, 0, 0}, {}, 21, 1, k45},
-        MixCase{"Option2TorsionAlongYIteration21", 2, 0, 0, {0, 1, 0, 0, 0, 0}, {}, 21, 1, k45},
+        // No rule of the iteration count: the movement decides after iteration 20 as before.
+        MixCase{"Option2TorsionIteration21", 2, 0, 0, {0, 3, 4, 0, 0, 0}, {}, 21, 1, k34},
+        MixCase{"Option2TorsionAlongYIteration21", 2, 0, 0, {0, 1, 0, 0, 0, 0}, {}, 21, 1, 0.8},
         MixCase{"Option2LateWithoutTorsionFlag", 2, 0, 0, {0, 1, 0, 0, 0, 0}, {}, 40, 0, 0.8},
         MixCase{"Option4TorsionUnchanged", 4, 0, 1, {0, 1, 0, 0, 0, 0}, {}, 25, 1, 0.6}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -269,6 +270,99 @@ TEST_F(PMultDir, Option1UnderATwistLeavesNothingToRoundOff) {
       EXPECT_DOUBLE_EQ(A.PFACTP1(p), A.PFACTP1(1)) << "call " << k << ", pile " << p;
       EXPECT_DOUBLE_EQ(A.PFACTP0(p), A.PFACTP2(p)) << "call " << k << ", pile " << p;
     }
+  }
+}
+
+// Places piles of type 1 (diameter D) at the heads (Y, Z), at the cap's level.
+void place(trelk::RunContext& ctx, const std::vector<std::array<double, 2>>& heads) {
+  auto& A = ctx.run.arrays;
+  ctx.run.numconst.npiles = static_cast<int>(heads.size());
+  for (std::size_t k = 0; k < heads.size(); ++k) {
+    const int p = static_cast<int>(k) + 1;
+    A.PILEPROP(p) = 1;
+    A.PILENROW(p) = 1.0;
+    A.PILEX(p) = 0.0;
+    A.PILEY(p) = heads[k][0];
+    A.PILEZ(p) = heads[k][1];
+  }
+}
+
+// Option 2 (the rows' pairs, 0.5 along Y and 0.8 along Z) on four piles at the corners of a
+// square under a twist of 1e-3 rad: the heads move as far along Y as along Z, so both
+// directions weigh alike, sqrt((0.25 + 0.64) / 2) = 0.6670832, whatever round-off the
+// translations carry (their signs and ratio decided the weights: 0.5 to 0.8) and at every
+// iteration.
+TEST_F(PMultDir, Option2UnderATwistWeighsByTheHeadsMovement) {
+  const double h = 1.5 * D;
+  place(ctx, {{-h, -h}, {h, -h}, {h, h}, {-h, h}});
+  auto& A = ctx.run.arrays;
+  for (int p = 1; p <= 4; ++p) {
+    A.PFACTP0(p) = 0.5;
+    A.PFACTP2(p) = 0.8;
+    A.PFACTY0(p) = A.PFACTY2(p) = 1.0;
+  }
+  ctx.run.numconst.grpopt = 2;
+  ctx.state.capctl.CAPTOL = 1e-5;
+  const double want = std::sqrt((0.25 + 0.64) / 2.0);
+  const Vec6 states[] = {Vec6{0.0, 3e-14, -1e-15, 1e-3, 0, 0}, Vec6{0.0, -2e-15, 4e-14, 1e-3, 1e-18, 0},
+                         Vec6{0.0, 0.0, 0.0, 1e-3, 0, 0}, Vec6{2e-4, 7e-15, 7e-16, -1e-3, 0, -2e-18}};
+  for (int iter : {1, 5, 21, 30}) {
+    for (std::size_t k = 0; k < 4; ++k) {
+      PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0}, iter, 1);
+      for (int p = 1; p <= 4; ++p) {
+        EXPECT_NEAR(A.PFACTP1(p), want, 1e-12) << "iteration " << iter << ", state " << k << ", pile " << p;
+        EXPECT_DOUBLE_EQ(A.PFACTY1(p), 1.0) << "iteration " << iter << ", state " << k << ", pile " << p;
+      }
+    }
+  }
+}
+
+// Six piles, two columns 3 D apart along Y and three rows 3 D apart along Z, under a pure
+// twist: the twist moves the heads twice as far along Y (rows at Z = +-3 D) as along Z
+// (columns at Y = +-1.5 D), so the weights are (2, 1) / sqrt(5) at every iteration, the
+// late iterations of a pure torsion load included (a mix at 45 degrees from iteration 21
+// gave option 2 the factor 0.6670832 in place of 0.5727128, and would give option 1 others).
+// Option 1: each direction's factors the mean of their two senses (the twist moves the heads
+// as far both ways), mixed by those weights; option 2: the rows' pairs 0.5 and 0.8 mixed.
+TEST_F(PMultDir, NonSquareGroupUnderATwistMixesByTheHeadsAtEveryIteration) {
+  place(ctx, {{-1.5 * D, -3 * D}, {1.5 * D, -3 * D}, {-1.5 * D, 0}, {1.5 * D, 0}, {-1.5 * D, 3 * D}, {1.5 * D, 3 * D}});
+  ctx.state.capctl.CAPTOL = 1e-5;
+  auto& A = ctx.run.arrays;
+  const double cy = 2.0 / std::sqrt(5.0), cz = 1.0 / std::sqrt(5.0);
+  const Vec6 twist{0.0, 2e-15, -3e-15, 1e-3, 0, 0}, load{0, 0, 0, 500.0, 0, 0};
+
+  // Option 1: the two senses' factors of each direction, as the spacing rule gives them.
+  ctx.run.numconst.grpopt = 1;
+  std::array<std::vector<double>, 2> mean;
+  for (bool alongz : {false, true}) {
+    for (double sense : {1.0, -1.0}) {
+      alongz ? trelk::soil::GRPPMULT2(ctx, sense) : trelk::soil::GRPPMULT1(ctx, sense);
+      auto& P = alongz ? A.PFACTP2 : A.PFACTP1;
+      mean[alongz].resize(6, 0.0);
+      for (int p = 1; p <= 6; ++p) mean[alongz][static_cast<std::size_t>(p - 1)] += 0.5 * P(p);
+    }
+  }
+  ASSERT_NE(mean[0][0], mean[1][0]);
+  for (int iter : {5, 20, 21, 25}) {
+    PMULTDIR(ctx, twist, load, iter, 1);
+    for (int p = 1; p <= 6; ++p) {
+      const auto k = static_cast<std::size_t>(p - 1);
+      EXPECT_NEAR(A.PFACTP1(p), std::hypot(mean[0][k] * cy, mean[1][k] * cz), 1e-12)
+          << "option 1, iteration " << iter << ", pile " << p;
+    }
+  }
+
+  // Option 2.
+  ctx.run.numconst.grpopt = 2;
+  for (int p = 1; p <= 6; ++p) {
+    A.PFACTP0(p) = 0.5;
+    A.PFACTP2(p) = 0.8;
+    A.PFACTY0(p) = A.PFACTY2(p) = 1.0;
+  }
+  for (int iter : {5, 20, 21, 25}) {
+    PMULTDIR(ctx, twist, load, iter, 1);
+    for (int p = 1; p <= 6; ++p)
+      EXPECT_NEAR(A.PFACTP1(p), std::sqrt(0.328), 1e-12) << "option 2, iteration " << iter << ", pile " << p;
   }
 }
 

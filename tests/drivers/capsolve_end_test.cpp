@@ -1169,11 +1169,14 @@ TEST_F(CapEnding, PrintOptionDecidesTheHeadingsAndThePassiveBlock) {
   EXPECT_EQ(text(kTables).find("PASSIVE"), std::string::npos);
 }
 
-// The predefined-movement heading of the reduction factors (options 3 and 4).
+// The predefined-movement heading of the reduction factors (options 3 and 4). The factors
+// printed are those in force at the displacement reported: option 4 mixes the pairs of the
+// rows, here 1.0 in both directions.
 TEST_F(CapEnding, ReductionFactorHeadingOfAPredefinedMovement) {
   converged(0.5);
   ctx.run.numconst.grpopt = 4;
-  for (int p = 1; p <= 4; ++p) ctx.run.arrays.PFACTP1(p) = ctx.run.arrays.PFACTY1(p) = 1.0;
+  auto& A = ctx.run.arrays;
+  for (int p = 1; p <= 4; ++p) A.PFACTP0(p) = A.PFACTY0(p) = A.PFACTP2(p) = A.PFACTY2(p) = 1.0;
   end();
   ASSERT_EQ(status, 0);
   EXPECT_EQ(upto(text(kSummary), "* TABLE L *", -1),
@@ -1191,8 +1194,10 @@ TEST_F(CapEnding, ReductionFactorHeadingOfAPredefinedMovement) {
 
 // ---- TABLE L byte for byte, checked by hand against the templates ---------------------------
 
-// US customary units with forces in kips; group factors by the movement of the cap; a
-// solution for half of the load after three steps and seven iterations; print option 1.
+// US customary units with forces in kips; group factors by the movement of the cap (option
+// 2, each pile's pair the same in both directions, so that the mix in force at the
+// displacement reported is that pair whatever the weights); a solution for half of the load
+// after three steps and seven iterations; print option 1.
 TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
   ctx.run.anlctl.ctl(20) = 1;
   trelk::report::UNITLABELS(ctx, 1, 1);
@@ -1204,11 +1209,12 @@ TEST_F(CapEnding, TableLUsKipsPartialWithReductionFactors) {
   st.START = 0.5;
   st.L0 = {2e5, 1.5e4, -8000.0, 2.5e5, -1.2e6, 3e5};
   st.u = {0.25, 0.012, -0.0065, 1.2e-4, -3.4e-5, 2e-6};
-  ctx.run.numconst.grpopt = 1;
+  ctx.run.numconst.grpopt = 2;
   const double pf[4][2] = {{0.8123, 1.0}, {1.0, 0.95}, {0.6541, 0.8}, {0.7, 0.75}};
+  auto& A = ctx.run.arrays;
   for (int p = 1; p <= 4; ++p) {
-    ctx.run.arrays.PFACTP1(p) = pf[p - 1][0];
-    ctx.run.arrays.PFACTY1(p) = pf[p - 1][1];
+    A.PFACTP0(p) = A.PFACTP2(p) = pf[p - 1][0];
+    A.PFACTY0(p) = A.PFACTY2(p) = pf[p - 1][1];
   }
   end();
   ASSERT_EQ(status, 0) << text(kRuntime);

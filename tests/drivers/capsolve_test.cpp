@@ -862,8 +862,10 @@ TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
   EXPECT_EQ(st.i, 53);  // recorded (45 without the group tangent): a change of the rule shows here
 }
 
-// A pure torsion load: from iteration 21 the group tangent is no longer added, and the
-// factors mix both directions alike.
+// A pure torsion load: from iteration 21 the group tangent is no longer added. The factors
+// follow no rule of the iteration count: the pile stands at the origin, so the twist moves
+// its head nowhere sideways, and with no lateral load the weights are (1, 0) before
+// iteration 21 and after it.
 TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
   ctx.run.numconst.grpopt = 2;
   load0 = {0, 0, 0, 1e5, 0, 0};
@@ -877,7 +879,7 @@ TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
     EXPECT_EQ(evals[i], (i >= 11 && i <= 20) ? 13 : 1) << "iteration " << i;
   }
   EXPECT_EQ(factor.at(19), 0.8);  // iteration 20: no lateral movement nor load, weights (1, 0)
-  EXPECT_NEAR(factor.at(20), std::sqrt((0.64 + 0.36) / 2), 1e-15);
+  EXPECT_EQ(factor.at(20), 0.8);  // iteration 21 alike
 }
 
 // Without group factors the iteration neither mixes factors nor adds the group tangent.

@@ -190,15 +190,18 @@ class GroupFactorTwistGroups : public RunFolder {
     std::vector<std::vector<double>> tops;  // per pile: head displacements, then reactions
     std::vector<double> factors;            // the p-multipliers in force, by pile
     std::string log;
+    std::string sta;                        // the status file
   };
 
-  Run run(const Input& in, const std::string& sub) {
+  // A run that must reach its full load (complete false: a run that may stop short).
+  Run run(const Input& in, const std::string& sub, bool complete = true) {
     int status = -1;
     auto out = run_whole(sub, steel_pipe_input::text(in), 2, status);
     EXPECT_EQ(status, kStatusOk) << out["out.log"];
-    EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << sub << ": " << out["out.sta"];
+    if (complete)
+      EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << sub << ": " << out["out.sta"];
     EXPECT_EQ(out["out.log"].find("THE LOAD STEPS START AGAIN"), std::string::npos) << sub << ": analysed twice";
-    Run r{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), {}, out["out.log"]};
+    Run r{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), {}, out["out.log"], out["out.sta"]};
     const std::string& tab = out["out.tab"];
     const auto at = tab.find("*REDUCTION FACTORS FOR CLOSELY-SPACED PILE*");
     if (at != std::string::npos) {
@@ -218,22 +221,29 @@ class GroupFactorTwistGroups : public RunFolder {
     return m;
   }
 
-  // The head forces carry the cap load at the origin: FX, FY, FZ and the moment about X of
-  // the head shears plus the head torsions, each within 1e-5 of the largest load component.
-  static void expect_balance(const Input& in, const Run& r) {
+  // The head forces carry the cap load at the origin, times `level` (the share of the load
+  // the analysis reached): FX, FY, FZ, the moment about X of the head shears plus the head
+  // torsions, and the moments about Y and Z (the heads stand at X = 0, the load has none),
+  // each within `share` (1e-5 unless said) of the largest load component.
+  static void expect_balance(const Input& in, const Run& r, double level = 1.0, double share = 1e-5) {
     ASSERT_EQ(r.tops.size(), in.heads.size());
-    double F[3] = {0, 0, 0}, MX = 0.0;
+    double F[3] = {0, 0, 0}, MX = 0.0, MY = 0.0, MZ = 0.0;
     for (std::size_t p = 0; p < in.heads.size(); ++p) {
       ASSERT_GE(r.tops[p].size(), 12u);
       const double Y = in.heads[p].first, Z = in.heads[p].second;
       for (std::size_t i = 0; i < 3; ++i) F[i] += r.tops[p][6 + i];
       MX += r.tops[p][9] + Y * r.tops[p][8] - Z * r.tops[p][7];
+      MY += r.tops[p][10] + Z * r.tops[p][6];
+      MZ += r.tops[p][11] - Y * r.tops[p][6];
     }
-    const double tol = 1e-5 * std::max({std::fabs(in.fx), std::fabs(in.fy), std::fabs(in.fz), std::fabs(in.mx)});
-    EXPECT_NEAR(F[0], in.fx, tol);
-    EXPECT_NEAR(F[1], in.fy, tol);
-    EXPECT_NEAR(F[2], in.fz, tol);
-    EXPECT_NEAR(MX, in.mx, tol);
+    const double big = level * std::max({std::fabs(in.fx), std::fabs(in.fy), std::fabs(in.fz), std::fabs(in.mx)});
+    const double tol = share * big;
+    EXPECT_NEAR(F[0], level * in.fx, tol);
+    EXPECT_NEAR(F[1], level * in.fy, tol);
+    EXPECT_NEAR(F[2], level * in.fz, tol);
+    EXPECT_NEAR(MX, level * in.mx, tol);
+    EXPECT_NEAR(MY, 0.0, tol);
+    EXPECT_NEAR(MZ, 0.0, tol);
   }
 };
 
@@ -347,18 +357,32 @@ TEST_F(GroupFactorTwistGroups, LateralLoadSweepUnderATwistHasNoJump) {
 
 // The pair factor of two closely spaced piles (u along the movement and o across it, in
 // diameters; lead: the pile stands ahead of the other in the sense of the movement), by the
-// rule's published constants.
+// rule's published constants, which act as single-precision values.
 double pair_factor(double u, double o, bool lead) {
   const double au = std::fabs(u), ao = std::fabs(o);
   auto cap = [](double r) { return std::min(1.0, r); };
-  if (au < 1e-5) return ao > 5.0 ? 1.0 : cap(0.64 * std::pow(ao, 0.34));
-  if (ao < 1e-6) return au > 8.0 ? 1.0 : lead ? cap(0.70 * std::pow(au, 0.26)) : cap(0.48 * std::pow(au, 0.38));
+  auto k = [](float c) { return static_cast<double>(c); };
+  if (au < 1e-5) return ao > 5.0 ? 1.0 : cap(k(0.64f) * std::pow(ao, k(0.34f)));
+  if (ao < 1e-6)
+    return au > 8.0 ? 1.0 : lead ? cap(k(0.70f) * std::pow(au, k(0.26f))) : cap(k(0.48f) * std::pow(au, k(0.38f)));
   const double s = std::hypot(au, ao);
   if (s > 8.0) return 1.0;
   const double th = std::atan(ao / au);
-  const double side = cap(0.64 * std::pow(s, 0.34));
-  const double line = lead ? cap(0.70 * std::pow(s, 0.26)) : cap(0.48 * std::pow(s, 0.38));
+  const double side = cap(k(0.64f) * std::pow(s, k(0.34f)));
+  const double line = lead ? cap(k(0.70f) * std::pow(s, k(0.26f))) : cap(k(0.48f) * std::pow(s, k(0.38f)));
   return cap(std::hypot(std::sin(th) * side, std::cos(th) * line));
+}
+
+// The 610 mm pipes 2 m apart of the 2 x 2 group (3.28 diameters): each pile's factor for a
+// sense along a direction is the product of its in-line, side-by-side and skewed pair
+// factors, leading or trailing.
+struct SquareFactors {
+  double lead, trail;
+};
+SquareFactors square_factors() {
+  const double a = 2.0 / 0.61;
+  return {pair_factor(a, 0.0, true) * pair_factor(0.0, a, false) * pair_factor(a, a, true),
+          pair_factor(a, 0.0, false) * pair_factor(0.0, a, false) * pair_factor(a, a, false)};
 }
 
 // The factors in force on the 2 x 2 group (610 mm piles 2 m apart: 3.28 diameters) follow
@@ -369,13 +393,12 @@ double pair_factor(double u, double o, bool lead) {
 // (P - N) / (P + N) of the heads' largest movements either way blends the two senses'
 // factors; the two directions mix by those movements, max(P, N). FY 0 leaves the lean 0 (the
 // mean), FY 40 kN leans the Y factors part of the way, and at FY 100 kN every head moves +Y
-// (the positive sense's factors). The table holds the factors of the iteration's last
-// update, one increment (1e-5 of the movement) short of the state reported.
+// (the positive sense's factors). The table holds the factors of the displacement it
+// reports, to the 8 decimals it prints (they were those of the iteration's last update, one
+// increment short of that state: up to 1.5e-5 off the rule there).
 TEST_F(GroupFactorTwistGroups, FactorsInForceFollowThePileHeadsMovement) {
   Input in = twisted_square();
-  const double a = 2.0 / 0.61;
-  const double lead = pair_factor(a, 0.0, true) * pair_factor(0.0, a, false) * pair_factor(a, a, true);
-  const double trail = pair_factor(a, 0.0, false) * pair_factor(0.0, a, false) * pair_factor(a, a, false);
+  const auto [lead, trail] = square_factors();
   struct Case {
     double fy;
     double lo, hi;  // the range the lean along Y must lie in
@@ -413,7 +436,7 @@ TEST_F(GroupFactorTwistGroups, FactorsInForceFollowThePileHeadsMovement) {
       const double fy = 0.5 * (1.0 + ly) * (ahead_y ? lead : trail) + 0.5 * (1.0 - ly) * (ahead_y ? trail : lead);
       const double fz = 0.5 * (1.0 + lz) * (ahead_z ? lead : trail) + 0.5 * (1.0 - lz) * (ahead_z ? trail : lead);
       const double want = std::hypot(fy * cy, fz * cz) / std::hypot(cy, cz);
-      EXPECT_NEAR(r.factors[p], want, 5e-5) << "FY " << c.fy << ", pile " << p + 1;
+      EXPECT_NEAR(r.factors[p], want, 1e-8) << "FY " << c.fy << ", pile " << p + 1;
     }
   }
 }
@@ -481,6 +504,109 @@ TEST_F(GroupFactorTwistGroups, UnequalGroupCompletesWithAFirstStepOfOneTenth) {
   ASSERT_GT(top, 1.0);
   for (std::size_t p = 0; p < 9; ++p)
     EXPECT_NEAR(shear(runs[0].tops[p]), shear(runs[1].tops[p]), 1e-4 * top) << "pile " << p + 1;
+}
+
+// The 2 x 2 group of the sweeps in soft clay under a pure twist (MX alone), the piles'
+// torque held at the end of their curves (control value 19 = 1), near its capacity.
+Input pure_twist(double mx) {
+  Input in;
+  in.code = 1;
+  in.mx = mx;
+  in.grpopt = 1;
+  in.beyond = 1;
+  in.heads = grid(2, 2);
+  return in;
+}
+
+// The share of the load a run reached, from its status line (1 when it completed).
+double level_reached(const std::string& sta) {
+  const std::string key = "SOLUTION AT ";
+  const auto at = sta.find(key);
+  return at == std::string::npos ? 1.0 : std::stod(sta.substr(at + key.size())) / 100.0;
+}
+
+// Under MX 9,800 kN m the cap twists by 0.58 rad and the pile heads move 0.82 m. The first
+// iteration of every load step moved the cap sideways as well (from 0.04 % of the twist's
+// movement of the heads at the second step to 32 % near the end): the head stiffness of
+// each pile, a central difference over 2.5e-13 m, was as much round-off as stiffness at such
+// a movement, so that the four piles' stiffnesses differed by tens of per cent and the group
+// tangent coupled the translations to the twist; the factors then followed the sideways
+// movement, and first steps of 0.05 and 0.1 stopped at 90.00 %. Every first step now carries
+// the load, to the same state: a twist without translation, the four piles with the mean of
+// their two senses' factors mixed at 45 degrees, in balance.
+TEST_F(GroupFactorTwistGroups, PureTwistNearCapacityCompletesWhateverTheFirstStep) {
+  Input in = pure_twist(9800.0);
+  const auto [lead, trail] = square_factors();
+  const double mean = 0.5 * (lead + trail);
+  std::vector<Run> runs;
+  for (double first : {0.05, 0.1, 1.0}) {
+    in.first_step = first;
+    runs.push_back(run(in, "first" + std::to_string(first)));
+    const Run& r = runs.back();
+    ASSERT_EQ(r.cap.size(), 6u) << "first step " << first;
+    ASSERT_EQ(r.factors.size(), 4u) << "first step " << first;
+    expect_balance(in, r);
+    const double heads = std::fabs(r.cap[3]) * std::sqrt(2.0);
+    EXPECT_GT(heads, 0.5);
+    EXPECT_LT(std::hypot(r.cap[1], r.cap[2]), 1e-5 * heads) << "first step " << first;
+    for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(r.factors[p], mean, 1e-8) << "first step " << first;
+  }
+  for (const Run& r : runs) EXPECT_NEAR(r.cap[3], runs.back().cap[3], 1e-5 * std::fabs(runs.back().cap[3]));
+}
+
+// The same group under MX 12,000 kN m, beyond what it carries, with a first step of 0.05:
+// the analysis stops below the load, and the state it reports carries the load of the level
+// it reached, with the factors of that state: the four piles alike (the mean of their two
+// senses' factors at 45 degrees, the state being a twist alone). The factors and the result
+// pass were those that the failed attempts above the level had left in force: 0.900, 0.674,
+// 0.692 and 0.913, and the heads summed to FZ -325 kN, MY 969 kN m and MX 8,692 kN m
+// against MX 8,700 kN m alone at 72.50 %.
+TEST_F(GroupFactorTwistGroups, PartialPureTwistBalancesTheLevelItReports) {
+  Input in = pure_twist(12000.0);
+  in.first_step = 0.05;
+  const Run r = run(in, "partial", false);
+  ASSERT_NE(r.sta.find("    2 SOLUTION AT "), std::string::npos) << r.sta;
+  const double level = level_reached(r.sta);
+  EXPECT_GT(level, 0.5);
+  EXPECT_LT(level, 1.0);
+  ASSERT_EQ(r.cap.size(), 6u);
+  ASSERT_EQ(r.factors.size(), 4u);
+  expect_balance(in, r, level);
+  const auto [lead, trail] = square_factors();
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(r.factors[p], 0.5 * (lead + trail), 1e-8) << "pile " << p + 1;
+}
+
+// Option 2 (the rows' multipliers, 0.5 along Y and 0.8 along Z) on the 2 x 2 group under a
+// pure twist of 300 kN m: the heads move as far along Y as along Z, so both directions weigh
+// alike, sqrt((0.25 + 0.64) / 2) on every pile, and the answer is that of the group, not of
+// the path: the same for first steps of 1.0 and 0.25, and the mirror image under -MX. The
+// weights were those of the translations' round-off: twists of 6.39e-4 and 7.17e-4 rad for
+// the two first steps, -6.39e-4 and -8.61e-4 under -MX, factors from 0.539 to 0.800.
+TEST_F(GroupFactorTwistGroups, Option2UnderAPureTwistIsTheSameWhateverThePathAndMirrored) {
+  Input in;
+  in.code = 1;
+  in.grpopt = 2;
+  in.pmy = 0.5;
+  in.pmz = 0.8;
+  in.heads = grid(2, 2);
+  const double want = std::sqrt((0.25 + 0.64) / 2.0);
+  std::vector<Run> runs;
+  for (double mx : {300.0, -300.0}) {
+    for (double first : {1.0, 0.25}) {
+      in.mx = mx;
+      in.first_step = first;
+      runs.push_back(run(in, "mx" + std::to_string(mx) + "_" + std::to_string(first)));
+      const Run& r = runs.back();
+      ASSERT_EQ(r.cap.size(), 6u);
+      ASSERT_EQ(r.factors.size(), 4u);
+      expect_balance(in, r);
+      for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(r.factors[p], want, 1e-8) << "MX " << mx << ", first " << first;
+    }
+  }
+  const double twist = runs[0].cap[3];
+  ASSERT_GT(twist, 0.0);
+  for (std::size_t k = 1; k < runs.size(); ++k)
+    EXPECT_NEAR(runs[k].cap[3], k < 2 ? twist : -twist, 1e-5 * twist) << "run " << k;
 }
 
 }  // namespace group_factor_twist_groups_test

@@ -23,6 +23,10 @@ struct Input {
   int code = 1;         // soil-model code of the layer
   double length = 30.0;  // of the piles (m), a whole number of half metres
   int grpopt = 0;       // group-factor option (control value 8)
+  int beyond = 0;       // beyond the end of a curve (control value 19): 1 capacity reached
+  // The p- and y-multipliers of every pile row along Y and along Z (group-factor options 2
+  // and 4 mix them).
+  double pmy = 1.0, ymy = 1.0, pmz = 1.0, ymz = 1.0;
   double fx = 0.0, fy = 0.0, fz = 0.0, mx = 0.0;  // the load at the origin (kN, kN m)
   double captol = 1e-5, piletol = 1e-7, first_step = 1.0;
   // Soil movement: along Y (sy) or Z (sz), uniform from depth top to depth bottom (m).
@@ -41,7 +45,8 @@ inline std::string text(const Input& in) {
   const bool moves = in.sy != 0.0 || in.sz != 0.0;
   std::ostringstream s;
   s << "STEEL PIPES 610 MM, 30 M, FIXED HEADS, ONE CLAY LAYER\nSI UNITS\n";
-  s << "SECTION 1\n2 " << in.model << " 0 0 0 0 0 " << in.grpopt << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n";
+  s << "SECTION 1\n2 " << in.model << " 0 0 0 0 0 " << in.grpopt << " 0 0 0 0 0 0 0 0 0 0 " << in.beyond
+    << " 0 0 0 0 0\n";
   s << "SECTION 2\n5.0 5.0 1.5 0.0 0.0 0\n";
   s << "SECTION 3\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
   s << num(in.captol) << " " << num(in.piletol) << " " << num(in.first_step) << " 0.01\nCASE ONE\n";
@@ -67,7 +72,8 @@ inline std::string text(const Input& in) {
   s << "SECTION 7\n" << in.heads.size() << "\n";
   for (const auto& [y, z] : in.heads) {
     if (spatial) {
-      s << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << num(y) << " " << num(z) << " 0.0 90.0 0.0 0.0\n";
+      s << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 " << num(in.pmy) << " " << num(in.ymy) << " " << num(in.pmz) << " "
+        << num(in.ymz) << " 1.0\n0.0 " << num(y) << " " << num(z) << " 0.0 90.0 0.0 0.0\n";
     } else {
       s << "2 " << in.nrow << " 1 0 0 0 1\n0.0 2.0 1.0 1.0 1.0\n0.0 " << num(y) << " 0.0 0.0\n";
     }

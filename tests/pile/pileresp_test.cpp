@@ -170,5 +170,42 @@ TEST_F(PileResp, StiffnessOfALinearPile) {
   }
 }
 
+// A fixed-head pile in soft clay (600 in, 40 increments, EI 1e10 lb-in^2, 10 in wide) with
+// its head 30 in from the cap's X axis along Y and along Z, under a twist of a / 30 rad: the
+// head moves a along -Y and along +Z. Its lateral stiffness (the terms of the translations Y
+// and Z) from the fine steps of the first iterations is that of the coarse steps (1e-7 in),
+// which the round-off of the lateral solution does not reach, and that of the mirror image
+// of the state (the head at +a along Y, the twist reversed, a round-off of 3e-13 in added).
+// The fine step (1e-11 in) is some 1e-12 of such a movement, where the round-off is as large
+// as the change the step makes: at a = 20 in the stiffness along Y came out -3619 lb/in
+// against -1772, the coupling of Y and Z +703 against -1126, and the mirror state's -3549
+// and +632; a group of such piles had a tangent that its symmetry does not allow. The
+// translation step is at least 1e-11 of the sideways movement the twist gives the head.
+TEST_F(PileResp, LateralStiffnessUnderATwistIsNotRoundOff) {
+  make_pile(1, 600.0, 40, 1e10, 10.0, 0.0, 2);
+  soil({Layer{0.0, 3000.0, 1, 3.0, 0.04, 0.02, 0.0}});
+  nodes(1);
+  scratch = std::make_unique<PileRespScratch>();
+  ctx.run.arrays.PILEY(1) = 30.0;
+  ctx.run.arrays.PILEZ(1) = 30.0;
+  for (double a : {9.0, 20.0}) {
+    const std::array<double, 6> head{0, -a, a, a / 30.0, 0, 0}, mirror{0, a + 3e-13, a, -a / 30.0, 0, 0};
+    const auto coarse = knum(head, 1, 1);
+    const auto K = knum(head, 1, 0);
+    const auto Km = knum(mirror, 1, 0);
+    const double k = std::abs(coarse[7]);
+    ASSERT_GT(k, 100.0);
+    // Rows and columns Y (1) and Z (2); the mirror turns the sign of the terms with one Y.
+    for (std::size_t i : {1u, 2u}) {
+      for (std::size_t j : {1u, 2u}) {
+        const std::size_t at = j * 6 + i;
+        const double sign = (i == 1) != (j == 1) ? -1.0 : 1.0;
+        EXPECT_NEAR(K[at], coarse[at], 0.05 * k) << "a " << a << ", term " << i + 1 << "," << j + 1;
+        EXPECT_NEAR(sign * Km[at], K[at], 0.02 * k) << "a " << a << ", term " << i + 1 << "," << j + 1;
+      }
+    }
+  }
+}
+
 }  // namespace pileresp_test
 }  // namespace llptest
