@@ -474,8 +474,8 @@ INSTANTIATE_TEST_SUITE_P(Loads, ThinSlab,
 // 0.3 m), its piles at Y, Z = +-1.2 m, each on a corner that four elements share. The model
 // file gives the nodes with four decimals, and each point came out a hair outside every
 // element around it: "NO ELEMENT CONTAINS THE POINT" for all four, and the run ended with
-// status 106. Each is found, on the corner of the lowest-numbered element that holds it,
-// and the slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
+// status 106. Each is found, on the corners of the four elements that hold it, and the
+// slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
 // SUM = LOAD.
 TEST_F(CapSlabRun, PilesOnElementCornersAreFoundAndCarryTheLoad) {
   Cap cap;
