@@ -538,6 +538,23 @@ void expect_images(const HeadTable& t, const Mirror& m, double rel) {
   }
 }
 
+// A 4 m square slab 0.3 m thick on the piles at Y, Z = +-1 m, meshed 4 x mesh_z: the pile
+// heads of its listing (the model written, then solved).
+class SharedNodes : public CapSlabRun {
+ protected:
+  void heads(const Load& l, int mesh_z, HeadTable& t) {
+    Cap cap;
+    cap.thick = 0.3;
+    cap.pile = 1.0;
+    cap.mesh_z = mesh_z;
+    ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
+    ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
+    t = head_table(file("in.slt"));
+    ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
+    ASSERT_TRUE(t.has_sum && t.has_load);
+  }
+};
+
 // Piles on element corners that four elements share: a 4 m square slab 0.3 m thick meshed
 // 4 x 4 (elements of 1 m), its piles at Y, Z = +-1 m. The twist of a pile, the slab's
 // in-plane rotation at its head, differs from one element around the corner to the next;
@@ -550,16 +567,10 @@ void expect_images(const HeadTable& t, const Mirror& m, double rel) {
 // and force are theirs in equal parts. The torsions are round-off beside the 500 kN on
 // each pile (the symmetry about the diagonal makes them zero), the axial forces equal, and
 // every pile the image of the others by the mirrors Y -> -Y, Z -> -Z and Y <-> Z.
-TEST_F(CapSlabRun, PilesOnSharedCornersUnderAVerticalLoadAreMirrorImages) {
-  Cap cap;
-  cap.thick = 0.3;
-  cap.pile = 1.0;
-  const Load l{2000.0};
-  ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
-  ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
-  const HeadTable t = head_table(file("in.slt"));
-  ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
-  ASSERT_TRUE(t.has_sum && t.has_load);
+TEST_F(SharedNodes, PilesOnSharedCornersUnderAVerticalLoadAreMirrorImages) {
+  HeadTable t;
+  heads(Load{2000.0}, 4, t);
+  if (HasFatalFailure()) return;
   for (std::size_t p = 0; p < 4; ++p) {
     EXPECT_LE(std::fabs(t.force[p][4]), 1e-9 * 500.0) << "torsion of pile " << p + 1;
     EXPECT_EQ(t.force[p][1], t.force[0][1]) << "axial force of pile " << p + 1;
@@ -574,16 +585,10 @@ TEST_F(CapSlabRun, PilesOnSharedCornersUnderAVerticalLoadAreMirrorImages) {
 // the element on the side of lower Y and Z: their Y forces differed by 0.26 % (50.08 and
 // 49.95 kN), their Z forces were 0.151 and -0.297 kN (images would be opposite), their
 // torsions -0.222 and -0.054 kN m (images are opposite too).
-TEST_F(CapSlabRun, PilesOnSharedCornersUnderALateralLoadAreMirrorImages) {
-  Cap cap;
-  cap.thick = 0.3;
-  cap.pile = 1.0;
-  const Load l{0.0, 200.0};
-  ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
-  ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
-  const HeadTable t = head_table(file("in.slt"));
-  ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
-  ASSERT_TRUE(t.has_sum && t.has_load);
+TEST_F(SharedNodes, PilesOnSharedCornersUnderALateralLoadAreMirrorImages) {
+  HeadTable t;
+  heads(Load{0.0, 200.0}, 4, t);
+  if (HasFatalFailure()) return;
   expect_images(t, kMirrorZ, 1e-5);
   for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 1e-6 * 200.0) << i;
 }
@@ -594,16 +599,10 @@ TEST_F(CapSlabRun, PilesOnSharedCornersUnderALateralLoadAreMirrorImages) {
 // element on its side of lower Y: pile 1 carried a torsion of 0.0327 kN m, its image by
 // the mirror Y -> -Y, pile 3, 0.0641 kN m (the image would be -0.0327). The mean of the
 // two elements' rotations makes the four piles images of each other by both mirrors.
-TEST_F(CapSlabRun, PilesOnSharedMidSideNodesAreMirrorImages) {
-  Cap cap;
-  cap.thick = 0.3;
-  cap.pile = 1.0;
-  cap.mesh_z = 2;
-  const Load l{2000.0};
-  ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
-  ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
-  const HeadTable t = head_table(file("in.slt"));
-  ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
+TEST_F(SharedNodes, PilesOnSharedMidSideNodesAreMirrorImages) {
+  HeadTable t;
+  heads(Load{2000.0}, 2, t);
+  if (HasFatalFailure()) return;
   for (const Mirror& m : {kMirrorZ, kMirrorY}) expect_images(t, m, 1e-5);
   for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(t.force[p][1], 500.0, 1e-5 * 500.0) << p;
 }
