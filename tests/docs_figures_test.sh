@@ -515,7 +515,7 @@ quotes "$readme" "with \`(10 times, load case 1)\` under it"
 # docs/input.md, section 2, the slab record: the slab of examples/cap_slab.inp made 0.3 m
 # thick and meshed n x n (the model written, then solved, under one name). Pile 1's Y force
 # at the end of the listing depends on the mesh and on where the piles stand in it (at Y, Z
-# = +-1.5 m: on mid-side nodes at 4 and 12, inside elements at 5, 9 and 13, on element
+# = +-1.5 m: at element centres at 4 and 12, inside elements at 5, 9 and 13, on element
 # corners at 8 and 16); the axial forces hardly, and SUM balances the 200 kN along Y at
 # every mesh. The rigid cap of the same input puts 50.0 kN along Y on each pile (a quarter
 # of the load, by symmetry). The scratch file fort2 of the solver: 1.47 MB at 8 x 8, 9.28 MB
@@ -542,7 +542,7 @@ for n in 4 5 8 9 12 13 16; do
   thin_y="$thin_y$n:$y "
   thin_x="$thin_x$x "
 done
-same "thin slab, pile 1's Y force (kN) by mesh" "$thin_y" "4:-25.3 5:-24.3 8:-7.08 9:-19.7 12:-18.5 13:-18.0 16:-1.98 "
+same "thin slab, pile 1's Y force (kN) by mesh" "$thin_y" "4:-25.3 5:-24.3 8:-7.15 9:-19.7 12:-18.5 13:-18.0 16:-2.08 "
 awk -v xs="$thin_x" 'BEGIN { n = split(xs, v, " "); for (i = 1; i <= n; i++) if (v[i] < 464.5 || v[i] > 476.5) exit 1 }' ||
   bad "thin slab: pile 1's axial force leaves 465 to 476 kN: $thin_x"
 same "thin slab 8 x 8, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin8/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "1.47"
@@ -562,7 +562,7 @@ for n in 4 8; do
 done
 quotes "$input" "-24.3, -19.7 and -18.0 kN at 5 × 5, 9 × 9 and 13 × 13 elements"
 quotes "$input" "-25.3 and -18.5 kN at 4 × 4 and 12 × 12"
-quotes "$input" "-7.08 and -1.98 kN at 8 × 8 and 16 × 16"
+quotes "$input" "-7.15 and -2.08 kN at 8 × 8 and 16 × 16"
 quotes "$input" "+50.0 kN under the rigid cap"
 quotes "$input" "465 to 476 kN; 456.7 kN under the rigid cap"
 quotes "$input" "45.7 and 45.8 kN at 4 × 4 and 8 × 8"

@@ -1,10 +1,12 @@
 #include "slab/elemstiff.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "core/context.hpp"
@@ -12,6 +14,7 @@
 #include "kernels/matkernels.hpp"
 #include "slab/edges.hpp"
 #include "slab/elemlib.hpp"
+#include "slab/pilepoint.hpp"
 #include "slab/slabaxes.hpp"
 
 namespace trelk::slab {
@@ -49,8 +52,16 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
   // blocks keep what earlier elements left), the rows of nodal springs already applied.
   std::vector<double> K(kMaxEvab * kMaxEvab), Kp(27 * 27), Km(18 * 18), rec(kPlateDoubles + kMembDoubles + kGaussDoubles);
   std::vector<char> nstiused;
+  // The slab-axes stiffness (and T K_g, for the trace) and force of each pile, from its
+  // evaluation at the first element that holds its point.
+  struct PileTerms {
+    std::array<double, 36> tk{}, ks{};
+    std::array<double, 6> fs{};
+  };
+  std::vector<PileTerms> terms;
   try {
     nstiused.assign(static_cast<std::size_t>(std::max(c.NNSTI, 0)) + 1, 0);
+    if (c.PILESW > 0) terms.resize(static_cast<std::size_t>(std::max(c.NCTSTI, 0)));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -208,98 +219,111 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
         for (int t = 0; t < ep.count; ++t) spring(6 * (ep.pos[t] - 1) + d, ep.n[t] * w);
       }
     }
-    // 8.5 Pile springs.
+    // 8.5 Pile springs. A pile is evaluated once, at the first element that holds its
+    // point, at the point's displacement (the mean over every element that holds it);
+    // each of those elements takes an equal part of its stiffness and force.
     if (c.PILESW > 0 && c.NCTSTI > 0) {
       for (int p = 1; p <= c.NCTSTI; ++p) {
-        if (a.PILEELEM(p) != e) continue;
+        PointShare single;
+        const std::span<const PointShare> shares = shares_of(s, p, single);
+        if (std::none_of(shares.begin(), shares.end(), [e](const PointShare& x) { return x.elem == e; })) continue;
         if (!piles || !piles->stiffness || !piles->force) return false;
-        SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), nnode);
-        // The slab's turn about its normal at the pile is the membrane's in-plane
-        // rotation there: the pile's torsion acts on it (the nodal theta-z of the shell
-        // is a stiffness of its own, tied to nothing).
-        double wu[9], wv[9];
-        if (!membrane_turn(sh, nnode, wu, wv)) {
-          io::write(ctx.run.units, sch::SLABLIST, fturn, p, e);
-          return false;
+        PileTerms& pt = terms[static_cast<std::size_t>(p - 1)];
+        if (a.PILEELEM(p) == e) {
+          std::array<double, 6> us{}, fg{};
+          std::array<double, 36> kg{}, tmp{};
+          PointWeights first;
+          int bad = 0;
+          if (!pile_point_displacement(s, p, ASDIS, &TSDIS, us, first, bad)) {
+            io::write(ctx.run.units, sch::SLABLIST, fturn, p, bad);
+            return false;
+          }
+          const std::array<double, 6> ug = to_group(us);
+          io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
+          io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
+          int st = piles->stiffness(p, ug, iter, kg);
+          if (st == 0) st = piles->force(p, ug, fg);
+          if (st != 0) {
+            io::write(ctx.run.units, sch::SLABLIST, fpile, p, e, st);
+            io::write(ctx.run.units, sch::SLABLOG, fpile, p, e, st);
+            pilestatus = st;
+            return false;
+          }
+          // T K_g, then K_s = T K_g T' as the transpose of T (T K_g)'.
+          std::array<double, 36>& tk = pt.tk;
+          std::array<double, 36>& ks = pt.ks;
+          const std::array<double, 36> t = slab_axes_by_columns();
+          analysis::TRANSF6(tk, t, kg, 6);
+          for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) tmp[j * 6 + i] = tk[i * 6 + j];
+          analysis::TRANSF6(tmp, t, tmp, 6);
+          for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) ks[j * 6 + i] = tmp[i * 6 + j];
+          for (int i = 1; i <= 6; ++i) {
+            const int ii = i - 1;
+            io::write(ctx.run.units, sch::SLABITER, fss2, i, tk[ii], tk[6 + ii], tk[12 + ii], tk[18 + ii], tk[24 + ii],
+                      tk[30 + ii]);
+          }
+          for (int i = 1; i <= 6; ++i) {
+            const int ii = i - 1;
+            io::write(ctx.run.units, sch::SLABITER, fss, i, ks[ii], ks[6 + ii], ks[12 + ii], ks[18 + ii], ks[24 + ii],
+                      ks[30 + ii]);
+          }
+          // The force turned component by component: a force that has run away to
+          // infinity stays infinite (a product with T's zeros would make every component
+          // not a number, which the magnitude test below would drop), and the iteration
+          // sees it.
+          pt.fs = to_slab(fg);
         }
-        std::array<double, 6> us{}, fg{};
-        std::array<double, 36> kg{}, tk{}, ks{}, tmp{};
-        for (int k = 1; k <= nnode; ++k) {
-          for (int d = 1; d <= 5; ++d) us[d - 1] += sh.SHAPEVAL(k) * u[6 * (k - 1) + d];
-          us[5] += wu[k - 1] * u[6 * (k - 1) + 1] + wv[k - 1] * u[6 * (k - 1) + 2];
-        }
-        const std::array<double, 6> ug = to_group(us);
-        io::write(ctx.run.units, sch::SLABITER, fdd, us[0], us[1], us[2], us[3], us[4], us[5]);
-        io::write(ctx.run.units, sch::SLABITER, fdd2, ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]);
-        int st = piles->stiffness(p, ug, iter, kg);
-        if (st == 0) st = piles->force(p, ug, fg);
-        if (st != 0) {
-          io::write(ctx.run.units, sch::SLABLIST, fpile, p, e, st);
-          io::write(ctx.run.units, sch::SLABLOG, fpile, p, e, st);
-          pilestatus = st;
-          return false;
-        }
-        // T K_g, then K_s = T K_g T' as the transpose of T (T K_g)'.
-        const std::array<double, 36> t = slab_axes_by_columns();
-        analysis::TRANSF6(tk, t, kg, 6);
-        for (int i = 0; i < 6; ++i)
-          for (int j = 0; j < 6; ++j) tmp[j * 6 + i] = tk[i * 6 + j];
-        analysis::TRANSF6(tmp, t, tmp, 6);
-        for (int i = 0; i < 6; ++i)
-          for (int j = 0; j < 6; ++j) ks[j * 6 + i] = tmp[i * 6 + j];
-        for (int i = 1; i <= 6; ++i) {
-          const int ii = i - 1;
-          io::write(ctx.run.units, sch::SLABITER, fss2, i, tk[ii], tk[6 + ii], tk[12 + ii], tk[18 + ii], tk[24 + ii], tk[30 + ii]);
-        }
-        for (int i = 1; i <= 6; ++i) {
-          const int ii = i - 1;
-          io::write(ctx.run.units, sch::SLABITER, fss, i, ks[ii], ks[6 + ii], ks[12 + ii], ks[18 + ii], ks[24 + ii], ks[30 + ii]);
-        }
-        // The weights of pile component i (1 to 6) on element variable 6(k - 1) + d: the
-        // shape function for the displacement itself, the membrane weights for the turn.
-        // The pile's component i at the point is sum over (k, d) of weight(i, k, d) times
-        // the element variable, and its force goes back to the variables by the same
-        // weights.
-        auto weight = [&](int i, int k, int d) -> double {
-          if (i <= 5) return d == i ? sh.SHAPEVAL(k) : 0.0;
-          return d == 1 ? wu[k - 1] : d == 2 ? wv[k - 1] : 0.0;
-        };
-        // The tangent of that force: every pair of nodes (k, l) takes
-        // weight(i, k, .) K_s(i, j) weight(j, l, .), N_k N_l K_s(i, j) for the
-        // translations and plate rotations, the derivative of the out-of-balance force
-        // below. (A spring put on each node's own block alone, weighted by N_k, is not
-        // that derivative where the point lies inside an element: there some shape
-        // functions are negative, and once the piles are stiffer than the slab the
-        // tangent loses its definiteness and the iteration diverges.)
-        std::array<std::array<double, kMaxEvab + 1>, 6> W{};
-        for (int i = 1; i <= 6; ++i)
-          for (int k = 1; k <= nnode; ++k)
-            for (int d = 1; d <= 6; ++d) W[i - 1][6 * (k - 1) + d] = weight(i, k, d);
-        for (int i = 1; i <= 6; ++i)
-          for (int j = 1; j <= 6; ++j) {
-            const double kij = ks[(j - 1) * 6 + (i - 1)];
-            if (!(std::fabs(kij) >= kTiny)) continue;
-            for (int p2 = 1; p2 <= nevab; ++p2) {
-              const double wi = W[i - 1][p2];
-              if (wi == 0.0) continue;
-              for (int q = 1; q <= nevab; ++q) {
-                const double wj = W[j - 1][q];
-                if (wj != 0.0) KK(p2, q) -= wi * kij * wj;
+        const double part = 1.0 / static_cast<double>(shares.size());
+        for (const PointShare& share : shares) {
+          if (share.elem != e) continue;
+          // The weights of pile component i (1 to 6) on element variable 6(k - 1) + d:
+          // the shape function for the displacement itself, the membrane weights for the
+          // turn. The pile's component i at the point is the sum over (k, d) of
+          // weight(i, k, d) times the element variable (averaged over the elements that
+          // hold the point), and its force goes back to the variables by the same weights.
+          PointWeights w;
+          if (!point_weights(s, share, w)) {
+            io::write(ctx.run.units, sch::SLABLIST, fturn, p, e);
+            return false;
+          }
+          // The tangent of that force: every pair of nodes (k, l) takes
+          // weight(i, k, .) K_s(i, j) weight(j, l, .), N_k N_l K_s(i, j) for the
+          // translations and plate rotations, the derivative of the out-of-balance force
+          // below. (A spring put on each node's own block alone, weighted by N_k, is not
+          // that derivative where the point lies inside an element: there some shape
+          // functions are negative, and once the piles are stiffer than the slab the
+          // tangent loses its definiteness and the iteration diverges.) On a shared node
+          // each element takes its part of the same term with its own weights; the terms
+          // that would couple one element's variables with another's are left out.
+          std::array<std::array<double, kMaxEvab + 1>, 6> W{};
+          for (int i = 1; i <= 6; ++i)
+            for (int k = 1; k <= nnode; ++k)
+              for (int d = 1; d <= 6; ++d) W[i - 1][6 * (k - 1) + d] = w.weight(i, k, d);
+          for (int i = 1; i <= 6; ++i)
+            for (int j = 1; j <= 6; ++j) {
+              const double kij = pt.ks[(j - 1) * 6 + (i - 1)] * part;
+              if (!(std::fabs(kij) >= kTiny)) continue;
+              for (int p2 = 1; p2 <= nevab; ++p2) {
+                const double wi = W[i - 1][p2];
+                if (wi == 0.0) continue;
+                for (int q = 1; q <= nevab; ++q) {
+                  const double wj = W[j - 1][q];
+                  if (wj != 0.0) KK(p2, q) -= wi * kij * wj;
+                }
               }
             }
-          }
-        // The force turned component by component: a force that has run away to infinity
-        // stays infinite (a product with T's zeros would make every component not a number,
-        // which the magnitude test below would drop), and the iteration sees it.
-        const std::array<double, 6> fs = to_slab(fg);
-        for (int k = 1; k <= nnode; ++k)
-          for (int i = 1; i <= 6; ++i) {
-            if (!(std::fabs(fs[i - 1]) >= kTiny)) continue;
-            for (int d = 1; d <= 6; ++d) {
-              const double w = weight(i, k, d);
-              if (w != 0.0) ELEMRHS(6 * (k - 1) + d, e) += w * fs[i - 1];
+          for (int k = 1; k <= nnode; ++k)
+            for (int i = 1; i <= 6; ++i) {
+              const double f = pt.fs[i - 1] * part;
+              if (!(std::fabs(f) >= kTiny)) continue;
+              for (int d = 1; d <= 6; ++d) {
+                const double wt = w.weight(i, k, d);
+                if (wt != 0.0) ELEMRHS(6 * (k - 1) + d, e) += wt * f;
+              }
             }
-          }
+        }
       }
     }
     // 9. Store.

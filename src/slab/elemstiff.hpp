@@ -14,7 +14,10 @@
 // is the derivative of its force on the element's variables: with A the map from the
 // variables to the point's six components, A' K_s A, which couples every pair of the
 // element's nodes (N_k N_l K_s(i, j) for the translations and plate rotations), so that
-// the Newton iteration of the slab converges where a pile stands inside an element.
+// the Newton iteration of the slab converges where a pile stands inside an element. A
+// pile whose point lies on a node or a side that several elements share belongs to all of
+// them (slab/pilepoint.hpp): it is evaluated once, at the mean of their displacements of
+// the point, and each of them takes an equal part of its stiffness and force.
 #pragma once
 
 #include "model/array.hpp"

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/array.hpp"
 
@@ -111,6 +112,12 @@ struct Slabarrays {
   model::Array<int, 1> ELEMLABEL;     // (NELEM)
 };
 
+// One element that holds a pile point, with the point's natural coordinates in it.
+struct PointShare {
+  int elem = 0;
+  double s = 0.0, t = 0.0;
+};
+
 // Numbers of the input checks: 1 to 12 are the control checks (flags), 13 to 24 the mesh
 // and restraint checks (counts); 25 counts the materials whose values cannot carry load.
 inline constexpr int kDiagCount = 25;
@@ -124,6 +131,11 @@ struct Slabsolution {
   // DIAGCOUNT: the state of the input checks of the last reading.
   model::FixedArray<long long, 1, kDiagCount> DIAGCOUNT;
   std::string title;  // first 72 characters of the input's first line
+  // Every element that holds pile point p (index p - 1), PILEELEM(p) first and the others
+  // in element order: a point on a node or side that several elements share belongs to
+  // all of them. Empty for a point in no element; a solution whose input reader did not
+  // fill it has each located point in PILEELEM(p) alone.
+  std::vector<std::vector<PointShare>> pile_shares;
 };
 
 }  // namespace trelk::slab

@@ -301,7 +301,10 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
       if (!rd.get("PILE POINT", r, {&a.PILEXY(1, r), &a.PILEXY(2, r)})) return false;
       io::write(u, L, fpoint, a.PILEXY(1, r), a.PILEXY(2, r));
     }
+    std::vector<std::array<double, 2>> xy(static_cast<std::size_t>(c.NCTSTI));
+    for (int r = 1; r <= c.NCTSTI; ++r) xy[static_cast<std::size_t>(r - 1)] = {a.PILEXY(1, r), a.PILEXY(2, r)};
     if (!locate_section(ctx, s, "PILE POINT", c.NCTSTI, a.PILEXY, a.PILEELEM)) lost = true;
+    locate_shares(s, xy);
   }
 
   // 8. The Gauss rule, 9. the mesh checks, which also run after a point that no element
@@ -466,76 +469,112 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
   return false;
 }
 
-void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Array<int, 1>& elems) {
+namespace {
+
+// Whether every node number of element e lies within 1 .. NPOIN; if so, its node
+// coordinates are copied into ELEMXY.
+bool load_element(Slabsolution& s, int e) {
+  const Slabarrays& a = s.a;
+  const int nnode = s.ctl.NNODE;
+  for (int k = 1; k <= nnode; ++k) {
+    const int n = a.ELEMNODES(k, e);
+    if (n < 1 || n > s.ctl.NPOIN) return false;
+  }
+  for (int k = 1; k <= nnode; ++k) {
+    s.shape.ELEMXY(1, k) = a.NODEXY(1, a.ELEMNODES(k, e));
+    s.shape.ELEMXY(2, k) = a.NODEXY(2, a.ELEMNODES(k, e));
+  }
+  return true;
+}
+
+// The natural coordinates (sv, t) of the point (px, py) in the element whose nodes ELEMXY
+// holds, by Newton iteration from the element's centre. True when the point lies in the
+// element (within kLocateEdge of its boundary, then taken onto it).
+bool natural_point(Slabshape& sh, int nnode, double px, double py, double& sv, double& t) {
   constexpr double kTol = sp(1e-10);
   constexpr int kMaxSteps = 50;
+  sv = 0.0;
+  t = 0.0;
+  for (int step = 1; step <= kMaxSteps; ++step) {
+    SHAPEFN(sh, sv, t, nnode);
+    double x = 0.0, y = 0.0, xs = 0.0, ys = 0.0, xt = 0.0, yt = 0.0;
+    for (int k = 1; k <= nnode; ++k) {
+      x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
+      y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
+      xs += sh.SHAPEDER(1, k) * sh.ELEMXY(1, k);
+      ys += sh.SHAPEDER(1, k) * sh.ELEMXY(2, k);
+      xt += sh.SHAPEDER(2, k) * sh.ELEMXY(1, k);
+      yt += sh.SHAPEDER(2, k) * sh.ELEMXY(2, k);
+    }
+    // The full step of the 2 x 2 system [xs xt; ys yt] (ds, dt) = (rx, ry).
+    const double det = xs * yt - ys * xt;
+    if (!(det > 0.0)) return false;
+    const double rx = px - x, ry = py - y;
+    const double ds = (yt * rx - xt * ry) / det;
+    const double dt = (xs * ry - ys * rx) / det;
+    const double sn = sv + ds, tn = t + dt;
+    // From the second step on: converged when both changes are below the tolerance,
+    // each measured against its coordinate where that lies outside -1 .. 1 and as it
+    // is inside (a coordinate near zero, such as a point on an element's centre line,
+    // would otherwise have its rounding noise measured against itself and never
+    // converge).
+    bool converged = false;
+    if (step >= 2) {
+      const double ms = ds / std::max(1.0, std::fabs(sv));
+      const double mt = dt / std::max(1.0, std::fabs(t));
+      converged = std::fabs(ms) < kTol && std::fabs(mt) < kTol;
+    }
+    sv = sn;
+    t = tn;
+    if (!converged) continue;
+    // A point on a side or a corner comes out a rounding error inside or outside the
+    // element (node coordinates carry the few decimals of the model file): within
+    // kLocateEdge of the boundary it belongs to the element, on its boundary.
+    constexpr double lim = 1.0 + kLocateEdge;
+    if (!(sv >= -lim && sv <= lim && t >= -lim && t <= lim)) return false;
+    sv = std::clamp(sv, -1.0, 1.0);
+    t = std::clamp(t, -1.0, 1.0);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Array<int, 1>& elems) {
   const Slabctl& c = s.ctl;
-  const Slabarrays& a = s.a;
-  Slabshape& sh = s.shape;
-  const int nnode = c.NNODE;
   for (int i = 1; i <= npts; ++i) elems(i) = 0;
   int found = 0;
   for (int e = 1; e <= c.NELEM && found < npts; ++e) {
     // An element naming a node outside the mesh is left to the mesh checks.
-    bool valid = true;
-    for (int k = 1; k <= nnode; ++k) {
-      const int n = a.ELEMNODES(k, e);
-      valid = valid && n >= 1 && n <= c.NPOIN;
-    }
-    if (!valid) continue;
-    for (int k = 1; k <= nnode; ++k) {
-      sh.ELEMXY(1, k) = a.NODEXY(1, a.ELEMNODES(k, e));
-      sh.ELEMXY(2, k) = a.NODEXY(2, a.ELEMNODES(k, e));
-    }
+    if (!load_element(s, e)) continue;
     for (int i = 1; i <= npts; ++i) {
       if (elems(i) != 0) continue;
-      const double px = pts(1, i), py = pts(2, i);
-      // Newton iteration on x(s, t) = px, y(s, t) = py from the element's centre.
       double sv = 0.0, t = 0.0;
-      for (int step = 1; step <= kMaxSteps; ++step) {
-        SHAPEFN(sh, sv, t, nnode);
-        double x = 0.0, y = 0.0, xs = 0.0, ys = 0.0, xt = 0.0, yt = 0.0;
-        for (int k = 1; k <= nnode; ++k) {
-          x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
-          y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
-          xs += sh.SHAPEDER(1, k) * sh.ELEMXY(1, k);
-          ys += sh.SHAPEDER(1, k) * sh.ELEMXY(2, k);
-          xt += sh.SHAPEDER(2, k) * sh.ELEMXY(1, k);
-          yt += sh.SHAPEDER(2, k) * sh.ELEMXY(2, k);
-        }
-        // The full step of the 2 x 2 system [xs xt; ys yt] (ds, dt) = (rx, ry).
-        const double det = xs * yt - ys * xt;
-        if (!(det > 0.0)) break;
-        const double rx = px - x, ry = py - y;
-        const double ds = (yt * rx - xt * ry) / det;
-        const double dt = (xs * ry - ys * rx) / det;
-        const double sn = sv + ds, tn = t + dt;
-        // From the second step on: converged when both changes are below the tolerance,
-        // each measured against its coordinate where that lies outside -1 .. 1 and as it
-        // is inside (a coordinate near zero, such as a point on an element's centre line,
-        // would otherwise have its rounding noise measured against itself and never
-        // converge).
-        bool converged = false;
-        if (step >= 2) {
-          const double ms = ds / std::max(1.0, std::fabs(sv));
-          const double mt = dt / std::max(1.0, std::fabs(t));
-          converged = std::fabs(ms) < kTol && std::fabs(mt) < kTol;
-        }
-        sv = sn;
-        t = tn;
-        if (!converged) continue;
-        // A point on a side or a corner comes out a rounding error inside or outside the
-        // element (node coordinates carry the few decimals of the model file): within
-        // kLocateEdge of the boundary it belongs to the element, on its boundary.
-        constexpr double lim = 1.0 + kLocateEdge;
-        if (sv >= -lim && sv <= lim && t >= -lim && t <= lim) {
-          elems(i) = e;
-          pts(1, i) = std::clamp(sv, -1.0, 1.0);
-          pts(2, i) = std::clamp(t, -1.0, 1.0);
-          ++found;
-        }
-        break;
-      }
+      if (!natural_point(s.shape, c.NNODE, pts(1, i), pts(2, i), sv, t)) continue;
+      elems(i) = e;
+      pts(1, i) = sv;
+      pts(2, i) = t;
+      ++found;
+    }
+  }
+}
+
+void locate_shares(Slabsolution& s, const std::vector<std::array<double, 2>>& xy) {
+  const Slabctl& c = s.ctl;
+  const Slabarrays& a = s.a;
+  const int npts = static_cast<int>(xy.size());
+  s.pile_shares.assign(static_cast<std::size_t>(npts), {});
+  for (int p = 1; p <= npts; ++p) {
+    const int first = a.PILEELEM(p);
+    if (first < 1) continue;
+    auto& shares = s.pile_shares[static_cast<std::size_t>(p - 1)];
+    shares.push_back({first, a.PILEXY(1, p), a.PILEXY(2, p)});
+    for (int e = first + 1; e <= c.NELEM; ++e) {
+      double sv = 0.0, t = 0.0;
+      if (load_element(s, e) && natural_point(s.shape, c.NNODE, xy[static_cast<std::size_t>(p - 1)][0],
+                                              xy[static_cast<std::size_t>(p - 1)][1], sv, t))
+        shares.push_back({e, sv, t});
     }
   }
 }

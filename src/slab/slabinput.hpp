@@ -20,6 +20,9 @@
 // the process.
 #pragma once
 
+#include <array>
+#include <vector>
+
 #include "model/array.hpp"
 #include "slab/records.hpp"
 
@@ -53,6 +56,12 @@ bool CHECK2(RunContext& ctx, Slabsolution& s);
 // that rounding puts a hair outside every element holding it is found), and is then
 // taken onto the element's boundary (s and t held to -1 .. 1).
 void LOCATEPT(Slabsolution& s, int npts, model::Array<double, 2>& pts, model::Array<int, 1>& elems);
+
+// Fills s.pile_shares: for every pile point located in PILEELEM(p) (its natural
+// coordinates in PILEXY), that element and every higher-numbered one that also holds the
+// point, xy(p - 1) as read, by the same rule as LOCATEPT. A point on a node or a side
+// that several elements share thus belongs to all of them.
+void locate_shares(Slabsolution& s, const std::vector<std::array<double, 2>>& xy);
 
 // How far outside -1 .. 1 the natural coordinates of a point may lie for the element to
 // hold it.

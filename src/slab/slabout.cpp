@@ -9,6 +9,7 @@
 #include "core/context.hpp"
 #include "io/format.hpp"
 #include "slab/elemlib.hpp"
+#include "slab/pilepoint.hpp"
 #include "slab/slabaxes.hpp"
 
 namespace trelk::slab {
@@ -193,30 +194,17 @@ bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<d
 
 bool pile_head_at(Slabsolution& s, const model::Array<double, 1>& U, int p, std::array<double, 6>& us, double& x,
                   double& y) {
-  const Slabctl& c = s.ctl;
-  const Slabarrays& a = s.a;
   us = {};
   x = y = 0.0;
-  const int e = a.PILEELEM(p);
-  if (e < 1 || e > c.NELEM) return false;
-  Slabshape& sh = s.shape;
-  for (int k = 1; k <= c.NNODE; ++k) {
-    const int n = a.ELEMNODES(k, e);
-    sh.ELEMXY(1, k) = a.NODEXY(1, n);
-    sh.ELEMXY(2, k) = a.NODEXY(2, n);
-  }
-  SHAPEFN(sh, a.PILEXY(1, p), a.PILEXY(2, p), c.NNODE);
-  // The turn about the normal is the membrane's in-plane rotation, as in the iterations.
-  double wu[9] = {}, wv[9] = {};
-  (void)membrane_turn(sh, c.NNODE, wu, wv);
-  for (int k = 1; k <= c.NNODE; ++k) {
-    const int n = a.ELEMNODES(k, e);
-    const long b = 6L * (n - 1);
-    for (int d = 1; d <= 5; ++d) us[d - 1] += U(b + d) * sh.SHAPEVAL(k);
-    us[5] += wu[k - 1] * U(b + 1) + wv[k - 1] * U(b + 2);
-    x += sh.SHAPEVAL(k) * sh.ELEMXY(1, k);
-    y += sh.SHAPEVAL(k) * sh.ELEMXY(2, k);
-  }
+  const int e = s.a.PILEELEM(p);
+  if (e < 1 || e > s.ctl.NELEM) return false;
+  // The point's displacement as in the iterations (a zero area at the point leaves its
+  // turn out, as the iterations have already refused it).
+  PointWeights first;
+  int bad = 0;
+  (void)pile_point_displacement(s, p, U, nullptr, us, first, bad);
+  x = first.x;
+  y = first.y;
   return true;
 }
 

@@ -29,9 +29,10 @@ bool SLABNODES(RunContext& ctx, const Slabsolution& s, int step, double tcur, co
 bool SLABSTRESS(RunContext& ctx, Slabsolution& s, int step, const model::Array<double, 1>& ASDIS,
                 model::Array<double, 2>& NODESTR, model::Array<double, 1>& NODEWT);
 
-// The head of pile point p at the total displacement U, in the slab's axes (the turn
-// about the normal is the membrane's in-plane rotation at the point), and the point's
-// slab coordinates x, y. False (all zero) when the point lies in no element.
+// The head of pile point p at the total displacement U, in the slab's axes, as the
+// iterations take it (slab/pilepoint.hpp: the turn about the normal is the membrane's
+// in-plane rotation at the point, the mean over the elements that hold it), and the
+// point's slab coordinates x, y. False (all zero) when the point lies in no element.
 bool pile_head_at(Slabsolution& s, const model::Array<double, 1>& U, int p, std::array<double, 6>& us, double& x,
                   double& y);
 

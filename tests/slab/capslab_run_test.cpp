@@ -47,6 +47,7 @@ struct Load {
 struct Cap {
   double side = 4.0, thick = 1.2;
   int mesh = 4;
+  int mesh_z = 0;  // elements along Z; 0: as many as along Y
   double pile = 1.5;
   double first = 0.25;
 };
@@ -63,7 +64,8 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   o << "FOUR STEEL PIPE PILES UNDER A CAP, 2 X 2 AT " << 2.0 * cap.pile << " M\nSPATIAL MODEL, SI UNITS\n"
     << "SECTION 1: CONTROL PARAMETERS\n2 3 0 " << slabopt << " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
     << "SECTION 2: PILE CAP\n" << cap.side << ' ' << cap.side << ' ' << cap.thick << " 0.0 0.0 0\n";
-  if (slabopt > 0) o << "0.0 0.0 " << cap.mesh << ' ' << cap.mesh << ' ' << e << " 0.2\n";
+  if (slabopt > 0)
+    o << "0.0 0.0 " << cap.mesh << ' ' << (cap.mesh_z > 0 ? cap.mesh_z : cap.mesh) << ' ' << e << " 0.2\n";
   o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const Load& l = loads[k];
@@ -472,8 +474,8 @@ INSTANTIATE_TEST_SUITE_P(Loads, ThinSlab,
 // 0.3 m), its piles at Y, Z = +-1.2 m, each on a corner that four elements share. The model
 // file gives the nodes with four decimals, and each point came out a hair outside every
 // element around it: "NO ELEMENT CONTAINS THE POINT" for all four, and the run ended with
-// status 106. Each is found, on the corner of the lowest-numbered element that holds it,
-// and the slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
+// status 106. Each is found, on the corners of the four elements that hold it, and the
+// slab carries 1,000 kN down at its centre in one increment: 250 kN on each pile,
 // SUM = LOAD.
 TEST_F(CapSlabRun, PilesOnElementCornersAreFoundAndCarryTheLoad) {
   Cap cap;
@@ -493,6 +495,116 @@ TEST_F(CapSlabRun, PilesOnElementCornersAreFoundAndCarryTheLoad) {
   for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.1) << i;
   EXPECT_NEAR(t.load[0], 1000.0, 1e-6);
   EXPECT_NE(file("out.sta").find("    1 ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// The symmetries of the group of four piles at Y, Z = +-a: a mirror maps each pile onto
+// another, and its head vector (three translations or forces, three rotations or moments,
+// pile-group axes) onto that pile's. For a mirror the rotations and moments, axial
+// vectors, take the opposite of the sign of the translations and forces along the same
+// axis (and the diagonal mirror swaps Y and Z).
+struct Mirror {
+  const char* name;
+  std::array<int, 4> pile;      // pile p (from 0) goes onto pile[p]
+  std::array<int, 6> from;      // component i of the image is sign[i] times component from[i]
+  std::array<double, 6> sign;
+};
+constexpr Mirror kMirrorZ{"Z -> -Z", {1, 0, 3, 2}, {0, 1, 2, 3, 4, 5}, {1, 1, -1, -1, -1, 1}};
+constexpr Mirror kMirrorY{"Y -> -Y", {2, 3, 0, 1}, {0, 1, 2, 3, 4, 5}, {1, -1, 1, -1, 1, -1}};
+constexpr Mirror kDiagonal{"Y <-> Z", {0, 2, 1, 3}, {0, 2, 1, 3, 5, 4}, {1, 1, 1, -1, -1, -1}};
+
+// Every pile's head displacements and forces are the images of its mirror pile's, to the
+// six digits of the listing: within rel of the largest magnitude of the component's kind
+// (translations, rotations, forces, moments) over the four piles.
+void expect_images(const HeadTable& t, const Mirror& m, double rel) {
+  ASSERT_EQ(t.disp.size(), 4u);
+  ASSERT_EQ(t.force.size(), 4u);
+  for (const auto* rows : {&t.disp, &t.force}) {
+    for (int kind = 0; kind < 2; ++kind) {
+      double big = 0.0;
+      for (const auto& r : *rows)
+        for (int i = 3 * kind; i < 3 * kind + 3; ++i) big = std::max(big, std::fabs(r[static_cast<std::size_t>(i + 1)]));
+      for (std::size_t p = 0; p < 4; ++p) {
+        const auto& own = (*rows)[p];
+        const auto& other = (*rows)[static_cast<std::size_t>(m.pile[p])];
+        for (int i = 3 * kind; i < 3 * kind + 3; ++i) {
+          const auto ii = static_cast<std::size_t>(i);
+          const double image = m.sign[ii] * other[static_cast<std::size_t>(m.from[ii] + 1)];
+          EXPECT_NEAR(own[ii + 1], image, rel * big)
+              << (rows == &t.disp ? "displacement" : "force") << " of pile " << p + 1 << ", component " << i + 1
+              << ", against pile " << m.pile[p] + 1 << " by the mirror " << m.name;
+        }
+      }
+    }
+  }
+}
+
+// A 4 m square slab 0.3 m thick on the piles at Y, Z = +-1 m, meshed 4 x mesh_z: the pile
+// heads of its listing (the model written, then solved).
+class SharedNodes : public CapSlabRun {
+ protected:
+  void heads(const Load& l, int mesh_z, HeadTable& t) {
+    Cap cap;
+    cap.thick = 0.3;
+    cap.pile = 1.0;
+    cap.mesh_z = mesh_z;
+    ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
+    ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
+    t = head_table(file("in.slt"));
+    ASSERT_EQ(t.force.size(), 4u) << file("in.slt");
+    ASSERT_TRUE(t.has_sum && t.has_load);
+  }
+};
+
+// Piles on element corners that four elements share: a 4 m square slab 0.3 m thick meshed
+// 4 x 4 (elements of 1 m), its piles at Y, Z = +-1 m. The twist of a pile, the slab's
+// in-plane rotation at its head, differs from one element around the corner to the next;
+// the pile took it from the lowest-numbered element alone, which lies on the same side of
+// every pile, and put its torsion stiffness and moment into that element alone. Under
+// 2,000 kN straight down piles 1 and 4 twisted by +-7.8e-6 rad and carried torsions of
+// +-0.197 kN m, where the symmetry of the slab about its diagonals allows none, and their
+// Y and Z forces, equal by the same symmetry, differed in the sixth digit. Each pile now
+// belongs to the four elements: its twist is the mean of their rotations, its stiffness
+// and force are theirs in equal parts. The torsions are round-off beside the 500 kN on
+// each pile (the symmetry about the diagonal makes them zero), the axial forces equal, and
+// every pile the image of the others by the mirrors Y -> -Y, Z -> -Z and Y <-> Z.
+TEST_F(SharedNodes, PilesOnSharedCornersUnderAVerticalLoadAreMirrorImages) {
+  HeadTable t;
+  heads(Load{2000.0}, 4, t);
+  if (HasFatalFailure()) return;
+  for (std::size_t p = 0; p < 4; ++p) {
+    EXPECT_LE(std::fabs(t.force[p][4]), 1e-9 * 500.0) << "torsion of pile " << p + 1;
+    EXPECT_EQ(t.force[p][1], t.force[0][1]) << "axial force of pile " << p + 1;
+    EXPECT_NEAR(t.force[p][1], 500.0, 1e-5 * 500.0) << p;
+  }
+  for (const Mirror& m : {kMirrorZ, kMirrorY, kDiagonal}) expect_images(t, m, 1e-5);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 1e-6 * 2000.0) << i;
+}
+
+// The same piles under 200 kN along Y, which only the mirror Z -> -Z keeps: piles 1 and 2
+// (and 3 and 4) are images of each other in all six components. Each took its twist from
+// the element on the side of lower Y and Z: their Y forces differed by 0.26 % (50.08 and
+// 49.95 kN), their Z forces were 0.151 and -0.297 kN (images would be opposite), their
+// torsions -0.222 and -0.054 kN m (images are opposite too).
+TEST_F(SharedNodes, PilesOnSharedCornersUnderALateralLoadAreMirrorImages) {
+  HeadTable t;
+  heads(Load{0.0, 200.0}, 4, t);
+  if (HasFatalFailure()) return;
+  expect_images(t, kMirrorZ, 1e-5);
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 1e-6 * 200.0) << i;
+}
+
+// Piles on mid-side nodes that two elements share: the 4 m slab 0.3 m thick meshed 4 x 2
+// (elements 1 m along Y, 2 m along Z), its piles at Y, Z = +-1 m, each in the middle of a
+// side between two elements. Under 2,000 kN down every pile took its twist from the
+// element on its side of lower Y: pile 1 carried a torsion of 0.0327 kN m, its image by
+// the mirror Y -> -Y, pile 3, 0.0641 kN m (the image would be -0.0327). The mean of the
+// two elements' rotations makes the four piles images of each other by both mirrors.
+TEST_F(SharedNodes, PilesOnSharedMidSideNodesAreMirrorImages) {
+  HeadTable t;
+  heads(Load{2000.0}, 2, t);
+  if (HasFatalFailure()) return;
+  for (const Mirror& m : {kMirrorZ, kMirrorY}) expect_images(t, m, 1e-5);
+  for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(t.force[p][1], 500.0, 1e-5 * 500.0) << p;
 }
 
 // A slab solution that stops below the full load says so: 12,000 kN horizontally is more

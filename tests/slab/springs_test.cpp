@@ -236,6 +236,111 @@ TEST(PileSprings, StatusOfThePileEndsTheElementLoop) {
   EXPECT_NE(p.r.text(sch::SLABLOG).find(want), std::string::npos);
 }
 
+// A pile point on the mid-side node that two elements share: the 2 x 1 mesh of unit
+// 8-node elements over [0, 2] x [0, 1] read from its input, the point at (1, 0.5), the
+// pile a vertical spring kv and a torsion spring kt. The slab is displaced by v = x - 1
+// for x > 1 (nothing for x < 1) and w = 0.01: the in-plane rotation (dv/dx - du/dy) / 2
+// is 0 in element 1 and 0.5 in element 2. The pile belongs to both: its twist is their
+// mean, 0.25 (about the pile group's X, -0.25), and each element takes half of its force
+// and stiffness. The force: its vertical part -0.01 kv (slab axes) half on each
+// element's copy of the node; its torsion -0.25 kt does the work 0.25 (-0.25 kt) on the
+// displacement v (the mean of the two rotations of v). The stiffness: each element its
+// half with its own rotation, v' dK v = kt / 2 0.5^2 from element 2 and none from
+// element 1. The pile took the twist, force and stiffness of element 1 alone: twist 0,
+// work 0, all of the vertical force on element 1.
+TEST(PileSprings, PointOnASharedMidSideNodeBelongsToBothElements) {
+  std::string text = slabtest::quad8_input(2, 1);
+  const std::string head = " 1 8 2 0 0 0 0 0 0 0 0 0 0 1\n";
+  const std::size_t at = text.find(head);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, head.size(), " 1 8 2 0 0 0 0 0 0 0 0 0 1 1\n");
+  text += "1.0 0.5\n";
+  slabtest::SlabRead r(text, 1);
+  ASSERT_TRUE(r.ok) << r.list;
+  const std::string& dir = r.dir;
+  auto& u = r.ctx.run.units;
+  ASSERT_EQ(u.open(sch::FORT3, dir + "/fort.3", io::Access::Write, io::Form::Unformatted), 0);
+  for (int ch : {sch::SLABLIST, sch::SLABLOG, sch::SLABITER})
+    ASSERT_EQ(u.open(ch, dir + "/fort." + std::to_string(ch), io::Access::Write), 0);
+  Slabsolution& sol = r.sol;
+  const Slabctl& c = sol.ctl;
+  ASSERT_EQ(c.NELEM, 2);
+  ASSERT_EQ(c.NCTSTI, 1);
+  model::Allocator al;
+  model::Array<double, 1> ASDIS, TSDIS, dv;
+  model::Array<double, 2> RHS0, RHS;
+  model::Array<double, 3> K0, K;
+  ASSERT_TRUE(ASDIS.allocate(al, 6 * c.NPOIN) && TSDIS.allocate(al, 6 * c.NPOIN) && dv.allocate(al, 6 * c.NPOIN));
+  ASSERT_TRUE(RHS0.allocate(al, c.NEVAB, 2) && RHS.allocate(al, c.NEVAB, 2));
+  ASSERT_TRUE(K0.allocate(al, c.NEVAB, c.NEVAB, 2) && K.allocate(al, c.NEVAB, c.NEVAB, 2));
+  ASDIS.fill(0.0);
+  TSDIS.fill(0.0);
+  dv.fill(0.0);
+  for (int n = 1; n <= c.NPOIN; ++n) {
+    const double x = sol.a.NODEXY(1, n);
+    dv(6 * (n - 1) + 2) = x > 1.0 ? x - 1.0 : 0.0;
+    ASDIS(6 * (n - 1) + 2) = dv(6 * (n - 1) + 2);
+    ASDIS(6 * (n - 1) + 3) = 0.01;
+  }
+  const double kv = 1000.0, kt = 800.0;
+  std::vector<std::array<double, 6>> seen;
+  SlabPileResponse resp;
+  resp.stiffness = [&](int, std::span<const double, 6>, int, std::span<double, 36> kg) {
+    std::fill(kg.begin(), kg.end(), 0.0);
+    kg[0] = -kv;
+    kg[3 * 6 + 3] = -kt;
+    return 0;
+  };
+  resp.force = [&](int, std::span<const double, 6> ug, std::span<double, 6> fg) {
+    seen.push_back({ug[0], ug[1], ug[2], ug[3], ug[4], ug[5]});
+    std::fill(fg.begin(), fg.end(), 0.0);
+    fg[0] = -kv * ug[0];
+    fg[3] = -kt * ug[3];
+    return 0;
+  };
+  int st = 0;
+  sol.ctl.PILESW = 0;
+  RHS0.fill(0.0);
+  ASSERT_TRUE(ELEMSTIFF(r.ctx, sol, ASDIS, TSDIS, RHS0, K0, &resp, 1, st));
+  sol.ctl.PILESW = 1;
+  RHS.fill(0.0);
+  ASSERT_TRUE(ELEMSTIFF(r.ctx, sol, ASDIS, TSDIS, RHS, K, &resp, 1, st));
+  // The pile is asked once, at the twist -0.25 about X and the settlement 0.01 along X.
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NEAR(seen[0][3], -0.25, 1e-12);
+  EXPECT_NEAR(seen[0][0], -0.01, 1e-15);
+  // The shared node (1, 0.5): element 1's node 6, element 2's node 8.
+  const int shared = sol.a.ELEMNODES(6, 1);
+  ASSERT_EQ(sol.a.ELEMNODES(8, 2), shared);
+  EXPECT_DOUBLE_EQ(sol.a.NODEXY(1, shared), 1.0);
+  EXPECT_DOUBLE_EQ(sol.a.NODEXY(2, shared), 0.5);
+  EXPECT_NEAR(RHS(6 * 5 + 3, 1) - RHS0(6 * 5 + 3, 1), 0.5 * -0.01 * kv, 1e-12 * kv);
+  EXPECT_NEAR(RHS(6 * 7 + 3, 2) - RHS0(6 * 7 + 3, 2), 0.5 * -0.01 * kv, 1e-12 * kv);
+  // The work of the pile's force and the stiffness it adds, on the displacement v.
+  double work = 0.0;
+  double stiff[2] = {0.0, 0.0};
+  for (int e = 1; e <= 2; ++e) {
+    for (int k = 1; k <= 8; ++k) {
+      const int n = sol.a.ELEMNODES(k, e);
+      for (int d = 1; d <= 6; ++d) {
+        const int a = 6 * (k - 1) + d;
+        work += (RHS(a, e) - RHS0(a, e)) * dv(6 * (n - 1) + d);
+        for (int l = 1; l <= 8; ++l) {
+          const int m = sol.a.ELEMNODES(l, e);
+          for (int d2 = 1; d2 <= 6; ++d2) {
+            const int b = 6 * (l - 1) + d2;
+            stiff[e - 1] += dv(6 * (n - 1) + d) * (K(a, b, e) - K0(a, b, e)) * dv(6 * (m - 1) + d2);
+          }
+        }
+      }
+    }
+  }
+  EXPECT_NEAR(work, 0.25 * (-0.25 * kt), 1e-12 * kt);
+  EXPECT_NEAR(stiff[0], 0.0, 1e-12 * kt);
+  EXPECT_NEAR(stiff[1], 0.5 * kt * 0.25, 1e-12 * kt);
+  u.close_all();
+}
+
 // The 2 x 2 mesh of 8-node elements over [0, 2] x [0, 2].
 struct MeshRun : SRun {
   slabtest::Quad8Mesh m = slabtest::quad8_mesh(2, 2);
