@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,9 @@ struct FactorCase {
   int gfopt;
   int heading;  // 0 no table, 1 movement in the direction of the cap displacements, 2 predefined
 };
+
+// The case's name and option in the test output.
+void PrintTo(const FactorCase& c, std::ostream* os) { *os << c.name << " (group-factor option " << c.gfopt << ")"; }
 
 class ReductionFactors : public CapEnd2D, public ::testing::WithParamInterface<FactorCase> {};
 
