@@ -63,7 +63,7 @@ void BM_Iteration(benchmark::State& state) {
   auto ctx = build_group();
   auto& c = *ctx;
   double first = omp_get_wtime();
-  trelk::analysis::PMULTDIR(c, kCap, kLoad, kIter, 0);
+  trelk::analysis::PMULTDIR(c, kCap, kLoad);
   first = omp_get_wtime() - first;
 
   double t_fac = 0, t_fvec = 0, t_stiff = 0, t_num = 0, t_evals = 0;
@@ -80,7 +80,7 @@ void BM_Iteration(benchmark::State& state) {
     int status = 0;
     c.state.pilestatus.solvstat = 0;
     double t0 = omp_get_wtime();
-    trelk::analysis::PMULTDIR(c, kCap, kLoad, kIter, 0);
+    trelk::analysis::PMULTDIR(c, kCap, kLoad);
     double t1 = omp_get_wtime();
     t_fac += t1 - t0;
     trelk::analysis::FVEC(c, F, kCap, status);
@@ -90,7 +90,7 @@ void BM_Iteration(benchmark::State& state) {
     double t3 = omp_get_wtime();
     t_stiff += t3 - t2;
     const double evals0 = t_evals;
-    trelk::analysis::NUMSTIFF(c, Kn, kCap, kInc, kLoad, kIter, 0, 0, status, timed);
+    trelk::analysis::NUMSTIFF(c, Kn, kCap, kInc, kLoad, kIter, 0, status, timed);
     double t4 = omp_get_wtime();
     t_num += t4 - t3;
     // The rest of NUMSTIFF is its twelve factor updates (and the differencing).

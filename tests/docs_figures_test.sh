@@ -568,4 +568,30 @@ quotes "$input" "465 to 476 kN; 456.7 kN under the rigid cap"
 quotes "$input" "45.7 and 45.8 kN at 4 × 4 and 8 × 8"
 quotes "$input" "1.47 MB at 8 × 8 elements, 9.28 MB at 16 × 16"
 
+# docs/input.md, "Group factors in force": option 2 with uneven multipliers in example 1
+# (pile 1's pairs 0.5 along Y and 0.7 along Z): the group's own stiffness turns the cap
+# about X under a load without a twist, the heads move along Z, and pile 1's p-factor
+# leaves the 0.5 of its Y pair. Worked out again from the cap's displacement: the weights
+# are the largest movements of a head along Y (uY + rZ x - rX z) and along Z
+# (uZ + rX y - rY x), the heads at x = 0 and y, z = +-36 in.
+sed -e '4s/^1 3 0 0 0 0 0 0 /1 3 0 0 0 0 0 2 /' -e '31s/^0.0 0.0 1.0 1.0 1.0 1.0 1.0$/0.0 0.0 0.5 1.0 0.7 1.0 1.0/' \
+  "$src/examples/group4.inp" >"$tmp/twist2.dat"
+grep -q "^0.0 0.0 0.5 1.0 0.7 1.0 1.0$" "$tmp/twist2.dat" || bad "option 2 twist: pile 1's multipliers were not changed"
+grep -q "^1 3 0 0 0 0 0 2 " "$tmp/twist2.dat" || bad "option 2 twist: control value 8 was not changed"
+run twist2 "$tmp/twist2.dat"
+same "option 2 twist, status" "$st" "0"
+cap="$(numbers "$tmp/twist2/twist2.tab" "* DISPLACEMENT OF PILE CAP AT ORIGIN *")"
+same "option 2 twist, the cap's Z and rotation about X" "$(echo "$cap" | awk '{ printf "%.4E %.4E", $3, $4 }')" \
+  "-1.5589E-04 4.0864E-05"
+p1="$(awk '/COMBINED Y AND Z DIRECTIONS/ { on = 1 } on && $1 == "1" && NF == 3 { print $2; exit }' "$tmp/twist2/twist2.res")"
+same "option 2 twist, pile 1's p-factor" "$p1" "0.5005"
+hand="$(echo "$cap" | awk '{ uy = $2; uz = $3; rx = $4; ry = $5; rz = $6; a = 36 * rx
+  cy = (uy + a > 0 ? uy + a : -(uy + a)); t = (uy - a > 0 ? uy - a : -(uy - a)); if (t > cy) cy = t
+  cz = (uz + a > 0 ? uz + a : -(uz + a)); t = (uz - a > 0 ? uz - a : -(uz - a)); if (t > cz) cz = t
+  printf "%.4f %.4f %.5f", sqrt((0.5 * cy)^2 + (0.7 * cz)^2) / sqrt(cy^2 + cz^2), cy, cz }')"
+same "option 2 twist, pile 1's p-factor by hand, the weights along Y and Z" "$hand" "0.5005 0.0370 0.00163"
+quotes "$input" "turns the cap 4.0864E-05 rad about X and moves it -1.5589E-04 in along Z"
+quotes "$input" "move along Z by up to 0.00163 in against 0.0370 in along Y, and pile 1's p-factor is"
+quotes "$input" "sqrt(0.0370^2 + 0.00163^2) = 0.5005, not the 0.5 of its Y pair"
+
 exit $fail

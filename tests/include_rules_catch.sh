@@ -3,8 +3,9 @@
 # includes one higher up (an arrow back up, so also every folder-level cycle), a lower
 # folder that includes run/ driver code, the floor's context including a subsystem, a
 # src/ folder without a row, the host program including engine headers other than those of
-# src/shared/, src/shared/ including an engine folder, and a table whose row names a folder
-# of a later row.
+# src/shared/ (quoted or in angle brackets, which the host's include path would find as
+# well), src/shared/ including an engine folder, and a table whose row names a folder of a
+# later row; system headers in angle brackets pass.
 set -u
 check="$1"
 tmp="$(mktemp -d)"
@@ -75,6 +76,27 @@ refused "cli including engine headers"
 reset
 mk cli/host.cpp '#include "core/status.hpp"'
 refused "cli including the engine's core"
+
+reset
+mk cli/host.cpp '#include <core/status.hpp>'
+refused "cli including the engine's core in angle brackets"
+out="$("$check" "$tmp")"
+[[ "$out" == *"cli/host.cpp:1: includes \"core/status.hpp\", which cli/ may not include"* ]] ||
+  { echo "the angle-bracket include was not named: $out"; exit 1; }
+
+reset
+mk src/soil/o.cpp '#include <analysis/groupforce.hpp>'
+refused "soil including a later subsystem in angle brackets"
+
+reset
+mk cli/host.cpp '#include <vector>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include "trelk.h"'
+mk src/soil/p.cpp '#include <cmath>
+#include <sys/types.h>
+#include "model/array.hpp"'
+"$check" "$tmp" >/dev/null || { echo "system headers in angle brackets were refused"; exit 1; }
 
 reset
 mk cli/host.cpp '#include "shared/logtexts.hpp"

@@ -49,6 +49,13 @@ double passive_position(CapVecIn Fc, double none) {
   return (Fc[5] * fy - Fc[4] * fz) / (fy * fy + fz * fz);
 }
 
+// The group's numerical tangent costs twelve group-force evaluations, the dearest step of
+// an iteration, so the cap iteration spends it only where it pays: from iteration 11 of a
+// load step on, once the ten equal parts of the first ten iterations have carried the
+// applied load to the step's level and the iteration closes in on the answer at a load
+// that no longer moves. A load of pure torsion (toronly) has it up to iteration 20 only:
+// from iteration 21 on its tangent is the piles' own. The rule decides how the iteration
+// gets to the answer; the group factors themselves never depend on the iteration count.
 bool group_tangent_due(const RunContext& ctx, int iter, int toronly) {
   return ctx.run.numconst.grpopt > 0 && iter > 10 && (iter <= 20 || toronly == 0);
 }
@@ -62,7 +69,7 @@ bool add_group_tangent(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVe
                        int toronly, int& status, const CapForce& fvec) {
   if (!group_tangent_due(ctx, iter, toronly)) return false;
   std::array<double, 36> Kn{};
-  NUMSTIFF(ctx, Kn, u, dU, load, iter, numflag, toronly, status, fvec);
+  NUMSTIFF(ctx, Kn, u, dU, load, iter, numflag, status, fvec);
   for (std::size_t k = 0; k < 36; ++k) K[k] += Kn[k];
   return true;
 }

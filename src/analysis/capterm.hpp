@@ -42,7 +42,9 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
 // nothing but round-off does not decide it; none when both are 0.
 double passive_position(CapVecIn Fc, double none);
 
-// True when the tangent of iteration iter takes the group's numerical tangent.
+// True when the tangent of iteration iter takes the group's numerical tangent: with group
+// factors in force, from iteration 11 of a load step on (up to 20 under a pure torsion
+// load, toronly 1).
 bool group_tangent_due(const RunContext& ctx, int iter, int toronly);
 
 // K += NUMSTIFF at u when group_tangent_due(). Returns true when added.

@@ -11,12 +11,12 @@
 namespace trelk::analysis {
 
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
-              int toronly, int& status) {
-  NUMSTIFF(ctx, K, u, dU, load, iter, numflag, toronly, status, FVEC);
+              int& status) {
+  NUMSTIFF(ctx, K, u, dU, load, iter, numflag, status, FVEC);
 }
 
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
-              int toronly, int& status, const CapForce& fvec) {
+              int& status, const CapForce& fvec) {
   const double dt = std::sqrt(dU[0] * dU[0] + dU[1] * dU[1] + dU[2] * dU[2]);
   const double dr = std::sqrt(dU[3] * dU[3] + dU[4] * dU[4] + dU[5] * dU[5]);
   const pile::DiffSteps st = pile::difference_steps(ctx.run.numconst.unitsys, numflag, iter, dt, dr);
@@ -26,7 +26,7 @@ void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load,
   std::array<std::array<double, 6>, 6> fplus{}, fminus{};
   auto evaluate = [&](std::size_t j, double sign, std::array<double, 6>& out) {
     w[j] = u[j] + sign * h[j];
-    PMULTDIR(ctx, w, load, iter, toronly);
+    PMULTDIR(ctx, w, load);
     fvec(ctx, out, w, status);
     w[j] = u[j];
   };

@@ -23,13 +23,14 @@ struct RunContext;
 namespace trelk::analysis {
 
 // K := the tangent (6 x 6 by columns) at u; dU: the last cap increment (only the lengths
-// of its translation and rotation parts are read); load, toronly: handed to PMULTDIR;
-// iter: the cap iteration within the load step; numflag: 1 selects the coarse steps.
+// of its translation and rotation parts are read); load: handed to PMULTDIR; iter: the
+// cap iteration within the load step (for the difference steps); numflag: 1 selects the
+// coarse steps.
 // u is not changed. The second form takes the group-force evaluation as a parameter
 // (FVEC in the first).
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
-              int toronly, int& status);
+              int& status);
 void NUMSTIFF(RunContext& ctx, CapMat K, CapVecIn u, CapVecIn dU, CapVecIn load, int iter, int numflag,
-              int toronly, int& status, const CapForce& fvec);
+              int& status, const CapForce& fvec);
 
 }  // namespace trelk::analysis

@@ -54,7 +54,7 @@ void follow_the_heads(RunContext& ctx, const GroupLean& g) {
 
 }  // namespace
 
-void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int /*iter*/, int /*toronly*/) {
+void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load) {
   const auto& nc = ctx.run.numconst;
   const int opt = nc.grpopt;
   if (opt <= 0) return;

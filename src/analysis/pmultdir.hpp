@@ -48,11 +48,10 @@ struct RunContext;
 namespace trelk::analysis {
 
 // u: cap displacement; load: the applied load of the current level (only the direction of
-// its FY and FZ is read); iter, toronly: the cap iteration number within the load step and
-// the pure-torsion flag of the callers, which no rule of the factors reads. Does nothing
-// when the group-factor option is 0 or less (the factors of a run without group factors are
-// never mixed).
-void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load, int iter, int toronly);
+// its FY and FZ is read). The factors are a function of these alone, never of the
+// iteration count. Does nothing when the group-factor option is 0 or less (the factors of
+// a run without group factors are never mixed).
+void PMULTDIR(RunContext& ctx, CapVecIn u, CapVecIn load);
 
 }  // namespace trelk::analysis
 

@@ -1,5 +1,6 @@
 #include "analysis/targetcheck.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -18,7 +19,70 @@ double target_error(double reached, double T, bool dof_ok) {
   return (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
 }
 
+// A change of the controlled deflection at or below this share of the size of the cap's
+// movement is round-off: measured on the symmetric 2 x 2 group, the displacement across a
+// plane of symmetry stays at 2e-16 of the movement, and a degree of freedom that a load
+// moved by no more than 1e-9 of the movement per unit factor would need a factor beyond 1e7
+// to reach a target of the size of that movement.
+constexpr double kRoundOff = 1e-9;
+
+// The floor of round-off of degree of freedom dof (the model's numbering) at the cap
+// displacement u: the size of the movement, S = |translation| + |rotation| x R with R the
+// largest distance of a pile head from the origin, times kRoundOff; for a rotation that
+// length over R (without an extent, kRoundOff times the size of the rotation).
+double roundoff_floor(RunContext& ctx, std::span<const double> u, int dof) {
+  const bool planar = ctx.run.anlctl.model == 2;
+  const std::size_t ntrans = planar ? 2 : 3;
+  double t = 0.0, r = 0.0;
+  for (std::size_t k = 0; k < u.size(); ++k) (k < ntrans ? t : r) += u[k] * u[k];
+  t = std::sqrt(t);
+  r = std::sqrt(r);
+  double extent = 0.0;
+  const auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
+  for (int p = 1; p <= n; ++p)
+    extent = std::max(extent, std::sqrt(A.PILEX(p) * A.PILEX(p) + A.PILEY(p) * A.PILEY(p) + A.PILEZ(p) * A.PILEZ(p)));
+  const double length = kRoundOff * (t + r * extent);
+  if (static_cast<std::size_t>(dof) <= ntrans) return length;
+  return extent > 0.0 ? length / extent : kRoundOff * r;
+}
+
+// True when the recorded runs of the point show that its load does not move the
+// controlled degree of freedom: at least one recorded run at another factor than this
+// one, and the deflection reached now within round-off of that of every recorded run.
+bool load_does_not_move(RunContext& ctx, std::span<const double> u, double reached) {
+  const auto& th = ctx.state.targethist;
+  const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
+  const double floor = roundoff_floor(ctx, u, th.THDOF);
+  bool other_factor = false;
+  for (int i = 1; i <= n; ++i) {
+    if (!(std::fabs(reached - th.THDEFL(i)) <= floor)) return false;
+    if (th.THFACT(i) != th.THLOADF) other_factor = true;
+  }
+  return other_factor;
+}
+
+// The name of degree of freedom d of the model, as the target line of the point names it.
+const char* dof_name(int d, bool planar) {
+  static const char* const names[6] = {"DISPLACEMENT X", "DISPLACEMENT Y", "DISPLACEMENT Z",
+                                       "ROTATION X",     "ROTATION Y",     "ROTATION Z"};
+  if (planar && d == 3) return names[5];
+  return d >= 1 && d <= 6 ? names[d - 1] : "";
+}
+
 }  // namespace
+
+void target_not_moved(RunContext& ctx, int ch) {
+  static const io::Format whole(
+      "(5X,'** WARNING **  ','TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE ',A,' (DEGREE OF FREEDOM',I2,"
+      "')')");
+  static const io::Format component(
+      "(5X,'** WARNING **  ','TARGET NOT REACHED: THE CONTROLLED LOAD COMPONENT DOES NOT MOVE ',A,' (DEGREE OF "
+      "FREEDOM',I2,')')");
+  const auto& th = ctx.state.targethist;
+  const bool planar = ctx.run.anlctl.model == 2;
+  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, dof_name(th.THDOF, planar), th.THDOF);
+}
 
 void target_not_reached(RunContext& ctx, int ch) {
   static const io::Format head("(5X,'** WARNING **  ','TARGET NOT REACHED, VALUE REACHED =',\\)");
@@ -43,14 +107,15 @@ void target_not_reached(RunContext& ctx, int ch) {
 
 void load_reversed(RunContext& ctx, int ch) {
   static const io::Format whole(
-      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',F12.5,' , THE LOAD OF THE POINT ACTS IN THE OPPOSITE "
+      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',A,' , THE LOAD OF THE POINT ACTS IN THE OPPOSITE "
       "SENSE')");
   static const io::Format component(
-      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',F12.5,' , THE CONTROLLED LOAD COMPONENT ACTS IN THE "
+      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',A,' , THE CONTROLLED LOAD COMPONENT ACTS IN THE "
       "OPPOSITE SENSE')");
   const auto& th = ctx.state.targethist;
   if (!(th.THLOADF < 0.0)) return;
-  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, th.THLOADF);
+  // The factor in F12.5, or where it does not fit in the exponent form.
+  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, report::fixed_or_exp(12, 5, th.THLOADF));
 }
 
 bool target_accepted(RunContext& ctx, std::span<const double> u) {
@@ -73,9 +138,16 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     io::write(ctx.run.units, model::fch::RUNTIMEFILE, th.THSTATE == 1 ? last_run : more_runs, reached, T, 100.0 * e);
     // The last allowed run is accepted whatever its error; outside the tolerance the
     // point is marked, and its status line, its record in the reports and the log say so.
-    th.THMISSED = th.THSTATE == 1 && e > th.THTOLPCT / 100.0 ? 1 : 0;
+    // A run outside the tolerance whose deflection has not moved from that of the runs
+    // before it, at other factors, shows that the point's load does not move the degree
+    // of freedom: no factor reaches the target, and one worked out from such runs would
+    // be round-off over round-off. The point ends with this run, marked as not moved.
+    const bool outside = e > th.THTOLPCT / 100.0;
+    const bool not_moved = outside && dof_ok && load_does_not_move(ctx, u, reached);
+    th.THMISSED = not_moved ? 2 : (th.THSTATE == 1 && outside ? 1 : 0);
     if (th.THMISSED == 1) target_not_reached(ctx, model::fch::RUNTIMEFILE);
-    const bool further = th.THSTATE == 2 && e > th.THTOLPCT / 100.0;
+    if (th.THMISSED == 2) target_not_moved(ctx, model::fch::RUNTIMEFILE);
+    const bool further = th.THSTATE == 2 && outside && !not_moved;
     // The run accepted: a negative factor has reversed the load, which the log says.
     if (!further) load_reversed(ctx, model::fch::RUNTIMEFILE);
     ctx.run.units.flush(model::fch::RUNTIMEFILE);
@@ -93,7 +165,7 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
 void target_status_line(RunContext& ctx) {
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   static const io::Format line11("('    11 TARGET NOT REACHED')");
-  io::write(ctx.run.units, model::fch::STATUSFILE, ctx.state.targethist.THMISSED == 1 ? line11 : line1);
+  io::write(ctx.run.units, model::fch::STATUSFILE, ctx.state.targethist.THMISSED != 0 ? line11 : line1);
 }
 
 void write_eq_matrix(RunContext& ctx, std::span<const double> K, int ndof) {

@@ -23,7 +23,14 @@ namespace trelk::analysis {
 // target to compare (both refused at input) is accepted.
 // The last allowed run (state 1) with an error beyond THTOLPCT percent is accepted all the
 // same, with THMISSED := 1 and the warning of target_not_reached on the runtime file;
-// every other checked run sets THMISSED := 0. An accepted run at a negative factor has the
+// every other checked run sets THMISSED := 0. A checked run (state 1 or 2) with an error
+// beyond THTOLPCT percent whose deflection lies within round-off of that of every run
+// recorded in THDEFL, one of them at another factor than THLOADF, is accepted at once
+// (state 2 becomes 0): the point's load does not move the degree of freedom, and no
+// factor would reach the target. THMISSED := 2 and the warning of target_not_moved go to
+// the runtime file. Round-off is 1e-9 of the size of the cap's movement u, |translation|
+// + |rotation| x (the largest distance of a pile head from the origin), for a rotation
+// over that distance. An accepted run at a negative factor has the
 // warning of load_reversed on the runtime file.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
 
@@ -31,6 +38,11 @@ bool target_accepted(RunContext& ctx, std::span<const double> u);
 // ERROR(%) = e" on channel ch, from THACHIEVED, THTARGET and THDOF (the length unit for a
 // displacement, as on the target line of the point).
 void target_not_reached(RunContext& ctx, int ch);
+
+// The line "** WARNING **  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE name
+// (DEGREE OF FREEDOM d)" (with THDOFONLY: "THE CONTROLLED LOAD COMPONENT DOES NOT MOVE
+// ...") on channel ch, name and d those of THDOF ("ROTATION Z" for the planar 3).
+void target_not_moved(RunContext& ctx, int ch);
 
 // The line "** WARNING **  LOAD REVERSED: LOAD FACTOR = f , THE LOAD OF THE POINT ACTS IN
 // THE OPPOSITE SENSE" (with THDOFONLY: "THE CONTROLLED LOAD COMPONENT ACTS ...") on channel
@@ -41,7 +53,8 @@ void load_reversed(RunContext& ctx, int ch);
 
 // The status line of an accepted run of the target control, once its stiffness output
 // is written: "    1 ANALYSIS COMPLETED", or "    11 TARGET NOT REACHED" when the point
-// was accepted outside its tolerance (THMISSED).
+// was accepted outside its tolerance or its load does not move the degree of freedom
+// (THMISSED 1 or 2).
 void target_status_line(RunContext& ctx);
 
 // "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')" and the ndof rows of K (ndof x ndof, by

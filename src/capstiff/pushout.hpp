@@ -40,8 +40,10 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
 // The record of point `point` of a stiffness estimation at points: its level (not the
 // iterated load factor), the target line of the target-deflection control, the load and
 // the displacement of its last analysis run. np is the number of point levels of `row`. A
-// point accepted outside its tolerance (THMISSED) has the warning "TARGET NOT REACHED"
-// with the value reached under each target line; a point steered to its target (basis 1)
+// point accepted outside its tolerance (THMISSED 1) has the warning "TARGET NOT REACHED"
+// with the value reached under each target line, a point whose load does not move its
+// degree of freedom (THMISSED 2) the warning "TARGET NOT REACHED: THE LOAD OF THE POINT
+// DOES NOT MOVE ..." there; a point steered to its target (basis 1)
 // whose accepted run has a negative factor has "LOAD REVERSED" with the factor there.
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
                 const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp);

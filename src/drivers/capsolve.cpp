@@ -167,7 +167,7 @@ bool evaluation_failed(const RunContext& ctx) { return (ctx.state.pilestatus.sol
 // (GFOPT > 0).
 void update_group_factors(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load) {
   if (ctx.run.numconst.grpopt <= 0) return;
-  PMULTDIR(ctx, st.u, load, st.i, st.TORONLY);
+  PMULTDIR(ctx, st.u, load);
 }
 
 // Iteration step 12: the force and tangent of an embedded cap (the passive resistance on

@@ -537,7 +537,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
   // level reached): the printed factors and the result pass are those of the state the
   // analysis reports, which the pile-head forces then carry in balance. The full load
   // stands for the load of the level: only the direction of its FY and FZ is read.
-  if (ctx.run.numconst.grpopt > 0) PMULTDIR(ctx, st.u, st.L0, st.i, st.TORONLY);
+  if (ctx.run.numconst.grpopt > 0) PMULTDIR(ctx, st.u, st.L0);
 
   PointLines point_lines;
   if (piles_may_fail(ctx, status, point_lines)) {

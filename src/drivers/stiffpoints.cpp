@@ -14,6 +14,7 @@
 #include "model/channels.hpp"
 #include "model/input_records.hpp"
 #include "model/targethist.hpp"
+#include "report/common/print.hpp"
 
 namespace trelk::analysis {
 
@@ -104,10 +105,11 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       "(/,5X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)");
   static const io::Format point_status("(6X,'STIFFNESS ESTIMATION, ','POINT : ',I4,'/',I4,' FACTOR : ',F12.5)");
   static const io::Format point_results("(/,4X,'   N:',I5,'  FACTOR :',F10.4)");
-  static const io::Format iter_runtime("(/,5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
+  // The factor of a run in F12.5, or where it does not fit in the exponent form.
+  static const io::Format iter_runtime("(/,5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
   static const io::Format iter_load("(/,5X,'LOAD : ',6E13.5)");
-  static const io::Format iter_trace("(5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
-  static const io::Format iter_status("(6X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',F12.5)");
+  static const io::Format iter_trace("(5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
+  static const io::Format iter_status("(6X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
   static const io::Format failed_point("(4X,'   -1','   N:',I5,'  FACTOR :',F10.4)");
   static const io::Format total_runtime("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
   static const io::Format total_status("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
@@ -180,13 +182,13 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
           t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
           scale(v.load, t.THLOADF, t.THDOFONLY, dof);
         }
-        io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, t.THLOADF);
+        io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
         io::write(u, fch::RUNTIMEFILE, iter_load, v.load[0], v.load[1], v.load[2], v.load[3], v.load[4], v.load[5]);
         u.flush(fch::RUNTIMEFILE);
-        io::write(u, fch::ITERTRACE, iter_trace, t.THCOUNT, t.THLOADF);
+        io::write(u, fch::ITERTRACE, iter_trace, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
         u.flush(fch::ITERTRACE);
       }
-      io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, t.THLOADF);
+      io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
       t.THSTATE = state_before_run(L, runs, basis);
       t.THMISSED = 0;
 

@@ -165,7 +165,8 @@ void k_not_considered(RunContext& ctx) {
   text(ctx, f);
 }
 
-// Options 2 and 4 estimate nothing: they mix the multiplier pairs given in the pile rows.
+// Options 2 and 4 (and those above 4) estimate nothing: they mix the multiplier pairs
+// given in the pile rows.
 // When every one of them is 1.0 the run applies no group reduction at all, which the
 // echo and the runtime log say, so that the option is not taken for an estimate.
 bool all_multipliers_one(const RunContext& ctx, std::initializer_list<const model::Array<double, 1>*> pairs) {
@@ -188,6 +189,19 @@ void warn_no_reduction(RunContext& ctx) {
     ctx.run.units.write_line(ch, line2);
   }
   ctx.run.units.flush(model::fch::RUNTIMEFILE);
+}
+
+// Options above 4 act as option 2 in the analysis (the multipliers of the pile rows, mixed
+// by the pile heads' movement); the echo says so under the TABLE K heading, so that such a
+// value is not taken for an option of its own.
+bool mixes_row_multipliers(int opt) { return opt == 2 || opt == 4 || opt > 4; }
+
+void taken_as_option_2(RunContext& ctx) {
+  const int opt = ctx.run.numconst.grpopt;
+  if (opt <= 4) return;
+  static const io::Format f("(/,7X,A)");
+  io::write(ctx.run.units, kEchoFile, f,
+            "GROUP-FACTOR OPTION " + std::to_string(opt) + " (CONTROL VALUE 8) IS TAKEN AS OPTION 2");
 }
 
 void table_k_spatial(RunContext& ctx) {
@@ -219,14 +233,18 @@ void table_k_spatial(RunContext& ctx) {
   auto& A = ctx.run.arrays;
   const auto& nc = ctx.run.numconst;
   const bool avgdiam = ctx.run.anlctl.mean_diameter_ctl() != 0;
-  switch (nc.grpopt) {
+  if (nc.grpopt > 4) {
+    k_heading(ctx);
+    taken_as_option_2(ctx);
+  }
+  switch (nc.grpopt > 4 ? 2 : nc.grpopt) {
     case 0:
       k_heading(ctx);
       k_not_considered(ctx);
       return;
     case 2:
     case 4:
-      k_heading(ctx);
+      if (nc.grpopt <= 4) k_heading(ctx);
       io::write(ctx.run.units, kEchoFile, ky);
       factor_rows(ctx, A.PFACTP0, A.PFACTY0);
       io::write(ctx.run.units, kEchoFile, kz);
@@ -287,10 +305,11 @@ void table_k_planar(RunContext& ctx) {
     soil::GRPPMULT1(ctx, direction(nc.grpfac1));
   }
   k_heading(ctx);
+  taken_as_option_2(ctx);
   if ((nc.grpopt == 1 || nc.grpopt == 3) && ctx.run.anlctl.mean_diameter_ctl() == 0) diameter_short(ctx);
   io::write(ctx.run.units, kEchoFile, kp);
   factor_rows(ctx, ctx.run.arrays.PFACTP1, ctx.run.arrays.PFACTY1);
-  if ((nc.grpopt == 2 || nc.grpopt == 4) &&
+  if (mixes_row_multipliers(nc.grpopt) &&
       all_multipliers_one(ctx, {&ctx.run.arrays.PFACTP1, &ctx.run.arrays.PFACTY1}))
     warn_no_reduction(ctx);
 }

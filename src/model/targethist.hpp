@@ -24,7 +24,8 @@ struct Targethist {
   int THSTATE = 0;          // 3 accept, 2 check, 1 last run, 0 no check / accepted, -1 failed
   int THACTIVE = 0;         // 1 while the runs of a point are made
   int THDOFONLY = 0;        // non-zero: the factor scales only the controlled component
-  int THMISSED = 0;         // 1: the last allowed run was accepted outside the tolerance
+  int THMISSED = 0;         // 1: the last allowed run was accepted outside the tolerance;
+                            // 2: the point's load does not move the degree of freedom
 };
 
 }  // namespace trelk::model

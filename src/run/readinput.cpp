@@ -114,6 +114,16 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
                       " INTERNAL UNITS AS IT STANDS" + more +
                       "(A LENGTH GIVEN IN FEET AS THAT NUMBER OF INCHES), AND THE REPORTS NAME THE UNITS F AND L");
   }
+  // The model decides the form of the pile rows, the sections that follow and every
+  // analysis: a value other than 2 and 3 is no model, and the reading ends on it, naming
+  // the value, before the pile rows are read in a form the file does not have.
+  if (a.model_ctl() != 2 && a.model_ctl() != 3) {
+    value_error(ctx, cur, 1,
+                "SECTION 1: CONTROL VALUE 2 (MODEL) = " + std::to_string(a.model_ctl()) +
+                    " IS NOT 2 (PLANAR MODEL, 3 DEGREES OF FREEDOM) OR 3 (SPATIAL MODEL, 6 DEGREES OF FREEDOM)",
+                status);
+    return;
+  }
   a.model = a.model_ctl();
   ctx.run.numconst.grpopt = a.group_factor_ctl();
   edit_input(ctx).curvefile.sw = a.curve_file_ctl();

@@ -50,7 +50,7 @@ class CapSoil : public MemberFixture {
     CAPSOIL(*ctx, stub.fn(), y0, tz, z0, ty, Fy, Fz, Mz, My, status);
     return status;
   }
-  StubCurves stub{{10.0}};
+  StubCurves stub{{10.0}, 0, {}};
   double Fy = 0.0, Fz = 0.0, Mz = 0.0, My = 0.0;
 };
 

@@ -61,7 +61,7 @@ TEST_F(LinearGroup, NumStiffEqualsStiffAtZeroDisplacement) {
   int status = 0;
   trelk::analysis::STIFF(ctx, Ks, u, dU, 1, 1, status);
   ASSERT_EQ(status, 0);
-  trelk::analysis::NUMSTIFF(ctx, Kn, u, dU, load, 1, 1, 0, status);
+  trelk::analysis::NUMSTIFF(ctx, Kn, u, dU, load, 1, 1, status);
   ASSERT_EQ(status, 0);
   ASSERT_EQ(ctx.state.pilestatus.solvstat, 0);
   double kmax = 0.0;
@@ -78,12 +78,12 @@ TEST_F(LinearGroup, NumStiffKeepsTheCapDisplacementBitForBit) {
   const Vec6 keep = u;
   Mat6 K{};
   int status = 0;
-  trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 0, 0, status);
+  trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 0, status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::memcmp(u.data(), keep.data(), sizeof u), 0);
   // Away from the origin the linear group's tangent is still the sum of the piles' head
   // stiffnesses (coarse steps, so that rounding stays well below the tolerance).
-  trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 1, 0, status);
+  trelk::analysis::NUMSTIFF(ctx, K, u, Vec6{}, Vec6{}, 12, 1, status);
   ASSERT_EQ(status, 0);
   Mat6 Ks{};
   trelk::analysis::STIFF(ctx, Ks, u, Vec6{}, 12, 1, status);

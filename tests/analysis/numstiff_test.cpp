@@ -108,7 +108,7 @@ TEST_F(Tangents, NumStiffEvaluatesTwelveDisplacementsInOrderAndNeverU) {
   const Vec6 dU{};
   Mat6 K{};
   int status = 0;
-  NUMSTIFF(ctx, K, u, dU, Vec6{}, 1, 1, 0, status, group());
+  NUMSTIFF(ctx, K, u, dU, Vec6{}, 1, 1, status, group());
   EXPECT_EQ(status, 0);
   ASSERT_EQ(calls.size(), 12u);
   expect_order(u, trelk::pile::kBaseStep, trelk::pile::kRotStep);
@@ -132,7 +132,7 @@ TEST_F(Tangents, NumStiffMixesTheFactorsBeforeEveryEvaluation) {
   }
   Mat6 K{};
   int status = 0;
-  NUMSTIFF(ctx, K, Vec6{}, Vec6{}, Vec6{}, 1, 1, 0, status, group());
+  NUMSTIFF(ctx, K, Vec6{}, Vec6{}, Vec6{}, 1, 1, status, group());
   ASSERT_EQ(calls.size(), 12u);
   for (int k = 0; k < 12; ++k) {
     const double want = (k % 6 == 2) ? 0.6 : 0.8;
@@ -166,7 +166,7 @@ TEST_F(Tangents, NumStiffUnderATwistTakesTheFactorsOfEachEvaluation) {
   const double lead = 0.70 * std::pow(3.0, 0.26), trail = 0.48 * std::pow(3.0, 0.38);
   Mat6 K{};
   int status = 0;
-  NUMSTIFF(ctx, K, Vec6{1e-3, 0, 0, 0, 0, 1e-6}, Vec6{}, Vec6{}, 1, 1, 0, status, group());
+  NUMSTIFF(ctx, K, Vec6{1e-3, 0, 0, 0, 0, 1e-6}, Vec6{}, Vec6{}, 1, 1, status, group());
   ASSERT_EQ(calls.size(), 12u);
   ASSERT_EQ(calls[1].u[1], trelk::pile::kBaseStep);
   EXPECT_NEAR(calls[0].p1, 0.5 * (lead + trail), 1e-6);                   // +X: the mean
@@ -179,7 +179,7 @@ TEST_F(Tangents, NumStiffRunsAllTwelveAfterAFailure) {
   fail_at = 3;
   Mat6 K{};
   int status = 0;
-  NUMSTIFF(ctx, K, Vec6{}, Vec6{}, Vec6{}, 5, 0, 0, status, group());
+  NUMSTIFF(ctx, K, Vec6{}, Vec6{}, Vec6{}, 5, 0, status, group());
   EXPECT_EQ(calls.size(), 12u);
   EXPECT_EQ(status, 77);
 }
@@ -205,7 +205,7 @@ TEST_P(TangentSteps, NumStiff) {
   ctx.run.numconst.unitsys = c.unitsys;
   Mat6 K{};
   int status = 0;
-  NUMSTIFF(ctx, K, Vec6{}, c.dU, Vec6{}, c.iter, c.numflag, 0, status, group());
+  NUMSTIFF(ctx, K, Vec6{}, c.dU, Vec6{}, c.iter, c.numflag, status, group());
   ASSERT_EQ(calls.size(), 12u);
   expect_order(Vec6{}, c.t, c.r);
 }

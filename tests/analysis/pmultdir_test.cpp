@@ -97,7 +97,7 @@ TEST_P(PMultDirMix, FactorInForce) {
   ctx.run.numconst.grpopt = c.opt;
   ctx.run.numconst.grpfac1 = c.gfy;
   ctx.run.numconst.grpfac2 = c.gfz;
-  PMULTDIR(ctx, c.u, c.load, c.iter, c.toronly);
+  PMULTDIR(ctx, c.u, c.load);
   for (int p = 1; p <= 3; ++p) {
     EXPECT_NEAR(ctx.run.arrays.PFACTP1(p), c.p1, 1e-7) << p;
     // The y-multiplier takes the same weights.
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PMultDir, OptionZeroLeavesTheFactorsAlone) {
   pairs(2, 0.8, 0.9, 0.6, 0.5);
   ctx.run.numconst.grpopt = 0;
-  PMULTDIR(ctx, Vec6{0, 3, 4, 0, 0, 0}, Vec6{}, 5, 0);
+  PMULTDIR(ctx, Vec6{0, 3, 4, 0, 0, 0}, Vec6{});
   EXPECT_EQ(ctx.run.arrays.PFACTP1(1), -1.0);
   EXPECT_EQ(ctx.run.arrays.PFACTY1(2), -1.0);
 }
@@ -154,17 +154,17 @@ TEST_F(PMultDir, Option1RecomputesForTheSenseOfTheMovement) {
     std::array<double, 2> want;
   };
   for (const Case& c : {Case{0.0, plus}, Case{-0.0, plus}, Case{2.0, plus}, Case{-1e-300, minus}}) {
-    PMULTDIR(ctx, Vec6{0, c.uy, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
+    PMULTDIR(ctx, Vec6{0, c.uy, 1.0, 0, 0, 0}, Vec6{});
     for (int p = 1; p <= 2; ++p) {
       EXPECT_EQ(ctx.run.arrays.PFACTP0(p), c.want[p - 1]) << c.uy << " pile " << p;
       EXPECT_EQ(ctx.run.arrays.PFACTY0(p), 1.0);
     }
   }
   // Movement along Z alone puts the Z factors in force.
-  PMULTDIR(ctx, Vec6{0, 0.0, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
+  PMULTDIR(ctx, Vec6{0, 0.0, 1.0, 0, 0, 0}, Vec6{});
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), ctx.run.arrays.PFACTP2(p));
   // Along -Y alone the trailing-sense Y factors are in force.
-  PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{}, 5, 0);
+  PMULTDIR(ctx, Vec6{0, -0.5, 0.0, 0, 0, 0}, Vec6{});
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);
 }
 
@@ -191,11 +191,11 @@ TEST_F(PMultDir, Option1TakesTheSenseOfTheMovementAtEveryCall) {
       {6, -4e-5, minus},
   };
   for (const Call& c : calls) {
-    PMULTDIR(ctx, Vec6{1e-3, c.uy, 1e-9, 0, 0, 0}, Vec6{1000.0, 0, 0, 0, 0, 0}, c.iter, 0);
+    PMULTDIR(ctx, Vec6{1e-3, c.uy, 1e-9, 0, 0, 0}, Vec6{1000.0, 0, 0, 0, 0, 0});
     for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), c.want[p - 1]) << c.iter << " pile " << p;
   }
   // The load's sense where nothing moves.
-  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 0}, Vec6{1000.0, -1.0, 0, 0, 0, 0}, 1, 0);
+  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 0}, Vec6{1000.0, -1.0, 0, 0, 0, 0});
   for (int p = 1; p <= 2; ++p) EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]) << p;
 }
 
@@ -222,21 +222,21 @@ TEST_F(PMultDir, Option1BlendsTheTwoSensesByTheLeanOfTheHeads) {
   for (const Case& c : {Case{0.5e-3, {0.75 * trail + 0.25 * lead, 0.75 * lead + 0.25 * trail}},
                         Case{0.0, {0.5 * (lead + trail), 0.5 * (lead + trail)}}, Case{1e-3, {trail, lead}},
                         Case{-0.5e-3, {0.25 * trail + 0.75 * lead, 0.25 * lead + 0.75 * trail}}}) {
-    PMULTDIR(ctx, Vec6{1e-3, c.uy, 0.0, 0, 0, 1e-3}, Vec6{}, 5, 0);
+    PMULTDIR(ctx, Vec6{1e-3, c.uy, 0.0, 0, 0, 1e-3}, Vec6{});
     for (int p = 1; p <= 2; ++p) {
       EXPECT_NEAR(A.PFACTP0(p), c.want[p - 1], 1e-6) << c.uy << " pile " << p;
       EXPECT_EQ(A.PFACTP1(p), A.PFACTP0(p)) << c.uy << " pile " << p;
       EXPECT_EQ(A.PFACTY1(p), 1.0);
     }
   }
-  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 1e-3}, Vec6{}, 5, 0);
+  PMULTDIR(ctx, Vec6{1e-3, 0.0, 0.0, 0, 0, 1e-3}, Vec6{});
   EXPECT_EQ(A.PFACTP1(1), A.PFACTP1(2));
 }
 
 // Four piles at the corners of a square 3 diameters wide under a twist of 1e-3 rad about X:
 // a translation at round-off level, of any sign and ratio, moves no head, so that every
 // call gives the four piles the same factor, the mix of their Y and Z means at 45 degrees,
-// and so do the evaluations of a pure torsion late in the iteration (from iteration 21).
+// at whatever iteration the call is made (the factors take no iteration count).
 TEST_F(PMultDir, Option1UnderATwistLeavesNothingToRoundOff) {
   ctx.run.numconst.npiles = 4;
   ctx.run.numconst.grpopt = 1;
@@ -260,11 +260,10 @@ TEST_F(PMultDir, Option1UnderATwistLeavesNothingToRoundOff) {
   auto skew = [&](double line) { return cap(std::hypot(c * sk_side, c * cap(line))); };
   const double mean = 0.5 * (cap(0.70 * std::pow(3.0, 0.26)) * side * skew(0.70 * std::pow(s, 0.26)) +
                              cap(0.48 * std::pow(3.0, 0.38)) * side * skew(0.48 * std::pow(s, 0.38)));
-  const int rounds[][2] = {{5, 0}, {6, 0}, {21, 1}, {30, 1}};
   const Vec6 states[] = {Vec6{0.0, 3e-14, -1e-15, 1e-3, 0, 0}, Vec6{0.0, -2e-15, 4e-14, 1e-3, 1e-18, 0},
                          Vec6{0.0, 0.0, 0.0, 1e-3, 0, 0}, Vec6{0.0, 7e-15, 7e-15, 1e-3, 0, -2e-18}};
   for (std::size_t k = 0; k < 4; ++k) {
-    PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0}, rounds[k][0], rounds[k][1]);
+    PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0});
     for (int p = 1; p <= 4; ++p) {
       EXPECT_NEAR(A.PFACTP1(p), mean, 1e-6) << "call " << k << ", pile " << p;
       EXPECT_DOUBLE_EQ(A.PFACTP1(p), A.PFACTP1(1)) << "call " << k << ", pile " << p;
@@ -308,7 +307,7 @@ TEST_F(PMultDir, Option2UnderATwistWeighsByTheHeadsMovement) {
                          Vec6{0.0, 0.0, 0.0, 1e-3, 0, 0}, Vec6{2e-4, 7e-15, 7e-16, -1e-3, 0, -2e-18}};
   for (int iter : {1, 5, 21, 30}) {
     for (std::size_t k = 0; k < 4; ++k) {
-      PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0}, iter, 1);
+      PMULTDIR(ctx, states[k], Vec6{0, 0, 0, 500.0, 0, 0});
       for (int p = 1; p <= 4; ++p) {
         EXPECT_NEAR(A.PFACTP1(p), want, 1e-12) << "iteration " << iter << ", state " << k << ", pile " << p;
         EXPECT_DOUBLE_EQ(A.PFACTY1(p), 1.0) << "iteration " << iter << ", state " << k << ", pile " << p;
@@ -344,7 +343,7 @@ TEST_F(PMultDir, NonSquareGroupUnderATwistMixesByTheHeadsAtEveryIteration) {
   }
   ASSERT_NE(mean[0][0], mean[1][0]);
   for (int iter : {5, 20, 21, 25}) {
-    PMULTDIR(ctx, twist, load, iter, 1);
+    PMULTDIR(ctx, twist, load);
     for (int p = 1; p <= 6; ++p) {
       const auto k = static_cast<std::size_t>(p - 1);
       EXPECT_NEAR(A.PFACTP1(p), std::hypot(mean[0][k] * cy, mean[1][k] * cz), 1e-12)
@@ -360,7 +359,7 @@ TEST_F(PMultDir, NonSquareGroupUnderATwistMixesByTheHeadsAtEveryIteration) {
     A.PFACTY0(p) = A.PFACTY2(p) = 1.0;
   }
   for (int iter : {5, 20, 21, 25}) {
-    PMULTDIR(ctx, twist, load, iter, 1);
+    PMULTDIR(ctx, twist, load);
     for (int p = 1; p <= 6; ++p)
       EXPECT_NEAR(A.PFACTP1(p), std::sqrt(0.328), 1e-12) << "option 2, iteration " << iter << ", pile " << p;
   }
@@ -373,7 +372,7 @@ TEST_F(PMultDir, Option3UsesThePredefinedSenses) {
   ctx.run.numconst.grpfac1 = -2.0;
   ctx.run.numconst.grpfac2 = 0.0;
   const auto minus = y_factors(-1.0);
-  PMULTDIR(ctx, Vec6{0, 5.0, 1.0, 0, 0, 0}, Vec6{}, 5, 0);
+  PMULTDIR(ctx, Vec6{0, 5.0, 1.0, 0, 0, 0}, Vec6{});
   for (int p = 1; p <= 2; ++p) {
     EXPECT_EQ(ctx.run.arrays.PFACTP0(p), minus[p - 1]);
     EXPECT_EQ(ctx.run.arrays.PFACTP1(p), minus[p - 1]);  // weights (1, 0)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct IntpCase {
   double factor;
   std::vector<Pair> after;  // the pairs as TARGETINTP leaves them (empty: not checked)
 };
+
+// The case's name, pairs and target in the test output.
+void PrintTo(const IntpCase& c, std::ostream* os) {
+  *os << c.name << ": pairs";
+  for (const Pair& p : c.pairs) *os << " (" << p.defl << ", " << p.fact << ")";
+  *os << ", target " << c.target << ", factor " << c.factor;
+}
 
 class TargetIntp : public ::testing::TestWithParam<IntpCase> {};
 
@@ -121,6 +129,9 @@ struct Response {
   double target;
   bool linear_through_origin;
 };
+
+// The response's name and target in the test output.
+void PrintTo(const Response& r, std::ostream* os) { *os << r.name << ", target " << r.target; }
 
 class TargetRuns : public ::testing::TestWithParam<Response> {};
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -469,6 +470,9 @@ struct FactorCase {
   int heading;  // 0 no table, 1 movement in the direction of the cap displacements, 2 predefined
 };
 
+// The case's name and option in the test output.
+void PrintTo(const FactorCase& c, std::ostream* os) { *os << c.name << " (group-factor option " << c.gfopt << ")"; }
+
 class ReductionFactors : public CapEnd2D, public ::testing::WithParamInterface<FactorCase> {};
 
 // The heading names the movement by the group-factor option (predefined for 3 and 4, in
@@ -875,6 +879,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "IN , ERROR(%) =    10.0000\n",
                      "    11 TARGET NOT REACHED\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The planar model: a target on the rotation (degree of freedom 3) whose run turns the cap
+// by the 1e-3 rad of the recorded run at another factor ends the point, accepted with the
+// warning that names the rotation about Z; a recorded rotation of 0.8e-3 rad shows that the
+// load turns the cap, and a further run follows.
+TEST_F(CapTarget2D, RotationTheLoadDoesNotMoveEndsThePoint) {
+  for (const double earlier : {1e-3, 0.8e-3}) {
+    SCOPED_TRACE(earlier);
+    TearDown();
+    SetUp();
+    auto& th = ctx.state.targethist;
+    st.U = {0.5, 0.0, 1e-3};
+    th.THSTATE = 2;
+    th.THDOF = 3;
+    th.THTARGET = 2e-3;
+    th.THCOUNT = 1;
+    th.THDEFL(1) = earlier;
+    th.THFACT(1) = 0.5;
+    th.THLOADF = 1.0;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    const std::string runtime = text(kRuntime);
+    const std::string warning =
+        "     ** WARNING **  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE ROTATION Z (DEGREE OF FREEDOM 3)\n";
+    if (earlier == 1e-3) {
+      EXPECT_EQ(th.THSTATE, 0);
+      EXPECT_EQ(th.THMISSED, 2);
+      EXPECT_NE(runtime.find(warning), std::string::npos) << runtime;
+      EXPECT_EQ(text(kStatus), "    11 TARGET NOT REACHED\n");
+    } else {
+      EXPECT_EQ(th.THSTATE, 2);
+      EXPECT_EQ(th.THMISSED, 0);
+      EXPECT_EQ(runtime.find("DOES NOT MOVE"), std::string::npos) << runtime;
+      EXPECT_EQ(text(kStatus), "    10 ANALYSIS COMPLETED\n");
+    }
+  }
+}
 
 // A target run that did not reach the full load has failed: without a converged level the
 // failure ending (status line 3); at part of the load the ordinary results at the level

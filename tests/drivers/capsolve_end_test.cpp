@@ -623,6 +623,73 @@ INSTANTIATE_TEST_SUITE_P(
                         "    11 TARGET NOT REACHED\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct NotMovedCase {
+  const char* name;
+  int state, dof;
+  double rz;                  // the cap's rotation about Z (the settlement is 0.55 in)
+  double earlier, factor;     // the recorded run: its deflection and its factor
+  bool not_moved;             // the point ends as one whose load does not move the dof
+};
+
+class TargetNotMoved : public CapTarget, public ::testing::WithParamInterface<NotMovedCase> {};
+
+void PrintTo(const NotMovedCase& c, std::ostream* os) { *os << c.name; }
+
+// A checked run outside the tolerance whose deflection lies within round-off of the
+// recorded run at another factor ends its point: the load does not move the degree of
+// freedom. Round-off is 1e-9 of the size of the movement: for the settlement of 0.55 in,
+// 5.5e-10 in; for the rotation about Z of 1e-3 rad of these heads (farthest at 36 sqrt 2
+// = 50.912 in from the origin), 1e-9 x (0.55 + 1e-3 x 50.912) / 50.912 = 1.1803e-11 rad.
+// The run at factor 1.0 is compared with a run at factor 0.5; a recorded run at the same
+// factor shows nothing. A point that ends so is accepted (its springs written), its status
+// line 11, with the warning that names the degree of freedom instead of the value reached.
+TEST_P(TargetNotMoved, EndsThePointOnlyWithinRoundOff) {
+  const NotMovedCase& c = GetParam();
+  converged(0.55);
+  st.u[5] = c.rz;
+  auto& th = ctx.state.targethist;
+  th.THSTATE = c.state;
+  th.THDOF = c.dof;
+  th.THTARGET = c.dof == 1 ? 0.5 : 2e-3;
+  th.THCOUNT = 1;
+  th.THDEFL(1) = c.earlier;
+  th.THFACT(1) = c.factor;
+  th.THLOADF = 1.0;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  const std::string runtime = text(kRuntime);
+  const std::string warning = c.dof == 1 ? "     ** WARNING **  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE "
+                                           "DISPLACEMENT X (DEGREE OF FREEDOM 1)\n"
+                                         : "     ** WARNING **  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE "
+                                           "ROTATION Z (DEGREE OF FREEDOM 6)\n";
+  if (c.not_moved) {
+    EXPECT_EQ(th.THMISSED, 2);
+    EXPECT_EQ(th.THSTATE, c.state == 2 ? 0 : 1);
+    EXPECT_NE(runtime.find("ERROR(%):"), std::string::npos) << runtime;
+    EXPECT_EQ(runtime.substr(runtime.size() - std::min(runtime.size(), warning.size())), warning) << runtime;
+    EXPECT_EQ(runtime.find("VALUE REACHED"), std::string::npos) << runtime;
+    EXPECT_EQ(text(kStatus), "    11 TARGET NOT REACHED\n");
+    EXPECT_GT(eq_lines().size(), 1u);
+  } else {
+    EXPECT_EQ(th.THMISSED, c.state == 1 ? 1 : 0);
+    EXPECT_EQ(th.THSTATE, c.state);
+    EXPECT_EQ(runtime.find("DOES NOT MOVE"), std::string::npos) << runtime;
+    EXPECT_EQ(text(kStatus), c.state == 2 ? "    10 ANALYSIS COMPLETED\n" : "    11 TARGET NOT REACHED\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapEnding, TargetNotMoved,
+    ::testing::Values(NotMovedCase{"SameDeflectionAtAnotherFactor", 2, 1, 0.0, 0.55, 0.5, true},
+                      NotMovedCase{"WithinRoundOff", 2, 1, 0.0, 0.55 + 5.4e-10, 0.5, true},
+                      NotMovedCase{"BeyondRoundOff", 2, 1, 0.0, 0.55 + 5.6e-10, 0.5, false},
+                      NotMovedCase{"SameFactorOnly", 2, 1, 0.0, 0.55, 1.0, false},
+                      NotMovedCase{"LastAllowedRun", 1, 1, 0.0, 0.55, 0.5, true},
+                      NotMovedCase{"LastAllowedRunMoved", 1, 1, 0.0, 0.25, 0.5, false},
+                      NotMovedCase{"RotationWithinRoundOff", 2, 6, 1e-3, 1e-3 - 1.17e-11, 0.5, true},
+                      NotMovedCase{"RotationBeyondRoundOff", 2, 6, 1e-3, 1e-3 - 1.19e-11, 0.5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // The layout of the file: the case line, the title, six rows of 5 blanks and six fields of
 // 19 columns (119 characters, row r holding K(r, 1..6) of the matrix stored by columns),
 // then a block per pile: header, head title, head values, along-pile title, spacing

@@ -198,8 +198,9 @@ class GroupFactorTwistGroups : public RunFolder {
     int status = -1;
     auto out = run_whole(sub, steel_pipe_input::text(in), 2, status);
     EXPECT_EQ(status, kStatusOk) << out["out.log"];
-    if (complete)
+    if (complete) {
       EXPECT_NE(out["out.sta"].find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << sub << ": " << out["out.sta"];
+    }
     EXPECT_EQ(out["out.log"].find("THE LOAD STEPS START AGAIN"), std::string::npos) << sub << ": analysed twice";
     Run r{steel_pipe_input::cap_disp(out["out.tab"]), pile_tops(out["out.tab"]), {}, out["out.log"], out["out.sta"]};
     const std::string& tab = out["out.tab"];

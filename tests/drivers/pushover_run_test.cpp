@@ -507,7 +507,7 @@ TEST_P(PushoverPointWords, StandUnderTheirOwnPointForThePassThatStands) {
     std::snprintf(head, sizeof head, "\n       N:%5zu  FACTOR :", k);
     const auto at = res.find(head, prev);
     ASSERT_LT(at, total) << "point " << k;
-    if (k == 1) EXPECT_EQ(count_of(res.substr(banner, at - banner), singular), 0u);
+    if (k == 1) { EXPECT_EQ(count_of(res.substr(banner, at - banner), singular), 0u); }
     std::snprintf(head, sizeof head, "\n       N:%5zu  FACTOR :", k + 1);
     const auto next = std::min(res.find(head, at), total);
     const std::string block = res.substr(at, next - at);

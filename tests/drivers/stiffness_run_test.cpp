@@ -154,13 +154,16 @@ TEST_F(StiffnessRunWhole, TargetOnYSpatialOneAndEightProcessors) {
   EXPECT_NE(res.find("* ANALYSIS DUE TO TOTAL LOAD *"), std::string::npos);
 }
 
-// A target that can never be reached: the case's Y force is 0 and only the controlled
-// component (Y) is scaled, so every run of a point carries the same load, that of the
-// total-load run (the other components at their full value), and reaches the same Y
-// deflection, far from the target of 0.02 in per unit level. The last of the three runs
-// of each point is accepted all the same: its status line says "TARGET NOT REACHED"
-// (not completed), and the log and both reports warn with the value reached, which is
-// the Y displacement of the total-load run and lies outside the 1 % tolerance.
+// A target that the controlled load component cannot move: the case's Y force is 0 and
+// only the controlled component (Y) is scaled, so every run of a point carries the same
+// load, that of the total-load run (the other components at their full value), and
+// reaches the same Y deflection, far from the target of 0.02 in per unit level. Point 1
+// ends with its second run, whose deflection is that of its first at factor 0, and point
+// 2 with its first, whose deflection is that of the anchor pair: each accepted at once,
+// its status line "TARGET NOT REACHED" (not completed), the log and both reports saying
+// under the target line that the controlled load component does not move Y; the value
+// computed is the Y displacement of the total-load run, outside the 1 % tolerance. No run
+// is made at a factor other than 0 and 1.
 TEST_F(StiffnessRunWhole, UnreachableTargetIsMarkedNotCompleted) {
   std::string in = stiffness_input("14\n0.5\n1.0\n1\n2\n0\n0.02\n0\n0\n0\n0\n1.0\n3\n1\n1\n");
   const std::string load = "\n400000.0 20000.0 10000.0 ";
@@ -171,17 +174,10 @@ TEST_F(StiffnessRunWhole, UnreachableTargetIsMarkedNotCompleted) {
   ASSERT_EQ(s, 0) << files.at("out.log");
 
   const std::string& sta = files.at("out.sta");
-  const auto at = sta.find("LOAD CASE :     1\n");
-  ASSERT_NE(at, std::string::npos);
-  std::vector<std::string> status;
-  std::istringstream is(sta.substr(at));
-  for (std::string line; std::getline(is, line);)
-    if (!line.empty() && line[0] == ' ' && line.find_first_not_of(' ') < 6) status.push_back(line);
-  EXPECT_EQ(status, (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    10 ANALYSIS COMPLETED",
-                                              "    11 TARGET NOT REACHED", "    10 ANALYSIS COMPLETED",
-                                              "    10 ANALYSIS COMPLETED", "    11 TARGET NOT REACHED",
-                                              "    1 ANALYSIS COMPLETED"}))
+  EXPECT_EQ(status_lines(sta), (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    11 TARGET NOT REACHED",
+                                                         "    11 TARGET NOT REACHED", "    1 ANALYSIS COMPLETED"}))
       << sta;
+  EXPECT_EQ(point_factors(sta), (std::vector<std::vector<double>>{{0.0, 1.0}, {1.0}})) << sta;
 
   // The Y displacement of the total-load run: the last cap displacement of RESULTTABLES.
   const std::string& tab = files.at("out.tab");
@@ -193,26 +189,90 @@ TEST_F(StiffnessRunWhole, UnreachableTargetIsMarkedNotCompleted) {
   ASSERT_NE(uy, 0.0);
 
   const std::regex target("DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN \n"
-                          "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED, VALUE REACHED = *([-0-9.E+]+) IN , "
-                          "TARGET = *([-0-9.E+]+) IN , ERROR\\(%\\) = *([0-9.]+)\n");
+                          "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: THE CONTROLLED LOAD COMPONENT DOES NOT "
+                          "MOVE DISPLACEMENT Y \\(DEGREE OF FREEDOM 2\\)\n");
   const double targets[] = {0.01, 0.02};
   for (const char* name : {"out.res", "out.sum"}) {
     const std::string& rep = files.at(name);
     int points = 0;
     for (std::sregex_iterator it(rep.begin(), rep.end(), target), end; it != end; ++it, ++points) {
       ASSERT_LT(points, 2) << name;
-      const double t = std::stod((*it)[1].str()), reached = std::stod((*it)[3].str());
+      const double t = std::stod((*it)[1].str()), reached = std::stod((*it)[2].str());
       EXPECT_DOUBLE_EQ(t, targets[points]) << name;
-      EXPECT_EQ((*it)[2].str(), (*it)[3].str()) << name;
       EXPECT_NEAR(reached, uy, 1e-5 * std::fabs(uy)) << name;
       EXPECT_GT(std::fabs(reached - t), 0.01 * t) << name;
-      EXPECT_NEAR(std::stod((*it)[5].str()), 100.0 * std::fabs(reached - t) / t, 1e-3) << name;
     }
     EXPECT_EQ(points, 2) << name << "\n" << rep;
   }
-  EXPECT_EQ(count(files.at("out.log"), "** WARNING **  TARGET NOT REACHED, VALUE REACHED ="), 2);
+  EXPECT_EQ(count(files.at("out.log"),
+                  "\n     ** WARNING **  TARGET NOT REACHED: THE CONTROLLED LOAD COMPONENT DOES NOT MOVE DISPLACEMENT Y "
+                  "(DEGREE OF FREEDOM 2)\n"),
+            2);
+  EXPECT_EQ(files.at("out.log").find("VALUE REACHED"), std::string::npos);
   // Each point is still reported with its equivalent stiffness.
   EXPECT_EQ(count(files.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+}
+
+// The 2 x 2 group, symmetric about the plane Z = 0, under a vertical load and a lateral
+// load along Y only, with its target on Z (degree of freedom 3), the whole load scaled:
+// by symmetry the load does not move the cap along Z, and the Z the runs reach is
+// round-off (below 1e-12 in, where the cap settles and slides by tenths of an inch).
+// Point 1 ends with its second run (factor 1), whose Z is round-off as at factor 0, point
+// 2 with its first (factor 1) against the anchor pair: each point says under its target
+// line, in the results, the summary and the log, that the load of the point does not move
+// Z, its status line is "TARGET NOT REACHED", it still gets its equivalent stiffness, and
+// no run is made at a factor beyond 0 and 1 (where the factor extrapolated from two
+// round-off values was of the order of 1e15 and the run failed); the same on one and on
+// eight processors.
+TEST_F(StiffnessRunWhole, TargetOnADegreeOfFreedomTheLoadDoesNotMoveEndsAtOnce) {
+  const std::string in =
+      read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / "target_z_group4.dat");
+  ASSERT_FALSE(in.empty());
+  std::map<std::string, std::string> one;
+  same_on_one_and_eight(in, one);
+  if (HasFatalFailure()) return;
+
+  const std::string& sta = one.at("out.sta");
+  EXPECT_EQ(status_lines(sta), (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    11 TARGET NOT REACHED",
+                                                         "    11 TARGET NOT REACHED", "    1 ANALYSIS COMPLETED"}))
+      << sta;
+  const auto f = point_factors(sta);
+  EXPECT_EQ(f, (std::vector<std::vector<double>>{{0.0, 1.0}, {1.0}})) << sta;
+  for (const auto& point : f)
+    for (double x : point) EXPECT_LE(std::fabs(x), 1.0) << sta;
+  EXPECT_EQ(sta.find("NO CONVERGENCE"), std::string::npos) << sta;
+  EXPECT_EQ(sta.find("*****"), std::string::npos) << sta;
+
+  const std::regex point("DISPLACEMENT Z,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN \n"
+                         "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE "
+                         "DISPLACEMENT Z \\(DEGREE OF FREEDOM 3\\)\n");
+  const double targets[] = {0.01, 0.02};
+  for (const char* name : {"out.res", "out.sum"}) {
+    const std::string& rep = one.at(name);
+    int p = 0;
+    for (std::sregex_iterator it(rep.begin(), rep.end(), point), end; it != end; ++it, ++p) {
+      ASSERT_LT(p, 2) << name;
+      EXPECT_DOUBLE_EQ(std::stod((*it)[1].str()), targets[p]) << name;
+      EXPECT_LT(std::fabs(std::stod((*it)[2].str())), 1e-12) << name;
+    }
+    EXPECT_EQ(p, 2) << name << "\n" << rep;
+  }
+  EXPECT_EQ(count(one.at("out.log"),
+                  "\n     ** WARNING **  TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE DISPLACEMENT Z "
+                  "(DEGREE OF FREEDOM 3)\n"),
+            2);
+  EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
+
+  // The cap moves: the accepted runs settle and slide it by far more than the Z reached.
+  const std::string& tab = one.at("out.tab");
+  const auto d = tab.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *");
+  ASSERT_NE(d, std::string::npos);
+  std::istringstream row(tab.substr(tab.find('\n', d) + 1));
+  double ux = 0.0, uy = 0.0, uz = 1.0;
+  ASSERT_TRUE(row >> ux >> uy >> uz);
+  EXPECT_GT(std::fabs(ux), 1e-3);
+  EXPECT_GT(std::fabs(uy), 1e-3);
+  EXPECT_LT(std::fabs(uz), 1e-9 * std::fabs(uy));
 }
 
 // The target case above steered within 0.05 % (at most ten runs a point), and its mirror

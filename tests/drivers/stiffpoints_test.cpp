@@ -425,6 +425,30 @@ TEST_F(StiffnessRun, FailedPointGetsItsRowAndTheNextPointIsComputed) {
       << st;
 }
 
+// A response that barely moves the controlled degree of freedom: the Y spring 1e-15, so
+// that point 1 (level 0.5, T = 0.005) reaches 0 at factor 0 and 1e-15 x 10 = 1e-14 at
+// factor 1, and its third run takes the factor 0.005 / 1e-14 = 5e11, which meets the
+// target; point 2 (level 2, T = 0.02) reaches 4e-14 at factor 1 and takes 0.02 / 4e-14 =
+// 5e11. A factor that large does not fit F12.5: its lines in the status file, the runtime
+// file and the trace give it in the exponent form, " 0.50000E+12", not as asterisks.
+TEST_F(StiffnessRun, AFactorTooLargeForItsFieldIsPrintedWithItsValue) {
+  flex[1] = 1e-15;
+  add_case(with_params({0.5, 2.0}, 1, 2, {0, 0.01, 0, 0, 0, 0}, 1.0, 4, 1, 0));
+  ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
+  ASSERT_EQ(runs.size(), 6u);
+  EXPECT_NEAR(runs[2].thloadf, 5e11, 5e11 * 1e-12);
+  EXPECT_NEAR(runs[4].thloadf, 5e11, 5e11 * 1e-12);
+  const std::string st = status_of_case(1);
+  EXPECT_NE(st.find("      STIFFNESS ESTIMATION, ITER :     2 FACTOR :  0.50000E+12\n    1 ANALYSIS COMPLETED\n"
+                    "      STIFFNESS ESTIMATION, POINT :    2/   2 FACTOR :      2.00000\n"),
+            std::string::npos)
+      << st;
+  EXPECT_EQ(count(st, "FACTOR :  0.50000E+12\n"), 2) << st;
+  EXPECT_EQ(st.find('*'), std::string::npos) << st;
+  EXPECT_EQ(count(text(fch::RUNTIMEFILE), "\n     STIFFNESS ESTIMATION, ITER :     2 FACTOR :  0.50000E+12\n"), 2);
+  EXPECT_EQ(count(text(fch::ITERTRACE), "     STIFFNESS ESTIMATION, ITER :     2 FACTOR :  0.50000E+12\n"), 2);
+}
+
 // A case of kind 11 with the ten default levels after a case with 24 values: the level
 // list of the earlier case is cleared beyond the ten values, so the later case reads no
 // parameters from it (position 11 of the earlier list, a level 1.0, would be read as the

@@ -1,7 +1,9 @@
 // Group-factor options 2 and 4 estimate nothing: they mix the multiplier pairs of the pile
 // rows. A run whose rows all give 1.0 applies no reduction, and the echo (TABLE K) and the
 // runtime log say so; a row with a real multiplier, or another option, gives no warning.
-// The results of such a run equal those of the same group without group factors.
+// The results of such a run equal those of the same group without group factors. An
+// option above 4 acts as option 2: TABLE K says so under its heading, the warning is the
+// same, and its results are those of option 2 with the same rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,6 +91,19 @@ TEST_P(GroupWarn, EchoAndLogWarnOnlyWhenTheRowsGiveNoReduction) {
   if (c.warns) {
     EXPECT_GT(w, k);  // after the factor rows of TABLE K
   }
+  const std::string taken =
+      "\n       GROUP-FACTOR OPTION " + std::to_string(c.option) + " (CONTROL VALUE 8) IS TAKEN AS OPTION 2\n";
+  const std::size_t t = echo.find(taken);
+  EXPECT_EQ(t != std::string::npos, c.option > 4) << echo.substr(k);
+  if (c.option > 4) {
+    EXPECT_GT(t, k);
+    EXPECT_LT(t, echo.find("REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS", k));
+    int s2 = -1;
+    const auto two = run_whole("two", with_option(base, c.spatial, 2, c.p_first), 2, s2);
+    ASSERT_EQ(s2, 0);
+    EXPECT_EQ(heads(files.at("out.tab")), heads(two.at("out.tab")));
+    EXPECT_FALSE(heads(two.at("out.tab")).empty());
+  }
   EXPECT_EQ(log.find(line1 + kNoReduction) != std::string::npos, c.warns);
   EXPECT_EQ(log.find(kWarning) != std::string::npos, c.warns);
 
@@ -111,7 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"SpatialOption2OneReduced", true, 2, "0.8", false},
                       Case{"SpatialOption1Estimated", true, 1, "1.0", false},
                       Case{"PlanarOption2AllOne", false, 2, "1.0", true},
-                      Case{"PlanarOption4OneReduced", false, 4, "0.7", false}),
+                      Case{"PlanarOption4OneReduced", false, 4, "0.7", false},
+                      Case{"SpatialOption7AllOne", true, 7, "1.0", true},
+                      Case{"SpatialOption5OneReduced", true, 5, "0.8", false},
+                      Case{"PlanarOption9AllOne", false, 9, "1.0", true},
+                      Case{"PlanarOption6OneReduced", false, 6, "0.7", false}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 }  // namespace groupwarn_test

@@ -169,8 +169,9 @@ TEST_P(Shape, UserSetFlag) {
   for (int k = 1; k <= st.curve.size(); ++k) {
     const auto& v = st.curve(k);
     EXPECT_EQ(v.epnpts, c.epflag == 1 ? v.npts : 0);
-    if (c.epflag == 1)
+    if (c.epflag == 1) {
       for (int i = 1; i <= v.npts; ++i) EXPECT_EQ(v.epmom(i), v.mom(i));
+    }
   }
 }
 
@@ -206,7 +207,7 @@ TEST_F(McSets, SectionSetsSpatialAndPlanar) {
     EXPECT_EQ(ms.set(2).curve.size(), 2);
     EXPECT_EQ(ms.set(2).curve(2).axial, 20.0);
     EXPECT_EQ(ms.set(2).curve(2).mom(3), 450.0);
-    if (model == 3) EXPECT_EQ(ms.set(3).curve(1).axial, 30.0);
+    if (model == 3) { EXPECT_EQ(ms.set(3).curve(1).axial, 30.0); }
     const std::string e = contents(kEcho);
     EXPECT_NE(e.find("\n\n       INTERNALLY GENERATED MOMENT CURVATURE\n\nLINE 1 \nLINE 2 \n"), std::string::npos);
     ctx.run.units.open(kEcho, file(kEcho), io::Access::Write);

@@ -196,9 +196,26 @@ TEST_F(RedFactors, SpatialOption4ShowsThePairsAsGiven) {
   EXPECT_EQ(A.PFACTP1(2), 1.0);
 }
 
-TEST_F(RedFactors, SpatialOtherOptionWritesNothing) {
+// An option above 4 acts as option 2: the heading, the line that says so, then the pairs as
+// option 2 shows them; a negative option writes nothing.
+TEST_F(RedFactors, SpatialOptionAbove4IsShownAsOption2) {
   spatial(kLineY);
+  auto& A = ctx.run.arrays;
+  A.PFACTP0(2) = 0.8;
+  A.PFACTY0(2) = 1.5;
+  A.PFACTP2(3) = 0.65;
   option(5);
+  const std::string two = golden_block("redfactors.txt", "k_spatial_2");
+  const std::string heading = "\n\n\n     * TABLE K *   REDUCTION FACTORS        \n";
+  ASSERT_EQ(two.rfind(heading, 0), 0u) << two;
+  EXPECT_EQ(run(), heading + "\n       GROUP-FACTOR OPTION 5 (CONTROL VALUE 8) IS TAKEN AS OPTION 2\n" +
+                       two.substr(heading.size()));
+  EXPECT_EQ(A.PFACTP1(2), 1.0);
+}
+
+TEST_F(RedFactors, SpatialNegativeOptionWritesNothing) {
+  spatial(kLineY);
+  option(-1);
   EXPECT_EQ(run(), "");
   EXPECT_EQ(ctx.run.arrays.PFACTP1(2), 1.0);
 }

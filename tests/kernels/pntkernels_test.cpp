@@ -126,7 +126,7 @@ TEST(PntKernels, OneStepReachesThePrescribedPointDisplacement) {
   const double move[6] = {t[0] + (w[1] * p[2] - w[2] * p[1]), t[1] + (w[2] * p[0] - w[0] * p[2]),
                           t[2] + (w[0] * p[1] - w[1] * p[0]), w[0], w[1], w[2]};
   for (int k = 0; k < 6; ++k) {
-    if (flags[k] == 0) EXPECT_NEAR(move[k], D[k], 1e-12) << k;
+    if (flags[k] == 0) { EXPECT_NEAR(move[k], D[k], 1e-12) << k; }
   }
   // The free degrees of freedom carry their loads: K dx + constraint forces = load there.
   std::array<double, 6> Kd{};

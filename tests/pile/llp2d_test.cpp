@@ -158,7 +158,7 @@ TEST_F(Planar, NoClosureWarningLeavesTheResultsFileOnlyForEstimations) {
     ctx.state.pilecase.levelpts = levels;
     run2d(1, 0.0, 0.0);
     ASSERT_EQ(ev.record_count(), results ? 2 : 1) << kind;
-    if (results) EXPECT_EQ(ev.record_channel(1), kResults);
+    if (results) { EXPECT_EQ(ev.record_channel(1), kResults); }
     EXPECT_EQ(ev.record_channel(results ? 2 : 1), kRuntime);
   }
 }

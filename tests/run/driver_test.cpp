@@ -717,8 +717,8 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
     } else {
       put("Names.dat", text);
       ASSERT_EQ(::chmod(nd.c_str(), kind == Kind::GroupWritable ? 0664 : kind == Kind::OthersWritable ? 0646 : 0644), 0);
-      if (kind == Kind::AnotherUser) ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
-      if (kind == Kind::GroupWritable) ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0);
+      if (kind == Kind::AnotherUser) { ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0); }
+      if (kind == Kind::GroupWritable) { ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0); }
     }
     const pid_t child = run_in_child(dir_);
     ASSERT_GE(child, 0);
@@ -755,8 +755,8 @@ TEST_F(Driver, AStopFifoNeverHoldsTheRun) {
     put("in.dat", kExample);
     ASSERT_EQ(::mkfifo(path("out.stop").c_str(), 0600), 0);
     const int writer = w == Writer::None ? -1 : ::open(path("out.stop").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (w != Writer::None) ASSERT_GE(writer, 0);
-    if (w == Writer::Request) ASSERT_EQ(::write(writer, "1\n", 2), 2);
+    if (w != Writer::None) { ASSERT_GE(writer, 0); }
+    if (w == Writer::Request) { ASSERT_EQ(::write(writer, "1\n", 2), 2); }
     const pid_t child = run_in_child(dir_);
     ASSERT_GE(child, 0);
     const int ws = wait_child(child, 60);
@@ -849,7 +849,7 @@ TEST_F(Driver, AReportFifoNeverHoldsTheRunNorTakesWhatNobodyReads) {
     const fs::path fifo = d / c.file;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     int r = c.reader == Reader::None ? -1 : ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (c.reader != Reader::None) ASSERT_GE(r, 0);
+    if (c.reader != Reader::None) { ASSERT_GE(r, 0); }
     PollHold poll;
     const pid_t child = run_in_child(d, [&](RunContext& ctx) {
       if (r >= 0) ::close(r);  // the reader is the test's, not the run's
@@ -899,7 +899,7 @@ TEST_F(Driver, AReportFifoNeverHoldsTheRunNorTakesWhatNobodyReads) {
                        "     A WRITE FAILED (NO PROCESS READS THIS FIFO): " + fifo.string() + "\n"),
               std::string::npos)
         << log;
-    if (c.reader == Reader::None) EXPECT_GE(logged_run_ms(log), kWaitMs) << log;
+    if (c.reader == Reader::None) { EXPECT_GE(logged_run_ms(log), kWaitMs) << log; }
   }
 }
 

@@ -69,7 +69,7 @@ struct SectionRun {
   bool read(const std::string& text, std::initializer_list<int> sections, bool check_next = true) {
     run.open_files(text + (check_next ? "999\n" : ""));
     io::ListReader in(ctx().run.units, fch::INPUTDATA);
-    InputCursor cur{in, std::string("* THE SECTION HEADER") + std::string(60, ' ')};
+    InputCursor cur{in, std::string("* THE SECTION HEADER") + std::string(60, ' '), 0, {}};
     for (int s : sections) {
       cur.section = s;
       reader_of(s)(ctx(), cur, status);

@@ -65,7 +65,7 @@ class Bench {
   void open_file(const std::string& path) {
     ASSERT_EQ(ctx->run.units.open(kInput, path, io::Access::Read), 0) << path;
     reader = std::make_unique<io::ListReader>(ctx->run.units, kInput);
-    cur = std::make_unique<InputCursor>(InputCursor{*reader, ""});
+    cur = std::make_unique<InputCursor>(InputCursor{*reader, "", 0, {}});
   }
 
   void open_text(const std::string& text) {

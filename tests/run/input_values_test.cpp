@@ -317,6 +317,35 @@ TEST_F(InputValues, AUnitSystemOutsideTheThreeIsTakenAsItStandsAndSaid) {
   }
 }
 
+// A model (control value 2) other than 2 (planar) and 3 (spatial) is refused on the control
+// record, with words that name control value 2 and the two values it takes, not by the
+// section whose rows its form would have read (group4's section 7 read without rows, its
+// count then taken for the header of section 8: "A COUNT IS TOO LOW IN SECTION 7").
+TEST_F(InputValues, AModelOtherThanPlanarOrSpatialIsRefusedByName) {
+  const std::string base = example("group4.inp");
+  ASSERT_EQ(testutil::lines_of(base)[3], "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0");
+  for (const int model : {4, 1, 0, -2}) {
+    SCOPED_TRACE("model " + std::to_string(model));
+    int status = -1;
+    const auto files =
+        run_whole("m" + std::to_string(model + 2),
+                  with_line(base, 4, "1 " + std::to_string(model) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0"), 1,
+                  status);
+    EXPECT_EQ(status, kStatusInputError);
+    const std::string& log = files.at("out.log");
+    EXPECT_NE(log.find("     **** INPUT ERROR ****\n     IN THE SECTION READ LAST:\n"
+                       "     READING SECTION 1: CONTROL PARAMETERS\n"
+                       "     LINE 4 OF THE INPUT DATA FILE:\n"
+                       "     1 " + std::to_string(model) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n"
+                       "     SECTION 1: CONTROL VALUE 2 (MODEL) = " + std::to_string(model) +
+                       " IS NOT 2 (PLANAR MODEL, 3 DEGREES OF FREEDOM) OR 3 (SPATIAL MODEL, 6 DEGREES OF FREEDOM)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("SECTION 7"), std::string::npos) << log;
+    EXPECT_EQ(log.find("A COUNT IS TOO"), std::string::npos) << log;
+  }
+}
+
 // A loading (value 4 of a case's first record) other than 1 (static) and 0 (cyclic) is
 // taken as it stands; the sand of group4 builds its cyclic curves for it, so every result
 // file is that of the cyclic run. The run says so: a warning in the runtime log right after

@@ -216,7 +216,7 @@ TEST(ReadInput, OptionalSectionsFollowTheirSwitches) {
       {"soil movement", 22, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 17, 21}},
       {"curve file", 23, 1, {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 17, 22}},
       {"switch other than 1", 12, 2, kAlways},
-      {"model other than 3", 2, 4, kAlways},
+      {"planar model, the model other than 3", 2, 2, kAlways},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);

@@ -386,7 +386,7 @@ TEST_F(CapSlabRun, ListingTablesThePileHeadsAndTheirSumAgainstTheLoad) {
         EXPECT_NEAR(t.disp[p][i + 1], u[p][i], 1e-4 * std::fabs(u[p][i]) + 1e-12) << p << ' ' << i;
         EXPECT_NEAR(t.force[p][i + 1], f[p][i], 1e-3 * fmax) << p << ' ' << i;
       }
-      if (c.quarter) EXPECT_NEAR(t.force[p][1], l.fx / 4.0, 1e-3 * l.fx) << p;
+      if (c.quarter) { EXPECT_NEAR(t.force[p][1], l.fx / 4.0, 1e-3 * l.fx) << p; }
     }
     const Six want{l.fx, l.fy, l.fz, l.mx, l.my, l.mz};
     for (std::size_t i = 0; i < 6; ++i) {

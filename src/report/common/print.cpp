@@ -65,6 +65,15 @@ std::string real_field(int w, int d, double x, int small_exp) {
   return s;
 }
 
+std::string fixed_or_exp(int w, int d, double x) {
+  if (w <= 0) return std::string();
+  std::string s(static_cast<std::size_t>(w), ' ');
+  io::num::put_f(s.data(), w, d, x);
+  if (s.find('*') == std::string::npos || w < 8) return s;
+  io::num::put_e(s.data(), w, w - 7, 0, 0, x);
+  return s;
+}
+
 void PRTREAL(RunContext& ctx, int ch, int w, int d, double x) {
   if (w <= 0) return;
   char buf[256];

@@ -157,7 +157,7 @@ TEST_F(PileRows, ColumnsAndReadBack) {
         double v = 0.0;
         ASSERT_TRUE(io::read_real_field(row, a, b, v)) << field;
         EXPECT_EQ(v, printed_value(field)) << field;
-        if (k < 7) EXPECT_EQ(row.substr(static_cast<std::size_t>(b), 2), "  ") << r << " " << k;
+        if (k < 7) { EXPECT_EQ(row.substr(static_cast<std::size_t>(b), 2), "  ") << r << " " << k; }
       }
     } else {
       ASSERT_EQ(row.size(), 417u) << r;

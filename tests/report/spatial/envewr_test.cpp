@@ -167,7 +167,7 @@ TEST_P(EnvewrPrint, TablesByPrintOption) {
   EXPECT_EQ(ctx->state.reportwords.status, 0);
 
   const std::string r16 = text(16), r14 = text(14);
-  if (c.series == 0 && c.printopt == 0) EXPECT_EQ(r16, "");
+  if (c.series == 0 && c.printopt == 0) { EXPECT_EQ(r16, ""); }
   EXPECT_EQ(count(r16, "THE GLOBAL STRUCTURAL COORDINATE SYSTEM"), 3 * c.headtables);
   EXPECT_EQ(count(r16, "       ---------------------------------------\n"), 2 * 3 * c.headtables);
   EXPECT_EQ(count(r16, "* EFFECTS FOR LATERALLY LOADED PILE *"), 3 * c.alongtables);
@@ -349,7 +349,7 @@ TEST_F(Envewr, SameFilesWithAnyThreadCount) {
     ctx->run.filenames.records(17) = testutil::channel_path(dir_, 13, ext);
     ENVEWR(*ctx, 0, 0);
     ENVEWR(*ctx, 1, 1);
-    if (r.team) EXPECT_EQ(ctx->run.threadctl.nthreads, r.team);
+    if (r.team) { EXPECT_EQ(ctx->run.threadctl.nthreads, r.team); }
     ctx->run.units.close_all();
     std::vector<std::string> files;
     for (int ch : {13, 14, 16, 18, 19, 30}) files.push_back(testutil::read_file(testutil::channel_path(dir_, ch, ext)));

@@ -120,7 +120,7 @@ TEST_P(EnvewrpUnits, HingeHeadingAndPrintOption) {
   EXPECT_EQ(contains(res, "FORMATION OF PLASTIC HINGES"), along);
   EXPECT_EQ(contains(res, "Min."), along);
   EXPECT_EQ(contains(res, "* PILE TOP DISPLACEMENTS, LOCAL *"), c.printopt >= 1);
-  if (along) EXPECT_EQ(tail(lines_of(res), 5), want);
+  if (along) { EXPECT_EQ(tail(lines_of(res), 5), want); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, EnvewrpUnits,
@@ -244,7 +244,7 @@ TEST_F(Envewrp, ExtremesMatchTheScratchRows) {
     const auto it = std::find_if(sum.begin(), sum.end(), [&](const std::string& s) { return s.rfind(label, 0) == 0; });
     double v = 0;
     EXPECT_NE(it, sum.end());
-    if (it != sum.end()) EXPECT_TRUE(io::read_real_field(*it, 27, 38, v));
+    if (it != sum.end()) { EXPECT_TRUE(io::read_real_field(*it, 27, 38, v)); }
     return v;
   };
   EXPECT_NEAR(second_value("          Min."), dmin, 1e-9 + 1e-4 * std::fabs(dmin));
