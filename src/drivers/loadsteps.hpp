@@ -133,6 +133,43 @@ class SwingGuard {
   bool halved_ = false;  // an increment of the step was halved
 };
 
+// The balance of a step's state. The convergence test of the increments compares each
+// increment with the step's own movement; once an iterate runs away inside a step that
+// movement grows without bound and the ratio falls below any tolerance while the pile
+// heads carry nothing like the load. A step is therefore accepted only where, besides,
+// the residual of its last force evaluation (the one the accepted increment was solved
+// from) is within the cap tolerance of the step's load: its size (forces, and moments
+// over the group's extent, cap_force_size) at most CAPTOL times the larger of the size
+// of the load at the step's level and that of the step's first residual (which carries
+// the loads along the piles and the soil movement when no load acts at the cap), plus
+// what the pile solutions cannot resolve: the force that the tangent K gives for a
+// movement of the cap's resolution (CapResolution: the pile tolerance in every
+// translation, its rotation in every rotation), every term counted in full (|K| times the
+// floors), since the group force carries noise of that order whatever the cap does.
+// With a point of definition the point's forces take up what the piles leave, solved
+// whole in every iteration: there the test is not made.
+class StepBalance {
+ public:
+  // At the step's first iteration: its residual and load set the scale.
+  void start(std::span<const double> R, std::span<const double> load, double extent);
+  // The residual R against the tolerance, with the tangent K (n x n by columns, n the
+  // size of R) and the resolution floors of the translations and rotations.
+  bool holds(std::span<const double> R, double tol, std::span<const double> K, double disp, double rot) const;
+  // The residual that the floors allow: the size of |K| times the floors.
+  double unresolved(std::span<const double> K, std::size_t n, double disp, double rot) const;
+  // The size of R and the scale it is measured against (for the runtime log).
+  double size(std::span<const double> R) const;
+  double scale() const { return scale_; }
+
+ private:
+  double extent_ = 0.0;
+  double scale_ = 0.0;
+};
+
+// The runtime line of a step whose increments pass while its state does not carry its
+// load: the size of the residual and of the load it is measured against.
+void unbalanced_step_note(RunContext& ctx, double residual, double scale);
+
 // How the iterations of one step ended.
 enum class StepEnd {
   Converged,  // the step converged at TCUR
