@@ -345,8 +345,14 @@ Balance accepted_balance(RunContext& ctx, const CapLoopState& st, std::span<cons
   ctx.run.anlctl.capdefl = capdefl;
   if (status != 0) return Balance::Abort;
   for (std::size_t k = 0; k < 6; ++k) R[k] = -(load[k] + F[k]);
+  // The absolute floors of the increment test: an increment below them passes whatever
+  // its ratio, and the state may be out of balance by the force of such a movement.
+  const model::Capctl& cc = ctx.state.capctl;
   const CapResolution floor = cap_resolution(ctx, false);
-  if (closed && w.balance.holds(R, ctx.state.capctl.CAPTOL, st.K, floor.disp, floor.rot)) return Balance::Holds;
+  const bool late = st.i > 40, alt = cc.ALTTOLSW == 1;
+  const double ft = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
+  const double fr = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.rot, alt ? cc.CAPTOLROT : 0.0});
+  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), st.K, ft, fr)) return Balance::Holds;
   unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
   return Balance::Misses;
 }

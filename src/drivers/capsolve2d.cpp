@@ -389,8 +389,14 @@ Outcome accepted_balance(Work& w, const V3& U) {
   if (!done) return Outcome::Abort;
   V3 R{};
   for (std::size_t k = 0; k < 3; ++k) R[k] = w.st.FA[k] - F[k];
+  // The absolute floors of the increment test: an increment below them passes whatever
+  // its ratio, and the state may be out of balance by the force of such a movement.
+  const auto& cc = ctx.state.capctl;
   const CapResolution floor = cap_resolution(ctx, true);
-  if (closed && w.balance.holds(R, ctx.state.capctl.CAPTOL, w.st.K, floor.disp, floor.rot)) return Outcome::Converged;
+  const bool alt = cc.ALTTOLSW == 1;
+  const double ft = std::max({kFloor, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
+  const double fr = std::max({kFloor, floor.rot, alt ? cc.CAPTOLROT : 0.0});
+  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), w.st.K, ft, fr)) return Outcome::Converged;
   unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
   return Outcome::NotConverged;
 }
