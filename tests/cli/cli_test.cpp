@@ -706,15 +706,23 @@ struct WarningCase {
 
 class CliWarnings : public Cli, public ::testing::WithParamInterface<WarningCase> {};
 
-TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
-  const WarningCase& c = GetParam();
-  std::string in = read_file(kExample);
-  for (const auto& [from, to] : c.edits) {
+// An input with each text `from` of the edits (its first occurrence) replaced by `to`;
+// a text not found fails the test.
+std::string edited(std::string in, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
     const auto at = in.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "not in the input: " << from;
+      continue;
+    }
     in.replace(at, from.size(), to);
   }
-  put("w.inp", in);
+  return in;
+}
+
+TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
+  const WarningCase& c = GetParam();
+  put("w.inp", edited(read_file(kExample), c.edits));
   EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
   const std::string o = out();
   const auto end = o.find("     ANALYSIS COMPLETED\n");
@@ -759,16 +767,10 @@ INSTANTIATE_TEST_SUITE_P(
 // 793 in along Y, 3,581 in in all, on piles 40 ft (480 in) long; a value left over on the
 // cap's line and on both lines of the soil layer puts three input warnings first in the log.
 TEST_F(Cli, StateBeyondTheRangeIsTheFirstWarningShown) {
-  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / "battered_heavy_step.dat");
-  for (const auto& [from, to] :
-       {std::pair<std::string, std::string>{"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
-        {kLayer + kLayer, "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"
-                          "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}}) {
-    const auto at = in.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    in.replace(at, from.size(), to);
-  }
-  put("w.inp", in);
+  put("w.inp", edited(read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / "battered_heavy_step.dat"),
+                      {{"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
+                       {kLayer + kLayer, "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"
+                                         "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}}));
   EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
   const std::string o = out();
   const auto head = o.find("warnings into the runtime log ./w/w.log; the first 3:\n");
