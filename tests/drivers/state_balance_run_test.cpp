@@ -196,4 +196,69 @@ TEST_F(StateBalance, StateBeyondTheRangeIsSaid) {
   }
 }
 
+// The planar model: three rows of three of the same pipes, 10 ft long, at Y = -3, 0 and 3 ft,
+// the outer rows leaning 10 degrees outwards, under FY = 500 kips. The steps stop at 21.88 %
+// of the load with the cap turned 0.320 rad: the status stays, the state balances its
+// level's load in its three components, and the turn beyond 0.25 rad is said.
+std::string planar_input() {
+  std::ostringstream s;
+  s << "BATTERED ROWS OF STEEL PIPES IN SOFT CLAY\nPLANAR MODEL, US CUSTOMARY UNITS\n";
+  s << "SECTION 1\n1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n";
+  s << "SECTION 2\n10.0 10.0 3.0 0.0 0.0 0\nSECTION 3\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
+  s << "1e-05 1e-05 0.5 0.01\nCASE ONE\n";
+  s << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n0 1 6*0 1 2*0 1 2*0 1 10*0\n";
+  s << "1\n0.0 500000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  s << "SECTION 4\n0 0 0 1 0\nSECTION 5\n0\nSECTION 6\n0\nSECTION 7\n3\n";
+  for (int a = -1; a <= 1; ++a)
+    s << "2 3 1 0 0 0 1\n0.0 3.0 1.0 1.0 1.0\n0.0 " << 3 * a << ".0 " << 10 * a << ".0 0.0\n";
+  s << "SECTION 8\n1\n1 1\n50 10.0 1\n0.0 10.0 1\n";
+  s << "SECTION 9\n1\n0 0 1 0\nSTEEL PIPE 16 IN OD, 0.5 IN WALL\n16.0 15.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+  s << "11.2E6 24.35 731.9 731.9 0.0 1.639E10 4.326E6 263000.0 29.0E6 0.0 50.27 0 4.326E6 263000.0 0\n";
+  s << "0 0 0.0 0 0 0\nNONE\n";
+  s << "SECTION 10\n1\n1 1\n0.0 60.0\n2 9\n";
+  s << "50.0 500.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n50.0 1000.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n";
+  s << "SECTION 13\n1\n1\nSECTION 17\n0\nSECTION 18\n0\nSECTION 19\n0\n";
+  return s.str();
+}
+
+TEST_F(StateBalance, PlanarStateBeyondTheRangeIsSaid) {
+  int status = -1;
+  auto out = run_whole("planar", planar_input(), 2, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  const double level = level_of(out["out.sta"]);
+  ASSERT_GT(level, 0.0) << out["out.sta"];
+  EXPECT_LT(level, 1.0);
+  const auto cap = steel_pipe_input::cap_disp(out["out.tab"]);
+  ASSERT_EQ(cap.size(), 3u);
+  // Each row stands for three piles: its head forces (FX, FY, M) count three times; the
+  // moment about the origin takes FX at the row's Y.
+  const auto tops = steel_pipe_input::pile_tops(out["out.tab"]);
+  ASSERT_EQ(tops.size(), 3u);
+  double S[3] = {0, 0, 0};
+  for (int a = -1; a <= 1; ++a) {
+    const auto& t = tops[static_cast<std::size_t>(a + 1)];
+    ASSERT_GE(t.size(), 6u);
+    S[0] += 3.0 * t[3];
+    S[1] += 3.0 * t[4];
+    S[2] += 3.0 * (t[5] - a * kSpacing * t[3]);
+  }
+  const double load = level * 500000.0;
+  EXPECT_NEAR(S[0], 0.0, 1e-4 * load);
+  EXPECT_NEAR(S[1], load, 1e-4 * load);
+  EXPECT_NEAR(S[2], 0.0, 1e-4 * load * kSpacing);
+  const double turn = std::fabs(cap[2]);
+  ASSERT_GT(turn, 0.25);
+  char figure[32];
+  const int e = static_cast<int>(std::floor(std::log10(turn))) + 1;
+  std::snprintf(figure, sizeof figure, "%.5fE%+03d", turn / std::pow(10.0, e), e);
+  for (const char* f : {"out.log", "out.res", "out.sum"}) {
+    const std::string& text = out[f];
+    const auto at = text.find("THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL");
+    ASSERT_NE(at, std::string::npos) << f;
+    const std::string block = text.substr(at, 400);
+    EXPECT_NE(block.find("LONGEST PILE   0.12000E+03"), std::string::npos) << block;
+    EXPECT_NE(block.find(figure), std::string::npos) << figure << "\n" << block;
+  }
+}
+
 }  // namespace state_balance_run_test
