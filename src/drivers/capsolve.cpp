@@ -334,6 +334,9 @@ Balance accepted_balance(RunContext& ctx, const CapLoopState& st, std::span<cons
   const double capdefl = ctx.run.anlctl.capdefl;
   std::array<double, 6> F{}, Fc{}, R{};
   w.ucopy = st.u;
+  // The group factors of that state, as the endings bring them up to date at the state they
+  // report (the next iteration, or the next step's first, sets them again at its own).
+  update_group_factors(ctx, st, load);
   group.force(ctx, F, w.ucopy, status);
   bool closed = !evaluation_failed(ctx);
   if (status == 0 && cap_term_force(ctx, Fc, w.ucopy, status, group.force)) {
