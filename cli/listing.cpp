@@ -224,6 +224,12 @@ struct WarningTally {
   std::vector<WarningGroup> first;
   std::unordered_set<std::size_t> seen;
 
+  // A warning of a reported state beyond the model's range: shown first.
+  static bool prior(const std::vector<std::string>& lines) {
+    return !lines.empty() && lines.front().find(TRELK_TEXT_BEYOND_RANGE) != std::string::npos;
+  }
+  static bool prior(const Warning& w) { return prior(w.lines); }
+
   void add(const Warning& w) {
     ++total;
     auto g = std::find_if(first.begin(), first.end(), [&](const WarningGroup& f) { return f.lines == w.lines; });
@@ -238,9 +244,20 @@ struct WarningTally {
       }
       seen.insert(h);
       ++different;
-      if (first.size() >= kWarningsShown) return;
-      first.push_back(WarningGroup{w.lines, 0, {}});
-      g = first.end() - 1;
+      if (prior(w)) {
+        // A state beyond the model's range goes before every warning of the other kinds.
+        g = first.insert(std::find_if(first.begin(), first.end(), [](const WarningGroup& f) { return !prior(f.lines); }),
+                         WarningGroup{w.lines, 0, {}});
+        if (first.size() > kWarningsShown && !prior(first.back().lines)) first.pop_back();
+        if (first.size() > kWarningsShown) {
+          first.erase(g);
+          return;
+        }
+      } else {
+        if (first.size() >= kWarningsShown) return;
+        first.push_back(WarningGroup{w.lines, 0, {}});
+        g = first.end() - 1;
+      }
     }
     ++g->count;
     if (g->where.size() < kKept && std::find(g->where.begin(), g->where.end(), w.where) == g->where.end())

@@ -12,6 +12,8 @@
 // With no pile tolerance (0 or less) both floors are 0.
 #pragma once
 
+#include <span>
+
 namespace trelk {
 struct RunContext;
 }
@@ -26,5 +28,14 @@ struct CapResolution {
 // The floors of the current case. planar: the pile heads lie in the X-Y plane (the planar
 // model); otherwise their X, Y and Z coordinates count.
 CapResolution cap_resolution(const RunContext& ctx, bool planar);
+
+// The group's extent L of the floors above: the largest of the distances of the pile heads
+// from the cap origin and of the increment lengths of the piles' types (0 without piles).
+double group_extent(const RunContext& ctx, bool planar);
+
+// The size of a cap force vector, its moments weighed against its forces over the group's
+// extent L: sqrt(|f|^2 + (|m| / L)^2). Spatial (6 values): forces 1 to 3, moments 4 to 6;
+// planar (3 values): forces 1 and 2, the moment 3. With L = 0 the forces alone.
+double cap_force_size(std::span<const double> v, double L);
 
 }  // namespace trelk::analysis

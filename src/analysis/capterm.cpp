@@ -38,6 +38,20 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
   return true;
 }
 
+bool cap_term_force(RunContext& ctx, CapVec Fc, CapVecIn u, int& status, const CapForce& fvec) {
+  std::fill(Fc.begin(), Fc.end(), 0.0);
+  if (ctx.run.anlctl.embedded_cap_ctl() <= 0) return false;
+  const int mode = ctx.input.cappassin.springs;
+  if (mode == 0) {
+    CAPPASSIVE(ctx, Fc, u, status, fvec);
+  } else if (mode == 1) {
+    CAPMEMBER(ctx, Fc, u, status);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 double passive_position(CapVecIn Fc, double none) {
   const double fy = Fc[1], fz = Fc[2];
   if (fz == 0.0 && fy == 0.0) return none;

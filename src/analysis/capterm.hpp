@@ -36,6 +36,10 @@ bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, in
 bool add_cap_term(RunContext& ctx, CapVec F, CapMat K, CapVec u, CapVecIn dU, int iter, int numflag, CapVec Fc,
                   double& pos, int& status, const CapForce& fvec);
 
+// Fc := the cap term's force at u alone (0 when none), without its tangent or position.
+// Returns true when there is a term.
+bool cap_term_force(RunContext& ctx, CapVec Fc, CapVecIn u, int& status, const CapForce& fvec);
+
 // The position (X) of a horizontal cap force Fc: with a force along Y only Fc(6) / Fc(2),
 // along Z only -Fc(5) / Fc(3), along both the height of their resultant,
 // (Fc(6) Fc(2) - Fc(5) Fc(3)) / (Fc(2)^2 + Fc(3)^2), so that a direction that carries

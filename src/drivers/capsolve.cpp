@@ -193,6 +193,7 @@ struct Work {
   std::array<double, 12> r12{}, f12{}, neg{};
   std::array<double, 6> ucopy{};
   SwingGuard swing;  // halves an increment that swings back over the previous one
+  StepBalance balance;  // the step's state against its load
 };
 
 // The increment: dU (and dX in point-of-definition mode) from the tangent st.K and the
@@ -320,6 +321,45 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   return st.i <= cc.CAPITMAX ? Iter::Next : Iter::Failed;
 }
 
+enum class Balance { Holds, Misses, Abort };
+
+// The group force (and the cap term) at the state the increments accepted, st.u, and its
+// residual against the step's load. The evaluation is the iteration's kind of pass over the
+// piles, outside the iteration's own force evaluation: it counts no pile failures and keeps
+// no warning records; the solver status and the cap-deflection word of the iteration stay.
+// A pile solution that does not close there misses the balance.
+Balance accepted_balance(RunContext& ctx, const CapLoopState& st, std::span<const double, 6> load,
+                         const CapGroup& group, Work& w, int& status) {
+  const int solvstat = ctx.state.pilestatus.solvstat;
+  const double capdefl = ctx.run.anlctl.capdefl;
+  std::array<double, 6> F{}, Fc{}, R{};
+  w.ucopy = st.u;
+  // The group factors of that state, as the endings bring them up to date at the state they
+  // report (the next iteration, or the next step's first, sets them again at its own).
+  update_group_factors(ctx, st, load);
+  group.force(ctx, F, w.ucopy, status);
+  bool closed = !evaluation_failed(ctx);
+  if (status == 0 && cap_term_force(ctx, Fc, w.ucopy, status, group.force)) {
+    for (std::size_t k = 0; k < 6; ++k) F[k] += Fc[k];
+    closed = closed && !evaluation_failed(ctx);
+  }
+  ctx.state.capmemstate.member = 0;
+  ctx.state.pilestatus.solvstat = solvstat;
+  ctx.run.anlctl.capdefl = capdefl;
+  if (status != 0) return Balance::Abort;
+  for (std::size_t k = 0; k < 6; ++k) R[k] = -(load[k] + F[k]);
+  // The absolute floors of the increment test: an increment below them passes whatever
+  // its ratio, and the state may be out of balance by the force of such a movement.
+  const model::Capctl& cc = ctx.state.capctl;
+  const CapResolution floor = cap_resolution(ctx, false);
+  const bool late = st.i > 40, alt = cc.ALTTOLSW == 1;
+  const double ft = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
+  const double fr = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.rot, alt ? cc.CAPTOLROT : 0.0});
+  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), st.K, ft, fr)) return Balance::Holds;
+  unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
+  return Balance::Misses;
+}
+
 Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> load,
              std::span<const double, 6> ptload, std::span<double, 6> ptdisp, std::span<const double, 3> ptcoord,
              std::span<const int, 6> dofflags, const CapGroup& group, Work& w) {
@@ -386,6 +426,7 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   if (status != 0) return Iter::Return;
 
   for (std::size_t k = 0; k < 6; ++k) st.R[k] = -(load[k] + st.F[k]);
+  if (st.i == 1) w.balance.start(st.R, load, group_extent(ctx, false));
   ctx.state.capmemstate.member = 0;
   if (evaluation_failed(ctx)) return Iter::Failed;
 
@@ -418,7 +459,16 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   }
 
   trace_update(ctx, st, load, w);
-  return convergence(ctx, st);
+  const Iter out = convergence(ctx, st);
+  if (out != Iter::Converged || st.ptmode != 0) return out;
+  // The increments pass; the state reached must carry the load as well (at a point of
+  // definition the point's forces take up what the piles leave).
+  switch (accepted_balance(ctx, st, load, group, w, status)) {
+    case Balance::Holds: return Iter::Converged;
+    case Balance::Abort: return Iter::Return;
+    case Balance::Misses: break;
+  }
+  return st.i <= ctx.state.capctl.CAPITMAX ? Iter::Next : Iter::Failed;
 }
 
 // The spatial model's part of the load-step loop: a step runs its iterations on the

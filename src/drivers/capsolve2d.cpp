@@ -74,6 +74,7 @@ struct Work {
   V3 delta0{};  // their nominal sizes
   bool swung = false;  // an increment of the current step has swung back (the steps follow the increments)
   SwingGuard swing;  // halves an increment that swings back over the previous one
+  StepBalance balance;  // the step's state against its load
 };
 
 // ---- Records --------------------------------------------------------------------------
@@ -352,6 +353,54 @@ bool solve3(const M3& K, const V3& R, V3& dU) {
   return true;
 }
 
+// ---- The balance of the accepted state ---------------------------------------------------
+
+// The resisting force at U (the group force less the cap's force) and its residual
+// against the step's load. The evaluation lies outside the iteration's own force
+// evaluation: it counts no pile failures and keeps no warning records; the solver status
+// and the cap-deflection word of the iteration stay. A pile solution that does not close
+// there misses the balance.
+Outcome accepted_balance(Work& w, const V3& U) {
+  RunContext& ctx = w.ctx;
+  const int solvstat = ctx.state.pilestatus.solvstat;
+  const double capdefl = ctx.run.anlctl.capdefl;
+  const double gm = w.st.GM, pm = w.st.PM;
+  V3 G{}, F{};
+  bool done = eval(w, w.forces.group, G, U);
+  bool closed = !failed_pile_solution(ctx.state.pilestatus.solvstat);
+  F = G;
+  if (done && ctx.run.anlctl.embedded_cap_ctl() >= 1) {
+    const int mode = ctx.input.cappassin.springs;
+    if (mode == 0) {
+      double H, M, pos;
+      passive_load(w, U, false, H, M, pos);
+      F = {G[0], G[1] + H, G[2] - M};
+    } else if (mode == 1) {
+      V3 FM{};
+      done = eval(w, w.forces.member, FM, U);
+      for (std::size_t k = 0; k < 3; ++k) F[k] = G[k] - FM[k];
+    }
+    closed = closed && !failed_pile_solution(ctx.state.pilestatus.solvstat);
+  }
+  ctx.state.pilestatus.solvstat = solvstat;
+  ctx.run.anlctl.capdefl = capdefl;
+  w.st.GM = gm;
+  w.st.PM = pm;
+  if (!done) return Outcome::Abort;
+  V3 R{};
+  for (std::size_t k = 0; k < 3; ++k) R[k] = w.st.FA[k] - F[k];
+  // The absolute floors of the increment test: an increment below them passes whatever
+  // its ratio, and the state may be out of balance by the force of such a movement.
+  const auto& cc = ctx.state.capctl;
+  const CapResolution floor = cap_resolution(ctx, true);
+  const bool alt = cc.ALTTOLSW == 1;
+  const double ft = std::max({kFloor, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
+  const double fr = std::max({kFloor, floor.rot, alt ? cc.CAPTOLROT : 0.0});
+  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), w.st.K, ft, fr)) return Outcome::Converged;
+  unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
+  return Outcome::NotConverged;
+}
+
 // ---- One iteration --------------------------------------------------------------------
 
 Outcome iterate(Work& w, int i, V3& U) {
@@ -410,6 +459,7 @@ Outcome iterate(Work& w, int i, V3& U) {
   // 10. The residual.
   V3 R{};
   for (std::size_t k = 0; k < 3; ++k) R[k] = st.FA[k] - F[k];
+  if (i == 1) w.balance.start(R, st.FA, group_extent(ctx, true));
   io::write_list(ctx.run.units, fch::ITERTRACE);
   io::write_list(ctx.run.units, fch::ITERTRACE, i);
 
@@ -517,7 +567,11 @@ Outcome iterate(Work& w, int i, V3& U) {
                    (alt && maxD <= cc.CAPTOLDSP);
   const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || incR <= floor.rot ||
                    (alt && maxR <= cc.CAPTOLROT);
-  return dsp && rot ? Outcome::Converged : Outcome::NotConverged;
+  if (!(dsp && rot)) return Outcome::NotConverged;
+  // The increments pass; the state reached must carry the load as well (in a constrained
+  // run the point forces take up what the piles leave).
+  if (st.CONSTR == 1) return Outcome::Converged;
+  return accepted_balance(w, U);
 }
 
 // The planar model's part of the load-step loop: a step runs its iterations; the
@@ -595,7 +649,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
     PMULTDIR2D(c, U, load);
     forces.group(c, F, U, s);
   };
-  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}};
+  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}, {}};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;

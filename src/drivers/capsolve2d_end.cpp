@@ -377,6 +377,7 @@ void ordinary_results(RunContext& ctx, CapLoopState2D& st, int& status, std::spa
 
   // 12. The status line at the level reached.
   level_status(ctx, !(START >= 1.0 - ctx.run.numconst.tol14), START);
+  range_warning(ctx, U);
 
   // 13, 14, 15. The result mode, the passive resistance and the pile table heading.
   ctx.state.pilecall.storemode = 1;

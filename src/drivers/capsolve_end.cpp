@@ -422,6 +422,7 @@ void ordinary_ending(RunContext& ctx, CapLoopState& st, int& status, CapVec load
 
   // 10.
   level_status(ctx, start - 1.0 < -ctx.run.numconst.tol14, start);
+  range_warning(ctx, st.u);
 
   // 11.
   ctx.state.pilecall.storemode = 1;
@@ -524,6 +525,28 @@ void level_status(RunContext& ctx, bool partial, double start) {
   // The soil-movement profile in use follows: the iterations left it at the level of the
   // last step attempted.
   scale_soil_profile(ctx, start);
+}
+
+void range_warning(RunContext& ctx, std::span<const double> u) {
+  static const io::Format warning(
+      "(/,5X,'** WARNING **  ','" TRELK_TEXT_BEYOND_RANGE "',/,5X,'               ','  CAP TRANSLATION ',E13.5,"
+      "', LONGEST PILE ',E13.5,/,5X,'               ','  CAP ROTATION    ',E13.5,', BOUND (RAD)  ',E13.5,/)");
+  const std::size_t nt = u.size() == 6 ? 3 : 2;
+  double t2 = 0.0, r2 = 0.0;
+  for (std::size_t k = 0; k < u.size(); ++k) (k < nt ? t2 : r2) += u[k] * u[k];
+  const double t = std::sqrt(t2), r = std::sqrt(r2);
+  const auto& A = ctx.run.arrays;
+  const auto& types = ctx.tables.piletypes;
+  double longest = 0.0;
+  for (int p = 1; p <= ctx.run.numconst.npiles; ++p) {
+    const int ty = A.PILEPROP(p);
+    if (ty >= types.PTLENGTH.lower() && ty <= types.PTLENGTH.upper()) longest = std::max(longest, types.PTLENGTH(ty));
+  }
+  // Unknown lengths (no pile type) bound nothing.
+  const bool moved = longest > 0.0 && t > longest;
+  if (!moved && !(r > kRangeRotation)) return;
+  for (int ch : {kRuntime, kResults, kSummary}) io::write(ctx.run.units, ch, warning, t, longest, r, kRangeRotation);
+  ctx.run.units.flush(kRuntime);
 }
 
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,

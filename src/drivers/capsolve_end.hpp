@@ -33,6 +33,19 @@ void reduction_factors(RunContext& ctx, bool planar);
 // so that the result pass sees the state of the reported cap.
 void level_status(RunContext& ctx, bool partial, double start);
 
+// The largest rotation of the cap (radians) within the range of the model: the pile heads
+// follow the cap by its small-rotation form (u + theta x r), which misses the arc by
+// 1 - sin(t) / t of the arm, 1 % at 0.25 rad, and the chord's shortening by 1 - cos(t),
+// 3 % there.
+inline constexpr double kRangeRotation = 0.25;
+
+// A state reported beyond the range of the model, a result of the small-displacement model
+// that means nothing: a cap translation (the size of u(1..3), planar u(1..2)) larger than
+// the longest pile's length, or a cap rotation (the size of u(4..6), planar u(3)) larger
+// than kRangeRotation. The warning, with the figures, goes to the runtime log, the results
+// report and the summary; the status stays. u: 6 values (spatial) or 3 (planar).
+void range_warning(RunContext& ctx, std::span<const double> u);
+
 // The arguments are those of CAPSOLVE; st holds the values the load-step loop left.
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,
                      std::span<double, 6> dispout, std::span<double, 6> load, std::span<double, 6> ptload,

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
+#include "analysis/capresolution.hpp"
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
@@ -361,6 +363,37 @@ void note_pile_failures(RunContext& ctx, LoadSteps& ls, int iteration) {
   if (fc(1) <= 0 && fc(2) <= 0 && fc(3) <= 0) return;
   ls.first_beyond = pile_warnings(ctx);
   ls.first_beyond.iteration = iteration;
+}
+
+void StepBalance::start(std::span<const double> R, std::span<const double> load, double extent) {
+  extent_ = extent;
+  scale_ = std::max(cap_force_size(load, extent), cap_force_size(R, extent));
+}
+
+double StepBalance::size(std::span<const double> R) const { return cap_force_size(R, extent_); }
+
+double StepBalance::unresolved(std::span<const double> K, std::size_t n, double disp, double rot) const {
+  // Spatial: translations 1 to 3, rotations 4 to 6; planar: translations 1 and 2, the
+  // rotation 3.
+  const std::size_t nt = n == 6 ? 3 : 2;
+  std::array<double, 6> r{};
+  for (std::size_t c = 0; c < n; ++c) {
+    const double f = c < nt ? disp : rot;
+    for (std::size_t k = 0; k < n; ++k) r[k] += std::fabs(K[c * n + k]) * f;
+  }
+  return size(std::span<const double>(r.data(), n));
+}
+
+bool StepBalance::holds(std::span<const double> R, double tol, std::span<const double> K, double disp,
+                        double rot) const {
+  return size(R) <= tol * scale_ + unresolved(K, R.size(), disp, rot);
+}
+
+void unbalanced_step_note(RunContext& ctx, double residual, double scale) {
+  static const io::Format note(
+      "(5X,'          ',4X,'- THE INCREMENTS PASS, THE STATE DOES NOT CARRY THE LOAD: OUT OF BALANCE ',E13.5,"
+      "', LOAD ',E13.5)");
+  io::write(ctx.run.units, fch::RUNTIMEFILE, note, residual, scale);
 }
 
 void singular_tangent_warning(RunContext& ctx) {

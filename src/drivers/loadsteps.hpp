@@ -133,6 +133,53 @@ class SwingGuard {
   bool halved_ = false;  // an increment of the step was halved
 };
 
+// The balance of a step's state. The convergence test of the increments compares each
+// increment with the step's own movement; once an iterate runs away inside a step that
+// movement grows without bound and the ratio falls below any tolerance while the pile
+// heads carry nothing like the load. A step is therefore accepted only where, besides,
+// the group force at the state the increments reached (evaluated once more) carries the
+// step's load: the size of its out-of-balance force (forces, and moments over the
+// group's extent, cap_force_size) at most balance_tolerance(CAPTOL) times the larger of
+// the size of the load at the step's level and that of the step's first residual (which carries
+// the loads along the piles and the soil movement when no load acts at the cap), plus
+// the force that the tangent K gives for a movement of the absolute floors of the
+// increment test (every term counted in full, |K| times the floors): an increment below
+// them passes whatever its ratio (the cap's resolution, CapResolution, below which the
+// group force is the pile solutions' noise; the floors after iteration 40; the
+// alternative tolerances), and a state reached by such an increment may be out of
+// balance by that much.
+// With a point of definition the point's forces take up what the piles leave, solved
+// whole in every iteration: there the test is not made.
+//
+// The balance tolerance: 100 times the cap tolerance, at most a tenth. The increment test
+// leaves a state out of balance by r / (1 - r) times the cap tolerance of the step's load
+// where the iteration takes its error down by r per iteration: 4 times at r = 0.8, 99
+// times at 0.99, so that every iteration that contracts keeps its result; a state whose
+// iterate ran away misses the load by the load's own size or more.
+inline double balance_tolerance(double captol) { return captol * 100.0 < 0.1 ? captol * 100.0 : 0.1; }
+
+class StepBalance {
+ public:
+  // At the step's first iteration: its residual and load set the scale.
+  void start(std::span<const double> R, std::span<const double> load, double extent);
+  // The residual R against the tolerance tol (balance_tolerance), with the tangent K (n x n by columns, n the
+  // size of R) and the increment floors of the translations and rotations.
+  bool holds(std::span<const double> R, double tol, std::span<const double> K, double disp, double rot) const;
+  // The residual that the floors allow: the size of |K| times the floors.
+  double unresolved(std::span<const double> K, std::size_t n, double disp, double rot) const;
+  // The size of R and the scale it is measured against (for the runtime log).
+  double size(std::span<const double> R) const;
+  double scale() const { return scale_; }
+
+ private:
+  double extent_ = 0.0;
+  double scale_ = 0.0;
+};
+
+// The runtime line of a step whose increments pass while its state does not carry its
+// load: the size of the residual and of the load it is measured against.
+void unbalanced_step_note(RunContext& ctx, double residual, double scale);
+
 // How the iterations of one step ended.
 enum class StepEnd {
   Converged,  // the step converged at TCUR

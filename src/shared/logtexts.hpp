@@ -28,6 +28,10 @@
 // step, which trelk shows while the run goes.
 #define TRELK_TEXT_WARNING_MARK "** WARNING **"
 #define TRELK_TEXT_MANY_STEPS "THIS ANALYSIS TAKES AT LEAST"
+// The warning of a reported cap state beyond the range of the small-displacement model
+// (a cap that moves farther than its longest pile is long, or turns more than the bound):
+// trelk shows it before the other warnings of the log.
+#define TRELK_TEXT_BEYOND_RANGE "THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL"
 
 // The words of the heading of a load case and of a combination, and of the name under it
 // ("LOAD CASE :     1", "CASE NAME : ..."; in the runtime log, the status file and, with

@@ -706,15 +706,23 @@ struct WarningCase {
 
 class CliWarnings : public Cli, public ::testing::WithParamInterface<WarningCase> {};
 
-TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
-  const WarningCase& c = GetParam();
-  std::string in = read_file(kExample);
-  for (const auto& [from, to] : c.edits) {
+// An input with each text `from` of the edits (its first occurrence) replaced by `to`;
+// a text not found fails the test.
+std::string edited(std::string in, const std::vector<std::pair<std::string, std::string>>& edits) {
+  for (const auto& [from, to] : edits) {
     const auto at = in.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "not in the input: " << from;
+      continue;
+    }
     in.replace(at, from.size(), to);
   }
-  put("w.inp", in);
+  return in;
+}
+
+TEST_P(CliWarnings, AreCountedAndTheFirstPrinted) {
+  const WarningCase& c = GetParam();
+  put("w.inp", edited(read_file(kExample), c.edits));
   EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
   const std::string o = out();
   const auto end = o.find("     ANALYSIS COMPLETED\n");
@@ -752,6 +760,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "     (once, the input)\n"
                     "\nrun folder: ./w\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A state reported beyond the model's range is printed before every other warning, even
+// where three others stand above it in the log. The heavy load of the battered group
+// (tests/drivers/fixtures/battered_heavy_step.dat) settles its cap 3,492 in and moves it
+// 793 in along Y, 3,581 in in all, on piles 40 ft (480 in) long; a value left over on the
+// cap's line and on both lines of the soil layer puts three input warnings first in the log.
+TEST_F(Cli, StateBeyondTheRangeIsTheFirstWarningShown) {
+  put("w.inp", edited(read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / "battered_heavy_step.dat"),
+                      {{"\n10.0 10.0 3.0 0.0 0.0 0\n", "\n10.0 10.0 3.0 0.0 0.0 0 7\n"},
+                       {kLayer + kLayer, "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"
+                                         "55.0 0.0 35.0 0.0 0.0 0.0 0.0 1600.0 150000.0 9\n"}}));
+  EXPECT_EQ(run_trelk(dir_, {"w.inp"}), 0) << out();
+  const std::string o = out();
+  const auto head = o.find("warnings into the runtime log ./w/w.log; the first 3:\n");
+  ASSERT_NE(head, std::string::npos) << o;
+  const std::string first = o.substr(o.find('\n', head) + 1);
+  EXPECT_EQ(first.rfind("     ** WARNING **  THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL\n"
+                        "                      CAP TRANSLATION   0.35809E+04, LONGEST PILE   0.48000E+03\n",
+                        0),
+            0u)
+      << o;
+  // The input's warnings follow it, in the order of the log.
+  EXPECT_NE(first.find("(once, load case 1)\n     WARNING: LINE 6 OF THE INPUT DATA FILE"), std::string::npos) << o;
+}
 
 // Warnings as the console prints them: without the blanks that fill a record of the log
 // out to its width (the pile records are 256 columns in the log), each different warning

@@ -136,7 +136,8 @@ TEST_F(CapLoop2D, LinearGroupConvergesAtTheSecondIteration) {
   EXPECT_EQ(st.U, (V3{0.5, 0.0, 0.0}));
   EXPECT_EQ(st.FA, (V3{262144.0, 0.0, 0.0}));
   EXPECT_EQ(main_calls, 2);
-  EXPECT_EQ(group_calls, 14);  // seven evaluations per iteration
+  // Seven evaluations per iteration, and one at the state the step accepts (its balance).
+  EXPECT_EQ(group_calls, 14 + 1);
   EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   EXPECT_EQ(ctx.state.pilecall.inforce, 0);
 }
@@ -551,7 +552,8 @@ TEST_F(CapLoop2D, AStatusFromTheMainEvaluationEndsAtOnce) {
   };
   EXPECT_FALSE(run({262144.0, 0.0, 0.0}));
   EXPECT_EQ(status, trelk::kStatusPileBelowLayers2D);
-  EXPECT_EQ(group_calls, 14 + 1);
+  // Step 1: two iterations and its balance; step 2: its main evaluation.
+  EXPECT_EQ(group_calls, 14 + 1 + 1);
   EXPECT_EQ(ctx.state.pilecall.storemode, 0);
   EXPECT_EQ(ctx.state.pilecall.inforce, 0);
   const std::string rt = text(kRuntime);
@@ -609,8 +611,10 @@ TEST_P(EvaluationCount, PerIteration) {
   ctx.run.numconst.npiles = 1;
   ASSERT_TRUE(run({262144.0, 0.0, 0.0}));
   ASSERT_EQ(st.ITER, 2);
-  EXPECT_EQ(group_calls, 2 * c.group_per_iteration);
-  EXPECT_EQ(member_calls, 2 * c.member_per_iteration);
+  // Two iterations, and the balance of the accepted state: the group force and, for the
+  // embedded-cap member, the member's force.
+  EXPECT_EQ(group_calls, 2 * c.group_per_iteration + 1);
+  EXPECT_EQ(member_calls, 2 * c.member_per_iteration + (c.member_per_iteration > 0 ? 1 : 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, EvaluationCount,

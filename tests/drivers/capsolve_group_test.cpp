@@ -134,7 +134,7 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
   const Run plain = solve(0);
   const Run mixed = solve(1);
   EXPECT_EQ(plain.st.i, 12);
-  EXPECT_EQ(plain.evals, 12);
+  EXPECT_EQ(plain.evals, 12 + 1);  // and the balance of the accepted state
   // Recorded: from iteration 11 the tangent counts the piles' stiffness twice (the piles'
   // tangent plus the group's), which about halves the Newton steps, each from the 11th with
   // the twelve evaluations of the group tangent. The small rotation (no moment is applied)
@@ -142,7 +142,7 @@ TEST_F(CapOnPiles, GroupFactorsByDirectionWithTheGroupTangent) {
   // (3.0e-9 rad) moves no pile head by the pile tolerance (1e-7 in over 18 sqrt(2) in is
   // 3.9e-9 rad), while its ratio to the step's rotation is still 5e-5.
   EXPECT_EQ(mixed.st.i, 21);
-  EXPECT_EQ(mixed.evals, 21 + 12 * (21 - 10));
+  EXPECT_EQ(mixed.evals, 21 + 12 * (21 - 10) + 1);
   for (int p = 1; p <= 4; ++p) EXPECT_LT(A.PFACTP1(p), 1.0) << p;
   EXPECT_GT(std::hypot(mixed.st.u[1], mixed.st.u[2]), std::hypot(plain.st.u[1], plain.st.u[2]) * 1.001);
 }

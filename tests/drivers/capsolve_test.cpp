@@ -267,7 +267,7 @@ TEST_F(CapLoop, IterationOneIsNeverTestedAndAxialStatusDoesNotFail) {
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SSTOP, 1);
   EXPECT_EQ(st.i, 2);
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 2 + 1);  // and the balance of the accepted state
   // Iteration 1 solved the linear model exactly; iteration 2 changed nothing.
   for (int k = 1; k <= 6; ++k) EXPECT_NEAR(st.dU[k - 1], 0.0, 1e-15 * std::fabs(expect_u(k))) << k;
   const auto rt = lines(fch::RUNTIMEFILE);
@@ -289,9 +289,10 @@ TEST_F(CapLoop, WithNodeSoilMovementNoIterationUpToElevenIsTested) {
   ASSERT_TRUE(run());
   EXPECT_EQ(st.SMOVE, 1);
   EXPECT_EQ(st.i, 12);
-  ASSERT_EQ(seen.size(), 12u);
+  // Twelve iterations and the balance of the accepted state, at the step level.
+  ASSERT_EQ(seen.size(), 13u);
   // Ramped from the converged level 0.5 to the step level 1.0 over ten iterations.
-  for (int i = 1; i <= 12; ++i) {
+  for (int i = 1; i <= 13; ++i) {
     const double f = i <= 10 ? 0.5 + i * (1.0 - 0.5) / 10.0 : 1.0;
     EXPECT_DOUBLE_EQ(seen[static_cast<std::size_t>(i - 1)], 0.2 * f) << i;
   }
@@ -411,7 +412,8 @@ TEST_F(CapLoop, InforceIsOneOnlyDuringTheForceEvaluation) {
     for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
   };
   ASSERT_TRUE(run());
-  EXPECT_EQ(inforce, (std::vector<int>{1, 0, 1, 0}));
+  // The balance of the accepted state is evaluated outside the iteration's own evaluation.
+  EXPECT_EQ(inforce, (std::vector<int>{1, 0, 1, 0, 0}));
 }
 
 // A zero tangent: the two warnings, SOLVSTAT 2 and the step halved.
@@ -605,7 +607,9 @@ TEST_F(CapLoop, WarnScratchHoldsTheLatestEvaluationOnly) {
     c.run.units.write_line(fch::WARNSCRATCH, "WARNING OF EVALUATION " + std::to_string(calls));
   };
   ASSERT_TRUE(run());
-  ASSERT_EQ(calls, 2);
+  // Two iterations and the balance of the accepted state, outside the iteration's own
+  // evaluation: the scratch file is closed then, and keeps the iteration's warnings.
+  ASSERT_EQ(calls, 3);
   EXPECT_FALSE(ctx.run.units.is_open(fch::WARNSCRATCH));
   EXPECT_EQ(tu::read_file(path("warn.scr")), "WARNING OF EVALUATION 2\n");
 }
@@ -837,7 +841,9 @@ TEST_F(CapLoopFactors, NumericalTangentFromIteration11AddsToThePileTangent) {
   ASSERT_EQ(status, 0);
   EXPECT_EQ(st.SSTOP, 1);
   ASSERT_GE(evals.size(), 12u);
-  for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], i <= 10 ? 1 : 13) << "iteration " << i;
+  // The last iteration also evaluates the balance of the state it accepts.
+  for (int i = 1; i < static_cast<int>(evals.size()); ++i)
+    EXPECT_EQ(evals[i], (i <= 10 ? 1 : 13) + (i == st.i ? 1 : 0)) << "iteration " << i;
   EXPECT_NEAR(factor.at(0), std::sqrt((0.64 + 4 * 0.36) / 5), 1e-15);
   // The final factor follows the direction of the converged movement.
   const double uy = std::fabs(expect_u(2)), uz = std::fabs(expect_u(3)), d = std::hypot(uy, uz);
@@ -876,7 +882,7 @@ TEST_F(CapLoopFactors, PureTorsionStopsTheNumericalTangentAfterIteration20) {
   EXPECT_EQ(st.TORONLY, 1);
   ASSERT_GE(evals.size(), 22u);
   for (int i = 1; i < static_cast<int>(evals.size()); ++i) {
-    EXPECT_EQ(evals[i], (i >= 11 && i <= 20) ? 13 : 1) << "iteration " << i;
+    EXPECT_EQ(evals[i], ((i >= 11 && i <= 20) ? 13 : 1) + (i == st.i ? 1 : 0)) << "iteration " << i;
   }
   EXPECT_EQ(factor.at(19), 0.8);  // iteration 20: no lateral movement nor load, weights (1, 0)
   EXPECT_EQ(factor.at(20), 0.8);  // iteration 21 alike
@@ -887,7 +893,7 @@ TEST_F(CapLoopFactors, NoGroupFactorsNoUpdateNoGroupTangent) {
   ctx.run.arrays.PFACTP1(1) = 0.5;
   slow = 4.0;
   ASSERT_TRUE(run());
-  for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], 1) << i;
+  for (int i = 1; i < static_cast<int>(evals.size()); ++i) EXPECT_EQ(evals[i], i == st.i ? 2 : 1) << i;
   EXPECT_EQ(st.i, 45);  // error ratio 3/4 throughout
   EXPECT_EQ(ctx.run.arrays.PFACTP1(1), 0.5);
 }
@@ -925,8 +931,9 @@ TEST_F(CapLoopFactors, PassiveForceOfAnEmbeddedCapJoinsTheBalance) {
   EXPECT_EQ(st.rep.reached.Fc, st.rep.last.Fc);
   EXPECT_EQ(st.rep.reached.passive_pos, st.rep.last.passive_pos);
   EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, st.u[1] - st.dU[1]);
-  // Each iteration: its own evaluation, then the passive force's and its tangent's twelve.
-  EXPECT_EQ(evals_all, 14 * st.i);
+  // Each iteration: its own evaluation, then the passive force's and its tangent's twelve;
+  // the balance of the accepted state: the group force and the passive force's.
+  EXPECT_EQ(evals_all, 14 * st.i + 2);
 }
 
 // Another passive mode adds nothing and calls nothing more.

@@ -1,0 +1,264 @@
+// Whole runs of a battered 3 x 3 group near its capacity: 16 in steel pipes, 40 ft long, 3 ft
+// apart, in soft clay (cohesion 500 psf at the top, 1,000 psf at 60 ft), the eight outer
+// piles leaning 10 degrees outwards, the middle one upright; the beyond-the-curve rule 0
+// (a plunging pile drops its load). Near capacity the Newton iterate of a step can run away:
+// the cap's movement in the step grows a thousandfold while each increment stays small
+// against it, so the ratio of the two passes. Such a state is not accepted: a run reports
+// only levels whose pile-head forces carry the level's load, checked here by summing the
+// head forces and their moments about the cap origin in all six components.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/status.hpp"
+#include "drivers/run_numbers.hpp"
+#include "drivers/steel_pipe_input.hpp"
+#include "run/run_fixture.hpp"
+
+namespace state_balance_run_test {
+
+using namespace trelk;
+using namespace trelk::testing_run;
+using run_numbers::num;
+
+constexpr double kSpacing = 36.0;  // in, the heads' spacing along Y and Z
+
+struct Load {
+  double fy = 0.0, mx = 0.0;  // lb, lb-in at the cap origin
+  int grpopt = 0;             // group-factor option
+  double first = 0.5;         // first load step
+};
+
+std::string input(const Load& l) {
+  std::ostringstream s;
+  s << "BATTERED 3 X 3 GROUP OF STEEL PIPES IN SOFT CLAY\nSPATIAL MODEL, US CUSTOMARY UNITS\n";
+  s << "SECTION 1\n1 3 0 0 0 0 0 " << l.grpopt << " 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n";
+  s << "SECTION 2\n10.0 10.0 3.0 0.0 0.0 0\nSECTION 3\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
+  s << "1e-05 1e-05 " << num(l.first) << " 0.01\nCASE ONE\n";
+  s << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n0 1 6*0 1 2*0 1 2*0 1 10*0\n";
+  s << "1\n0.0 " << num(l.fy) << " 0.0 0.0 0.0 " << num(l.mx) << " 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  s << "SECTION 4\n0 0 0 1 0\nSECTION 5\n0\nSECTION 6\n0\nSECTION 7\n9\n";
+  for (int a = -1; a <= 1; ++a) {
+    for (int b = -1; b <= 1; ++b) {
+      // Heads at (Y, Z) = 3 ft (a, b); an outer pile leans 10 degrees away from the middle.
+      const bool middle = a == 0 && b == 0;
+      const double alpha = middle ? 0.0 : std::atan2(b, a) * 180.0 / std::acos(-1.0);
+      s << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << 3 * a << ".0 " << 3 * b << ".0 "
+        << num(alpha) << " " << (middle ? "90.0" : "80.0") << " 0.0 0.0\n";
+    }
+  }
+  s << "SECTION 8\n1\n1 1\n50 40.0 1\n0.0 40.0 1\n";
+  s << "SECTION 9\n1\n0 0 1 0\nSTEEL PIPE 16 IN OD, 0.5 IN WALL\n16.0 15.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+  s << "11.2E6 24.35 731.9 731.9 0.0 1.639E10 4.326E6 263000.0 29.0E6 0.0 50.27 0 4.326E6 263000.0 0\n";
+  s << "0 0 0.0 0 0 0\nNONE\n";
+  s << "SECTION 10\n1\n1 1\n0.0 60.0\n2 9\n";
+  s << "50.0 500.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n50.0 1000.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n";
+  s << "SECTION 13\n1\n1\nSECTION 14\n1\n1\nSECTION 17\n0\nSECTION 18\n0\nSECTION 19\n0\n";
+  return s.str();
+}
+
+// The load level of the status file: 1 after "ANALYSIS COMPLETED", else the percentage of
+// "SOLUTION AT", taken to the nearest 1/4096 (the levels of halved steps from 0.5 or 0.25
+// are such fractions; the file prints two decimals).
+double level_of(const std::string& sta) {
+  const auto at = sta.find("SOLUTION AT");
+  if (at == std::string::npos) return sta.find("1 ANALYSIS COMPLETED") != std::string::npos ? 1.0 : -1.0;
+  double pct = -1.0;
+  std::sscanf(sta.c_str() + at + 11, "%lf", &pct);
+  return std::round(pct / 100.0 * 4096.0) / 4096.0;
+}
+
+struct Outcome {
+  double level = -1.0;
+  std::vector<double> cap;
+  double imbalance[6] = {0, 0, 0, 0, 0, 0};  // head forces and moments less the level's load
+  std::string log, res, sum, sta;
+};
+
+class StateBalance : public RunFolder {
+ protected:
+  Outcome run(const Load& l, const std::string& sub) {
+    int status = -1;
+    auto out = run_whole(sub, input(l), 2, status);
+    EXPECT_EQ(status, kStatusOk) << out["out.log"];
+    Outcome o;
+    o.sta = out["out.sta"];
+    o.log = out["out.log"];
+    o.res = out["out.res"];
+    o.sum = out["out.sum"];
+    o.level = level_of(o.sta);
+    o.cap = steel_pipe_input::cap_disp(out["out.tab"]);
+    const auto tops = steel_pipe_input::pile_tops(out["out.tab"]);
+    EXPECT_EQ(tops.size(), 9u);
+    double S[6] = {0, 0, 0, 0, 0, 0};
+    std::size_t p = 0;
+    for (int a = -1; a <= 1; ++a) {
+      for (int b = -1; b <= 1; ++b, ++p) {
+        if (p >= tops.size() || tops[p].size() < 12) continue;
+        const double y = a * kSpacing, z = b * kSpacing;
+        const double* f = &tops[p][6];
+        const double* m = &tops[p][9];
+        S[0] += f[0];
+        S[1] += f[1];
+        S[2] += f[2];
+        S[3] += m[0] + y * f[2] - z * f[1];  // the heads lie at X = 0
+        S[4] += m[1] + z * f[0];
+        S[5] += m[2] - y * f[0];
+      }
+    }
+    const double L[6] = {0.0, l.fy, 0.0, l.mx, 0.0, 0.0};
+    for (int k = 0; k < 6; ++k) o.imbalance[k] = S[k] - o.level * L[k];
+    return o;
+  }
+
+  // Every component of the reported state's out-of-balance force within 1e-4 of the size
+  // of the level's load (forces, and moments over the group's half diagonal).
+  static void expect_balanced(const Outcome& o, const Load& l, const std::string& what) {
+    ASSERT_GT(o.level, 0.0) << what << "\n" << o.sta;
+    const double arm = std::hypot(kSpacing, kSpacing);
+    const double size = o.level * std::hypot(l.fy, l.mx / arm);
+    for (int k = 0; k < 6; ++k)
+      EXPECT_LE(std::fabs(o.imbalance[k]), 1e-4 * size * (k < 3 ? 1.0 : arm))
+          << what << ", component " << k + 1 << ", level " << o.level << ", cap Y " << (o.cap.size() > 1 ? o.cap[1] : 0);
+  }
+};
+
+constexpr const char* kNote = "THE INCREMENTS PASS, THE STATE DOES NOT CARRY THE LOAD";
+
+// Under FY = 860 kips the step from 0.75 towards 0.8125 runs away: the cap goes 3.3e6 in along
+// Y and turns 2.4e4 rad about X while each increment stays below 1e-5 of the step's movement.
+// That state is refused; the run reports a level whose heads carry its load.
+TEST_F(StateBalance, LateralLoadAtCapacityReportsABalancedLevel) {
+  const Load l{860000.0, 0.0, 0, 0.5};
+  const Outcome o = run(l, "lateral");
+  EXPECT_NE(o.log.find(kNote), std::string::npos) << "the runaway step was not refused";
+  expect_balanced(o, l, "lateral");
+  ASSERT_EQ(o.cap.size(), 6u);
+  // The reported cap moves less than its piles are long (480 in).
+  EXPECT_LT(std::fabs(o.cap[1]), 480.0);
+}
+
+// A pure twist of 94,000 kip-in with group-factor option 1: from a first step of 0.5 the
+// iterate ran away (cap 1e6 in, rotations 1e4 rad, the heads missing the load by 5.5e7
+// lb-in); from 0.25 the steps reach a balanced level. Both report balanced levels.
+TEST_F(StateBalance, PureTwistWithOption1ReportsABalancedLevel) {
+  for (double first : {0.5, 0.25}) {
+    const Load l{0.0, 9.4e7, 1, first};
+    const Outcome o = run(l, "twist" + num(first));
+    expect_balanced(o, l, "twist, first step " + num(first));
+    ASSERT_EQ(o.cap.size(), 6u);
+    EXPECT_LT(std::fabs(o.cap[3]), std::acos(-1.0)) << "first step " << first;
+  }
+}
+
+// FY = 800 kips converges in its two steps as it did: the ratio test and the balance agree,
+// no step is refused, the cap's state is that of the run before the balance was tested
+// (41.2169345 in along Y, -0.17666377 rad about Z, to the printed digits), and the heads
+// carry the whole load.
+TEST_F(StateBalance, NormallyConvergingRunIsUnchanged) {
+  const Load l{800000.0, 0.0, 0, 0.5};
+  const Outcome o = run(l, "normal");
+  EXPECT_EQ(o.log.find(kNote), std::string::npos);
+  EXPECT_NE(o.sta.find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << o.sta;
+  expect_balanced(o, l, "normal");
+  ASSERT_EQ(o.cap.size(), 6u);
+  EXPECT_EQ(o.cap[1], 41.2169345);
+  EXPECT_EQ(o.cap[5], -0.17666377);
+  EXPECT_EQ(o.log.find("BEYOND THE RANGE OF THE MODEL"), std::string::npos);
+}
+
+// A twist of 80,000 kip-in with option 1 from a first step of 1.0 completes, balanced, with
+// the cap turned 0.574 rad (33 degrees) about X: beyond the small-rotation range (0.25 rad).
+// The status stays; the runtime log, the results and the summary say it with the figures.
+TEST_F(StateBalance, StateBeyondTheRangeIsSaid) {
+  const Load l{0.0, 8.0e7, 1, 1.0};
+  const Outcome o = run(l, "range");
+  EXPECT_NE(o.sta.find("    1 ANALYSIS COMPLETED\n"), std::string::npos) << o.sta;
+  expect_balanced(o, l, "range");
+  ASSERT_EQ(o.cap.size(), 6u);
+  const double turn = std::sqrt(o.cap[3] * o.cap[3] + o.cap[4] * o.cap[4] + o.cap[5] * o.cap[5]);
+  ASSERT_GT(turn, 0.25);
+  // The report's E13.5 form: 0.57376E+00.
+  char figure[32];
+  const int e = static_cast<int>(std::floor(std::log10(turn))) + 1;
+  std::snprintf(figure, sizeof figure, "%.5fE%+03d", turn / std::pow(10.0, e), e);
+  for (const std::string* text : {&o.log, &o.res, &o.sum}) {
+    const auto at = text->find("THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL");
+    ASSERT_NE(at, std::string::npos);
+    const std::string block = text->substr(at, 400);
+    EXPECT_NE(block.find("LONGEST PILE   0.48000E+03"), std::string::npos) << block;
+    EXPECT_NE(block.find(figure), std::string::npos) << figure << "\n" << block;
+    EXPECT_NE(block.find("BOUND (RAD)    0.25000E+00"), std::string::npos) << block;
+  }
+}
+
+// The planar model: three rows of three of the same pipes, 10 ft long, at Y = -3, 0 and 3 ft,
+// the outer rows leaning 10 degrees outwards, under FY = 500 kips. The steps stop at 21.88 %
+// of the load with the cap turned 0.320 rad: the status stays, the state balances its
+// level's load in its three components, and the turn beyond 0.25 rad is said.
+std::string planar_input() {
+  std::ostringstream s;
+  s << "BATTERED ROWS OF STEEL PIPES IN SOFT CLAY\nPLANAR MODEL, US CUSTOMARY UNITS\n";
+  s << "SECTION 1\n1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n";
+  s << "SECTION 2\n10.0 10.0 3.0 0.0 0.0 0\nSECTION 3\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
+  s << "1e-05 1e-05 0.5 0.01\nCASE ONE\n";
+  s << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n0 1 6*0 1 2*0 1 2*0 1 10*0\n";
+  s << "1\n0.0 500000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  s << "SECTION 4\n0 0 0 1 0\nSECTION 5\n0\nSECTION 6\n0\nSECTION 7\n3\n";
+  for (int a = -1; a <= 1; ++a)
+    s << "2 3 1 0 0 0 1\n0.0 3.0 1.0 1.0 1.0\n0.0 " << 3 * a << ".0 " << 10 * a << ".0 0.0\n";
+  s << "SECTION 8\n1\n1 1\n50 10.0 1\n0.0 10.0 1\n";
+  s << "SECTION 9\n1\n0 0 1 0\nSTEEL PIPE 16 IN OD, 0.5 IN WALL\n16.0 15.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+  s << "11.2E6 24.35 731.9 731.9 0.0 1.639E10 4.326E6 263000.0 29.0E6 0.0 50.27 0 4.326E6 263000.0 0\n";
+  s << "0 0 0.0 0 0 0\nNONE\n";
+  s << "SECTION 10\n1\n1 1\n0.0 60.0\n2 9\n";
+  s << "50.0 500.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n50.0 1000.0 0.0 0.0 0.0 0.02 0.5 0.0 0.0\n";
+  s << "SECTION 13\n1\n1\nSECTION 17\n0\nSECTION 18\n0\nSECTION 19\n0\n";
+  return s.str();
+}
+
+TEST_F(StateBalance, PlanarStateBeyondTheRangeIsSaid) {
+  int status = -1;
+  auto out = run_whole("planar", planar_input(), 2, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  const double level = level_of(out["out.sta"]);
+  ASSERT_GT(level, 0.0) << out["out.sta"];
+  EXPECT_LT(level, 1.0);
+  const auto cap = steel_pipe_input::cap_disp(out["out.tab"]);
+  ASSERT_EQ(cap.size(), 3u);
+  // Each row stands for three piles: its head forces (FX, FY, M) count three times; the
+  // moment about the origin takes FX at the row's Y.
+  const auto tops = steel_pipe_input::pile_tops(out["out.tab"]);
+  ASSERT_EQ(tops.size(), 3u);
+  double S[3] = {0, 0, 0};
+  for (int a = -1; a <= 1; ++a) {
+    const auto& t = tops[static_cast<std::size_t>(a + 1)];
+    ASSERT_GE(t.size(), 6u);
+    S[0] += 3.0 * t[3];
+    S[1] += 3.0 * t[4];
+    S[2] += 3.0 * (t[5] - a * kSpacing * t[3]);
+  }
+  const double load = level * 500000.0;
+  EXPECT_NEAR(S[0], 0.0, 1e-4 * load);
+  EXPECT_NEAR(S[1], load, 1e-4 * load);
+  EXPECT_NEAR(S[2], 0.0, 1e-4 * load * kSpacing);
+  const double turn = std::fabs(cap[2]);
+  ASSERT_GT(turn, 0.25);
+  char figure[32];
+  const int e = static_cast<int>(std::floor(std::log10(turn))) + 1;
+  std::snprintf(figure, sizeof figure, "%.5fE%+03d", turn / std::pow(10.0, e), e);
+  for (const char* f : {"out.log", "out.res", "out.sum"}) {
+    const std::string& text = out[f];
+    const auto at = text.find("THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL");
+    ASSERT_NE(at, std::string::npos) << f;
+    const std::string block = text.substr(at, 400);
+    EXPECT_NE(block.find("LONGEST PILE   0.12000E+03"), std::string::npos) << block;
+    EXPECT_NE(block.find(figure), std::string::npos) << figure << "\n" << block;
+  }
+}
+
+}  // namespace state_balance_run_test
