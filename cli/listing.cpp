@@ -17,6 +17,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "shared/hosttexts.hpp"
 #include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
@@ -370,7 +371,7 @@ struct RunsOfKind {
 struct Unfinished {
   std::string head;    // "LOAD CASE :     1" or "LOAD COMB. :     1", as the file has it
   std::string name;    // the case or combination name of the runtime log
-  int runs = 0;        // the runs of the analysis
+  int runs = 0;        // the runs of the analysis with a final status line (code 10 is a step)
   RunsOfKind open;     // the runs that did not reach their whole load
   RunsOfKind missed;   // the last runs of target points accepted outside the tolerance (code 11)
   int skipped = 0;     // the runs not analysed, as the input asks (status code 9)
@@ -527,8 +528,9 @@ std::string numbers_named(const std::vector<long>& v, const char* one, const cha
 }
 
 // Why the engine did not follow the run folder's Names.dat (the status of a refused
-// Names.dat): trelk made it afresh, its own and writable by no other user, so what the
-// engine found there was put in its place after trelk wrote it.
+// Names.dat): trelk made it afresh, its own and writable by no other user, and named it to
+// the engine, so what the engine found there was put in its place after trelk wrote it,
+// or its mode was changed since. The rule itself in the engine's words.
 std::string names_refusal_reason(const Run& r) {
   const fs::path names = r.folder / "Names.dat";
   struct stat st {}, made {};
@@ -541,24 +543,43 @@ std::string names_refusal_reason(const Run& r) {
     kind = "it is not a regular file";
   } else if (st.st_uid != ::geteuid()) {
     kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
-  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    kind = "other users may write it";
   } else if (r.names_fd >= 0 && ::fstat(r.names_fd, &made) == 0 &&
              (made.st_dev != st.st_dev || made.st_ino != st.st_ino)) {
     kind = "it is a file of the same user, but not the one trelk made";
+  } else if ((st.st_mode & S_IWOTH) != 0) {
+    kind = "other users may write it";
+  } else if ((st.st_mode & S_IWGRP) != 0) {
+    kind = "its group may write it";
   } else {
     kind = "it is not the one trelk made";
   }
-  return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind +
-         "; the engine follows no Names.dat that another user could have written or put in its place, and wrote "
-         "nothing";
+  return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind + "; " +
+         TRELK_TEXT_NAMES_RULE + ", and wrote nothing";
+}
+
+// What stands under the name f of the run folder open on dir that the engine could not
+// open as a file of the run, as st gives it (a link not followed); empty when nothing
+// there keeps it out. A file it writes: a folder, a link, another user's file, one the
+// user may not write; the moment-curvature data (read) only a folder, a link or file of
+// another user.
+std::string open_fault(int dir, const fs::path& f, const struct stat& st, bool read) {
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISLNK(st.st_mode) && (!read || st.st_uid != ::geteuid()))
+    return st.st_uid == ::geteuid() ? "it is a symbolic link, which is not followed"
+                                    : "it is a symbolic link of another user (uid " + std::to_string(st.st_uid) +
+                                          "), which is not followed";
+  if (st.st_uid != ::geteuid())
+    return "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+  if (!read && !may_write_in(dir, f)) return std::strerror(errno);
+  return std::string();
 }
 
 // Why the engine gave the file-error status without a word in the runtime log, when the
 // host can tell: Names.dat removed during the run; an output named like the input; else
-// the first file of the engine's opening order that is missing, is a folder or may not be
-// written (the opening stops there, before the runtime log when it comes first); else a
-// write that failed, the file system full.
+// the first file of the engine's opening order that is missing, is a folder, a link,
+// another user's or may not be written (the opening stops there, before the runtime log
+// when it comes first); else a write that failed, the file system full. Each file is
+// looked at under its name in the run folder, a link not followed: what the engine met.
 std::string file_error_reason(const Run& r) {
   const int dir = r.folder_fd;
   {
@@ -571,7 +592,7 @@ std::string file_error_reason(const Run& r) {
   }
   for (const FileKind& k : kKinds) {
     if (k.record == 18 || k.record == 27) continue;  // only read
-    if (same_file(r.input, r.file(k))) {
+    if (same_file(dir, r.file(k), r.input)) {
       return "the input file " + r.input.string() + " has the name of the " + k.what + " file (" + k.ext +
              ") of its run folder; rename it or choose another run folder with -d";
     }
@@ -579,18 +600,21 @@ std::string file_error_reason(const Run& r) {
   if (::access(r.input.c_str(), R_OK) != 0) {
     return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
   }
-  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 22, 23, 25, 26}) {
+  // The engine's opening order: the files that stay open, the moment-curvature data among
+  // them (read, or made empty where there is none).
+  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 27, 22, 23, 25, 26}) {
     const fs::path f = r.file_of(record);
     const char* what = "";
     for (const FileKind& k : kKinds)
       if (k.record == record) what = k.what;
+    const std::string head = "the " + std::string(what) + " file " + f.string() + " cannot be opened: ";
     struct stat st {};
     if (!stat_in(dir, f, st)) {
-      const std::string why = may_write_in(-1, r.folder) ? std::string("it could not be created") : std::strerror(errno);
-      return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + why;
+      const bool writable = ::faccessat(dir >= 0 ? dir : AT_FDCWD, dir >= 0 ? "." : r.folder.c_str(), W_OK | X_OK,
+                                        AT_EACCESS) == 0;
+      return head + (writable ? std::string("it could not be created") : std::string(std::strerror(errno)));
     }
-    if (S_ISDIR(st.st_mode)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
-    if (!may_write_in(dir, f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
+    if (const std::string fault = open_fault(dir, f, st, record == 27); !fault.empty()) return head + fault;
   }
   const fs::path log = r.file_of(10);
   struct statvfs vfs {};
@@ -599,47 +623,6 @@ std::string file_error_reason(const Run& r) {
            std::strerror(ENOSPC);
   }
   return "a write to a file of the run failed: the runtime log " + log.string() + " holds no end message";
-}
-
-// The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combK with
-// one of five extensions, NAME the input's name without its extension.
-struct SlabKind {
-  const char* ext;
-  const char* what;
-};
-
-constexpr SlabKind kSlabKinds[] = {
-    {".skw", "cap slab: slab model, keyword layout"},
-    {".sfe", "cap slab: slab model, finite-element input"},
-    {".slt", "cap slab: listing of the slab solution"},
-    {".sst", "cap slab: step data of the slab solution"},
-    {".slg", "cap slab: log of the slab solution"},
-};
-
-// The order of a stage file in the list (the input's own first, then the load cases, then
-// the combinations, each by number, and by kind), with its kind; false for any other name.
-bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
-  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
-  const std::string rest = name.substr(stem.size());
-  for (long k = 0; k < static_cast<long>(std::size(kSlabKinds)); ++k) {
-    const std::string ext = kSlabKinds[k].ext;
-    if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) continue;
-    const std::string tag = rest.substr(0, rest.size() - ext.size());
-    if (tag.empty()) {
-      key = {0, 0, k};
-      return true;
-    }
-    for (const auto& [word, group] : {std::pair<const char*, long>{"-case", 1}, std::pair<const char*, long>{"-comb", 2}}) {
-      const std::string w = word;
-      const std::string num = tag.substr(std::min(tag.size(), w.size()));
-      if (tag.rfind(w, 0) == 0 && !num.empty() && num.size() <= 6 &&
-          num.find_first_not_of("0123456789") == std::string::npos) {
-        key = {group, std::stol(num), k};
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 // The stage files that the run wrote: those that were not in the folder before it, or have
@@ -872,7 +855,10 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       line += ": ";
       if (u.runs > 1) line += k.run + ": ";
       line += k.status;
-      if (u.runs > 1) line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs)";
+      // Of the runs with a final status line: a step of a target-deflection control (code
+      // 10), which another run of its point follows, is no run of its own.
+      if (u.runs > 1)
+        line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs with a final status)";
       return line;
     };
     const auto& stops = view.stops;
@@ -936,7 +922,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     // The runtime log listed only when it is the run's own.
     const std::uintmax_t size =
         k.record != 10 ? size_of(f) : !own.changed() && have_log ? static_cast<std::uintmax_t>(own_st.st_size) : 0;
-    if (size == 0 || same_file(f, run.input)) continue;
+    if (size == 0 || same_file(dir, f, run.input)) continue;
     if (status != TRELK_STATUS_COMPLETED && heading_only(dir, f, size)) continue;
     list(f, size, k.what);
   }
