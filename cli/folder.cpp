@@ -67,7 +67,7 @@ Data read_input_data(const fs::path& src, std::string& text, struct stat& st, st
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
   // The file the last link leads to, opened without following a link put there meanwhile.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(p.c_str(), kReadFlags);
   if (fd < 0) {
     why = errno == ELOOP ? std::string("it was replaced by a symbolic link while trelk read it") : std::strerror(errno);
     return Data::Refused;
@@ -238,8 +238,7 @@ void drop_unwritten_log(const Run& run) {
   struct stat own {}, named {};
   const std::string name = run.file_of(10).filename().string();
   if (::fstat(run.log_fd, &own) == 0 && own.st_size == 0 &&
-      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev &&
-      named.st_ino == own.st_ino) {
+      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(named, own)) {
     ::unlinkat(run.folder_fd, name.c_str(), 0);
   }
 }

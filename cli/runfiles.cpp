@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "text.hpp"
+
 namespace trelk::cli {
 
 bool input_record(const Run& r, std::string& name) {
@@ -35,7 +37,7 @@ bool same_file(int dir, const fs::path& name, const fs::path& other) {
   struct stat a {}, b {};
   const std::string n = dir >= 0 ? name.filename().string() : name.string();
   return ::fstatat(dir >= 0 ? dir : AT_FDCWD, n.c_str(), &a, 0) == 0 && ::stat(other.c_str(), &b) == 0 &&
-         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+         same_entry(a, b);
 }
 
 bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
