@@ -1876,6 +1876,15 @@ void owned_file(const fs::path& f, const std::string& text, uid_t uid, gid_t gid
   ASSERT_EQ(::chmod(f.c_str(), mode), 0);
 }
 
+// A private file of the user uid (0600) with the text given, in a folder of that user's
+// that no other user may enter (0700), as a user's private data is kept.
+void private_file(const fs::path& f, const std::string& text, uid_t uid, gid_t gid) {
+  fs::create_directories(f.parent_path());
+  owned_file(f, text, uid, gid, 0600);
+  ASSERT_EQ(::chown(f.parent_path().c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(f.parent_path().c_str(), 0700), 0);
+}
+
 // True when the process pid has ended (a zombie not yet waited for, or gone).
 bool has_ended(pid_t pid) {
   const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -1911,10 +1920,7 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
   const gid_t group = 47110;
   const As runner{47111, group, 002};
   fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("private"));
-  owned_file(path("private/results.txt"), "THE RUNNER'S OWN\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/results.txt"), "THE RUNNER'S OWN\n", runner.uid, group);
   group_folder(path("shared"), 02775);
   group_folder(path("older"), 02775);
   // The other list: trelk's own, but for record 7.
@@ -2064,10 +2070,7 @@ TEST_F(Cli, TheCopiedDataFollowsNoLinkOfAnotherUserAndIsNoMoreReadable) {
   const As runner{47111, group, 002};
   group_folder(path("shared"), 02775);
   owned_file(path("shared/g4.inp"), read_file(kExample), runner.uid, group, 0644);
-  fs::create_directories(path("private"));
-  owned_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
   const std::string secret = path("private/secret.txt").string(), link = path("shared/g4.mcv").string();
   ASSERT_TRUE(as_member(47112, group, [&] { return ::symlink(secret.c_str(), link.c_str()) == 0; }));
   EXPECT_EQ(finish(start(dir_, {"shared/g4.inp"}, runner)), 73) << out();
@@ -2235,10 +2238,7 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
   const gid_t group = 47110;
   const As runner{47111, group, 022};
   fs::copy_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat", path("hs.inp"));
-  fs::create_directories(path("private"));
-  owned_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
   group_folder(path("shared"), c.sticky ? 03777 : 02777);
   const std::string secret = path("private/secret.txt").string(), mcv = path("shared/hs.mcv").string();
   ASSERT_TRUE(as_member(47112, group, [&] {
@@ -2305,10 +2305,7 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
   const gid_t group = 47110;
   const As runner{47111, group, 077};
   fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("private"));
-  owned_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
   fs::create_directories(path("member"));
   ASSERT_EQ(::chown(path("member").c_str(), 47112, group), 0);
   group_folder(path("shared"), 03777);
