@@ -2332,7 +2332,9 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 0) << out() << file("stderr.txt");
   EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the member's file stayed in the run folder";
   EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
-  if (!c.link) EXPECT_EQ(file("member/kept"), "THE MEMBER'S\n");
+  if (!c.link) {
+    EXPECT_EQ(file("member/kept"), "THE MEMBER'S\n");
+  }
   EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
 }
 
@@ -2405,7 +2407,9 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
             std::string::npos)
       << out();
   EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
-  if (c.other_user) EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
+  if (c.other_user) {
+    EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plants, CliPlanted,
