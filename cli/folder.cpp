@@ -340,11 +340,11 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // folder lets only a file's owner remove it (a sticky folder), it refuses the run. A
   // symbolic link under a name of the run is removed, whatever it points at, so that
   // nothing is written outside the folder (a link of the user's own under the name of data
-  // the run reads, the moment-curvature data or the slab model, stays when it leads to
-  // data and nothing is copied over it). The cap-slab stage's files are checked with the
-  // rest: nothing of another user's stays under any name the run opens. Every change is checked before
-  // the first is made: a file that cannot be replaced refuses the run with the folder as
-  // found.
+  // the run reads, the moment-curvature data or the slab model, stays when it leads to a
+  // file and nothing is copied over it). The cap-slab stage's files are checked with the
+  // rest: nothing of another user's stays under any name the run opens. Every change is
+  // checked before the first is made: a file that cannot be replaced refuses the run with
+  // the folder as found.
   const fs::path stop_file = run.file_of(18);
   const fs::path names_file = run.folder / "Names.dat";
   const fs::path log_file = run.file_of(10);
