@@ -80,10 +80,9 @@ class LogNotices {
     // As the engine writes it (the texts shared/logtexts.hpp names for both).
     static constexpr const char* kMark = TRELK_TEXT_WARNING_MARK "  " TRELK_TEXT_MANY_STEPS;
     std::vector<std::string> out;
-    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     const int fd = log_fd_ >= 0 ? ::fcntl(log_fd_, F_DUPFD_CLOEXEC, 3)
-                   : dir_ >= 0  ? ::openat(dir_, log_.filename().c_str(), kFlags)
-                                : ::open(log_.c_str(), kFlags);
+                   : dir_ >= 0  ? ::openat(dir_, log_.filename().c_str(), kReadFlags)
+                                : ::open(log_.c_str(), kReadFlags);
     if (fd < 0) return out;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -1,11 +1,14 @@
 #include "folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,7 +67,7 @@ Data read_input_data(const fs::path& src, std::string& text, struct stat& st, st
     p = to.is_absolute() ? to : p.parent_path() / to;
   }
   // The file the last link leads to, opened without following a link put there meanwhile.
-  const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(p.c_str(), kReadFlags);
   if (fd < 0) {
     why = errno == ELOOP ? std::string("it was replaced by a symbolic link while trelk read it") : std::strerror(errno);
     return Data::Refused;
@@ -158,6 +161,14 @@ Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
   return Lock::Refused;
 }
 
+// Says that the run folder cannot be written (err: why), and where a run can go instead.
+void unwritable_folder(const fs::path& folder, int err) {
+  std::fprintf(stderr,
+               "trelk: the run folder %s cannot be written: %s; nothing in it was changed (-d DIR runs it in another "
+               "folder)\n",
+               visible(folder.string()).c_str(), std::strerror(err));
+}
+
 // Why the open of a file of the run failed, as said on the console.
 std::string open_failure(int dir, const fs::path& f, int err) {
   struct stat st {};
@@ -227,8 +238,7 @@ void drop_unwritten_log(const Run& run) {
   struct stat own {}, named {};
   const std::string name = run.file_of(10).filename().string();
   if (::fstat(run.log_fd, &own) == 0 && own.st_size == 0 &&
-      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == own.st_dev &&
-      named.st_ino == own.st_ino) {
+      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(named, own)) {
     ::unlinkat(run.folder_fd, name.c_str(), 0);
   }
 }
@@ -254,7 +264,13 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const fs::path mcv_dst = run.file_of(27);
   std::string mcv_text, mcv_why;
   struct stat mcv_st {};
-  const Data mcv = same_file(mcv_src, mcv_dst) ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
+  // Data beside the input that is itself the run folder's NAME.mcv (the input's folder run
+  // in place) is left where it stands when it is the user's own (a file or a link of the
+  // user's); another user's is read and made the user's own copy, as from any other folder.
+  struct stat in_place {};
+  const bool own_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0 &&
+                            in_place.st_uid == ::geteuid();
+  const Data mcv = own_in_place ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
   if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
                  visible(mcv_src.string()).c_str(), mcv_why.c_str());
@@ -278,6 +294,12 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // Held to the end of the program: the folder's lock, and the folder every file of the
   // run is made and read through.
   run.folder_fd = dir;
+  // A folder the user may not write holds no run of the user's, locked or not: said as such
+  // (the lock file could not be made there either), before anything is tried in it.
+  if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    unwritable_folder(run.folder, errno);
+    return kExitCantCreate;
+  }
 
   // One run at a time in the folder: the lock is taken before anything in it changes, and
   // a run going on there (another trelk, or another host's engine) is left alone. It is
@@ -317,19 +339,18 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // read it back or follow it, and that user could change it meanwhile): where the
   // folder lets only a file's owner remove it (a sticky folder), it refuses the run. A
   // symbolic link under a name of the run is removed, whatever it points at, so that
-  // nothing is written outside the folder (a link under the moment-curvature name stays
-  // when it leads to data and nothing is copied over it). Every change is checked before
-  // the first is made: a file that cannot be replaced refuses the run with the folder as
-  // found.
+  // nothing is written outside the folder (a link of the user's own under the name of data
+  // the run reads, the moment-curvature data or the slab model, stays when it leads to a
+  // file and nothing is copied over it). The cap-slab stage's files are checked with the
+  // rest: nothing of another user's stays under any name the run opens. Every change is
+  // checked before the first is made: a file that cannot be replaced refuses the run with
+  // the folder as found.
   const fs::path stop_file = run.file_of(18);
   const fs::path names_file = run.folder / "Names.dat";
   const fs::path log_file = run.file_of(10);
   struct stat dir_st {};
-  const bool folder_ok = ::fstat(dir, &dir_st) == 0 && ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0;
-  const int folder_errno = errno;
-  if (!folder_ok) {
-    std::fprintf(stderr, "trelk: cannot write into the run folder %s: %s; nothing in it was changed\n",
-                 visible(run.folder.string()).c_str(), std::strerror(folder_errno));
+  if (::fstat(dir, &dir_st) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    unwritable_folder(run.folder, errno);
     return kExitCantCreate;
   }
   // Why the entry st of the folder may not be removed; empty when it may.
@@ -382,7 +403,8 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // The input itself may stand under the name of an output (the engine refuses that run):
   // it is neither removed nor made afresh.
   const auto is_input = [&](const fs::path& f) {
-    return fs::is_regular_file(fs::symlink_status(f, ec)) && same_file(f, run.input);
+    struct stat st {};
+    return stat_in(dir, f, st) && S_ISREG(st.st_mode) && same_file(dir, f, run.input);
   };
   for (const FileKind& k : kKinds) {
     const fs::path f = run.file(k);
@@ -390,16 +412,63 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     if (is_input(f)) continue;
     plan_file(f, k.record == 10 ? Plan::Afresh : Plan::Output);
   }
-  // The moment-curvature file is replaced only by a copy; otherwise only what the engine
-  // could not read as data goes: a link that leads nowhere (the engine would create its
-  // file through it), a FIFO, a device or a socket (where it may be removed).
+  // A file the run reads that trelk does not make (the moment-curvature data where there
+  // is none beside the input to copy, the slab model that a solving run reads) stays only
+  // when it is the user's own: a regular file of the user's, or a link of the user's that
+  // leads to a file (the engine says what it cannot read there). Anything of another user
+  // under its name (a file, a link, a FIFO) goes, or refuses the run where it may not be
+  // removed, so that the run reads nothing another user put there; so does what the
+  // engine could not read as data: a link of the user's that leads nowhere (the engine
+  // would create its file through it), a FIFO, a device or a socket. A folder is left to
+  // the engine.
+  const auto plan_data = [&](const fs::path& f) {
+    struct stat st {}, to {};
+    if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
+    const bool mine = st.st_uid == ::geteuid();
+    const bool data =
+        S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::fstatat(dir, f.filename().c_str(), &to, 0) == 0);
+    if (mine && data) return;
+    plan_file(f, Plan::Afresh);
+  };
+  // A file of the cap-slab stage that the run writes (the slab listing, step data and log,
+  // the solution's files): a file or FIFO of the user's own is the engine's to write; a
+  // link (whatever it points at) or anything of another user goes, or refuses the run
+  // where it may not be removed.
+  const auto plan_slab = [&](const fs::path& f) {
+    struct stat st {};
+    if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
+    if (st.st_uid == ::geteuid() && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return;
+    plan_file(f, Plan::Afresh);
+  };
   if (copy_mcv) {
     plan_file(mcv_dst, Plan::Afresh);
-  } else if (struct stat st {}; stat_in(dir, mcv_dst, st)) {
-    if (S_ISLNK(st.st_mode) && !fs::exists(mcv_dst, ec)) {
-      plan_file(mcv_dst, Plan::Output);
-    } else if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && removal_fault(st).empty()) {
-      plan.push_back(mcv_dst);
+  } else {
+    plan_data(mcv_dst);
+  }
+  // The cap-slab stage's files of this input's name (of every load case and combination)
+  // and the slab solution's files, as the folder holds them now.
+  std::vector<fs::path> slab_names;
+  for (const char* n : kSlabSolutionFiles) slab_names.push_back(run.folder / n);
+  if (const int d = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    if (DIR* list = ::fdopendir(d)) {
+      while (const dirent* e = ::readdir(list)) {
+        std::array<long, 3> key{};
+        if (slab_file(run.stem, e->d_name, key)) slab_names.push_back(run.folder / e->d_name);
+      }
+      ::closedir(list);
+    } else {
+      ::close(d);
+    }
+  }
+  std::sort(slab_names.begin() + std::size(kSlabSolutionFiles), slab_names.end());
+  for (const fs::path& f : slab_names) {
+    std::array<long, 3> key{};
+    const bool model = slab_file(run.stem, f.filename().string(), key) && kSlabKinds[key[2]].model;
+    if (is_input(f)) continue;
+    if (model) {
+      plan_data(f);
+    } else {
+      plan_slab(f);
     }
   }
   plan_file(stop_file, Plan::StopFile);

@@ -17,6 +17,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "shared/hosttexts.hpp"
+#include "logview.hpp"
 #include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
@@ -24,297 +26,6 @@
 namespace trelk::cli {
 
 namespace {
-
-// The texts by which the files of the run are read: the engine writes them through the
-// same names (shared/logtexts.hpp). The headings of a load case and a combination, and of
-// the name under each, as the runtime log and the status file have them, after their
-// leading blanks.
-constexpr const char* kCaseHead = TRELK_TEXT_LOAD_CASE " :";
-constexpr const char* kCaseName = TRELK_TEXT_CASE_NAME " :";
-constexpr const char* kCombHead = TRELK_TEXT_LOAD_COMB " :";
-constexpr const char* kCombName = TRELK_TEXT_COMB_NAME " :";
-
-// A heading line of a message in the runtime log: "**** INPUT ERROR ****",
-// "**** FILE ERROR ****", "**** FATAL ERROR ****", "**** WARNING ****", ...
-bool message_heading(const std::string& line) {
-  const std::string t = trim(line);
-  return t.size() > 8 && t.rfind("****", 0) == 0 && t.compare(t.size() - 4, 4, "****") == 0 &&
-         t.find_first_not_of('*') != std::string::npos;
-}
-
-bool error_heading(const std::string& line) {
-  const std::string t = trim(line);
-  return t == TRELK_TEXT_INPUT_ERROR || t == TRELK_TEXT_FILE_ERROR || t == TRELK_TEXT_FATAL_ERROR;
-}
-
-// A line that opens a warning in the runtime log, in every form the engine writes one: a
-// heading "**** WARNING ****" over its text, "** WARNING **  TEXT" (the analyses, the
-// piles, the load steps, the cap slab), "WARNING: TEXT" (the input reader), "WARNING :
-// TEXT" (the echo, the stiffness reports) and the p-y builders' "----WARNING----" over
-// their text or "WARNING-------TEXT".
-bool warning_start(const std::string& line) {
-  const std::string t = trim(line);
-  const std::size_t b = t.find_first_not_of("*- ");
-  if (b == std::string::npos || t.compare(b, 7, "WARNING") != 0) return false;
-  const std::size_t after = b + 7;
-  return after == t.size() || t[after] == ' ' || t[after] == ':' || t[after] == '*' || t[after] == '-';
-}
-
-// The words of the runtime log under the heading of a case or combination whose slab model
-// the cap-slab option 2 wrote; the files follow them.
-constexpr const char* kModelWritten = TRELK_TEXT_SLAB_MODEL_WRITTEN;
-
-// The most lines kept of one message of the log (the end message, the reason of an
-// error), and the most entries kept of each list read from it (the analyses' names, their
-// slab models and slab stops; a run has at most 100 load cases and 100 combinations): the
-// listing reads a log of any length in memory that does not grow with it.
-constexpr std::size_t kMessageLines = 200;
-constexpr std::size_t kKept = 4096;
-
-// What the listing takes from the runtime log, read in two passes over it (each_line).
-struct LogView {
-  // The number of the line that opens the end message (the last line of five blanks); the
-  // number of lines when there is none.
-  std::size_t end_line = 0;
-  // The end message: the lines after that line.
-  std::vector<std::string> end;
-  // The reason of the error that ended the run, without the empty lines around it; empty
-  // when the log gives none. It is the last error message ("**** INPUT ERROR ****",
-  // "**** FILE ERROR ****", "**** FATAL ERROR ****") up to the end message, or else the
-  // message that stands right above the end message (an analysis error's warning, such as
-  // a depth beyond the extent of an input curve): its heading and the lines under it, with
-  // no empty line between them and the end message; or a line "ERROR!!! ..." (a cross
-  // section without torsional rigidity) standing above the end message, with empty lines
-  // only between them.
-  std::vector<std::string> error;
-  // The number of the error message's first line (end_line when there is none).
-  std::size_t error_from = 0;
-  // The name of every load case ("LOAD CASE : k") and combination ("LOAD COMB. : c"),
-  // keyed by that line without its indent.
-  std::map<std::string, std::string> names;
-  // The cases and combinations whose slab model the cap-slab option 2 wrote (keyed as the
-  // names): those under whose heading the log says so. The model files themselves are
-  // found in the run folder, not read from the log's line, whose names may hold any words.
-  std::set<std::string> models;
-  // Why the slab solution of a case or combination stopped below its full load, as the log
-  // says it under the case's heading: the line that names the slab listing and, under it,
-  // the attempt that failed last and how it ended.
-  std::vector<std::pair<std::string, std::vector<std::string>>> stops;
-};
-
-LogView read_log(int fd) {
-  LogView v;
-  // Pass 1: where the end message starts.
-  std::size_t n = 0, end_line = static_cast<std::size_t>(-1);
-  each_line(fd, [&](const std::string& line) {
-    if (line == TRELK_TEXT_END_MARK) end_line = n;
-    ++n;
-    return true;
-  });
-  v.end_line = end_line == static_cast<std::size_t>(-1) ? n : end_line;
-
-  // Pass 2: the end message, the error's message and the analyses.
-  std::size_t i = 0;
-  std::size_t err_from = static_cast<std::size_t>(-1), para_from = static_cast<std::size_t>(-1);
-  std::vector<std::string> err_lines, para_lines;
-  bool para_closed = false;
-  std::string prev, head, stop_head;
-  bool have_prev = false, stop_open = false;
-  const auto keep = [](std::vector<std::string>& to, const std::string& line) {
-    if (to.size() < kMessageLines) to.push_back(line);
-  };
-  each_line(fd, [&](const std::string& line) {
-    const std::string t = trim(line);
-    // The name under a case's or combination's heading.
-    if (have_prev) {
-      const std::string ph = trim(prev);
-      const bool cs = ph.rfind(kCaseHead, 0) == 0 && t.rfind(kCaseName, 0) == 0;
-      const bool cb = ph.rfind(kCombHead, 0) == 0 && t.rfind(kCombName, 0) == 0;
-      if ((cs || cb) && (v.names.size() < kKept || v.names.count(ph) != 0)) v.names[ph] = trim(t.substr(t.find(':') + 1));
-    }
-    prev = line;
-    have_prev = true;
-    // The slab models written and the slab stops, under the heading they follow.
-    if (t.rfind(kCaseHead, 0) == 0 || t.rfind(kCombHead, 0) == 0) {
-      head = t;
-      stop_open = false;
-    } else if (t.rfind(TRELK_TEXT_SLAB_STOPPED, 0) == 0 && !head.empty()) {
-      stop_open = v.stops.size() < kKept;
-      if (stop_open) v.stops.emplace_back(head, std::vector<std::string>{line});
-    } else if (stop_open && (t.rfind(TRELK_TEXT_SLAB_LAST_ATTEMPT, 0) == 0 || t.rfind(TRELK_TEXT_SLAB_ATTEMPT_ENDED, 0) == 0)) {
-      keep(v.stops.back().second, line);
-    } else {
-      stop_open = false;
-    }
-    if (t.rfind(kModelWritten, 0) == 0 && !head.empty() && v.models.size() < kKept) v.models.insert(head);
-    // Above the end message: the last error message, and the last paragraph's message.
-    if (i < v.end_line) {
-      if (error_heading(line)) {
-        err_from = i;
-        err_lines.assign(1, line);
-      } else if (err_from != static_cast<std::size_t>(-1)) {
-        keep(err_lines, line);
-      }
-      if (t.empty()) {
-        para_closed = true;
-      } else {
-        if (para_closed) {
-          para_from = static_cast<std::size_t>(-1);
-          para_lines.clear();
-          para_closed = false;
-        }
-        if (message_heading(line) || t.rfind(TRELK_TEXT_ERROR_MARK, 0) == 0) {
-          para_from = i;
-          para_lines.assign(1, line);
-        } else if (para_from != static_cast<std::size_t>(-1)) {
-          keep(para_lines, line);
-        }
-      }
-    } else if (i > v.end_line) {
-      keep(v.end, line);
-    }
-    ++i;
-    return true;
-  });
-  if (err_from != static_cast<std::size_t>(-1)) {
-    v.error = std::move(err_lines);
-    v.error_from = err_from;
-  } else if (para_from != static_cast<std::size_t>(-1)) {
-    v.error = std::move(para_lines);
-    v.error_from = para_from;
-  } else {
-    v.error_from = v.end_line;
-  }
-  while (!v.error.empty() && trim(v.error.back()).empty()) v.error.pop_back();
-  return v;
-}
-
-// The warnings of the runtime log above its end message, each its lines: the opening line
-// and the lines of its text under it, up to an empty line or the next warning (at most
-// kWarningLines), each without the blanks that fill it out to its record's width, and the
-// analysis it belongs to (the load case or combination whose heading stands above it, or
-// the input, read and echoed before the first); without those from line `skip` on (the
-// error's message, printed apart).
-constexpr std::size_t kWarningLines = 4;
-// The different warnings printed on the console, of those the log holds.
-constexpr std::size_t kWarningsShown = 3;
-// The most different warnings told apart; a log with more says "more than" that many.
-constexpr std::size_t kDistinctMax = 100000;
-
-struct Warning {
-  std::vector<std::string> lines;
-  std::string where;  // "LOAD CASE :     k", "LOAD COMB. :     c", or empty for the input
-};
-
-// A warning as the console shows it: each different one (the same lines) once, in the
-// order of its first appearance, with how often it stands in the log and the analyses it
-// belongs to.
-struct WarningGroup {
-  std::vector<std::string> lines;
-  std::size_t count = 0;
-  std::vector<std::string> where;  // distinct, in order
-};
-
-// The warnings of the log, counted: how many, how many different (told apart by a hash of
-// their lines), and the first kWarningsShown different ones in full.
-struct WarningTally {
-  std::size_t total = 0;
-  std::size_t different = 0;
-  bool more = false;  // more than kDistinctMax different: `different` is a floor
-  std::vector<WarningGroup> first;
-  std::unordered_set<std::size_t> seen;
-
-  // A warning of a reported state beyond the model's range: shown first.
-  static bool prior(const std::vector<std::string>& lines) {
-    return !lines.empty() && lines.front().find(TRELK_TEXT_BEYOND_RANGE) != std::string::npos;
-  }
-  static bool prior(const Warning& w) { return prior(w.lines); }
-
-  void add(const Warning& w) {
-    ++total;
-    auto g = std::find_if(first.begin(), first.end(), [&](const WarningGroup& f) { return f.lines == w.lines; });
-    if (g == first.end()) {
-      std::string joined;
-      for (const std::string& l : w.lines) joined += l + '\n';
-      const std::size_t h = std::hash<std::string>{}(joined);
-      if (seen.count(h) != 0) return;
-      if (seen.size() >= kDistinctMax) {
-        more = true;
-        return;
-      }
-      seen.insert(h);
-      ++different;
-      if (prior(w)) {
-        // A state beyond the model's range goes before every warning of the other kinds.
-        g = first.insert(std::find_if(first.begin(), first.end(), [](const WarningGroup& f) { return !prior(f.lines); }),
-                         WarningGroup{w.lines, 0, {}});
-        if (first.size() > kWarningsShown && !prior(first.back().lines)) first.pop_back();
-        if (first.size() > kWarningsShown) {
-          first.erase(g);
-          return;
-        }
-      } else {
-        if (first.size() >= kWarningsShown) return;
-        first.push_back(WarningGroup{w.lines, 0, {}});
-        g = first.end() - 1;
-      }
-    }
-    ++g->count;
-    if (g->where.size() < kKept && std::find(g->where.begin(), g->where.end(), w.where) == g->where.end())
-      g->where.push_back(w.where);
-  }
-};
-
-std::string rtrim(const std::string& s) {
-  const auto e = s.find_last_not_of(" \t");
-  return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
-WarningTally warnings(int fd, std::size_t end) {
-  WarningTally tally;
-  std::string where;
-  Warning open;
-  bool is_open = false, heading = false;
-  std::size_t indent = 0;
-  // Line i, with the line after it (none at the end of the log): a heading of a load case
-  // or combination is told by the name under it.
-  const auto take = [&](const std::string& line, const std::string* next) {
-    const std::string head = trim(line);
-    if (is_open) {
-      // A heading's text stands under it; a warning of one line continues only on lines set
-      // in deeper than itself (as "** WARNING **" continues its text), so that the next
-      // line of the log (the input reader's next section) is not taken for its own.
-      if (head.empty() || warning_start(line) || (!heading && line.find_first_not_of(' ') <= indent)) {
-        tally.add(open);
-        is_open = false;
-      } else {
-        open.lines.push_back(rtrim(line));
-        if (open.lines.size() >= kWarningLines) {
-          tally.add(open);
-          is_open = false;
-        }
-      }
-    }
-    if (next != nullptr && ((head.rfind(kCaseHead, 0) == 0 && trim(*next).rfind(kCaseName, 0) == 0) ||
-                            (head.rfind(kCombHead, 0) == 0 && trim(*next).rfind(kCombName, 0) == 0)))
-      where = head;
-    if (!warning_start(line)) return;
-    heading = head.find_first_not_of("*- ", head.find("WARNING") + 7) == std::string::npos;
-    indent = line.find_first_not_of(' ');
-    open = Warning{{rtrim(line)}, where};
-    is_open = true;
-  };
-  std::size_t i = 0;
-  std::string prev;
-  each_line(fd, [&](const std::string& line) {
-    if (i > 0 && i - 1 < end) take(prev, &line);
-    prev = line;
-    return ++i <= end;
-  });
-  if (i > 0 && i - 1 < end) take(prev, nullptr);
-  if (is_open) tally.add(open);
-  return tally;
-}
 
 // "load case 1", "load cases 1, 2 and 4", "load combination 1", "the input", joined.
 std::string analyses_named(const std::vector<std::string>& where) {
@@ -387,7 +98,7 @@ struct RunsOfKind {
 struct Unfinished {
   std::string head;    // "LOAD CASE :     1" or "LOAD COMB. :     1", as the file has it
   std::string name;    // the case or combination name of the runtime log
-  int runs = 0;        // the runs of the analysis
+  int runs = 0;        // the runs of the analysis with a final status line (code 10 is a step)
   RunsOfKind open;     // the runs that did not reach their whole load
   RunsOfKind missed;   // the last runs of target points accepted outside the tolerance (code 11)
   int skipped = 0;     // the runs not analysed, as the input asks (status code 9)
@@ -544,8 +255,9 @@ std::string numbers_named(const std::vector<long>& v, const char* one, const cha
 }
 
 // Why the engine did not follow the run folder's Names.dat (the status of a refused
-// Names.dat): trelk made it afresh, its own and writable by no other user, so what the
-// engine found there was put in its place after trelk wrote it.
+// Names.dat): trelk made it afresh, its own and writable by no other user, and named it to
+// the engine, so what the engine found there was put in its place after trelk wrote it,
+// or its mode was changed since. The rule itself in the engine's words.
 std::string names_refusal_reason(const Run& r) {
   const fs::path names = r.folder / "Names.dat";
   struct stat st {}, made {};
@@ -558,24 +270,42 @@ std::string names_refusal_reason(const Run& r) {
     kind = "it is not a regular file";
   } else if (st.st_uid != ::geteuid()) {
     kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
-  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    kind = "other users may write it";
-  } else if (r.names_fd >= 0 && ::fstat(r.names_fd, &made) == 0 &&
-             (made.st_dev != st.st_dev || made.st_ino != st.st_ino)) {
+  } else if (r.names_fd >= 0 && ::fstat(r.names_fd, &made) == 0 && !same_entry(made, st)) {
     kind = "it is a file of the same user, but not the one trelk made";
+  } else if ((st.st_mode & S_IWOTH) != 0) {
+    kind = "other users may write it";
+  } else if ((st.st_mode & S_IWGRP) != 0) {
+    kind = "its group may write it";
   } else {
     kind = "it is not the one trelk made";
   }
-  return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind +
-         "; the engine follows no Names.dat that another user could have written or put in its place, and wrote "
-         "nothing";
+  return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind + "; " +
+         TRELK_TEXT_NAMES_RULE + ", and wrote nothing";
+}
+
+// What stands under the name f of the run folder open on dir that the engine could not
+// open as a file of the run, as st gives it (a link not followed); empty when nothing
+// there keeps it out. A file it writes: a folder, a link, another user's file, one the
+// user may not write; the moment-curvature data (read) only a folder, a link or file of
+// another user.
+std::string open_fault(int dir, const fs::path& f, const struct stat& st, bool read) {
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISLNK(st.st_mode) && (!read || st.st_uid != ::geteuid()))
+    return st.st_uid == ::geteuid() ? "it is a symbolic link, which is not followed"
+                                    : "it is a symbolic link of another user (uid " + std::to_string(st.st_uid) +
+                                          "), which is not followed";
+  if (st.st_uid != ::geteuid())
+    return "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+  if (!read && !may_write_in(dir, f)) return std::strerror(errno);
+  return std::string();
 }
 
 // Why the engine gave the file-error status without a word in the runtime log, when the
 // host can tell: Names.dat removed during the run; an output named like the input; else
-// the first file of the engine's opening order that is missing, is a folder or may not be
-// written (the opening stops there, before the runtime log when it comes first); else a
-// write that failed, the file system full.
+// the first file of the engine's opening order that is missing, is a folder, a link,
+// another user's or may not be written (the opening stops there, before the runtime log
+// when it comes first); else a write that failed, the file system full. Each file is
+// looked at under its name in the run folder, a link not followed: what the engine met.
 std::string file_error_reason(const Run& r) {
   const int dir = r.folder_fd;
   {
@@ -588,7 +318,7 @@ std::string file_error_reason(const Run& r) {
   }
   for (const FileKind& k : kKinds) {
     if (k.record == 18 || k.record == 27) continue;  // only read
-    if (same_file(r.input, r.file(k))) {
+    if (same_file(dir, r.file(k), r.input)) {
       return "the input file " + r.input.string() + " has the name of the " + k.what + " file (" + k.ext +
              ") of its run folder; rename it or choose another run folder with -d";
     }
@@ -596,18 +326,21 @@ std::string file_error_reason(const Run& r) {
   if (::access(r.input.c_str(), R_OK) != 0) {
     return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
   }
-  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 22, 23, 25, 26}) {
+  // The engine's opening order: the files that stay open, the moment-curvature data among
+  // them (read, or made empty where there is none).
+  for (int record : {6, 7, 8, 9, 10, 11, 12, 14, 27, 22, 23, 25, 26}) {
     const fs::path f = r.file_of(record);
     const char* what = "";
     for (const FileKind& k : kKinds)
       if (k.record == record) what = k.what;
+    const std::string head = "the " + std::string(what) + " file " + f.string() + " cannot be opened: ";
     struct stat st {};
     if (!stat_in(dir, f, st)) {
-      const std::string why = may_write_in(-1, r.folder) ? std::string("it could not be created") : std::strerror(errno);
-      return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + why;
+      const bool writable = ::faccessat(dir >= 0 ? dir : AT_FDCWD, dir >= 0 ? "." : r.folder.c_str(), W_OK | X_OK,
+                                        AT_EACCESS) == 0;
+      return head + (writable ? std::string("it could not be created") : std::string(std::strerror(errno)));
     }
-    if (S_ISDIR(st.st_mode)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: it is a folder";
-    if (!may_write_in(dir, f)) return "the " + std::string(what) + " file " + f.string() + " cannot be opened: " + std::strerror(errno);
+    if (const std::string fault = open_fault(dir, f, st, record == 27); !fault.empty()) return head + fault;
   }
   const fs::path log = r.file_of(10);
   struct statvfs vfs {};
@@ -616,47 +349,6 @@ std::string file_error_reason(const Run& r) {
            std::strerror(ENOSPC);
   }
   return "a write to a file of the run failed: the runtime log " + log.string() + " holds no end message";
-}
-
-// The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combK with
-// one of five extensions, NAME the input's name without its extension.
-struct SlabKind {
-  const char* ext;
-  const char* what;
-};
-
-constexpr SlabKind kSlabKinds[] = {
-    {".skw", "cap slab: slab model, keyword layout"},
-    {".sfe", "cap slab: slab model, finite-element input"},
-    {".slt", "cap slab: listing of the slab solution"},
-    {".sst", "cap slab: step data of the slab solution"},
-    {".slg", "cap slab: log of the slab solution"},
-};
-
-// The order of a stage file in the list (the input's own first, then the load cases, then
-// the combinations, each by number, and by kind), with its kind; false for any other name.
-bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
-  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
-  const std::string rest = name.substr(stem.size());
-  for (long k = 0; k < static_cast<long>(std::size(kSlabKinds)); ++k) {
-    const std::string ext = kSlabKinds[k].ext;
-    if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) continue;
-    const std::string tag = rest.substr(0, rest.size() - ext.size());
-    if (tag.empty()) {
-      key = {0, 0, k};
-      return true;
-    }
-    for (const auto& [word, group] : {std::pair<const char*, long>{"-case", 1}, std::pair<const char*, long>{"-comb", 2}}) {
-      const std::string w = word;
-      const std::string num = tag.substr(std::min(tag.size(), w.size()));
-      if (tag.rfind(w, 0) == 0 && !num.empty() && num.size() <= 6 &&
-          num.find_first_not_of("0123456789") == std::string::npos) {
-        key = {group, std::stol(num), k};
-        return true;
-      }
-    }
-  }
-  return false;
 }
 
 // The stage files that the run wrote: those that were not in the folder before it, or have
@@ -736,7 +428,7 @@ void open_run_log(const Run& run, RunLog& l) {
     l.fd = run.log_fd;
     if (!there) {
       l.removed = true;
-    } else if (!S_ISREG(named.st_mode) || named.st_dev != own.st_dev || named.st_ino != own.st_ino) {
+    } else if (!S_ISREG(named.st_mode) || !same_entry(named, own)) {
       l.replaced = kind(named);
     }
     return;
@@ -746,8 +438,8 @@ void open_run_log(const Run& run, RunLog& l) {
     l.replaced = kind(named);
     return;
   }
-  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  const int fd = run.folder_fd >= 0 ? ::openat(run.folder_fd, log.filename().c_str(), kFlags) : ::open(log.c_str(), kFlags);
+  const int fd = run.folder_fd >= 0 ? ::openat(run.folder_fd, log.filename().c_str(), kReadFlags)
+                                    : ::open(log.c_str(), kReadFlags);
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     l.fd = fd;
@@ -889,7 +581,10 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
       line += ": ";
       if (u.runs > 1) line += k.run + ": ";
       line += k.status;
-      if (u.runs > 1) line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs)";
+      // Of the runs with a final status line: a step of a target-deflection control (code
+      // 10), which another run of its point follows, is no run of its own.
+      if (u.runs > 1)
+        line += " (" + std::to_string(k.count) + " of " + std::to_string(u.runs) + " runs with a final status)";
       return line;
     };
     const auto& stops = view.stops;
@@ -953,7 +648,7 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     // The runtime log listed only when it is the run's own.
     const std::uintmax_t size =
         k.record != 10 ? size_of(f) : !own.changed() && have_log ? static_cast<std::uintmax_t>(own_st.st_size) : 0;
-    if (size == 0 || same_file(f, run.input)) continue;
+    if (size == 0 || same_file(dir, f, run.input)) continue;
     if (status != TRELK_STATUS_COMPLETED && heading_only(dir, f, size)) continue;
     list(f, size, k.what);
   }

@@ -21,8 +21,9 @@
 //
 // The program's parts: runfiles (the names of a run), folder (the run folder's plan and
 // lock), console (the help, the signals, the progress while the engine runs), listing
-// (what is printed after the run, read from the run's files), text (reading the run's
-// files and escaping their text for the console).
+// (what is printed after the run, read from the run's files), logview (the runtime log as
+// the listing reads it), text (reading the run's files and escaping their text for the
+// console).
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>

@@ -1,7 +1,13 @@
 #include "runfiles.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "text.hpp"
 
 namespace trelk::cli {
 
@@ -22,18 +28,40 @@ std::string name_fault(const std::string& s) {
   return std::string();
 }
 
-bool may_write(const fs::path& p) { return ::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) == 0; }
-
 bool may_write_in(int dir, const fs::path& name) {
-  return dir < 0 ? may_write(name) : ::faccessat(dir, name.filename().c_str(), W_OK, AT_EACCESS) == 0;
+  const std::string n = dir >= 0 ? name.filename().string() : name.string();
+  return ::faccessat(dir >= 0 ? dir : AT_FDCWD, n.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool same_file(const fs::path& a, const fs::path& b) {
-  std::error_code ea, eb;
-  const fs::path ca = fs::weakly_canonical(a, ea), cb = fs::weakly_canonical(b, eb);
-  if (!ea && !eb && ca == cb) return true;
-  std::error_code ee;
-  return fs::equivalent(a, b, ee) && !ee;
+bool same_file(int dir, const fs::path& name, const fs::path& other) {
+  struct stat a {}, b {};
+  const std::string n = dir >= 0 ? name.filename().string() : name.string();
+  return ::fstatat(dir >= 0 ? dir : AT_FDCWD, n.c_str(), &a, 0) == 0 && ::stat(other.c_str(), &b) == 0 &&
+         same_entry(a, b);
+}
+
+bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
+  if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;
+  const std::string rest = name.substr(stem.size());
+  for (long k = 0; k < static_cast<long>(std::size(kSlabKinds)); ++k) {
+    const std::string ext = kSlabKinds[k].ext;
+    if (rest.size() < ext.size() || rest.compare(rest.size() - ext.size(), ext.size(), ext) != 0) continue;
+    const std::string tag = rest.substr(0, rest.size() - ext.size());
+    if (tag.empty()) {
+      key = {0, 0, k};
+      return true;
+    }
+    for (const auto& [word, group] : {std::pair<const char*, long>{"-case", 1}, std::pair<const char*, long>{"-comb", 2}}) {
+      const std::string w = word;
+      const std::string num = tag.substr(std::min(tag.size(), w.size()));
+      if (tag.rfind(w, 0) == 0 && !num.empty() && num.size() <= 6 &&
+          num.find_first_not_of("0123456789") == std::string::npos) {
+        key = {group, std::stol(num), k};
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace trelk::cli

@@ -2,6 +2,9 @@
 // names checked before anything is made.
 #pragma once
 
+#include <sys/stat.h>
+
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -44,6 +47,33 @@ inline constexpr FileKind kKinds[] = {
     {28, ".tzl", "generated axial curve tables", true},
 };
 
+// The files of the cap-slab stage in the run folder: NAME, NAME-caseK or NAME-combC (a
+// run of several load cases and combinations names them by case) with one of five
+// extensions, NAME the input's name without its extension; the slab model (.skw, .sfe)
+// is what a model-writing run writes and a solving run reads (its .sfe).
+struct SlabKind {
+  const char* ext;
+  const char* what;
+  bool model;  // the slab model: a solving run reads it
+};
+
+inline constexpr SlabKind kSlabKinds[] = {
+    {".skw", "cap slab: slab model, keyword layout", true},
+    {".sfe", "cap slab: slab model, finite-element input", true},
+    {".slt", "cap slab: listing of the slab solution", false},
+    {".sst", "cap slab: step data of the slab solution", false},
+    {".slg", "cap slab: log of the slab solution", false},
+};
+
+// The order of a stage file name in a list of them (the input's own first, then the load
+// cases, then the combinations, each by number, and by kind: key[2] indexes kSlabKinds);
+// false for any other name.
+bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key);
+
+// The files of the slab solution in the run folder, the same for every run there: its
+// hand-over of the stage's names and its scratch files.
+inline constexpr const char* kSlabSolutionFiles[] = {"gslab.dat", "fort2", "fort3", "fort4", "fort.9"};
+
 inline constexpr const char* kVersion = "TRELK 1.0";
 inline constexpr std::size_t kNameLength = 256;  // characters of a file name in Names.dat
 
@@ -84,11 +114,14 @@ bool input_record(const Run& r, std::string& name);
 // Why a name cannot stand in Names.dat (a record per line, trailing blanks dropped, at
 // most kNameLength characters); empty when it can.
 std::string name_fault(const std::string& s);
-// True when the user may write p (the effective ids decide).
-bool may_write(const fs::path& p);
-// The same for the entry name of the folder open on dir (the path p itself when dir is -1).
+// True when the user may write the entry name of the folder open on dir (the path itself
+// when dir is -1), the effective ids deciding; a link is not followed (a link is no file
+// of the run that the user may write).
 bool may_write_in(int dir, const fs::path& name);
-// True when a and b name the same file.
-bool same_file(const fs::path& a, const fs::path& b);
+// True when the entry name of the folder open on dir (by its last part; the path itself
+// when dir is -1, before the folder is open) and the file other (a path as the user gave
+// it, from trelk's own working directory) are the same file; links are followed, and a
+// name that leads to no file is nobody's same file.
+bool same_file(int dir, const fs::path& name, const fs::path& other);
 
 }  // namespace trelk::cli

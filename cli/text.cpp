@@ -7,12 +7,6 @@
 
 namespace trelk::cli {
 
-namespace {
-// A file of the run is read only when it is one: never through a link, never waiting on a
-// FIFO or device under its name, never becoming the controlling terminal.
-constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-}  // namespace
-
 std::string read_all(int dir, const fs::path& p) {
   const int fd = dir >= 0 ? ::openat(dir, p.filename().c_str(), kReadFlags) : ::open(p.c_str(), kReadFlags);
   if (fd < 0) return std::string();

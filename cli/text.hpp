@@ -1,6 +1,7 @@
 // Text of the run's files as trelk reads them and shows them on the console.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstddef>
@@ -12,6 +13,15 @@
 namespace trelk::cli {
 
 namespace fs = std::filesystem;
+
+// How trelk opens a file of the run to read it, and only when it is one: never through a
+// link, never waiting on a FIFO or device under its name, never becoming the controlling
+// terminal.
+inline constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// True when the statuses a and b are of one file (its device and inode).
+inline bool same_entry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // The whole content of the file p of the run folder open on dir (by its name there; p
 // itself when dir is -1): a regular file only, opened without following a link and

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -943,7 +944,8 @@ TEST_F(Cli, ListsAPointWhoseTargetIsNotReached) {
   const auto listed = o.find("\ntarget not reached: LOAD CASE :     1  ");
   ASSERT_NE(listed, std::string::npos) << o;
   const std::string line = o.substr(listed + 1, o.find('\n', listed + 1) - listed - 1);
-  EXPECT_NE(line.find(": STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000: 11 TARGET NOT REACHED (2 of 3 runs)"),
+  EXPECT_NE(line.find(": STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000: 11 TARGET NOT REACHED (2 of 3 runs with a final "
+                      "status)"),
             std::string::npos)
       << line;
   EXPECT_NE(o.find("\n1 load case(s) with a stiffness point whose target deflection was not reached; see "),
@@ -1906,6 +1908,15 @@ void owned_file(const fs::path& f, const std::string& text, uid_t uid, gid_t gid
   ASSERT_EQ(::chmod(f.c_str(), mode), 0);
 }
 
+// A private file of the user uid (0600) with the text given, in a folder of that user's
+// that no other user may enter (0700), as a user's private data is kept.
+void private_file(const fs::path& f, const std::string& text, uid_t uid, gid_t gid) {
+  fs::create_directories(f.parent_path());
+  owned_file(f, text, uid, gid, 0600);
+  ASSERT_EQ(::chown(f.parent_path().c_str(), uid, gid), 0);
+  ASSERT_EQ(::chmod(f.parent_path().c_str(), 0700), 0);
+}
+
 // True when the process pid has ended (a zombie not yet waited for, or gone).
 bool has_ended(pid_t pid) {
   const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
@@ -1941,10 +1952,7 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
   const gid_t group = 47110;
   const As runner{47111, group, 002};
   fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("private"));
-  owned_file(path("private/results.txt"), "THE RUNNER'S OWN\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/results.txt"), "THE RUNNER'S OWN\n", runner.uid, group);
   group_folder(path("shared"), 02775);
   group_folder(path("older"), 02775);
   // The other list: trelk's own, but for record 7.
@@ -1969,8 +1977,11 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
   EXPECT_NE(out().find(std::string("trelk: the run folder's Names.dat shared/Names.dat was replaced after trelk wrote "
                                    "it: ") +
                        c.says +
-                       "; the engine follows no Names.dat that another user could have written or put in its place, "
-                       "and wrote nothing (status 108)\n"),
+                       "; the engine follows only a Names.dat that is a regular file (not a symbolic link) of the user "
+                       "it runs as, that other users may not write, and that its group may write only when the group "
+                       "is that user's private group (it bears the user's name, is the user's primary group and no "
+                       "other user's, and lists no other member); and, where the host names the Names.dat it wrote "
+                       "(as trelk does), that very file, and wrote nothing (status 108)\n"),
             std::string::npos)
       << out();
   EXPECT_FALSE(fs::exists(path("shared/pile.log")));
@@ -2091,10 +2102,7 @@ TEST_F(Cli, TheCopiedDataFollowsNoLinkOfAnotherUserAndIsNoMoreReadable) {
   const As runner{47111, group, 002};
   group_folder(path("shared"), 02775);
   owned_file(path("shared/g4.inp"), read_file(kExample), runner.uid, group, 0644);
-  fs::create_directories(path("private"));
-  owned_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group, 0600);
-  ASSERT_EQ(::chown(path("private").c_str(), runner.uid, group), 0);
-  ASSERT_EQ(::chmod(path("private").c_str(), 0700), 0);
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
   const std::string secret = path("private/secret.txt").string(), link = path("shared/g4.mcv").string();
   ASSERT_TRUE(as_member(47112, group, [&] { return ::symlink(secret.c_str(), link.c_str()) == 0; }));
   EXPECT_EQ(finish(start(dir_, {"shared/g4.inp"}, runner)), 73) << out();
@@ -2235,6 +2243,233 @@ TEST_F(Cli, AStopAfterTheLastPollIsSaidAndLeavesNoRequest) {
       << file("stderr.txt");
   EXPECT_EQ(file("run/pile.stop"), "0\n");
   EXPECT_NE(out().find("     ANALYSIS COMPLETED\n"), std::string::npos) << out();
+}
+
+// Data the run reads that trelk did not copy: with no NAME.mcv beside the input, another
+// member of the group-writable project folder puts one under that name in the run folder
+// before the runner's run: a link to a private file of the runner's (0600, in a folder the
+// member cannot enter), or a file of the member's own (0666). The input has a nonlinear
+// cross section, so the engine echoes the moment-curvature data it reads. Where the folder
+// lets members remove each other's files, trelk removes what the member put there and the
+// run reads nothing of it; in a sticky folder it refuses the run before it changes
+// anything. (trelk once kept both, and the private file's lines were echoed into the
+// input echo, readable by the member, with status 0.)
+struct ForeignData {
+  const char* name;
+  bool link;    // the member's link to the runner's private file, else the member's own file
+  bool sticky;  // the folder lets only a file's owner remove it
+};
+
+void PrintTo(const ForeignData& c, std::ostream* os) { *os << c.name; }
+
+class CliForeignData : public Cli, public ::testing::WithParamInterface<ForeignData> {};
+
+TEST_P(CliForeignData, NothingOfItIsRead) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const ForeignData& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 022};
+  fs::copy_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat", path("hs.inp"));
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
+  group_folder(path("shared"), c.sticky ? 03777 : 02777);
+  const std::string secret = path("private/secret.txt").string(), mcv = path("shared/hs.mcv").string();
+  ASSERT_TRUE(as_member(47112, group, [&] {
+    if (c.link) return ::symlink(secret.c_str(), mcv.c_str()) == 0;
+    const int fd = ::open(mcv.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "THE MEMBER'S M-PHI\n", 19) == 19 && ::close(fd) == 0;
+  }));
+  const auto before = entries_of(path("shared"));
+  const int code = finish(start(dir_, {"-d", "shared", "hs.inp"}, runner));
+  EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
+  if (c.sticky) {
+    EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/hs.mcv in the run folder: Operation not permitted "
+                                      "(the folder lets only a file's owner remove it); nothing in the folder was "
+                                      "changed\n"),
+              std::string::npos)
+        << file("stderr.txt");
+    auto after = entries_of(path("shared"));
+    after.erase("trelk.lock");  // the lock, taken before anything else
+    EXPECT_EQ(after, before);
+    return;
+  }
+  EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+  const std::string echo = file("shared/hs.ech");
+  EXPECT_NE(echo.find("INTERNALLY GENERATED MOMENT CURVATURE"), std::string::npos);
+  for (const auto& [name, text] : snapshot(path("shared"))) {
+    EXPECT_EQ(text.find("THE RUNNER'S SECRET"), std::string::npos) << name;
+    EXPECT_EQ(text.find("THE MEMBER'S M-PHI"), std::string::npos) << name;
+  }
+  struct stat st {};
+  if (::lstat(mcv.c_str(), &st) == 0) {
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, runner.uid);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Members, CliForeignData,
+                         ::testing::Values(ForeignData{"ALinkToAPrivateFile", true, false},
+                                           ForeignData{"AFileOfTheMembers", false, false},
+                                           ForeignData{"ALinkInAStickyFolder", true, true},
+                                           ForeignData{"AFileInAStickyFolder", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The files of the cap-slab stage are names of the run too: another member of the project
+// folder makes a file of its own (0666) under one of them before the runner's run (the
+// slab model, the slab listing, step data and log of the input's name, of a load case or
+// combination, the slab solution's files), or links the slab model to a private file of
+// the runner's. In a sticky folder trelk refuses the run before it changes anything
+// (the engine once wrote the runner's slab listing into the member's file, and followed
+// the link); where members may remove each other's files it removes the member's, and
+// nothing is written into it (the member keeps a second name of the file to look).
+struct SlabName {
+  const char* name;
+  bool link;
+};
+
+void PrintTo(const SlabName& c, std::ostream* os) { *os << c.name << (c.link ? " (a link)" : ""); }
+
+class CliSlabNames : public Cli, public ::testing::WithParamInterface<SlabName> {};
+
+TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const SlabName& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 077};
+  fs::copy_file(kExample, path("pile.inp"));
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
+  fs::create_directories(path("member"));
+  ASSERT_EQ(::chown(path("member").c_str(), 47112, group), 0);
+  group_folder(path("shared"), 03777);
+  const std::string planted = path("shared/" + std::string(c.name)).string(), kept = path("member/kept").string(),
+                    secret = path("private/secret.txt").string();
+  ASSERT_TRUE(as_member(47112, group, [&] {
+    if (c.link) return ::symlink(secret.c_str(), planted.c_str()) == 0;
+    const int fd = ::open(planted.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "THE MEMBER'S\n", 13) == 13 && ::close(fd) == 0 &&
+           ::link(planted.c_str(), kept.c_str()) == 0;
+  }));
+  const auto before = entries_of(path("shared"));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 73) << out() << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name +
+                                    " in the run folder: Operation not permitted (the folder lets only a file's owner "
+                                    "remove it); nothing in the folder was changed\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  auto after = entries_of(path("shared"));
+  after.erase("trelk.lock");  // the lock, taken before anything else
+  EXPECT_EQ(after, before);
+
+  ASSERT_EQ(::chmod(path("shared").c_str(), 02777), 0);  // members may remove each other's files
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the member's file stayed in the run folder";
+  EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
+  if (!c.link) {
+    EXPECT_EQ(file("member/kept"), "THE MEMBER'S\n");
+  }
+  EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, CliSlabNames,
+    ::testing::Values(SlabName{"pile.sfe", false}, SlabName{"pile.skw", false}, SlabName{"pile.slt", false},
+                      SlabName{"pile.sst", false}, SlabName{"pile.slg", false}, SlabName{"pile-case1.slt", false},
+                      SlabName{"pile-comb2.sfe", false}, SlabName{"gslab.dat", false}, SlabName{"fort2", false},
+                      SlabName{"fort3", false}, SlabName{"fort4", false}, SlabName{"fort.9", false},
+                      SlabName{"pile.sfe", true}, SlabName{"pile-case1.slg", true}),
+    [](const auto& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n + (info.param.link ? "_link" : "");
+    });
+
+// What stands under a report's name once trelk has cleared the folder, put there before the
+// engine opens the file (the run held at that opening): a link to a file outside the
+// folder, or, in a sticky project folder under a umask of 077, a file of another member's
+// own that the runner may write (0666). The engine writes into neither and ends the run
+// with the file-error status, and trelk names the file it met and what it is (trelk once
+// passed over the link, which the system's access check follows, and named the summary
+// file, which the engine never came to).
+struct Planted {
+  const char* name;
+  bool other_user;  // the member's file (needs a second user), else a link
+  const char* says;
+};
+
+void PrintTo(const Planted& c, std::ostream* os) { *os << c.name; }
+
+class CliPlanted : public Cli, public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
+  const Planted& c = GetParam();
+  if (c.other_user && !can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
+  const gid_t group = 47110;
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directories(path("outside"));
+  put("outside/kept.txt", "NOT THE RUN'S\n");
+  As as;
+  if (c.other_user) {
+    as = As{47111, group, 077};
+    group_folder(path("shared"), 03777);
+  } else {
+    fs::create_directories(path("shared"));
+  }
+  HeldRun held(path("hold"), "pile.res", 1, 'a');
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(as));
+  const bool stopped = held.held();
+  const std::string res = path("shared/pile.res").string(), kept = path("outside/kept.txt").string();
+  bool planted = false;
+  if (stopped && c.other_user) {
+    planted = as_member(47112, group, [&] {
+      const int fd = ::open(res.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+      return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+    });
+  } else if (stopped) {
+    planted = ::symlink(kept.c_str(), res.c_str()) == 0;
+  }
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the engine never came to open the results file";
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(code, 102) << out() << file("stderr.txt");
+  EXPECT_NE(out().find(std::string("trelk: the results file shared/pile.res cannot be opened: ") + c.says +
+                       " (status 102)\n"),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
+  if (c.other_user) {
+    EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plants, CliPlanted,
+                         ::testing::Values(Planted{"ALink", false, "it is a symbolic link, which is not followed"},
+                                           Planted{"AMembersFile", true, "it is the file of another user (uid 47112)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run folder that exists but that the user may not write (another user's, 0755) holds no
+// run of the user's: trelk says that the folder cannot be written and how to run elsewhere,
+// as for a folder it cannot make, whether or not a lock file stands there that the user may
+// read (trelk once said that the lock could not be taken, "so another run could not be kept
+// out", or, with a lock file there, took the lock and only then found the folder closed).
+TEST_F(Cli, ARunFolderThatCannotBeWrittenIsSaidAsSuch) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
+  const As runner{47111, 47110, 022};
+  fs::copy_file(kExample, path("pile.inp"));
+  fs::create_directories(path("closed"));
+  ASSERT_EQ(::chmod(path("closed").c_str(), 0755), 0);
+  for (const bool lock_file : {false, true}) {
+    SCOPED_TRACE(lock_file ? "with a lock file there" : "an empty folder");
+    if (lock_file) put("closed/trelk.lock", "");
+    const auto before = entries_of(path("closed"));
+    EXPECT_EQ(finish(start(dir_, {"-d", "closed", "pile.inp"}, runner)), 73) << file("stderr.txt");
+    EXPECT_EQ(file("stderr.txt"),
+              "trelk: the run folder closed cannot be written: Permission denied; nothing in it was changed (-d DIR "
+              "runs it in another folder)\n");
+    EXPECT_EQ(entries_of(path("closed")), before);
+  }
 }
 
 }  // namespace
