@@ -36,6 +36,7 @@ struct WriteLedger {
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
   long pipe_wait_ms = 60000;  // the longest wait of a write to a FIFO or device for room
+  uid_t refused_uid = 0;      // the owner of the latest file of another user refused
 
   void record(const std::string& path, int why) {
     std::lock_guard<std::mutex> g(mtx);

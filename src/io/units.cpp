@@ -287,6 +287,108 @@ int refused(int err) {
   return -1;
 }
 
+// Keeps the owner of a file of another user that an opening refuses, for the message that
+// names it; -1 with errno set to err. The caller does not hold the ledger's lock.
+int refused_others(WriteLedger& ledger, uid_t owner, int err) {
+  {
+    std::lock_guard<std::mutex> g(ledger.mtx);
+    ledger.refused_uid = owner;
+  }
+  return refused(err);
+}
+
+// The folder of path: its part before the last slash, "." for a name without one.
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// A regular file or FIFO of another user: what a run never writes into.
+bool of_others(const struct stat& st) {
+  return (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) && st.st_uid != ::geteuid();
+}
+
+// Removes the file of another user (st) under path (in the folder base), so that the run
+// makes its own afresh: only in a folder without the sticky bit, and where the user may
+// remove it. 0 when it is gone; -1 with errno set otherwise: kOthersToWrite when it may
+// not be removed, or the system's reason.
+int remove_others(int base, const std::string& path, const struct stat& st, WriteLedger& ledger) {
+  struct stat dir {};
+  if (::fstatat(base, folder_of(path).c_str(), &dir, 0) != 0) return -1;
+  if ((dir.st_mode & S_ISVTX) != 0) return refused_others(ledger, st.st_uid, kOthersToWrite);
+  if (::unlinkat(base, path.c_str(), 0) == 0 || errno == ENOENT) return 0;
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return refused_others(ledger, st.st_uid, kOthersToWrite);
+  return -1;
+}
+
+// Opens path (in the folder base) to write by open_it(), never into a file of another
+// user: one under the name is first removed (remove_others), and one put there between
+// that look and the opening is closed untouched and looked at again. open_it returns the
+// descriptor or -1 with errno set.
+template <class OpenIt>
+int open_not_others(int base, const std::string& path, WriteLedger& ledger, OpenIt open_it) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    struct stat st {};
+    if (::fstatat(base, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && of_others(st)) {
+      if (remove_others(base, path, st, ledger) != 0) return -1;
+      continue;
+    }
+    const int fd = open_it();
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) == 0 && of_others(st)) {
+      ::close(fd);
+      continue;
+    }
+    return fd;
+  }
+  return refused(EAGAIN);  // a name that keeps turning into another user's file
+}
+
+// Opens for reading what stands under path (in the folder base) when the name is the
+// user's own: a regular file or FIFO of the user's, opened without following a link, or
+// a symbolic link of the user's, whose target is opened as the link says (a relative one
+// from the link's folder), the link read once, so that what it leads to is what the user
+// made it lead to. Nothing of another user under the name is opened: -1 with errno set
+// to kOthersToRead; ENOENT when nothing stands under the name or a link leads nowhere;
+// otherwise the system's reason. The descriptor does not wait (O_NONBLOCK).
+int open_mine(int base, const std::string& path, WriteLedger& ledger) {
+  constexpr int kRead = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const int held = ::openat(base, path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (held < 0) return -1;
+    struct stat st {};
+    if (::fstat(held, &st) != 0) {
+      const int err = errno;
+      ::close(held);
+      return refused(err);
+    }
+    if (st.st_uid != ::geteuid()) {
+      ::close(held);
+      return refused_others(ledger, st.st_uid, kOthersToRead);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      std::string target(4096, '\0');
+      const ssize_t n = ::readlinkat(held, "", target.data(), target.size());
+      const int err = errno;
+      ::close(held);
+      if (n < 0) return refused(err);
+      if (static_cast<std::size_t>(n) >= target.size()) return refused(ENAMETOOLONG);
+      target.resize(static_cast<std::size_t>(n));
+      const std::string to = target.front() == '/' ? target : folder_of(path) + "/" + target;
+      return ::openat(base, to.c_str(), kRead);
+    }
+    // The very file looked at: a name changed since the look is looked at again.
+    const int fd = ::openat(base, path.c_str(), kRead | O_NOFOLLOW);
+    const int err = errno;
+    ::close(held);
+    if (fd < 0) return refused(err);
+    struct stat now {};
+    if (::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) return fd;
+    ::close(fd);
+  }
+  return refused(EAGAIN);
+}
+
 // Opens the scratch file path (in the folder base) for writing, empty: at its first
 // opening in the run made afresh, mode 0600, and recorded as the run's own in the ledger;
 // at a later one the file recorded, when the name still leads to it. -1 with errno set
@@ -318,7 +420,10 @@ int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
         }
         return blocking(fd);
       }
-      if (st.st_uid != ::geteuid()) return refused(kNotOwn);
+      if (st.st_uid != ::geteuid()) {
+        ledger.refused_uid = st.st_uid;
+        return refused(kNotOwn);
+      }
       // A file of the user's own left by an earlier run: removed, so that nobody who
       // opened it then (it may have been writable by the group) holds a way into the file
       // the run keeps now.
@@ -360,6 +465,7 @@ int open_own(int base, const std::string& path, WriteLedger& ledger) {
     err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
   } else if (own != nullptr ? !same_file(st, *own) : st.st_uid != ::geteuid()) {
     err = own != nullptr ? kReplaced : kNotOwn;
+    ledger.refused_uid = st.st_uid;
   }
   if (err != 0) {
     ::close(fd);
@@ -374,27 +480,34 @@ int open_own(int base, const std::string& path, WriteLedger& ledger) {
 // through a symbolic link: O_NOFOLLOW refuses a link under the name itself (ELOOP),
 // dangling or not, so nothing is written into, created at or read from the place a link
 // points to. No opening waits (a FIFO without its other end, a device): a file to write
-// is emptied only once it is known to be a regular file; a scratch file or a file read
-// back is the run's own (open_scratch, open_own). Files the run only reads (the input
-// data file, the stop file, the host's moment-curvature file) may be links. A FIFO to
-// write is held by a descriptor that neither reads nor writes it (fifo set; its write end
-// is the unit's own): opening it for reading and writing, as a regular file is, would
-// make the run its own reader. -1 with errno set when the file cannot be opened; link_at
-// set when a Replace file was made under no name (linked in at its close).
+// is emptied only once it is known to be a regular file of the user's own or made by the
+// run (open_not_others); a scratch file or a file read back is the run's own
+// (open_scratch, open_own). The files the run only reads may be links: the input data
+// file and the stop file any link, the moment-curvature file and a slab model (ReadMine,
+// ReadOrCreate) only the user's own link or file (open_mine). A FIFO to write is held by
+// a descriptor that neither reads nor writes it (fifo set; its write end is the unit's
+// own): opening it for reading and writing, as a regular file is, would make the run its
+// own reader. -1 with errno set when the file cannot be opened; link_at set when a
+// Replace file was made under no name (linked in at its close).
 int open_descriptor(int base, const std::string& path, Access access, const char*& mode, std::string& link_at,
                     WriteLedger& ledger, bool& fifo) {
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
   struct stat st {};
+  const auto to_blocking = [](int d) {
+    const int fl = ::fcntl(d, F_GETFL);
+    if (fl >= 0) ::fcntl(d, F_SETFL, fl & ~O_NONBLOCK);
+  };
   switch (access) {
-    case Access::Read: {
+    case Access::Read:
+    case Access::ReadMine: {
       // The opening does not wait for a FIFO's writer; the reads of a pipe that a host
       // writes into do.
       mode = "rb";
-      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = access == Access::Read ? ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)
+                                  : open_mine(base, path, ledger);
       if (fd < 0) return -1;
-      const int fl = ::fcntl(fd, F_GETFL);
-      if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      to_blocking(fd);
       return fd;
     }
     case Access::ReadOwn:
@@ -404,16 +517,13 @@ int open_descriptor(int base, const std::string& path, Access access, const char
       mode = "w+b";
       return open_scratch(base, path, ledger);
     case Access::ReadOrCreate:
-      // The host's file when there is one (a link to it too, which is only read; a FIFO
-      // read without ever waiting); made afresh (O_EXCL, which never follows a link) when
-      // the name leads nowhere.
+      // The host's file when there is one (the user's own, or where a link of the user's
+      // own leads; a FIFO read without ever waiting); made afresh (O_EXCL, which never
+      // follows a link) when the name leads nowhere.
       mode = "rb";
-      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = open_mine(base, path, ledger);
       if (fd >= 0) {
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-          const int fl = ::fcntl(fd, F_GETFL);
-          if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) to_blocking(fd);
         return fd;
       }
       if (errno != ENOENT) return fd;
@@ -425,59 +535,59 @@ int open_descriptor(int base, const std::string& path, Access access, const char
           errno = ELOOP;  // a dangling link
       }
       return fd;
-    case Access::Replace: {
+    case Access::Replace:
       mode = "wb";
-      fd = ::openat(base, path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
-      if (fd >= 0) {
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-          ::close(fd);
-          errno = EISDIR;
-          return -1;
+      return open_not_others(base, path, ledger, [&]() -> int {
+        link_at.clear();
+        int d = ::openat(base, path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
+        if (d >= 0) {
+          if (::fstat(d, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(d);
+            return refused(EISDIR);
+          }
+          return d;  // its text is replaced at the close, never emptied first
         }
-        return fd;  // its text is replaced at the close, never emptied first
-      }
-      if (errno != ENOENT) return -1;
-      // Missing: made under no name in its folder, and linked in with its text at the
-      // close; where the file system has no such files, made by its name.
-      const std::size_t slash = path.rfind('/');
-      const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-      fd = ::openat(base, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        link_at = path;
-        return fd;
-      }
-      fd = ::openat(base, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
-      if (fd < 0 && errno == EEXIST) {
-        struct stat ln {};
-        if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
-          errno = ELOOP;  // a dangling link
-      }
-      return fd;
-    }
+        if (errno != ENOENT) return -1;
+        // Missing: made under no name in its folder, and linked in with its text at the
+        // close; where the file system has no such files, made by its name.
+        d = ::openat(base, folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (d >= 0) {
+          link_at = path;
+          return d;
+        }
+        d = ::openat(base, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
+        if (d < 0 && errno == EEXIST) {
+          struct stat ln {};
+          if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
+            errno = ELOOP;  // a dangling link
+        }
+        return d;
+      });
     case Access::Write:
       break;
   }
   // A FIFO under the name is looked at first through a descriptor that touches neither
   // end of it; one that appears between the look and the opening is taken as such too.
-  for (int look = 0; look < 2; ++look) {
-    fd = ::openat(base, path.c_str(), O_PATH | kNoLink);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
-      mode = "rb";  // the holder's stream, never read: the unit writes through its write end
-      fifo = true;
-      return fd;
+  fd = open_not_others(base, path, ledger, [&]() -> int {
+    fifo = false;
+    for (int look = 0; look < 2; ++look) {
+      int d = ::openat(base, path.c_str(), O_PATH | kNoLink);
+      if (d >= 0 && ::fstat(d, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        mode = "rb";  // the holder's stream, never read: the unit writes through its write end
+        fifo = true;
+        return d;
+      }
+      if (d >= 0) ::close(d);
+      mode = "w+b";
+      d = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
+      if (d < 0) return -1;
+      if (::fstat(d, &st) != 0 || !S_ISFIFO(st.st_mode)) return d;
+      ::close(d);
     }
-    if (fd >= 0) ::close(fd);
-    mode = "w+b";
-    fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) break;
-    ::close(fd);
-    fd = -1;
-  }
-  if (fd < 0) {
-    errno = EAGAIN;  // a name that keeps turning into a FIFO and back
-    return -1;
-  }
+    return refused(EAGAIN);  // a name that keeps turning into a FIFO and back
+  });
+  if (fd < 0) return -1;
+  if (fifo) return fd;
   int err = 0;
   if (::fstat(fd, &st) != 0) {
     err = errno;
@@ -547,7 +657,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     if (err == ENOMEM) throw std::bad_alloc();
     return err ? err : EIO;
   }
-  if (access == Access::ReadOwn) access = Access::Read;
+  if (access == Access::ReadOwn || access == Access::ReadMine) access = Access::Read;
   if (access == Access::Scratch) access = Access::Write;
   u.f = f;
   u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
@@ -653,6 +763,11 @@ std::string Units::failed_file() const {
 int Units::failed_why() const {
   std::lock_guard<std::mutex> g(ledger_->mtx);
   return ledger_->first_why;
+}
+
+uid_t Units::refused_owner() const {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  return ledger_->refused_uid;
 }
 
 long Units::pipe_wait() const { return ledger_->pipe_wait(); }

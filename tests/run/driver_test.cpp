@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/folderlock.hpp"
 #include "core/status.hpp"
 #include "model/modelarrays.hpp"
@@ -740,6 +741,100 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
   EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
 }
 
+// The moment-curvature data is read only from a file of the caller's own or where a link
+// of the caller's own leads. Another user's link under its name (here to a private file
+// of the caller's), another user's regular file and another user's FIFO are refused: the
+// run ends with the file-error status and a runtime-log line naming the file, its owner
+// and how to go on, and nothing of the data reaches any file of the run.
+TEST_F(Driver, TheMomentCurvatureDataOfAnotherUserIsNeverRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file or link of another user needs root to be made here";
+  enum class Kind { Link, File, Fifo };
+  const std::pair<Kind, const char*> cases[] = {
+      {Kind::Link, "another user's link"}, {Kind::File, "another user's file"}, {Kind::Fifo, "another user's FIFO"}};
+  for (const auto& [kind, what] : cases) {
+    SCOPED_TRACE(what);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    put("private.txt", "THE CALLER'S SECRET DATA\n");
+    ASSERT_EQ(::chmod(path("private.txt").c_str(), 0600), 0);
+    const fs::path mcv = path("out.mcv");
+    if (kind == Kind::Link) {
+      fs::create_symlink("private.txt", mcv);
+    } else if (kind == Kind::Fifo) {
+      ASSERT_EQ(::mkfifo(mcv.c_str(), 0666), 0);
+    } else {
+      put("out.mcv", "THE CALLER'S SECRET DATA\n");
+    }
+    ASSERT_EQ(::lchown(mcv.c_str(), 47112, 47110), 0);
+    EXPECT_EQ(analyse(dir_), kStatusFileError);
+    EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + mcv.string() + " (A FILE OR LINK OF ANOTHER USER, " +
+                                   run::user_name(47112) +
+                                   ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE FILE INTO ONE OF"
+                                   " YOUR OWN)\n"),
+              std::string::npos)
+        << file("out.log");
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n == "private.txt" || n == "out.mcv" || !e.is_regular_file()) continue;
+      EXPECT_EQ(read_file(e.path()).find("SECRET"), std::string::npos) << n;
+    }
+  }
+}
+
+// A file of another user under the name of a report of the run, made before a host calls
+// the engine, is never written in place. In a sticky folder (where the caller may not
+// remove it) the run ends with the file-error status before anything is put into it, and
+// its runtime log names the file and its owner, also for a report opened before the
+// runtime log; the progress file, which never changes the status, is left alone and the
+// run completes. In a folder without the sticky bit the file is removed and the run's
+// made afresh, the caller's own; the other user's text, reached by a second link, stays.
+TEST_F(Driver, AReportFileOfAnotherUserIsNeverWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  for (const char* name : {"out.res", "out.ech", "out.prg"}) {
+    for (const bool sticky : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (sticky ? " sticky folder" : " plain folder"));
+      for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+      ASSERT_EQ(::chmod(dir_.c_str(), sticky ? 01777 : 0777), 0);
+      put_names();
+      put("in.dat", kExample);
+      put(name, "THE MEMBER'S TEXT\n");
+      ASSERT_EQ(::chmod(path(name).c_str(), 0666), 0);
+      ASSERT_EQ(::chown(path(name).c_str(), 47112, 47110), 0);
+      const fs::path kept = dir_.parent_path() / (std::string("kept-") + name);
+      fs::remove(kept);
+      ASSERT_EQ(::link(path(name).c_str(), kept.c_str()), 0);
+      const int status = analyse(dir_);
+      struct stat st {};
+      ASSERT_EQ(::stat(path(name).c_str(), &st), 0);
+      const bool progress = std::string(name) == "out.prg";
+      if (sticky) {
+        EXPECT_EQ(st.st_uid, 47112u);
+        EXPECT_EQ(file(name), "THE MEMBER'S TEXT\n");
+        if (progress) {
+          EXPECT_EQ(status, kStatusOk);
+        } else {
+          EXPECT_EQ(status, kStatusFileError);
+          EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path(name).string() +
+                                         " (THE FILE OF ANOTHER USER, " + run::user_name(47112) +
+                                         ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF"
+                                         " ITS OWN; REMOVE THE FILE, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)\n"),
+                    std::string::npos)
+              << file("out.log");
+        }
+      } else {
+        EXPECT_EQ(status, kStatusOk);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(file(name).find("THE MEMBER'S"), std::string::npos);
+        EXPECT_FALSE(file(name).empty());
+      }
+      EXPECT_EQ(read_file(kept), "THE MEMBER'S TEXT\n");
+      fs::remove(kept);
+    }
+  }
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+}
+
 // A stop file that is a FIFO never holds the run: every poll reads it without waiting.
 // With no writer, or with a writer that keeps it open and has written nothing, it holds
 // no request and the run goes to its end (every poll once waited there for a writer, or
@@ -1011,6 +1106,43 @@ TEST_F(Driver, ASecondCallOfTheProcessInAnotherFolderIsRefused) {
   auto got = without_timing(snapshot(path("a")));
   auto want = without_timing(snapshot(path("alone")));
   EXPECT_EQ(got, want);
+}
+
+// While a call runs (held at its first stop poll), a second call of the process into a
+// folder whose Names.dat is missing, or is one the engine does not follow (a FIFO), is
+// refused as every second call is, with the folder-busy status, before it looks at that
+// Names.dat; the folder stays as it was, and the first call completes.
+TEST_F(Driver, ASecondCallIntoAFolderWithoutAFollowedNamesDatIsBusyToo) {
+  put_names();
+  put("in.dat", kExample);
+  const struct {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"no Names.dat", false}, {"a FIFO under Names.dat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path other = path(std::string("other-") + (c.fifo ? "fifo" : "none"));
+    fs::create_directories(other);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((other / "Names.dat").c_str(), 0600), 0);
+    }
+    PollHold poll;
+    auto first = context_in(dir_);
+    poll.attach(*first);
+    int status = -1, second = -1;
+    EngineThread engine(*first, status);
+    const bool held = poll.hold();
+    std::vector<std::string> before, after;
+    for (const auto& e : fs::directory_iterator(other)) before.push_back(e.path().filename().string());
+    if (held) second = itrelk_in(other, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    for (const auto& e : fs::directory_iterator(other)) after.push_back(e.path().filename().string());
+    poll.release();
+    engine.join();
+    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(status, kStatusOk);
+  }
 }
 
 // In a folder that others may write, another user can rename a Names.dat of the host's own
