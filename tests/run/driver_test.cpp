@@ -1,6 +1,8 @@
 // The entry point and the run driver: caller check, stage order under the status word,
 // allocation failure, stop requests before and during a run, repeatability.
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -685,7 +687,14 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
 // waits on the FIFO. The caller's own Names.dat, which no other user may write, may name
 // files anywhere: its run writes the results where it says. Each run goes on in a child
 // process, waited for at most a minute.
-TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
+enum class NamesKind { AnotherUser, GroupWritable, OthersWritable, Link, Fifo, Own };
+
+class DriverNames : public Driver, public ::testing::WithParamInterface<NamesKind> {};
+
+TEST_P(DriverNames, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
+  const NamesKind kind = GetParam();
+  if ((kind == NamesKind::AnotherUser || kind == NamesKind::GroupWritable) && ::geteuid() != 0)
+    GTEST_SKIP() << "a Names.dat of another user or group needs root to be made here";
   const std::string outside = testutil::make_temp_dir("trelk_names_");
   ASSERT_FALSE(outside.empty());
   testutil::DirRemover remover(outside);
@@ -695,50 +704,117 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
   const std::string text = names_dat(names);
   write_file(fs::path(outside) / "Names.dat", text);
   ::chmod((fs::path(outside) / "Names.dat").c_str(), 0644);
-  enum class Kind { AnotherUser, GroupWritable, OthersWritable, Link, Fifo };
-  const std::pair<Kind, const char*> cases[] = {{Kind::AnotherUser, "of another user"},
-                                                {Kind::GroupWritable, "writable by the group"},
-                                                {Kind::OthersWritable, "writable by others"},
-                                                {Kind::Link, "a symbolic link"},
-                                                {Kind::Fifo, "a FIFO"}};
-  for (const auto& [kind, what] : cases) {
-    SCOPED_TRACE(what);
-    if ((kind == Kind::AnotherUser || kind == Kind::GroupWritable) && ::geteuid() != 0) {
-      std::printf("skipped: a Names.dat of another user or group needs root to be made here\n");
-      continue;
+  put("in.dat", kExample);
+  write_file(victim, "PRIVATE\n");
+  const fs::path nd = path("Names.dat");
+  if (kind == NamesKind::Own) {
+    put("Names.dat", text);
+    ASSERT_EQ(::chmod(nd.c_str(), 0644), 0);
+    EXPECT_EQ(analyse(dir_), kStatusOk);
+    EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
+    return;
+  }
+  if (kind == NamesKind::Link) {
+    fs::create_symlink(fs::path(outside) / "Names.dat", nd);
+  } else if (kind == NamesKind::Fifo) {
+    ASSERT_EQ(::mkfifo(nd.c_str(), 0644), 0);
+  } else {
+    put("Names.dat", text);
+    ASSERT_EQ(::chmod(nd.c_str(), kind == NamesKind::GroupWritable    ? 0664
+                                  : kind == NamesKind::OthersWritable ? 0646
+                                                                      : 0644),
+              0);
+    if (kind == NamesKind::AnotherUser) {
+      ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
     }
+    if (kind == NamesKind::GroupWritable) {
+      ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0);
+    }
+  }
+  const pid_t child = run_in_child(dir_);
+  ASSERT_GE(child, 0);
+  const int ws = wait_child(child, 60);
+  ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
+  EXPECT_EQ(read_file(victim), "PRIVATE\n");
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));  // nothing made, not even the lock
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DriverNames,
+                         ::testing::Values(NamesKind::AnotherUser, NamesKind::GroupWritable,
+                                           NamesKind::OthersWritable, NamesKind::Link, NamesKind::Fifo,
+                                           NamesKind::Own),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case NamesKind::AnotherUser: return "OfAnotherUser";
+                             case NamesKind::GroupWritable: return "WritableByTheGroup";
+                             case NamesKind::OthersWritable: return "WritableByOthers";
+                             case NamesKind::Link: return "ASymbolicLink";
+                             case NamesKind::Fifo: return "AFifo";
+                             case NamesKind::Own: return "TheCallersOwn";
+                           }
+                           return "Unknown";
+                         });
+
+// The caller's own Names.dat that its group may write is followed only while the group is
+// the caller's private group as the system's accounts give it, the last condition
+// included: no other user of the local password file has the group as primary group.
+// With the accounts as they are (the caller's primary group, of its name, lists no other
+// member and is no other user's primary group) the run goes; with a password file that
+// adds a user whose primary group it is (bound over the system's in a mount namespace of
+// a child of its own), the same Names.dat is refused with the status of a refused
+// Names.dat and nothing is made in the folder.
+TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "binding another password file over the system's needs root";
+  std::string name;
+  gid_t gid = 0;
+  ASSERT_TRUE(run::user_account(::geteuid(), name, gid));
+  const std::string passwd = read_file("/etc/passwd");
+  for (const std::string& line : testutil::lines_of(passwd)) {
+    const auto f = [&](int k) {
+      std::size_t a = 0;
+      for (int i = 0; i < k; ++i) a = line.find(':', a) + 1;
+      return line.substr(a, line.find(':', a) - a);
+    };
+    if (std::count(line.begin(), line.end(), ':') >= 3 && f(3) == std::to_string(gid) && f(0) != name)
+      GTEST_SKIP() << "another user of this system has the caller's primary group already";
+  }
+  const std::string outside = testutil::make_temp_dir("trelk_passwd_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path fake = fs::path(outside) / "passwd";
+  write_file(fake, passwd + "member:x:47112:" + std::to_string(gid) + "::/nonexistent:/usr/sbin/nologin\n");
+  ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "another user has the group as primary group" : "the system's accounts");
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
     put("in.dat", kExample);
-    write_file(victim, "PRIVATE\n");
-    const fs::path nd = path("Names.dat");
-    if (kind == Kind::Link) {
-      fs::create_symlink(fs::path(outside) / "Names.dat", nd);
-    } else if (kind == Kind::Fifo) {
-      ASSERT_EQ(::mkfifo(nd.c_str(), 0644), 0);
-    } else {
-      put("Names.dat", text);
-      ASSERT_EQ(::chmod(nd.c_str(), kind == Kind::GroupWritable ? 0664 : kind == Kind::OthersWritable ? 0646 : 0644), 0);
-      if (kind == Kind::AnotherUser) ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
-      if (kind == Kind::GroupWritable) ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0);
-    }
-    const pid_t child = run_in_child(dir_);
+    ASSERT_EQ(::chown(path("Names.dat").c_str(), ::geteuid(), gid), 0);
+    ASSERT_EQ(::chmod(path("Names.dat").c_str(), 0664), 0);
+    const pid_t child = run_in_child(dir_, [&](RunContext&) {
+      if (!bound) return;
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(fake.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(125);
+    });
     ASSERT_GE(child, 0);
     const int ws = wait_child(child, 60);
     ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
-    EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
-    EXPECT_EQ(read_file(victim), "PRIVATE\n");
-    std::vector<std::string> entries;
-    for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));  // nothing made, not even the lock
+    ASSERT_NE(WEXITSTATUS(ws), 125) << "the password file could not be bound";
+    if (bound) {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
+      std::vector<std::string> entries;
+      for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));
+    } else {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusOk);
+    }
   }
-
-  for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-  put("in.dat", kExample);
-  put("Names.dat", text);
-  ASSERT_EQ(::chmod(path("Names.dat").c_str(), 0644), 0);
-  EXPECT_EQ(analyse(dir_), kStatusOk);
-  EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
 }
 
 // The moment-curvature data is read only from a file of the caller's own or where a link
