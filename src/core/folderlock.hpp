@@ -21,8 +21,10 @@
 //
 // Steps 2 and 3 are the protocol of include/trelk_lockfile.h, which trelk follows too: one
 // order for every taker, so that two runs starting together never refuse each other.
-// The folder is opened once, and the call's openings in that folder (Names.dat, and every
-// file of the run with a relative name) are made through its descriptor (folder()).
+// The folder is opened once, as the call's first step together with 1 (enter), before
+// the call allocates anything or looks at Names.dat; the locks 2 and 3 follow (take), and
+// the call's openings in that folder (Names.dat, and every file of the run with a
+// relative name) are made through its descriptor (folder()).
 //
 // The locks belong to the open files, not to the process (flock), and the system drops
 // them with the last descriptor of their open file, so a run that was killed never blocks
