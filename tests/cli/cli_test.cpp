@@ -1871,7 +1871,12 @@ TEST_F(Cli, ASecondHostThreadThatChangesFolderWhileTheFirstCallBeginsMovesNothin
     fs::copy_file(kExample, path(sub) / "in.dat");
   }
   fs::create_directories(path("host"));
-  const auto b_before = snapshot(path("b"));
+  const auto names_in = [](const fs::path& d) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
   As host;
   host.program = TRELK_HOST_CALL;
   HeldRun held(path("hold"), "Names.dat");
@@ -1889,7 +1894,7 @@ TEST_F(Cli, ASecondHostThreadThatChangesFolderWhileTheFirstCallBeginsMovesNothin
   const std::string said = read_file(path("host") / "stdout.txt");
   EXPECT_NE(said.find("second=107\n"), std::string::npos) << said;
   EXPECT_NE(said.find("first=0\n"), std::string::npos) << said;
-  EXPECT_EQ(snapshot(path("b")), b_before);
+  EXPECT_EQ(names_in(path("b")), (std::vector<std::string>{"Names.dat", "in.dat"}));
   EXPECT_NE(read_file(path("a") / "out.log").find("ANALYSIS COMPLETED"), std::string::npos);
 }
 

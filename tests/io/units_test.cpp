@@ -310,7 +310,7 @@ TEST(Units, AFileOfAnotherUserIsNeverWrittenInPlace) {
       EXPECT_EQ(got, 0);
       EXPECT_NE(now.st_ino, theirs.st_ino);
       EXPECT_EQ(now.st_uid, ::geteuid());
-      EXPECT_TRUE(S_ISREG(now.st_mode));
+      ASSERT_TRUE(S_ISREG(now.st_mode));  // (a FIFO left there is not read: nothing would write it)
       EXPECT_EQ(slurp(name), " THE RUN'S\n");
     }
     if (!c.fifo) {
