@@ -10,19 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "io/ownfiles.hpp"
 #include "io/units.hpp"
 
 namespace trelk::io {
-
-// A scratch file that the table made for its run: its name as opened, the file it made
-// there (device and inode) and a descriptor kept open on it, so that the file cannot go
-// and its inode number serve another file while the run may still read it back.
-struct OwnFile {
-  std::string path;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  int kept = -1;
-};
 
 // What the units of one table share about their writes: the first file whose write
 // failed, the bound that tests set on the bytes the files may still take, the folder in
