@@ -24,15 +24,18 @@ const OwnFile* own_file(const WriteLedger& ledger, const std::string& path) {
 
 bool same_file(const struct stat& st, const OwnFile& o) { return st.st_dev == o.dev && st.st_ino == o.ino; }
 
+// Closes fd, keeping the error that stood before the close: -1 with errno set to it.
+int close_refused(int fd) {
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return -1;
+}
+
 // The descriptor fd in blocking mode (a regular file: its reads and writes never wait).
 int blocking(int fd) {
   const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return close_refused(fd);
   return fd;
 }
 
@@ -91,9 +94,7 @@ int open_mine(int base, const std::string& path, WriteLedger& ledger) {
     if (held < 0) return -1;
     struct stat st {};
     if (::fstat(held, &st) != 0) {
-      const int err = errno;
-      ::close(held);
-      return refused(err);
+      return close_refused(held);
     }
     if (st.st_uid != ::geteuid()) {
       ::close(held);
@@ -147,9 +148,7 @@ int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
           return refused(kReplaced);
         }
         if (::ftruncate(fd, 0) != 0) {
-          const int err = errno;
-          ::close(fd);
-          return refused(err);
+          return close_refused(fd);
         }
         return blocking(fd);
       }
@@ -171,9 +170,7 @@ int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
     if (fd < 0) return -1;
     struct stat made {};
     if (::fstat(fd, &made) != 0) {
-      const int err = errno;
-      ::close(fd);
-      return refused(err);
+      return close_refused(fd);
     }
     ledger.own.push_back(OwnFile{path, made.st_dev, made.st_ino, ::fcntl(fd, F_DUPFD_CLOEXEC, 3)});
     return fd;

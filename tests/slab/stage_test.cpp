@@ -56,6 +56,18 @@ class SlabStage : public slabstagetest::StageFixture {
     if (heads.size() > 4) heads.erase(heads.begin(), heads.end() - 4);
     return heads;
   }
+  // A fresh folder of four piles whose next stage call writes the files of `option`: for
+  // option 1 (the solution) the model to solve written first by option 2. False when it
+  // cannot be written.
+  bool fresh_for(int option, const std::array<double, 6>& load) {
+    TearDown();
+    SetUp();
+    four_piles();
+    if (option != 1) return true;
+    if (stage(load) != 0) return false;  // the model to solve
+    edit_input(ctx).capmode.slabopt = 1;
+    return true;
+  }
   // A pile type of its own for pile p, length L in n increments.
   void own_type(int p, int t, double L, int n) {
     auto& pt = ctx.tables.piletypes;
@@ -523,13 +535,7 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   for (const Case& k : cases) {
     for (const Target target : {Target::InTheFolder, Target::Outside, Target::Nowhere}) {
       SCOPED_TRACE(std::string(k.name) + " target " + std::to_string(static_cast<int>(target)));
-      TearDown();
-      SetUp();
-      four_piles();
-      if (k.option == 1) {
-        ASSERT_EQ(stage(load), 0);  // the model to solve
-        edit_input(ctx).capmode.slabopt = 1;
-      }
+      ASSERT_TRUE(fresh_for(k.option, load));
       const std::string victim = target == Target::InTheFolder ? path("other.txt") : outside + "/private.txt";
       trelk::testutil::write_file(victim, "PRIVATE\n");
       std::filesystem::remove(nowhere);
@@ -565,13 +571,7 @@ TEST_F(SlabStage, AFileOfAnotherUserUnderAStageNameIsNeverWrittenInPlace) {
   for (const Case& k : cases) {
     for (const bool sticky : {true, false}) {
       SCOPED_TRACE(std::string(k.name) + (sticky ? " sticky folder" : " plain folder"));
-      TearDown();
-      SetUp();
-      four_piles();
-      if (k.option == 1) {
-        ASSERT_EQ(stage(load), 0);  // the model to solve
-        edit_input(ctx).capmode.slabopt = 1;
-      }
+      ASSERT_TRUE(fresh_for(k.option, load));
       ASSERT_EQ(::chmod(dir_.c_str(), sticky ? 01777 : 0777), 0);
       std::filesystem::remove(path(k.name));
       trelk::testutil::write_file(path(k.name), "THE MEMBER'S TEXT\n");
@@ -670,13 +670,7 @@ TEST_F(SlabStage, AFifoUnderAScratchNameEndsTheStageWithTheFileError) {
   const Case cases[] = {{"gslab.dat", 2}, {"gslab.dat", 1}, {"fort2", 1}, {"fort3", 1}, {"fort4", 1}, {"fort.9", 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + " option " + std::to_string(k.option));
-    TearDown();
-    SetUp();
-    four_piles();
-    if (k.option == 1) {
-      ASSERT_EQ(stage(load), 0);  // the model to solve
-      edit_input(ctx).capmode.slabopt = 1;
-    }
+    ASSERT_TRUE(fresh_for(k.option, load));
     std::filesystem::remove(path(k.name));
     ASSERT_EQ(::mkfifo(path(k.name).c_str(), 0600), 0);
     ::alarm(60);
