@@ -4,8 +4,9 @@
 // these routines and opens it on the run's table of units (io::Units), so this header
 // belongs to the floor that every subsystem may include. Three files of the run are
 // opened elsewhere, each by a routine of its own: Names.dat (run/files.cpp, through the
-// descriptor of the folder the run locked), the stop file (core/stoprequest.hpp, read
-// once per poll without waiting) and the lock file (core/folderlock.hpp).
+// descriptor of the folder the call entered and locked), the stop file
+// (core/stoprequest.hpp, read once per poll without waiting) and the lock file
+// (core/folderlock.hpp).
 #pragma once
 
 #include <sys/types.h>
@@ -30,7 +31,9 @@ std::string file_path(const RunContext& ctx, int r);
 // code (ENOENT for an empty path; ELOOP for a link under the name of a file to write,
 // to create or to read back; io::kNotRegular for a scratch file or a file read back that
 // is no regular file; io::kNotOwn for one of another user; io::kReplaced for one whose
-// name no longer leads to the file the run made there).
+// name no longer leads to the file the run made there; io::kOthersToWrite for a file of
+// another user to write that the run may not remove; io::kOthersToRead for a file or
+// link of another user read as the user's own).
 int open_path(RunContext& ctx, int c, const std::string& path, io::Access access,
               io::Form form = io::Form::Formatted, bool big_buffer = false);
 
