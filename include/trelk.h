@@ -19,7 +19,9 @@ extern "C" {
 #define TRELK_STATUS_ALLOC_FAIL 101   /* memory ran out (the model arrays or any later allocation) */
 #define TRELK_STATUS_FILE_ERROR 102   /* Names.dat or a file of the run cannot be read, opened or written
                                          (Names.dat missing or short; a scratch file of another user, or
-                                         one replaced during the run: the runtime file names it) */
+                                         one replaced during the run; a report of another user that the
+                                         run may not remove; moment-curvature data or a slab model of
+                                         another user: the runtime file names it, with its owner) */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
@@ -53,9 +55,12 @@ extern "C" {
    - One call at a time in a process: the working directory is the process's, not a
      thread's, so while a call runs a second call of the same process, from any thread
      and in any folder, is refused with TRELK_STATUS_FOLDER_BUSY, whether or not the
-     variable is set. A call opens every file of its run with a relative name through the
-     run folder it locked, so that a thread that changes the working directory while the
-     call runs moves none of them. */
+     variable is set, and whatever that folder holds (a missing or refused Names.dat
+     included). A call opens its folder (the working directory when it is called) and
+     enters the process's record before it allocates or looks at anything, reads Names.dat
+     through that folder and opens every file of its run with a relative name through it,
+     so that a thread that changes the working directory once the call has begun moves
+     none of them. */
 #define TRELK_LOCK_FILE "trelk.lock"
 #define TRELK_LOCK_FD_VARIABLE "TRELK_LOCK_FD"
 
@@ -74,6 +79,18 @@ extern "C" {
    no other (any other, or a variable that names no open file, is refused with
    TRELK_STATUS_NAMES_REFUSED). README.md, "Run folders", says the whole. */
 #define TRELK_NAMES_FD_VARIABLE "TRELK_NAMES_FD"
+
+/* The files of a run and other users.
+   A run never writes into another user's file: a regular file or FIFO of another user
+   under the name of a file it writes (a report, the progress file, a cap-slab file) is
+   removed and made afresh where the folder has no sticky bit and the user may remove it;
+   otherwise the run ends with TRELK_STATUS_FILE_ERROR before anything is put into it, the
+   runtime file naming the file and its owner (a progress record is skipped instead). The
+   moment-curvature data (record 27 of Names.dat) and the slab model of a solving run are
+   read only from the user's own file, or where a symbolic link of the user's own leads;
+   another user's file, link or FIFO ends the run with TRELK_STATUS_FILE_ERROR, nothing of
+   it read, the runtime file saying how to go on. README.md, "Run folders", says the whole;
+   in a folder that only its user may write nothing of this happens. */
 
 /* One complete run in the working directory, driven by Names.dat there (above).
    Returns 0 when the run completed, 4 when the host asked for a stop, 2 or 1 for a

@@ -108,7 +108,7 @@ void EQSTIFFIN(RunContext& ctx, int& status) {
   // Read back from the file this run wrote, never through a link.
   const int err = run::open_path(ctx, kCh, path, io::Access::ReadOwn);
   if (err != 0) {
-    fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path + run::open_refusal(err));
+    fail(ctx, status, "THE FILE CANNOT BE OPENED: " + path + run::open_refusal(ctx, err));
     return;
   }
   auto& A = ctx.run.arrays;

@@ -1,8 +1,12 @@
 #include "core/fileopen.hpp"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/context.hpp"
 #include "model/channels.hpp"
@@ -43,7 +47,39 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, b
   return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
 }
 
-std::string open_refusal(int err) {
+bool user_account(uid_t uid, std::string& name, gid_t& gid) {
+  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
+  for (;;) {
+    struct passwd pw {};
+    struct passwd* got = nullptr;
+    const int err = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &got);
+    if (err == 0 && got != nullptr) {
+      name = pw.pw_name;
+      gid = pw.pw_gid;
+      return true;
+    }
+    if (err != ERANGE || buf.size() >= (1u << 20)) return false;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string user_name(uid_t uid) {
+  const std::string number = std::to_string(static_cast<unsigned long>(uid));
+  std::string name;
+  gid_t gid = 0;
+  return user_account(uid, name, gid) ? name + " (" + number + ")" : number;
+}
+
+std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy) {
+  if (err == io::kOthersToWrite)
+    return " (THE FILE OF ANOTHER USER, " + user_name(ctx.run.units.refused_owner()) +
+           ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; REMOVE THE FILE, OR"
+           " HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)";
+  if (err == io::kOthersToRead)
+    return " (A FILE OR LINK OF ANOTHER USER, " + user_name(ctx.run.units.refused_owner()) +
+           ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +
+           (remedy.empty() ? std::string("COPY THE FILE INTO ONE OF YOUR OWN") : remedy) + ")";
   if (err == ELOOP) return " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)";
   if (err == io::kNotRegular) return " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
   if (err == io::kNotOwn) return " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)";

@@ -4,9 +4,12 @@
 // these routines and opens it on the run's table of units (io::Units), so this header
 // belongs to the floor that every subsystem may include. Three files of the run are
 // opened elsewhere, each by a routine of its own: Names.dat (run/files.cpp, through the
-// descriptor of the folder the run locked), the stop file (core/stoprequest.hpp, read
-// once per poll without waiting) and the lock file (core/folderlock.hpp).
+// descriptor of the folder the call entered and locked), the stop file
+// (core/stoprequest.hpp, read once per poll without waiting) and the lock file
+// (core/folderlock.hpp).
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -28,7 +31,9 @@ std::string file_path(const RunContext& ctx, int r);
 // code (ENOENT for an empty path; ELOOP for a link under the name of a file to write,
 // to create or to read back; io::kNotRegular for a scratch file or a file read back that
 // is no regular file; io::kNotOwn for one of another user; io::kReplaced for one whose
-// name no longer leads to the file the run made there).
+// name no longer leads to the file the run made there; io::kOthersToWrite for a file of
+// another user to write that the run may not remove; io::kOthersToRead for a file or
+// link of another user read as the user's own).
 int open_path(RunContext& ctx, int c, const std::string& path, io::Access access,
               io::Form form = io::Form::Formatted, bool big_buffer = false);
 
@@ -48,8 +53,17 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = 
 // link under the name, that the run does not write through it; for a scratch file or a
 // file read back that is no regular file, that it must be one; for one of another user,
 // that it must be the run's own; for one replaced or removed during the run, that the run
-// reads back only the file it wrote; otherwise nothing.
-std::string open_refusal(int err);
+// reads back only the file it wrote; for a file of another user that the run would write
+// and may not remove, or would read, its owner, the rule and how to go on (for a file
+// read, `remedy` when given, else a copy of one's own); otherwise nothing.
+std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy = {});
+
+// The system's account of user uid: its name and primary group; false when it has none.
+bool user_account(uid_t uid, std::string& name, gid_t& gid);
+
+// The name of the user uid as the system's accounts give it, followed by its number in
+// parentheses; the number alone for a user they do not know.
+std::string user_name(uid_t uid);
 
 // True when the two paths name the same file (the same resolved path, or the same file
 // on disk). Stages that make file names of their own check them against the file set

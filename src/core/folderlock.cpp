@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "trelk_lockfile.h"
 
@@ -117,7 +118,7 @@ bool process_holds_folder(FolderKey k) {
 
 }  // namespace
 
-FolderLock::Outcome FolderLock::take(const std::string& dir) {
+FolderLock::Outcome FolderLock::enter(const std::string& dir) {
   release();
   error_ = 0;
   const std::string folder = (dir.empty() || dir == ".") ? std::string(".") : dir;
@@ -146,6 +147,29 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
   entered_ = true;
   dev_ = key.dev;
   ino_ = key.ino;
+  path_ = folder;
+  return Outcome::Entered;
+}
+
+void FolderLock::adopt(FolderLock& other) {
+  if (&other == this) return;
+  release();
+  fd_ = std::exchange(other.fd_, -1);
+  dirfd_ = std::exchange(other.dirfd_, -1);
+  folder_locked_ = std::exchange(other.folder_locked_, false);
+  entered_ = std::exchange(other.entered_, false);
+  dev_ = other.dev_;
+  ino_ = other.ino_;
+  error_ = other.error_;
+  path_ = std::move(other.path_);
+}
+
+FolderLock::Outcome FolderLock::take(const std::string& dir) {
+  if (!entered_ || fd_ >= 0) {
+    if (const Outcome e = enter(dir); e != Outcome::Entered) return e;
+  }
+  error_ = 0;
+  const std::string folder = path_;
 
   // 2 and 3. Other processes: the folder's flock, then the lock file's, as every taker
   // takes them (include/trelk_lockfile.h). A folder locked by an open file of this very
@@ -191,6 +215,7 @@ void FolderLock::release() {
   folder_locked_ = false;
   if (entered_) leave_folder(FolderKey{dev_, ino_});
   entered_ = false;
+  path_.clear();
 }
 
 }  // namespace trelk::run

@@ -21,8 +21,10 @@
 //
 // Steps 2 and 3 are the protocol of include/trelk_lockfile.h, which trelk follows too: one
 // order for every taker, so that two runs starting together never refuse each other.
-// The folder is opened once, and the call's openings in that folder (Names.dat, and every
-// file of the run with a relative name) are made through its descriptor (folder()).
+// The folder is opened once, as the call's first step together with 1 (enter), before
+// the call allocates anything or looks at Names.dat; the locks 2 and 3 follow (take), and
+// the call's openings in that folder (Names.dat, and every file of the run with a
+// relative name) are made through its descriptor (folder()).
 //
 // The locks belong to the open files, not to the process (flock), and the system drops
 // them with the last descriptor of their open file, so a run that was killed never blocks
@@ -68,6 +70,7 @@ class FolderLock {
                // the folder cannot be kept from other runs, so the run does not start
     Unlocked,  // the file system has no locks (ENOLCK, EOPNOTSUPP): the run goes on
                // without one
+    Entered,   // (enter) the folder is open and this call is the process's one call
   };
 
   FolderLock() = default;
@@ -75,22 +78,33 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
   ~FolderLock() { release(); }
 
-  // Takes the lock of the folder dir ("" or "." for the working directory) without
-  // waiting. Memory that runs out while the file is opened throws std::bad_alloc.
+  // The first step of a call, before it looks at anything: opens the folder dir ("" or
+  // "." for the working directory), so that the call's folder is fixed whatever the
+  // working directory becomes, and enters the process's record of its one call (1
+  // below). Entered, Busy (another call of the process runs) or Refused (the folder
+  // cannot be opened). Memory that runs out throws std::bad_alloc.
+  Outcome enter(const std::string& dir);
+  // Takes over what `other` entered or holds (a call enters before its context is made).
+  void adopt(FolderLock& other);
+  bool entered() const { return entered_; }
+  // Takes the lock of the folder without waiting: the folder entered (enter), or, when
+  // none is, dir ("" or "." for the working directory), entered first. Memory that runs
+  // out while the file is opened throws std::bad_alloc.
   Outcome take(const std::string& dir);
   // Drops what this call holds: its locks (closes their descriptors) and its entry in the
   // process's record of the call it runs; a host's lock stays held.
   void release();
   bool held() const { return fd_ >= 0; }
-  // The run folder's descriptor while the lock is taken (Held, Host or Unlocked), for the
-  // openings that must be made in the folder locked; -1 otherwise.
+  // The run folder's descriptor from the entry (enter) and while the lock is taken (Held,
+  // Host or Unlocked), for the openings that must be made in that folder; -1 otherwise.
   int folder() const { return dirfd_; }
   // The system's error code of the last Refused or Unlocked outcome (0 otherwise).
   int error() const { return error_; }
 
  private:
   int fd_ = -1;      // the lock file, locked by this call
-  int dirfd_ = -1;   // the run folder, open while the lock is taken
+  int dirfd_ = -1;   // the run folder, open from the entry until the release
+  std::string path_;  // the folder's path as the call named it ("." for the working directory)
   bool folder_locked_ = false;  // its flock is this call's (not its host's)
   bool entered_ = false;  // this call is the one of the process's record
   dev_t dev_ = 0;

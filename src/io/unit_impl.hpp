@@ -10,19 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "io/ownfiles.hpp"
 #include "io/units.hpp"
 
 namespace trelk::io {
-
-// A scratch file that the table made for its run: its name as opened, the file it made
-// there (device and inode) and a descriptor kept open on it, so that the file cannot go
-// and its inode number serve another file while the run may still read it back.
-struct OwnFile {
-  std::string path;
-  dev_t dev = 0;
-  ino_t ino = 0;
-  int kept = -1;
-};
 
 // What the units of one table share about their writes: the first file whose write
 // failed, the bound that tests set on the bytes the files may still take, the folder in
@@ -36,6 +27,7 @@ struct WriteLedger {
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
   long pipe_wait_ms = 60000;  // the longest wait of a write to a FIFO or device for room
+  uid_t refused_uid = 0;      // the owner of the latest file of another user refused
 
   void record(const std::string& path, int why) {
     std::lock_guard<std::mutex> g(mtx);

@@ -5,14 +5,11 @@
 #include <new>
 #include <utility>
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-
+#include "io/fifowrite.hpp"
+#include "io/ownfiles.hpp"
 #include "io/unit_impl.hpp"
 
 namespace trelk::io {
@@ -51,106 +48,6 @@ void Unit::drain() {
   if (done != out.size()) fail();
   out.clear();
 }
-
-namespace {
-
-// A write into a pipe whose reader has gone fails with EPIPE and raises SIGPIPE, whose
-// default ends the process: the host that called the engine. The signal is held back on
-// the writing thread for the span of the write and taken away when the write raised it
-// (one already waiting before is left alone).
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    held_ = ::pthread_sigmask(SIG_BLOCK, &pipe_, &old_) == 0;
-    sigset_t waiting;
-    before_ = held_ && ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
-  }
-  ~PipeSignalHeld() {
-    if (!held_) return;
-    sigset_t waiting;
-    if (!before_ && ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1) {
-      const timespec none{0, 0};
-      while (::sigtimedwait(&pipe_, nullptr, &none) < 0 && errno == EINTR) {
-      }
-    }
-    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_, old_;
-  bool held_ = false, before_ = false;
-};
-
-// Writes n bytes of data to the descriptor fd, which does not wait, waiting for room at
-// most wait_ms each time it takes nothing (wait_ms 0: never). The bytes written; why, when
-// they are fewer: kNoReader (the pipe's reader has gone), kTookNothing (the wait ran out)
-// or 0 (any other error).
-std::size_t write_without_hanging(int fd, const char* data, std::size_t n, long wait_ms, int* why = nullptr) {
-  PipeSignalHeld held;
-  std::size_t done = 0;
-  int err = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  while (done < n) {
-    const ssize_t w = ::write(fd, data + done, n - done);
-    if (w > 0) {
-      done += static_cast<std::size_t>(w);
-      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-      if (left <= 0) {
-        err = kTookNothing;
-        break;
-      }
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR) break;
-      continue;
-    }
-    if (w < 0 && errno == EPIPE) err = kNoReader;
-    break;
-  }
-  if (why) *why = done < n ? err : 0;
-  return done;
-}
-
-// The write end of the FIFO that `held` holds (a descriptor that neither reads nor writes
-// it), opened without waiting; once a process reads the FIFO, waiting for one at most
-// wait_ms (0: not at all). The descriptor, or -1 with errno set (ENXIO: no process reads
-// it). The FIFO is reopened through its descriptor, so that a name changed meanwhile
-// leads nowhere else; without /proc, by its name in the folder base, and only when that
-// is still the FIFO held.
-int fifo_writer(int held, int base, const std::string& path, long wait_ms) {
-  const std::string self = "/proc/self/fd/" + std::to_string(held);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  for (;;) {
-    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int fd = ::open(self.c_str(), kFlags);
-    if (fd < 0 && errno == ENOENT) {
-      fd = ::openat(base, path.c_str(), kFlags | O_NOFOLLOW);
-      struct stat a {}, b {};
-      if (fd >= 0 && (::fstat(fd, &a) != 0 || ::fstat(held, &b) != 0 || a.st_dev != b.st_dev || a.st_ino != b.st_ino)) {
-        ::close(fd);
-        fd = -1;
-        errno = ENXIO;
-      }
-    }
-    if (fd >= 0 || errno != ENXIO) return fd;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      errno = ENXIO;
-      return -1;
-    }
-    ::poll(nullptr, 0, 10);  // a reader may come: look again in 10 ms
-  }
-}
-
-}  // namespace
 
 void Unit::drain_pipe() {
   // After a write that did not land the file takes nothing more: the run does not wait on
@@ -260,141 +157,40 @@ namespace {
 
 bool valid(int ch) { return ch >= 0 && ch <= Units::kMaxChannel; }
 
-// The scratch file of the table made under path (relative names in the folder base), or
-// nullptr when it made none there. The caller holds the ledger's lock.
-const OwnFile* own_file(const WriteLedger& ledger, const std::string& path) {
-  for (const OwnFile& o : ledger.own)
-    if (o.path == path) return &o;
-  return nullptr;
-}
-
-bool same_file(const struct stat& st, const OwnFile& o) { return st.st_dev == o.dev && st.st_ino == o.ino; }
-
-// The descriptor fd in blocking mode (a regular file: its reads and writes never wait).
-int blocking(int fd) {
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
-}
-
-int refused(int err) {
-  errno = err;
-  return -1;
-}
-
-// Opens the scratch file path (in the folder base) for writing, empty: at its first
-// opening in the run made afresh, mode 0600, and recorded as the run's own in the ledger;
-// at a later one the file recorded, when the name still leads to it. -1 with errno set
-// (ELOOP, EISDIR, kNotRegular, kNotOwn, kReplaced, or the system's reason).
-int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
-  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  std::lock_guard<std::mutex> g(ledger.mtx);
-  const OwnFile* own = own_file(ledger, path);
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    struct stat st {};
-    if (::fstatat(base, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (S_ISLNK(st.st_mode)) return refused(ELOOP);
-      if (S_ISDIR(st.st_mode)) return refused(EISDIR);
-      if (!S_ISREG(st.st_mode)) return refused(kNotRegular);
-      if (own != nullptr) {
-        // The run's own file again, through a descriptor of the very file recorded.
-        if (!same_file(st, *own)) return refused(kReplaced);
-        const int fd = ::openat(base, path.c_str(), kFlags | O_NONBLOCK);
-        if (fd < 0) return -1;
-        struct stat now {};
-        if (::fstat(fd, &now) != 0 || !same_file(now, *own)) {
-          ::close(fd);
-          return refused(kReplaced);
-        }
-        if (::ftruncate(fd, 0) != 0) {
-          const int err = errno;
-          ::close(fd);
-          return refused(err);
-        }
-        return blocking(fd);
-      }
-      if (st.st_uid != ::geteuid()) return refused(kNotOwn);
-      // A file of the user's own left by an earlier run: removed, so that nobody who
-      // opened it then (it may have been writable by the group) holds a way into the file
-      // the run keeps now.
-      if (::unlinkat(base, path.c_str(), 0) != 0 && errno != ENOENT) return -1;
-    } else if (errno != ENOENT) {
-      return -1;
-    } else if (own != nullptr) {
-      return refused(kReplaced);  // the run's own file removed meanwhile
-    }
-    const int fd = ::openat(base, path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    if (fd < 0 && errno == EEXIST) continue;  // made by someone meanwhile: looked at again
-    if (fd < 0) return -1;
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) {
-      const int err = errno;
-      ::close(fd);
-      return refused(err);
-    }
-    ledger.own.push_back(OwnFile{path, made.st_dev, made.st_ino, ::fcntl(fd, F_DUPFD_CLOEXEC, 3)});
-    return fd;
-  }
-  return refused(EEXIST);
-}
-
-// Opens path (in the folder base) to read back what the run wrote: the scratch file the
-// ledger recorded under the name, or, where it recorded none, a regular file of the
-// user's own. -1 with errno set (ELOOP, EISDIR, kNotRegular, kNotOwn, kReplaced, or the
-// system's reason).
-int open_own(int base, const std::string& path, WriteLedger& ledger) {
-  std::lock_guard<std::mutex> g(ledger.mtx);
-  const OwnFile* own = own_file(ledger, path);
-  const int fd = ::openat(base, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return (own != nullptr && errno == ENOENT) ? refused(kReplaced) : -1;
-  struct stat st {};
-  int err = 0;
-  if (::fstat(fd, &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
-  } else if (own != nullptr ? !same_file(st, *own) : st.st_uid != ::geteuid()) {
-    err = own != nullptr ? kReplaced : kNotOwn;
-  }
-  if (err != 0) {
-    ::close(fd);
-    return refused(err);
-  }
-  return fd;
-}
-
 // Opens path at the system level for a unit of the given access, a relative name in the
 // folder base. A file the run writes (Write, Scratch, Replace, and ReadOrCreate when it
 // makes the file) and a file it reads back after writing it (ReadOwn) are never reached
 // through a symbolic link: O_NOFOLLOW refuses a link under the name itself (ELOOP),
 // dangling or not, so nothing is written into, created at or read from the place a link
 // points to. No opening waits (a FIFO without its other end, a device): a file to write
-// is emptied only once it is known to be a regular file; a scratch file or a file read
-// back is the run's own (open_scratch, open_own). Files the run only reads (the input
-// data file, the stop file, the host's moment-curvature file) may be links. A FIFO to
-// write is held by a descriptor that neither reads nor writes it (fifo set; its write end
-// is the unit's own): opening it for reading and writing, as a regular file is, would
-// make the run its own reader. -1 with errno set when the file cannot be opened; link_at
-// set when a Replace file was made under no name (linked in at its close).
+// is emptied only once it is known to be a regular file of the user's own or made by the
+// run (open_not_others); a scratch file or a file read back is the run's own
+// (open_scratch, open_own). The files the run only reads may be links: the input data
+// file and the stop file any link, the moment-curvature file and a slab model (ReadMine,
+// ReadOrCreate) only the user's own link or file (open_mine). A FIFO to write is held by
+// a descriptor that neither reads nor writes it (fifo set; its write end is the unit's
+// own): opening it for reading and writing, as a regular file is, would make the run its
+// own reader. -1 with errno set when the file cannot be opened; link_at set when a
+// Replace file was made under no name (linked in at its close).
 int open_descriptor(int base, const std::string& path, Access access, const char*& mode, std::string& link_at,
                     WriteLedger& ledger, bool& fifo) {
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
   struct stat st {};
+  const auto to_blocking = [](int d) {
+    const int fl = ::fcntl(d, F_GETFL);
+    if (fl >= 0) ::fcntl(d, F_SETFL, fl & ~O_NONBLOCK);
+  };
   switch (access) {
-    case Access::Read: {
+    case Access::Read:
+    case Access::ReadMine: {
       // The opening does not wait for a FIFO's writer; the reads of a pipe that a host
       // writes into do.
       mode = "rb";
-      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = access == Access::Read ? ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)
+                                  : open_mine(base, path, ledger);
       if (fd < 0) return -1;
-      const int fl = ::fcntl(fd, F_GETFL);
-      if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+      to_blocking(fd);
       return fd;
     }
     case Access::ReadOwn:
@@ -404,16 +200,13 @@ int open_descriptor(int base, const std::string& path, Access access, const char
       mode = "w+b";
       return open_scratch(base, path, ledger);
     case Access::ReadOrCreate:
-      // The host's file when there is one (a link to it too, which is only read; a FIFO
-      // read without ever waiting); made afresh (O_EXCL, which never follows a link) when
-      // the name leads nowhere.
+      // The host's file when there is one (the user's own, or where a link of the user's
+      // own leads; a FIFO read without ever waiting); made afresh (O_EXCL, which never
+      // follows a link) when the name leads nowhere.
       mode = "rb";
-      fd = ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      fd = open_mine(base, path, ledger);
       if (fd >= 0) {
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-          const int fl = ::fcntl(fd, F_GETFL);
-          if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-        }
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) to_blocking(fd);
         return fd;
       }
       if (errno != ENOENT) return fd;
@@ -425,59 +218,59 @@ int open_descriptor(int base, const std::string& path, Access access, const char
           errno = ELOOP;  // a dangling link
       }
       return fd;
-    case Access::Replace: {
+    case Access::Replace:
       mode = "wb";
-      fd = ::openat(base, path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
-      if (fd >= 0) {
-        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-          ::close(fd);
-          errno = EISDIR;
-          return -1;
+      return open_not_others(base, path, ledger, [&]() -> int {
+        link_at.clear();
+        int d = ::openat(base, path.c_str(), O_WRONLY | kNoLink | O_NONBLOCK);
+        if (d >= 0) {
+          if (::fstat(d, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(d);
+            return refused(EISDIR);
+          }
+          return d;  // its text is replaced at the close, never emptied first
         }
-        return fd;  // its text is replaced at the close, never emptied first
-      }
-      if (errno != ENOENT) return -1;
-      // Missing: made under no name in its folder, and linked in with its text at the
-      // close; where the file system has no such files, made by its name.
-      const std::size_t slash = path.rfind('/');
-      const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-      fd = ::openat(base, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        link_at = path;
-        return fd;
-      }
-      fd = ::openat(base, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
-      if (fd < 0 && errno == EEXIST) {
-        struct stat ln {};
-        if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
-          errno = ELOOP;  // a dangling link
-      }
-      return fd;
-    }
+        if (errno != ENOENT) return -1;
+        // Missing: made under no name in its folder, and linked in with its text at the
+        // close; where the file system has no such files, made by its name.
+        d = ::openat(base, folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (d >= 0) {
+          link_at = path;
+          return d;
+        }
+        d = ::openat(base, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | kNoLink | O_NONBLOCK, 0666);
+        if (d < 0 && errno == EEXIST) {
+          struct stat ln {};
+          if (::fstatat(base, path.c_str(), &ln, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(ln.st_mode))
+            errno = ELOOP;  // a dangling link
+        }
+        return d;
+      });
     case Access::Write:
       break;
   }
   // A FIFO under the name is looked at first through a descriptor that touches neither
   // end of it; one that appears between the look and the opening is taken as such too.
-  for (int look = 0; look < 2; ++look) {
-    fd = ::openat(base, path.c_str(), O_PATH | kNoLink);
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
-      mode = "rb";  // the holder's stream, never read: the unit writes through its write end
-      fifo = true;
-      return fd;
+  fd = open_not_others(base, path, ledger, [&]() -> int {
+    fifo = false;
+    for (int look = 0; look < 2; ++look) {
+      int d = ::openat(base, path.c_str(), O_PATH | kNoLink);
+      if (d >= 0 && ::fstat(d, &st) == 0 && S_ISFIFO(st.st_mode)) {
+        mode = "rb";  // the holder's stream, never read: the unit writes through its write end
+        fifo = true;
+        return d;
+      }
+      if (d >= 0) ::close(d);
+      mode = "w+b";
+      d = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
+      if (d < 0) return -1;
+      if (::fstat(d, &st) != 0 || !S_ISFIFO(st.st_mode)) return d;
+      ::close(d);
     }
-    if (fd >= 0) ::close(fd);
-    mode = "w+b";
-    fd = ::openat(base, path.c_str(), O_RDWR | O_CREAT | kNoLink | O_NONBLOCK, 0666);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode)) break;
-    ::close(fd);
-    fd = -1;
-  }
-  if (fd < 0) {
-    errno = EAGAIN;  // a name that keeps turning into a FIFO and back
-    return -1;
-  }
+    return refused(EAGAIN);  // a name that keeps turning into a FIFO and back
+  });
+  if (fd < 0) return -1;
+  if (fifo) return fd;
   int err = 0;
   if (::fstat(fd, &st) != 0) {
     err = errno;
@@ -547,7 +340,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     if (err == ENOMEM) throw std::bad_alloc();
     return err ? err : EIO;
   }
-  if (access == Access::ReadOwn) access = Access::Read;
+  if (access == Access::ReadOwn || access == Access::ReadMine) access = Access::Read;
   if (access == Access::Scratch) access = Access::Write;
   u.f = f;
   u.pipe = (access == Access::Write) && !S_ISREG(fst.st_mode);
@@ -653,6 +446,11 @@ std::string Units::failed_file() const {
 int Units::failed_why() const {
   std::lock_guard<std::mutex> g(ledger_->mtx);
   return ledger_->first_why;
+}
+
+uid_t Units::refused_owner() const {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  return ledger_->refused_uid;
 }
 
 long Units::pipe_wait() const { return ledger_->pipe_wait(); }

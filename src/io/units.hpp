@@ -52,6 +52,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace trelk::io {
 
 // Write: created or emptied, never through a link; a FIFO or a device is written without
@@ -69,10 +71,19 @@ namespace trelk::io {
 // FIFO's writer. ReadOwn: read back a file the run wrote, never through a link, only a
 // regular file: the scratch file this table made under the name (kReplaced when the name
 // leads to another), or, for a name it made none under, a file of the user's own
-// (kNotOwn otherwise). ReadOrCreate: the existing file read (a link to one included; a FIFO
-// read without waiting), or, when the name leads nowhere, a new empty file made afresh
-// (never through a link: a dangling link under the name is refused).
-enum class Access { Write, Scratch, Replace, Read, ReadOrCreate, ReadOwn };
+// (kNotOwn otherwise). ReadMine: an existing file of the user's own read (a regular
+// file, a FIFO read without waiting), or the file that a symbolic link of the user's own
+// leads to; anything of another user under the name, a link included, is refused
+// (kOthersToRead). ReadOrCreate: the existing file read as ReadMine, or, when the name
+// leads nowhere, a new empty file made afresh (never through a link: a dangling link
+// under the name is refused).
+//
+// Write and Replace never write into another user's file: a regular file or FIFO of
+// another user under the name is removed and made afresh where the folder has no sticky
+// bit and the user may remove it, and refused otherwise (kOthersToWrite) before anything
+// is put into it. A device is written as it is (only the system's administrator can make
+// one).
+enum class Access { Write, Scratch, Replace, Read, ReadOrCreate, ReadOwn, ReadMine };
 
 // The error of an opening of a scratch file or of a file read back whose name leads to
 // something other than a regular file (a FIFO, a device, a socket, a folder).
@@ -83,6 +94,11 @@ inline constexpr int kNotOwn = ENOTUNIQ;
 // The error of a later opening of a scratch file whose name no longer leads to the file
 // the run made there (another file renamed over it, or the file removed).
 inline constexpr int kReplaced = EBADFD;
+// The error of an opening to write of a file or FIFO of another user that the run may not
+// remove (in a folder with the sticky bit, or one the user may not write).
+inline constexpr int kOthersToWrite = ENOTNAM;
+// The error of an opening to read of a file, FIFO or symbolic link of another user.
+inline constexpr int kOthersToRead = EREMCHG;
 // Why a write failed (Units::failed_why): a FIFO that no process reads (none came within
 // the pipe wait, or the one that read it has gone), or a FIFO or device that took nothing
 // within the pipe wait.
@@ -133,6 +149,9 @@ class Units {
   // Why that file's write failed: kNoReader, kTookNothing, or 0 (a full disk, a device
   // error, a bound of limit_writes).
   int failed_why() const;
+  // The owner of the file of another user that the table's latest opening refused
+  // (kNotOwn, kOthersToWrite, kOthersToRead), as seen at the refusal.
+  uid_t refused_owner() const;
   // For tests of the failure paths: the files of the table take only `bytes` more bytes
   // in all, as a file system that fills up (or, with `only` set, the file of that path
   // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.

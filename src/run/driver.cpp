@@ -29,7 +29,14 @@ int itrelk(int first, int second) {
   // handed on by a parallel loop once it has ended, is a fault of the engine. The context
   // closes whatever is still open when it goes.
   try {
+    // The call's folder is fixed first, before anything is allocated or looked at: a
+    // thread of the host that changes the working directory from now on moves nothing of
+    // this call, and a second call of the process is refused here, whatever its folder
+    // holds.
+    FolderLock entry;
+    if (entry.enter(".") != FolderLock::Outcome::Entered) return kStatusFolderBusy;
     auto ctx = std::make_unique<RunContext>();
+    ctx->run.folderlock.adopt(entry);
     int status = 0;
     RUNANALYSIS(*ctx, status);
     return status;
@@ -52,9 +59,21 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   o.SERTIME = 0.0;
   o.PRTTIME = 0.0;
 
+  // The folder is fixed and the process's record entered before anything else (the
+  // entry point has done so already): a second call of the process ends here, and the
+  // call's Names.dat is looked at through the folder it opened.
+  if (!ctx.run.folderlock.entered() &&
+      ctx.run.folderlock.enter(ctx.run.workdir) != FolderLock::Outcome::Entered) {
+    status = kStatusFolderBusy;
+    return;
+  }
+
   // An allocation failure returns at once: no file has been touched.
   model::ALLOCMODEL(ctx, status);
-  if (status > 0) return;
+  if (status > 0) {
+    ctx.run.folderlock.release();
+    return;
+  }
 
   // A fault of the engine (a malformed format template, an index outside its array) ends
   // the run in order with the internal-error status and its end message; memory that runs

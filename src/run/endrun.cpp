@@ -131,7 +131,7 @@ void copy_summary(RunContext& ctx, bool scratch_written, int& status) {
   // failed before opening it must not copy what an earlier run left on disk.
   if (!scratch_written) return;
   if (const int err = open_file(ctx, fch::SUMMARYSCR, frec::SUMMARYSCR, io::Access::ReadOwn); err != 0) {
-    scratch_lost(ctx, "OPENED", status, open_refusal(err));
+    scratch_lost(ctx, "OPENED", status, open_refusal(ctx, err));
     return;
   }
   std::string line;

@@ -46,18 +46,11 @@ int with_buffer(long hint, std::size_t max, Lookup lookup) {
 
 // The system's account of a user or of a group, as the rule of private groups reads it.
 bool account_of(uid_t uid, Account& out) {
-  bool found = false;
-  with_buffer(::sysconf(_SC_GETPW_R_SIZE_MAX), 1u << 20, [&](char* buf, std::size_t size) {
-    struct passwd pw {};
-    struct passwd* got = nullptr;
-    const int err = ::getpwuid_r(uid, &pw, buf, size, &got);
-    if (err == 0 && got != nullptr) {
-      out = Account{pw.pw_name, pw.pw_uid, pw.pw_gid};
-      found = true;
-    }
-    return err;
-  });
-  return found;
+  std::string name;
+  gid_t gid = 0;
+  if (!user_account(uid, name, gid)) return false;
+  out = Account{name, uid, gid};
+  return true;
 }
 
 bool group_of(gid_t gid, GroupEntry& out) {
@@ -134,17 +127,18 @@ std::string names_refusal(const struct stat& st) {
 // The most of Names.dat that is read: its 28 records fill a few kilobytes.
 constexpr std::size_t kNamesBytes = 1 << 20;
 
-// Read the 28 records of Names.dat into FILENAMES, by its path or, in_locked_folder, in
-// the folder the run has locked (through its descriptor, so that a folder swapped
-// meanwhile under the same path is not read), without following a link and without
+// Read the 28 records of Names.dat into FILENAMES, in the folder the call has entered
+// (through its descriptor, so that a working directory changed or a folder swapped
+// meanwhile under the same path is not read; by its path when no folder is entered, as
+// when OPENFILES is called alone), without following a link and without
 // waiting (a FIFO under the name holds no list). Missing when the file cannot be opened
 // or read or ends before the 28th record; Refused when it may not be followed
 // (names_refusal; a link under its name). FILENAMES is then left empty.
 enum class Names { Read, Missing, Refused };
 
-Names read_names(RunContext& ctx, bool in_locked_folder) {
+Names read_names(RunContext& ctx) {
   ctx.run.filenames = Filenames{};
-  const int dir = in_locked_folder ? ctx.run.folderlock.folder() : -1;
+  const int dir = ctx.run.folderlock.folder();
   const std::string path = names_dat_path(ctx);
   const int fd = ::openat(dir >= 0 ? dir : AT_FDCWD, dir >= 0 ? "Names.dat" : path.c_str(),
                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -226,7 +220,9 @@ constexpr Opening kFirstOpenings[] = {
     {fch::STATUSFILE, frec::STATUSFILE, io::Access::Write, false},
     {fch::RESULTTABLES, frec::RESULTTABLES, io::Access::Write, true},
     {fch::LOADXFERFILE, frec::LOADXFERFILE, io::Access::Write, false},
-    // Written by the host when it wants one; an empty one is created when missing.
+    // Written by the host when it wants one; an empty one is created when missing. Read
+    // only when it is the user's own file or a link of the user's own: another user's
+    // could hand the run any file the user may read, and the echo would print its text.
     {fch::MOMCURVFILE, frec::MOMCURVFILE, io::Access::ReadOrCreate, false},
 };
 constexpr Opening kSecondOpenings[] = {
@@ -238,11 +234,18 @@ constexpr Opening kSecondOpenings[] = {
 
 // A file of the set that cannot be opened is named in the runtime file when that file is
 // open already (a link under its name said as such); the host sees the file-error status.
+// A file of another user that the run may not remove is named with its owner even when
+// it comes before the runtime file, which is then opened for that line (and the end
+// message): the run's user can act on it.
 void name_unopened(RunContext& ctx, int record, int err) {
   io::Units& u = ctx.run.units;
+  if (!u.is_open(fch::RUNTIMEFILE) && err == io::kOthersToWrite && record != frec::RUNTIMEFILE) {
+    // An opening that succeeds refuses nothing: the owner kept is still the file's.
+    if (open_file(ctx, fch::RUNTIMEFILE, frec::RUNTIMEFILE, io::Access::Write) != 0) return;
+  }
   if (!u.is_open(fch::RUNTIMEFILE)) return;
   u.write_line(fch::RUNTIMEFILE, "     " TRELK_TEXT_FILE_ERROR);
-  u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(err));
+  u.write_line(fch::RUNTIMEFILE, "     THE FILE CANNOT BE OPENED: " + file_path(ctx, record) + open_refusal(ctx, err));
   u.flush(fch::RUNTIMEFILE);
 }
 
@@ -275,7 +278,7 @@ void OPENFILES(RunContext& ctx, int& status) {
   // data file: nothing is opened, nothing made (not even the lock file). This first look
   // only decides that; the list the run follows is the one read once the folder is locked.
   const auto names_status = [](Names n) { return n == Names::Refused ? kStatusNamesRefused : kStatusFileError; };
-  if (const Names n = read_names(ctx, false); n != Names::Read) {
+  if (const Names n = read_names(ctx); n != Names::Read) {
     status = names_status(n);
     return;
   }
@@ -295,7 +298,7 @@ void OPENFILES(RunContext& ctx, int& status) {
     status = kStatusFolderBusy;
     return;
   }
-  if (const Names n = read_names(ctx, true); n != Names::Read) {
+  if (const Names n = read_names(ctx); n != Names::Read) {
     status = names_status(n);
     return;
   }

@@ -76,7 +76,7 @@ struct ChannelGuard {
 bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::string>& names, std::string& why) {
   // Written by the stage of this run just before: read back, never through a link.
   if (const int err = run::open_path(ctx, sch::GSLAB, path, io::Access::ReadOwn); err != 0) {
-    why = "SLAB SOLUTION: CANNOT OPEN " + path + run::open_refusal(err);
+    why = "SLAB SOLUTION: CANNOT OPEN " + path + run::open_refusal(ctx, err);
     return false;
   }
   names.clear();
@@ -329,16 +329,22 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
                         {sch::FORT4, stage_path(setup.dir, "fort4"), io::Form::Unformatted},
                         {sch::FORT2, stage_path(setup.dir, "fort2"), io::Form::Unformatted},
                         {sch::SLABITER, stage_path(setup.dir, "fort.9"), io::Form::Formatted}};
-  // The model is only read (it may be a link); every file the solution writes is made or
-  // emptied without following a link, its scratch files and trace only as regular files,
-  // and one it cannot open is a file error of the run.
+  // The model is only read, and only when it is the user's own file or where a link of
+  // the user's own leads (another user's could hand the run any file the user may read,
+  // and its text would reach the listing); every file the solution writes is made or
+  // emptied without following a link and never written into another user's file, its
+  // scratch files and trace only as regular files, and one it cannot open is a file error
+  // of the run.
   for (const Open& f : files) {
     const bool scratch = f.ch == sch::FORT2 || f.ch == sch::FORT3 || f.ch == sch::FORT4 || f.ch == sch::SLABITER;
-    const io::Access acc = f.ch == sch::INPUT ? io::Access::Read : scratch ? io::Access::Scratch : io::Access::Write;
+    const io::Access acc = f.ch == sch::INPUT ? io::Access::ReadMine : scratch ? io::Access::Scratch : io::Access::Write;
     if (const int err = run::open_path(ctx, f.ch, f.path, acc, f.form); err != 0) {
-      res.no_input = f.ch == sch::INPUT;
+      res.no_input = f.ch == sch::INPUT && err != io::kOthersToRead;
       if (!res.no_input) res.status = kStatusFileError;
-      return fail("SLAB SOLUTION: CANNOT OPEN " + f.path + run::open_refusal(err));
+      return fail("SLAB SOLUTION: CANNOT OPEN " + f.path +
+                  run::open_refusal(ctx, err,
+                                    "COPY THE MODEL INTO A FILE OF YOUR OWN, OR WRITE IT YOURSELF WITH THE CAP-SLAB"
+                                    " OPTION 2 (CONTROL VALUE 4)"));
     }
     if (f.ch == sch::SLABLIST) res.listing = true;
   }

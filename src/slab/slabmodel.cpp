@@ -254,7 +254,7 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
     const std::string path = stage_path(ctx.run.workdir, names[static_cast<std::size_t>(t.name)]);
     if (const int err = run::open_path(ctx, t.ch, path, io::Access::Write); err != 0) {
       ctx.run.units.close(stch::NUMMODEL);
-      why = "CAP SLAB: THE MODEL FILE " + path + " CANNOT BE OPENED" + run::open_refusal(err);
+      why = "CAP SLAB: THE MODEL FILE " + path + " CANNOT BE OPENED" + run::open_refusal(ctx, err);
       return false;
     }
   }

@@ -78,7 +78,7 @@ bool SLABNAMES(RunContext& ctx, StageNames& names, std::string& why) {
   if (!why.empty()) return false;
   const std::string path = stage_path(ctx.run.workdir, "gslab.dat");
   if (const int err = run::open_path(ctx, stch::GSLAB, path, io::Access::Scratch); err != 0) {
-    why = "CAP SLAB: " + path + " CANNOT BE OPENED" + run::open_refusal(err);
+    why = "CAP SLAB: " + path + " CANNOT BE OPENED" + run::open_refusal(ctx, err);
     return false;
   }
   // Each name padded with blanks to the full line (A75 would right-justify a shorter one).

@@ -1893,6 +1893,45 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
   }
 }
 
+// A host of two threads (host_call.cc): the first calls the engine in its folder a and is
+// held at its first look at Names.dat; the second then changes the process's working
+// directory to folder b and calls the engine too. The first call's folder was fixed when
+// it began: the second is refused with the folder-busy status at once, having touched
+// nothing in b, and the first, let go, runs a's Names.dat in a to completion.
+TEST_F(Cli, ASecondHostThreadThatChangesFolderWhileTheFirstCallBeginsMovesNothing) {
+  for (const char* sub : {"a", "b"}) {
+    fs::create_directories(path(sub));
+    write_file(path(sub) / "Names.dat", names_dat(default_names()));
+    fs::copy_file(kExample, path(sub) / "in.dat");
+  }
+  fs::create_directories(path("host"));
+  const auto names_in = [](const fs::path& d) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  As host;
+  host.program = TRELK_HOST_CALL;
+  HeldRun held(path("hold"), "Names.dat");
+  ASSERT_TRUE(held.ok());
+  const fs::path go = path("hold") / "go";
+  const Proc p = start(path("host"), {path("a").string(), path("b").string(), go.string()}, held.as(host));
+  const bool first_held = held.held();
+  write_file(go, "");
+  const bool second_returned =
+      wait_until([&] { return read_file(path("host") / "stdout.txt").find("second=") != std::string::npos; }, 60);
+  held.release();
+  EXPECT_EQ(finish(p, 120), 0);
+  ASSERT_TRUE(first_held) << "the first call never looked at its Names.dat";
+  ASSERT_TRUE(second_returned);
+  const std::string said = read_file(path("host") / "stdout.txt");
+  EXPECT_NE(said.find("second=107\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("first=0\n"), std::string::npos) << said;
+  EXPECT_EQ(names_in(path("b")), (std::vector<std::string>{"Names.dat", "in.dat"}));
+  EXPECT_NE(read_file(path("a") / "out.log").find("ANALYSIS COMPLETED"), std::string::npos);
+}
+
 // A folder of the group 47110 with the mode given (setgid, group-writable, perhaps sticky),
 // as a group's project folder is.
 void group_folder(const fs::path& f, mode_t mode) {

@@ -254,6 +254,129 @@ TEST(Units, AScratchFileOfAnotherUserIsRefused) {
   EXPECT_EQ(slurp(name), "THE OTHER USER'S\n");
 }
 
+// A file or FIFO of another user under the name of a file the run writes (a report, or
+// the progress record) is never written in place. In a folder without the sticky bit the
+// user may remove it: it is removed and the run's file made afresh, the user's own (the
+// other user's text, still reachable by a second link to it, stays as it was). In a
+// sticky folder it is refused (kOthersToWrite, its owner kept for the message) and keeps
+// its text. Root is needed to make a file of another user.
+TEST(Units, AFileOfAnotherUserIsNeverWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  const struct {
+    const char* what;
+    Access access;
+    bool fifo;
+    bool sticky;
+  } cases[] = {
+      {"a report, plain folder", Access::Write, false, false},
+      {"a report, sticky folder", Access::Write, false, true},
+      {"a report FIFO, plain folder", Access::Write, true, false},
+      {"a report FIFO, sticky folder", Access::Write, true, true},
+      {"the progress record, plain folder", Access::Replace, false, false},
+      {"the progress record, sticky folder", Access::Replace, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    const std::string folder = t.path("run");
+    ASSERT_EQ(::mkdir(folder.c_str(), c.sticky ? 01777 : 0777), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.sticky ? 01777 : 0777), 0);
+    const std::string name = folder + "/out.res";
+    const std::string kept = t.path("kept");  // a second link to the other user's file
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+    } else {
+      spit(name, "THE OTHER USER'S\n");
+    }
+    ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(name.c_str(), 47112, 47110), 0);
+    ASSERT_EQ(::link(name.c_str(), kept.c_str()), 0);
+    struct stat theirs {};
+    ASSERT_EQ(::lstat(name.c_str(), &theirs), 0);
+    Units u;
+    u.set_pipe_wait(200);
+    const int got = u.open(16, name, c.access);
+    if (got == 0) {
+      u.write_line(16, " THE RUN'S");
+      u.close(16);
+    }
+    struct stat now {};
+    ASSERT_EQ(::lstat(name.c_str(), &now), 0);
+    if (c.sticky) {
+      EXPECT_EQ(got, kOthersToWrite);
+      EXPECT_EQ(u.refused_owner(), 47112u);
+      EXPECT_EQ(now.st_ino, theirs.st_ino);
+    } else {
+      EXPECT_EQ(got, 0);
+      EXPECT_NE(now.st_ino, theirs.st_ino);
+      EXPECT_EQ(now.st_uid, ::geteuid());
+      ASSERT_TRUE(S_ISREG(now.st_mode));  // (a FIFO left there is not read: nothing would write it)
+      EXPECT_EQ(slurp(name), " THE RUN'S\n");
+    }
+    if (!c.fifo) {
+      EXPECT_EQ(slurp(kept), "THE OTHER USER'S\n");
+    }
+  }
+}
+
+// A file read as the user's own (ReadMine, and ReadOrCreate when the name holds one):
+// a regular file, FIFO or symbolic link of another user under the name is refused
+// (kOthersToRead, its owner kept), nothing of it read, even where the link leads to a
+// private file of the user's; the user's own link leads where it says, and the user's own
+// file is read. ReadOrCreate makes a missing file afresh.
+TEST(Units, AFileReadAsTheUsersOwnIsNeverAnotherUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file or link of another user needs root to be made here";
+  enum class Kind { File, Link, Fifo };
+  const struct {
+    const char* what;
+    Kind kind;
+    bool others;
+  } cases[] = {
+      {"another user's file", Kind::File, true},   {"another user's link", Kind::Link, true},
+      {"another user's FIFO", Kind::Fifo, true},   {"the user's own file", Kind::File, false},
+      {"the user's own link", Kind::Link, false},
+  };
+  for (const Access access : {Access::ReadMine, Access::ReadOrCreate}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      TempDir t;
+      const std::string secret = t.path("private.txt");
+      spit(secret, "THE USER'S SECRET\n");
+      ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+      const std::string name = t.path("out.mcv");
+      if (c.kind == Kind::Link) {
+        ASSERT_EQ(::symlink("private.txt", name.c_str()), 0);
+      } else if (c.kind == Kind::Fifo) {
+        ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+      } else {
+        spit(name, "THE USER'S SECRET\n");
+      }
+      if (c.others) {
+        ASSERT_EQ(::lchown(name.c_str(), 47112, 47110), 0);
+      }
+      Units u;
+      const int got = u.open(33, name, access);
+      std::string line;
+      const bool read = got == 0 && u.read_line(33, line);
+      u.close(33);
+      if (c.others) {
+        EXPECT_EQ(got, kOthersToRead);
+        EXPECT_EQ(u.refused_owner(), 47112u);
+        EXPECT_FALSE(read);
+      } else {
+        EXPECT_EQ(got, 0);
+        EXPECT_EQ(line, "THE USER'S SECRET");
+      }
+    }
+    TempDir t;
+    const std::string missing = t.path("none.mcv");
+    Units u;
+    EXPECT_EQ(u.open(33, missing, access), access == Access::ReadOrCreate ? 0 : ENOENT);
+    u.close(33);
+    EXPECT_EQ(::access(missing.c_str(), F_OK) == 0, access == Access::ReadOrCreate);
+  }
+}
+
 // A replaced text (the progress record) is put in place at the close, over the old text,
 // and the file is then cut to its length: before the close the file still holds the old
 // record whole, after it exactly the new one; a missing file is made with its text.

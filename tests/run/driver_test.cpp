@@ -1,6 +1,8 @@
 // The entry point and the run driver: caller check, stage order under the status word,
 // allocation failure, stop requests before and during a run, repeatability.
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/folderlock.hpp"
 #include "core/status.hpp"
 #include "model/modelarrays.hpp"
@@ -684,7 +687,14 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
 // waits on the FIFO. The caller's own Names.dat, which no other user may write, may name
 // files anywhere: its run writes the results where it says. Each run goes on in a child
 // process, waited for at most a minute.
-TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
+enum class NamesKind { AnotherUser, GroupWritable, OthersWritable, Link, Fifo, Own };
+
+class DriverNames : public Driver, public ::testing::WithParamInterface<NamesKind> {};
+
+TEST_P(DriverNames, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
+  const NamesKind kind = GetParam();
+  if ((kind == NamesKind::AnotherUser || kind == NamesKind::GroupWritable) && ::geteuid() != 0)
+    GTEST_SKIP() << "a Names.dat of another user or group needs root to be made here";
   const std::string outside = testutil::make_temp_dir("trelk_names_");
   ASSERT_FALSE(outside.empty());
   testutil::DirRemover remover(outside);
@@ -694,50 +704,211 @@ TEST_F(Driver, ANamesDatThatAnotherUserCouldHaveWrittenIsNotFollowed) {
   const std::string text = names_dat(names);
   write_file(fs::path(outside) / "Names.dat", text);
   ::chmod((fs::path(outside) / "Names.dat").c_str(), 0644);
-  enum class Kind { AnotherUser, GroupWritable, OthersWritable, Link, Fifo };
-  const std::pair<Kind, const char*> cases[] = {{Kind::AnotherUser, "of another user"},
-                                                {Kind::GroupWritable, "writable by the group"},
-                                                {Kind::OthersWritable, "writable by others"},
-                                                {Kind::Link, "a symbolic link"},
-                                                {Kind::Fifo, "a FIFO"}};
-  for (const auto& [kind, what] : cases) {
-    SCOPED_TRACE(what);
-    if ((kind == Kind::AnotherUser || kind == Kind::GroupWritable) && ::geteuid() != 0) {
-      std::printf("skipped: a Names.dat of another user or group needs root to be made here\n");
-      continue;
+  put("in.dat", kExample);
+  write_file(victim, "PRIVATE\n");
+  const fs::path nd = path("Names.dat");
+  if (kind == NamesKind::Own) {
+    put("Names.dat", text);
+    ASSERT_EQ(::chmod(nd.c_str(), 0644), 0);
+    EXPECT_EQ(analyse(dir_), kStatusOk);
+    EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
+    return;
+  }
+  if (kind == NamesKind::Link) {
+    fs::create_symlink(fs::path(outside) / "Names.dat", nd);
+  } else if (kind == NamesKind::Fifo) {
+    ASSERT_EQ(::mkfifo(nd.c_str(), 0644), 0);
+  } else {
+    put("Names.dat", text);
+    ASSERT_EQ(::chmod(nd.c_str(), kind == NamesKind::GroupWritable    ? 0664
+                                  : kind == NamesKind::OthersWritable ? 0646
+                                                                      : 0644),
+              0);
+    if (kind == NamesKind::AnotherUser) {
+      ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0);
     }
+    if (kind == NamesKind::GroupWritable) {
+      ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0);
+    }
+  }
+  const pid_t child = run_in_child(dir_);
+  ASSERT_GE(child, 0);
+  const int ws = wait_child(child, 60);
+  ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
+  EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
+  EXPECT_EQ(read_file(victim), "PRIVATE\n");
+  std::vector<std::string> entries;
+  for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));  // nothing made, not even the lock
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DriverNames,
+                         ::testing::Values(NamesKind::AnotherUser, NamesKind::GroupWritable,
+                                           NamesKind::OthersWritable, NamesKind::Link, NamesKind::Fifo,
+                                           NamesKind::Own),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case NamesKind::AnotherUser: return "OfAnotherUser";
+                             case NamesKind::GroupWritable: return "WritableByTheGroup";
+                             case NamesKind::OthersWritable: return "WritableByOthers";
+                             case NamesKind::Link: return "ASymbolicLink";
+                             case NamesKind::Fifo: return "AFifo";
+                             case NamesKind::Own: return "TheCallersOwn";
+                           }
+                           return "Unknown";
+                         });
+
+// The caller's own Names.dat that its group may write is followed only while the group is
+// the caller's private group as the system's accounts give it, the last condition
+// included: no other user of the local password file has the group as primary group.
+// With the accounts as they are (the caller's primary group, of its name, lists no other
+// member and is no other user's primary group) the run goes; with a password file that
+// adds a user whose primary group it is (bound over the system's in a mount namespace of
+// a child of its own), the same Names.dat is refused with the status of a refused
+// Names.dat and nothing is made in the folder.
+TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "binding another password file over the system's needs root";
+  std::string name;
+  gid_t gid = 0;
+  ASSERT_TRUE(run::user_account(::geteuid(), name, gid));
+  const std::string passwd = read_file("/etc/passwd");
+  for (const std::string& line : testutil::lines_of(passwd)) {
+    const auto f = [&](int k) {
+      std::size_t a = 0;
+      for (int i = 0; i < k; ++i) a = line.find(':', a) + 1;
+      return line.substr(a, line.find(':', a) - a);
+    };
+    if (std::count(line.begin(), line.end(), ':') >= 3 && f(3) == std::to_string(gid) && f(0) != name)
+      GTEST_SKIP() << "another user of this system has the caller's primary group already";
+  }
+  const std::string outside = testutil::make_temp_dir("trelk_passwd_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path fake = fs::path(outside) / "passwd";
+  write_file(fake, passwd + "member:x:47112:" + std::to_string(gid) + "::/nonexistent:/usr/sbin/nologin\n");
+  ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
+  for (const bool bound : {false, true}) {
+    SCOPED_TRACE(bound ? "another user has the group as primary group" : "the system's accounts");
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
     put("in.dat", kExample);
-    write_file(victim, "PRIVATE\n");
-    const fs::path nd = path("Names.dat");
-    if (kind == Kind::Link) {
-      fs::create_symlink(fs::path(outside) / "Names.dat", nd);
-    } else if (kind == Kind::Fifo) {
-      ASSERT_EQ(::mkfifo(nd.c_str(), 0644), 0);
-    } else {
-      put("Names.dat", text);
-      ASSERT_EQ(::chmod(nd.c_str(), kind == Kind::GroupWritable ? 0664 : kind == Kind::OthersWritable ? 0646 : 0644), 0);
-      if (kind == Kind::AnotherUser) { ASSERT_EQ(::chown(nd.c_str(), 47112, 47110), 0); }
-      if (kind == Kind::GroupWritable) { ASSERT_EQ(::chown(nd.c_str(), ::geteuid(), 47110), 0); }
-    }
-    const pid_t child = run_in_child(dir_);
+    ASSERT_EQ(::chown(path("Names.dat").c_str(), ::geteuid(), gid), 0);
+    ASSERT_EQ(::chmod(path("Names.dat").c_str(), 0664), 0);
+    const pid_t child = run_in_child(dir_, [&](RunContext&) {
+      if (!bound) return;
+      if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          ::mount(fake.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+        ::_exit(125);
+    });
     ASSERT_GE(child, 0);
     const int ws = wait_child(child, 60);
     ASSERT_TRUE(ws != -1 && WIFEXITED(ws));
-    EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
-    EXPECT_EQ(read_file(victim), "PRIVATE\n");
-    std::vector<std::string> entries;
-    for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
-    std::sort(entries.begin(), entries.end());
-    EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));  // nothing made, not even the lock
+    ASSERT_NE(WEXITSTATUS(ws), 125) << "the password file could not be bound";
+    if (bound) {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusNamesRefused);
+      std::vector<std::string> entries;
+      for (const auto& e : fs::directory_iterator(dir_)) entries.push_back(e.path().filename().string());
+      std::sort(entries.begin(), entries.end());
+      EXPECT_EQ(entries, (std::vector<std::string>{"Names.dat", "in.dat"}));
+    } else {
+      EXPECT_EQ(WEXITSTATUS(ws), kStatusOk);
+    }
   }
+}
 
-  for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-  put("in.dat", kExample);
-  put("Names.dat", text);
-  ASSERT_EQ(::chmod(path("Names.dat").c_str(), 0644), 0);
-  EXPECT_EQ(analyse(dir_), kStatusOk);
-  EXPECT_NE(read_file(victim).find("* TABLE L *"), std::string::npos) << read_file(victim);
+// The moment-curvature data is read only from a file of the caller's own or where a link
+// of the caller's own leads. Another user's link under its name (here to a private file
+// of the caller's), another user's regular file and another user's FIFO are refused: the
+// run ends with the file-error status and a runtime-log line naming the file, its owner
+// and how to go on, and nothing of the data reaches any file of the run.
+TEST_F(Driver, TheMomentCurvatureDataOfAnotherUserIsNeverRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file or link of another user needs root to be made here";
+  enum class Kind { Link, File, Fifo };
+  const std::pair<Kind, const char*> cases[] = {
+      {Kind::Link, "another user's link"}, {Kind::File, "another user's file"}, {Kind::Fifo, "another user's FIFO"}};
+  for (const auto& [kind, what] : cases) {
+    SCOPED_TRACE(what);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    put("private.txt", "THE CALLER'S SECRET DATA\n");
+    ASSERT_EQ(::chmod(path("private.txt").c_str(), 0600), 0);
+    const fs::path mcv = path("out.mcv");
+    if (kind == Kind::Link) {
+      fs::create_symlink("private.txt", mcv);
+    } else if (kind == Kind::Fifo) {
+      ASSERT_EQ(::mkfifo(mcv.c_str(), 0666), 0);
+    } else {
+      put("out.mcv", "THE CALLER'S SECRET DATA\n");
+    }
+    ASSERT_EQ(::lchown(mcv.c_str(), 47112, 47110), 0);
+    EXPECT_EQ(analyse(dir_), kStatusFileError);
+    EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + mcv.string() + " (A FILE OR LINK OF ANOTHER USER, " +
+                                   run::user_name(47112) +
+                                   ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE FILE INTO ONE OF"
+                                   " YOUR OWN)\n"),
+              std::string::npos)
+        << file("out.log");
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n == "private.txt" || n == "out.mcv" || !e.is_regular_file()) continue;
+      EXPECT_EQ(read_file(e.path()).find("SECRET"), std::string::npos) << n;
+    }
+  }
+}
+
+// A file of another user under the name of a report of the run, made before a host calls
+// the engine, is never written in place. In a sticky folder (where the caller may not
+// remove it) the run ends with the file-error status before anything is put into it, and
+// its runtime log names the file and its owner, also for a report opened before the
+// runtime log; the progress file, which never changes the status, is left alone and the
+// run completes. In a folder without the sticky bit the file is removed and the run's
+// made afresh, the caller's own; the other user's text, reached by a second link, stays.
+TEST_F(Driver, AReportFileOfAnotherUserIsNeverWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  for (const char* name : {"out.res", "out.ech", "out.prg"}) {
+    for (const bool sticky : {true, false}) {
+      SCOPED_TRACE(std::string(name) + (sticky ? " sticky folder" : " plain folder"));
+      for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+      ASSERT_EQ(::chmod(dir_.c_str(), sticky ? 01777 : 0777), 0);
+      put_names();
+      put("in.dat", kExample);
+      put(name, "THE MEMBER'S TEXT\n");
+      ASSERT_EQ(::chmod(path(name).c_str(), 0666), 0);
+      ASSERT_EQ(::chown(path(name).c_str(), 47112, 47110), 0);
+      const fs::path kept = dir_.parent_path() / (std::string("kept-") + name);
+      fs::remove(kept);
+      ASSERT_EQ(::link(path(name).c_str(), kept.c_str()), 0);
+      const int status = analyse(dir_);
+      struct stat st {};
+      ASSERT_EQ(::stat(path(name).c_str(), &st), 0);
+      const bool progress = std::string(name) == "out.prg";
+      if (sticky) {
+        EXPECT_EQ(st.st_uid, 47112u);
+        EXPECT_EQ(file(name), "THE MEMBER'S TEXT\n");
+        if (progress) {
+          EXPECT_EQ(status, kStatusOk);
+        } else {
+          EXPECT_EQ(status, kStatusFileError);
+          EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path(name).string() +
+                                         " (THE FILE OF ANOTHER USER, " + run::user_name(47112) +
+                                         ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF"
+                                         " ITS OWN; REMOVE THE FILE, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)\n"),
+                    std::string::npos)
+              << file("out.log");
+        }
+      } else {
+        EXPECT_EQ(status, kStatusOk);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(file(name).find("THE MEMBER'S"), std::string::npos);
+        EXPECT_FALSE(file(name).empty());
+      }
+      EXPECT_EQ(read_file(kept), "THE MEMBER'S TEXT\n");
+      fs::remove(kept);
+    }
+  }
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
 }
 
 // A stop file that is a FIFO never holds the run: every poll reads it without waiting.
@@ -1011,6 +1182,43 @@ TEST_F(Driver, ASecondCallOfTheProcessInAnotherFolderIsRefused) {
   auto got = without_timing(snapshot(path("a")));
   auto want = without_timing(snapshot(path("alone")));
   EXPECT_EQ(got, want);
+}
+
+// While a call runs (held at its first stop poll), a second call of the process into a
+// folder whose Names.dat is missing, or is one the engine does not follow (a FIFO), is
+// refused as every second call is, with the folder-busy status, before it looks at that
+// Names.dat; the folder stays as it was, and the first call completes.
+TEST_F(Driver, ASecondCallIntoAFolderWithoutAFollowedNamesDatIsBusyToo) {
+  put_names();
+  put("in.dat", kExample);
+  const struct {
+    const char* what;
+    bool fifo;
+  } cases[] = {{"no Names.dat", false}, {"a FIFO under Names.dat", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path other = path(std::string("other-") + (c.fifo ? "fifo" : "none"));
+    fs::create_directories(other);
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo((other / "Names.dat").c_str(), 0600), 0);
+    }
+    PollHold poll;
+    auto first = context_in(dir_);
+    poll.attach(*first);
+    int status = -1, second = -1;
+    EngineThread engine(*first, status);
+    const bool held = poll.hold();
+    std::vector<std::string> before, after;
+    for (const auto& e : fs::directory_iterator(other)) before.push_back(e.path().filename().string());
+    if (held) second = itrelk_in(other, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    for (const auto& e : fs::directory_iterator(other)) after.push_back(e.path().filename().string());
+    poll.release();
+    engine.join();
+    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(status, kStatusOk);
+  }
 }
 
 // In a folder that others may write, another user can rename a Names.dat of the host's own

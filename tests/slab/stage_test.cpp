@@ -17,6 +17,7 @@
 
 #include "drivers/capsolve.hpp"
 #include "run/endrun.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "pile/pileevents.hpp"
 #include "slab/grouppiles.hpp"
@@ -54,6 +55,18 @@ class SlabStage : public slabstagetest::StageFixture {
     }
     if (heads.size() > 4) heads.erase(heads.begin(), heads.end() - 4);
     return heads;
+  }
+  // A fresh folder of four piles whose next stage call writes the files of `option`: for
+  // option 1 (the solution) the model to solve written first by option 2. False when it
+  // cannot be written.
+  bool fresh_for(int option, const std::array<double, 6>& load) {
+    TearDown();
+    SetUp();
+    four_piles();
+    if (option != 1) return true;
+    if (stage(load) != 0) return false;  // the model to solve
+    edit_input(ctx).capmode.slabopt = 1;
+    return true;
   }
   // A pile type of its own for pile p, length L in n increments.
   void own_type(int p, int t, double L, int n) {
@@ -522,13 +535,7 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   for (const Case& k : cases) {
     for (const Target target : {Target::InTheFolder, Target::Outside, Target::Nowhere}) {
       SCOPED_TRACE(std::string(k.name) + " target " + std::to_string(static_cast<int>(target)));
-      TearDown();
-      SetUp();
-      four_piles();
-      if (k.option == 1) {
-        ASSERT_EQ(stage(load), 0);  // the model to solve
-        edit_input(ctx).capmode.slabopt = 1;
-      }
+      ASSERT_TRUE(fresh_for(k.option, load));
       const std::string victim = target == Target::InTheFolder ? path("other.txt") : outside + "/private.txt";
       trelk::testutil::write_file(victim, "PRIVATE\n");
       std::filesystem::remove(nowhere);
@@ -547,6 +554,107 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
   }
 }
 
+// A file of another user under the name of a file the stage writes (the two model files
+// of option 2; the listing, the step data and the log of the solution) is never written
+// in place. In a sticky folder (where the user may not remove it) the stage ends with the
+// file-error status and a line naming the file and its owner, and the file keeps its text;
+// in a folder without the sticky bit it is removed and the stage's file made afresh, the
+// user's own, while the other user's text (reached by a second link) stays as it was.
+TEST_F(SlabStage, AFileOfAnotherUserUnderAStageNameIsNeverWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    const char* name;
+    int option;  // the option whose call writes the file
+  };
+  const Case cases[] = {{"case.sfe", 2}, {"case.skw", 2}, {"case.slt", 1}, {"case.sst", 1}, {"case.slg", 1}};
+  for (const Case& k : cases) {
+    for (const bool sticky : {true, false}) {
+      SCOPED_TRACE(std::string(k.name) + (sticky ? " sticky folder" : " plain folder"));
+      ASSERT_TRUE(fresh_for(k.option, load));
+      ASSERT_EQ(::chmod(dir_.c_str(), sticky ? 01777 : 0777), 0);
+      std::filesystem::remove(path(k.name));
+      trelk::testutil::write_file(path(k.name), "THE MEMBER'S TEXT\n");
+      ASSERT_EQ(::chmod(path(k.name).c_str(), 0666), 0);
+      ASSERT_EQ(::chown(path(k.name).c_str(), 47112, 47110), 0);
+      ASSERT_EQ(::link(path(k.name).c_str(), path("kept").c_str()), 0);
+      const int status = stage(load);
+      struct stat st {};
+      ASSERT_EQ(::stat(path(k.name).c_str(), &st), 0);
+      if (sticky) {
+        EXPECT_EQ(status, trelk::kStatusFileError);
+        const std::string rt = channel(fch::RUNTIMEFILE);
+        const std::string why = " (THE FILE OF ANOTHER USER, " + trelk::run::user_name(47112) +
+                                ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN;";
+        const bool named = rt.find(path(k.name) + " CANNOT BE OPENED" + why) != std::string::npos ||
+                           rt.find("CANNOT OPEN " + path(k.name) + why) != std::string::npos;
+        EXPECT_TRUE(named) << rt;
+        EXPECT_EQ(st.st_uid, 47112u);
+        EXPECT_EQ(file(k.name), "THE MEMBER'S TEXT\n");
+      } else {
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_NE(file(k.name).find(k.option == 2 ? "TRELK5_FC" : ""), std::string::npos);
+        EXPECT_EQ(file(k.name).find("THE MEMBER'S"), std::string::npos);
+      }
+      EXPECT_EQ(file("kept"), "THE MEMBER'S TEXT\n");
+    }
+  }
+}
+
+// The slab model that a solving run reads must be the user's own file, or where a link of
+// the user's own leads. Another user's link under its name, here to a private file of the
+// user's, and another user's regular file (a model as option 2 writes it) are refused: the
+// stage ends with the file-error status and a line naming the model, its owner and how to
+// go on, and nothing of either reaches the listing or any other file. The user's own link
+// to the same model is followed and solved.
+TEST_F(SlabStage, ASolvingRunReadsOnlyAModelOfTheUsersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file or link of another user needs root to be made here";
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  enum class Kind { OthersLink, OthersFile, OwnLink };
+  for (const Kind kind : {Kind::OthersLink, Kind::OthersFile, Kind::OwnLink}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    TearDown();
+    SetUp();
+    four_piles();
+    ASSERT_EQ(stage(load), 0);  // the model to solve
+    edit_input(ctx).capmode.slabopt = 1;
+    const std::string model = file("case.sfe");
+    std::filesystem::rename(path("case.sfe"), path("model.txt"));
+    if (kind == Kind::OthersFile) {
+      trelk::testutil::write_file(path("case.sfe"), model);
+      ASSERT_EQ(::chown(path("case.sfe").c_str(), 47112, 47110), 0);
+    } else {
+      trelk::testutil::write_file(path("private.txt"), "THE USER'S SECRET\n");
+      ASSERT_EQ(::chmod(path("private.txt").c_str(), 0600), 0);
+      std::filesystem::create_symlink(kind == Kind::OwnLink ? "model.txt" : "private.txt", path("case.sfe"));
+      if (kind == Kind::OthersLink) {
+        ASSERT_EQ(::lchown(path("case.sfe").c_str(), 47112, 47110), 0);
+      }
+    }
+    const int status = stage(load);
+    if (kind == Kind::OwnLink) {
+      EXPECT_EQ(status, 0);
+      EXPECT_NE(file("case.sst").find("END_STEP_DATA"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(status, trelk::kStatusFileError);
+    const std::string rt = channel(fch::RUNTIMEFILE);
+    EXPECT_NE(rt.find("SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + " (A FILE OR LINK OF ANOTHER USER, " +
+                      trelk::run::user_name(47112) +
+                      ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE MODEL INTO A FILE OF YOUR"
+                      " OWN, OR WRITE IT YOURSELF WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4))\n"),
+              std::string::npos)
+        << rt;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+      const std::string n = e.path().filename().string();
+      if (n == "private.txt" || n == "model.txt" || n == "case.sfe" || !e.is_regular_file()) continue;
+      EXPECT_EQ(trelk::testutil::read_file(e.path()).find("SECRET"), std::string::npos) << n;
+    }
+    for (const char* made : {"case.slt", "case.sst", "case.slg"}) EXPECT_FALSE(std::filesystem::exists(path(made))) << made;
+  }
+}
+
 // A FIFO under the name of a scratch file of the stage or of its solution (gslab.dat, the
 // scratch files fort2, fort3, fort4, the trace fort.9), planted before the run (trelk does
 // not clear these names), is no file the run keeps anything in: the stage ends at once
@@ -562,13 +670,7 @@ TEST_F(SlabStage, AFifoUnderAScratchNameEndsTheStageWithTheFileError) {
   const Case cases[] = {{"gslab.dat", 2}, {"gslab.dat", 1}, {"fort2", 1}, {"fort3", 1}, {"fort4", 1}, {"fort.9", 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.name) + " option " + std::to_string(k.option));
-    TearDown();
-    SetUp();
-    four_piles();
-    if (k.option == 1) {
-      ASSERT_EQ(stage(load), 0);  // the model to solve
-      edit_input(ctx).capmode.slabopt = 1;
-    }
+    ASSERT_TRUE(fresh_for(k.option, load));
     std::filesystem::remove(path(k.name));
     ASSERT_EQ(::mkfifo(path(k.name).c_str(), 0600), 0);
     ::alarm(60);

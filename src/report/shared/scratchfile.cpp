@@ -34,7 +34,7 @@ bool open_scratch(RunContext& ctx, io::Access access, std::string& path) {
                                                      : access;
   const int err = run::open_path(ctx, kPileScratch, path, a);
   if (err == 0) return true;
-  scratch_error(ctx, path + run::open_refusal(err), "OPENED");
+  scratch_error(ctx, path + run::open_refusal(ctx, err), "OPENED");
   return false;
 }
 
