@@ -1,6 +1,7 @@
 // The rules of the engine that a host program states to its user in the engine's own
-// words: trelk prints them where it explains a run the engine refused. Shared by the
-// engine and the host program trelk; string literals, including nothing, not installed.
+// words: trelk prints them where it explains a run the engine refused. Kept below the
+// engine's folders and trelk's, so that a change of the engine's rule changes the words
+// that state it in the same place; string literals, including nothing, not installed.
 #pragma once
 
 // Which Names.dat the engine follows: one that no other user could have written or put in

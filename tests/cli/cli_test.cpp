@@ -2427,13 +2427,14 @@ INSTANTIATE_TEST_SUITE_P(
 // engine opens the file (the run held at that opening): a link to a file outside the
 // folder, or, in a sticky project folder under a umask of 077, a file of another member's
 // own that the runner may write (0666). The engine writes into neither and ends the run
-// with the file-error status, and trelk names the file it met and what it is (trelk once
-// passed over the link, which the system's access check follows, and named the summary
-// file, which the engine never came to).
+// with the file-error status, and the file it met is named with what it is: the link by
+// trelk, which finds nothing in the log (trelk once passed over the link, which the
+// system's access check follows, and named the summary file, which the engine never came
+// to), the member's file by the engine's runtime log, with its owner, which trelk shows.
 struct Planted {
   const char* name;
   bool other_user;  // the member's file (needs a second user), else a link
-  const char* says;
+  const char* says;  // what trelk's output holds
 };
 
 void PrintTo(const Planted& c, std::ostream* os) { *os << c.name; }
@@ -2473,10 +2474,7 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   ASSERT_TRUE(stopped) << "the engine never came to open the results file";
   ASSERT_TRUE(planted);
   EXPECT_EQ(code, 102) << out() << file("stderr.txt");
-  EXPECT_NE(out().find(std::string("trelk: the results file shared/pile.res cannot be opened: ") + c.says +
-                       " (status 102)\n"),
-            std::string::npos)
-      << out();
+  EXPECT_NE(out().find(c.says), std::string::npos) << out();
   EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
   if (c.other_user) {
     EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
@@ -2484,8 +2482,12 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plants, CliPlanted,
-                         ::testing::Values(Planted{"ALink", false, "it is a symbolic link, which is not followed"},
-                                           Planted{"AMembersFile", true, "it is the file of another user (uid 47112)"}),
+                         ::testing::Values(Planted{"ALink", false,
+                                                   "trelk: the results file shared/pile.res cannot be opened: it is a "
+                                                   "symbolic link, which is not followed (status 102)\n"},
+                                           Planted{"AMembersFile", true,
+                                                   "THE FILE CANNOT BE OPENED: pile.res (THE FILE OF ANOTHER USER, "
+                                                   "47112, WHICH THE RUN MAY NOT REMOVE"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A run folder that exists but that the user may not write (another user's, 0755) holds no
