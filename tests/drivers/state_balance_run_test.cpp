@@ -386,4 +386,64 @@ INSTANTIATE_TEST_SUITE_P(
                     "         2        80000.0"}),
     [](const ::testing::TestParamInfo<PointEnding>& i) { return std::string(i.param.name); });
 
+// The same twist as a stiffness point steered to a target: the rotation about X of 0.5 rad
+// per unit level (one level, 1.0), within 1 %, in at most six runs. The control runs the
+// load at other factors until a run's rotation is within the tolerance: runs whose cap
+// turns beyond the range (0.574 rad at the factor 1) and that are not accepted report no
+// state and say nothing; the accepted run's state, within 1 % of 0.5 rad, is said once.
+TEST_F(StateBalance, StiffnessPointSaysTheRangeOfTheAcceptedRunOnly) {
+  std::string in = input(Load{0.0, 8.0e7, 1, 1.0});
+  const std::string settings = "CASE ONE\n1 0 0 0 0 0 0 0\n";
+  const std::string records = num(8.0e7) + " 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  const auto a = in.find(settings);
+  const auto b = in.find(records);
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  in.replace(b + records.size() - 8, 8, "0\n13\n1.0\n1\n4\n0\n0\n0\n0.5\n0\n0\n1.0\n6\n0\n0\n0\n0\n");
+  in.replace(a, settings.size(), "CASE ONE\n1 11 0 0 0 0 0 0\n");
+  int status = -1;
+  auto out = run_whole("stiffness", in, 2, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  const std::string warning = "THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL";
+  const std::string total = "ANALYSIS DUE TO TOTAL LOAD";
+  const std::string run = "STIFFNESS ESTIMATION, ITER :";
+  const std::string computed = "COMPUTED DEF.:";
+
+  // The log, run by run: the rotation each run computed, and its warnings.
+  const std::string log = out["out.log"].substr(0, out["out.log"].find(total));
+  std::vector<std::string> runs;
+  for (auto at = log.find(run); at != std::string::npos;) {
+    const auto next = log.find(run, at + 1);
+    runs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_GE(runs.size(), 3u);
+  auto turned = [&](const std::string& r) {
+    const auto at = r.find(computed);
+    return at == std::string::npos ? -1.0 : std::strtod(r.c_str() + at + computed.size(), nullptr);
+  };
+  int beyond_not_accepted = 0;
+  for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+    EXPECT_EQ(count_of(runs[k], warning), 0u) << runs[k];
+    if (turned(runs[k]) > 0.25) ++beyond_not_accepted;
+  }
+  EXPECT_GT(beyond_not_accepted, 0);  // the case shows what it is meant to
+  const std::string& accepted = runs.back();
+  const double reached = turned(accepted);
+  EXPECT_NEAR(reached, 0.5, 0.005);
+  EXPECT_EQ(count_of(accepted, warning), 1u) << accepted;
+
+  // The figure of the warning: the accepted run's rotation (the log prints four decimals).
+  auto figure_of = [&](const std::string& text) {
+    const auto at = text.find("CAP ROTATION");
+    return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + 12, nullptr);
+  };
+  EXPECT_NEAR(figure_of(accepted.substr(std::min(accepted.find(warning), accepted.size()))), reached, 5e-5);
+  for (const char* f : {"out.res", "out.sum"}) {
+    const std::string part = between(out[f], "* PILE CAP STIFFNESS ESTIMATION *", total);
+    EXPECT_EQ(count_of(part, warning), 1u) << f << "\n" << part;
+    EXPECT_NEAR(figure_of(part.substr(std::min(part.find(warning), part.size()))), reached, 5e-5) << f;
+  }
+}
+
 }  // namespace state_balance_run_test
