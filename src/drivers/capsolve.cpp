@@ -194,7 +194,18 @@ struct Work {
   std::array<double, 6> ucopy{};
   SwingGuard swing;  // halves an increment that swings back over the previous one
   StepBalance balance;  // the step's state against its load
+  std::array<double, 144> border{};  // the point's constraint rows alone (a zero tangent)
+  std::array<double, 6> pforce{};    // the point's forces on the cap, as last solved (0 without a point)
 };
+
+// The forces on the cap of the constraint forces at the point of definition that the last
+// increment solved (dX 7 to 12).
+void solved_point_forces(const CapLoopState& st, std::span<const double, 3> ptcoord,
+                         std::span<const int, 6> dofflags, Work& w) {
+  static constexpr std::array<double, 36> kNoTangent{};
+  PNTCONSTR(w.border, kNoTangent, ptcoord, dofflags);
+  point_forces(w.border, std::span<const double>(st.dX).subspan(6, 6), w.pforce);
+}
 
 // The increment: dU (and dX in point-of-definition mode) from the tangent st.K and the
 // residual st.R. False on a singular matrix (its warnings written, SOLVSTAT 2).
@@ -324,7 +335,8 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
 enum class Balance { Holds, Misses, Abort };
 
 // The group force (and the cap term) at the state the increments accepted, st.u, and its
-// residual against the step's load. The evaluation is the iteration's kind of pass over the
+// residual against the step's load (at a point of definition less the point's forces as
+// the last increment solved them). The evaluation is the iteration's kind of pass over the
 // piles, outside the iteration's own force evaluation: it counts no pile failures and keeps
 // no warning records; the solver status and the cap-deflection word of the iteration stay.
 // A pile solution that does not close there misses the balance.
@@ -347,7 +359,7 @@ Balance accepted_balance(RunContext& ctx, const CapLoopState& st, std::span<cons
   ctx.state.pilestatus.solvstat = solvstat;
   ctx.run.anlctl.capdefl = capdefl;
   if (status != 0) return Balance::Abort;
-  for (std::size_t k = 0; k < 6; ++k) R[k] = -(load[k] + F[k]);
+  for (std::size_t k = 0; k < 6; ++k) R[k] = -(load[k] + F[k]) - w.pforce[k];
   // The absolute floors of the increment test: an increment below them passes whatever
   // its ratio, and the state may be out of balance by the force of such a movement.
   const model::Capctl& cc = ctx.state.capctl;
@@ -439,6 +451,10 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // solved whole). The residuals of two iterations compare once the node soil movements
   // are no longer ramped, and never with group factors, which follow the cap's movement
   // from one iteration to the next.
+  if (st.ptmode != 0) {
+    solved_point_forces(st, ptcoord, dofflags, w);
+    if (st.i == 1) w.balance.widen(w.pforce);
+  }
   if (st.ptmode == 0)
     w.swing.check(st.dU, st.R, ctx.run.numconst.grpopt <= 0 && (st.SMOVE != 1 || st.i > 10));
 
@@ -460,9 +476,9 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
 
   trace_update(ctx, st, load, w);
   const Iter out = convergence(ctx, st);
-  if (out != Iter::Converged || st.ptmode != 0) return out;
+  if (out != Iter::Converged) return out;
   // The increments pass; the state reached must carry the load as well (at a point of
-  // definition the point's forces take up what the piles leave).
+  // definition with the point's forces, which take up what the piles leave).
   switch (accepted_balance(ctx, st, load, group, w, status)) {
     case Balance::Holds: return Iter::Converged;
     case Balance::Abort: return Iter::Return;

@@ -75,6 +75,8 @@ struct Work {
   bool swung = false;  // an increment of the current step has swung back (the steps follow the increments)
   SwingGuard swing;  // halves an increment that swings back over the previous one
   StepBalance balance;  // the step's state against its load
+  M6 border{};  // constrained run: the point's constraint rows alone (a zero tangent)
+  V3 pforce{};  // constrained run: the point's forces on the cap, as last solved (0 otherwise)
 };
 
 // ---- Records --------------------------------------------------------------------------
@@ -356,7 +358,8 @@ bool solve3(const M3& K, const V3& R, V3& dU) {
 // ---- The balance of the accepted state ---------------------------------------------------
 
 // The resisting force at U (the group force less the cap's force) and its residual
-// against the step's load. The evaluation lies outside the iteration's own force
+// against the step's load (in a constrained run less the point's forces as the last
+// increment solved them). The evaluation lies outside the iteration's own force
 // evaluation: it counts no pile failures and keeps no warning records; the solver status
 // and the cap-deflection word of the iteration stay. A pile solution that does not close
 // there misses the balance.
@@ -388,7 +391,7 @@ Outcome accepted_balance(Work& w, const V3& U) {
   w.st.PM = pm;
   if (!done) return Outcome::Abort;
   V3 R{};
-  for (std::size_t k = 0; k < 3; ++k) R[k] = w.st.FA[k] - F[k];
+  for (std::size_t k = 0; k < 3; ++k) R[k] = w.st.FA[k] - F[k] - w.pforce[k];
   // The absolute floors of the increment test: an increment below them passes whatever
   // its ratio, and the state may be out of balance by the force of such a movement.
   const auto& cc = ctx.state.capctl;
@@ -509,6 +512,11 @@ Outcome iterate(Work& w, int i, V3& U) {
       st.rep.last.W6SET = 1;
       TRANSF6(dX, A, R6, 1);
       dU = {dX[0], dX[1], dX[2]};
+      // The forces on the cap of the point's constraint forces just solved (dX 4 to 6).
+      static constexpr M3 kNoTangent{};
+      PNTCONSTR2D(w.border, kNoTangent, w.ptcoord, w.flags);
+      point_forces(w.border, std::span<const double>(dX).subspan(3, 3), w.pforce);
+      if (i == 1) w.balance.widen(w.pforce);
     }
   } else {
     singular = !solve3(K, R, dU);
@@ -569,8 +577,7 @@ Outcome iterate(Work& w, int i, V3& U) {
                    (alt && maxR <= cc.CAPTOLROT);
   if (!(dsp && rot)) return Outcome::NotConverged;
   // The increments pass; the state reached must carry the load as well (in a constrained
-  // run the point forces take up what the piles leave).
-  if (st.CONSTR == 1) return Outcome::Converged;
+  // run with the point's forces, which take up what the piles leave).
   return accepted_balance(w, U);
 }
 
@@ -649,7 +656,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
     PMULTDIR2D(c, U, load);
     forces.group(c, F, U, s);
   };
-  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}, {}};
+  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}, {}, {}, {}};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;

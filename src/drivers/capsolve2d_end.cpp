@@ -183,6 +183,7 @@ void target_ending(RunContext& ctx, const CapLoopState2D& st, int& status, std::
     return;
   }
   target_status_line(ctx);
+  range_warning(ctx, st.U);
 }
 
 // ---- Rows of the cap tables -------------------------------------------------------------

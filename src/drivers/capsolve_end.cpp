@@ -172,6 +172,7 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
   }
   ctx.state.pilecall.storemode = 0;
   target_status_line(ctx);
+  range_warning(ctx, st.u);
 }
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------

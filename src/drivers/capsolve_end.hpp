@@ -43,7 +43,9 @@ inline constexpr double kRangeRotation = 0.25;
 // that means nothing: a cap translation (the size of u(1..3), planar u(1..2)) larger than
 // the longest pile's length, or a cap rotation (the size of u(4..6), planar u(3)) larger
 // than kRangeRotation. The warning, with the figures, goes to the runtime log, the results
-// report and the summary; the status stays. u: 6 values (spatial) or 3 (planar).
+// report and the summary; the status stays. u: 6 values (spatial) or 3 (planar). Every
+// ending that reports a state (ordinary, target, pushover point, flexibility level) calls
+// it once for that state.
 void range_warning(RunContext& ctx, std::span<const double> u);
 
 // The arguments are those of CAPSOLVE; st holds the values the load-step loop left.

@@ -14,6 +14,7 @@
 #include "capstiff/stfreport.hpp"
 #include "core/context.hpp"
 #include "core/status.hpp"
+#include "drivers/capsolve_end.hpp"
 #include "drivers/pushover.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
@@ -159,6 +160,7 @@ void estimation_ending(RunContext& ctx, const CapLoopState& st, std::span<const 
   converged_records(ctx, applied, applied, kRatioFloorSpatial, std::span<const double>(st.u.data(), 6), partial,
                     status);
   status_line(ctx, partial ? 2 : 1, st.START);
+  range_warning(ctx, st.u);
 }
 
 void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<const double, 3> load,
@@ -174,6 +176,7 @@ void estimation_ending_2d(RunContext& ctx, const CapLoopState2D& st, std::span<c
   converged_records(ctx, applied, load[p], kRatioFloorPlanar, std::span<const double>(st.U.data(), 3), partial,
                     status);
   status_line(ctx, partial ? 2 : 1, st.START);
+  range_warning(ctx, st.U);
 }
 
 void flexibility_case_settings(RunContext& ctx, int k, int ndof) {

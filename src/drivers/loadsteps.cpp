@@ -389,6 +389,17 @@ bool StepBalance::holds(std::span<const double> R, double tol, std::span<const d
   return size(R) <= tol * scale_ + unresolved(K, R.size(), disp, rot);
 }
 
+void StepBalance::widen(std::span<const double> v) { scale_ = std::max(scale_, size(v)); }
+
+void point_forces(std::span<const double> B, std::span<const double> lambda, std::span<double> out) {
+  const std::size_t n = out.size(), m = 2 * n;
+  for (std::size_t r = 0; r < n; ++r) {
+    double f = 0.0;
+    for (std::size_t k = 0; k < n; ++k) f += B[(n + k) * m + r] * lambda[k];
+    out[r] = f;
+  }
+}
+
 void unbalanced_step_note(RunContext& ctx, double residual, double scale) {
   static const io::Format note(
       "(5X,'          ',4X,'- THE INCREMENTS PASS, THE STATE DOES NOT CARRY THE LOAD: OUT OF BALANCE ',E13.5,"

@@ -148,8 +148,15 @@ class SwingGuard {
 // group force is the pile solutions' noise; the floors after iteration 40; the
 // alternative tolerances), and a state reached by such an increment may be out of
 // balance by that much.
-// With a point of definition the point's forces take up what the piles leave, solved
-// whole in every iteration: there the test is not made.
+// With a point of definition the forces that hold the point at its prescribed
+// displacements take up what the piles leave: the bordered system solves them whole in
+// every iteration, so that the residual at the new state is, to first order, the force
+// they exert on the cap (point_forces). There the out-of-balance force is the residual
+// at the accepted state less the point's forces as the last iteration solved them: on the
+// degrees of freedom whose load is prescribed at the point the piles alone must carry it,
+// and the cap as a whole must be in equilibrium under the load, the group force and the
+// point's forces. The scale takes, besides, the size of the point's forces that the
+// step's first iteration solved (with no load at the cap they are all the step carries).
 //
 // The balance tolerance: 100 times the cap tolerance, at most a tenth. The increment test
 // leaves a state out of balance by r / (1 - r) times the cap tolerance of the step's load
@@ -170,11 +177,19 @@ class StepBalance {
   // The size of R and the scale it is measured against (for the runtime log).
   double size(std::span<const double> R) const;
   double scale() const { return scale_; }
+  // The scale raised to the size of v where that is larger (a point's forces).
+  void widen(std::span<const double> v);
 
  private:
   double extent_ = 0.0;
   double scale_ = 0.0;
 };
+
+// The forces on the cap (at its origin) of the constraint forces lambda that hold a point
+// of definition at its prescribed displacements: the coupling block (rows 1 to n, columns
+// n + 1 to 2n) of the bordered matrix B (2n x 2n by columns, as the point's constraint
+// kernels build it; n = 6 spatial, 3 planar) times lambda. out and lambda: n values.
+void point_forces(std::span<const double> B, std::span<const double> lambda, std::span<double> out);
 
 // The runtime line of a step whose increments pass while its state does not carry its
 // load: the size of the residual and of the load it is measured against.

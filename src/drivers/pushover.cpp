@@ -168,6 +168,8 @@ void capsolve_pushover_ending(RunContext& ctx, CapLoopState& st, int /*kind*/, i
     for (std::size_t k = 0; k < 6; ++k) load[k] = -st.rep.reported(st).f12[k];
   }
   status_line(ctx, partial, st.START);
+  // Written where the load steps' words stand, it goes with them under the point's heading.
+  range_warning(ctx, st.u);
 
   ctx.state.pilecall.storemode = 1;
   std::array<double, 6> force{};
@@ -216,6 +218,8 @@ void capsolve2d_pushover_ending(RunContext& ctx, CapLoopState2D& st, int /*kind*
     for (std::size_t k = 0; k < 3; ++k) FA[k] = st.rep.reported(st).W6[k];
   }
   status_line(ctx, partial, st.START);
+  // Written where the load steps' words stand, it goes with them under the point's heading.
+  range_warning(ctx, st.U);
 
   ctx.state.pilecall.storemode = 1;
   std::array<double, 3> G{};

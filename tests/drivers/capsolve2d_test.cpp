@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -808,6 +809,42 @@ TEST_F(Constrained, EndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(st.rep.reached.W6[k], 0.5 * load[k], 1e-6 * load[k]) << k + 1;
   // the last solve belongs to a failed level beyond 0.5
   EXPECT_GT(std::fabs(st.rep.last.W6[0] - st.rep.reached.W6[0]), 1e-3 * load[0]);
+}
+
+// A constrained run whose iterate runs away: the vertical load is given at the point, the
+// horizontal displacement and the rotation are held there. The piles give out vertically at
+// 0.01 (5242.88, two thirds of the load). Just beyond that the differences are taken over a
+// nearly flat force, so that the iterate runs some 1e5 out; there they are taken over the
+// piles' stiffness again, each increment (0.005) then passing the ratio test while the
+// piles carry a third of the load less than the load, a row that no point force takes up.
+// That state is not accepted: the steps are cut, and by hand the run ends on the smallest
+// step at 0.625 (1.0 and 0.75 do not converge), where the piles carry 0.625 of the load at
+// 0.625 x 1.5 x 0.01 = 0.009375 and the point stands where it is held.
+TEST_F(Constrained, AnIterateThatRunsAwayIsNotAccepted) {
+  constexpr double kGiveOut = 0.01;
+  const double k = Kg[0];
+  flags = {1, 0, 0};
+  ptcoord = {2.0, 3.0};
+  ptdisp = {0.0, 0.01, 0.002};
+  const V3 load{1.5 * k * kGiveOut, 0.0, 0.0};
+  ptload = load;
+  double main_u = 0.0;  // the vertical displacement of the latest main evaluation
+  hook = [&](RunContext& c, std::span<double, 3> F, std::span<const double, 3> U, int&) {
+    if (c.state.pilecall.inforce == 1) {
+      main_u = U[0];
+      F[0] = k * std::clamp(U[0], -kGiveOut, kGiveOut);
+    } else if (std::fabs(main_u) > kGiveOut && std::fabs(main_u) < 10.0 * kGiveOut) {
+      F[0] = 1e-7 * k * U[0];
+    }
+  };
+  ASSERT_TRUE(run(load));
+  ASSERT_EQ(st.CONSTR, 1);
+  EXPECT_EQ(st.SSTOP, trelk::analysis::kStepsSmallest);
+  EXPECT_EQ(st.START, 0.625);
+  EXPECT_NEAR(st.U[0], 0.009375, 1e-12);
+  EXPECT_NEAR(st.U[2], 0.625 * 0.002, 1e-12);
+  EXPECT_NEAR(st.U[1] + 2.0 * st.U[2], 0.625 * 0.01, 1e-12);
+  EXPECT_NE(text(kRuntime).find("THE STATE DOES NOT CARRY THE LOAD"), std::string::npos);
 }
 
 // A point at the origin is still solved with the bordered system.

@@ -508,6 +508,53 @@ TEST_F(CapLoop, PointRunEndingOnTheSmallestStepKeepsTheForceOfTheLevelReached) {
   }
 }
 
+// A point of definition holding the cap's X displacement (0.02 at the point) and its three
+// rotations (0), with the loads along Y and Z prescribed there; the piles give out along Y
+// at 0.1 (2e4, two thirds of the Y load). Beyond that the scripted tangent of iteration 2
+// is nearly zero, so that the iterate runs 5e5 along Y; from there each increment (0.05)
+// is 1e-7 of the step's movement and passes the ratio test, while the piles carry 1e4
+// less than the load along Y, a row that no point force can take up. Such a state is not
+// accepted: the steps are cut, and the run ends on the smallest step at the last level
+// below two thirds of the load whose state balances: by hand, the steps 0.5, 0.125 and
+// 0.03125 converge (1.0, 0.75, 0.6875 and 0.671875 do not), 0.65625, where the Y spring
+// carries its share of the load, 0.65625 x 3e4 / 2e5 = 0.0984375, and the point stands
+// where it is held.
+TEST_F(CapLoop, PointRunWhoseIterateRunsAwayIsNotAccepted) {
+  edit_input(ctx).loadinput.lcase(2).CASEPTDEF = 1;
+  static constexpr double kGiveOut = 0.1;
+  ptcoord = {5.0, -40.0, 25.0};
+  flags = {0, 1, 1, 0, 0, 0};
+  ptdisp = {0.02, 0.0, 0.0, 0.0, 0.0, 0.0};
+  ptload = {0.0, -3e4, 6e4, 0.0, 0.0, 0.0};
+  const double x = ptcoord[0], y = ptcoord[1], z = ptcoord[2];
+  // The point's loads at the cap origin: the forces, and the moments p x F.
+  load = {0.0, -3e4, 6e4, y * 6e4 - z * -3e4, -x * 6e4, x * -3e4};
+  load0 = load;
+  group.force = [this](RunContext&, CapVec F, CapVecIn u, int&) {
+    ++calls;
+    for (std::size_t k = 0; k < 6; ++k) F[k] = -kSpring[k] * u[k];
+    F[1] = -kSpring[1] * std::clamp(u[1], -kGiveOut, kGiveOut);
+  };
+  tangent = [this](CapMat K) {
+    for (double& v : K) v = 0.0;
+    for (std::size_t k = 0; k < 6; ++k) K[k * 7] = -kSpring[k];
+    if (st.i == 2 && std::fabs(st.u[1]) > kGiveOut) K[7] = -kSpring[1] * 1e-7;
+  };
+  ASSERT_TRUE(run());
+  ASSERT_EQ(st.ptmode, 1);
+  EXPECT_EQ(st.SSTOP, -1);
+  EXPECT_EQ(st.START, 0.65625);
+  const auto& u = st.u;
+  const double x0 = 0.02 * 0.65625;
+  EXPECT_NEAR(u[1], -0.0984375, 1e-12);
+  EXPECT_NEAR(u[2], 6e4 * 0.65625 / kSpring[2], 1e-12);
+  for (int k = 3; k < 6; ++k) EXPECT_NEAR(u[k], 0.0, 1e-15) << k + 1;
+  EXPECT_NEAR(u[0] + z * u[4] - y * u[5], x0, 1e-12);
+  // The Y row carries its load with the piles alone.
+  EXPECT_NEAR(-kSpring[1] * u[1], -0.65625 * load0[1], 1e-6);
+  EXPECT_NE(text(fch::RUNTIMEFILE).find("THE STATE DOES NOT CARRY THE LOAD"), std::string::npos);
+}
+
 // In iteration 1 the off-diagonal terms are limited to half the diagonal of their row,
 // row by row after the symmetrisation; the limited matrix is traced as the SE rows.
 TEST_F(CapLoop, FirstIterationLimitsOffDiagonalTermsRowByRow) {

@@ -448,8 +448,27 @@ TEST_F(Points, SpatialThreeLevels) {
   }
   EXPECT_EQ(contents(kStatus), want_status);
 
-  // RUNTIMEFILE: the heading, a line per run, and the stiffness report's title last.
-  const auto rt = lines(kRuntime);
+  // RUNTIMEFILE: the heading, a line per run, and the stiffness report's title last. Each
+  // converged run of a rotation (DOF 4 to 6: flex x applied, 0.3 rad and more) turns the
+  // cap beyond the range of the model and says so, once, under its line (three lines); the
+  // translations do not (without pile lengths nothing bounds them here).
+  std::vector<std::string> rt;
+  int beyond = 0, dof = 0;
+  const auto all = lines(kRuntime);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].rfind("     DOF : ", 0) == 0) dof = std::stoi(all[i].substr(11, 5));
+    if (all[i].find("THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL") != std::string::npos) {
+      ++beyond;
+      EXPECT_GE(dof, 4) << all[i];
+      // with the empty lines before and after it
+      if (!rt.empty() && rt.back().empty()) rt.pop_back();
+      i += 2;
+      if (i + 1 < all.size() && all[i + 1].empty()) ++i;
+      continue;
+    }
+    rt.push_back(all[i]);
+  }
+  EXPECT_EQ(beyond, 9);
   ASSERT_GE(rt.size(), 17u);
   EXPECT_EQ(rt[0], "     * PILE CAP FLEXIBILITY ESTIMATION *");
   EXPECT_EQ(rt[1], "     DOF :     1 POINT :     1");

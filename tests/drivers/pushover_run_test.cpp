@@ -301,6 +301,23 @@ std::vector<std::string> without_singular_tangents(const std::vector<std::string
   return kept;
 }
 
+// A point's block without the warning of a state beyond the range of the model (its line
+// and the two lines of its figures, then an empty line), a word on the point's state that
+// stands under its heading before its pile failures, as the reference run has it apart.
+std::vector<std::string> without_range_warning(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL") == std::string::npos) {
+      kept.push_back(lines[i]);
+      continue;
+    }
+    i += 2;
+    if (i + 1 < lines.size() && lines[i + 1].empty()) ++i;
+  }
+  while (!kept.empty() && kept.front().empty()) kept.erase(kept.begin());
+  return kept;
+}
+
 struct PointFailureCase {
   const char* fixture;
   int ndof;
@@ -380,7 +397,8 @@ TEST_P(PushoverPointFailures, UnderTheirPointAsAnOrdinaryRunAtThatState) {
       ++at;
       if (at < rep.size() && rep[at].find("** PARTIAL POINT **") != std::string::npos) at += 2;
       expect_same_failures(
-          without_last_attempt(without_singular_tangents(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *"))),
+          without_last_attempt(without_singular_tangents(
+              without_range_warning(block(rep, at, "* EQUIVALENT CONCENTRATED LOAD AT ORIGIN *")))),
           want, std::string(name) + " point " + std::to_string(k));
     }
   }

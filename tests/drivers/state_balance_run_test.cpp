@@ -8,8 +8,10 @@
 // head forces and their moments about the cap origin in all six components.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -258,6 +260,189 @@ TEST_F(StateBalance, PlanarStateBeyondTheRangeIsSaid) {
     const std::string block = text.substr(at, 400);
     EXPECT_NE(block.find("LONGEST PILE   0.12000E+03"), std::string::npos) << block;
     EXPECT_NE(block.find(figure), std::string::npos) << figure << "\n" << block;
+  }
+}
+
+}  // namespace state_balance_run_test
+
+namespace state_balance_run_test {
+
+// The twist of 80,000 kip-in with option 1 (the state beyond the range above) as the
+// second point of a pushover (factors 0.5 and 1.0) and as the second level of a flexibility
+// estimation (levels 0.5 and 1.0, the twist its only loaded degree of freedom). Each point
+// reports a cap state: the first turns 0.12 rad, within the range; the second 0.574 rad,
+// beyond it. The warning stands once for the second point, with the figures of the state
+// that point reports, in the runtime log, the results and the summary, and not for the
+// first. (The total-load run after the points has its own, from the ordinary ending.)
+struct PointEnding {
+  const char* name;
+  const char* settings;  // the case's settings C
+  const char* records;   // the records after the load line
+  const char* log_first, *log_second;  // the log's headings of the two points
+  const char* report_first;            // where the points' part of the results and summary begins
+  const char* state_second;            // the second point's part of the results
+  const char* state_row;               // there, the line before its printed cap state
+};
+
+std::string point_input(const PointEnding& e) {
+  std::string s = input(Load{0.0, 8.0e7, 1, 1.0});
+  const std::string settings = "CASE ONE\n1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n";
+  const std::string records = num(8.0e7) + " 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  const auto a = s.find(settings);
+  const auto b = s.find(records);
+  if (a == std::string::npos || b == std::string::npos) return "";
+  s.replace(b + records.size() - 8, 8, e.records);
+  s.replace(a, settings.size(), e.settings);
+  return s;
+}
+
+// The text between the first from and the next to after it (to the end without one).
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+  const auto a = text.find(from);
+  if (a == std::string::npos) return "";
+  const auto b = text.find(to, a + from.size());
+  return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The first line after the one holding marker that holds six numbers and nothing else.
+std::vector<double> six_after(const std::string& text, const std::string& marker) {
+  auto at = text.find(marker);
+  while (at != std::string::npos) {
+    at = text.find('\n', at);
+    if (at == std::string::npos) break;
+    const auto end = text.find('\n', at + 1);
+    std::istringstream row(text.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+    std::vector<double> v;
+    std::string word;
+    bool numbers = true;
+    while (row >> word) {
+      char* stop = nullptr;
+      const double x = std::strtod(word.c_str(), &stop);
+      if (*stop != '\0') numbers = false;
+      v.push_back(x);
+    }
+    if (numbers && v.size() == 6) return v;
+    at = end;
+  }
+  return {};
+}
+
+class PointRange : public RunFolder, public ::testing::WithParamInterface<PointEnding> {};
+
+TEST_P(PointRange, StateBeyondTheRangeOfAPointIsSaidForThatPoint) {
+  const PointEnding& e = GetParam();
+  const std::string in = point_input(e);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  auto out = run_whole(e.name, in, 2, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  const std::string warning = "THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL";
+  const std::string total = "ANALYSIS DUE TO TOTAL LOAD";
+
+  // The second point's state as its block prints it: the size of its rotation, by hand.
+  const std::string points = between(out["out.res"], e.report_first, total);
+  const auto u = six_after(points.substr(std::min(points.find(e.state_second), points.size())), e.state_row);
+  ASSERT_EQ(u.size(), 6u) << points;
+  const double turn = std::sqrt(u[3] * u[3] + u[4] * u[4] + u[5] * u[5]);
+  ASSERT_GT(turn, 0.25);
+  char figure[64];
+  const int x = static_cast<int>(std::floor(std::log10(turn))) + 1;
+  std::snprintf(figure, sizeof figure, "CAP ROTATION      %.5fE%+03d", turn / std::pow(10.0, x), x);
+
+  const std::string log = out["out.log"];
+  EXPECT_EQ(count_of(between(log, e.log_first, e.log_second), warning), 0u) << "the first point is within the range";
+  const std::string second = between(log, e.log_second, total);
+  EXPECT_EQ(count_of(second, warning), 1u) << second;
+  EXPECT_NE(second.find(figure), std::string::npos) << figure;
+  for (const char* f : {"out.res", "out.sum"}) {
+    const std::string part = between(out[f], e.report_first, total);
+    EXPECT_EQ(count_of(part, warning), 1u) << f << "\n" << part;
+    const std::string block = part.substr(std::min(part.find(warning), part.size()), 400);
+    EXPECT_NE(block.find(figure), std::string::npos) << f << ": " << figure << "\n" << block;
+    EXPECT_NE(block.find("LONGEST PILE   0.48000E+03"), std::string::npos) << f << "\n" << block;
+    EXPECT_NE(block.find("BOUND (RAD)    0.25000E+00"), std::string::npos) << f << "\n" << block;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, PointRange,
+    ::testing::Values(
+        // A pushover: the warning under the second point's heading, with its state.
+        PointEnding{"pushover", "CASE ONE\n1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 1 2\n",
+                    "0\n0\n2\n0.5\n1.0\n0 0 0 0 0 0 0 0\n0\n", "POINT :    1/   2", "POINT :    2/   2",
+                    "* INCREMENTAL/PUSHOVER ANALYSIS *", "N:    2  FACTOR",
+                    "* DISPLACEMENT OF PILE CAP AT ORIGIN *"},
+        // A flexibility estimation: the warning under the twist's heading, before its table,
+        // whose second row prints the state.
+        PointEnding{"estimation", "CASE ONE\n1 1 1 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n",
+                    "0\n2\n0.5\n1.0\n0\n0\n", "DOF :     4 POINT :     1", "DOF :     4 POINT :     2",
+                    "DOF   : 4 (MOMENT X)", "DOF   : 4 (MOMENT X)",
+                    "         2        80000.0"}),
+    [](const ::testing::TestParamInfo<PointEnding>& i) { return std::string(i.param.name); });
+
+// The same twist as a stiffness point steered to a target: the rotation about X of 0.5 rad
+// per unit level (one level, 1.0), within 1 %, in at most six runs. The control runs the
+// load at other factors until a run's rotation is within the tolerance: runs whose cap
+// turns beyond the range (0.574 rad at the factor 1) and that are not accepted report no
+// state and say nothing; the accepted run's state, within 1 % of 0.5 rad, is said once.
+TEST_F(StateBalance, StiffnessPointSaysTheRangeOfTheAcceptedRunOnly) {
+  std::string in = input(Load{0.0, 8.0e7, 1, 1.0});
+  const std::string settings = "CASE ONE\n1 0 0 0 0 0 0 0\n";
+  const std::string records = num(8.0e7) + " 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  const auto a = in.find(settings);
+  const auto b = in.find(records);
+  ASSERT_NE(a, std::string::npos);
+  ASSERT_NE(b, std::string::npos);
+  in.replace(b + records.size() - 8, 8, "0\n13\n1.0\n1\n4\n0\n0\n0\n0.5\n0\n0\n1.0\n6\n0\n0\n0\n0\n");
+  in.replace(a, settings.size(), "CASE ONE\n1 11 0 0 0 0 0 0\n");
+  int status = -1;
+  auto out = run_whole("stiffness", in, 2, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  const std::string warning = "THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL";
+  const std::string total = "ANALYSIS DUE TO TOTAL LOAD";
+  const std::string run = "STIFFNESS ESTIMATION, ITER :";
+  const std::string computed = "COMPUTED DEF.:";
+
+  // The log, run by run: the rotation each run computed, and its warnings.
+  const std::string log = out["out.log"].substr(0, out["out.log"].find(total));
+  std::vector<std::string> runs;
+  for (auto at = log.find(run); at != std::string::npos;) {
+    const auto next = log.find(run, at + 1);
+    runs.push_back(log.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  ASSERT_GE(runs.size(), 3u);
+  auto turned = [&](const std::string& r) {
+    const auto at = r.find(computed);
+    return at == std::string::npos ? -1.0 : std::strtod(r.c_str() + at + computed.size(), nullptr);
+  };
+  int beyond_not_accepted = 0;
+  for (std::size_t k = 0; k + 1 < runs.size(); ++k) {
+    EXPECT_EQ(count_of(runs[k], warning), 0u) << runs[k];
+    if (turned(runs[k]) > 0.25) ++beyond_not_accepted;
+  }
+  EXPECT_GT(beyond_not_accepted, 0);  // the case shows what it is meant to
+  const std::string& accepted = runs.back();
+  const double reached = turned(accepted);
+  EXPECT_NEAR(reached, 0.5, 0.005);
+  EXPECT_EQ(count_of(accepted, warning), 1u) << accepted;
+
+  // The figure of the warning: the accepted run's rotation (the log prints four decimals).
+  auto figure_of = [&](const std::string& text) {
+    const auto at = text.find("CAP ROTATION");
+    return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + 12, nullptr);
+  };
+  EXPECT_NEAR(figure_of(accepted.substr(std::min(accepted.find(warning), accepted.size()))), reached, 5e-5);
+  for (const char* f : {"out.res", "out.sum"}) {
+    const std::string part = between(out[f], "* PILE CAP STIFFNESS ESTIMATION *", total);
+    EXPECT_EQ(count_of(part, warning), 1u) << f << "\n" << part;
+    EXPECT_NEAR(figure_of(part.substr(std::min(part.find(warning), part.size()))), reached, 5e-5) << f;
   }
 }
 
