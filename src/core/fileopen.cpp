@@ -10,6 +10,7 @@
 
 #include "core/context.hpp"
 #include "model/channels.hpp"
+#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -45,6 +46,20 @@ bool scratch_record(int r) {
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
   if (access == io::Access::Write && scratch_record(r)) access = io::Access::Scratch;
   return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
+}
+
+bool open_progress(RunContext& ctx) {
+  const int err = open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Replace);
+  if (err == 0) return true;
+  io::Units& u = ctx.run.units;
+  if ((err == io::kOthersToWrite || err == ELOOP) && !ctx.run.progress_refusal_said && u.is_open(model::fch::RUNTIMEFILE)) {
+    ctx.run.progress_refusal_said = true;
+    u.write_line(model::fch::RUNTIMEFILE, "     " TRELK_TEXT_WARNING_MARK "  THE PROGRESS FILE " + file_path(ctx, model::frec::PROGRESSFILE) +
+                                              " IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS" +
+                                              open_refusal(ctx, err));
+    u.flush(model::fch::RUNTIMEFILE);
+  }
+  return false;
 }
 
 bool user_account(uid_t uid, std::string& name, gid_t& gid) {
