@@ -10,7 +10,6 @@
 
 #include "core/context.hpp"
 #include "model/channels.hpp"
-#include "shared/logtexts.hpp"
 
 namespace trelk::run {
 
@@ -54,7 +53,7 @@ bool open_progress(RunContext& ctx) {
   io::Units& u = ctx.run.units;
   if ((err == io::kOthersToWrite || err == ELOOP) && !ctx.run.progress_refusal_said && u.is_open(model::fch::RUNTIMEFILE)) {
     ctx.run.progress_refusal_said = true;
-    u.write_line(model::fch::RUNTIMEFILE, "     " TRELK_TEXT_WARNING_MARK "  THE PROGRESS FILE " + file_path(ctx, model::frec::PROGRESSFILE) +
+    u.write_line(model::fch::RUNTIMEFILE, "     ** WARNING **  THE PROGRESS FILE " + file_path(ctx, model::frec::PROGRESSFILE) +
                                               " IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS" +
                                               open_refusal(ctx, err));
     u.flush(model::fch::RUNTIMEFILE);
