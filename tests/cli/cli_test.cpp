@@ -2430,7 +2430,8 @@ INSTANTIATE_TEST_SUITE_P(
 // with the file-error status, and the file it met is named with what it is by the engine's
 // runtime log, which trelk shows: the link as a link (the engine once wrote no word of a
 // report opened before the log, and trelk named the summary file, which the engine never
-// came to), the member's file with its owner.
+// came to), the member's file with its owner; trelk lists the member's file nowhere among
+// the files of the run.
 struct Planted {
   const char* name;
   bool other_user;  // the member's file (needs a second user), else a link
@@ -2464,7 +2465,9 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   if (stopped && c.other_user) {
     planted = as_member(47112, group, [&] {
       const int fd = ::open(res.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+      const char text[] = "THE MEMBER'S TEXT\n";
+      return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, text, sizeof text - 1) == sizeof text - 1 &&
+             ::close(fd) == 0;
     });
   } else if (stopped) {
     planted = ::symlink(kept.c_str(), res.c_str()) == 0;
@@ -2477,7 +2480,9 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   EXPECT_NE(out().find(c.says), std::string::npos) << out();
   EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
   if (c.other_user) {
-    EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
+    EXPECT_EQ(file("shared/pile.res"), "THE MEMBER'S TEXT\n") << "the run wrote into the member's file";
+    // Nor is the member's file listed among the files of the run.
+    EXPECT_EQ(out().find("shared/pile.res "), std::string::npos) << out();
   }
 }
 
