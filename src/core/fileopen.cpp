@@ -101,7 +101,25 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
   return "";
 }
 
-bool same_file(const std::string& a, const std::string& b) {
+namespace {
+
+// The path by which a name of the run is looked at in the folder the call entered: a
+// relative name through that folder's descriptor (/proc/self/fd/N/NAME, which the system
+// resolves to the folder itself whatever the working directory is now); any other name,
+// or any name where the call entered no folder or /proc is not there, as it stands.
+std::string in_call_folder(const RunContext& ctx, const std::string& p) {
+  const int dir = ctx.run.folderlock.folder();
+  if (p.empty() || dir < 0 || fs::path(p).is_absolute()) return p;
+  if (!ctx.run.workdir.empty() && ctx.run.workdir != ".") return p;
+  const std::string folder = "/proc/self/fd/" + std::to_string(dir);
+  if (::access(folder.c_str(), F_OK) != 0) return p;
+  return folder + "/" + p;
+}
+
+}  // namespace
+
+bool same_file(const RunContext& ctx, const std::string& in_a, const std::string& in_b) {
+  const std::string a = in_call_folder(ctx, in_a), b = in_call_folder(ctx, in_b);
   std::error_code ea, eb;
   const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
   const fs::path cb = fs::weakly_canonical(fs::path(b), eb);

@@ -76,7 +76,9 @@ std::string user_name(uid_t uid);
 
 // True when the two paths name the same file (the same resolved path, or the same file
 // on disk). Stages that make file names of their own check them against the file set
-// with it.
-bool same_file(const std::string& a, const std::string& b);
+// with it. A relative name is looked at in the folder the call entered, through its
+// descriptor, as the run opens it: a host's thread that changes the working directory
+// meanwhile changes no answer.
+bool same_file(const RunContext& ctx, const std::string& a, const std::string& b);
 
 }  // namespace trelk::run

@@ -196,7 +196,7 @@ bool output_hides_input(const RunContext& ctx) {
   if (input.empty()) return false;
   for (int r : kOutputRecords) {
     const std::string out = file_path(ctx, r);
-    if (!out.empty() && same_file(input, out)) return true;
+    if (!out.empty() && same_file(ctx, input, out)) return true;
   }
   return false;
 }
