@@ -636,11 +636,13 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     any = true;
     std::printf("  %-40s %10ju bytes  %s\n", visible(f.string()).c_str(), size, what);
   };
-  // Each a regular file of the folder locked (a link under a name of the run is none of
-  // its files).
+  // Each a regular file of the user's own in the folder locked (a link under a name of the
+  // run is none of its files, nor is another user's file, which the engine never writes).
   const auto size_of = [&](const fs::path& f) -> std::uintmax_t {
     struct stat st {};
-    return stat_in(dir, f, st) && S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    return stat_in(dir, f, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+               ? static_cast<std::uintmax_t>(st.st_size)
+               : 0;
   };
   for (const FileKind& k : kKinds) {
     if (!k.report) continue;

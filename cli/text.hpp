@@ -24,9 +24,10 @@ inline bool same_entry(const struct stat& a, const struct stat& b) {
 }
 
 // The whole content of the file p of the run folder open on dir (by its name there; p
-// itself when dir is -1): a regular file only, opened without following a link and
-// without waiting (a FIFO or a link under the name is no file of the run); empty when it
-// cannot be read.
+// itself when dir is -1): a regular file of the user's own only, opened without following
+// a link and without waiting (a FIFO or a link under the name is no file of the run, nor
+// is another user's file, which the engine never writes: one planted under the name, such
+// as a progress file the run skipped, is not read); empty when it cannot be read.
 std::string read_all(int dir, const fs::path& p);
 // The entry p of the run folder open on dir (p itself when dir is -1), a link not
 // followed; false when there is none.

@@ -85,7 +85,9 @@ extern "C" {
    under the name of a file it writes (a report, the progress file, a cap-slab file) is
    removed and made afresh where the folder has no sticky bit and the user may remove it;
    otherwise the run ends with TRELK_STATUS_FILE_ERROR before anything is put into it, the
-   runtime file naming the file and its owner (a progress record is skipped instead). The
+   runtime file naming the file and its owner (a progress record is skipped instead, and
+   the runtime file says once, with a warning, that the progress file is not written and
+   why; so it does for a symbolic link under the progress file's name). The
    moment-curvature data (record 27 of Names.dat) and the slab model of a solving run are
    read only from the user's own file, or where a symbolic link of the user's own leads;
    another user's file, link or FIFO ends the run with TRELK_STATUS_FILE_ERROR, nothing of

@@ -68,6 +68,9 @@ struct RunRecords {
   // The lock of the run folder, held from the opening of the file set to the end of the
   // call (core/folderlock.hpp).
   run::FolderLock folderlock;
+  // Set once the runtime log has said that the progress file is refused (another user's
+  // file, a link): the records skipped after it are not said again.
+  bool progress_refusal_said = false;
   // The text of the fault that ended the run with the internal-error status (the
   // exception's own words), written under its end message for a report to the developers.
   std::string fault;

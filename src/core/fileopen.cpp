@@ -47,6 +47,20 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, b
   return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
 }
 
+bool open_progress(RunContext& ctx) {
+  const int err = open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Replace);
+  if (err == 0) return true;
+  io::Units& u = ctx.run.units;
+  if ((err == io::kOthersToWrite || err == ELOOP) && !ctx.run.progress_refusal_said && u.is_open(model::fch::RUNTIMEFILE)) {
+    ctx.run.progress_refusal_said = true;
+    u.write_line(model::fch::RUNTIMEFILE, "     ** WARNING **  THE PROGRESS FILE " + file_path(ctx, model::frec::PROGRESSFILE) +
+                                              " IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS" +
+                                              open_refusal(ctx, err));
+    u.flush(model::fch::RUNTIMEFILE);
+  }
+  return false;
+}
+
 bool user_account(uid_t uid, std::string& name, gid_t& gid) {
   const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
@@ -87,7 +101,25 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
   return "";
 }
 
-bool same_file(const std::string& a, const std::string& b) {
+namespace {
+
+// The path by which a name of the run is looked at in the folder the call entered: a
+// relative name through that folder's descriptor (/proc/self/fd/N/NAME, which the system
+// resolves to the folder itself whatever the working directory is now); any other name,
+// or any name where the call entered no folder or /proc is not there, as it stands.
+std::string in_call_folder(const RunContext& ctx, const std::string& p) {
+  const int dir = ctx.run.folderlock.folder();
+  if (p.empty() || dir < 0 || fs::path(p).is_absolute()) return p;
+  if (!ctx.run.workdir.empty() && ctx.run.workdir != ".") return p;
+  const std::string folder = "/proc/self/fd/" + std::to_string(dir);
+  if (::access(folder.c_str(), F_OK) != 0) return p;
+  return folder + "/" + p;
+}
+
+}  // namespace
+
+bool same_file(const RunContext& ctx, const std::string& in_a, const std::string& in_b) {
+  const std::string a = in_call_folder(ctx, in_a), b = in_call_folder(ctx, in_b);
   std::error_code ea, eb;
   const fs::path ca = fs::weakly_canonical(fs::path(a), ea);
   const fs::path cb = fs::weakly_canonical(fs::path(b), eb);

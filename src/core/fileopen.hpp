@@ -58,6 +58,15 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = 
 // read, `remedy` when given, else a copy of one's own); otherwise nothing.
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy = {});
 
+// Open the progress file (record 13) for one record, replacing what it held; false when it
+// cannot be opened, and the record is then skipped (the status stays as it is). The first
+// time in a run that a progress file of another user or a symbolic link under its name is
+// refused, the runtime log says so with a warning naming the file and the reason, once: a
+// host or its user who watches the file sees no record, and the log tells why. A FIFO
+// without a reader (a host that reads the records as a pipe when it likes) is skipped
+// without a word.
+bool open_progress(RunContext& ctx);
+
 // The system's account of user uid: its name and primary group; false when it has none.
 bool user_account(uid_t uid, std::string& name, gid_t& gid);
 
@@ -67,7 +76,9 @@ std::string user_name(uid_t uid);
 
 // True when the two paths name the same file (the same resolved path, or the same file
 // on disk). Stages that make file names of their own check them against the file set
-// with it.
-bool same_file(const std::string& a, const std::string& b);
+// with it. A relative name is looked at in the folder the call entered, through its
+// descriptor, as the run opens it: a host's thread that changes the working directory
+// meanwhile changes no answer.
+bool same_file(const RunContext& ctx, const std::string& a, const std::string& b);
 
 }  // namespace trelk::run

@@ -7,7 +7,7 @@
 namespace trelk::analysis {
 
 bool progress_open(RunContext& ctx) {
-  return run::open_file(ctx, model::fch::PROGRESSFILE, model::frec::PROGRESSFILE, io::Access::Replace) == 0;
+  return run::open_progress(ctx);
 }
 
 void progress_close(RunContext& ctx) { ctx.run.units.close(model::fch::PROGRESSFILE); }

@@ -196,7 +196,7 @@ bool output_hides_input(const RunContext& ctx) {
   if (input.empty()) return false;
   for (int r : kOutputRecords) {
     const std::string out = file_path(ctx, r);
-    if (!out.empty() && same_file(input, out)) return true;
+    if (!out.empty() && same_file(ctx, input, out)) return true;
   }
   return false;
 }
@@ -233,13 +233,13 @@ constexpr Opening kSecondOpenings[] = {
 };
 
 // A file of the set that cannot be opened is named in the runtime file when that file is
-// open already (a link under its name said as such); the host sees the file-error status.
-// A file of another user that the run may not remove is named with its owner even when
-// it comes before the runtime file, which is then opened for that line (and the end
-// message): the run's user can act on it.
+// open already; the host sees the file-error status. A file of another user that the run
+// may not remove, and a symbolic link, are named (with the owner; as a link) even when
+// they come before the runtime file, which is then opened for that line (and the end
+// message): the run's user can act on them.
 void name_unopened(RunContext& ctx, int record, int err) {
   io::Units& u = ctx.run.units;
-  if (!u.is_open(fch::RUNTIMEFILE) && err == io::kOthersToWrite && record != frec::RUNTIMEFILE) {
+  if (!u.is_open(fch::RUNTIMEFILE) && (err == io::kOthersToWrite || err == ELOOP) && record != frec::RUNTIMEFILE) {
     // An opening that succeeds refuses nothing: the owner kept is still the file's.
     if (open_file(ctx, fch::RUNTIMEFILE, frec::RUNTIMEFILE, io::Access::Write) != 0) return;
   }
@@ -329,9 +329,7 @@ void OPENFILES(RunContext& ctx, int& status) {
   if (STOPPOLL(ctx) == 1) status = kStatusStopped;
 }
 
-bool PROGOPEN(RunContext& ctx) {
-  return open_file(ctx, fch::PROGRESSFILE, frec::PROGRESSFILE, io::Access::Replace) == 0;
-}
+bool PROGOPEN(RunContext& ctx) { return open_progress(ctx); }
 
 void PROGCLOSE(RunContext& ctx) { ctx.run.units.close(fch::PROGRESSFILE); }
 

@@ -56,16 +56,16 @@ std::string check_stage_names(const RunContext& ctx, std::span<const std::string
     const std::string path = stage_path(dir, n);
     const std::string which = "CAP SLAB FILE " + std::to_string(i + 1) + " (" + n + ")";
     for (int j = 0; j < i; ++j) {
-      if (run::same_file(path, stage_path(dir, names[static_cast<std::size_t>(j)])))
+      if (run::same_file(ctx, path, stage_path(dir, names[static_cast<std::size_t>(j)])))
         return which + " IS ALSO CAP SLAB FILE " + std::to_string(j + 1);
     }
     for (const model::FileChannel& f : model::kFileSet) {
       const std::string other = run::file_path(ctx, f.record);
-      if (!other.empty() && run::same_file(path, other))
+      if (!other.empty() && run::same_file(ctx, path, other))
         return which + " IS A FILE OF THE RUN (RECORD " + std::to_string(f.record) + " OF Names.dat)";
     }
     for (const char* s : kSolutionFiles) {
-      if (run::same_file(path, stage_path(dir, s))) return which + " IS A FILE OF THE SLAB SOLUTION";
+      if (run::same_file(ctx, path, stage_path(dir, s))) return which + " IS A FILE OF THE SLAB SOLUTION";
     }
   }
   return {};

@@ -2427,10 +2427,11 @@ INSTANTIATE_TEST_SUITE_P(
 // engine opens the file (the run held at that opening): a link to a file outside the
 // folder, or, in a sticky project folder under a umask of 077, a file of another member's
 // own that the runner may write (0666). The engine writes into neither and ends the run
-// with the file-error status, and the file it met is named with what it is: the link by
-// trelk, which finds nothing in the log (trelk once passed over the link, which the
-// system's access check follows, and named the summary file, which the engine never came
-// to), the member's file by the engine's runtime log, with its owner, which trelk shows.
+// with the file-error status, and the file it met is named with what it is by the engine's
+// runtime log, which trelk shows: the link as a link (the engine once wrote no word of a
+// report opened before the log, and trelk named the summary file, which the engine never
+// came to), the member's file with its owner; trelk lists the member's file nowhere among
+// the files of the run.
 struct Planted {
   const char* name;
   bool other_user;  // the member's file (needs a second user), else a link
@@ -2464,7 +2465,9 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   if (stopped && c.other_user) {
     planted = as_member(47112, group, [&] {
       const int fd = ::open(res.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-      return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::close(fd) == 0;
+      const char text[] = "THE MEMBER'S TEXT\n";
+      return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, text, sizeof text - 1) == sizeof text - 1 &&
+             ::close(fd) == 0;
     });
   } else if (stopped) {
     planted = ::symlink(kept.c_str(), res.c_str()) == 0;
@@ -2477,18 +2480,57 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   EXPECT_NE(out().find(c.says), std::string::npos) << out();
   EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
   if (c.other_user) {
-    EXPECT_EQ(fs::file_size(path("shared/pile.res")), 0u) << "the run wrote into the member's file";
+    EXPECT_EQ(file("shared/pile.res"), "THE MEMBER'S TEXT\n") << "the run wrote into the member's file";
+    // Nor is the member's file listed among the files of the run.
+    EXPECT_EQ(out().find("shared/pile.res "), std::string::npos) << out();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plants, CliPlanted,
                          ::testing::Values(Planted{"ALink", false,
-                                                   "trelk: the results file shared/pile.res cannot be opened: it is a "
-                                                   "symbolic link, which is not followed (status 102)\n"},
+                                                   "THE FILE CANNOT BE OPENED: pile.res (A SYMBOLIC LINK: THE RUN "
+                                                   "WRITES NOTHING THROUGH A LINK)\n"},
                                            Planted{"AMembersFile", true,
                                                    "THE FILE CANNOT BE OPENED: pile.res (THE FILE OF ANOTHER USER, "
                                                    "47112, WHICH THE RUN MAY NOT REMOVE"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A progress file of another member put in a sticky project folder after trelk has cleared
+// it (the run held at an opening that comes before its first progress record), under a
+// umask of 077: the engine may not remove it, skips every progress record and ends with its
+// status; trelk neither shows the member's text as the run's progress nor lets the missing
+// records pass unsaid: the runtime log's warning, which names the file, its owner and why,
+// is among those trelk shows.
+TEST_F(Cli, AMembersProgressFilePlantedAfterTheClearingIsSaidAndNotShown) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
+  const gid_t group = 47110;
+  fs::copy_file(kExample, path("pile.inp"));
+  const As as{47111, group, 077};
+  group_folder(path("shared"), 03777);
+  HeldRun held(path("hold"), "pile.ltr", 1, 'a');
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(as));
+  const bool stopped = held.held();
+  const std::string prg = path("shared/pile.prg").string();
+  const bool planted = stopped && as_member(47112, group, [&] {
+    const int fd = ::open(prg.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    const char text[] = " - THE MEMBER'S RECORD\n";
+    return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, text, sizeof text - 1) == sizeof text - 1 &&
+           ::close(fd) == 0;
+  });
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the engine never came to open the load-transfer file";
+  ASSERT_TRUE(planted);
+  EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+  const std::string all = out() + file("stderr.txt");
+  EXPECT_NE(all.find("THE PROGRESS FILE pile.prg IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS (THE "
+                     "FILE OF ANOTHER USER, 47112, WHICH THE RUN MAY NOT REMOVE"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("THE MEMBER'S RECORD"), std::string::npos) << all;
+  EXPECT_EQ(file("shared/pile.prg"), " - THE MEMBER'S RECORD\n");
+}
 
 // A run folder that exists but that the user may not write (another user's, 0755) holds no
 // run of the user's: trelk says that the folder cannot be written and how to run elsewhere,

@@ -594,15 +594,16 @@ TEST_F(Driver, NoFileOfTheSetIsWrittenThroughALink) {
   testutil::DirRemover remover(outside);
   const fs::path victim = fs::path(outside) / "private.txt";
   const fs::path nowhere = fs::path(outside) / "made.txt";
-  // The files opened before the runtime file end the run with no message (there is no
-  // file to hold it); the others are named in it.
+  // Every file is named in the runtime file, the reports opened before it too (the runtime
+  // file is then opened for that line); the input may be a link.
   struct Case {
     const char* name;
     bool dangling;
     int want;
     bool named;
   };
-  const Case cases[] = {{"out.res", false, kStatusFileError, false},
+  const Case cases[] = {{"out.res", false, kStatusFileError, true},
+                        {"out.ech", true, kStatusFileError, true},
                         {"out.sta", false, kStatusFileError, true},
                         {"out.sms", true, kStatusFileError, true},
                         {"out.mcv", true, kStatusFileError, true},  // created when missing: never through a link
@@ -910,6 +911,56 @@ TEST_F(Driver, AReportFileOfAnotherUserIsNeverWrittenInPlace) {
   }
   ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
 }
+
+// A progress file that the run may not write (a link under its name; in a sticky folder, a
+// file of another user's) is skipped and the run goes on to its end with its status, but
+// the runtime log says once, with a warning that names the file and why, that no progress
+// record was written: a host or its user who sees no record learns the reason. The file,
+// and the file a link leads to, are left as they were.
+class DriverProgress : public Driver, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DriverProgress, ARefusedProgressFileIsSaidOnceInTheRuntimeLog) {
+  const bool member = GetParam();  // a file of another user in a sticky folder, else a link
+  if (member && ::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  const std::string outside = testutil::make_temp_dir("trelk_progress_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  write_file(victim, "PRIVATE\n");
+  ASSERT_EQ(::chmod(dir_.c_str(), member ? 01777 : 0700), 0);
+  put_names();
+  put("in.dat", kExample);
+  if (member) {
+    put("out.prg", "THE MEMBER'S TEXT\n");
+    ASSERT_EQ(::chmod(path("out.prg").c_str(), 0666), 0);
+    ASSERT_EQ(::chown(path("out.prg").c_str(), 47112, 47110), 0);
+  } else {
+    fs::create_symlink(victim, path("out.prg"));
+  }
+  EXPECT_EQ(analyse(dir_), kStatusOk);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+  const std::string why = member ? " (THE FILE OF ANOTHER USER, " + run::user_name(47112) +
+                                       ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS"
+                                       " OWN; REMOVE THE FILE, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"
+                                 : std::string(" (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)");
+  const std::string log = file("out.log");
+  const std::string warning = "     ** WARNING **  THE PROGRESS FILE " + path("out.prg").string() +
+                              " IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS" + why + "\n";
+  const std::size_t at = log.find(warning);
+  EXPECT_NE(at, std::string::npos) << log;
+  if (at != std::string::npos) {
+    EXPECT_EQ(log.find("THE PROGRESS FILE", at + warning.size()), std::string::npos) << "said more than once:\n" << log;
+  }
+  EXPECT_EQ(read_file(victim), "PRIVATE\n");
+  if (member) {
+    EXPECT_EQ(file("out.prg"), "THE MEMBER'S TEXT\n");
+  } else {
+    EXPECT_TRUE(fs::is_symlink(path("out.prg")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DriverProgress, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "AnotherUsersFile" : "ALink"; });
 
 // A stop file that is a FIFO never holds the run: every poll reads it without waiting.
 // With no writer, or with a writer that keeps it open and has written nothing, it holds

@@ -1,5 +1,7 @@
 // The file set: reading Names.dat, opening the files, the first progress record and the
 // stop poll, and the refusal of an output named like the input data file.
+#include <unistd.h>
+
 #include "core/context.hpp"
 #include "core/status.hpp"
 #include "run/files.hpp"
@@ -245,10 +247,40 @@ TEST(SameFile, Spellings) {
   const fs::path d = fs::path(testutil::make_temp_dir("trelk_same_file_"));
   fs::create_directories(d / "a");
   write_file(d / "x", "x");
-  EXPECT_TRUE(run::same_file((d / "x").string(), (d / "a" / ".." / "x").string()));
-  EXPECT_TRUE(run::same_file((d / "new").string(), (d / "a" / ".." / "new").string()));  // not yet on disk
-  EXPECT_FALSE(run::same_file((d / "x").string(), (d / "a" / "x").string()));
-  EXPECT_FALSE(run::same_file((d / "x").string(), (d / "X").string()));
+  RunContext ctx;
+  EXPECT_TRUE(run::same_file(ctx, (d / "x").string(), (d / "a" / ".." / "x").string()));
+  EXPECT_TRUE(run::same_file(ctx, (d / "new").string(), (d / "a" / ".." / "new").string()));  // not yet on disk
+  EXPECT_FALSE(run::same_file(ctx, (d / "x").string(), (d / "a" / "x").string()));
+  EXPECT_FALSE(run::same_file(ctx, (d / "x").string(), (d / "X").string()));
+  fs::remove_all(d);
+}
+
+// Relative names are told apart in the folder the call entered, not in whatever the
+// working directory has become since (a host's thread may change it): in the call's
+// folder the input and the results are one file (two links), in the folder the process
+// has moved to they are two, and in a third they are one while the call's are two.
+TEST(SameFile, RelativeNamesAreLookedAtInTheCallsFolder) {
+  const fs::path d = fs::path(testutil::make_temp_dir("trelk_same_file_"));
+  for (const char* sub : {"call", "moved", "other"}) fs::create_directories(d / sub);
+  write_file(d / "call" / "in.dat", "input");
+  ASSERT_EQ(::link((d / "call" / "in.dat").c_str(), (d / "call" / "out.res").c_str()), 0);
+  write_file(d / "call" / "a.dat", "a");
+  write_file(d / "call" / "b.dat", "b");
+  write_file(d / "moved" / "in.dat", "input");
+  write_file(d / "moved" / "out.res", "results");
+  write_file(d / "other" / "a.dat", "a");
+  ASSERT_EQ(::link((d / "other" / "a.dat").c_str(), (d / "other" / "b.dat").c_str()), 0);
+  const fs::path was = fs::current_path();
+  RunContext ctx;
+  fs::current_path(d / "call");
+  ASSERT_EQ(ctx.run.folderlock.enter("."), run::FolderLock::Outcome::Entered);
+  fs::current_path(d / "moved");
+  EXPECT_TRUE(run::same_file(ctx, "in.dat", "out.res"));
+  fs::current_path(d / "other");
+  EXPECT_FALSE(run::same_file(ctx, "a.dat", "b.dat"));
+  EXPECT_TRUE(run::same_file(ctx, "a.dat", "./a.dat"));
+  ctx.run.folderlock.release();
+  fs::current_path(was);
   fs::remove_all(d);
 }
 
