@@ -1756,7 +1756,8 @@ TEST_F(Cli, NamesDatIsMadeAfreshAndNoOtherUserMayWriteIt) {
     EXPECT_EQ(finish(start(dir_, {"-d", shared.filename().string(), "pile.inp"}, runner)), 73) << file("stderr.txt");
     EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + shared.filename().string() +
                                       "/Names.dat in the run folder: Operation not permitted (the folder lets only a "
-                                      "file's owner remove it); nothing in the folder was changed\n"),
+                                      "file's owner remove it; its owner is another user (uid 47112)); nothing in "
+                                      "the folder was changed\n"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(shared);
