@@ -357,7 +357,8 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const auto removal_fault = [&](const struct stat& st) -> std::string {
     const uid_t me = ::geteuid();
     if ((dir_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir_st.st_uid != me)
-      return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it)";
+      return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it; its owner is " +
+             "another user (uid " + std::to_string(st.st_uid) + "))";
     return std::string();
   };
   std::vector<fs::path> plan;  // removed, in this order

@@ -1341,7 +1341,8 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
   EXPECT_NE(read_file(path("b/stderr.txt"))
                 .find("trelk: cannot replace ../shared/pile.ech in the run folder: Operation not permitted (the folder "
-                      "lets only a file's owner remove it); nothing in the folder was changed\n"),
+                      "lets only a file's owner remove it; its owner is another user (uid 47111)); nothing in the "
+                      "folder was changed\n"),
             std::string::npos)
       << read_file(path("b/stderr.txt"));
   EXPECT_EQ(snapshot(path("shared")), before);
@@ -1755,7 +1756,8 @@ TEST_F(Cli, NamesDatIsMadeAfreshAndNoOtherUserMayWriteIt) {
     EXPECT_EQ(finish(start(dir_, {"-d", shared.filename().string(), "pile.inp"}, runner)), 73) << file("stderr.txt");
     EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + shared.filename().string() +
                                       "/Names.dat in the run folder: Operation not permitted (the folder lets only a "
-                                      "file's owner remove it); nothing in the folder was changed\n"),
+                                      "file's owner remove it; its owner is another user (uid 47112)); nothing in "
+                                      "the folder was changed\n"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(shared);
@@ -2120,8 +2122,8 @@ TEST_F(Cli, AMembersScratchFileInAStickyFolderIsRefusedBeforeTheRun) {
   EXPECT_EQ(finish(p), 73) << out();
   EXPECT_FALSE(stopped) << "the run went on with the member's scratch file";
   EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/pile.sms in the run folder: Operation not permitted "
-                                    "(the folder lets only a file's owner remove it); nothing in the folder was "
-                                    "changed\n"),
+                                    "(the folder lets only a file's owner remove it; its owner is another user (uid "
+                                    "47112)); nothing in the folder was changed\n"),
             std::string::npos)
       << file("stderr.txt");
   EXPECT_EQ(file("shared/pile.sms").substr(0, 13), "THE MEMBER'S\n");
@@ -2323,8 +2325,8 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
   if (c.sticky) {
     EXPECT_EQ(code, 73) << out() << file("stderr.txt");
     EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/hs.mcv in the run folder: Operation not permitted "
-                                      "(the folder lets only a file's owner remove it); nothing in the folder was "
-                                      "changed\n"),
+                                      "(the folder lets only a file's owner remove it; its owner is another user (uid "
+                                      "47112)); nothing in the folder was changed\n"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(path("shared"));
@@ -2392,7 +2394,8 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 73) << out() << file("stderr.txt");
   EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name +
                                     " in the run folder: Operation not permitted (the folder lets only a file's owner "
-                                    "remove it); nothing in the folder was changed\n"),
+                                    "remove it; its owner is another user (uid 47112)); nothing in the folder was "
+                                    "changed\n"),
             std::string::npos)
       << file("stderr.txt");
   auto after = entries_of(path("shared"));
@@ -2415,7 +2418,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SlabName{"pile.sst", false}, SlabName{"pile.slg", false}, SlabName{"pile-case1.slt", false},
                       SlabName{"pile-comb2.sfe", false}, SlabName{"gslab.dat", false}, SlabName{"fort2", false},
                       SlabName{"fort3", false}, SlabName{"fort4", false}, SlabName{"fort.9", false},
-                      SlabName{"pile.sfe", true}, SlabName{"pile-case1.slg", true}),
+                      SlabName{"pile-case2.sst", false}, SlabName{"pile-comb1.skw", false},
+                      SlabName{"pile.sfe", true}, SlabName{"pile-case1.slg", true}, SlabName{"pile-comb1.sfe", true}),
     [](const auto& info) {
       std::string n = info.param.name;
       for (char& ch : n)
