@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,9 @@ TEST(FixedOrExp, FixedWhereItFitsTheExponentFormBeyond) {
       {12, 5, -1.0e200, "-0.10000+201"},
       {10, 2, 1.0e9, " 0.100E+10"},
       {6, 2, 1.0e9, "******"},
+      {12, 5, std::numeric_limits<double>::infinity(), "    Infinity"},
+      {12, 5, -std::numeric_limits<double>::infinity(), "   -Infinity"},
+      {12, 5, std::numeric_limits<double>::quiet_NaN(), "         NaN"},
   };
   for (const Case& c : cases) EXPECT_EQ(fixed_or_exp(c.w, c.d, c.x), c.field) << c.x;
   EXPECT_EQ(fixed_or_exp(0, 5, 1.0), "");
