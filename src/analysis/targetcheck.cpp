@@ -70,18 +70,20 @@ const char* dof_name(int d, bool planar) {
   return d >= 1 && d <= 6 ? names[d - 1] : "";
 }
 
+// What the factor of the point scales, as the warnings of the point name it: the
+// controlled load component alone (THDOFONLY) or the whole load of the point.
+const char* what_is_scaled(const model::Targethist& th) {
+  return th.THDOFONLY != 0 ? "THE CONTROLLED LOAD COMPONENT" : "THE LOAD OF THE POINT";
+}
+
 }  // namespace
 
 void target_not_moved(RunContext& ctx, int ch) {
-  static const io::Format whole(
-      "(5X,'** WARNING **  ','TARGET NOT REACHED: THE LOAD OF THE POINT DOES NOT MOVE ',A,' (DEGREE OF FREEDOM',I2,"
-      "')')");
-  static const io::Format component(
-      "(5X,'** WARNING **  ','TARGET NOT REACHED: THE CONTROLLED LOAD COMPONENT DOES NOT MOVE ',A,' (DEGREE OF "
-      "FREEDOM',I2,')')");
+  static const io::Format f(
+      "(5X,'** WARNING **  ','TARGET NOT REACHED: ',A,' DOES NOT MOVE ',A,' (DEGREE OF FREEDOM',I2,')')");
   const auto& th = ctx.state.targethist;
   const bool planar = ctx.run.anlctl.model == 2;
-  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, dof_name(th.THDOF, planar), th.THDOF);
+  io::write(ctx.run.units, ch, f, what_is_scaled(th), dof_name(th.THDOF, planar), th.THDOF);
 }
 
 void target_not_reached(RunContext& ctx, int ch) {
@@ -106,16 +108,12 @@ void target_not_reached(RunContext& ctx, int ch) {
 }
 
 void load_reversed(RunContext& ctx, int ch) {
-  static const io::Format whole(
-      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',A,' , THE LOAD OF THE POINT ACTS IN THE OPPOSITE "
-      "SENSE')");
-  static const io::Format component(
-      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',A,' , THE CONTROLLED LOAD COMPONENT ACTS IN THE "
-      "OPPOSITE SENSE')");
+  static const io::Format f(
+      "(5X,'** WARNING **  ','LOAD REVERSED: LOAD FACTOR =',A,' , ',A,' ACTS IN THE OPPOSITE SENSE')");
   const auto& th = ctx.state.targethist;
   if (!(th.THLOADF < 0.0)) return;
   // The factor in F12.5, or where it does not fit in the exponent form.
-  io::write(ctx.run.units, ch, th.THDOFONLY != 0 ? component : whole, report::fixed_or_exp(12, 5, th.THLOADF));
+  io::write(ctx.run.units, ch, f, report::fixed_or_exp(12, 5, th.THLOADF), what_is_scaled(th));
 }
 
 bool target_accepted(RunContext& ctx, std::span<const double> u) {

@@ -194,7 +194,7 @@ void warn_no_reduction(RunContext& ctx) {
 // Options above 4 act as option 2 in the analysis (the multipliers of the pile rows, mixed
 // by the pile heads' movement); the echo says so under the TABLE K heading, so that such a
 // value is not taken for an option of its own.
-bool mixes_row_multipliers(int opt) { return opt == 2 || opt == 4 || opt > 4; }
+bool mixes_row_multipliers(int opt) { return opt == 2 || opt >= 4; }
 
 void taken_as_option_2(RunContext& ctx) {
   const int opt = ctx.run.numconst.grpopt;
@@ -233,10 +233,6 @@ void table_k_spatial(RunContext& ctx) {
   auto& A = ctx.run.arrays;
   const auto& nc = ctx.run.numconst;
   const bool avgdiam = ctx.run.anlctl.mean_diameter_ctl() != 0;
-  if (nc.grpopt > 4) {
-    k_heading(ctx);
-    taken_as_option_2(ctx);
-  }
   switch (nc.grpopt > 4 ? 2 : nc.grpopt) {
     case 0:
       k_heading(ctx);
@@ -244,7 +240,8 @@ void table_k_spatial(RunContext& ctx) {
       return;
     case 2:
     case 4:
-      if (nc.grpopt <= 4) k_heading(ctx);
+      k_heading(ctx);
+      taken_as_option_2(ctx);
       io::write(ctx.run.units, kEchoFile, ky);
       factor_rows(ctx, A.PFACTP0, A.PFACTY0);
       io::write(ctx.run.units, kEchoFile, kz);

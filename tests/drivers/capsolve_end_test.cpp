@@ -690,6 +690,45 @@ INSTANTIATE_TEST_SUITE_P(
                       NotMovedCase{"RotationBeyondRoundOff", 2, 6, 1e-3, 1e-3 - 1.19e-11, 0.5, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With several recorded runs the point ends only when the deflection reached lies within
+// round-off (5.5e-10 in for the settlement of 0.55 in) of every one of them: a run that
+// moved the degree of freedom, wherever it stands in the record, shows that the load moves
+// it.
+TEST_F(CapTarget, NotMovedOnlyWhenEveryRecordedRunIsWithinRoundOff) {
+  struct Pairs {
+    const char* name;
+    double defl[3], fact[3];
+    bool not_moved;
+  };
+  const Pairs cases[] = {
+      {"all three within round-off", {0.55, 0.55 + 5e-10, 0.55 - 5e-10}, {0.0, 0.5, 2.0}, true},
+      {"the first moved", {0.30, 0.55, 0.55}, {0.0, 0.5, 2.0}, false},
+      {"the middle one moved", {0.55, 0.30, 0.55}, {0.0, 0.5, 2.0}, false},
+      {"the last one moved", {0.55, 0.55, 0.30}, {0.0, 0.5, 2.0}, false},
+  };
+  for (const Pairs& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    converged(0.55);
+    auto& th = ctx.state.targethist;
+    th.THSTATE = 2;
+    th.THDOF = 1;
+    th.THTARGET = 0.5;
+    th.THCOUNT = 3;
+    for (int i = 1; i <= 3; ++i) {
+      th.THDEFL(i) = c.defl[i - 1];
+      th.THFACT(i) = c.fact[i - 1];
+    }
+    th.THLOADF = 1.0;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(th.THMISSED, c.not_moved ? 2 : 0);
+    EXPECT_EQ(th.THSTATE, c.not_moved ? 0 : 2);
+    EXPECT_EQ(text(kStatus), c.not_moved ? "    11 TARGET NOT REACHED\n" : "    10 ANALYSIS COMPLETED\n");
+  }
+}
+
 // The layout of the file: the case line, the title, six rows of 5 blanks and six fields of
 // 19 columns (119 characters, row r holding K(r, 1..6) of the matrix stored by columns),
 // then a block per pile: header, head title, head values, along-pile title, spacing

@@ -40,10 +40,11 @@ void FMTSTR(std::string& buf, std::string_view text, int n, int& p);
 // The field of PRTREAL (small_exp = 1 - d) or FMTREAL (small_exp = 3 - d): w characters.
 std::string real_field(int w, int d, double x, int small_exp);
 
-// x in Fw.d where it fits its w characters; a value too large for them (or not finite) in
+// x in Fw.d where it fits its w characters; a finite value too large for them in
 // Ew.(w-7), the exponent form that holds any double in w >= 8 characters (F12.5 of
 // -7.8935e20 would be twelve asterisks, E12.5 is "-0.78935E+21"), so that a field shows
-// the value it stands for, however large.
+// the value it stands for, however large. A value that is not finite is written as Fw.d
+// writes it ("Infinity", "-Infinity", "NaN", right-aligned).
 std::string fixed_or_exp(int w, int d, double x);
 
 }  // namespace trelk::report

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,4 +152,31 @@ TEST(PrintBuffer, BufferFormsAdvanceThePosition) {
   EXPECT_EQ(b2, "  5.0000E-02      0.5000      123.46");
   FMTREAL(b2, 12, 4, 0.1, q);  // 0.1 <= 10^-1 (single precision 0.10000000149): scientific
   EXPECT_EQ(b2.substr(36), "  1.0000E-01");
+}
+
+// A value that fits Fw.d keeps the fixed form; one that does not (after rounding) takes
+// Ew.(w-7), whose mantissa 0.ddddd and exponent hold any double in w >= 8 characters.
+TEST(FixedOrExp, FixedWhereItFitsTheExponentFormBeyond) {
+  struct Case {
+    int w, d;
+    double x;
+    const char* field;
+  };
+  const Case cases[] = {
+      {12, 5, 1.5, "     1.50000"},
+      {12, 5, 123456.12345, "123456.12345"},
+      {12, 5, -12345.5, "-12345.50000"},
+      {12, 5, -123456.5, "-0.12346E+06"},
+      {12, 5, 999999.999999, " 0.10000E+07"},
+      {12, 5, 5e11, " 0.50000E+12"},
+      {12, 5, -7.8935e20, "-0.78935E+21"},
+      {12, 5, -1.0e200, "-0.10000+201"},
+      {10, 2, 1.0e9, " 0.100E+10"},
+      {6, 2, 1.0e9, "******"},
+      {12, 5, std::numeric_limits<double>::infinity(), "    Infinity"},
+      {12, 5, -std::numeric_limits<double>::infinity(), "   -Infinity"},
+      {12, 5, std::numeric_limits<double>::quiet_NaN(), "         NaN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fixed_or_exp(c.w, c.d, c.x), c.field) << c.x;
+  EXPECT_EQ(fixed_or_exp(0, 5, 1.0), "");
 }
