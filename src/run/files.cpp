@@ -1,7 +1,6 @@
 #include "run/files.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -32,18 +32,6 @@ std::string names_dat_path(const RunContext& ctx) {
   return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
-// Calls lookup(buffer, size) with a buffer of the size the system suggests (hint), larger
-// while the lookup answers ERANGE, up to max bytes; the lookup's answer.
-template <class Lookup>
-int with_buffer(long hint, std::size_t max, Lookup lookup) {
-  std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
-  for (;;) {
-    const int err = lookup(buf.data(), buf.size());
-    if (err != ERANGE || buf.size() >= max) return err;
-    buf.resize(buf.size() * 2);
-  }
-}
-
 // The system's account of a user or of a group, as the rule of private groups reads it.
 bool account_of(uid_t uid, Account& out) {
   std::string name;
@@ -54,19 +42,11 @@ bool account_of(uid_t uid, Account& out) {
 }
 
 bool group_of(gid_t gid, GroupEntry& out) {
-  bool found = false;
-  with_buffer(::sysconf(_SC_GETGR_R_SIZE_MAX), 1u << 24, [&](char* buf, std::size_t size) {
-    struct group gr {};
-    struct group* got = nullptr;
-    const int err = ::getgrgid_r(gid, &gr, buf, size, &got);
-    if (err == 0 && got != nullptr) {
-      out = GroupEntry{gr.gr_name, gr.gr_gid, {}};
-      for (char** m = gr.gr_mem; m != nullptr && *m != nullptr; ++m) out.members.emplace_back(*m);
-      found = true;
-    }
-    return err;
-  });
-  return found;
+  GroupEntry g;
+  g.gid = gid;
+  if (!group_account(gid, g.name, g.members)) return false;
+  out = std::move(g);
+  return true;
 }
 
 // The users of the local password file (/etc/passwd), read through a reentrant reader so
