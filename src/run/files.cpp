@@ -50,17 +50,28 @@ bool group_of(gid_t gid, GroupEntry& out) {
 }
 
 // The users of the local password file (/etc/passwd), read through a reentrant reader so
-// that no enumeration of the host's own is disturbed. False when it cannot be read.
+// that no enumeration of the host's own is disturbed; an entry longer than the buffer is
+// read again with a larger one (the reader leaves the file at the entry's start). False
+// when it cannot be read to its end: a user left unread could have the group.
 bool local_users(std::vector<Account>& out) {
   std::FILE* f = std::fopen("/etc/passwd", "re");
   if (f == nullptr) return false;
   std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* got = nullptr;
-  while (::fgetpwent_r(f, &pw, buf.data(), buf.size(), &got) == 0 && got != nullptr)
-    out.push_back(Account{pw.pw_name, pw.pw_uid, pw.pw_gid});
+  int err = 0;
+  for (;;) {
+    struct passwd pw {};
+    struct passwd* got = nullptr;
+    err = ::fgetpwent_r(f, &pw, buf.data(), buf.size(), &got);
+    if (err == 0 && got != nullptr) {
+      out.push_back(Account{pw.pw_name, pw.pw_uid, pw.pw_gid});
+    } else if (err == ERANGE && buf.size() < (1u << 24)) {
+      buf.resize(buf.size() * 2);
+    } else {
+      break;
+    }
+  }
   std::fclose(f);
-  return true;
+  return err == ENOENT;
 }
 
 // The descriptor that the host names in TRELK_NAMES_FD: -1 when it names none, -2 when

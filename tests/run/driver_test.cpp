@@ -776,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DriverNames,
 // member and is no other user's primary group) the run goes; with a password file that
 // adds a user whose primary group it is (bound over the system's in a mount namespace of
 // a child of its own), the same Names.dat is refused with the status of a refused
-// Names.dat and nothing is made in the folder.
+// Names.dat and nothing is made in the folder, however long that user's entry is.
 TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "binding another password file over the system's needs root";
   std::string name;
@@ -795,11 +795,27 @@ TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
   const std::string outside = testutil::make_temp_dir("trelk_passwd_");
   ASSERT_FALSE(outside.empty());
   testutil::DirRemover remover(outside);
-  const fs::path fake = fs::path(outside) / "passwd";
-  write_file(fake, passwd + "member:x:47112:" + std::to_string(gid) + "::/nonexistent:/usr/sbin/nologin\n");
-  ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
-  for (const bool bound : {false, true}) {
-    SCOPED_TRACE(bound ? "another user has the group as primary group" : "the system's accounts");
+  const std::string member = "member:x:47112:" + std::to_string(gid) + ":";
+  const std::string home = ":/nonexistent:/usr/sbin/nologin\n";
+  struct Case {
+    const char* what;
+    std::string file;  // the password file bound over the system's; empty: none bound
+  };
+  const Case cases[] = {
+      {"the system's accounts", ""},
+      {"another user has the group as primary group", passwd + member + home},
+      // an entry longer than any first buffer of a reader of the file
+      {"another user with a long entry has the group as primary group",
+       passwd + member + std::string(40000, 'w') + home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool bound = !c.file.empty();
+    const fs::path fake = fs::path(outside) / "passwd";
+    if (bound) {
+      write_file(fake, c.file);
+      ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
+    }
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     put_names();
     put("in.dat", kExample);
