@@ -85,6 +85,12 @@ void Unit::replace_content() {
       return;
     }
     made = ::openat(base, link_at.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // A file or FIFO of another user made under the name meanwhile is not written into.
+    struct stat theirs {};
+    if (made >= 0 && (::fstat(made, &theirs) != 0 || of_others(theirs))) {
+      ::close(made);
+      made = -1;
+    }
     if (made < 0) {
       out.clear();  // skipped, as a progress record that cannot be opened is
       return;
