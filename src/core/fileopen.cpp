@@ -1,5 +1,6 @@
 #include "core/fileopen.hpp"
 
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -61,21 +62,53 @@ bool open_progress(RunContext& ctx) {
   return false;
 }
 
-bool user_account(uid_t uid, std::string& name, gid_t& gid) {
-  const long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+namespace {
+
+// Calls lookup(buffer, size) with a buffer of the size the system suggests (hint), twice as
+// large while the lookup answers ERANGE, up to max bytes; the lookup's answer.
+template <class Lookup>
+int with_buffer(long hint, std::size_t max, Lookup lookup) {
   std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
   for (;;) {
+    const int err = lookup(buf.data(), buf.size());
+    if (err != ERANGE || buf.size() >= max) return err;
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace
+
+bool user_account(uid_t uid, std::string& name, gid_t& gid) {
+  bool found = false;
+  with_buffer(::sysconf(_SC_GETPW_R_SIZE_MAX), 1u << 20, [&](char* buf, std::size_t size) {
     struct passwd pw {};
     struct passwd* got = nullptr;
-    const int err = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &got);
+    const int err = ::getpwuid_r(uid, &pw, buf, size, &got);
     if (err == 0 && got != nullptr) {
       name = pw.pw_name;
       gid = pw.pw_gid;
-      return true;
+      found = true;
     }
-    if (err != ERANGE || buf.size() >= (1u << 20)) return false;
-    buf.resize(buf.size() * 2);
-  }
+    return err;
+  });
+  return found;
+}
+
+bool group_account(gid_t gid, std::string& name, std::vector<std::string>& members) {
+  bool found = false;
+  with_buffer(::sysconf(_SC_GETGR_R_SIZE_MAX), 1u << 24, [&](char* buf, std::size_t size) {
+    struct group gr {};
+    struct group* got = nullptr;
+    const int err = ::getgrgid_r(gid, &gr, buf, size, &got);
+    if (err == 0 && got != nullptr) {
+      name = gr.gr_name;
+      members.clear();
+      for (char** m = gr.gr_mem; m != nullptr && *m != nullptr; ++m) members.emplace_back(*m);
+      found = true;
+    }
+    return err;
+  });
+  return found;
 }
 
 std::string user_name(uid_t uid) {

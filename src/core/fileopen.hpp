@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "io/units.hpp"
 
@@ -69,6 +70,9 @@ bool open_progress(RunContext& ctx);
 
 // The system's account of user uid: its name and primary group; false when it has none.
 bool user_account(uid_t uid, std::string& name, gid_t& gid);
+
+// The system's account of group gid: its name and listed members; false when it has none.
+bool group_account(gid_t gid, std::string& name, std::vector<std::string>& members);
 
 // The name of the user uid as the system's accounts give it, followed by its number in
 // parentheses; the number alone for a user they do not know.

@@ -33,17 +33,18 @@ int close_refused(int fd) {
 }
 
 // The descriptor fd in blocking mode (a regular file: its reads and writes never wait).
-int blocking(int fd) {
-  const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) return close_refused(fd);
-  return fd;
-}
+int blocking(int fd) { return set_blocking(fd) ? fd : close_refused(fd); }
 
 }  // namespace
 
 int refused(int err) {
   errno = err;
   return -1;
+}
+
+bool set_blocking(int fd) {
+  const int fl = ::fcntl(fd, F_GETFL);
+  return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
 }
 
 // Keeps the owner of a file of another user that an opening refuses, for the message that

@@ -37,6 +37,10 @@ struct OwnFile {
 // -1 with errno set to err: the answer of an opening refused.
 int refused(int err);
 
+// Takes O_NONBLOCK off the descriptor fd, so that its reads and writes wait again; false
+// with errno set when the system refuses.
+bool set_blocking(int fd);
+
 // Keeps the owner of a file of another user that an opening refuses, for the message that
 // names it; -1 with errno set to err. The caller does not hold the ledger's lock.
 int refused_others(WriteLedger& ledger, uid_t owner, int err);

@@ -85,6 +85,12 @@ void Unit::replace_content() {
       return;
     }
     made = ::openat(base, link_at.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // A file or FIFO of another user made under the name meanwhile is not written into.
+    struct stat theirs {};
+    if (made >= 0 && (::fstat(made, &theirs) != 0 || of_others(theirs))) {
+      ::close(made);
+      made = -1;
+    }
     if (made < 0) {
       out.clear();  // skipped, as a progress record that cannot be opened is
       return;
@@ -177,10 +183,6 @@ int open_descriptor(int base, const std::string& path, Access access, const char
   constexpr int kNoLink = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   int fd = -1;
   struct stat st {};
-  const auto to_blocking = [](int d) {
-    const int fl = ::fcntl(d, F_GETFL);
-    if (fl >= 0) ::fcntl(d, F_SETFL, fl & ~O_NONBLOCK);
-  };
   switch (access) {
     case Access::Read:
     case Access::ReadMine: {
@@ -190,7 +192,7 @@ int open_descriptor(int base, const std::string& path, Access access, const char
       fd = access == Access::Read ? ::openat(base, path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)
                                   : open_mine(base, path, ledger);
       if (fd < 0) return -1;
-      to_blocking(fd);
+      set_blocking(fd);
       return fd;
     }
     case Access::ReadOwn:
@@ -206,7 +208,7 @@ int open_descriptor(int base, const std::string& path, Access access, const char
       mode = "rb";
       fd = open_mine(base, path, ledger);
       if (fd >= 0) {
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) to_blocking(fd);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) set_blocking(fd);
         return fd;
       }
       if (errno != ENOENT) return fd;
@@ -280,9 +282,8 @@ int open_descriptor(int base, const std::string& path, Access access, const char
     // a FIFO or device keeps its O_NONBLOCK
   } else if (::ftruncate(fd, 0) != 0) {
     err = errno;
-  } else {
-    const int fl = ::fcntl(fd, F_GETFL);
-    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) err = errno;
+  } else if (!set_blocking(fd)) {
+    err = errno;
   }
   if (err != 0) {
     ::close(fd);

@@ -1,7 +1,6 @@
 #include "run/files.hpp"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <utility>
 
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -32,18 +32,6 @@ std::string names_dat_path(const RunContext& ctx) {
   return (fs::path(ctx.run.workdir) / "Names.dat").string();
 }
 
-// Calls lookup(buffer, size) with a buffer of the size the system suggests (hint), larger
-// while the lookup answers ERANGE, up to max bytes; the lookup's answer.
-template <class Lookup>
-int with_buffer(long hint, std::size_t max, Lookup lookup) {
-  std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096));
-  for (;;) {
-    const int err = lookup(buf.data(), buf.size());
-    if (err != ERANGE || buf.size() >= max) return err;
-    buf.resize(buf.size() * 2);
-  }
-}
-
 // The system's account of a user or of a group, as the rule of private groups reads it.
 bool account_of(uid_t uid, Account& out) {
   std::string name;
@@ -54,33 +42,36 @@ bool account_of(uid_t uid, Account& out) {
 }
 
 bool group_of(gid_t gid, GroupEntry& out) {
-  bool found = false;
-  with_buffer(::sysconf(_SC_GETGR_R_SIZE_MAX), 1u << 24, [&](char* buf, std::size_t size) {
-    struct group gr {};
-    struct group* got = nullptr;
-    const int err = ::getgrgid_r(gid, &gr, buf, size, &got);
-    if (err == 0 && got != nullptr) {
-      out = GroupEntry{gr.gr_name, gr.gr_gid, {}};
-      for (char** m = gr.gr_mem; m != nullptr && *m != nullptr; ++m) out.members.emplace_back(*m);
-      found = true;
-    }
-    return err;
-  });
-  return found;
+  GroupEntry g;
+  g.gid = gid;
+  if (!group_account(gid, g.name, g.members)) return false;
+  out = std::move(g);
+  return true;
 }
 
 // The users of the local password file (/etc/passwd), read through a reentrant reader so
-// that no enumeration of the host's own is disturbed. False when it cannot be read.
+// that no enumeration of the host's own is disturbed; an entry longer than the buffer is
+// read again with a larger one (the reader leaves the file at the entry's start). False
+// when it cannot be read to its end: a user left unread could have the group.
 bool local_users(std::vector<Account>& out) {
   std::FILE* f = std::fopen("/etc/passwd", "re");
   if (f == nullptr) return false;
   std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* got = nullptr;
-  while (::fgetpwent_r(f, &pw, buf.data(), buf.size(), &got) == 0 && got != nullptr)
-    out.push_back(Account{pw.pw_name, pw.pw_uid, pw.pw_gid});
+  int err = 0;
+  for (;;) {
+    struct passwd pw {};
+    struct passwd* got = nullptr;
+    err = ::fgetpwent_r(f, &pw, buf.data(), buf.size(), &got);
+    if (err == 0 && got != nullptr) {
+      out.push_back(Account{pw.pw_name, pw.pw_uid, pw.pw_gid});
+    } else if (err == ERANGE && buf.size() < (1u << 24)) {
+      buf.resize(buf.size() * 2);
+    } else {
+      break;
+    }
+  }
   std::fclose(f);
-  return true;
+  return err == ENOENT;
 }
 
 // The descriptor that the host names in TRELK_NAMES_FD: -1 when it names none, -2 when

@@ -319,6 +319,45 @@ TEST(Units, AFileOfAnotherUserIsNeverWrittenInPlace) {
   }
 }
 
+// A progress record whose file was missing at its opening is made under no name and linked
+// in at its close. A file or FIFO of another user put under the name in between (a member
+// of a shared folder may, while the name is free) is not written: the record is skipped,
+// and the other user's file keeps its text.
+TEST(Units, ARecordIsNeverWrittenIntoAFileOfAnotherUserMadeBeforeItsClose) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a regular file");
+    TempDir t;
+    const std::string name = t.path("out.prg");
+    const std::string kept = t.path("kept");  // a second link to the other user's file
+    Units u;
+    ASSERT_EQ(u.open(21, name, Access::Replace), 0);
+    u.write_line(21, " - THE RUN'S RECORD");
+    int reader = -1;
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+      reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      ASSERT_GE(reader, 0);
+    } else {
+      spit(name, "THE OTHER USER'S\n");
+    }
+    ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(name.c_str(), 47112, 47110), 0);
+    ASSERT_EQ(::link(name.c_str(), kept.c_str()), 0);
+    u.close(21);
+    if (fifo) {
+      char buf[64];
+      EXPECT_LE(::read(reader, buf, sizeof buf), 0);  // nothing was written into it
+      ::close(reader);
+    } else {
+      EXPECT_EQ(slurp(kept), "THE OTHER USER'S\n");
+    }
+    struct stat now {};
+    ASSERT_EQ(::lstat(name.c_str(), &now), 0);
+    EXPECT_EQ(now.st_uid, 47112u);
+  }
+}
+
 // A file read as the user's own (ReadMine, and ReadOrCreate when the name holds one):
 // a regular file, FIFO or symbolic link of another user under the name is refused
 // (kOthersToRead, its owner kept), nothing of it read, even where the link leads to a

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -82,6 +83,37 @@ std::string runtime_tail(int status, int nprocs, int threads = 1) {
   std::snprintf(proc, sizeof proc, "     Number Processors :%3d/%2d\n", threads, nprocs);
   return s + "     Execution Time    :    0 ms\n" + proc;
 }
+
+// A run of the engine in its own context (ctx) on a thread of its own, held at its first
+// stop poll (which found no request) once it is made: held() tells whether it got there
+// within the poll's wait, finish() lets it go on and waits for its end (its status). The
+// run is let go and waited for when the object goes, finished or not.
+class HeldRun {
+ public:
+  explicit HeldRun(std::unique_ptr<RunContext> ctx) : ctx_(std::move(ctx)) {
+    poll_.attach(*ctx_);
+    engine_.emplace(*ctx_, status_);
+    held_ = poll_.hold();
+  }
+  ~HeldRun() { finish(); }
+  HeldRun(const HeldRun&) = delete;
+  HeldRun& operator=(const HeldRun&) = delete;
+
+  bool held() const { return held_; }
+  RunContext& ctx() { return *ctx_; }
+  int finish() {
+    poll_.release();
+    if (engine_) engine_->join();
+    return status_;
+  }
+
+ private:
+  std::unique_ptr<RunContext> ctx_;
+  PollHold poll_;
+  int status_ = -1;
+  std::optional<EngineThread> engine_;
+  bool held_ = false;
+};
 
 class Driver : public RunFolder {};
 
@@ -176,16 +208,10 @@ TEST_F(Driver, StopRequestWhileTheRunGoes) {
   put_names();
   put("in.dat", kExample);
   put("out.stop", "0\n");
-  PollHold poll;
-  auto ctx = context_in(dir_);
-  poll.attach(*ctx);
-  int status = -1;
-  EngineThread engine(*ctx, status);
-  const bool held = poll.hold();
-  if (held) put("out.stop", "1\n");
-  poll.release();
-  engine.join();
-  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  HeldRun run(context_in(dir_));
+  if (run.held()) put("out.stop", "1\n");
+  const int status = run.finish();
+  ASSERT_TRUE(run.held()) << "the run never reached its stop poll";
   EXPECT_EQ(status, 4);
   EXPECT_NE(file("out.log").find("     *** ANALYSIS STOPPED BY USER ***"), std::string::npos);
   EXPECT_NE(file("out.res").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos);
@@ -366,22 +392,17 @@ INSTANTIATE_TEST_SUITE_P(Holders, DriverBusy, ::testing::Values(false, true),
 TEST_F(Driver, ASecondCallFromAnotherThreadOnTheSameFolderIsRefused) {
   put_names();
   put("in.dat", kExample);
-  PollHold poll;
-  auto first = context_in(dir_);
-  poll.attach(*first);
-  int status = -1;
-  EngineThread engine(*first, status);
-  const bool held = poll.hold();
-  if (held) {
+  HeldRun first(context_in(dir_));
+  if (first.held()) {
     const auto during = snapshot(dir_);
     EXPECT_EQ(itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2), TRELK_STATUS_FOLDER_BUSY);
     EXPECT_EQ(snapshot(dir_), during);
   }
-  poll.release();
-  engine.join();
-  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  const int status = first.finish();
+  ASSERT_TRUE(first.held()) << "the run never reached its stop poll";
   EXPECT_EQ(status, kStatusOk);
-  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(kStatusOk, first->run.ompctl.NPROCS, first->run.ompctl.NTHREADSMAX)));
+  const auto& o = first.ctx().run.ompctl;
+  EXPECT_TRUE(ends_with(file("out.log"), runtime_tail(kStatusOk, o.NPROCS, o.NTHREADSMAX)));
 }
 
 // A host that holds the folder's lock itself: a call that it does not tell is refused as
@@ -431,22 +452,16 @@ TEST_F(Driver, TheHostsNamedLockLetsNoSecondThreadIn) {
   ASSERT_GE(host, 0);
   ASSERT_EQ(::flock(host, LOCK_EX | LOCK_NB), 0);
   ASSERT_EQ(::setenv(run::kHostLockVariable, std::to_string(host).c_str(), 1), 0);
-  PollHold poll;
-  auto first = context_in(dir_);
-  poll.attach(*first);
-  int status = -1;
-  EngineThread engine(*first, status);
-  const bool held = poll.hold();
+  HeldRun first(context_in(dir_));
   int second = -1;
-  if (held) {
+  if (first.held()) {
     const auto during = snapshot(dir_);
     second = itrelk_in(dir_, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
     EXPECT_EQ(snapshot(dir_), during);
   }
-  poll.release();
-  engine.join();
+  const int status = first.finish();
   ::unsetenv(run::kHostLockVariable);
-  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  ASSERT_TRUE(first.held()) << "the run never reached its stop poll";
   EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
   EXPECT_EQ(status, kStatusOk);
   const int probe = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CLOEXEC);
@@ -655,19 +670,13 @@ TEST_F(Driver, ALinkPlantedDuringTheRunIsNotFollowed) {
     put_names();
     put("in.dat", kExample);
     write_file(victim, "PRIVATE TEXT OF ANOTHER USER\n");
-    PollHold poll;
-    auto ctx = context_in(dir_);
-    poll.attach(*ctx);
-    int status = -1;
-    EngineThread engine(*ctx, status);
-    const bool held = poll.hold();
-    if (held) {
+    HeldRun run(context_in(dir_));
+    if (run.held()) {
       fs::remove(path(k.name));
       fs::create_symlink(victim, path(k.name));
     }
-    poll.release();
-    engine.join();
-    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    const int status = run.finish();
+    ASSERT_TRUE(run.held()) << "the run never reached its stop poll";
     EXPECT_EQ(status, kStatusFileError);
     EXPECT_EQ(read_file(victim), "PRIVATE TEXT OF ANOTHER USER\n");
     EXPECT_EQ(file("out.sum").find("PRIVATE TEXT"), std::string::npos);
@@ -767,7 +776,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DriverNames,
 // member and is no other user's primary group) the run goes; with a password file that
 // adds a user whose primary group it is (bound over the system's in a mount namespace of
 // a child of its own), the same Names.dat is refused with the status of a refused
-// Names.dat and nothing is made in the folder.
+// Names.dat and nothing is made in the folder, however long that user's entry is.
 TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "binding another password file over the system's needs root";
   std::string name;
@@ -786,11 +795,27 @@ TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
   const std::string outside = testutil::make_temp_dir("trelk_passwd_");
   ASSERT_FALSE(outside.empty());
   testutil::DirRemover remover(outside);
-  const fs::path fake = fs::path(outside) / "passwd";
-  write_file(fake, passwd + "member:x:47112:" + std::to_string(gid) + "::/nonexistent:/usr/sbin/nologin\n");
-  ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
-  for (const bool bound : {false, true}) {
-    SCOPED_TRACE(bound ? "another user has the group as primary group" : "the system's accounts");
+  const std::string member = "member:x:47112:" + std::to_string(gid) + ":";
+  const std::string home = ":/nonexistent:/usr/sbin/nologin\n";
+  struct Case {
+    const char* what;
+    std::string file;  // the password file bound over the system's; empty: none bound
+  };
+  const Case cases[] = {
+      {"the system's accounts", ""},
+      {"another user has the group as primary group", passwd + member + home},
+      // an entry longer than any first buffer of a reader of the file
+      {"another user with a long entry has the group as primary group",
+       passwd + member + std::string(40000, 'w') + home},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool bound = !c.file.empty();
+    const fs::path fake = fs::path(outside) / "passwd";
+    if (bound) {
+      write_file(fake, c.file);
+      ASSERT_EQ(::chmod(fake.c_str(), 0644), 0);
+    }
     for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
     put_names();
     put("in.dat", kExample);
@@ -1206,19 +1231,15 @@ TEST_F(Driver, ASecondCallOfTheProcessInAnotherFolderIsRefused) {
   }
   const fs::path here = fs::current_path();
   fs::current_path(path("a"));
-  PollHold poll;
-  auto first = fixed_context(fs::path());  // in the working directory
-  poll.attach(*first);
-  int status = -1, second = -1;
-  EngineThread engine(*first, status);
-  const bool held = poll.hold();
+  HeldRun first(fixed_context(fs::path()));  // in the working directory
+  int second = -1;
+  const bool held = first.held();
   const auto before = snapshot(path("b"));
   if (held) {
     fs::current_path(path("b"));
     second = run::itrelk(TRELK_HOST_KEY1, TRELK_HOST_KEY2);
   }
-  poll.release();
-  engine.join();
+  const int status = first.finish();
   const auto after = snapshot(path("b"));
   fs::current_path(path("alone"));
   auto alone = fixed_context(fs::path());
@@ -1253,19 +1274,14 @@ TEST_F(Driver, ASecondCallIntoAFolderWithoutAFollowedNamesDatIsBusyToo) {
     if (c.fifo) {
       ASSERT_EQ(::mkfifo((other / "Names.dat").c_str(), 0600), 0);
     }
-    PollHold poll;
-    auto first = context_in(dir_);
-    poll.attach(*first);
-    int status = -1, second = -1;
-    EngineThread engine(*first, status);
-    const bool held = poll.hold();
+    HeldRun first(context_in(dir_));
+    int second = -1;
     std::vector<std::string> before, after;
     for (const auto& e : fs::directory_iterator(other)) before.push_back(e.path().filename().string());
-    if (held) second = itrelk_in(other, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
+    if (first.held()) second = itrelk_in(other, TRELK_HOST_KEY1, TRELK_HOST_KEY2);
     for (const auto& e : fs::directory_iterator(other)) after.push_back(e.path().filename().string());
-    poll.release();
-    engine.join();
-    ASSERT_TRUE(held) << "the run never reached its stop poll";
+    const int status = first.finish();
+    ASSERT_TRUE(first.held()) << "the run never reached its stop poll";
     EXPECT_EQ(second, TRELK_STATUS_FOLDER_BUSY);
     EXPECT_EQ(after, before);
     EXPECT_EQ(status, kStatusOk);
@@ -1325,16 +1341,10 @@ TEST_F(Driver, AFileRenamedOverTheSummaryScratchIsNotReadBack) {
   put_names();
   put("in.dat", kExample);
   put("private.txt", "PRIVATE TEXT OF THE CALLER\n");
-  PollHold poll;
-  auto ctx = context_in(dir_);
-  poll.attach(*ctx);
-  int status = -1;
-  EngineThread engine(*ctx, status);
-  const bool held = poll.hold();
-  const bool renamed = held && ::rename(path("private.txt").c_str(), path("out.sms").c_str()) == 0;
-  poll.release();
-  engine.join();
-  ASSERT_TRUE(held) << "the run never reached its stop poll";
+  HeldRun run(context_in(dir_));
+  const bool renamed = run.held() && ::rename(path("private.txt").c_str(), path("out.sms").c_str()) == 0;
+  const int status = run.finish();
+  ASSERT_TRUE(run.held()) << "the run never reached its stop poll";
   ASSERT_TRUE(renamed);
   EXPECT_EQ(status, kStatusFileError);
   EXPECT_EQ(file("out.sum").find("PRIVATE"), std::string::npos);
