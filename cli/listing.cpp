@@ -11,11 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 
 #include "shared/hosttexts.hpp"
 #include "logview.hpp"
@@ -146,13 +143,12 @@ Analyses analyses(int dir, const fs::path& status_file, const LogView& log) {
     }
   };
   auto name_it = [&] {
-    for (const auto& [head, name] : names)
-      if (head == cur.head) cur.name = name;
+    if (const auto at = names.find(cur.head); at != names.end()) cur.name = at->second;
   };
   auto close_analysis = [&] {
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
-    const bool model = std::find(models.begin(), models.end(), cur.head) != models.end();
+    const bool model = models.count(cur.head) != 0;
     if ((run_open || cur.runs == 0) && model && cur.open.count == 0 && cur.missed.count == 0) {
       name_it();
       out.written.push_back(cur);
