@@ -1,13 +1,11 @@
 #include "folder.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -450,18 +448,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // and the slab solution's files, as the folder holds them now.
   std::vector<fs::path> slab_names;
   for (const char* n : kSlabSolutionFiles) slab_names.push_back(run.folder / n);
-  if (const int d = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-    if (DIR* list = ::fdopendir(d)) {
-      while (const dirent* e = ::readdir(list)) {
-        std::array<long, 3> key{};
-        if (slab_file(run.stem, e->d_name, key)) slab_names.push_back(run.folder / e->d_name);
-      }
-      ::closedir(list);
-    } else {
-      ::close(d);
-    }
-  }
-  std::sort(slab_names.begin() + std::size(kSlabSolutionFiles), slab_names.end());
+  for (fs::path& f : slab_entries(dir, run.folder, run.stem)) slab_names.push_back(std::move(f));
   for (const fs::path& f : slab_names) {
     std::array<long, 3> key{};
     const bool model = slab_file(run.stem, f.filename().string(), key) && kSlabKinds[key[2]].model;
