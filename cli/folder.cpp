@@ -264,10 +264,22 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   struct stat mcv_st {};
   // Data beside the input that is itself the run folder's NAME.mcv (the input's folder run
   // in place) is left where it stands when it is the user's own (a file or a link of the
-  // user's); another user's is read and made the user's own copy, as from any other folder.
+  // user's). Another user's there is a file that user put under a name of the run: the run
+  // reads it from no one but the user, so it is refused before anything changes, with the
+  // way on (a copy of the user's own, or another run folder, into which trelk copies it).
   struct stat in_place {};
-  const bool own_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0 &&
-                            in_place.st_uid == ::geteuid();
+  const bool is_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0;
+  if (is_in_place && in_place.st_uid != ::geteuid()) {
+    std::fprintf(stderr,
+                 "trelk: the moment-curvature data %s in the run folder is the %s of another user (uid %u), and "
+                 "a run reads that data only from a file or link of the user's own; nothing was changed. Copy it "
+                 "into a file of your own under that name, or run in another folder with -d DIR, into which trelk "
+                 "copies it\n",
+                 visible(mcv_dst.string()).c_str(), S_ISLNK(in_place.st_mode) ? "link" : "file",
+                 static_cast<unsigned>(in_place.st_uid));
+    return kExitCantCreate;
+  }
+  const bool own_in_place = is_in_place;
   const Data mcv = own_in_place ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
   if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
