@@ -1,13 +1,11 @@
 #include "folder.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -266,10 +264,22 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   struct stat mcv_st {};
   // Data beside the input that is itself the run folder's NAME.mcv (the input's folder run
   // in place) is left where it stands when it is the user's own (a file or a link of the
-  // user's); another user's is read and made the user's own copy, as from any other folder.
+  // user's). Another user's there is a file that user put under a name of the run: the run
+  // reads it from no one but the user, so it is refused before anything changes, with the
+  // way on (a copy of the user's own, or another run folder, into which trelk copies it).
   struct stat in_place {};
-  const bool own_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0 &&
-                            in_place.st_uid == ::geteuid();
+  const bool is_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0;
+  if (is_in_place && in_place.st_uid != ::geteuid()) {
+    std::fprintf(stderr,
+                 "trelk: the moment-curvature data %s in the run folder is the %s of another user (uid %u), and "
+                 "a run reads that data only from a file or link of the user's own; nothing was changed. Copy it "
+                 "into a file of your own under that name, or run in another folder with -d DIR, into which trelk "
+                 "copies it\n",
+                 visible(mcv_dst.string()).c_str(), S_ISLNK(in_place.st_mode) ? "link" : "file",
+                 static_cast<unsigned>(in_place.st_uid));
+    return kExitCantCreate;
+  }
+  const bool own_in_place = is_in_place;
   const Data mcv = own_in_place ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
   if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
@@ -450,18 +460,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // and the slab solution's files, as the folder holds them now.
   std::vector<fs::path> slab_names;
   for (const char* n : kSlabSolutionFiles) slab_names.push_back(run.folder / n);
-  if (const int d = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
-    if (DIR* list = ::fdopendir(d)) {
-      while (const dirent* e = ::readdir(list)) {
-        std::array<long, 3> key{};
-        if (slab_file(run.stem, e->d_name, key)) slab_names.push_back(run.folder / e->d_name);
-      }
-      ::closedir(list);
-    } else {
-      ::close(d);
-    }
-  }
-  std::sort(slab_names.begin() + std::size(kSlabSolutionFiles), slab_names.end());
+  for (fs::path& f : slab_entries(dir, run.folder, run.stem)) slab_names.push_back(std::move(f));
   for (const fs::path& f : slab_names) {
     std::array<long, 3> key{};
     const bool model = slab_file(run.stem, f.filename().string(), key) && kSlabKinds[key[2]].model;

@@ -1,6 +1,5 @@
 #include "listing.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,11 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
-#include <unordered_set>
 
 #include "shared/hosttexts.hpp"
 #include "logview.hpp"
@@ -146,13 +142,12 @@ Analyses analyses(int dir, const fs::path& status_file, const LogView& log) {
     }
   };
   auto name_it = [&] {
-    for (const auto& [head, name] : names)
-      if (head == cur.head) cur.name = name;
+    if (const auto at = names.find(cur.head); at != names.end()) cur.name = at->second;
   };
   auto close_analysis = [&] {
     if (!in_analysis) return;
     const std::string cut = "(no status line: the run ended during this analysis)";
-    const bool model = std::find(models.begin(), models.end(), cur.head) != models.end();
+    const bool model = models.count(cur.head) != 0;
     if ((run_open || cur.runs == 0) && model && cur.open.count == 0 && cur.missed.count == 0) {
       name_it();
       out.written.push_back(cur);
@@ -453,24 +448,13 @@ void open_run_log(const Run& run, RunLog& l) {
 
 SlabSnapshot slab_files(const Run& r) {
   SlabSnapshot out;
-  // The folder trelk locked, listed through its descriptor; each entry a regular file
-  // (a link is not followed).
-  const int d = r.folder_fd >= 0 ? ::openat(r.folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                                 : ::open(r.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* list = d >= 0 ? ::fdopendir(d) : nullptr;
-  if (list == nullptr) {
-    if (d >= 0) ::close(d);
-    return out;
-  }
-  while (const dirent* e = ::readdir(list)) {
-    std::array<long, 3> key{};
-    if (!slab_file(r.stem, e->d_name, key)) continue;
+  // The folder trelk locked, listed and looked at through its descriptor; each entry a
+  // regular file (a link is not followed).
+  for (const fs::path& f : slab_entries(r.folder_fd, r.folder, r.stem)) {
     struct stat st {};
-    if (::fstatat(::dirfd(list), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.emplace_back(r.folder / e->d_name, std::pair<long long, long>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    if (!stat_in(r.folder_fd, f, st) || !S_ISREG(st.st_mode)) continue;
+    out.emplace_back(f, std::pair<long long, long>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
   }
-  ::closedir(list);
-  std::sort(out.begin(), out.end());
   return out;
 }
 

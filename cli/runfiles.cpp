@@ -1,5 +1,6 @@
 #include "runfiles.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +63,24 @@ bool slab_file(const std::string& stem, const std::string& name, std::array<long
     }
   }
   return false;
+}
+
+std::vector<fs::path> slab_entries(int dir, const fs::path& folder, const std::string& stem) {
+  std::vector<fs::path> out;
+  const int d = dir >= 0 ? ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* list = d >= 0 ? ::fdopendir(d) : nullptr;
+  if (list == nullptr) {
+    if (d >= 0) ::close(d);
+    return out;
+  }
+  while (const dirent* e = ::readdir(list)) {
+    std::array<long, 3> key{};
+    if (slab_file(stem, e->d_name, key)) out.push_back(folder / e->d_name);
+  }
+  ::closedir(list);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 }  // namespace trelk::cli

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace trelk::cli {
 
@@ -69,6 +70,12 @@ inline constexpr SlabKind kSlabKinds[] = {
 // cases, then the combinations, each by number, and by kind: key[2] indexes kSlabKinds);
 // false for any other name.
 bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key);
+
+// The paths of the cap-slab stage's files of the input's name (stem; those slab_file
+// takes) that the run folder open on dir holds now, whatever each entry is (folder: the
+// folder's path, which each path starts with; read through it when dir is -1), in order
+// of their names.
+std::vector<fs::path> slab_entries(int dir, const fs::path& folder, const std::string& stem);
 
 // The files of the slab solution in the run folder, the same for every run there: its
 // hand-over of the stage's names and its scratch files.

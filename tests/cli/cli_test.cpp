@@ -2355,6 +2355,44 @@ INSTANTIATE_TEST_SUITE_P(Members, CliForeignData,
                                            ForeignData{"AFileInAStickyFolder", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Data beside the input where the run folder is the input's own folder: the member's file
+// (0644, readable by the runner) or link put beside the runner's input in the group's
+// project folder is the run folder's NAME.mcv, a name of the run, and trelk refuses the run
+// before it changes anything, saying how to go on. (trelk once read the member's file as
+// the runner's data, echoed it, and ended 0.)
+TEST_F(Cli, AMembersDataBesideTheInputInTheRunFolderIsRefused) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 022};
+  group_folder(path("shared"), 02777);
+  fs::copy_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat", path("shared/hs.inp"));
+  ASSERT_EQ(::chown(path("shared/hs.inp").c_str(), runner.uid, group), 0);
+  private_file(path("private/secret.txt"), "THE RUNNER'S SECRET\n", runner.uid, group);
+  const std::string secret = path("private/secret.txt").string(), mcv = path("shared/hs.mcv").string();
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "the member's link to a private file" : "the member's file");
+    ASSERT_TRUE(as_member(47112, group, [&] {
+      if (link) return ::symlink(secret.c_str(), mcv.c_str()) == 0;
+      const int fd = ::open(mcv.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      return fd >= 0 && ::write(fd, "THE MEMBER'S M-PHI\n", 19) == 19 && ::close(fd) == 0;
+    }));
+    auto before = entries_of(path("shared"));
+    before.erase("trelk.lock");  // the lock, taken before anything else
+    const int code = finish(start(dir_, {"-d", "shared", "shared/hs.inp"}, runner));
+    EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find(std::string("trelk: the moment-curvature data shared/hs.mcv in the run folder is "
+                                                  "the ") +
+                                      (link ? "link" : "file") + " of another user (uid 47112)"),
+              std::string::npos)
+        << file("stderr.txt");
+    auto after = entries_of(path("shared"));
+    after.erase("trelk.lock");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
+    ASSERT_TRUE(as_member(47112, group, [&] { return ::unlink(mcv.c_str()) == 0; }));
+  }
+}
+
 // The files of the cap-slab stage are names of the run too: another member of the project
 // folder makes a file of its own (0666) under one of them before the runner's run (the
 // slab model, the slab listing, step data and log of the input's name, of a load case or
