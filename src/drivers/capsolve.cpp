@@ -447,16 +447,18 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
     ctx.state.pilestatus.solvstat = 2;
     return Iter::Failed;
   }
-  // A swinging increment halved (not with a point of definition, whose point forces are
-  // solved whole). The residuals of two iterations compare once the node soil movements
-  // are no longer ramped, and never with group factors, which follow the cap's movement
-  // from one iteration to the next.
   if (st.ptmode != 0) {
+    // The point's forces just solved, for the balance of the state reached; those of the
+    // step's first iteration widen its scale.
     solved_point_forces(st, ptcoord, dofflags, w);
     if (st.i == 1) w.balance.widen(w.pforce);
-  }
-  if (st.ptmode == 0)
+  } else {
+    // A swinging increment halved (not with a point of definition, whose point forces are
+    // solved whole). The residuals of two iterations compare once the node soil movements
+    // are no longer ramped, and never with group factors, which follow the cap's movement
+    // from one iteration to the next.
     w.swing.check(st.dU, st.R, ctx.run.numconst.grpopt <= 0 && (st.SMOVE != 1 || st.i > 10));
+  }
 
   for (std::size_t k = 0; k < 6; ++k) {
     st.u[k] += st.dU[k];

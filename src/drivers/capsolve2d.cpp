@@ -264,6 +264,32 @@ bool eval(Work& w, const CapForce2D& f, V3& F, const V3& U) {
   return w.status == 0;
 }
 
+// F := G less the cap's force at U (G where no cap term acts): the equivalent passive load
+// of an embedded cap (main as for passive_load) or the embedded-cap member's force; hp and
+// hppos: the size of the cap's horizontal force, as reported (it always opposes the
+// horizontal movement of the cap), and its position. False when an evaluation set the
+// status word.
+bool cap_force(Work& w, const V3& U, const V3& G, bool main, V3& F, double& hp, double& hppos) {
+  RunContext& ctx = w.ctx;
+  F = G;
+  if (ctx.run.anlctl.embedded_cap_ctl() < 1) return true;
+  const int mode = ctx.input.cappassin.springs;
+  const int n = ctx.run.numconst.npiles;
+  if (mode == 0) {
+    double H, M;
+    passive_load(w, U, main, H, M, hppos);
+    F = {G[0], G[1] + H, G[2] - M};
+    hp = std::fabs(H);
+  } else if (mode == 1) {
+    V3 FM{};
+    if (!eval(w, w.forces.member, FM, U)) return false;
+    F = {G[0] - FM[0], G[1] - FM[1], G[2] - FM[2]};
+    hp = std::fabs(FM[1]);
+    hppos = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.run.arrays.PILEX(n) : 0.0);
+  }
+  return true;
+}
+
 // The cap term at U: F := G less the cap's force, KC := the cap force's tangent by the
 // same six perturbations, each of which evaluates the group force first (its value is
 // not used). False when an evaluation set the status word.
@@ -273,36 +299,23 @@ bool cap_term(Work& w, const V3& U, const V3& G, V3& F, M3& KC) {
   KC.fill(0.0);
   if (ctx.run.anlctl.embedded_cap_ctl() < 1) return true;
   const int mode = ctx.input.cappassin.springs;
-  const int n = ctx.run.numconst.npiles;
+  if (mode != 0 && mode != 1) return true;
+  double hp = 0.0, hppos = 0.0;
+  if (!cap_force(w, U, G, true, F, hp, hppos)) return false;
+  w.st.rep.last.HP = hp;
+  w.st.rep.last.HPPOS = hppos;
   std::array<V3, 6> C{};  // the cap's force at the six perturbed displacements
   V3 Gp{};
-  if (mode == 0) {
-    double H, M, pos;
-    passive_load(w, U, true, H, M, pos);
-    F = {G[0], G[1] + H, G[2] - M};
-    // Reported as its magnitude, as the member's passive load: it always opposes the
-    // horizontal movement of the cap.
-    w.st.rep.last.HP = std::fabs(H);
-    w.st.rep.last.HPPOS = pos;
-    for (int k = 0; k < 6; ++k) {
-      const V3 Up = perturbed(w, U, k);
-      if (!eval(w, w.forces.group, Gp, Up)) return false;
+  for (int k = 0; k < 6; ++k) {
+    const V3 Up = perturbed(w, U, k);
+    if (!eval(w, w.forces.group, Gp, Up)) return false;
+    if (mode == 0) {
+      double H, M, pos;
       passive_load(w, Up, false, H, M, pos);
       C[static_cast<std::size_t>(k)] = {0.0, -H, M};
+    } else if (!eval(w, w.forces.member, C[static_cast<std::size_t>(k)], Up)) {
+      return false;
     }
-  } else if (mode == 1) {
-    V3 FM{};
-    if (!eval(w, w.forces.member, FM, U)) return false;
-    F = {G[0] - FM[0], G[1] - FM[1], G[2] - FM[2]};
-    w.st.rep.last.HP = std::fabs(FM[1]);
-    w.st.rep.last.HPPOS = std::fabs(FM[1]) > 0.0 ? FM[2] / FM[1] : (n >= 1 ? ctx.run.arrays.PILEX(n) : 0.0);
-    for (int k = 0; k < 6; ++k) {
-      const V3 Up = perturbed(w, U, k);
-      if (!eval(w, w.forces.group, Gp, Up)) return false;
-      if (!eval(w, w.forces.member, C[static_cast<std::size_t>(k)], Up)) return false;
-    }
-  } else {
-    return true;
   }
   for (int j = 1; j <= 3; ++j) {
     const V3& minus = C[static_cast<std::size_t>(j - 1)];
@@ -372,17 +385,9 @@ Outcome accepted_balance(Work& w, const V3& U) {
   bool done = eval(w, w.forces.group, G, U);
   bool closed = !failed_pile_solution(ctx.state.pilestatus.solvstat);
   F = G;
-  if (done && ctx.run.anlctl.embedded_cap_ctl() >= 1) {
-    const int mode = ctx.input.cappassin.springs;
-    if (mode == 0) {
-      double H, M, pos;
-      passive_load(w, U, false, H, M, pos);
-      F = {G[0], G[1] + H, G[2] - M};
-    } else if (mode == 1) {
-      V3 FM{};
-      done = eval(w, w.forces.member, FM, U);
-      for (std::size_t k = 0; k < 3; ++k) F[k] = G[k] - FM[k];
-    }
+  if (done) {
+    double hp = 0.0, hppos = 0.0;  // not reported
+    done = cap_force(w, U, G, false, F, hp, hppos);
     closed = closed && !failed_pile_solution(ctx.state.pilestatus.solvstat);
   }
   ctx.state.pilestatus.solvstat = solvstat;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,59 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"WithinTolerance", 1, 4, 1.0 - 5e-15, "    1 ANALYSIS COMPLETED", false},
         LevelCase{"Full", 1, 4, 1.0, "    1 ANALYSIS COMPLETED", false},
         LevelCase{"JustShort", -1, 4, 1.0 - 2e-14, "    2 SOLUTION AT   100.00 % OF THE TOTAL LOAD", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A reported state beyond the range of the model ----------------------------------------
+
+// The cap states of the table against the four 600 in piles of the fixture and the bound of
+// 0.25 rad, the figures in E13.5 worked out by hand. A spatial state has its translation in
+// values 1 to 3 and its rotation in 4 to 6; a planar one its translation in 1 and 2 and its
+// rotation in 3. Each part counts by its size, not by its largest component, and a state
+// on the bound is within it.
+struct RangeCase {
+  const char* name;
+  std::vector<double> u;
+  const char* translation;  // the figure line, or "" when nothing is said
+  const char* rotation;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class Range : public CapEnding, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(Range, StateBeyondTheRangeIsSaidWithItsFigures) {
+  const RangeCase& c = GetParam();
+  trelk::analysis::range_warning(ctx, c.u);
+  const std::string pad(22, ' ');
+  std::string expected;
+  if (*c.translation != '\0')
+    expected = std::string("\n     ** WARNING **  THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL\n") + pad +
+               "CAP TRANSLATION " + c.translation + ", LONGEST PILE   0.60000E+03\n" + pad + "CAP ROTATION    " +
+               c.rotation + ", BOUND (RAD)    0.25000E+00\n\n";
+  for (int ch : {kRuntime, kResults, kSummary}) {
+    ctx.run.units.flush(ch);
+    EXPECT_EQ(trelk::testutil::read_file(trelk::testutil::channel_path(dir_, ch, ".out")), expected)
+        << c.name << ", channel " << ch;
+  }
+  EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CapEnding, Range,
+    ::testing::Values(
+        // A settlement longer than the piles, with no turn at all.
+        RangeCase{"SettlesBeyondThePiles", {601.0, 0, 0, 0, 0, 0}, "  0.60100E+03", "  0.00000E+00"},
+        RangeCase{"SettlesWithinThePiles", {599.0, 0, 0, 0, 0, 0.2}, "", ""},
+        // 360.6 and 480 in sideways: each within 600 in, together 600.36 in.
+        RangeCase{"SidewaysByItsSize", {0, 360.6, 480.0, 0, 0, 0}, "  0.60036E+03", "  0.00000E+00"},
+        RangeCase{"SidewaysOnThePileLength", {0, 360.0, 480.0, 0, 0, 0}, "", ""},
+        // 0.15, 0.2 and 0.01 rad: each within 0.25 rad, together 0.25020 rad.
+        RangeCase{"TurnsByItsSize", {0, 1.0, 0, 0.15, 0.2, 0.01}, "  0.10000E+01", "  0.25020E+00"},
+        RangeCase{"TurnsWithinTheBound", {10.0, 0, 0, 0.1, 0.2, 0}, "", ""},
+        // Planar: vertical, horizontal, rotation.
+        RangeCase{"PlanarSettlesBeyondThePiles", {0, 601.0, 0.0}, "  0.60100E+03", "  0.00000E+00"},
+        RangeCase{"PlanarTurnsBeyondTheBound", {3.0, 4.0, -0.26}, "  0.50000E+01", "  0.26000E+00"},
+        RangeCase{"PlanarWithinTheRange", {360.0, 479.0, 0.24}, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- No load step converged ---------------------------------------------------------------

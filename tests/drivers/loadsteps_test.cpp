@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/capresolution.hpp"
 #include "common/fixture_util.hpp"
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -630,6 +631,73 @@ TEST(SwingGuard, HalvesASwingOnARootResponseAndLeavesAConvergingNewtonAlone) {
   EXPECT_FALSE(guard.check(d1, r1, false));
   EXPECT_FALSE(guard.check(d2, r2, false));
   EXPECT_DOUBLE_EQ(d2[0], 0.6);
+}
+
+// ---- The balance of a step's state ----------------------------------------------------------
+
+// The size of a cap force, its moments over the group's extent L, by hand: spatial forces 1
+// to 3 and moments 4 to 6, planar forces 1 and 2 and the moment 3; without an extent the
+// forces alone.
+TEST(StepBalanceSize, ForcesAndMomentsOverTheExtent) {
+  const std::array<double, 6> f{3.0, 0.0, 4.0, 0.0, 0.0, 0.0};
+  const std::array<double, 6> m{0.0, 0.0, 0.0, 6.0, 0.0, 8.0};
+  const std::array<double, 3> planar{3.0, 4.0, 10.0};
+  EXPECT_DOUBLE_EQ(an::cap_force_size(f, 2.0), 5.0);
+  EXPECT_DOUBLE_EQ(an::cap_force_size(m, 2.0), 5.0);
+  EXPECT_DOUBLE_EQ(an::cap_force_size(planar, 2.0), std::sqrt(50.0));
+  EXPECT_DOUBLE_EQ(an::cap_force_size(planar, 0.0), 5.0);
+  // 100 times the cap tolerance, at most a tenth.
+  EXPECT_DOUBLE_EQ(an::balance_tolerance(1e-4), 1e-2);
+  EXPECT_DOUBLE_EQ(an::balance_tolerance(5e-3), 0.1);
+}
+
+// The scale is the larger of the sizes of the load and of the first residual, widened by a
+// point's forces; the allowance of the floors is |K| times the floors, each column by the
+// floor of its own degree of freedom (translations, then rotations). By hand, L = 2:
+// K = diag(100, 200, 300, 1000, 1000, 1000) with K(1, 4) = -50, floors 0.01 and 0.001 give
+// the forces (1 + 0.05, 2, 3) and the moments (1, 1, 1): sqrt(1.05^2 + 4 + 9 + 3 / 4).
+TEST(StepBalanceSize, ScaleAndTheAllowanceOfTheFloors) {
+  std::array<double, 36> K{};
+  const double diag[6] = {100.0, 200.0, 300.0, 1000.0, 1000.0, 1000.0};
+  for (std::size_t k = 0; k < 6; ++k) K[k * 7] = diag[k];
+  K[3 * 6 + 0] = -50.0;  // row 1, column 4
+  const std::array<double, 6> load{0.0, 30.0, 40.0, 0.0, 0.0, 0.0};     // size 50
+  const std::array<double, 6> first{0.0, 0.0, 0.0, 0.0, 120.0, 160.0};  // size 100 over L = 2
+  an::StepBalance b;
+  b.start(first, load, 2.0);
+  EXPECT_DOUBLE_EQ(b.scale(), 100.0);
+  const double allowance = std::sqrt(1.05 * 1.05 + 4.0 + 9.0 + 0.75);
+  EXPECT_DOUBLE_EQ(b.unresolved(K, 6, 0.01, 0.001), allowance);
+  // At the tolerance 0.01: 1 + the allowance, along X.
+  const double edge = 1.0 + allowance;
+  EXPECT_TRUE(b.holds(std::array<double, 6>{edge * (1.0 - 1e-12), 0, 0, 0, 0, 0}, 0.01, K, 0.01, 0.001));
+  EXPECT_FALSE(b.holds(std::array<double, 6>{edge * (1.0 + 1e-12), 0, 0, 0, 0, 0}, 0.01, K, 0.01, 0.001));
+  b.widen(std::array<double, 6>{300.0, 400.0, 0, 0, 0, 0});
+  EXPECT_DOUBLE_EQ(b.scale(), 500.0);
+  b.widen(load);
+  EXPECT_DOUBLE_EQ(b.scale(), 500.0);
+
+  // Planar: translations 1 and 2, the rotation 3; K(2, 3) = 40 counts at the rotation's floor.
+  std::array<double, 9> K3{10.0, 0.0, 0.0, 0.0, 20.0, 0.0, 0.0, 40.0, 1000.0};
+  an::StepBalance p;
+  p.start(std::array<double, 3>{0.0, 0.0, 0.0}, std::array<double, 3>{6.0, 8.0, 0.0}, 0.0);
+  EXPECT_DOUBLE_EQ(p.scale(), 10.0);
+  // (10 x 0.1, 20 x 0.1 + 40 x 0.01) = (1, 2.4), without an extent the moment not counted.
+  EXPECT_DOUBLE_EQ(p.unresolved(K3, 3, 0.1, 0.01), std::hypot(1.0, 2.4));
+}
+
+// The forces of a point's constraint forces on the cap: the coupling block of the bordered
+// matrix (rows 1 to n, columns n + 1 to 2n) times lambda, by hand for n = 3.
+TEST(StepBalanceSize, PointForcesAreTheCouplingBlockTimesLambda) {
+  std::array<double, 36> B{};
+  for (double& v : B) v = 99.0;  // every other block: must not count
+  const double C[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {-3.0, 2.0, 1.0}};
+  for (std::size_t r = 0; r < 3; ++r)
+    for (std::size_t k = 0; k < 3; ++k) B[(3 + k) * 6 + r] = C[r][k];
+  const std::array<double, 3> lambda{5.0, 7.0, 11.0};
+  std::array<double, 3> out{};
+  an::point_forces(B, lambda, out);
+  EXPECT_EQ(out, (std::array<double, 3>{5.0, 7.0, -15.0 + 14.0 + 11.0}));
 }
 
 }  // namespace

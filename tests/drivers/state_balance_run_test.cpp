@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +284,8 @@ struct PointEnding {
   const char* state_second;            // the second point's part of the results
   const char* state_row;               // there, the line before its printed cap state
 };
+
+void PrintTo(const PointEnding& e, std::ostream* os) { *os << e.name; }
 
 std::string point_input(const PointEnding& e) {
   std::string s = input(Load{0.0, 8.0e7, 1, 1.0});
