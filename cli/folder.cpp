@@ -146,11 +146,15 @@ std::string lock_file_fault(int dir, int held) {
   if (S_ISSOCK(st.st_mode)) return "it is a socket";
   if (!S_ISREG(st.st_mode)) return "it is a device";
   if (held >= 0 && ::fstat(held, &mine) == 0 && same_entry(mine, st)) return std::string();
+  const bool others = st.st_uid != ::geteuid();
+  const bool unreadable = ::faccessat(dir, TRELK_LOCK_FILE, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
+  // Before trelk holds a lock, a regular file keeps it out only when it cannot be read
+  // (the lock needs no more).
+  if (held < 0 && !unreadable) return std::string();
   std::string kind = held >= 0 ? "it is another file than the one trelk locked" : "it is a file";
-  if (st.st_uid != ::geteuid()) kind += ", of another user (uid " + std::to_string(st.st_uid) + ")";
-  if (::faccessat(dir, TRELK_LOCK_FILE, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
-    kind += ", which the user may not read";
-  return held >= 0 || kind != "it is a file" ? kind : std::string();
+  if (others) kind += ", of another user (uid " + std::to_string(st.st_uid) + ")";
+  if (unreadable) kind += ", which the user may not read";
+  return kind;
 }
 
 namespace {
