@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,7 +145,8 @@ void usage(std::FILE* out) {
                "extension; NAME.run when INPUT has none) receives Names.dat and every\n"
                "file of the run, named after INPUT with one extension per kind\n"
                "(.ech echo, .res results, .sum summary, .log runtime log, ...).\n"
-               "A moment-curvature file NAME.mcv beside INPUT is copied in.\n"
+               "A moment-curvature file NAME.mcv beside INPUT, yours or the input\n"
+               "owner's, is copied in.\n"
                "\n"
                "While the run goes the latest progress record is shown; Ctrl-C (or\n"
                "SIGTERM) asks the engine to stop (it ends in order with status 4); a\n"
@@ -179,7 +181,8 @@ void usage(std::FILE* out) {
                "  104      an iterative march did not settle\n"
                "  105      an internal error of the engine (a fault to report)\n"
                "  106      the finite-element solution of the cap slab failed (NAME.slt)\n"
-               "  107      another run holds the run folder\n"
+               "  107      another run holds the run folder, or what was put in the place\n"
+               "           of its lock file trelk.lock cannot be locked (trelk names it)\n"
                "  108      Names.dat was not followed: another user could have written it\n"
                "           or put it in its place (it is not the file trelk made)\n"
                "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
@@ -244,6 +247,18 @@ int run_engine(const Run& run) {
   const fs::path stop_here = run.file_of(18).filename();
   LogNotices notices(run.log_fd, run.folder_fd, run.file_of(10).filename());
 
+  // trelk's own request file, a file in memory that no other process can reach, handed to
+  // the engine (TRELK_STOP_FD), which reads it at every poll beside the stop file: Ctrl-C
+  // stops the run even where the stop file may not be written (another user's file
+  // under its name that trelk may not remove). -1 when it cannot be made: then the stop
+  // file alone carries the request.
+  const int held_request = ::memfd_create("trelk stop request", MFD_CLOEXEC);
+  if (held_request >= 0) {
+    ::setenv(TRELK_STOP_FD_VARIABLE, std::to_string(held_request).c_str(), 1);
+  } else {
+    ::unsetenv(TRELK_STOP_FD_VARIABLE);
+  }
+
   // The engine thread says when it is done, so that the display loop, which looks at the
   // progress file at its own pace, returns as soon as the engine does.
   std::atomic<bool> done{false};
@@ -276,20 +291,32 @@ int run_engine(const Run& run) {
     // A stop asked for once the engine has returned comes too late for any poll: it is
     // said below, and nothing goes into the stop file.
     if (g_interrupted && !stop_sent && !finished) {
-      // Once: the request goes into the stop file as into any file of the run, never
-      // through a link planted in its place.
+      // Once: the request goes into trelk's own request file, and into the stop file by
+      // the rule of every file the run writes (never through a link planted in its place,
+      // never into another user's file); where the stop file cannot take it, the request
+      // file alone carries it, and trelk says so.
       stop_sent = true;
-      std::string why;
-      const bool sent = write_run_file(run.folder_fd, stop_here, "1\n", Kind::StopFile, why, &stop_pipe);
+      const bool held = held_request >= 0 && ::pwrite(held_request, "1\n", 2, 0) == 2;
+      const StopWrite sent = put_stop_request(run.folder_fd, stop_here, "1\n", &stop_pipe);
       if (line_open) std::fputc('\n', stderr);
       line_open = false;
-      if (sent) {
+      const std::string stop_name = visible(run.file_of(18).string());
+      if (sent.written) {
+        if (!sent.removed.empty())
+          std::fprintf(stderr, "trelk: the stop file %s%s: trelk removed it and wrote the request into a file of its own\n",
+                       stop_name.c_str(), sent.removed.c_str());
+        std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
+      } else if (held) {
+        std::fprintf(stderr,
+                     "trelk: the stop request is not written into the stop file %s: %s; it is left as it is, and "
+                     "the request reaches the engine by trelk's own request file (TRELK_STOP_FD)\n",
+                     stop_name.c_str(), sent.why.c_str());
         std::fprintf(stderr, "trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n");
       } else {
         std::fprintf(stderr,
                      "trelk: the stop request cannot be written into the stop file %s: %s; the run goes on "
                      "(Ctrl-C again to kill)\n",
-                     visible(run.file_of(18).string()).c_str(), why.c_str());
+                     stop_name.c_str(), sent.why.c_str());
       }
     }
     // Read without following a link and without waiting: a link or a FIFO put under the
@@ -322,16 +349,21 @@ int run_engine(const Run& run) {
   }
   engine.join();
   if (stop_pipe >= 0) ::close(stop_pipe);  // a request no poll read goes with the pipe
+  if (held_request >= 0) ::close(held_request);
+  ::unsetenv(TRELK_STOP_FD_VARIABLE);
   if (line_open) std::fputc('\n', stderr);
   if (g_interrupted && status != TRELK_STATUS_STOPPED) {
     // The stop came after the engine's last poll (or once it had returned): the run went
     // on to its end, which the listing gives. The request is taken back, so that the stop
     // file holds none for the next run or a host that reads it.
     if (stop_sent) {
-      std::string why;
-      if (!write_run_file(run.folder_fd, stop_here, "0\n", Kind::StopFile, why)) {
+      const StopWrite back = put_stop_request(run.folder_fd, stop_here, "0\n");
+      if (!back.written) {
         std::fprintf(stderr, "trelk: the stop request could not be taken back from the stop file %s: %s\n",
-                     visible(run.file_of(18).string()).c_str(), why.c_str());
+                     visible(run.file_of(18).string()).c_str(), back.why.c_str());
+      } else if (!back.removed.empty()) {
+        std::fprintf(stderr, "trelk: the stop file %s%s: trelk removed it and wrote 0 into a file of its own\n",
+                     visible(run.file_of(18).string()).c_str(), back.removed.c_str());
       }
     }
     if (status == TRELK_STATUS_COMPLETED) {

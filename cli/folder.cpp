@@ -135,6 +135,30 @@ long flock_holder(dev_t dev, ino_t ino) {
   return 0;
 }
 
+}  // namespace
+
+std::string lock_file_fault(int dir, int held) {
+  struct stat st {}, mine {};
+  if (::fstatat(dir, TRELK_LOCK_FILE, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::string();
+  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed";
+  if (S_ISFIFO(st.st_mode)) return "it is a FIFO (named pipe)";
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (S_ISSOCK(st.st_mode)) return "it is a socket";
+  if (!S_ISREG(st.st_mode)) return "it is a device";
+  if (held >= 0 && ::fstat(held, &mine) == 0 && same_entry(mine, st)) return std::string();
+  const bool others = st.st_uid != ::geteuid();
+  const bool unreadable = ::faccessat(dir, TRELK_LOCK_FILE, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
+  // Before trelk holds a lock, a regular file keeps it out only when it cannot be read
+  // (the lock needs no more).
+  if (held < 0 && !unreadable) return std::string();
+  std::string kind = held >= 0 ? "it is another file than the one trelk locked" : "it is a file";
+  if (others) kind += ", of another user (uid " + std::to_string(st.st_uid) + ")";
+  if (unreadable) kind += ", which the user may not read";
+  return kind;
+}
+
+namespace {
+
 Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
   const fs::path path = folder / TRELK_LOCK_FILE;
   trelk_folder_lock got {};
@@ -155,7 +179,8 @@ Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
     case TRELK_LOCK_REFUSED:
       break;
   }
-  why = got.error == EINVAL ? std::string("it is not a regular file") : std::string(std::strerror(got.error));
+  why = lock_file_fault(dir, -1);
+  if (why.empty()) why = got.error == EINVAL ? std::string("it is not a regular file") : std::string(std::strerror(got.error));
   return Lock::Refused;
 }
 
@@ -204,6 +229,13 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
   const bool fifo = ok && S_ISFIFO(st.st_mode);
+  // Never into another user's file (one put under the name after trelk looked): its owner
+  // could change it while the engine reads it, and its text is that user's.
+  if (ok && kind == Kind::StopFile && (fifo || S_ISREG(st.st_mode)) && st.st_uid != ::geteuid()) {
+    ::close(fd);
+    why = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    return false;
+  }
   if (ok && S_ISREG(st.st_mode)) {
     ok = ::ftruncate(fd, 0) == 0;
   } else if (ok && !(fifo && kind == Kind::StopFile)) {
@@ -229,6 +261,35 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
   }
   if (!ok) why = err == EAGAIN ? std::string("the FIFO takes nothing more now") : std::string(std::strerror(err));
   return ok;
+}
+
+StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, int* kept) {
+  StopWrite out;
+  const std::string name = f.filename().string();
+  struct stat st {};
+  uid_t removed = 0;
+  bool removed_other = false;  // another user's file removed, the user's own made
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode)) &&
+      st.st_uid != ::geteuid()) {
+    // Another user's file is never written into: it is removed and made afresh where the
+    // folder has no sticky bit and the user may remove it, as the engine does with the
+    // files it writes; otherwise it stays as it is.
+    const std::string whose = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    struct stat folder {};
+    if (::fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0) {
+      out.why = whose + ", which trelk may not remove (the folder lets only a file's owner remove it)";
+      return out;
+    }
+    if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+      out.why = whose + ", which trelk may not remove (" + std::strerror(errno) + ")";
+      return out;
+    }
+    removed = st.st_uid;
+    removed_other = true;
+  }
+  out.written = write_run_file(dir, f, text, Kind::StopFile, out.why, kept);
+  if (out.written && removed_other) out.removed = " was the file of another user (uid " + std::to_string(removed) + ")";
+  return out;
 }
 
 void drop_unwritten_log(const Run& run) {
@@ -262,24 +323,38 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const fs::path mcv_dst = run.file_of(27);
   std::string mcv_text, mcv_why;
   struct stat mcv_st {};
-  // Data beside the input that is itself the run folder's NAME.mcv (the input's folder run
-  // in place) is left where it stands when it is the user's own (a file or a link of the
-  // user's). Another user's there is a file that user put under a name of the run: the run
-  // reads it from no one but the user, so it is refused before anything changes, with the
-  // way on (a copy of the user's own, or another run folder, into which trelk copies it).
-  struct stat in_place {};
-  const bool is_in_place = same_file(-1, mcv_dst, mcv_src) && ::lstat(mcv_dst.c_str(), &in_place) == 0;
-  if (is_in_place && in_place.st_uid != ::geteuid()) {
+  // The data beside the input is the run's when it is the user's own (a file, or a link
+  // of the user's, which is followed) or the input's owner's file (the one who gives the
+  // input gives its data): one rule, wherever the run folder is. Anything else there (a
+  // file or link that another user put beside the input, in a folder that others may
+  // write) is refused before anything changes, naming it and its owner, with the ways on
+  // that work (a copy of the input with or without the data, in a folder of the user's
+  // own, where the data is the user's). Where the run folder is the input's own folder
+  // the data is the run folder's NAME.mcv: the user's own stays where it stands, the
+  // input's owner's is read and made afresh as a copy of the user's (the engine reads
+  // that name only from a file of the user's own).
+  struct stat beside {}, input_st {};
+  const uid_t me = ::geteuid();
+  const uid_t input_owner = ::stat(run.input.c_str(), &input_st) == 0 ? input_st.st_uid : me;
+  const bool has_beside = ::lstat(mcv_src.c_str(), &beside) == 0;
+  if (has_beside && (S_ISREG(beside.st_mode) || S_ISLNK(beside.st_mode)) && beside.st_uid != me &&
+      (S_ISLNK(beside.st_mode) || beside.st_uid != input_owner)) {
+    const std::string whose = "another user (uid " + std::to_string(beside.st_uid) + ")";
+    const std::string what = S_ISLNK(beside.st_mode) ? "a symbolic link of " + whose + ", which trelk does not follow"
+                                                     : "the file of " + whose;
+    const std::string taken = input_owner == me
+                                  ? std::string("a file or link of your own (the input is yours)")
+                                  : "a file or link of your own, or a file of the input's owner (uid " +
+                                        std::to_string(input_owner) + ")";
     std::fprintf(stderr,
-                 "trelk: the moment-curvature data %s in the run folder is the %s of another user (uid %u), and "
-                 "a run reads that data only from a file or link of the user's own; nothing was changed. Copy it "
-                 "into a file of your own under that name, or run in another folder with -d DIR, into which trelk "
-                 "copies it\n",
-                 visible(mcv_dst.string()).c_str(), S_ISLNK(in_place.st_mode) ? "link" : "file",
-                 static_cast<unsigned>(in_place.st_uid));
+                 "trelk: the moment-curvature data %s beside the input is %s; the data beside the input is taken "
+                 "only from %s; nothing was changed. To run with this data, copy the input and the data into a "
+                 "folder of your own and run the copy there; to run without it, copy the input alone\n",
+                 visible(mcv_src.string()).c_str(), what.c_str(), taken.c_str());
     return kExitCantCreate;
   }
-  const bool own_in_place = is_in_place;
+  const bool is_in_place = has_beside && same_file(-1, mcv_dst, mcv_src);
+  const bool own_in_place = is_in_place && beside.st_uid == me;
   const Data mcv = own_in_place ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
   if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
@@ -338,6 +413,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       break;
     case Lock::Held:
       ::setenv(TRELK_LOCK_FD_VARIABLE, std::to_string(lock_fd).c_str(), 1);
+      run.lock_fd = lock_fd;
       break;
   }
 
@@ -474,8 +550,14 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   plan_file(stop_file, Plan::StopFile);
   plan_file(names_file, Plan::Afresh);
   if (!refusal.empty()) {
-    std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s; nothing in the folder was changed\n",
-                 visible(refused.string()).c_str(), refusal.c_str());
+    // The input's owner's data in the input's own folder, which trelk may not replace by
+    // a copy of the user's: another run folder takes the copy.
+    const bool data_in_place = is_in_place && !own_in_place && refused == mcv_dst;
+    std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s; nothing in the folder was changed%s\n",
+                 visible(refused.string()).c_str(), refusal.c_str(),
+                 data_in_place ? ". The run reads the data of the input's owner from a copy of your own: -d DIR runs "
+                                 "it in another folder, into which trelk copies it"
+                               : "");
     return kExitCantCreate;
   }
   for (const fs::path& f : plan) {

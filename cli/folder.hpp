@@ -15,11 +15,19 @@ namespace trelk::cli {
 // folder every file of the run is made and read through) and takes its lock (the lock
 // file's descriptor lock_fd, also held to the end, is named to the engine in
 // TRELK_LOCK_FD), replaces the files of an earlier run by the plan, copies the
-// moment-curvature data beside the input in, writes the stop file and Names.dat (names:
+// moment-curvature data beside the input in (the user's own or the input owner's; any
+// other user's is refused), writes the stop file and Names.dat (names:
 // its text; run.names_fd, held to the end and named to the engine in TRELK_NAMES_FD) and
 // makes the runtime log (run.log_fd, held to the end). 0 when the folder is ready, else
 // the exit code, with the reason said on standard error.
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd);
+
+// What stands under the name of the lock file trelk.lock in the run folder open on dir
+// that keeps a lock from being taken there, a link not followed ("it is a FIFO (named
+// pipe)", "it is a symbolic link, which is not followed", another file of another user
+// that the user may not read, ...); held: the lock file trelk locked (-1: none), which is
+// no fault. Empty when what stands there is trelk's own lock file, or nothing.
+std::string lock_file_fault(int dir, int held);
 
 // Removes the runtime log that trelk made for the run when the engine wrote nothing into
 // it (a run refused before it opened its files) and it still stands under its name: such
@@ -34,8 +42,9 @@ void drop_unwritten_log(const Run& run);
 enum class Kind { StopFile, Fresh };
 
 // Writes text into the file f of the run folder open on dir (f itself when dir is -1)
-// without following a symbolic link: a regular file there is written in place, a missing
-// one is created afresh (it cannot be made through a link planted meanwhile), and a FIFO
+// without following a symbolic link: a regular file there is written in place (for
+// Kind::StopFile only one of the user's own: another user's file or FIFO is refused), a
+// missing one is created afresh (it cannot be made through a link planted meanwhile), and a FIFO
 // is written only for Kind::StopFile, never waiting (one without a reader takes trelk's
 // "0" nowhere, and takes a stop request held open by trelk: its descriptor is then left in
 // kept, when given, for trelk to close once the engine has read it; so is the descriptor
@@ -44,5 +53,22 @@ enum class Kind { StopFile, Fresh };
 // written.
 bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind kind, std::string& why,
                     int* kept = nullptr, mode_t mode = 0644);
+
+// What became of a request that put_stop_request put into the stop file: written, or
+// not and why not; removed says whose file trelk removed to make its own (" was the
+// file of another user (uid N)"), empty when it removed none.
+struct StopWrite {
+  bool written = false;
+  std::string why;
+  std::string removed;
+};
+
+// Writes text (a stop request, or the "0" that takes one back) into the stop file f of
+// the run folder open on dir, by the rule of every file the run writes: a file or FIFO of
+// the user's own is written in place (write_run_file, Kind::StopFile; kept as there), a
+// missing one made afresh; another user's file or FIFO is never written into: removed and
+// made afresh where the folder has no sticky bit and the user may remove it, else left as
+// it is. A link, a folder or a device is not written either.
+StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, int* kept = nullptr);
 
 }  // namespace trelk::cli

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "shared/hosttexts.hpp"
+#include "folder.hpp"
 #include "logview.hpp"
 #include "shared/logtexts.hpp"
 #include "text.hpp"
@@ -491,8 +492,17 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {
     std::printf("trelk: an error in the input data file (status %d); see %s\n", status, visible(log.string()).c_str());
   } else if (status == TRELK_STATUS_FOLDER_BUSY) {
-    std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
-                visible(run.folder.string()).c_str(), status);
+    // trelk held the folder's lock through the call, so no other run can hold it: a lock
+    // file put in the place of the one trelk locked (a FIFO, a link) is what the engine
+    // could not lock.
+    if (const std::string fault = lock_file_fault(dir, run.lock_fd); !fault.empty()) {
+      std::printf("trelk: the run folder's lock file %s was replaced after trelk locked the folder: %s; the engine "
+                  "takes the lock only on a regular file that it may read, so it read and wrote nothing (status %d)\n",
+                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str(), fault.c_str(), status);
+    } else {
+      std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
+                  visible(run.folder.string()).c_str(), status);
+    }
   } else if (msg.empty() && own.changed()) {
     // Something put in the log's place during the run: not read (a FIFO would hold trelk,
     // a link would lead to another file, another file is not the run's).

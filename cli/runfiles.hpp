@@ -107,6 +107,9 @@ struct Run {
   // file) and held open to the end of the program: trelk reads the run's own log through
   // it, whatever stands under the log's name by then. -1 when trelk made none.
   int log_fd = -1;
+  // The lock file trelk.lock as trelk opened and locked it, held to the end of the program
+  // and named to the engine in TRELK_LOCK_FD. -1 while trelk holds none.
+  int lock_fd = -1;
   fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
   fs::path file_of(int record) const {
     for (const FileKind& k : kKinds)

@@ -80,6 +80,18 @@ extern "C" {
    TRELK_STATUS_NAMES_REFUSED). README.md, "Run folders", says the whole. */
 #define TRELK_NAMES_FD_VARIABLE "TRELK_NAMES_FD"
 
+/* The host's own stop request.
+   The stop file (record 18 of Names.dat) stands in the run folder, where in a folder that
+   others may write another user's file may take its place, which the host must not
+   write into. A host that wants its stop request to reach the run whatever stands under
+   that name holds a regular file of its own open through the call (trelk: a file in
+   memory, memfd_create) and names its descriptor, as a decimal number, in the
+   environment variable TRELK_STOP_FD_VARIABLE while it calls ITRELK: every stop poll
+   then reads that file too, from its start, as it reads the stop file (only the integer
+   1 is a request), and a request in either stops the run with status 4. A variable that
+   names no open regular file hands no request over. */
+#define TRELK_STOP_FD_VARIABLE "TRELK_STOP_FD"
+
 /* The files of a run and other users.
    A run never writes into another user's file: a regular file or FIFO of another user
    under the name of a file it writes (a report, the progress file, a cap-slab file) is

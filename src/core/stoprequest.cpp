@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "model/channels.hpp"
+#include "trelk.h"
 
 namespace trelk::run {
 
@@ -26,6 +28,35 @@ bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // at its start, after a few blanks or line ends.
 constexpr std::size_t kStopBytes = 1 << 20;
 
+// The value of the request that read_some gives, piece by piece (a count of bytes put
+// into buf, 0 at the end or when nothing more comes now, -1 on an error): blanks and line
+// ends before the first item, however many (up to kStopBytes), and the item up to the
+// character that ends it.
+template <class ReadSome>
+int request_value(ReadSome read_some) {
+  std::string text;
+  std::size_t first = std::string::npos;
+  while (text.size() < kStopBytes) {
+    char buf[4096];
+    const ssize_t n = read_some(buf, std::min(sizeof buf, kStopBytes - text.size()), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // the end, or a FIFO or device with nothing more now
+    const std::size_t from = text.size();
+    text.append(buf, static_cast<std::size_t>(n));
+    if (first == std::string::npos) {
+      for (std::size_t i = from; i < text.size(); ++i)
+        if (!blank(text[i])) {
+          first = i;
+          break;
+        }
+    }
+    // An item is at most a sign, a repeat count and a number: 64 characters after its
+    // start tell it.
+    if (first != std::string::npos && text.size() >= first + 64) break;
+  }
+  return stop_value(text.data(), text.size());
+}
+
 }  // namespace
 
 int read_stop_file(const std::string& path, int dir) {
@@ -35,32 +66,31 @@ int read_stop_file(const std::string& path, int dir) {
   const int fd = ::openat(dir, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return 0;
   struct stat st {};
-  std::string text;
-  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode)) {
-    // The whole request: blanks and line ends before the first item, however many (up to
-    // kStopBytes), and the item up to the character that ends it.
-    std::size_t first = std::string::npos;
-    while (text.size() < kStopBytes) {
-      char buf[4096];
-      const ssize_t n = ::read(fd, buf, std::min(sizeof buf, kStopBytes - text.size()));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // the end, or a FIFO or device with nothing more now
-      const std::size_t from = text.size();
-      text.append(buf, static_cast<std::size_t>(n));
-      if (first == std::string::npos) {
-        for (std::size_t i = from; i < text.size(); ++i)
-          if (!blank(text[i])) {
-            first = i;
-            break;
-          }
-      }
-      // An item is at most a sign, a repeat count and a number: 64 characters after its
-      // start tell it.
-      if (first != std::string::npos && text.size() >= first + 64) break;
-    }
-  }
+  int value = 0;
+  if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode))
+    value = request_value([fd](char* buf, std::size_t n, std::size_t) { return ::read(fd, buf, n); });
   ::close(fd);
-  return stop_value(text.data(), text.size());
+  return value;
+}
+
+int read_held_request(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return request_value([fd](char* buf, std::size_t n, std::size_t at) {
+    return ::pread(fd, buf, n, static_cast<off_t>(at));
+  });
+}
+
+int handed_stop_fd() {
+  const char* named = std::getenv(TRELK_STOP_FD_VARIABLE);
+  if (named == nullptr || *named == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(named, &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -1;
+  struct stat st {};
+  const int fd = static_cast<int>(v);
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
 }
 
 int stop_value(const char* text, std::size_t n) {
@@ -93,7 +123,7 @@ bool StopRequest::check() {
   std::unique_lock<std::mutex> g(read_, std::try_to_lock);
   if (!g.owns_lock()) return false;  // another thread reads it now
   next_ns_.store(now + interval_ns_, std::memory_order_relaxed);
-  if (read_stop_file(path_, dir_) == 1) set();
+  if (read_stop_file(path_, dir_) == 1 || read_held_request(held_) == 1) set();
   return seen();
 }
 
@@ -104,7 +134,8 @@ int STOPPOLL(RunContext& ctx) {
     ctx.run.stoprequest.set();
     return 1;
   }
-  const int value = read_stop_file(file_path(ctx, model::frec::STOPFILE), ctx.run.units.folder());
+  int value = read_stop_file(file_path(ctx, model::frec::STOPFILE), ctx.run.units.folder());
+  if (value != 1 && read_held_request(ctx.run.stoprequest.held()) == 1) value = 1;
   if (ctx.seams.stoppolled) ctx.seams.stoppolled(ctx, value);
   if (value == 1) ctx.run.stoprequest.set();
   return value;

@@ -14,7 +14,10 @@
 // The file is read as every poll reads it (read_stop_file): the first item, free-format,
 // and only the integer 1 asks for a stop; a missing file or one holding anything else is
 // no request. No read ever waits: a FIFO with no writer, or one whose writer has written
-// nothing yet, holds no request. Safe to call from every thread of a pile loop.
+// nothing yet, holds no request. A host may also hand its request over a file of its
+// own that it holds open (TRELK_STOP_FD_VARIABLE of trelk.h): every look reads that file
+// too, from its start, and a 1 in either is a request. Safe to call from every thread of
+// a pile loop.
 #pragma once
 
 #include <fcntl.h>
@@ -41,11 +44,15 @@ class StopRequest {
   StopRequest& operator=(const StopRequest&) = delete;
 
   // The stop file of the run (the path of record 18 of Names.dat, a relative one in the
-  // folder open on dir); empty: none to read.
-  void arm(std::string path, int dir = AT_FDCWD) {
+  // folder open on dir); empty: none to read. held: the descriptor of the host's own
+  // request file (read_held_request), -1 for none.
+  void arm(std::string path, int dir = AT_FDCWD, int held = -1) {
     path_ = std::move(path);
     dir_ = dir;
+    held_ = held;
   }
+  // The descriptor of the host's own request file; -1 when the host hands none.
+  int held() const { return held_; }
   // True once a stop was asked for, by any poll of the run.
   bool seen() const { return seen_.load(std::memory_order_relaxed); }
   // A stop request found by the driver's or a cap analysis's own poll.
@@ -65,6 +72,7 @@ class StopRequest {
  private:
   std::string path_;
   int dir_ = AT_FDCWD;
+  int held_ = -1;
   std::atomic<bool> seen_{false};
   std::atomic<std::int64_t> next_ns_{0};
   std::mutex read_;
@@ -84,8 +92,20 @@ int stop_value(const char* text, std::size_t n);
 // is taken in the folder open on dir (the run folder), or in the working directory.
 int read_stop_file(const std::string& path, int dir = AT_FDCWD);
 
+// The host's own request file, open on fd (the descriptor a host names in
+// TRELK_STOP_FD_VARIABLE, which it holds through the call): read as the stop file is, from
+// its start (pread: the host's descriptor keeps its offset), and only when it is a regular
+// file; its value, 0 for anything else or when fd is -1.
+int read_held_request(int fd);
+
+// The descriptor that the host names in TRELK_STOP_FD_VARIABLE when it names an open
+// regular file; -1 otherwise (no variable, or one that names no such file: no request
+// comes that way, as none comes from a missing stop file).
+int handed_stop_fd();
+
 // The stop poll of the driver, the load-case run and the cap analyses: the value of
-// STOPFILE (record 18 of Names.dat) as read_stop_file reads it; only 1 asks for a stop,
+// STOPFILE (record 18 of Names.dat) as read_stop_file reads it, or 1 when the host's own
+// request file holds a request (read_held_request); only 1 asks for a stop,
 // and the poller then sets the status to 4. A stop already seen by any poll or long loop
 // of the run (ctx.run.stoprequest), or a work budget spent (ctx.run.workbudget, which
 // counts every poll), answers 1 without a read; a request found is kept in

@@ -301,7 +301,9 @@ void OPENFILES(RunContext& ctx, int& status) {
   // its descriptor: a host's thread that changes the working directory meanwhile moves
   // none of them.
   if (ctx.run.workdir.empty() || ctx.run.workdir == ".") ctx.run.units.set_folder(ctx.run.folderlock.folder());
-  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder());
+  // The host's own request file, when it hands one, is read by every poll beside the stop
+  // file.
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder(), handed_stop_fd());
 
   if (!open_all(ctx, kFirstOpenings)) {
     status = kStatusFileError;

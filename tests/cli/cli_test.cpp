@@ -1606,8 +1606,9 @@ TEST_F(Cli, LinksUnderTheNamesOfTheRunAreNotFollowed) {
 // The stop request of Ctrl-C is not written through a link planted under the stop file's
 // name while the run goes: the run is held at the engine's first stop poll, and a link to
 // a file outside the folder is put in the stop file's place. trelk says that the request
-// cannot be written and names the stop file; the file outside is unchanged, and once let
-// go the run goes on to its end.
+// is not written there and names the stop file; the file outside and the link are
+// unchanged, and the run stops all the same, the request reaching the engine by trelk's
+// own request file (it once went on to its end).
 TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
   fs::copy_file(kExample, path("held.inp"));
   put("private.txt", "NOT THE RUN'S\n");
@@ -1620,12 +1621,14 @@ TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
     fs::remove(path("held/held.stop"));
     fs::create_symlink(path("private.txt"), path("held/held.stop"));
     ::kill(p.pid, SIGINT);
-    const std::string said = "trelk: the stop request cannot be written into the stop file ./held/held.stop: it is a "
-                             "symbolic link, which is not followed; the run goes on";
+    const std::string said = "trelk: the stop request is not written into the stop file ./held/held.stop: it is a "
+                             "symbolic link, which is not followed; it is left as it is, and the request reaches the "
+                             "engine by trelk's own request file (TRELK_STOP_FD)\ntrelk: stop requested; the run ends "
+                             "in order";
     refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
   }
   run.release();
-  EXPECT_EQ(finish(p), 0) << out();
+  EXPECT_EQ(finish(p), 4) << out();
   ASSERT_TRUE(held) << "the run never reached its first stop poll";
   EXPECT_TRUE(refused) << file("stderr.txt");
   EXPECT_EQ(file("private.txt"), "NOT THE RUN'S\n");
@@ -2147,8 +2150,10 @@ TEST_F(Cli, TheCopiedDataFollowsNoLinkOfAnotherUserAndIsNoMoreReadable) {
   const std::string secret = path("private/secret.txt").string(), link = path("shared/g4.mcv").string();
   ASSERT_TRUE(as_member(47112, group, [&] { return ::symlink(secret.c_str(), link.c_str()) == 0; }));
   EXPECT_EQ(finish(start(dir_, {"shared/g4.inp"}, runner)), 73) << out();
-  EXPECT_NE(file("stderr.txt").find("trelk: cannot read the moment-curvature data shared/g4.mcv: it is a symbolic link "
-                                    "of another user (uid 47112), which trelk does not follow; nothing was changed\n"),
+  EXPECT_NE(file("stderr.txt").find("trelk: the moment-curvature data shared/g4.mcv beside the input is a symbolic "
+                                    "link of another user (uid 47112), which trelk does not follow; the data beside "
+                                    "the input is taken only from a file or link of your own (the input is yours); "
+                                    "nothing was changed."),
             std::string::npos)
       << file("stderr.txt");
   EXPECT_FALSE(fs::exists(path("shared/g4")));
@@ -2358,8 +2363,8 @@ INSTANTIATE_TEST_SUITE_P(Members, CliForeignData,
 // Data beside the input where the run folder is the input's own folder: the member's file
 // (0644, readable by the runner) or link put beside the runner's input in the group's
 // project folder is the run folder's NAME.mcv, a name of the run, and trelk refuses the run
-// before it changes anything, saying how to go on. (trelk once read the member's file as
-// the runner's data, echoed it, and ended 0.)
+// before it changes anything, naming it and its owner. (trelk once read the member's file
+// as the runner's data, echoed it, and ended 0.)
 TEST_F(Cli, AMembersDataBesideTheInputInTheRunFolderIsRefused) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
   const gid_t group = 47110;
@@ -2380,9 +2385,8 @@ TEST_F(Cli, AMembersDataBesideTheInputInTheRunFolderIsRefused) {
     before.erase("trelk.lock");  // the lock, taken before anything else
     const int code = finish(start(dir_, {"-d", "shared", "shared/hs.inp"}, runner));
     EXPECT_EQ(code, 73) << out() << file("stderr.txt");
-    EXPECT_NE(file("stderr.txt").find(std::string("trelk: the moment-curvature data shared/hs.mcv in the run folder is "
-                                                  "the ") +
-                                      (link ? "link" : "file") + " of another user (uid 47112)"),
+    EXPECT_NE(file("stderr.txt").find(std::string("trelk: the moment-curvature data shared/hs.mcv beside the input is ") +
+                                      (link ? "a symbolic link" : "the file") + " of another user (uid 47112)"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(path("shared"));
@@ -2596,5 +2600,244 @@ TEST_F(Cli, ARunFolderThatCannotBeWrittenIsSaidAsSuch) {
     EXPECT_EQ(entries_of(path("closed")), before);
   }
 }
+
+// Ctrl-C once another member has put a file of its own (0666, 18 bytes) under the stop
+// file's name, after trelk's clearing (the run held at the engine's first stop poll): in
+// the group's setgid folder the member removes the runner's stop file and makes its own;
+// in a sticky folder of the member's own the runner may not remove it back. trelk never
+// writes into the member's file (it once cut its 18 bytes to "1\n"): where the folder lets
+// it, it removes the file and makes its own with the request (the member keeps a second
+// name of its file to look); where it may not, it leaves the file as it is and says so.
+// Either way the run stops in order with status 4.
+struct MembersStop {
+  const char* name;
+  bool sticky;        // the member's own sticky folder: the runner may not remove its file
+  const char* says;   // what trelk says of the stop file
+};
+
+void PrintTo(const MembersStop& c, std::ostream* os) { *os << c.name; }
+
+class CliMembersStopFile : public Cli, public ::testing::WithParamInterface<MembersStop> {};
+
+TEST_P(CliMembersStopFile, CtrlCStopsTheRunAndLeavesTheMembersFileWhole) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const MembersStop& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 022};
+  const std::string text = "THE MEMBER'S TEXT\n";  // 18 bytes
+  fs::copy_file(kExample, path("pile.inp"));
+  group_folder(path("shared"), c.sticky ? 03777 : 02777);
+  if (c.sticky) {
+    ASSERT_EQ(::chown(path("shared").c_str(), 47112, group), 0);
+  }
+  fs::create_directories(path("member"));
+  ASSERT_EQ(::chown(path("member").c_str(), 47112, group), 0);
+  HeldRun held(path("hold"), "pile.stop");
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "shared", "pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  const std::string stop = path("shared/pile.stop").string(), kept = path("member/kept").string();
+  const bool planted = stopped && as_member(47112, group, [&] {
+    if (::unlink(stop.c_str()) != 0) return false;
+    const int fd = ::open(stop.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, text.data(), text.size()) == 18 && ::close(fd) == 0 &&
+           ::link(stop.c_str(), kept.c_str()) == 0;
+  });
+  bool asked = false;
+  if (planted) {
+    ::kill(p.pid, SIGINT);
+    asked = wait_until([&] { return file("stderr.txt").find("stop requested") != std::string::npos; }, 10);
+  }
+  held.release();
+  const int code = finish(p);
+  ASSERT_TRUE(stopped) << "the run never reached its first stop poll";
+  ASSERT_TRUE(planted) << "the member could not put its file in place";
+  EXPECT_TRUE(asked) << file("stderr.txt");
+  EXPECT_EQ(code, 4) << out() << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos) << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find("trelk: stop requested; the run ends in order (Ctrl-C again to kill)\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_NE(file("shared/pile.log").find("*** ANALYSIS STOPPED BY USER ***"), std::string::npos) << file("shared/pile.log");
+  EXPECT_EQ(file("member/kept"), text) << "trelk wrote into the member's file";
+  struct stat st {};
+  ASSERT_EQ(::lstat(stop.c_str(), &st), 0);
+  if (c.sticky) {
+    EXPECT_EQ(st.st_uid, 47112u);
+    EXPECT_EQ(file("shared/pile.stop"), text);
+  } else {
+    EXPECT_EQ(st.st_uid, runner.uid);
+    EXPECT_EQ(file("shared/pile.stop"), "1\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CliMembersStopFile,
+    ::testing::Values(MembersStop{"TheGroupsFolder", false,
+                                  "trelk: the stop file shared/pile.stop was the file of another user (uid 47112): "
+                                  "trelk removed it and wrote the request into a file of its own\n"},
+                      MembersStop{"TheMembersStickyFolder", true,
+                                  "trelk: the stop request is not written into the stop file shared/pile.stop: it is "
+                                  "the file of another user (uid 47112), which trelk may not remove (the folder lets "
+                                  "only a file's owner remove it); it is left as it is, and the request reaches the "
+                                  "engine by trelk's own request file (TRELK_STOP_FD)\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// trelk.lock replaced after trelk has locked the folder and cleared it, before the engine
+// takes the lock (the run held at the engine's opening of the lock file), by a FIFO or by a
+// link: the engine cannot lock it and ends with the folder-busy status having written
+// nothing, and trelk names the lock file and what stands there (it once said that another
+// run held the folder, which none did, naming no file).
+struct LockSwap {
+  const char* name;
+  bool fifo;  // else a link to a file outside the folder
+  const char* what;
+};
+
+void PrintTo(const LockSwap& c, std::ostream* os) { *os << c.name; }
+
+class CliLockSwap : public Cli, public ::testing::WithParamInterface<LockSwap> {};
+
+TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
+  const LockSwap& c = GetParam();
+  fs::copy_file(kExample, path("pile.inp"));
+  put("outside.txt", "NOT THE RUN'S\n");
+  // trelk's own opening of the lock file is the first, the engine's the second.
+  HeldRun held(path("hold"), "trelk.lock", 2, 'a');
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"-d", "run", "pile.inp"}, held.as());
+  const bool stopped = held.held();
+  bool swapped = false;
+  if (stopped) {
+    fs::remove(path("run/trelk.lock"));
+    swapped = c.fifo ? ::mkfifo(path("run/trelk.lock").c_str(), 0600) == 0
+                     : ::symlink(path("outside.txt").c_str(), path("run/trelk.lock").c_str()) == 0;
+  }
+  held.release();
+  const int code = finish(p, 60);
+  ASSERT_TRUE(stopped) << "the engine never came to open the lock file";
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(code, 107) << out();
+  EXPECT_NE(out().find(std::string("trelk: the run folder's lock file run/trelk.lock was replaced after trelk locked "
+                                   "the folder: ") +
+                       c.what +
+                       "; the engine takes the lock only on a regular file that it may read, so it read and wrote "
+                       "nothing (status 107)\n"),
+            std::string::npos)
+      << out();
+  EXPECT_EQ(out().find("another run"), std::string::npos) << out();
+  EXPECT_EQ(file("outside.txt"), "NOT THE RUN'S\n");
+  EXPECT_FALSE(fs::exists(path("run/pile.log")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, CliLockSwap,
+                         ::testing::Values(LockSwap{"AFifo", true, "it is a FIFO (named pipe)"},
+                                           LockSwap{"ALink", false, "it is a symbolic link, which is not followed"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The moment-curvature data beside the input follows one rule wherever the run folder is
+// (beside the input, or the input's own folder, -d naming it): it is taken when it is the
+// runner's own or a file of the input's owner, and refused otherwise, naming the file and
+// its owner, with advice that leads to a run that works, which the test follows: the input
+// and the data copied into a folder of the runner's own (the run echoes the data), or the
+// input alone (the run echoes none). In a setgid project folder (2777) another member
+// (47112) puts hs.mcv (0644) beside an input of the runner's, or beside an input of its
+// own that the runner runs. The input has nonlinear cross sections, so the engine echoes
+// the data it reads. (trelk once copied the member's file beside the runner's input into
+// a run folder elsewhere as the runner's data without a word, and refused the same file in
+// the input's own folder, advising -d DIR, which took it.)
+struct BesideCase {
+  const char* name;
+  bool members_input;  // the input is the member's (the data then the input's owner's)
+  bool in_place;       // the run folder is the input's own folder
+  bool sticky;         // the project folder lets only a file's owner remove it
+  bool taken;
+  const char* says;    // what trelk says when it refuses
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+class CliDataBesideTheInput : public Cli, public ::testing::WithParamInterface<BesideCase> {};
+
+TEST_P(CliDataBesideTheInput, TakenWhenTheRunnersOrTheInputOwnersElseRefusedWithAWayOn) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const BesideCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 022};
+  const std::string data = "THE MEMBER'S M-PHI\n";
+  const std::string echoed = "  INTERNALLY GENERATED MOMENT CURVATURE\n\nTHE MEMBER'S M-PHI";  // as the echo copies it
+  const std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat");
+  group_folder(path("shared"), c.sticky ? 03777 : 02777);
+  owned_file(path("shared/hs.inp"), input, c.members_input ? 47112 : runner.uid, group, 0644);
+  owned_file(path("shared/hs.mcv"), data, 47112, group, 0644);
+  const std::vector<std::string> args = c.in_place ? std::vector<std::string>{"-d", "shared", "shared/hs.inp"}
+                                                   : std::vector<std::string>{"shared/hs.inp"};
+  const fs::path echo = c.in_place ? path("shared/hs.ech") : path("shared/hs/hs.ech");
+  auto before = entries_of(path("shared"));
+  const int code = finish(start(dir_, args, runner));
+  if (c.taken) {
+    EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+    EXPECT_NE(read_file(echo).find(echoed), std::string::npos)
+        << read_file(echo);
+    // The data the run read is a file of the runner's own with the member's text.
+    struct stat st {};
+    ASSERT_EQ(::lstat((echo.parent_path() / "hs.mcv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, runner.uid);
+    EXPECT_EQ(read_file(echo.parent_path() / "hs.mcv"), data);
+    return;
+  }
+  EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos) << file("stderr.txt");
+  auto after = entries_of(path("shared"));
+  after.erase("trelk.lock");  // the lock, taken before anything else (in the input's own folder)
+  before.erase("trelk.lock");
+  EXPECT_EQ(after, before);
+
+  // The advice followed, as the runner.
+  const std::string said = file("stderr.txt");
+  if (said.find("-d DIR runs it in another folder") != std::string::npos) {
+    fs::create_directories(path("mine"));  // a folder of the runner's own
+    ASSERT_EQ(::chown(path("mine").c_str(), runner.uid, group), 0);
+    EXPECT_EQ(finish(start(dir_, {"-d", "mine", "shared/hs.inp"}, runner)), 0) << file("stderr.txt");
+    EXPECT_NE(file("mine/hs.ech").find(echoed), std::string::npos);
+    return;
+  }
+  ASSERT_NE(said.find("To run with this data, copy the input and the data into a folder of your own and run the copy "
+                      "there; to run without it, copy the input alone"),
+            std::string::npos)
+      << said;
+  for (const bool with : {true, false}) {
+    SCOPED_TRACE(with ? "the input and the data copied" : "the input alone copied");
+    const fs::path own = path(with ? "with" : "without");
+    fs::create_directories(own);
+    ASSERT_EQ(::chown(own.c_str(), runner.uid, group), 0);
+    owned_file(own / "hs.inp", input, runner.uid, group, 0644);
+    if (with) owned_file(own / "hs.mcv", data, runner.uid, group, 0644);
+    EXPECT_EQ(finish(start(dir_, {(own / "hs.inp").string()}, runner)), 0) << file("stderr.txt");
+    const std::string copied_echo = read_file(own / "hs" / "hs.ech");
+    EXPECT_NE(copied_echo.find("  INTERNALLY GENERATED MOMENT CURVATURE\n"), std::string::npos);
+    EXPECT_EQ(copied_echo.find(echoed) != std::string::npos, with) << copied_echo;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Owners, CliDataBesideTheInput,
+    ::testing::Values(
+        BesideCase{"TheMembersBesideTheRunnersInputElsewhere", false, false, false, false,
+                   "trelk: the moment-curvature data shared/hs.mcv beside the input is the file of another user (uid "
+                   "47112); the data beside the input is taken only from a file or link of your own (the input is "
+                   "yours); nothing was changed."},
+        BesideCase{"TheMembersBesideTheRunnersInputInPlace", false, true, false, false,
+                   "trelk: the moment-curvature data shared/hs.mcv beside the input is the file of another user (uid "
+                   "47112); the data beside the input is taken only from a file or link of your own (the input is "
+                   "yours); nothing was changed."},
+        BesideCase{"TheInputOwnersElsewhere", true, false, false, true, ""},
+        BesideCase{"TheInputOwnersInPlace", true, true, false, true, ""},
+        BesideCase{"TheInputOwnersInPlaceInAStickyFolder", true, true, true, false,
+                   "trelk: cannot replace shared/hs.mcv in the run folder: Operation not permitted (the folder lets "
+                   "only a file's owner remove it; its owner is another user (uid 47112)); nothing in the folder was "
+                   "changed. The run reads the data of the input's owner from a copy of your own: -d DIR runs it in "
+                   "another folder, into which trelk copies it\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

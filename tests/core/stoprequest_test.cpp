@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,10 +21,13 @@
 #include "common/fixture_util.hpp"
 #include "core/context.hpp"
 #include "model/channels.hpp"
+#include "trelk.h"
 
 namespace stoprequest_test {
 
 using trelk::run::StopRequest;
+using trelk::run::handed_stop_fd;
+using trelk::run::read_held_request;
 using trelk::run::read_stop_file;
 using trelk::run::stop_value;
 
@@ -187,6 +191,66 @@ TEST(ReadStopFile, ARequestStartsWithinTheFirstMiB) {
   EXPECT_EQ(read_stop_file(path), 1);
   trelk::testutil::write_file(path, std::string(kMiB, '\n') + "1\n");
   EXPECT_EQ(read_stop_file(path), 0);
+}
+
+// The host's own request file (TRELK_STOP_FD): a regular file the host holds open, read
+// at every poll from its start as the stop file is, whatever its descriptor's offset, and
+// without moving it; a 1 there stops the run when the stop file holds none (another
+// user's file under its name, which the host may not write), the long loops' looks
+// included. The variable names only an open regular file: a pipe, a closed descriptor or
+// a word hands nothing over.
+TEST(StopPoll, TheHostsOwnRequestFileIsReadBesideTheStopFile) {
+  const std::string dir = trelk::testutil::make_temp_dir("trelk_stop_");
+  ASSERT_FALSE(dir.empty());
+  trelk::testutil::DirRemover remover(dir);
+  const int held = ::memfd_create("request", MFD_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::write(held, "0\n", 2), 2);  // the offset now at the end of the text
+  EXPECT_EQ(read_held_request(held), 0);
+  ASSERT_EQ(::pwrite(held, "1\n", 2, 0), 2);
+  EXPECT_EQ(read_held_request(held), 1);
+  EXPECT_EQ(::lseek(held, 0, SEEK_CUR), 2);
+  EXPECT_EQ(read_held_request(-1), 0);
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::write(fds[1], "1\n", 2), 2);
+  EXPECT_EQ(read_held_request(fds[0]), 0);
+
+  const struct {
+    std::string value;
+    int fd;
+  } named[] = {{std::to_string(held), held}, {std::to_string(fds[0]), -1}, {"99999", -1}, {"x", -1}, {"", -1}};
+  for (const auto& n : named) {
+    ::setenv(TRELK_STOP_FD_VARIABLE, n.value.c_str(), 1);
+    EXPECT_EQ(handed_stop_fd(), n.fd) << '"' << n.value << '"';
+  }
+  ::unsetenv(TRELK_STOP_FD_VARIABLE);
+  EXPECT_EQ(handed_stop_fd(), -1);
+  ::close(fds[0]);
+  ::close(fds[1]);
+
+  // The stop file holds another user's text; the host's file holds the request.
+  trelk::testutil::write_file(dir + "/run.stop", "THE MEMBER'S TEXT\n");
+  const auto context = [&](int request) {
+    auto ctx = std::make_unique<trelk::RunContext>();
+    ctx->run.workdir = dir;
+    ctx->run.filenames.records(trelk::model::frec::STOPFILE) = "run.stop";
+    ctx->run.filenames.loaded = true;
+    ctx->run.stoprequest.arm(dir + "/run.stop", AT_FDCWD, request);
+    ctx->run.stoprequest.set_interval(std::chrono::nanoseconds(0));
+    return ctx;
+  };
+  ASSERT_EQ(::pwrite(held, "0\n", 2, 0), 2);
+  auto none = context(held);
+  EXPECT_EQ(trelk::run::STOPPOLL(*none), 0);
+  EXPECT_FALSE(none->run.stoprequest.check());
+  ASSERT_EQ(::pwrite(held, "1\n", 2, 0), 2);
+  EXPECT_EQ(trelk::run::STOPPOLL(*none), 1);
+  auto loop = context(held);
+  EXPECT_TRUE(loop->run.stoprequest.poll(StopRequest::kEvery));
+  auto without = context(-1);
+  EXPECT_EQ(trelk::run::STOPPOLL(*without), 0);
+  ::close(held);
 }
 
 }  // namespace stoprequest_test
