@@ -339,6 +339,39 @@ grep -q "LOAD REVERSED: LOAD FACTOR =" "$tmp/reversed/reversed.log" || bad "the 
 quotes "$input" "LOAD REVERSED: LOAD FACTOR = -0.66763 , THE LOAD OF THE POINT ACTS IN THE OPPOSITE SENSE"
 quotes "$input" "at the factor -0.66763 (133.5 kips of uplift and 6.7 kips along +Y)"
 
+# docs/input.md, a target reached by the controlled load component alone: the group of
+# tests/drivers/fixtures/target_z_group4.dat with a force Z of 2e-6 lb as the controlled
+# component, a target of 1e-3 in per unit level on Z and the switch on. The run at point
+# 1's factor 1 moves Z by 1.6e-12 in (the trace), the accepted run reaches the target at a
+# factor of some 3e8, and an ordinary run under the load of that run (its load row) reaches
+# the same Z; nothing says the component does not move Z.
+sed -e '17s/^400000.0 20000.0 0.0 0.0 /400000.0 20000.0 0.0 2e-6 /' -e '26s/^0.02$/1e-3/' -e '33s/^0$/1/' \
+  "$src/tests/drivers/fixtures/target_z_group4.dat" >"$tmp/component.dat"
+grep -q "^400000.0 20000.0 0.0 2e-6 " "$tmp/component.dat" || bad "the controlled component: the load was not changed"
+run component "$tmp/component.dat"
+same "the controlled component, status" "$st" "0"
+grep -q "DOES NOT MOVE" "$tmp/component/component.log" && bad "the controlled component: said not to move Z"
+cz1="$(awk '/ITER :     1 FACTOR/ { on = 1; next } /ITER :     2 FACTOR/ { exit } on && /^DV/ { z = $4 } END { print z }' \
+  "$tmp/component/component.itr")"
+same "the controlled component, Z at point 1's factor 1" "$cz1" "0.16358E-11"
+cf="$(awk '/^    1 ANALYSIS COMPLETED/ { print f; exit } /ITER :/ { f = $NF }' "$tmp/component/component.sta")"
+same "the controlled component, factor of point 1" "$cf" "0.30566E+09"
+cz="$(awk '/DISPLACEMENT Z,  TARGET =/ { print $10; exit }' "$tmp/component/component.res")"
+same "the controlled component, Z of point 1" "$cz" "5.00010E-04"
+cload="$(awk '/DISPLACEMENT Z,  TARGET =/ { getline; print $4; exit }' "$tmp/component/component.res")"
+near "the controlled component, FZ of point 1 against level x factor x 2e-6 lb" "$(awk -v l="$cload" 'BEGIN { print l * 1000 }')" \
+  "$(awk -v f="$cf" 'BEGIN { print 0.5 * f * 2e-6 }')" 2e-5
+csettle="$(awk '/DISPLACEMENT Z,  TARGET =/ { getline; getline; printf "%.3f", $2; exit }' "$tmp/component/component.res")"
+same "the controlled component, settlement of point 1" "$csettle" "0.083"
+sed -e "17s/^400000.0 20000.0 0.0 2e-6 /400000.0 20000.0 0.0 $(awk -v l="$cload" 'BEGIN { print l * 1000 }') /" \
+  -e '12s/^1 11 /1 0 /' -e '19i 0' -e '19,33d' "$tmp/component.dat" >"$tmp/component_plain.dat"
+run component_plain "$tmp/component_plain.dat"
+same "the controlled component, ordinary run status" "$st" "0"
+pz="$(numbers "$tmp/component_plain/component_plain.res" "DISPLACEMENT OF GROUPED PILE FOUNDATION AT ORIGIN" 3)"
+near "the controlled component, the ordinary run's Z against the point's" "$pz" "$cz" 1e-4
+quotes "$input" "moves Z by 0.16358E-11 in at point 1's factor 1"
+quotes "$input" "where the cap settles 0.083 in; the factor 0.30566E+09 (306 lb along Z) reaches 5.00010E-04 in"
+
 # docs/input.md, option 1 in the planar model: example 2 with group factors of option 1 and
 # a second case, the mirror of the first; the second case's factors and row shears are the
 # first case's mirrored (the row at Y = +2 m trailing), as a run of that case alone gives.

@@ -136,4 +136,37 @@ void scale_soil_profile(RunContext& ctx, double f) {
   }
 }
 
+LoadsInUse loads_in_use(const RunContext& ctx) {
+  const auto& A = ctx.run.arrays;
+  const std::size_t len = block(ctx);
+  const auto take = [len](const Table& t) {
+    return len == 0 ? std::vector<double>() : std::vector<double>(&t(1, 1), &t(1, 1) + len);
+  };
+  LoadsInUse kept{take(A.NDDLOAD1), take(A.NDDLOAD2), take(A.NDSMOV1), take(A.NDSMOV2), {}, {}};
+  const auto& level = ctx.state.smovelevel;
+  for (int j = level.worky.lower(); j <= level.worky.upper(); ++j) {
+    kept.worky.push_back(level.worky(j));
+    kept.workz.push_back(level.workz(j));
+  }
+  return kept;
+}
+
+void put_back_loads(RunContext& ctx, const LoadsInUse& kept) {
+  auto& A = ctx.run.arrays;
+  const std::size_t len = std::min(block(ctx), kept.dload1.size());
+  const auto put = [len](const std::vector<double>& from, Table& t) {
+    if (len > 0 && from.size() >= len) std::copy_n(from.data(), len, &t(1, 1));
+  };
+  put(kept.dload1, A.NDDLOAD1);
+  put(kept.dload2, A.NDDLOAD2);
+  put(kept.smov1, A.NDSMOV1);
+  put(kept.smov2, A.NDSMOV2);
+  auto& level = ctx.state.smovelevel;
+  std::size_t k = 0;
+  for (int j = level.worky.lower(); j <= level.worky.upper() && k < kept.worky.size(); ++j, ++k) {
+    level.worky(j) = kept.worky[k];
+    level.workz(j) = kept.workz[k];
+  }
+}
+
 }  // namespace trelk::analysis

@@ -9,6 +9,8 @@
 // NODESCALE and NODESCALE2 run in every cap iteration.
 #pragma once
 
+#include <vector>
+
 namespace trelk {
 struct RunContext;
 }
@@ -41,5 +43,15 @@ void LCSCALE(RunContext& ctx, int k);
 // The soil-movement profile in use (worky, workz) at level f of the case profile (casey,
 // casez) that LCSCALE set, for the nsmv points of the profile.
 void scale_soil_profile(RunContext& ctx, double f);
+
+// The loads along the piles in use, as the last scaling left them: the distributed loads
+// and soil movements of piles 1..n (NDDLOAD1, NDDLOAD2, NDSMOV1, NDSMOV2) and the
+// soil-movement profile in use, kept aside so that they can be put back as they were.
+struct LoadsInUse {
+  std::vector<double> dload1, dload2, smov1, smov2;
+  std::vector<double> worky, workz;
+};
+LoadsInUse loads_in_use(const RunContext& ctx);
+void put_back_loads(RunContext& ctx, const LoadsInUse& kept);
 
 }  // namespace trelk::analysis

@@ -1,6 +1,7 @@
 #include "analysis/targetcheck.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
@@ -19,22 +20,27 @@ double target_error(double reached, double T, bool dof_ok) {
   return (dof_ok && std::fabs(T) > 0.0) ? std::fabs(reached - T) / std::fabs(T) : 0.0;
 }
 
-// A change of the controlled deflection at or below this share of the size of the cap's
-// movement is round-off: measured on the symmetric 2 x 2 group, the displacement across a
-// plane of symmetry stays at 2e-16 of the movement, and a degree of freedom that a load
-// moved by no more than 1e-9 of the movement per unit factor would need a factor beyond 1e7
-// to reach a target of the size of that movement.
+// A change of the controlled deflection at or below this share of the size of the
+// movement that the factor's load makes (the change of the cap's displacement between two
+// runs at different factors) is round-off: measured on the symmetric 2 x 2 group, the
+// displacement across a plane of symmetry stays at 2e-16 of the movement, and a degree of
+// freedom that moved by no more than 1e-9 of the movement that the load made would need a
+// factor beyond 1e7 to reach a target of the size of that movement. The movement that the
+// rest of the load makes (the components that the factor does not scale) is no measure:
+// a component scaled alone may move its degree of freedom by 1e-11 of it, exactly in
+// proportion to the factor.
 constexpr double kRoundOff = 1e-9;
 
-// The floor of round-off of degree of freedom dof (the model's numbering) at the cap
-// displacement u: the size of the movement, S = |translation| + |rotation| x R with R the
-// largest distance of a pile head from the origin, times kRoundOff; for a rotation that
-// length over R (without an extent, kRoundOff times the size of the rotation).
-double roundoff_floor(RunContext& ctx, std::span<const double> u, int dof) {
+// The floor of round-off of degree of freedom dof (the model's numbering) for the change
+// du of the cap displacement between two runs: the size of that movement, S =
+// |translation| + |rotation| x R with R the largest distance of a pile head from the
+// origin, times kRoundOff; for a rotation that length over R (without an extent, kRoundOff
+// times the size of the rotation). A change of nothing has a floor of 0.
+double roundoff_floor(RunContext& ctx, std::span<const double> du, int dof) {
   const bool planar = ctx.run.anlctl.model == 2;
   const std::size_t ntrans = planar ? 2 : 3;
   double t = 0.0, r = 0.0;
-  for (std::size_t k = 0; k < u.size(); ++k) (k < ntrans ? t : r) += u[k] * u[k];
+  for (std::size_t k = 0; k < du.size(); ++k) (k < ntrans ? t : r) += du[k] * du[k];
   t = std::sqrt(t);
   r = std::sqrt(r);
   double extent = 0.0;
@@ -49,15 +55,23 @@ double roundoff_floor(RunContext& ctx, std::span<const double> u, int dof) {
 
 // True when the recorded runs of the point show that its load does not move the
 // controlled degree of freedom: at least one recorded run at another factor than this
-// one, and the deflection reached now within round-off of that of every recorded run.
+// one, and against every such run the deflection reached now changed by no more than
+// round-off of the movement that the change of the factor made (a load that moves
+// nothing at all, the same displacement at every factor, leaves a floor of 0: any change
+// of the deflection shows a movement). A run recorded at this very factor carried the
+// same load and shows nothing.
 bool load_does_not_move(RunContext& ctx, std::span<const double> u, double reached) {
   const auto& th = ctx.state.targethist;
   const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
-  const double floor = roundoff_floor(ctx, u, th.THDOF);
+  const std::size_t m = std::min<std::size_t>(u.size(), 6);
   bool other_factor = false;
   for (int i = 1; i <= n; ++i) {
+    if (th.THFACT(i) == th.THLOADF) continue;
+    other_factor = true;
+    std::array<double, 6> du{};
+    for (std::size_t k = 0; k < m; ++k) du[k] = u[k] - th.THMOVES(i)[k];
+    const double floor = roundoff_floor(ctx, std::span<const double>(du.data(), m), th.THDOF);
     if (!(std::fabs(reached - th.THDEFL(i)) <= floor)) return false;
-    if (th.THFACT(i) != th.THLOADF) other_factor = true;
   }
   return other_factor;
 }
@@ -130,6 +144,8 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
   const double reached = dof_ok ? u[static_cast<std::size_t>(dof - 1)] : 0.0;
   const double T = th.THTARGET;
   if (dof_ok) th.THACHIEVED = reached;
+  th.THMOVE = {};
+  std::copy_n(u.begin(), std::min<std::size_t>(u.size(), th.THMOVE.size()), th.THMOVE.begin());
 
   if (th.THSTATE == 1 || th.THSTATE == 2) {
     const double e = target_error(reached, T, dof_ok);

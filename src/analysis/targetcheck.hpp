@@ -14,24 +14,26 @@ namespace trelk::analysis {
 
 // The check of a converged run of a stiffness-level point. u holds the cap displacement
 // at the origin (ndof components, the model's numbering of THDOF). THACHIEVED := u(THDOF)
-// when THDOF is one of them. States 1 and 2 write the runtime line with the deflection
-// reached, the target and the error |u - T| / |T| in percent ("MAX. ITER. REACHED" at
-// state 1); state 2 with an error beyond THTOLPCT percent writes "    10 ANALYSIS
-// COMPLETED" to STATUSFILE and returns false: the load-case run makes a further run.
-// Otherwise state 2 and 3 become 0, state 1 stays, and true is returned: the run is
-// accepted and its stiffness output follows. A run without a degree of freedom or a
-// target to compare (both refused at input) is accepted.
+// when THDOF is one of them, and THMOVE := u (the rest 0). States 1 and 2 write the
+// runtime line with the deflection reached, the target and the error |u - T| / |T| in
+// percent ("MAX. ITER. REACHED" at state 1); state 2 with an error beyond THTOLPCT percent
+// writes "    10 ANALYSIS COMPLETED" to STATUSFILE and returns false: the load-case run
+// makes a further run. Otherwise state 2 and 3 become 0, state 1 stays, and true is
+// returned: the run is accepted and its stiffness output follows. A run without a degree
+// of freedom or a target to compare (both refused at input) is accepted.
 // The last allowed run (state 1) with an error beyond THTOLPCT percent is accepted all the
 // same, with THMISSED := 1 and the warning of target_not_reached on the runtime file;
 // every other checked run sets THMISSED := 0. A checked run (state 1 or 2) with an error
 // beyond THTOLPCT percent whose deflection lies within round-off of that of every run
-// recorded in THDEFL, one of them at another factor than THLOADF, is accepted at once
+// recorded in THDEFL at another factor than THLOADF (there being one) is accepted at once
 // (state 2 becomes 0): the point's load does not move the degree of freedom, and no
 // factor would reach the target. THMISSED := 2 and the warning of target_not_moved go to
-// the runtime file. Round-off is 1e-9 of the size of the cap's movement u, |translation|
-// + |rotation| x (the largest distance of a pile head from the origin), for a rotation
-// over that distance. An accepted run at a negative factor has the
-// warning of load_reversed on the runtime file.
+// the runtime file. Round-off is measured against the movement that the change of the
+// factor made: 1e-9 of the size of u less the recorded run's displacement (THMOVES),
+// |translation| + |rotation| x (the largest distance of a pile head from the origin), for
+// a rotation over that distance; with the controlled-component switch the rest of the
+// load, which moves the cap alike at every factor, drops out. An accepted run at a
+// negative factor has the warning of load_reversed on the runtime file.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
 
 // The line "** WARNING **  TARGET NOT REACHED, VALUE REACHED = a unit , TARGET = t unit ,

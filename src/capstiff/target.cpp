@@ -1,5 +1,6 @@
 #include "capstiff/target.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "core/context.hpp"
@@ -41,16 +42,20 @@ void TARGETINTP(RunContext& ctx) {
   }
 
   // Put the newest pair among the older ones, which are ascending in the factor.
+  // Each pair takes its run's cap displacement along.
   const double newdefl = t.THDEFL(n);
   const double newfact = t.THFACT(n);
+  const std::array<double, 6> newmove = t.THMOVES(n);
   for (int i = 1; i <= n - 1; ++i) {
     if (t.THFACT(i) > newfact) {
       for (int k = n; k >= i + 1; --k) {
         t.THDEFL(k) = t.THDEFL(k - 1);
         t.THFACT(k) = t.THFACT(k - 1);
+        t.THMOVES(k) = t.THMOVES(k - 1);
       }
       t.THDEFL(i) = newdefl;
       t.THFACT(i) = newfact;
+      t.THMOVES(i) = newmove;
       break;
     }
   }

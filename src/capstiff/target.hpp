@@ -22,9 +22,10 @@ double point_param(const PointRow& row, int i);
 // THLOADF from the pairs of TARGETHIST and THTARGET: 0 for no pair; the secant through the
 // origin for one pair (1.0 when its deflection is at most 1e-4 in magnitude); with two or
 // more the newest pair (the last) is first put in its place among the ascending factors
-// (after any equal factor), then the target is interpolated on the segment of adjacent
-// pairs whose deflections hold it, whether the deflection rises or falls with the factor
-// (of several, the one holding the deflection nearest the target), or, beyond every
+// (after any equal factor; its run's cap displacement, THMOVES, goes with it), then the
+// target is interpolated on the segment of adjacent pairs whose deflections hold it,
+// whether the deflection rises or falls with the factor (of several, the one holding the
+// deflection nearest the target), or, beyond every
 // deflection recorded, extrapolated along the segment at the end nearer to it. The rule
 // is the same for a response and its mirror (every deflection and the target negated):
 // both give the same factor. For a response that rises or falls steadily an interpolated

@@ -295,6 +295,26 @@ void trace_update(RunContext& ctx, const CapLoopState& st, std::span<const doubl
   write_values<6>(ctx, ch, rv, st.F.data());
 }
 
+// The absolute floors of the increment test in iteration i, for the translations and the
+// rotations: 1e-12, the increment the pile solutions cannot resolve (an increment at or
+// below it is converged whatever its ratio), after iteration 40 also 1e-8, and with the
+// alternative tolerances their largest component. The one source of the test and of the
+// balance's allowance of the state it accepts.
+struct Floors {
+  IncrementFloors disp, rot;
+};
+
+Floors increment_floors(RunContext& ctx, int i) {
+  const model::Capctl& cc = ctx.state.capctl;
+  const CapResolution floor = cap_resolution(ctx, false);
+  const double late = i > 40 ? kFloorLate : 0.0;
+  const bool alt = cc.ALTTOLSW == 1;
+  Floors f;
+  f.disp = {std::max({kFloorTiny, floor.disp, late}), std::max(kFloorTiny, late), alt, cc.CAPTOLDSP};
+  f.rot = {std::max({kFloorTiny, floor.rot, late}), std::max(kFloorTiny, late), alt, cc.CAPTOLROT};
+  return f;
+}
+
 // The norms of the increment, their runtime lines and the convergence test.
 Iter convergence(RunContext& ctx, const CapLoopState& st) {
   static const io::Format iteration("(5X,'ITERATION ',I4)");
@@ -320,13 +340,9 @@ Iter convergence(RunContext& ctx, const CapLoopState& st) {
   // Iteration 1 is never tested; with soil movement at the nodes none up to 11 is (the
   // movement is still being ramped). An untested iteration is always followed by the next.
   if (st.i == 1 || (st.SMOVE == 1 && st.i <= 11)) return Iter::Next;
-  const bool late = st.i > 40;
-  // An increment the pile solutions cannot resolve is converged whatever its ratio.
-  const CapResolution floor = cap_resolution(ctx, false);
-  const bool passT = errT <= cc.CAPTOL || incT <= kFloorTiny || totT <= kFloorTiny || incT <= floor.disp ||
-                     (late && (incT <= kFloorLate || totT <= kFloorLate)) || (alt && maxT <= cc.CAPTOLDSP);
-  const bool passR = errR <= cc.CAPTOL || incR <= kFloorTiny || totR <= kFloorTiny || incR <= floor.rot ||
-                     (late && (incR <= kFloorLate || totR <= kFloorLate)) || (alt && maxR <= cc.CAPTOLROT);
+  const Floors floors = increment_floors(ctx, st.i);
+  const bool passT = floors.disp.passes(errT, cc.CAPTOL, incT, totT, maxT);
+  const bool passR = floors.rot.passes(errR, cc.CAPTOL, incR, totR, maxR);
   if (passT && passR) return Iter::Converged;
   // A step thus runs at most CAPITMAX + 1 iterations (at least the untested ones).
   return st.i <= cc.CAPITMAX ? Iter::Next : Iter::Failed;
@@ -362,12 +378,9 @@ Balance accepted_balance(RunContext& ctx, const CapLoopState& st, std::span<cons
   for (std::size_t k = 0; k < 6; ++k) R[k] = -(load[k] + F[k]) - w.pforce[k];
   // The absolute floors of the increment test: an increment below them passes whatever
   // its ratio, and the state may be out of balance by the force of such a movement.
-  const model::Capctl& cc = ctx.state.capctl;
-  const CapResolution floor = cap_resolution(ctx, false);
-  const bool late = st.i > 40, alt = cc.ALTTOLSW == 1;
-  const double ft = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
-  const double fr = std::max({kFloorTiny, late ? kFloorLate : 0.0, floor.rot, alt ? cc.CAPTOLROT : 0.0});
-  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), st.K, ft, fr)) return Balance::Holds;
+  const Floors floors = increment_floors(ctx, st.i);
+  const double tol = balance_tolerance(ctx.state.capctl.CAPTOL);
+  if (closed && w.balance.holds(R, tol, st.K, floors.disp.allowance(), floors.rot.allowance())) return Balance::Holds;
   unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
   return Balance::Misses;
 }
@@ -547,6 +560,16 @@ class SpatialSteps final : public StepModel {
     back_to_converged();
   }
 
+  void set_pass_aside() override {
+    st_aside_ = st_;
+    w_aside_ = w_;
+  }
+
+  void put_pass_back() override {
+    st_ = st_aside_;
+    w_ = w_aside_;
+  }
+
   bool step_done(const LoadSteps& ls) override {
     progress(ctx_, kind_, Moment::Step, ls.step, ls.START, 0);
     auto& u = ctx_.run.units;
@@ -568,6 +591,9 @@ class SpatialSteps final : public StepModel {
   std::span<const int, 6> dofflags_;
   const CapGroup& group_;
   Work w_;
+  // A pass of the load steps set aside: the loop state and the iteration's working values.
+  CapLoopState st_aside_;
+  Work w_aside_;
 };
 
 }  // namespace

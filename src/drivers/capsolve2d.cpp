@@ -53,19 +53,9 @@ const double kStepRot = sp(1e-3) * sp(1e-5);   // rotation step of the tangent
 // step ends at once), or the analysis ends at once (status set).
 enum class Outcome { Converged, NotConverged, Failed, Abort };
 
-// The working values of one analysis.
-struct Work {
-  RunContext& ctx;
-  const CapForces2D& forces;
-  CapLoopState2D& st;
-  int& status;
-  int kind;
-  std::span<const double, 3> load;
-  std::span<const double, 3> ptload;
-  std::span<double, 3> ptdisp;
-  std::span<const double, 2> ptcoord;
-  std::span<const int, 3> flags;
-
+// The working values of one analysis: what the iterations change (WorkValues, which a
+// pass of the load steps set aside keeps) and what they work on.
+struct WorkValues {
   V3 BASE{};   // U at the last converged level
   V3 S{};      // sum of the increments of the current step
   V6 SX{};     // constrained run: step sum of the increments of the bordered system
@@ -77,6 +67,19 @@ struct Work {
   StepBalance balance;  // the step's state against its load
   M6 border{};  // constrained run: the point's constraint rows alone (a zero tangent)
   V3 pforce{};  // constrained run: the point's forces on the cap, as last solved (0 otherwise)
+};
+
+struct Work : WorkValues {
+  RunContext& ctx;
+  const CapForces2D& forces;
+  CapLoopState2D& st;
+  int& status;
+  int kind;
+  std::span<const double, 3> load;
+  std::span<const double, 3> ptload;
+  std::span<double, 3> ptdisp;
+  std::span<const double, 2> ptcoord;
+  std::span<const int, 3> flags;
 };
 
 // ---- Records --------------------------------------------------------------------------
@@ -368,14 +371,38 @@ bool solve3(const M3& K, const V3& R, V3& dU) {
   return true;
 }
 
+// ---- The floors of the increment test ------------------------------------------------
+
+// The absolute floors of the increment test, for the translations and the rotation:
+// 1e-10, the increment the pile solutions cannot resolve (an increment at or below it is
+// converged whatever its ratio), and with the alternative tolerances their largest
+// component. The one source of the test and of the balance's allowance of the state it
+// accepts.
+struct Floors {
+  IncrementFloors disp, rot;
+};
+
+Floors increment_floors(const RunContext& ctx) {
+  const auto& cc = ctx.state.capctl;
+  const CapResolution floor = cap_resolution(ctx, true);
+  const bool alt = cc.ALTTOLSW == 1;
+  Floors f;
+  f.disp = {std::max(kFloor, floor.disp), kFloor, alt, cc.CAPTOLDSP};
+  f.rot = {std::max(kFloor, floor.rot), kFloor, alt, cc.CAPTOLROT};
+  return f;
+}
+
 // ---- The balance of the accepted state ---------------------------------------------------
 
 // The resisting force at U (the group force less the cap's force) and its residual
 // against the step's load (in a constrained run less the point's forces as the last
-// increment solved them). The evaluation lies outside the iteration's own force
-// evaluation: it counts no pile failures and keeps no warning records; the solver status
-// and the cap-deflection word of the iteration stay. A pile solution that does not close
-// there misses the balance.
+// increment solved them). The equivalent passive load of an embedded cap is that of the
+// state U itself: from the means over the piles of the group evaluation at U (a main
+// evaluation), as the residual of an iteration at U takes them, not from those of the
+// iterate before. The evaluation lies outside the iteration's own force evaluation: it
+// counts no pile failures and keeps no warning records; the solver status, the
+// cap-deflection word and the means (GM, PM) of the iteration stay. A pile solution that
+// does not close there misses the balance.
 Outcome accepted_balance(Work& w, const V3& U) {
   RunContext& ctx = w.ctx;
   const int solvstat = ctx.state.pilestatus.solvstat;
@@ -387,7 +414,7 @@ Outcome accepted_balance(Work& w, const V3& U) {
   F = G;
   if (done) {
     double hp = 0.0, hppos = 0.0;  // not reported
-    done = cap_force(w, U, G, false, F, hp, hppos);
+    done = cap_force(w, U, G, true, F, hp, hppos);
     closed = closed && !failed_pile_solution(ctx.state.pilestatus.solvstat);
   }
   ctx.state.pilestatus.solvstat = solvstat;
@@ -399,12 +426,10 @@ Outcome accepted_balance(Work& w, const V3& U) {
   for (std::size_t k = 0; k < 3; ++k) R[k] = w.st.FA[k] - F[k] - w.pforce[k];
   // The absolute floors of the increment test: an increment below them passes whatever
   // its ratio, and the state may be out of balance by the force of such a movement.
-  const auto& cc = ctx.state.capctl;
-  const CapResolution floor = cap_resolution(ctx, true);
-  const bool alt = cc.ALTTOLSW == 1;
-  const double ft = std::max({kFloor, floor.disp, alt ? cc.CAPTOLDSP : 0.0});
-  const double fr = std::max({kFloor, floor.rot, alt ? cc.CAPTOLROT : 0.0});
-  if (closed && w.balance.holds(R, balance_tolerance(cc.CAPTOL), w.st.K, ft, fr)) return Outcome::Converged;
+  const Floors floors = increment_floors(ctx);
+  const double tol = balance_tolerance(ctx.state.capctl.CAPTOL);
+  if (closed && w.balance.holds(R, tol, w.st.K, floors.disp.allowance(), floors.rot.allowance()))
+    return Outcome::Converged;
   unbalanced_step_note(ctx, w.balance.size(R), w.balance.scale());
   return Outcome::NotConverged;
 }
@@ -573,13 +598,9 @@ Outcome iterate(Work& w, int i, V3& U) {
   // 19. Convergence.
   if (i == 1) return Outcome::NotConverged;
   if (st.SMOVE == 1 && i < 12) return Outcome::NotConverged;
-  const bool alt = cc.ALTTOLSW == 1;
-  // An increment the pile solutions cannot resolve is converged whatever its ratio.
-  const CapResolution floor = cap_resolution(ctx, true);
-  const bool dsp = errD <= cc.CAPTOL || incD <= kFloor || totD <= kFloor || incD <= floor.disp ||
-                   (alt && maxD <= cc.CAPTOLDSP);
-  const bool rot = errR <= cc.CAPTOL || incR <= kFloor || totR <= kFloor || incR <= floor.rot ||
-                   (alt && maxR <= cc.CAPTOLROT);
+  const Floors floors = increment_floors(ctx);
+  const bool dsp = floors.disp.passes(errD, cc.CAPTOL, incD, totD, maxD);
+  const bool rot = floors.rot.passes(errR, cc.CAPTOL, incR, totR, maxR);
   if (!(dsp && rot)) return Outcome::NotConverged;
   // The increments pass; the state reached must carry the load as well (in a constrained
   // run with the point's forces, which take up what the piles leave).
@@ -630,8 +651,21 @@ class PlanarSteps final : public StepModel {
     back_to_converged();
   }
 
+  void set_pass_aside() override {
+    st_aside_ = w_.st;
+    values_aside_ = w_;
+  }
+
+  void put_pass_back() override {
+    w_.st = st_aside_;
+    static_cast<WorkValues&>(w_) = values_aside_;
+  }
+
  private:
   Work& w_;
+  // A pass of the load steps set aside: the loop state and the iteration's working values.
+  CapLoopState2D st_aside_;
+  WorkValues values_aside_;
 };
 
 }  // namespace
@@ -661,7 +695,7 @@ bool capsolve2d_loop(RunContext& ctx, int kind, int& status, std::span<const dou
     PMULTDIR2D(c, U, load);
     forces.group(c, F, U, s);
   };
-  Work w{ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags, {}, {}, {}, {}, {}, {}, false, {}, {}, {}, {}};
+  Work w{{}, ctx, following, st, status, kind, load, ptload, ptdisp, ptcoord, dofflags};
 
   // Entry.
   ctx.state.pilecall.storemode = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/capresolution.hpp"
+#include "analysis/nodescale.hpp"
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
@@ -231,6 +232,7 @@ struct PassEnd {
 // caller.
 bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, PassEnd& out) {
   const double tol14 = ctx.run.numconst.tol14;
+  ++ctx.state.steppasses;
   out = PassEnd{};
   const ReportMark words = ls.words;
   ls = LoadSteps{};
@@ -297,6 +299,87 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
   return true;
 }
 
+// The warning scratch file as the last force evaluation left it, every line of it (held
+// false when it cannot be read back).
+struct ScratchFile {
+  std::vector<std::string> lines;
+  bool held = true;
+};
+
+ScratchFile scratch_file(RunContext& ctx) {
+  ScratchFile f;
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
+    f.held = false;
+    return f;
+  }
+  for (std::string line; u.read_line(fch::WARNSCRATCH, line);) f.lines.push_back(line);
+  if (u.read_failed(fch::WARNSCRATCH)) f.held = false;
+  u.close(fch::WARNSCRATCH);
+  return f;
+}
+
+// A pass of the load steps set aside whole, to stand as it ended should the pass run after
+// it reach less: where its steps ended and how (ls, its PassEnd), and what it left in the
+// run besides its model's state: the pile failures and the solver status of its last
+// force evaluation with the warning scratch file, the cap-deflection word (read by the
+// curves of an embedded cap), the loads along the piles at the levels of its last
+// iteration, and its words in the results and summary reports (taken out of them).
+struct PassAside {
+  LoadSteps ls;
+  PassEnd end;
+  model::Pilestatus pilestatus;
+  ScratchFile scratch;
+  double capdefl = 0.0;
+  LoadsInUse loads;
+  ReportMark::Words words;
+};
+
+PassAside set_pass_aside(RunContext& ctx, const LoadSteps& ls, const PassEnd& end, StepModel& model) {
+  model.set_pass_aside();
+  PassAside p;
+  p.ls = ls;
+  p.end = end;
+  p.pilestatus = ctx.state.pilestatus;
+  p.scratch = scratch_file(ctx);
+  p.capdefl = ctx.run.anlctl.capdefl;
+  p.loads = loads_in_use(ctx);
+  p.words = ls.words.set_aside(ctx);
+  return p;
+}
+
+// The pass set aside put back in place of the one run since (whose words are taken back
+// from the reports). False with the file-error status when the warning scratch file
+// cannot be written again, or could not be read back while its counters name piles.
+bool put_pass_back(RunContext& ctx, const PassAside& p, LoadSteps& ls, PassEnd& end, StepModel& model,
+                   int& status) {
+  model.put_pass_back();
+  ls = p.ls;
+  end = p.end;
+  ctx.state.pilestatus = p.pilestatus;
+  ctx.run.anlctl.capdefl = p.capdefl;
+  put_back_loads(ctx, p.loads);
+  ls.words.put_back(ctx, p.words);
+  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
+  if (!p.scratch.held) {
+    const auto& fc = p.pilestatus.failcount;
+    if (fc(1) <= 0 && fc(2) <= 0 && fc(3) <= 0) return true;
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK: " + path, status);
+    return false;
+  }
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
+    return false;
+  }
+  for (const std::string& line : p.scratch.lines) u.write_line(fch::WARNSCRATCH, line);
+  if (!u.close(fch::WARNSCRATCH)) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + path, status);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& status) {
@@ -308,19 +391,21 @@ bool run_load_steps(RunContext& ctx, LoadSteps& ls, StepModel& model, int& statu
   if (ls.SSTOP == kStepsSmallest && end.halved) {
     // The guard may not lower the level reached: a pass that ends short after the guard
     // halved an increment is run again with the guard off, and the plain pass stands
-    // when it reaches at least as far; otherwise the guarded pass is run once more, as
-    // before, so that its state is the one reported. Each pass thrown away takes its
-    // words back from the reports.
+    // when it reaches at least as far; otherwise the guarded pass, set aside meanwhile,
+    // stands as it ended, so that its state is the one reported. The words of the pass
+    // that does not stand go from the reports.
     const double guarded_level = ls.START;
-    discard_pass(ctx, ls.words,
-                 "WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED BELOW THE FULL LOAD",
-                 guarded_level);
+    const PassAside guarded = set_pass_aside(ctx, ls, end, model);
+    pass_note(ctx,
+              "THE LOAD STEPS START AGAIN WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED BELOW "
+              "THE FULL LOAD",
+              guarded_level);
     model.restart();
     if (!step_pass(ctx, ls, model, false, end)) return false;
     if (ls.SSTOP == kStepsSmallest && ls.START < guarded_level) {
-      discard_pass(ctx, ls.words, "WITH THE SWING GUARD: WITHOUT IT THE STEPS REACHED LESS", ls.START);
-      model.restart();
-      if (!step_pass(ctx, ls, model, true, end)) return false;
+      pass_note(ctx, "THE PASS WITH THE SWING GUARD STANDS, TAKEN BACK AS IT ENDED: WITHOUT IT THE STEPS REACHED LESS",
+                ls.START);
+      if (!put_pass_back(ctx, guarded, ls, end, model, status)) return false;
     }
   }
   if (ls.SSTOP != kStepsSmallest) return true;

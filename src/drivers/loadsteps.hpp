@@ -158,6 +158,29 @@ class SwingGuard {
 // point's forces. The scale takes, besides, the size of the point's forces that the
 // step's first iteration solved (with no load at the cap they are all the step carries).
 //
+// The absolute floors of a model's increment test for one kind of component (the
+// translations or the rotations): an increment at or below `increment`, a step's movement
+// at or below `movement`, or, with the alternative tolerances on, a largest component at
+// or below `largest`, passes whatever its ratio to the step's movement. Each model gives
+// its floors from one routine, which both its increment test (passes) and the balance of
+// the state such an increment reaches (allowance: a movement of the largest floor in every
+// component) read, so that the two cannot part.
+struct IncrementFloors {
+  double increment = 0.0;
+  double movement = 0.0;
+  bool alternative = false;
+  double largest = 0.0;
+  // The test of an increment of size inc whose ratio to the step's movement tot is ratio,
+  // its largest component max, against the cap tolerance tol.
+  bool passes(double ratio, double tol, double inc, double tot, double max) const {
+    return ratio <= tol || inc <= increment || tot <= movement || (alternative && max <= largest);
+  }
+  double allowance() const {
+    const double a = increment > movement ? increment : movement;
+    return alternative && largest > a ? largest : a;
+  }
+};
+
 // The balance tolerance: 100 times the cap tolerance, at most a tenth. The increment test
 // leaves a state out of balance by r / (1 - r) times the cap tolerance of the step's load
 // where the iteration takes its error down by r per iteration: 4 times at r = 0.8, 99
@@ -218,6 +241,12 @@ class StepModel {
   // Back to the state at the loop's entry (no displacement, nothing kept), for another
   // pass of the load steps.
   virtual void restart() = 0;
+  // The state a pass of the load steps ended in (its displacements, what it kept for the
+  // endings and the working values of its iteration) set aside before another pass, and
+  // put back, whole, when that other pass is thrown away: the pass set aside then stands
+  // as it ended, without being run again.
+  virtual void set_pass_aside() = 0;
+  virtual void put_pass_back() = 0;
   // After every step, converged or failed; false ends the analysis at once.
   virtual bool step_done(const LoadSteps& /*ls*/) { return true; }
 
@@ -229,13 +258,18 @@ class StepModel {
 // with a warning when below it; level 0) and marks the reports (ls.words). Ends
 // when the level passes the full load (true), or at once when a step aborts or
 // step_done refuses (false). The warning of an end on the smallest step is written here.
+// Every pass of the load steps counts in the context's steppasses.
 // The swing guard may not lower the level reached: a step that fails after the guard
 // halved an increment is run once more with the guard off before it is halved, and a
 // loop that ends on the smallest step after the guard halved an increment is run again
 // from the start with the guard off (the model's restart); that plain pass stands when
-// it reaches at least the level of the guarded one, else the guarded pass is run once
-// more and stands. Each pass run again takes back the words of the one before it
-// (discard_pass).
+// it reaches at least the level of the guarded one. Else the guarded pass stands as it
+// ended, set aside before the plain pass and put back after it: the model's state
+// (set_pass_aside, put_pass_back), where its steps ended, the pile failures and solver
+// status of its last evaluation with the warning scratch file, the cap-deflection word,
+// the loads along the piles in use and its words in the results and summary reports. The
+// words of the pass that does not stand are taken back, and the runtime log says which
+// pass was thrown away and how far it reached.
 // After an end on the smallest step the pile failures that the endings report (the
 // FAILCOUNT counters and the records of WARNSCRATCH) are those of the last force
 // evaluation of the level reached, none when no step converged: never those of the

@@ -30,11 +30,22 @@ std::string ReportMark::lift(RunContext& ctx, int ch) const {
   return text;
 }
 
-void discard_pass(RunContext& ctx, const ReportMark& mark, const std::string& why, double reached) {
-  static const io::Format again(
-      "(/,5X,'THE LOAD STEPS START AGAIN ',A,/,5X,'THE PASS THROWN AWAY REACHED ',F8.2,' % OF THE LOAD')");
-  mark.discard(ctx);
-  io::write(ctx.run.units, fch::RUNTIMEFILE, again, why, 100.0 * reached);
+ReportMark::Words ReportMark::set_aside(RunContext& ctx) const {
+  Words w;
+  w.results = lift(ctx, fch::RESULTSFILE);
+  w.summary = lift(ctx, fch::SUMMARYFILE);
+  return w;
+}
+
+void ReportMark::put_back(RunContext& ctx, const Words& words) const {
+  discard(ctx);
+  write_lines(ctx, fch::RESULTSFILE, words.results);
+  write_lines(ctx, fch::SUMMARYFILE, words.summary);
+}
+
+void pass_note(RunContext& ctx, const std::string& what, double reached) {
+  static const io::Format note("(/,5X,A,/,5X,'THE PASS THROWN AWAY REACHED ',F8.2,' % OF THE LOAD')");
+  io::write(ctx.run.units, fch::RUNTIMEFILE, note, what, 100.0 * reached);
   ctx.run.units.flush(fch::RUNTIMEFILE);
 }
 

@@ -28,18 +28,23 @@ class ReportMark {
   // Takes back what was written to one report (the results or the summary file) since the
   // mark and returns it (whole lines, each ended by '\n'; empty when nothing or unmarked).
   std::string lift(RunContext& ctx, int ch) const;
+  // The words of a pass in both reports: taken back (lift) to be put back later, after
+  // whatever was written since the mark meanwhile has been taken back in its turn.
+  struct Words {
+    std::string results, summary;
+  };
+  Words set_aside(RunContext& ctx) const;
+  void put_back(RunContext& ctx, const Words& words) const;
 
  private:
   long results_ = -1;
   long summary_ = -1;
 };
 
-// The load steps of an analysis start again from the start, the pass that ran being
-// thrown away: its words go from the results and the summary report (back to `mark`, taken
-// when the pass began), and the runtime log says once why, "THE LOAD STEPS START AGAIN "
-// followed by `why`, and how far the pass thrown away reached (`reached`, the level it
-// ended on as a fraction of the load).
-void discard_pass(RunContext& ctx, const ReportMark& mark, const std::string& why, double reached);
+// The runtime log's note on a pass of the load steps thrown away: `what` (why the load
+// steps start again, or which pass stands in its place) and how far the pass thrown away
+// reached (`reached`, the level it ended on as a fraction of the load).
+void pass_note(RunContext& ctx, const std::string& what, double reached);
 
 // Writes `text` (lines ended by '\n', as lift returns them) to channel ch line by line.
 void write_lines(RunContext& ctx, int ch, const std::string& text);

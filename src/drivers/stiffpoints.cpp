@@ -62,17 +62,19 @@ int state_before_run(int L, int runs, int basis) {
   return basis == 1 ? 1 : 3;
 }
 
-// The pair of the run just made, appended to the history; the first pair of the case
-// becomes its anchor. A full history keeps its pairs.
+// The pair of the run just made, with its cap displacement, appended to the history; the
+// first pair of the case becomes its anchor. A full history keeps its pairs.
 void record_pair(model::Targethist& t) {
   if (t.THCOUNT == 0) {
     t.THDEFL0 = t.THACHIEVED;
     t.THFACT0 = t.THLOADF;
+    t.THMOVE0 = t.THMOVE;
   }
   if (t.THCOUNT >= model::Targethist::kPairs) return;
   ++t.THCOUNT;
   t.THDEFL(t.THCOUNT) = t.THACHIEVED;
   t.THFACT(t.THCOUNT) = t.THLOADF;
+  t.THMOVES(t.THCOUNT) = t.THMOVE;
 }
 
 }  // namespace
@@ -154,6 +156,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       t.THCOUNT = 1;
       t.THDEFL(1) = t.THDEFL0;
       t.THFACT(1) = t.THFACT0;
+      t.THMOVES(1) = t.THMOVE0;
     } else {
       t.THCOUNT = 0;
     }

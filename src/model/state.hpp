@@ -89,6 +89,9 @@ struct AnalysisState {
   // The p-y report and the curve-file writer.
   Pyreport pyreport;
   Curvepoint curvepoint;
+  // The passes of the load steps that the cap analyses of the run have made: one per
+  // analysis, and one more when its load steps start again from the start.
+  long steppasses = 0;
 };
 
 }  // namespace trelk::model

@@ -4,6 +4,8 @@
 // load factor of the next run from the recorded pairs.
 #pragma once
 
+#include <array>
+
 #include "model/array.hpp"
 
 namespace trelk::model {
@@ -26,6 +28,13 @@ struct Targethist {
   int THDOFONLY = 0;        // non-zero: the factor scales only the controlled component
   int THMISSED = 0;         // 1: the last allowed run was accepted outside the tolerance;
                             // 2: the point's load does not move the degree of freedom
+  // The cap displacement at the origin (the model's components, the rest 0) of the last
+  // run checked, of each recorded run (with its pair, moved along when the pairs are
+  // reordered) and of the anchor run: the movement that the factor's load makes is the
+  // change between two of them.
+  std::array<double, 6> THMOVE{};
+  FixedArray<std::array<double, 6>, 1, kPairs> THMOVES;
+  std::array<double, 6> THMOVE0{};
 };
 
 }  // namespace trelk::model

@@ -46,8 +46,21 @@ void load(trelk::RunContext& ctx, const std::vector<Pair>& pairs, double target)
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     t.THDEFL(static_cast<int>(i) + 1) = pairs[i].defl;
     t.THFACT(static_cast<int>(i) + 1) = pairs[i].fact;
+    // the run's cap displacement, marked with its pair
+    t.THMOVES(static_cast<int>(i) + 1) = {pairs[i].defl, pairs[i].fact, static_cast<double>(i), 0.0, 0.0, -1.0};
   }
   t.THTARGET = target;
+}
+
+// Every pair keeps its run's cap displacement: wherever TARGETINTP put the pair, the
+// displacement marked with it stands beside it.
+void expect_moves_with_pairs(const trelk::RunContext& ctx, const IntpCase& c) {
+  const auto& t = ctx.state.targethist;
+  for (int i = 1; i <= t.THCOUNT && i <= trelk::model::Targethist::kPairs; ++i) {
+    EXPECT_EQ(t.THMOVES(i)[0], t.THDEFL(i)) << c.name << " pair " << i;
+    EXPECT_EQ(t.THMOVES(i)[1], t.THFACT(i)) << c.name << " pair " << i;
+    EXPECT_EQ(t.THMOVES(i)[5], -1.0) << c.name << " pair " << i;
+  }
 }
 
 TEST_P(TargetIntp, FactorAndOrder) {
@@ -62,6 +75,7 @@ TEST_P(TargetIntp, FactorAndOrder) {
     EXPECT_EQ(ctx.state.targethist.THDEFL(static_cast<int>(i) + 1), c.after[i].defl) << c.name << " pair " << i + 1;
     EXPECT_EQ(ctx.state.targethist.THFACT(static_cast<int>(i) + 1), c.after[i].fact) << c.name << " pair " << i + 1;
   }
+  expect_moves_with_pairs(ctx, c);
 }
 
 // The mirror of every case (each deflection and the target negated) gives the same factor

@@ -688,6 +688,44 @@ TEST_F(Passive, NegativeHorizontalDisplacementTurnsTheLoad) {
   EXPECT_DOUBLE_EQ(ctx.run.anlctl.capdefl, std::fabs(st.U[1]));
 }
 
+// The balance of the state a step accepts takes the equivalent passive load of that state,
+// from the means of its own evaluation, not from those of the iterate before it. Here the
+// soil resistance at cap level follows the cap (PM = -k U2 on every pile, the cap embedded
+// 10 below its thickness of 20, the load at a third of it: H = 5 PM, M = 0), so that the
+// cap term carries 0.9 of the group's resistance along Y the other way; the tangent, taken
+// at the means of each evaluation, does not see it, and the iteration closes on the answer
+// U* = FY / (0.1 x 2^17) by 0.9 per iteration: U2 after iteration n is U* (1 - 0.9^n), its
+// state out of balance by 0.9^n of the load. With a cap tolerance of 0.05 (a balance
+// tolerance of 0.1) the increments pass from iteration 12 on (0.1 x 0.9^11 / (1 - 0.9^12)
+// = 0.0437), where the state is out of balance by 0.9^12 = 28 % of the load; with the
+// means of the iterate before, that state would balance to round-off and be accepted. The
+// step goes on to iteration 22, the first whose state is within 10 % (0.9^22 = 0.0985),
+// and that state balances its load with its own passive load, as worked out here.
+TEST_F(Passive, TheBalanceTakesThePassiveLoadOfTheStateItself) {
+  grd = {-8.0, -12.0};  // embedded 10
+  ctx.run.arrays.PILEHEADX(2) = 10.0 / 3.0;  // the load at a third of the embedded height: M = 0
+  const double K = 131072.0, k = 0.9 * K / 5.0;
+  hook = [this, k](RunContext& x, std::span<double, 3>, std::span<const double, 3> U, int&) {
+    x.run.arrays.PILEGRDX(1) = grd[0];
+    x.run.arrays.PILEGRDX(2) = grd[1];
+    x.run.arrays.PILEGRDX1(1) = -k * U[1];
+    x.run.arrays.PILEGRDX1(2) = -k * U[1];
+  };
+  ctx.state.capctl.CAPTOL = 0.05;
+  ctx.state.capctl.CAPITMAX = 60;
+  const double FY = 65536.0, Ustar = FY / (0.1 * K);
+  ASSERT_TRUE(run({0.0, FY, 0.0}));
+  ASSERT_EQ(st.SSTOP, trelk::analysis::kStepsConverged);
+  EXPECT_EQ(st.ITER, 22);
+  EXPECT_NEAR(st.U[1], Ustar * (1.0 - std::pow(0.9, 22)), 1e-9 * Ustar);
+  // The out-of-balance force of the state reported, with the passive load of that state.
+  const double H = 5.0 * (-k * st.U[1]);
+  const double R2 = FY - (K * st.U[1] + H);
+  EXPECT_LE(std::fabs(R2), 0.1 * FY);
+  EXPECT_GT(std::fabs(R2), 0.09 * FY);
+  EXPECT_NE(text(kRuntime).find("THE INCREMENTS PASS, THE STATE DOES NOT CARRY THE LOAD"), std::string::npos);
+}
+
 struct GroundCase {
   double mean;
   int capopt;

@@ -783,6 +783,60 @@ TEST_F(CapTarget, NotMovedOnlyWhenEveryRecordedRunIsWithinRoundOff) {
   }
 }
 
+// Round-off is measured against the movement that the change of the factor made (the
+// change of the cap's displacement from the recorded run), not against the cap's whole
+// movement, most of which the components that the factor does not scale make (the
+// controlled-component switch). The run at factor 1 settles the cap 0.55 in, as the run
+// recorded at factor 0 did; the two differ in Y and Z alone, the target on Z (degree of
+// freedom 3) 5e-4 in:
+//  - Z moved 1.6e-12 in, the whole change between the runs: the load moves Z (1e-9 of the
+//    whole movement, 5.5e-10 in, would have taken it for round-off);
+//  - Z moved 0.9e-12 in while the load moved Y by 1e-3 in: within 1e-9 x 1e-3 = 1e-12 in,
+//    round-off: the load does not move Z; 1.1e-12 in is beyond it;
+//  - the displacement of the recorded run to the last digit (the factor scales a component
+//    of 0): a movement of nothing, whose floor is 0, with the same Z: not moved; any change
+//    of Z at all, 1e-30 in, shows a movement.
+TEST_F(CapTarget, RoundOffIsThatOfTheMovementTheFactorMade) {
+  struct Case {
+    const char* name;
+    double y, z;    // the run at factor 1: Y and Z (the settlement 0.55 in)
+    double y0, z0;  // the run recorded at factor 0
+    bool not_moved;
+  };
+  const Case cases[] = {
+      {"the controlled component alone moves Z", 0.0, 1.6e-12, 0.0, 0.0, false},
+      {"Z within round-off of the movement along Y", 1e-3, 0.9e-12, 0.0, 0.0, true},
+      {"Z beyond round-off of the movement along Y", 1e-3, 1.1e-12, 0.0, 0.0, false},
+      {"a movement of nothing", 0.25, 3e-13, 0.25, 3e-13, true},
+      {"Z alone changed by 1e-30 in", 0.25, 1e-30, 0.25, 0.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    converged(0.55);
+    st.u[1] = c.y;
+    st.u[2] = c.z;
+    auto& th = ctx.state.targethist;
+    th.THSTATE = 2;
+    th.THDOF = 3;
+    th.THDOFONLY = 1;
+    th.THTARGET = 5e-4;
+    th.THCOUNT = 1;
+    th.THDEFL(1) = c.z0;
+    th.THFACT(1) = 0.0;
+    th.THMOVES(1) = {0.55, c.y0, c.z0, 0.0, 0.0, 0.0};
+    th.THLOADF = 1.0;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(th.THMISSED, c.not_moved ? 2 : 0);
+    EXPECT_EQ(th.THSTATE, c.not_moved ? 0 : 2);
+    EXPECT_EQ(text(kStatus), c.not_moved ? "    11 TARGET NOT REACHED\n" : "    10 ANALYSIS COMPLETED\n");
+    // the run's displacement is kept for the pair the load-case run records
+    EXPECT_EQ(th.THMOVE, (std::array<double, 6>{0.55, c.y, c.z, 0.0, 0.0, 0.0}));
+  }
+}
+
 // The layout of the file: the case line, the title, six rows of 5 blanks and six fields of
 // 19 columns (119 characters, row r holding K(r, 1..6) of the matrix stored by columns),
 // then a block per pile: header, head title, head values, along-pile title, spacing

@@ -85,7 +85,23 @@ struct Scripted final : StepModel {
     kept = {};
     ++restarts;
   }
+  void set_pass_aside() override {
+    aside_u = u;
+    aside_u_step = u_step;
+    aside_kept = kept;
+    ++asides;
+  }
+  void put_pass_back() override {
+    u = aside_u;
+    u_step = aside_u_step;
+    kept = aside_kept;
+    ++put_backs;
+  }
   bool step_done(const LoadSteps& ls) override { return done ? done(ls) : true; }
+
+  double aside_u = 0.0, aside_u_step = 0.0;
+  Kept<double> aside_kept;
+  int asides = 0, put_backs = 0;
 };
 
 class LoadStepsTest : public ::testing::Test {
@@ -548,12 +564,19 @@ TEST_F(LoadStepsTest, AGuardedLoopThatEndsShortIsRunAgainWithoutTheGuard) {
             "STEP 1 AT 0.3000 PLAIN\nSTEP 2 AT 0.6000 PLAIN\nSTEP 3 AT 0.9000 PLAIN\nSTEP 4 AT 1.0000 PLAIN\n");
 }
 
-// When the plain pass reaches less than the guarded one, the guarded pass is run once
-// more and stands, with one warning of the end on the smallest step; the words of the
-// first two passes are taken back, each restart said once in the runtime log with the
-// level of the pass thrown away.
-TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOne) {
-  ctx->state.pilestatus.solvstat = 1;
+// When the plain pass reaches less than the guarded one, the guarded pass stands as it
+// ended: it is not run again (two passes, its steps not repeated), and what it left is put
+// back in place of what the plain pass left: the model's state (its displacement and the
+// values kept for the endings), where its steps ended, its words in the results report
+// (once, the plain pass's taken back), the pile failures and solver status of its last
+// evaluation with the warning scratch file, the cap-deflection word and the soil movement
+// in use; the warning of the end on the smallest step is that of its cause (no closure,
+// where the plain pass's last cause was short curves). The runtime log says why the steps
+// started again and that the guarded pass stands, each with the level of the pass thrown
+// away.
+TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOneAsItEnded) {
+  const std::string scratch = dir_ + "/warn.scr";
+  ctx->run.filenames.records(trelk::model::frec::WARNSCRATCH) = scratch;
   m.speaks = ctx.get();
   m.swings = [](const LoadSteps& ls) { return std::fabs(ls.TCUR - 0.3) < 1e-12; };
   // guarded passes fail above 0.8 and end at 0.75; the plain one fails above 0.5 and
@@ -562,20 +585,52 @@ TEST_F(LoadStepsTest, APlainPassThatReachesLessLeavesTheGuardedOne) {
     const double limit = m.restarts == 1 ? 0.5 : 0.8;
     return ls.TCUR > limit ? StepEnd::Failed : StepEnd::Converged;
   };
+  // every evaluation leaves its pass and level in the words of the run
+  m.piles = [&](const LoadSteps& s) {
+    const bool plain = m.restarts == 1;
+    auto& u = ctx->run.units;
+    ASSERT_EQ(u.open(fch::WARNSCRATCH, scratch, trelk::io::Access::Write), 0);
+    char line[64];
+    std::snprintf(line, sizeof line, "%s PILE AT %.4f", plain ? "PLAIN" : "GUARDED", s.TCUR);
+    u.write_line(fch::WARNSCRATCH, "");
+    u.write_line(fch::WARNSCRATCH, line);
+    u.write_line(fch::WARNSCRATCH, "  AX. DISP.");
+    u.close(fch::WARNSCRATCH);
+    ctx->state.pilestatus.failcount(1) = plain ? 0 : 1;
+    ctx->state.pilestatus.failcount(2) = plain ? 1 : 0;
+    ctx->state.pilestatus.solvstat = plain ? trelk::kSolveStatusShortUserCurves : 1;
+    ctx->run.anlctl.capdefl = plain ? -s.TCUR : s.TCUR;
+    ctx->state.smovelevel.worky(1) = plain ? -s.TCUR : s.TCUR;
+  };
   ASSERT_TRUE(run());
-  EXPECT_EQ(m.restarts, 2);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(m.restarts, 1);
+  EXPECT_EQ(m.asides, 1);
+  EXPECT_EQ(m.put_backs, 1);
+  EXPECT_EQ(ctx->state.steppasses, 2);
+  // the guarded pass: 0.3, 0.6, 0.9 (fails), 0.75, 0.9 (fails), 0.075 < STEPMIN; the plain
+  // pass: 0.3, 0.6 (fails), 0.45, 0.6 (fails); nothing after it
+  const std::vector<double> v = levels();
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(m.guards, (std::vector<bool>{true, true, true, true, true, false, false, false, false}));
   EXPECT_EQ(ls.SSTOP, an::kStepsSmallest);
   EXPECT_NEAR(ls.START, 0.75, 1e-15);
+  EXPECT_EQ(ls.step, 4);
   EXPECT_NEAR(m.u, 0.75, 1e-15);
-  EXPECT_TRUE(m.guards.back());
+  EXPECT_NEAR(m.kept.reported(ls), 0.75, 1e-15);
+  EXPECT_NEAR(ctx->run.anlctl.capdefl, 0.9, 1e-15);
+  EXPECT_NEAR(ctx->state.smovelevel.worky(1), 0.9, 1e-15);
+  // the pile failures of the guarded pass's level reached (0.75) put back for the endings
+  EXPECT_EQ(ctx->state.pilestatus.failcount(1), 1);
+  EXPECT_EQ(ctx->state.pilestatus.failcount(2), 0);
+  EXPECT_EQ(tu::read_file(scratch), "\nGUARDED PILE AT 0.7500\n  AX. DISP.\n");
   const std::string line = "\n\n     ** WARNING **  NO CLOSURE ON LATERAL PILE ANALYSIS    \n\n";
   EXPECT_EQ(text(fch::RUNTIMEFILE),
             "\n     THE LOAD STEPS START AGAIN WITHOUT THE SWING GUARD: IT HALVED AN INCREMENT AND THE STEPS ENDED "
             "BELOW THE FULL LOAD\n     THE PASS THROWN AWAY REACHED    75.00 % OF THE LOAD\n"
-            "\n     THE LOAD STEPS START AGAIN WITH THE SWING GUARD: WITHOUT IT THE STEPS REACHED LESS\n"
+            "\n     THE PASS WITH THE SWING GUARD STANDS, TAKEN BACK AS IT ENDED: WITHOUT IT THE STEPS REACHED LESS\n"
             "     THE PASS THROWN AWAY REACHED    45.00 % OF THE LOAD\n" +
                 line);
-  // the guarded pass that stands: 0.3, 0.6, 0.9 (fails), 0.75, 0.9 (fails); 0.075 < STEPMIN
   EXPECT_EQ(text(fch::RESULTSFILE),
             "STEP 1 AT 0.3000 GUARDED\nSTEP 2 AT 0.6000 GUARDED\nSTEP 3 AT 0.9000 GUARDED\nSTEP 3 AT 0.7500 "
             "GUARDED\nSTEP 4 AT 0.9000 GUARDED\n" +

@@ -12,14 +12,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/context.hpp"
 #include "core/status.hpp"
 #include "drivers/run_numbers.hpp"
 #include "drivers/steel_pipe_input.hpp"
+#include "run/driver.hpp"
 #include "run/run_fixture.hpp"
 
 namespace state_balance_run_test {
@@ -203,18 +206,18 @@ TEST_F(StateBalance, StateBeyondTheRangeIsSaid) {
 // the outer rows leaning 10 degrees outwards, under FY = 500 kips. The steps stop at 21.88 %
 // of the load with the cap turned 0.320 rad: the status stays, the state balances its
 // level's load in its three components, and the turn beyond 0.25 rad is said.
-std::string planar_input() {
+std::string planar_input(const std::string& fy = "500000.0", const std::string& length = "10.0") {
   std::ostringstream s;
   s << "BATTERED ROWS OF STEEL PIPES IN SOFT CLAY\nPLANAR MODEL, US CUSTOMARY UNITS\n";
   s << "SECTION 1\n1 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\n";
   s << "SECTION 2\n10.0 10.0 3.0 0.0 0.0 0\nSECTION 3\n1 0 0 1 0\n0 0 0 1 0 100 100\n";
   s << "1e-05 1e-05 0.5 0.01\nCASE ONE\n";
   s << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n0 1 6*0 1 2*0 1 2*0 1 10*0\n";
-  s << "1\n0.0 500000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n";
+  s << "1\n0.0 " << fy << " 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n0\n0\n";
   s << "SECTION 4\n0 0 0 1 0\nSECTION 5\n0\nSECTION 6\n0\nSECTION 7\n3\n";
   for (int a = -1; a <= 1; ++a)
     s << "2 3 1 0 0 0 1\n0.0 3.0 1.0 1.0 1.0\n0.0 " << 3 * a << ".0 " << 10 * a << ".0 0.0\n";
-  s << "SECTION 8\n1\n1 1\n50 10.0 1\n0.0 10.0 1\n";
+  s << "SECTION 8\n1\n1 1\n50 " << length << " 1\n0.0 " << length << " 1\n";
   s << "SECTION 9\n1\n0 0 1 0\nSTEEL PIPE 16 IN OD, 0.5 IN WALL\n16.0 15.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
   s << "11.2E6 24.35 731.9 731.9 0.0 1.639E10 4.326E6 263000.0 29.0E6 0.0 50.27 0 4.326E6 263000.0 0\n";
   s << "0 0 0.0 0 0 0\nNONE\n";
@@ -263,6 +266,147 @@ TEST_F(StateBalance, PlanarStateBeyondTheRangeIsSaid) {
     EXPECT_NE(block.find(figure), std::string::npos) << figure << "\n" << block;
   }
 }
+
+// Near capacity the guarded load steps can end short, the plain ones (run again from the
+// start without the swing guard) shorter still: then the guarded pass stands, as it ended,
+// and is not run a third time. The battered 3 x 3 group above under FY = 893 kips (1.05
+// of its lateral capacity of about 850 kips) and the battered rows (40 ft long) under FY
+// = 1,100 kips. Each analysis makes two passes of the load steps, the guarded one and the
+// plain one, and the log has no load step after it says that the guarded pass stands; the
+// level reported (status line 2) is the one the guarded pass reached, above the plain
+// one's; the results report holds the guarded pass's words, the warnings that its load
+// steps wrote (line for line those of the log before the steps started again), not the
+// plain pass's; and the state reported carries the level's load.
+struct GuardedCase {
+  const char* name;
+  bool planar;
+};
+
+void PrintTo(const GuardedCase& c, std::ostream* os) { *os << c.name; }
+
+class GuardedPassStands : public StateBalance, public ::testing::WithParamInterface<GuardedCase> {
+ protected:
+  // A whole run as run_whole makes it, with the count of the passes of the load steps.
+  std::map<std::string, std::string> run_counting(const std::string& sub, const std::string& in, long& passes,
+                                                  int& status) const {
+    const fs::path d = dir_ / sub;
+    fs::create_directories(d);
+    write_file(d / "Names.dat", names_dat(default_names()));
+    write_file(d / "in.dat", in);
+    auto ctx = fixed_context(d);
+    ctx->seams.procs = [] { return 2; };
+    status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    passes = ctx->state.steppasses;
+    return snapshot(d);
+  }
+  // The "** WARNING **" lines of text, in order.
+  static std::vector<std::string> warnings(const std::string& text) {
+    std::vector<std::string> v;
+    std::istringstream is(text);
+    for (std::string line; std::getline(is, line);)
+      if (line.find("** WARNING **") != std::string::npos) v.push_back(line);
+    return v;
+  }
+  // The percentage of the first "label ... x %" after `from` in text.
+  static double percent(const std::string& text, const std::string& label, std::size_t from = 0) {
+    const auto at = text.find(label, from);
+    if (at == std::string::npos) return -1.0;
+    return std::atof(text.c_str() + at + label.size());
+  }
+};
+
+TEST_P(GuardedPassStands, AsItEndedWithoutARun) {
+  const GuardedCase& c = GetParam();
+  const std::string in = c.planar ? planar_input("1100000.0", "40.0") : input(Load{893000.0, 0.0, 0, 0.5});
+  long passes = 0;
+  int status = -1;
+  auto out = run_counting(c.name, in, passes, status);
+  ASSERT_EQ(status, kStatusOk) << out["out.log"];
+  EXPECT_EQ(passes, 2);
+
+  const std::string& log = out["out.log"];
+  const std::string again = "THE LOAD STEPS START AGAIN WITHOUT THE SWING GUARD";
+  const std::string stands = "THE PASS WITH THE SWING GUARD STANDS, TAKEN BACK AS IT ENDED: WITHOUT IT THE STEPS "
+                             "REACHED LESS";
+  const auto a = log.find(again), b = log.find(stands);
+  ASSERT_NE(a, std::string::npos) << log;
+  ASSERT_NE(b, std::string::npos) << log;
+  ASSERT_LT(a, b);
+  EXPECT_EQ(log.find("     STEP ", b), std::string::npos) << "a load step after the guarded pass was taken back";
+  EXPECT_EQ(log.find("START AGAIN", a + again.size()), std::string::npos);
+  const double guarded = percent(log, "THE PASS THROWN AWAY REACHED", a);
+  const double plain = percent(log, "THE PASS THROWN AWAY REACHED", b);
+  EXPECT_GT(guarded, plain);
+  EXPECT_NEAR(percent(out["out.sta"], "SOLUTION AT"), guarded, 1e-9) << out["out.sta"];
+
+  // The words of the guarded pass: its warnings in the log, before the steps started again
+  // (the log opens with those of the input and the case heading, which the results report
+  // does not hold), are the results report's up to the end of the analysis on its level.
+  const std::size_t head = log.find("GLOBAL ITERATIONS");
+  ASSERT_NE(head, std::string::npos);
+  const std::vector<std::string> first = warnings(log.substr(head, a - head));
+  const std::vector<std::string> second = warnings(log.substr(a, b - a));
+  const std::string& res = out["out.res"];
+  const auto end = res.find("TRELK COULD NOT GET SOLUTION FOR 100% OF THE LOAD");
+  ASSERT_NE(end, std::string::npos);
+  std::vector<std::string> reported = warnings(res.substr(0, end));
+  // the end on the smallest step and what it names follow the pass's own words
+  const auto cause = std::find_if(reported.begin(), reported.end(), [](const std::string& l) {
+    return l.find("NO CLOSURE ON LATERAL PILE ANALYSIS") != std::string::npos ||
+           l.find("PILE CAP DISPL DOES NOT CONVERGE") != std::string::npos ||
+           l.find("THE LAST LOAD STEP TRIED") != std::string::npos;
+  });
+  reported.erase(cause, reported.end());
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(reported, first);
+  EXPECT_NE(reported, second);
+
+  // The state reported carries its level's load.
+  const double level = level_of(out["out.sta"]);
+  const auto tops = steel_pipe_input::pile_tops(out["out.tab"]);
+  if (c.planar) {
+    ASSERT_EQ(tops.size(), 3u);
+    double S[3] = {0, 0, 0};
+    for (int r = -1; r <= 1; ++r) {
+      const auto& t = tops[static_cast<std::size_t>(r + 1)];
+      ASSERT_GE(t.size(), 6u);
+      S[0] += 3.0 * t[3];
+      S[1] += 3.0 * t[4];
+      S[2] += 3.0 * (t[5] - r * kSpacing * t[3]);
+    }
+    const double load = level * 1100000.0;
+    EXPECT_NEAR(S[0], 0.0, 1e-4 * load);
+    EXPECT_NEAR(S[1], load, 1e-4 * load);
+    EXPECT_NEAR(S[2], 0.0, 1e-4 * load * kSpacing);
+  } else {
+    ASSERT_EQ(tops.size(), 9u);
+    double S[6] = {0, 0, 0, 0, 0, 0};
+    std::size_t p = 0;
+    for (int r = -1; r <= 1; ++r) {
+      for (int q = -1; q <= 1; ++q, ++p) {
+        ASSERT_GE(tops[p].size(), 12u);
+        const double y = r * kSpacing, z = q * kSpacing;
+        const double* f = &tops[p][6];
+        const double* m = &tops[p][9];
+        S[0] += f[0];
+        S[1] += f[1];
+        S[2] += f[2];
+        S[3] += m[0] + y * f[2] - z * f[1];
+        S[4] += m[1] + z * f[0];
+        S[5] += m[2] - y * f[0];
+      }
+    }
+    const double load = level * 893000.0, arm = std::hypot(kSpacing, kSpacing);
+    const double want[6] = {0.0, load, 0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(S[k], want[k], 1e-4 * load * (k < 3 ? 1.0 : arm)) << "component " << k + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(NearCapacity, GuardedPassStands,
+                         ::testing::Values(GuardedCase{"spatial", false}, GuardedCase{"planar", true}),
+                         [](const ::testing::TestParamInfo<GuardedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace state_balance_run_test
 

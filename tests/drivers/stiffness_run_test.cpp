@@ -275,6 +275,141 @@ TEST_F(StiffnessRunWhole, TargetOnADegreeOfFreedomTheLoadDoesNotMoveEndsAtOnce) 
   EXPECT_LT(std::fabs(uz), 1e-9 * std::fabs(uy));
 }
 
+// A target reached by the controlled load component alone (the controlled-component
+// switch on), where the rest of the load moves the cap a thousand times more than that
+// component does at the factor 1: example 1's 2 x 2 group under FX 400 kips and FY 20
+// kips, with a controlled component of a few millionths of a pound (or pound-inch), a
+// target per unit level on its degree of freedom, 1 % tolerance, at most six runs. The
+// component moves its degree of freedom in proportion to the factor (Z 1.6e-12 in at
+// point 1's factor 1, against a settlement of tenths of an inch), and a factor of some
+// 1e8 to 1e9 reaches the target: the spatial Z (FZ 2e-6 lb; about 306 lb at point 1), the
+// spatial rotation about X (MX 2e-3 lb-in) and the planar rotation (two rows, MZ 2e-3
+// lb-in against the rotation of -1.4e-4 rad that FY makes). Each point ends "1 ANALYSIS
+// COMPLETED" within the tolerance, nothing said of a load that does not move; and an
+// ordinary run under the load of the accepted run (the factor the status file prints
+// times the level times the component) reaches the deflection the point reports.
+struct ControlledCase {
+  const char* name;
+  const char* fixture;
+  const char* load_from;  // the fixture's load record
+  const char* load_to;    // with the controlled component (a few millionths)
+  int component;          // its position in the load record (1..9)
+  const char* params;     // the level list with the control's parameters
+  const char* dof_line;   // the target line of the reports, up to its target
+  int column;             // the degree of freedom's column among the cap displacements of RESULTTABLES
+};
+
+void PrintTo(const ControlledCase& c, std::ostream* os) { *os << c.name; }
+
+class ControlledComponent : public StiffnessRunWhole, public ::testing::WithParamInterface<ControlledCase> {
+ protected:
+  static std::string edited(std::string in, const std::string& from, const std::string& to) {
+    const auto at = in.find(from);
+    if (at == std::string::npos) return "";
+    return in.replace(at, from.size(), to);
+  }
+  // The first cap displacement of RESULTTABLES, in its columns.
+  static std::vector<double> cap_displacement(const std::string& tab) {
+    const auto d = tab.find("* DISPLACEMENT OF PILE CAP AT ORIGIN *");
+    if (d == std::string::npos) return {};
+    std::istringstream row(tab.substr(tab.find('\n', d) + 1, tab.find('\n', tab.find('\n', d) + 1) - tab.find('\n', d) - 1));
+    std::vector<double> v;
+    for (double x; row >> x;) v.push_back(x);
+    return v;
+  }
+};
+
+TEST_P(ControlledComponent, TargetReachedAsAnOrdinaryRunConfirms) {
+  const ControlledCase& c = GetParam();
+  const std::string fixture = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "drivers" / "fixtures" / c.fixture);
+  // The fixture's level list: its count, 14, and the fourteen values.
+  const auto levels_at = fixture.find("\n14\n");
+  ASSERT_NE(levels_at, std::string::npos);
+  auto levels_end = levels_at + 1;
+  for (int k = 0; k < 15 && levels_end != std::string::npos; ++k) levels_end = fixture.find('\n', levels_end) + 1;
+  const std::string old_levels = fixture.substr(levels_at + 1, levels_end - levels_at - 1);
+  const std::string in = edited(edited(fixture, c.load_from, c.load_to), old_levels, c.params);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("target", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+
+  const std::string& sta = files.at("out.sta");
+  EXPECT_EQ(sta.find("TARGET NOT REACHED"), std::string::npos) << sta;
+  EXPECT_EQ(files.at("out.log").find("DOES NOT MOVE"), std::string::npos);
+  const auto factors = point_factors(sta);
+  ASSERT_EQ(factors.size(), 2u) << sta;
+  // each point ends completed
+  EXPECT_EQ(count(sta.substr(0, sta.find("ANALYSIS DUE TO TOTAL LOAD")), "    1 ANALYSIS COMPLETED"), 2) << sta;
+
+  // The target, the deflection computed and the load of each point, as the results report
+  // prints them: the load row (kips and kip-inches) in the cap's order of the components.
+  const std::regex point(std::string(c.dof_line) + ",  TARGET = *([-0-9.E+]+)[ A-Z]*, COMPUTED = *([-0-9.E+]+) *[A-Z]*"
+                         " *\n   LOAD ([-0-9.E+ ]+)\n");
+  const std::string& res = files.at("out.res");
+  struct Point {
+    double target, reached;
+    std::vector<double> load;
+  };
+  std::vector<Point> points;
+  for (std::sregex_iterator it(res.begin(), res.end(), point), end; it != end; ++it) {
+    Point p{std::stod((*it)[1].str()), std::stod((*it)[2].str()), {}};
+    std::istringstream row((*it)[3].str());
+    for (double x; row >> x;) p.load.push_back(x * 1000.0);
+    points.push_back(p);
+  }
+  ASSERT_EQ(points.size(), 2u) << res;
+
+  const double level[2] = {0.5, 1.0};
+  std::istringstream fields(c.load_to);
+  std::vector<double> record;
+  for (double x; fields >> x;) record.push_back(x);
+  ASSERT_GE(record.size(), static_cast<std::size_t>(c.component));
+  const double component = record[static_cast<std::size_t>(c.component - 1)];
+  for (std::size_t p = 0; p < 2; ++p) {
+    SCOPED_TRACE("point " + std::to_string(p + 1));
+    const Point& pt = points[p];
+    EXPECT_LE(std::fabs(pt.reached - pt.target), 0.01 * std::fabs(pt.target));
+    // The controlled component of the accepted run: the factor (five digits) times the
+    // level times the component.
+    ASSERT_GE(pt.load.size(), static_cast<std::size_t>(c.column));
+    const double applied = pt.load[static_cast<std::size_t>(c.column - 1)];
+    const double f = factors[p].back();
+    EXPECT_GT(f, 1e7);
+    EXPECT_NEAR(applied, component * level[p] * f, 1e-4 * std::fabs(applied));
+    // The ordinary run under that load (as the row prints it, to six digits).
+    record[static_cast<std::size_t>(c.component - 1)] = applied;
+    std::ostringstream load;
+    load.precision(17);
+    for (std::size_t k = 0; k < record.size(); ++k) load << (k ? " " : "") << record[k];
+    std::string plain = edited(edited(fixture, c.load_from, load.str()), old_levels, "0\n");
+    plain = edited(plain, "\n1 11 0 0 0 0 0 0\n", "\n1 0 0 0 0 0 0 0\n");
+    ASSERT_FALSE(plain.empty());
+    int s = -1;
+    const auto ordinary = run_in("ordinary" + std::to_string(p + 1), 2, s, plain);
+    ASSERT_EQ(s, 0) << ordinary.at("out.log");
+    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    const std::vector<double> u = cap_displacement(ordinary.at("out.tab"));
+    ASSERT_GT(u.size(), static_cast<std::size_t>(c.column - 1));
+    EXPECT_NEAR(u[static_cast<std::size_t>(c.column - 1)], pt.reached, 1e-4 * std::fabs(pt.reached));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StiffnessRunWhole, ControlledComponent,
+    ::testing::Values(
+        ControlledCase{"SpatialZ", "target_z_group4.dat", "400000.0 20000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0",
+                       "400000.0 20000.0 0.0 2e-6 0.0 0.0 0.0 0.0 0.0", 4,
+                       "14\n0.5\n1.0\n1\n3\n0\n0\n1e-3\n0\n0\n0\n1.0\n6\n1\n1\n", "DISPLACEMENT Z", 3},
+        ControlledCase{"SpatialRotationX", "target_z_group4.dat", "400000.0 20000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0",
+                       "400000.0 20000.0 0.0 0.0 0.0 2e-3 0.0 0.0 0.0", 6,
+                       "14\n0.5\n1.0\n1\n4\n0\n0\n0\n1e-4\n0\n0\n1.0\n6\n1\n1\n", "ROTATION X", 4},
+        ControlledCase{"PlanarRotation", "planar_rows2_stiffness.dat",
+                       "400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0",
+                       "400000.0 20000.0 2e-3 0.0 0.0 0.0 0.0 0.0 0.0", 3,
+                       "14\n0.5\n1.0\n1\n6\n0\n0\n0\n0\n0\n1e-4\n1.0\n6\n1\n1\n", "ROTATION Z", 3}),
+    [](const ::testing::TestParamInfo<ControlledCase>& i) { return std::string(i.param.name); });
+
 // The target case above steered within 0.05 % (at most ten runs a point), and its mirror
 // about Y: the force along Y, the moment about Z and the target negated. The group is
 // symmetric about Y, so the mirror's deflection falls as its factor grows where the case's
