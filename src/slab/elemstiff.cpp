@@ -335,6 +335,17 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
       return false;
     }
   }
+  // The twist stiffness of every pile on a shared point, for the term that joins the
+  // variables of its elements (assembled by the frontal solver): the part each element
+  // took of it, and so the whole term, is left out where it is below the bound.
+  for (PointCoupling& cp : s.couplings) {
+    cp.k66 = 0.0;
+    if (c.PILESW <= 0 || cp.pile < 1 || cp.pile > c.NCTSTI) continue;
+    PointShare single;
+    const double part = 1.0 / static_cast<double>(shares_of(s, cp.pile, single).size());
+    const double k66 = terms[static_cast<std::size_t>(cp.pile - 1)].ks[35];
+    if (std::fabs(k66 * part) >= kTiny) cp.k66 = k66;
+  }
   return true;
 }
 
