@@ -295,8 +295,10 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
           // that derivative where the point lies inside an element: there some shape
           // functions are negative, and once the piles are stiffer than the slab the
           // tangent loses its definiteness and the iteration diverges.) On a shared node
-          // each element takes its part of the same term with its own weights; the terms
-          // that would couple one element's variables with another's are left out.
+          // each element takes its part of the same term with its own weights; what the
+          // derivative holds beyond these parts, in the twist, joins one element's
+          // variables with another's and is the point's coupling (below), which the
+          // frontal solver assembles after the last of the elements.
           std::array<std::array<double, kMaxEvab + 1>, 6> W{};
           for (int i = 1; i <= 6; ++i)
             for (int k = 1; k <= nnode; ++k)
