@@ -1,10 +1,10 @@
 #include "slab/frontsolve.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <new>
 #include <vector>
 
