@@ -148,60 +148,9 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
 
   int w = 0, widest = 0;
   long neliminated = 0;
-  // Eliminates equation v from the front (nothing when no slot in use holds it): its
-  // record to fort2, then the update of the other equations of the front.
-  auto eliminate = [&](int v) {
-    const int p = slotof[v];
-    if (p == 0 || p > w) return true;
-    for (int j = 1; j <= cap; ++j) {
-      if (j <= w) {
-        double& kj = K(p, j);
-        eqrow[j] = kj;
-        kj = 0.0;
-      } else {
-        eqrow[j] = 0.0;
-      }
-    }
-    const double rhs = frontrhs[p];
-    frontrhs[p] = 0.0;
-    std::memcpy(rec.data(), &eqrow[1], 8u * static_cast<std::size_t>(cap));
-    std::memcpy(rec.data() + 8u * cap, &rhs, 8);
-    const std::int32_t p32 = p, v32 = v;
-    std::memcpy(rec.data() + 8u * cap + 8, &p32, 4);
-    std::memcpy(rec.data() + 8u * cap + 12, &v32, 4);
-    if (!ctx.run.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
-      io::write(ctx.run.units, sch::SLABLIST, frecord);
-      return false;
-    }
-    ++neliminated;
-    const double pivot = eqrow[p];
-    const bool prescribed = dofcode[v] == 1;
-    // A prescribed equation needs no pivot: restraining a degree of freedom without
-    // stiffness is how a user removes it.
-    if (!prescribed && (pivot == 0.0 || std::isnan(pivot))) {
-      io::write(ctx.run.units, sch::SLABLIST, fpivot, v, pivot);
-      if (maxfront) *maxfront = widest;
-      return false;
-    }
-    eqrow[p] = 0.0;
-    if (prescribed) {
-      const double cv = NODEREACT(v);
-      for (int j = 1; j <= w; ++j) frontrhs[j] -= eqrow[j] * cv;
-    } else {
-      for (int j = 1; j <= w; ++j) {
-        frontrhs[j] -= (rhs * eqrow[j]) / pivot;
-        if (std::fabs(eqrow[j]) >= kTiny) {
-          double* col = &frontk[static_cast<std::size_t>(j) * (j - 1) / 2];
-          for (int i = 1; i <= j; ++i) col[i - 1] -= (eqrow[i] * eqrow[j]) / pivot;
-        }
-      }
-    }
-    frontvar[p] = 0;
-    slotof[v] = 0;
-    while (w > 0 && frontvar[w] == 0) --w;
-    return true;
-  };
-  std::size_t nextcp = 0;  // the next coupling to assemble
+  std::size_t nextcp = 0;   // the next coupling to assemble
+  std::vector<int> pending;  // the equations to eliminate next
+  pending.reserve(static_cast<std::size_t>(nevab));
   for (int e = 1; e <= nelem; ++e) {
     for (int k = 1; k <= nnode; ++k) {
       const int n = ELEMNODES(k, e);
@@ -243,13 +192,65 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
     // Elimination of the equations whose last element this is (and that no later
     // coupling holds), then the couplings that come after this element, each followed by
     // the elimination of the equations whose last appearance it is.
+    pending.clear();
     for (int a = 1; a <= nevab; ++a) {
       if (elemeq[a] >= 0) continue;
       const int v = -elemeq[a];
       if (!cps.empty() && cpafter[v] >= e) continue;
-      if (!eliminate(v)) return false;
+      pending.push_back(v);
     }
-    for (; nextcp < cps.size() && cps[nextcp].after == e; ++nextcp) {
+    for (;;) {
+      for (const int v : pending) {
+        const int p = slotof[v];
+        if (p == 0 || p > w) continue;
+        for (int j = 1; j <= cap; ++j) {
+          if (j <= w) {
+            double& kj = K(p, j);
+            eqrow[j] = kj;
+            kj = 0.0;
+          } else {
+            eqrow[j] = 0.0;
+          }
+        }
+        const double rhs = frontrhs[p];
+        frontrhs[p] = 0.0;
+        std::memcpy(rec.data(), &eqrow[1], 8u * static_cast<std::size_t>(cap));
+        std::memcpy(rec.data() + 8u * cap, &rhs, 8);
+        const std::int32_t p32 = p, v32 = v;
+        std::memcpy(rec.data() + 8u * cap + 8, &p32, 4);
+        std::memcpy(rec.data() + 8u * cap + 12, &v32, 4);
+        if (!ctx.run.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
+          io::write(ctx.run.units, sch::SLABLIST, frecord);
+          return false;
+        }
+        ++neliminated;
+        const double pivot = eqrow[p];
+        const bool prescribed = dofcode[v] == 1;
+        // A prescribed equation needs no pivot: restraining a degree of freedom without
+        // stiffness is how a user removes it.
+        if (!prescribed && (pivot == 0.0 || std::isnan(pivot))) {
+          io::write(ctx.run.units, sch::SLABLIST, fpivot, v, pivot);
+          if (maxfront) *maxfront = widest;
+          return false;
+        }
+        eqrow[p] = 0.0;
+        if (prescribed) {
+          const double cv = NODEREACT(v);
+          for (int j = 1; j <= w; ++j) frontrhs[j] -= eqrow[j] * cv;
+        } else {
+          for (int j = 1; j <= w; ++j) {
+            frontrhs[j] -= (rhs * eqrow[j]) / pivot;
+            if (std::fabs(eqrow[j]) >= kTiny) {
+              double* col = &frontk[static_cast<std::size_t>(j) * (j - 1) / 2];
+              for (int i = 1; i <= j; ++i) col[i - 1] -= (eqrow[i] * eqrow[j]) / pivot;
+            }
+          }
+        }
+        frontvar[p] = 0;
+        slotof[v] = 0;
+        while (w > 0 && frontvar[w] == 0) --w;
+      }
+      if (nextcp >= cps.size() || cps[nextcp].after != e) break;
       const PointCoupling& cp = cps[nextcp];
       const std::size_t n = cp.eq.size();
       for (std::size_t i = 0; i < n; ++i) {
@@ -260,8 +261,10 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
         }
         for (std::size_t j = 0; j <= i; ++j) K(pi, slotof[cp.eq[j]]) += cp.k66 * cp.g[i * n + j];
       }
-      for (int v : cp.eq)
-        if (cplast[v] == static_cast<int>(nextcp) && lastelem[(v - 1) / 6 + 1] <= e && !eliminate(v)) return false;
+      pending.clear();
+      for (const int v : cp.eq)
+        if (cplast[v] == static_cast<int>(nextcp) && lastelem[(v - 1) / 6 + 1] <= e) pending.push_back(v);
+      ++nextcp;
     }
   }
   if (maxfront) *maxfront = widest;
