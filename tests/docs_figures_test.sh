@@ -551,8 +551,8 @@ quotes "$readme" "with \`(10 times, load case 1)\` under it"
 # = +-1.5 m: at element centres at 4 and 12, inside elements at 5, 9 and 13, on element
 # corners at 8 and 16); the axial forces hardly, and SUM balances the 200 kN along Y at
 # every mesh. The rigid cap of the same input puts 50.0 kN along Y on each pile (a quarter
-# of the load, by symmetry). The scratch file fort2 of the solver: 1.47 MB at 8 x 8, 9.28 MB
-# at 16 x 16.
+# of the load, by symmetry). The scratch file fort2 of the solver: 1.53 MB at 8 x 8, 9.52 MB
+# at 16 x 16 (the piles on shared corners keep a few equations longer in the front).
 thin() {  # n thickness: the example with that mesh and slab thickness
   sed -e "7s/^0.0 0.0 4 4 3.0E7 0.2\$/0.0 0.0 $1 $1 3.0E7 0.2/" -e "6s/^4.0 4.0 1.2 0.0 0.0 0\$/4.0 4.0 $2 0.0 0.0 0/" "$3"
 }
@@ -578,8 +578,8 @@ done
 same "thin slab, pile 1's Y force (kN) by mesh" "$thin_y" "4:-25.3 5:-24.3 8:-7.15 9:-19.7 12:-18.5 13:-18.0 16:-2.08 "
 awk -v xs="$thin_x" 'BEGIN { n = split(xs, v, " "); for (i = 1; i <= n; i++) if (v[i] < 464.5 || v[i] > 476.5) exit 1 }' ||
   bad "thin slab: pile 1's axial force leaves 465 to 476 kN: $thin_x"
-same "thin slab 8 x 8, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin8/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "1.47"
-same "thin slab 16 x 16, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin16/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "9.28"
+same "thin slab 8 x 8, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin8/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "1.53"
+same "thin slab 16 x 16, fort2 (MB)" "$(awk -v b="$(stat -c %s "$tmp/thin16/fort2")" 'BEGIN { printf "%.2f", b / 1e6 }')" "9.52"
 sed -e '4s/^2 3 0 1 /2 3 0 0 /' -e '7d' -e "6s/^4.0 4.0 1.2 0.0 0.0 0\$/4.0 4.0 0.3 0.0 0.0 0/" "$src/examples/cap_slab.inp" >"$tmp/rigid.dat"
 run rigid "$tmp/rigid.dat"
 same "the thin slab's input with a rigid cap, status" "$st" "0"
@@ -599,7 +599,45 @@ quotes "$input" "-7.15 and -2.08 kN at 8 × 8 and 16 × 16"
 quotes "$input" "+50.0 kN under the rigid cap"
 quotes "$input" "465 to 476 kN; 456.7 kN under the rigid cap"
 quotes "$input" "45.7 and 45.8 kN at 4 × 4 and 8 × 8"
-quotes "$input" "1.47 MB at 8 × 8 elements, 9.28 MB at 16 × 16"
+quotes "$input" "1.53 MB at 8 × 8 elements, 9.52 MB at 16 × 16"
+
+# docs/input.md, section 2, the slab record: a pile on a node that four elements share
+# takes about twice the torsion it takes 1 mm into any of them. The example made a soft
+# slab (0.2 m thick, E = 3e5 kPa, meshed n x n) on five piles, a first one at the origin
+# (on a node at every even mesh) and the example's four at Y, Z = +-1.5 m, under 2000 kN
+# down and 400 kN m about X (the record order X, Y, MZ, Z, MY, MX): the first pile's
+# torsion on its node and at Y = Z = 1 mm, which lies in the element of positive Y and Z
+# (the other three are its images by the slab's symmetry).
+torsion() {  # n y z file
+  awk -v n="$1" -v y="$2" -v z="$3" '
+    NR == 6 && $0 == "4.0 4.0 1.2 0.0 0.0 0" { print "4.0 4.0 0.2 0.0 0.0 0"; next }
+    NR == 7 && $0 == "0.0 0.0 4 4 3.0E7 0.2" { print "0.0 0.0 " n " " n " 3.0E5 0.2"; next }
+    $0 == "2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0" { print "2000.0 0.0 0.0 0.0 0.0 400.0 0.0 0.0 0.0"; next }
+    rows && $0 == "4" { rows = 0; print 5; print "2 2 1 0 0 0 0 0 1 1"; print "0.0 0.0 1.0 1.0 1.0 1.0 1.0"
+                        print "0.0 " y " " z " 0.0 90.0 0.0 0.0"; next }
+    $0 == "SECTION 7: PILE ROWS (SPATIAL)" { rows = 1 }
+    { print }' "$4"
+}
+twist=""
+for n in 4 8; do
+  for at in "0.0 0.0" "0.001 0.001"; do
+    name="twist$n${at% *}"
+    torsion "$n" $at "$src/examples/cap_slab_model.inp" >"$tmp/$name.dat"
+    [ "$(grep -c -e "^4.0 4.0 0.2 0.0 0.0 0$" -e "^0.0 0.0 $n $n 3.0E5 0.2$" -e "^2000.0 0.0 0.0 0.0 0.0 400.0 " \
+          -e "^0.0 ${at% *} ${at#* } 0.0 90.0 0.0 0.0$" "$tmp/$name.dat")" = 4 ] ||
+      bad "soft slab on five piles $n x $n: the input was not changed"
+    run "$name" "$tmp/$name.dat"
+    torsion "$n" $at "$src/examples/cap_slab.inp" >"$tmp/$name/$name.inp"
+    run "$name" "$tmp/$name/$name.inp"
+    same "soft slab on five piles $n x $n, pile at $at, status" "$st" "0"
+    twist="$twist$(awk '/PILE HEADS AT THE FINAL DISPLACEMENT/ { on = 1 } on && /X-FORCE/ { getline; printf "%.1f ", $5; exit }' \
+      "$tmp/$name/$name.slt")"
+  done
+done
+same "soft slab on five piles, the first pile's torsion (kN m) on the node and 1 mm off, 4 x 4 and 8 x 8" "$twist" \
+  "143.3 92.3 174.8 86.8 "
+quotes "$input" "174.8 kN m of torsion on its node and 86.8 kN m when it stands 1 mm into any of the four elements"
+quotes "$input" "143.3 and 92.3 kN m at 4 × 4, 174.8 and 86.8 at 8 × 8 and"
 
 # docs/input.md, "Group factors in force": option 2 with uneven multipliers in example 1
 # (pile 1's pairs 0.5 along Y and 0.7 along Z): the group's own stiffness turns the cap

@@ -295,8 +295,10 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
           // that derivative where the point lies inside an element: there some shape
           // functions are negative, and once the piles are stiffer than the slab the
           // tangent loses its definiteness and the iteration diverges.) On a shared node
-          // each element takes its part of the same term with its own weights; the terms
-          // that would couple one element's variables with another's are left out.
+          // each element takes its part of the same term with its own weights; what the
+          // derivative holds beyond these parts, in the twist, joins one element's
+          // variables with another's and is the point's coupling (below), which the
+          // frontal solver assembles after the last of the elements.
           std::array<std::array<double, kMaxEvab + 1>, 6> W{};
           for (int i = 1; i <= 6; ++i)
             for (int k = 1; k <= nnode; ++k)
@@ -334,6 +336,17 @@ bool ELEMSTIFF(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
       io::write(ctx.run.units, sch::SLABLIST, frec);
       return false;
     }
+  }
+  // The twist stiffness of every pile on a shared point, for the term that joins the
+  // variables of its elements (assembled by the frontal solver): the part each element
+  // took of it, and so the whole term, is left out where it is below the bound.
+  for (PointCoupling& cp : s.couplings) {
+    cp.k66 = 0.0;
+    if (c.PILESW <= 0 || cp.pile < 1 || cp.pile > c.NCTSTI) continue;
+    PointShare single;
+    const double part = 1.0 / static_cast<double>(shares_of(s, cp.pile, single).size());
+    const double k66 = terms[static_cast<std::size_t>(cp.pile - 1)].ks[35];
+    if (std::fabs(k66 * part) >= kTiny) cp.k66 = k66;
   }
   return true;
 }

@@ -17,7 +17,9 @@
 // the Newton iteration of the slab converges where a pile stands inside an element. A
 // pile whose point lies on a node or a side that several elements share belongs to all of
 // them (slab/pilepoint.hpp): it is evaluated once, at the mean of their displacements of
-// the point, and each of them takes an equal part of its stiffness and force.
+// the point, and each of them takes an equal part of its stiffness and force; the rest of
+// the derivative, which joins the elements in the twist, is the point's coupling
+// (Slabsolution::couplings), whose twist stiffness ELEMSTIFF sets for the frontal solver.
 #pragma once
 
 #include "model/array.hpp"

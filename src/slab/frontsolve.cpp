@@ -1,5 +1,6 @@
 #include "slab/frontsolve.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,7 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
   static const io::Format fslots("(' ',3X,'FRONT WIDTH EXCEEDS ',I6,' SLOTS AT ELEMENT ',I6)");
   static const io::Format falloc("(' ',3X,'WORK ARRAYS OF THE FRONTAL SOLVER CANNOT BE ALLOCATED')");
   static const io::Format frecord("(' ',3X,'SCRATCH FILE OF THE FRONTAL SOLVER CANNOT BE WRITTEN OR READ')");
+  static const io::Format fcoupling("(' ',3X,'COUPLING OF THE ELEMENTS AT PILE ',I5,' DOES NOT FIT THE MESH')");
   const Slabctl& c = s.ctl;
   const int npoin = c.NPOIN, nelem = c.NELEM, nnode = c.NNODE, nevab = c.NEVAB;
   const int cap = c.FRONTCAP;
@@ -91,17 +93,52 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
   }
 
   // Last appearances, scanning elements and positions in increasing order.
+  std::vector<int> lastelem;  // the last element of every node, where couplings need it
   {
     std::vector<long> lastpos(static_cast<std::size_t>(npoin) + 1, -1);
+    if (!s.couplings.empty()) lastelem.assign(static_cast<std::size_t>(npoin) + 1, 0);
     for (int e = 1; e <= nelem; ++e) {
       for (int k = 1; k <= nnode; ++k) {
         const int n = ELEMNODES(k, e);
-        if (n >= 1 && n <= npoin) lastpos[n] = &ELEMNODES(k, e) - ELEMNODES.data();
+        if (n >= 1 && n <= npoin) {
+          lastpos[n] = &ELEMNODES(k, e) - ELEMNODES.data();
+          if (!lastelem.empty()) lastelem[n] = e;
+        }
       }
     }
     int* p = ELEMNODES.data();
     for (int n = 1; n <= npoin; ++n) {
       if (lastpos[n] >= 0) p[lastpos[n]] = -n;
+    }
+  }
+  // The couplings of shared pile points: each is assembled after its element `after`,
+  // and an equation that one of them holds leaves the front after the later of its last
+  // element and its last coupling. For every such equation: the element after which its
+  // last coupling comes (0: none) and that coupling.
+  const std::vector<PointCoupling>& cps = s.couplings;
+  std::vector<int> cpafter, cplast;
+  if (!cps.empty()) {
+    try {
+      cpafter.assign(neq + 1, 0);
+      cplast.assign(neq + 1, -1);
+    } catch (const std::bad_alloc&) {
+      io::write(ctx.run.units, sch::SLABLIST, falloc);
+      return false;
+    }
+    for (std::size_t i = 0; i < cps.size(); ++i) {
+      if (cps[i].after < 1 || cps[i].after > nelem || (i > 0 && cps[i].after < cps[i - 1].after) ||
+          cps[i].g.size() != cps[i].eq.size() * cps[i].eq.size()) {
+        io::write(ctx.run.units, sch::SLABLIST, fcoupling, cps[i].pile);
+        return false;
+      }
+      for (int v : cps[i].eq) {
+        if (v < 1 || v > neq || lastelem[(v - 1) / 6 + 1] < 1) {
+          io::write(ctx.run.units, sch::SLABLIST, fcoupling, cps[i].pile);
+          return false;
+        }
+        cpafter[v] = std::max(cpafter[v], cps[i].after);
+        if (cps[i].after >= cpafter[v]) cplast[v] = static_cast<int>(i);
+      }
     }
   }
 
@@ -111,6 +148,9 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
 
   int w = 0, widest = 0;
   long neliminated = 0;
+  std::size_t nextcp = 0;   // the next coupling to assemble
+  std::vector<int> pending;  // the equations to eliminate next
+  pending.reserve(static_cast<std::size_t>(nevab));
   for (int e = 1; e <= nelem; ++e) {
     for (int k = 1; k <= nnode; ++k) {
       const int n = ELEMNODES(k, e);
@@ -149,58 +189,82 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
       frontrhs[pa] += ELEMRHS(a, e);
       for (int b = 1; b <= a; ++b) K(pa, elemdest[b]) += ELEMKSTORE(a, b, e);
     }
-    // Elimination of the equations whose last element this is.
+    // Elimination of the equations whose last element this is (and that no later
+    // coupling holds), then the couplings that come after this element, each followed by
+    // the elimination of the equations whose last appearance it is.
+    pending.clear();
     for (int a = 1; a <= nevab; ++a) {
       if (elemeq[a] >= 0) continue;
       const int v = -elemeq[a];
-      const int p = slotof[v];
-      if (p == 0 || p > w) continue;
-      for (int j = 1; j <= cap; ++j) {
-        if (j <= w) {
-          double& kj = K(p, j);
-          eqrow[j] = kj;
-          kj = 0.0;
-        } else {
-          eqrow[j] = 0.0;
-        }
-      }
-      const double rhs = frontrhs[p];
-      frontrhs[p] = 0.0;
-      std::memcpy(rec.data(), &eqrow[1], 8u * static_cast<std::size_t>(cap));
-      std::memcpy(rec.data() + 8u * cap, &rhs, 8);
-      const std::int32_t p32 = p, v32 = v;
-      std::memcpy(rec.data() + 8u * cap + 8, &p32, 4);
-      std::memcpy(rec.data() + 8u * cap + 12, &v32, 4);
-      if (!ctx.run.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
-        io::write(ctx.run.units, sch::SLABLIST, frecord);
-        return false;
-      }
-      ++neliminated;
-      const double pivot = eqrow[p];
-      const bool prescribed = dofcode[v] == 1;
-      // A prescribed equation needs no pivot: restraining a degree of freedom without
-      // stiffness is how a user removes it.
-      if (!prescribed && (pivot == 0.0 || std::isnan(pivot))) {
-        io::write(ctx.run.units, sch::SLABLIST, fpivot, v, pivot);
-        if (maxfront) *maxfront = widest;
-        return false;
-      }
-      eqrow[p] = 0.0;
-      if (prescribed) {
-        const double cv = NODEREACT(v);
-        for (int j = 1; j <= w; ++j) frontrhs[j] -= eqrow[j] * cv;
-      } else {
-        for (int j = 1; j <= w; ++j) {
-          frontrhs[j] -= (rhs * eqrow[j]) / pivot;
-          if (std::fabs(eqrow[j]) >= kTiny) {
-            double* col = &frontk[static_cast<std::size_t>(j) * (j - 1) / 2];
-            for (int i = 1; i <= j; ++i) col[i - 1] -= (eqrow[i] * eqrow[j]) / pivot;
+      if (!cps.empty() && cpafter[v] >= e) continue;
+      pending.push_back(v);
+    }
+    for (;;) {
+      for (const int v : pending) {
+        const int p = slotof[v];
+        if (p == 0 || p > w) continue;
+        for (int j = 1; j <= cap; ++j) {
+          if (j <= w) {
+            double& kj = K(p, j);
+            eqrow[j] = kj;
+            kj = 0.0;
+          } else {
+            eqrow[j] = 0.0;
           }
         }
+        const double rhs = frontrhs[p];
+        frontrhs[p] = 0.0;
+        std::memcpy(rec.data(), &eqrow[1], 8u * static_cast<std::size_t>(cap));
+        std::memcpy(rec.data() + 8u * cap, &rhs, 8);
+        const std::int32_t p32 = p, v32 = v;
+        std::memcpy(rec.data() + 8u * cap + 8, &p32, 4);
+        std::memcpy(rec.data() + 8u * cap + 12, &v32, 4);
+        if (!ctx.run.units.write_record(sch::FORT2, rec.data(), static_cast<std::uint32_t>(recbytes))) {
+          io::write(ctx.run.units, sch::SLABLIST, frecord);
+          return false;
+        }
+        ++neliminated;
+        const double pivot = eqrow[p];
+        const bool prescribed = dofcode[v] == 1;
+        // A prescribed equation needs no pivot: restraining a degree of freedom without
+        // stiffness is how a user removes it.
+        if (!prescribed && (pivot == 0.0 || std::isnan(pivot))) {
+          io::write(ctx.run.units, sch::SLABLIST, fpivot, v, pivot);
+          if (maxfront) *maxfront = widest;
+          return false;
+        }
+        eqrow[p] = 0.0;
+        if (prescribed) {
+          const double cv = NODEREACT(v);
+          for (int j = 1; j <= w; ++j) frontrhs[j] -= eqrow[j] * cv;
+        } else {
+          for (int j = 1; j <= w; ++j) {
+            frontrhs[j] -= (rhs * eqrow[j]) / pivot;
+            if (std::fabs(eqrow[j]) >= kTiny) {
+              double* col = &frontk[static_cast<std::size_t>(j) * (j - 1) / 2];
+              for (int i = 1; i <= j; ++i) col[i - 1] -= (eqrow[i] * eqrow[j]) / pivot;
+            }
+          }
+        }
+        frontvar[p] = 0;
+        slotof[v] = 0;
+        while (w > 0 && frontvar[w] == 0) --w;
       }
-      frontvar[p] = 0;
-      slotof[v] = 0;
-      while (w > 0 && frontvar[w] == 0) --w;
+      if (nextcp >= cps.size() || cps[nextcp].after != e) break;
+      const PointCoupling& cp = cps[nextcp];
+      const std::size_t n = cp.eq.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const int pi = slotof[cp.eq[i]];
+        if (pi == 0) {
+          io::write(ctx.run.units, sch::SLABLIST, fcoupling, cp.pile);
+          return false;
+        }
+        for (std::size_t j = 0; j <= i; ++j) K(pi, slotof[cp.eq[j]]) += cp.k66 * cp.g[i * n + j];
+      }
+      pending.clear();
+      for (const int v : cp.eq)
+        if (cplast[v] == static_cast<int>(nextcp) && lastelem[(v - 1) / 6 + 1] <= e) pending.push_back(v);
+      ++nextcp;
     }
   }
   if (maxfront) *maxfront = widest;

@@ -4,6 +4,12 @@
 // another into a small front; every equation is eliminated as soon as the last element
 // holding its node has been assembled, written to the scratch file fort2, and read back
 // in reverse for the back substitution. Memory depends on the largest front width only.
+//
+// The couplings of the pile points that several elements share (Slabsolution::couplings)
+// are elements too: each is assembled right after the last element that holds its
+// point, its stiffness k66 times g on its equations eq, and an equation that a coupling
+// holds stays in the front until its last element and its last coupling are both
+// assembled. The input checks count these equations in the front capacity.
 #pragma once
 
 #include "model/array.hpp"
@@ -24,7 +30,9 @@ namespace trelk::slab {
 // equations. ELEMNODES is marked during the call and comes back as it was, also after
 // a failure. fort2, fort3 and fort4 are rewound at the start; fort2 must be open.
 // Failure: a zero or not-a-number pivot of an equation that is not prescribed (line on
-// SLABLIST), no free front slot, or a record error on fort2. maxfront, when given,
+// SLABLIST), no free front slot, a coupling that does not fit the mesh (its element or an
+// equation outside it, the couplings not in the order of their elements), or a record
+// error on fort2. maxfront, when given,
 // receives the largest front width (highest slot in use) of the call.
 bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>& FIXVALUE,
                 model::Array<double, 1>& DSDIS, const model::Array<double, 2>& ELEMRHS,

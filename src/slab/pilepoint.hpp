@@ -55,4 +55,15 @@ bool pile_point_displacement(Slabsolution& s, int p, const model::Array<double, 
                              const model::Array<double, 1>* U2, std::array<double, 6>& us, PointWeights& first,
                              int& bad_elem);
 
+// Fills s.couplings (slab/records.hpp) from s.pile_shares when the pile points act
+// (PILESW > 0): one for every point that several elements hold, over the in-plane
+// displacements whose twist weight differs between them. A weight deviation below
+// kCouplingFloor of the point's largest counts as none: a point on a node lies a rounding
+// error off it once located, and the weights of the functions whose slopes vanish there
+// come out at that level; leaving them out keeps the coupling, and the front, to the
+// nodes that the twist reaches.
+void build_couplings(Slabsolution& s);
+
+inline constexpr double kCouplingFloor = 1e-9;
+
 }  // namespace trelk::slab

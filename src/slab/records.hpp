@@ -118,6 +118,22 @@ struct PointShare {
   double s = 0.0, t = 0.0;
 };
 
+// The part of a shared pile point's tangent that joins the variables of different
+// elements. The point's twist is the mean of the elements' in-plane rotations at it, so the
+// derivative of the pile's force is Wbar' K Wbar with Wbar the mean of the elements' weights
+// W_e, while each element holds (1/m) W_e' K W_e of it with its own weights. The difference
+// lies in the twist alone (the other components take the same weights in every element):
+// K66 (1/m) sum_e (W_e - Wbar)'(W_e - Wbar), a term over the in-plane displacements of
+// the nodes around the point. The frontal solver assembles it after the last of the
+// elements, as one more element whose variables are the equations eq.
+struct PointCoupling {
+  int pile = 0;           // the pile point
+  int after = 0;          // the last element that holds it
+  std::vector<int> eq;    // global equations 6(n - 1) + d (d = 1, 2), in order of appearance
+  std::vector<double> g;  // (1/m) sum_e d_e d_e' with d_e = W_e - Wbar on eq (eq.size() squared, by rows)
+  double k66 = 0.0;       // the pile's twist stiffness (slab axes) of the iteration, set by ELEMSTIFF
+};
+
 // Numbers of the input checks: 1 to 12 are the control checks (flags), 13 to 24 the mesh
 // and restraint checks (counts); 25 counts the materials whose values cannot carry load.
 inline constexpr int kDiagCount = 25;
@@ -136,6 +152,10 @@ struct Slabsolution {
   // all of them. Empty for a point in no element; a solution whose input reader did not
   // fill it has each located point in PILEELEM(p) alone.
   std::vector<std::vector<PointShare>> pile_shares;
+  // The couplings of the pile points that several elements share, in the order of the
+  // element after which each is assembled (then by pile); filled by the input reader
+  // when the pile points act (PILESW > 0).
+  std::vector<PointCoupling> couplings;
 };
 
 }  // namespace trelk::slab

@@ -407,7 +407,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   if (c.TCUR > c.TEND && c.TINI < c.TEND) c.TCUR = c.TEND;
   c.TCUR = snap(c.TCUR);
   int step = 1;
-  c.SLABTOL = kSlabTol;
+  c.SLABTOL = setup.tolerance;
   zero(w.DSDIS);
   zero(w.ASDIS);
   zero(w.TSDIS);

@@ -11,6 +11,7 @@
 #include "model/array.hpp"
 #include "slab/pilesprings.hpp"
 #include "slab/records.hpp"
+#include "slab/slabctl.hpp"
 
 namespace trelk {
 struct RunContext;
@@ -51,6 +52,10 @@ struct SlabFemSetup {
   long trace_bound = kTraceBound;
   // Told before every iteration; none when empty.
   SlabProgress progress;
+  // The convergence tolerance of the time stepping (SLABTOL). The product always solves
+  // to the fixed 0.0001; a test solves the same model to a tighter one to have the
+  // answer that the printed one must approach.
+  double tolerance = kSlabTol;
 };
 
 // What a solution did, for the caller and for tests.

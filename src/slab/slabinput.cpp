@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "io/listread.hpp"
 #include "io/single_precision.hpp"
 #include "slab/elemlib.hpp"
+#include "slab/pilepoint.hpp"
 #include "slab/slabctl.hpp"
 
 namespace trelk::slab {
@@ -305,6 +307,7 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
     for (int r = 1; r <= c.NCTSTI; ++r) xy[static_cast<std::size_t>(r - 1)] = {a.PILEXY(1, r), a.PILEXY(2, r)};
     if (!locate_section(ctx, s, "PILE POINT", c.NCTSTI, a.PILEXY, a.PILEELEM)) lost = true;
     locate_shares(s, xy);
+    build_couplings(s);
   }
 
   // 8. The Gauss rule, 9. the mesh checks, which also run after a point that no element
@@ -371,9 +374,9 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
   auto& count = s.DIAGCOUNT;
   const int npoin = c.NPOIN, nelem = c.NELEM, nnode = c.NNODE;
   c.FRONTCAP = 60;
-  // Front change of every element: the degrees of freedom that enter the front with it,
-  // less those that left it after the element before.
-  std::vector<long long> front(static_cast<std::size_t>(nelem) + 1, 0);
+  // Front change at every place of the assembly: the degrees of freedom that enter the
+  // front there, less those that left it after the place before.
+  std::vector<long long> front;
 
   // 13: pairs of distinct nodes at exactly the same place.
   {
@@ -416,6 +419,24 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
     const int n = a.FIXNODE(r);
     if (n >= 1 && n <= npoin) ++fixcount[n];
   }
+  // The places of the elements and of the couplings of shared pile points in the order in
+  // which the frontal solver assembles them (each coupling after the last element that
+  // holds its point), and the last place of every equation that a coupling holds: the
+  // solver keeps such an equation in the front until then.
+  std::vector<long long> place(static_cast<std::size_t>(nelem) + 1, 0);
+  std::unordered_map<long long, long long> coupled;
+  long long places = 0;
+  {
+    std::size_t i = 0;
+    for (int e = 1; e <= nelem; ++e) {
+      place[static_cast<std::size_t>(e)] = ++places;
+      for (; i < s.couplings.size() && s.couplings[i].after == e; ++i) {
+        ++places;
+        for (int v : s.couplings[i].eq) coupled[v] = places;
+      }
+    }
+  }
+  front.assign(static_cast<std::size_t>(places) + 2, 0);
   for (int n = 1; n <= npoin; ++n) {
     if (first[n] == 0) {
       // 18: a node in no element; 19: and not at the origin; 20: and restrained.
@@ -425,13 +446,20 @@ bool CHECK2(RunContext& ctx, Slabsolution& s) {
       count(20) += fixcount[n];
       continue;
     }
-    front[first[n]] += c.NDOFN;
-    if (last[n] < nelem) front[last[n] + 1] -= c.NDOFN;
+    front[static_cast<std::size_t>(place[static_cast<std::size_t>(first[n])])] += c.NDOFN;
+    for (int d = 1; d <= c.NDOFN; ++d) {
+      long long end = place[static_cast<std::size_t>(last[n])];
+      if (!coupled.empty()) {
+        const auto it = coupled.find(static_cast<long long>(c.NDOFN) * (n - 1) + d);
+        if (it != coupled.end()) end = std::max(end, it->second);
+      }
+      front[static_cast<std::size_t>(end) + 1] -= 1;
+    }
   }
   // Largest frontwidth: the greatest partial sum of the front changes.
   long long width = 0, maxwidth = 0;
-  for (int e = 1; e <= nelem; ++e) {
-    width += front[e];
+  for (long long e = 1; e <= places; ++e) {
+    width += front[static_cast<std::size_t>(e)];
     maxwidth = std::max(maxwidth, width);
   }
   io::write(ctx.run.units, sch::SLABLIST, ffront, maxwidth);

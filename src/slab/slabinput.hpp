@@ -1,6 +1,7 @@
 // Input reader of the slab solution: reads, echoes and checks everything after the time
-// record, locates the point loads, point springs and pile points in their elements, sets
-// up the Gauss rule and fixes the front capacity of the frontal solver.
+// record, locates the point loads, point springs and pile points in their elements (with
+// the couplings of the pile points that several elements share), sets up the Gauss rule
+// and fixes the front capacity of the frontal solver.
 //
 // Sections after the time record, in order (counts from the control record):
 //   NELEM element records: element number, label, material number, NNODE node numbers;
@@ -44,7 +45,9 @@ bool CHECK1(RunContext& ctx, Slabsolution& s);
 
 // Mesh, material and restraint checks 13 to 25, counting on from CHECK1's cleared
 // counters; writes the largest frontwidth and sets FRONTCAP (60, or the largest
-// frontwidth + 1 when that exceeds 60). On any non-zero count writes the diagnoses to
+// frontwidth + 1 when that exceeds 60). The frontwidth is the frontal solver's: the
+// equations that the couplings of shared pile points (s.couplings) keep in the front
+// until they are assembled count. On any non-zero count writes the diagnoses to
 // SLABLIST, lists the rest of the input and returns false.
 bool CHECK2(RunContext& ctx, Slabsolution& s);
 

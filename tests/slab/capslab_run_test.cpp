@@ -23,6 +23,7 @@
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
 #include "slab/grouppiles.hpp"
+#include "slab/slabfem.hpp"
 
 namespace {
 
@@ -50,6 +51,7 @@ struct Cap {
   int mesh_z = 0;  // elements along Z; 0: as many as along Y
   double pile = 1.5;
   double first = 0.25;
+  bool centre = false;  // a fifth pile, the first, at the cap origin
 };
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
@@ -77,7 +79,8 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
       << ' ' << l.z << "\n0\n0\n0\n0\n";
   }
   o << "SECTION 4: LOAD COMBINATIONS\n0 0 0 1 0\nSECTION 5: DISTRIBUTED-LOAD SETS\n0\n"
-    << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n4\n";
+    << "SECTION 6: SOIL-MOVEMENT SETS\n0\nSECTION 7: PILE ROWS (SPATIAL)\n" << (cap.centre ? 5 : 4) << "\n";
+  if (cap.centre) o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n";
   for (int p = 0; p < 4; ++p)
     o << "2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 " << kPileY[p] / 1.5 * cap.pile << ' '
       << kPileZ[p] / 1.5 * cap.pile
@@ -605,6 +608,106 @@ TEST_F(SharedNodes, PilesOnSharedMidSideNodesAreMirrorImages) {
   if (HasFatalFailure()) return;
   for (const Mirror& m : {kMirrorZ, kMirrorY}) expect_images(t, m, 1e-5);
   for (std::size_t p = 0; p < 4; ++p) EXPECT_NEAR(t.force[p][1], 500.0, 1e-5 * 500.0) << p;
+}
+
+// A soft slab on five piles, each on an element corner that four elements share: 4 m
+// square, 0.2 m thick, E = 1e5 kPa, meshed 4 x 4 (elements of 1 m), the piles at the cap
+// origin and at Y, Z = +-1 m, under 2,000 kN down, 200 kN along Y and 400 kN m about X
+// (the centre pile carries nearly all of the vertical load and most of the torsion). Each
+// pile twists by the mean of the in-plane rotations of its four elements; each element
+// held its quarter of the pile's tangent with its own weights, a tangent stiffer than the
+// derivative of the forces in the twist, and the iteration converged linearly: 21, 22, 20
+// and 18 iterations in the four increments.
+class SoftSharedCorners : public CapSlabRun {
+ protected:
+  static Cap cap() {
+    Cap c;
+    c.thick = 0.2;
+    c.pile = 1.0;
+    c.centre = true;
+    return c;
+  }
+  static constexpr double kE = 1e5;
+  static Load load() { return Load{2000.0, 200.0, 0.0, 400.0}; }
+  // Writes the model, then solves it: through the slab stage, or (tolerance > 0) through
+  // the solution alone at that convergence tolerance, in place of the stage.
+  void solve(double tolerance = 0.0) {
+    ASSERT_EQ(run(input(2, kE, load(), 0.01, 90.0, cap())), 0) << file("out.log");
+    if (tolerance <= 0.0) {
+      ASSERT_EQ(run(input(1, kE, load(), 0.01, 90.0, cap())), 0) << file("out.log");
+      return;
+    }
+    put_names();
+    put("in.dat", input(1, kE, load(), 0.01, 90.0, cap()));
+    auto ctx = std::make_unique<RunContext>();
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    ctx->seams.procs = [] { return 2; };
+    bool solved = false;
+    ctx->seams.slabprobe = [&](RunContext& c, std::span<const double, 6> resultant, int&) {
+      slab::GroupPileResponse piles(c);
+      const std::array<double, 6> l{resultant[0], resultant[1], resultant[2], resultant[3], resultant[4], resultant[5]};
+      slab::SlabFemSetup setup;
+      setup.dir = c.run.workdir;
+      setup.piles = &piles.response();
+      setup.load = &l;
+      setup.tolerance = tolerance;
+      slab::SlabFemResult res;
+      solved = slab::SLABFEM(c, setup, &res) && !res.partial;
+    };
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    ASSERT_EQ(status, 0) << file("out.log");
+    ASSERT_TRUE(solved) << file("in.slt");
+  }
+};
+
+// Each pile's tangent is now the derivative of its forces, the part that joins the
+// elements around it included: every increment holds within a few iterations, as at a
+// pile inside one element.
+TEST_F(SoftSharedCorners, EachIncrementConvergesInAFewIterations) {
+  solve();
+  if (HasFatalFailure()) return;
+  const std::vector<Attempt> tried = attempts_of(file("in.slg"));
+  ASSERT_EQ(tried.size(), 4u) << file("in.slg");
+  for (const Attempt& a : tried) {
+    EXPECT_EQ(a.ended, "");
+    EXPECT_LE(a.iterations, 6) << file("in.slg");
+  }
+  EXPECT_NE(file("out.sta").find("\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"), std::string::npos)
+      << file("out.sta");
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_EQ(t.force.size(), 5u) << file("in.slt");
+  ASSERT_TRUE(t.has_sum && t.has_load);
+  const Six want{2000.0, 200.0, 0.0, 400.0, 0.0, 0.0};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], want[i], 1e-5 * 2000.0) << i;
+}
+
+// The state an increment accepts at the tolerance 0.0001 of its displacement correction
+// is the converged one: the printed pile heads lie within 1e-5 of each component's scale
+// (its largest magnitude over the piles) from those of the same model solved to 1e-8.
+// With the linear convergence the iteration still crept when the increment test passed:
+// the printed Y forces lay 1.1e-4 of their scale away, the Y displacements 1.9e-4 and the
+// twists 1.7e-4 (now within 1e-9).
+TEST_F(SoftSharedCorners, PrintedPileHeadsAreTheConvergedOnes) {
+  solve();
+  if (HasFatalFailure()) return;
+  const HeadTable printed = head_table(file("in.slt"));
+  solve(1e-8);
+  if (HasFatalFailure()) return;
+  const HeadTable tight = head_table(file("in.slt"));
+  ASSERT_EQ(printed.force.size(), 5u);
+  ASSERT_EQ(tight.force.size(), 5u);
+  for (const auto* rows : {&printed.disp, &printed.force}) {
+    const auto& other = rows == &printed.disp ? tight.disp : tight.force;
+    for (std::size_t c = 1; c <= 6; ++c) {
+      double scale = 0.0;
+      for (const auto& r : other) scale = std::max(scale, std::fabs(r[c]));
+      for (std::size_t p = 0; p < 5; ++p)
+        EXPECT_NEAR((*rows)[p][c], other[p][c], 1e-5 * scale)
+            << (rows == &printed.disp ? "displacement" : "force") << " of pile " << p + 1 << ", component " << c;
+    }
+  }
 }
 
 // A slab solution that stops below the full load says so: 12,000 kN horizontally is more
