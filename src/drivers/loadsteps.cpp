@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/capresolution.hpp"
@@ -105,6 +106,26 @@ void many_steps_warning(RunContext& ctx) {
 // the resolution of the level would repeat the level for ever.
 bool raises(double from, double dt) { return from + dt > from; }
 
+// The warning scratch file as the last force evaluation left it, every line of it (held
+// false when it cannot be read back).
+struct ScratchFile {
+  std::vector<std::string> lines;
+  bool held = true;
+};
+
+ScratchFile scratch_file(RunContext& ctx) {
+  ScratchFile f;
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
+    f.held = false;
+    return f;
+  }
+  for (std::string line; u.read_line(fch::WARNSCRATCH, line);) f.lines.push_back(line);
+  if (u.read_failed(fch::WARNSCRATCH)) f.held = false;
+  u.close(fch::WARNSCRATCH);
+  return f;
+}
+
 // The pile failures of the last force evaluation. The scratch file is read only when a
 // counter is set (the usual run has none).
 PileFailures pile_warnings(RunContext& ctx) {
@@ -115,14 +136,9 @@ PileFailures pile_warnings(RunContext& ctx) {
     any += std::max(ctx.state.pilestatus.failcount(k), 0);
   }
   if (any == 0) return w;
-  auto& u = ctx.run.units;
-  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
-    w.held = false;
-    return w;
-  }
-  for (std::string line; u.read_line(fch::WARNSCRATCH, line);) w.lines.push_back(line);
-  if (u.read_failed(fch::WARNSCRATCH)) w.held = false;
-  u.close(fch::WARNSCRATCH);
+  ScratchFile f = scratch_file(ctx);
+  w.lines = std::move(f.lines);
+  w.held = f.held;
   return w;
 }
 
@@ -297,26 +313,6 @@ bool step_pass(RunContext& ctx, LoadSteps& ls, StepModel& model, bool guarded, P
     if (!model.step_done(ls)) return false;
   }
   return true;
-}
-
-// The warning scratch file as the last force evaluation left it, every line of it (held
-// false when it cannot be read back).
-struct ScratchFile {
-  std::vector<std::string> lines;
-  bool held = true;
-};
-
-ScratchFile scratch_file(RunContext& ctx) {
-  ScratchFile f;
-  auto& u = ctx.run.units;
-  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::ReadOwn) != 0) {
-    f.held = false;
-    return f;
-  }
-  for (std::string line; u.read_line(fch::WARNSCRATCH, line);) f.lines.push_back(line);
-  if (u.read_failed(fch::WARNSCRATCH)) f.held = false;
-  u.close(fch::WARNSCRATCH);
-  return f;
 }
 
 // A pass of the load steps set aside whole, to stand as it ended should the pass run after
