@@ -20,9 +20,11 @@
 // product): the states close in on the jump as a bisection does, and the corrections fall
 // below the tolerance. An iteration on its way to convergence has its residual fall by more
 // from one iteration to the next (a fall of 1 % an iteration takes some 460 iterations to
-// gain two digits), one that diverges has it grow, and corrections solved from round-off
-// swing where the tangent does not hold the slab (a mechanism), where no state is more an
-// answer than another: the guard leaves all of them exactly as they were.
+// gain two digits): the guard leaves it exactly as it was. Nor does it act where the
+// residual grows by more than half from one iteration to the next (an iteration that
+// diverges), or where the corrections are solved from round-off: they swing about where the
+// tangent does not hold the slab (a mechanism), and no state there is more an answer than
+// another.
 #pragma once
 
 #include <cstddef>
