@@ -1069,11 +1069,11 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
 // after five beyond it, and its force jumps there by some 0.2 kN. Between about 0.9995 and
 // 1.0005 of this load no state carries the load: the iteration swung between the two
 // sides of the jump until the iteration limit, every attempt at the full load did the
-// same, and the case ended with "2 SOLUTION AT 98.44 % OF THE TOTAL LOAD" after some 235
+// same, and the case ended with "2 SOLUTION AT 98.44 % OF THE TOTAL LOAD" after 725
 // iterations. It now completes in its one increment within a few iterations more than
-// the loads beside it, which converge as before: at 0.99925 and 1.00075 of the load,
-// without a swing, and the state reached inside the jump lies between theirs, each pile's
-// forces within the jump of the mean of theirs.
+// the loads beside it, which converge as before (at 0.99925 and 1.00075 of the load,
+// without a swing): each pile's forces and moments within 0.3 (kN, kN m), about the jump,
+// of the mean of theirs, and the pile heads carrying the load within as much.
 TEST_F(CapSlabRun, LoadInsideAJumpOfAPileForceIsCarriedToTheFullLoad) {
   Cap cap;
   cap.thick = 0.3;
