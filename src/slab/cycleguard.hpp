@@ -3,7 +3,7 @@
 // A pile's head force is not everywhere a smooth function of its head displacement: the
 // lateral solution of a pile stops at the first iterate whose deflections change by less
 // than the pile tolerance, so where the number of those iterations changes, the force
-// jumps (by some tenths of a kN under a tolerance of 1e-5 m). Where the load of a level
+// jumps (by about a tenth of a kN under a tolerance of 1e-5 m). Where the load of a level
 // falls inside such a jump, no state carries it exactly: from the state on one side the
 // Newton correction lands on the other side, from there it comes back, and the iteration
 // alternates between the two states for ever, its correction and residual repeating

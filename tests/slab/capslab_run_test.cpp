@@ -1063,17 +1063,17 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
 
 
 // A load that falls inside a jump of a pile's force. The slab of examples/cap_slab.inp made
-// 0.3 m thick and meshed 8 x 8, the piles on corners that four elements share, under
-// FX 1067.1 kN, FY 106.71 kN and MX 160.065 kN m in one increment: the lateral solution of
-// pile 3 closes (pile tolerance 1e-5 m) after four iterations below some head movement and
-// after five beyond it, and its force jumps there by some 0.2 kN. Between about 0.9995 and
-// 1.0005 of this load no state carries the load: the iteration swung between the two
-// sides of the jump until the iteration limit, every attempt at the full load did the
-// same, and the case ended with "2 SOLUTION AT 98.44 % OF THE TOTAL LOAD" after 725
-// iterations. It now completes in its one increment within a few iterations more than
-// the loads beside it, which converge as before (at 0.99925 and 1.00075 of the load,
-// without a swing): each pile's forces and moments within 0.3 (kN, kN m), about the jump,
-// of the mean of theirs, and the pile heads carrying the load within as much.
+// 0.3 m thick and meshed 8 x 8, the piles on corners that four elements share, under FX 1067.1
+// kN, FY 106.71 kN and MX 160.065 kN m in one increment: the lateral solution of pile 3 closes
+// (pile tolerance 1e-5 m) after four iterations below some head movement and after five beyond
+// it, and its force jumps there (by some 0.2 kN and 0.3 kN m). Between about 0.9995 and 1.0005
+// of this load no state carries the load: the iteration swung between the two sides of the
+// jump until the iteration limit, every attempt at the full load did the same, and the case
+// ended with "2 SOLUTION AT 98.44 % OF THE TOTAL LOAD" after 725 iterations. It now completes
+// in its one increment within a few iterations more than the loads beside it, which converge
+// as before (at 0.99925 and 1.00075 of the load, without a swing): each pile's forces and
+// moments within 0.3 (kN, kN m) of the mean of theirs, about half the jump and the change
+// between them, and the pile heads carrying the load within as much.
 TEST_F(CapSlabRun, LoadInsideAJumpOfAPileForceIsCarriedToTheFullLoad) {
   Cap cap;
   cap.thick = 0.3;
