@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/status.hpp"
 #include "io/format.hpp"
 #include "shared/logtexts.hpp"
+#include "slab/cycleguard.hpp"
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"
@@ -100,6 +102,7 @@ bool read_gslab(RunContext& ctx, const std::string& path, std::vector<std::strin
 struct StepArrays {
   model::Array<double, 1> ASDIS, DSDIS, TSDIS, NODEREACT, NODEWT;
   model::Array<double, 1> LOADVEC;  // the external load of the level, assembled at the nodes
+  model::Array<double, 1> PREVDS;   // the previous correction as applied (the cycle guard's)
   model::Array<double, 2> ELEMRHS, NODESTR, FIXSOLVE;
   model::Array<double, 3> ELEMKSTORE;
 };
@@ -112,7 +115,7 @@ bool allocate_step_arrays(RunContext& ctx, const Slabctl& c, StepArrays& w) {
          w.ELEMRHS.allocate(al, n(c.NEVAB), n(c.NELEM)) && w.NODEREACT.allocate(al, neq) &&
          w.NODESTR.allocate(al, n(c.NSTRE), n(c.NPOIN)) && w.NODEWT.allocate(al, n(c.NPOIN)) &&
          w.ELEMKSTORE.allocate(al, n(c.NEVAB), n(c.NEVAB), n(c.NELEM)) && w.FIXSOLVE.allocate(al, 6, n(c.NVFIX)) &&
-         w.LOADVEC.allocate(al, neq);
+         w.LOADVEC.allocate(al, neq) && w.PREVDS.allocate(al, neq);
 }
 
 template <typename A>
@@ -284,6 +287,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   static const io::Format fbalance("(A6,6E12.4)");
   static const io::Format ftrace("('EARLIER ITERATIONS LEFT OUT: THE TRACE KEEPS ITS NEWEST ONES')");
   static const io::Format fdtmin("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
+  static const io::Format fswing(
+      "('THE CORRECTION SWINGS BACK OVER THE LAST ONE: HALVED, AND EACH LATER ONE OF THE ATTEMPT HELD "
+      "WITHIN A LENGTH HALVED AT EVERY TURN')");
+  static const io::Format fagain("('THE ATTEMPT FAILED WITH ITS SWINGS CUT: IT IS SOLVED AGAIN WITHOUT THE CUT')");
   static const io::Format fend("('END_STEP_DATA')");
   static const io::Format ffailed("(/,/,' ',5X,'THE SOLUTION FAILED')");
   static const io::Format freason("(' ',5X,A)");
@@ -427,6 +434,12 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     return m;
   };
   auto runaway = [&] { return extent > 0.0 && largest_move() > 10.0 * extent; };
+  // The guard against an iteration that swings between two states (a pile force that jumps
+  // where the load of the level falls). An attempt that fails after the guard cut its
+  // corrections is solved once more without it before its increment is halved, so that
+  // the guard never costs a level that the plain iteration reaches.
+  CycleGuard cycle;
+  bool guarded = true;
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
@@ -434,6 +447,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     io::write(ctx.run.units, sch::SLABITER, fstep, step, c.TCUR, DTCUR);
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
     FILLVEC(w.TSDIS, neq, 0.0);
+    cycle.reset(guarded);
     bool ok_attempt = false;
     ended = nullptr;
     double Dmin = 0.0, Dlast = 0.0;  // smallest and last translation correction of the attempt
@@ -471,6 +485,13 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         return false;
       }
       ++res.solves;
+      {
+        const bool engaged = cycle.engaged();
+        const auto n = static_cast<std::size_t>(neq);
+        cycle.check(std::span<double>(w.DSDIS.data(), n), std::span<double>(w.PREVDS.data(), n),
+                    std::sqrt(RHS * RHS + RRHS * RRHS));
+        if (!engaged && cycle.engaged()) io::write(ctx.run.units, sch::SLABLOG, fswing);
+      }
       trace_block(ctx, s, "DSDIS", w.DSDIS, nullptr);
       VECADD(w.TSDIS, w.DSDIS, neq);
       trace_block(ctx, s, "TSDIS", w.TSDIS, nullptr);
@@ -540,7 +561,13 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       endstep = step;
       endtime = c.TCUR;
       enddt = DTCUR;
+      if (guarded && cycle.engaged()) {
+        io::write(ctx.run.units, sch::SLABLOG, fagain);
+        guarded = false;
+        continue;
+      }
     }
+    guarded = true;
     if (ok_attempt) {
       VECADD(w.ASDIS, w.TSDIS, neq);
       ++res.converged;

@@ -104,7 +104,11 @@ struct SlabFemResult {
 // on a slab that rests on its piles alone (no restraints, no springs), the forces on the
 // pile heads balance the model's load at the level (within 1 % of the load's largest
 // component, the moments at the mesh's largest extent as lever arm); otherwise it has
-// failed, with a line and the SUM and LOAD rows in the log. When no increment converged,
+// failed, with a line and the SUM and LOAD rows in the log. An iteration that swings between
+// two states (a pile force that jumps where the load of the level falls) has its
+// corrections cut by the cycle guard (slab/cycleguard.hpp), with a line in the log; an
+// attempt that fails after that is solved once more without the cut, with a line and its
+// step line again, before its increment is halved. When no increment converged,
 // the listing ends with the reason (SlabFemResult::reason). Before the time stepping,
 // the model's load at its full level, summed at the cap origin, is compared with the
 // case's load (setup.load): where they differ the listing says so after its echo

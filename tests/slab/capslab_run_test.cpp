@@ -1061,4 +1061,48 @@ TEST_F(CapSlabRun, EachCaseSolvesItsOwnModel) {
         << sta;
 }
 
+
+// A load that falls inside a jump of a pile's force. The slab of examples/cap_slab.inp made
+// 0.3 m thick and meshed 8 x 8, the piles on corners that four elements share, under FX 1067.1
+// kN, FY 106.71 kN and MX 160.065 kN m in one increment: the lateral solution of pile 3 closes
+// (pile tolerance 1e-5 m) after four iterations below some head movement and after five beyond
+// it, and its force jumps there (by some 0.2 kN and 0.3 kN m). Between about 0.9995 and 1.0005
+// of this load no state carries the load: the iteration swung between the two sides of the
+// jump until the iteration limit, every attempt at the full load did the same, and the case
+// ended with "2 SOLUTION AT 98.44 % OF THE TOTAL LOAD" after 725 iterations. It now completes
+// in its one increment within a few iterations more than the loads beside it, which converge
+// as before (at 0.99925 and 1.00075 of the load, without a swing): each pile's forces and
+// moments within 0.3 (kN, kN m) of the mean of theirs, about half the jump and the change
+// between them, and the pile heads carrying the load within as much.
+TEST_F(CapSlabRun, LoadInsideAJumpOfAPileForceIsCarriedToTheFullLoad) {
+  Cap cap;
+  cap.thick = 0.3;
+  cap.mesh = 8;
+  cap.first = 1.0;
+  const std::vector<Load> loads = {{1066.3, 106.63, 0.0, 159.945}, {1067.1, 106.71, 0.0, 160.065},
+                                   {1067.9, 106.79, 0.0, 160.185}};
+  ASSERT_EQ(run(input(2, 3e7, loads, 0.01, 90.0, cap)), 0);
+  ASSERT_EQ(run(input(1, 3e7, loads, 0.01, 90.0, cap)), 0) << file("out.log");
+  const std::string sta = file("out.sta");
+  std::vector<HeadTable> t;
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_NE(sta.find("LOAD CASE :     " + std::to_string(k) + "\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"),
+              std::string::npos)
+        << sta;
+    const std::string tag = "in-case" + std::to_string(k);
+    const std::string slg = file(tag + ".slg");
+    const std::vector<Attempt> tried = attempts_of(slg);
+    ASSERT_EQ(tried.size(), 1u) << slg;
+    EXPECT_LE(tried[0].iterations, k == 2 ? 12 : 5) << slg;
+    EXPECT_EQ(slg.find("THE CORRECTION SWINGS BACK OVER THE LAST ONE") != std::string::npos, k == 2) << slg;
+    t.push_back(head_table(file(tag + ".slt")));
+    ASSERT_EQ(t.back().force.size(), 4u) << file(tag + ".slt");
+    ASSERT_TRUE(t.back().has_sum && t.back().has_load);
+  }
+  for (std::size_t p = 0; p < 4; ++p)
+    for (std::size_t i = 1; i <= 6; ++i)
+      EXPECT_NEAR(t[1].force[p][i], 0.5 * (t[0].force[p][i] + t[2].force[p][i]), 0.3) << "pile " << p + 1 << " " << i;
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t[1].sum[i], t[1].load[i], 0.3) << i;
+}
+
 }  // namespace

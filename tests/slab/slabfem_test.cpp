@@ -323,6 +323,73 @@ TEST(SlabFem, ConvergedAttemptWhosePilesDoNotCarryTheLoadFails) {
   EXPECT_EQ(r.list.substr(r.list.size() - tail.size()), tail) << r.list;
 }
 
+// Linear piles whose force jumps: beyond a head displacement X of xs each pile resists J
+// more. Under 100 down at the middle of the symmetric slab each of the four piles carries
+// 25, at X = 25 / k = 0.025 below the jump and at (25 - J) / k = 0.02499 above it: with xs
+// between the two, no state carries the load, and the Newton iteration lands on one side
+// and then on the other for ever.
+struct JumpPiles : LinearPiles {
+  double xs = 0.024995, J = 0.01;
+  JumpPiles() {
+    resp.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+      ++forces;
+      for (int i = 0; i < 6; ++i) {
+        fg[i] = -k * ug[i];
+        last_ug[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = ug[i];
+      }
+      if (ug[0] >= xs) fg[0] -= J;
+      return 0;
+    };
+  }
+};
+
+// The load falls inside the jump of the piles' force. The plain iteration alternated
+// between the two sides until the iteration limit, every attempt at the full load did the
+// same, and the time stepping ended short of it, at 0.984 of the load after six increments
+// below the jump. The guard finds the swing, and the one increment converges at the jump:
+// every pile head within a hair of xs, the piles carrying the load within the jump.
+TEST(SlabFem, SwingAcrossAJumpOfThePileForceComesToRest) {
+  JumpPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.01 30 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.log;
+  EXPECT_EQ(r.res.converged, 1) << r.log;
+  EXPECT_EQ(r.res.level, 1.0);
+  EXPECT_EQ(r.step_lines().size(), 1u) << r.log;
+  EXPECT_LE(r.res.solves, 20) << r.log;
+  EXPECT_EQ(r.count(r.log, "THE CORRECTION SWINGS BACK OVER THE LAST ONE"), 1) << r.log;
+  double carried = 0.0;
+  for (int p = 1; p <= 4; ++p) {
+    const double x = piles.last_ug[static_cast<std::size_t>(p)][0];
+    EXPECT_NEAR(x, piles.xs, 1e-4 * 0.025) << p;
+    carried += piles.k * x + (x >= piles.xs ? piles.J : 0.0);
+  }
+  EXPECT_NEAR(carried, 100.0, 4.0 * piles.J);
+}
+
+// An attempt that fails after the guard cut its corrections (here the iteration limit
+// of 3 comes first) is solved once more from the same state, without the guard, before
+// its increment is halved; the retry fails as the plain iteration does, and the attempt
+// at half the increment converges below the jump.
+TEST(SlabFem, AttemptThatFailsWithItsSwingsCutIsSolvedAgainWithoutTheCut) {
+  JumpPiles piles;
+  FemRun r(pile_slab("1.0 0.0 1.0 0.5 3 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+  ASSERT_TRUE(r.ok) << r.log;
+  const auto lines = r.step_lines();
+  const std::vector<std::array<double, 3>> want = {{1, 1.0, 1.0}, {1, 1.0, 1.0}, {1, 0.5, 0.5},
+                                                   {2, 1.0, 0.5}, {2, 1.0, 0.5}};
+  ASSERT_EQ(lines.size(), want.size()) << r.log;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    for (std::size_t j = 0; j < 3; ++j) EXPECT_NEAR(lines[i][j], want[i][j], 1e-12) << i;
+  EXPECT_EQ(r.res.solves, 4 + 4 + 2 + 4 + 4) << r.log;
+  EXPECT_EQ(r.res.converged, 1);
+  EXPECT_EQ(r.res.level, 0.5);
+  // Each guarded attempt at the full load cuts its swings once and fails, and its retry
+  // follows at once; the retries cut nothing.
+  const std::string again = "THE ATTEMPT FAILED WITH ITS SWINGS CUT: IT IS SOLVED AGAIN WITHOUT THE CUT\n\nSTEP     ";
+  EXPECT_EQ(r.count(r.log, again), 2) << r.log;
+  EXPECT_EQ(r.count(r.log, "THE CORRECTION SWINGS BACK OVER THE LAST ONE"), 2) << r.log;
+}
+
 TEST(SlabFem, TimeRecordWithoutPositiveIncrementIsRefused) {
   for (const char* t : {"0.0 0.0 1.0 0.01 10 0.0001", "0.25 0.0 1.0 0.0 10 0.0001", "-0.25 0.0 1.0 0.01 10 0.0001"}) {
     LinearPiles piles;
