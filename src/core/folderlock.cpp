@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "core/fileopen.hpp"
 #include "trelk_lockfile.h"
 
 namespace trelk::run {
@@ -51,13 +52,8 @@ int holds_exclusive_flock(int fd) {
 // Without the system's account of the descriptor the lock that this call's own open file
 // could not take is the host's when the named descriptor is of the same file.
 bool host_holds(int fd) {
-  const char* named = std::getenv(kHostLockVariable);
-  if (named == nullptr || *named == '\0') return false;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(named, &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return false;
-  const int host = static_cast<int>(v);
+  const int host = named_descriptor(kHostLockVariable);
+  if (host < 0) return false;
   struct stat a {}, b {};
   if (::fstat(fd, &a) != 0 || ::fstat(host, &b) != 0) return false;
   if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
@@ -82,15 +81,9 @@ int read_held_request(int fd) {
 }
 
 int handed_stop_fd() {
-  const char* named = std::getenv(TRELK_STOP_FD_VARIABLE);
-  if (named == nullptr || *named == '\0') return -1;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(named, &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -1;
+  const int fd = named_descriptor(TRELK_STOP_FD_VARIABLE);
   struct stat st {};
-  const int fd = static_cast<int>(v);
-  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
+  return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
 }
 
 int stop_value(const char* text, std::size_t n) {

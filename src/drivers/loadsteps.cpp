@@ -142,6 +142,28 @@ PileFailures pile_warnings(RunContext& ctx) {
   return w;
 }
 
+// The warning scratch file written again with lines, as read back before (held false:
+// they could not be read back, which fails as well). False with the file-error status
+// when the file cannot be written.
+bool rewrite_scratch_file(RunContext& ctx, const std::vector<std::string>& lines, bool held, int& status) {
+  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
+  if (!held) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK: " + path, status);
+    return false;
+  }
+  auto& u = ctx.run.units;
+  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
+    return false;
+  }
+  for (const std::string& line : lines) u.write_line(fch::WARNSCRATCH, line);
+  if (!u.close(fch::WARNSCRATCH)) {
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + path, status);
+    return false;
+  }
+  return true;
+}
+
 // The pile failures of the level reached put back for the endings, in place of those of
 // the rejected attempt that ended the loop: the counters, and the scratch file rewritten
 // with the kept records. False with the file-error status when the file cannot be
@@ -153,22 +175,7 @@ bool put_back_pile_warnings(RunContext& ctx, const PileFailures& w, int& status)
     any += std::max(w.counts[static_cast<std::size_t>(k - 1)], 0);
   }
   if (any == 0) return true;
-  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
-  if (!w.held) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK: " + path, status);
-    return false;
-  }
-  auto& u = ctx.run.units;
-  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
-    return false;
-  }
-  for (const std::string& line : w.lines) u.write_line(fch::WARNSCRATCH, line);
-  if (!u.close(fch::WARNSCRATCH)) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + path, status);
-    return false;
-  }
-  return true;
+  return rewrite_scratch_file(ctx, w.lines, w.held, status);
 }
 
 // A line of the warning scratch file without the blanks that fill it out.
@@ -356,24 +363,10 @@ bool put_pass_back(RunContext& ctx, const PassAside& p, LoadSteps& ls, PassEnd& 
   ctx.run.anlctl.capdefl = p.capdefl;
   put_back_loads(ctx, p.loads);
   ls.words.put_back(ctx, p.words);
-  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
-  if (!p.scratch.held) {
-    const auto& fc = p.pilestatus.failcount;
-    if (fc(1) <= 0 && fc(2) <= 0 && fc(3) <= 0) return true;
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE READ BACK: " + path, status);
-    return false;
-  }
-  auto& u = ctx.run.units;
-  if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
-    return false;
-  }
-  for (const std::string& line : p.scratch.lines) u.write_line(fch::WARNSCRATCH, line);
-  if (!u.close(fch::WARNSCRATCH)) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + path, status);
-    return false;
-  }
-  return true;
+  // A scratch file that could not be read back matters only where its counters name piles.
+  const auto& fc = p.pilestatus.failcount;
+  if (!p.scratch.held && fc(1) <= 0 && fc(2) <= 0 && fc(3) <= 0) return true;
+  return rewrite_scratch_file(ctx, p.scratch.lines, p.scratch.held, status);
 }
 
 }  // namespace

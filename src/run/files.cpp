@@ -76,15 +76,7 @@ bool local_users(std::vector<Account>& out) {
 
 // The descriptor that the host names in TRELK_NAMES_FD: -1 when it names none, -2 when
 // the variable is set to anything but a descriptor number.
-int handed_names_fd() {
-  const char* named = std::getenv(TRELK_NAMES_FD_VARIABLE);
-  if (named == nullptr || *named == '\0') return -1;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(named, &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -2;
-  return static_cast<int>(v);
-}
+int handed_names_fd() { return named_descriptor(TRELK_NAMES_FD_VARIABLE); }
 
 // Names.dat steers every file of the run (absolute names and ".." included), so only one
 // that no other user could have written or put in its place is followed: a regular file,

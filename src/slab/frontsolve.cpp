@@ -136,8 +136,10 @@ bool FRONTSOLVE(RunContext& ctx, Slabsolution& s, const model::Array<double, 2>&
           io::write(ctx.run.units, sch::SLABLIST, fcoupling, cps[i].pile);
           return false;
         }
-        cpafter[v] = std::max(cpafter[v], cps[i].after);
-        if (cps[i].after >= cpafter[v]) cplast[v] = static_cast<int>(i);
+        // The couplings come in the order of their elements: the latest that holds v is
+        // its last.
+        cpafter[v] = cps[i].after;
+        cplast[v] = static_cast<int>(i);
       }
     }
   }

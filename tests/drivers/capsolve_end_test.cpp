@@ -583,6 +583,16 @@ class CapTarget : public CapEnding {
     return trelk::testutil::lines_of(file("eq.txt"));
   }
 
+  // A checked run outside the tolerance after end(): ended at once as not moved (state 0,
+  // THMISSED 2, "11" in the status file), or left for a further run (state 2, "10").
+  void expect_not_moved(bool not_moved) {
+    const auto& th = ctx.state.targethist;
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(th.THMISSED, not_moved ? 2 : 0);
+    EXPECT_EQ(th.THSTATE, not_moved ? 0 : 2);
+    EXPECT_EQ(text(kStatus), not_moved ? "    11 TARGET NOT REACHED\n" : "    10 ANALYSIS COMPLETED\n");
+  }
+
   // The springs of the file read back as the load-case run reads them.
   void read_back() {
     int st_read = 0;
@@ -776,10 +786,7 @@ TEST_F(CapTarget, NotMovedOnlyWhenEveryRecordedRunIsWithinRoundOff) {
     }
     th.THLOADF = 1.0;
     end();
-    ASSERT_EQ(status, 0) << text(kRuntime);
-    EXPECT_EQ(th.THMISSED, c.not_moved ? 2 : 0);
-    EXPECT_EQ(th.THSTATE, c.not_moved ? 0 : 2);
-    EXPECT_EQ(text(kStatus), c.not_moved ? "    11 TARGET NOT REACHED\n" : "    10 ANALYSIS COMPLETED\n");
+    expect_not_moved(c.not_moved);
   }
 }
 
@@ -828,10 +835,7 @@ TEST_F(CapTarget, RoundOffIsThatOfTheMovementTheFactorMade) {
     th.THMOVES(1) = {0.55, c.y0, c.z0, 0.0, 0.0, 0.0};
     th.THLOADF = 1.0;
     end();
-    ASSERT_EQ(status, 0) << text(kRuntime);
-    EXPECT_EQ(th.THMISSED, c.not_moved ? 2 : 0);
-    EXPECT_EQ(th.THSTATE, c.not_moved ? 0 : 2);
-    EXPECT_EQ(text(kStatus), c.not_moved ? "    11 TARGET NOT REACHED\n" : "    10 ANALYSIS COMPLETED\n");
+    expect_not_moved(c.not_moved);
     // the run's displacement is kept for the pair the load-case run records
     EXPECT_EQ(th.THMOVE, (std::array<double, 6>{0.55, c.y, c.z, 0.0, 0.0, 0.0}));
   }
