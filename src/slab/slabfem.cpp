@@ -249,7 +249,8 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
 
 // The share of the load's scale (load_scale) by which the pile forces of a reported state
 // may miss its load without a word: a state at rest at a jump of a pile's force misses it
-// by up to the jump, a few hundredths of a kN at the pile tolerance 1e-5 m.
+// by up to the jump, about a tenth of a kN at the pile tolerance 1e-5 m and far more at a
+// loose one.
 constexpr double kMissShare = 1e-3;
 
 // The components in which the pile forces of the state reported (sum) miss the model's
