@@ -136,6 +136,42 @@ near "stale slab model, LOAD of the case" "$load" 2400 1e-6
 quotes "$readme" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 quotes "$reports" "FX 2000 IN THE MODEL, 2400 IN THE INPUT"
 
+# README and docs/reports.md, the slab solution: the slab of examples/cap_slab.inp made 0.3 m
+# thick and meshed 16 x 16, under 0.93 of FX 2000 kN, FY 200 kN and MX 300 kN m in one step
+# at the pile tolerance 1e-2 m, comes to rest at a jump of a pile's force and completes with
+# its pile heads carrying FY 176.99 kN of 186.0: the listing (under SUM and LOAD) and the
+# log say which components miss by more than 1e-3 of the largest force, 1860 kN (the moments
+# over the 4 m side), each miss that of the rows SUM and LOAD. The example itself (pile
+# tolerance 1e-5 m) says nothing.
+jump() {
+  sed -e '6s/^4.0 4.0 1.2 0.0 0.0 0$/4.0 4.0 0.3 0.0 0.0 0/' -e '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 16 16 3.0E7 0.2/' \
+    -e 's/^0.0001 0.00001 0.25 0.01$/0.0001 0.01 1.0 0.01/' \
+    -e 's/^2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0$/1860.0 186.0 0.0 0.0 0.0 279.0 0.0 0.0 0.0/' "$1"
+}
+jump "$src/examples/cap_slab_model.inp" >"$tmp/jump_model.dat"
+[ "$(grep -c -e '^4.0 4.0 0.3 ' -e '^0.0 0.0 16 16 ' -e '^0.0001 0.01 1.0 ' -e '^1860.0 186.0 ' "$tmp/jump_model.dat")" = 4 ] ||
+  bad "slab at a jump: the input was not changed"
+run jump "$tmp/jump_model.dat"
+jump "$src/examples/cap_slab.inp" >"$tmp/jump/jump.inp"
+run jump "$tmp/jump/jump.inp"
+same "slab at a jump, status" "$st" "0"
+grep -qF "    1 ANALYSIS COMPLETED" "$tmp/jump/jump.sta" || bad "slab at a jump: the status line is not 1"
+said="$(awk '$1 == "SUM" || ($1 == "LOAD" && NF == 7) { for (i = 2; i <= 7; ++i) v[$1, i] = $i }
+  END { n = split("FX FY FZ MX MY MZ", c, " "); s = ""
+        for (i = 2; i <= 7; ++i) { m = v["SUM", i] - v["LOAD", i]; a = m < 0 ? -m : m
+          if (a > 1e-3 * 1860 * (i > 4 ? 4 : 1)) s = s sprintf("%s %s", c[i - 1], m) " " }
+        print s }' "$tmp/jump/jump.slt")"
+same "slab at a jump, the components beyond 1e-3 by the rows SUM and LOAD" "$said" \
+  "FY -9.01 FZ -8.04587 MY 11.4279 MZ -12.4622 "
+line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FY 176.99 AGAINST 186 (MISS -9.01); FZ -8.04587 AGAINST 0 (MISS -8.05); MY 11.4279 AGAINST 0 (MISS 11.4); MZ -12.4622 AGAINST 0 (MISS -12.5)"
+grep -qxF "$line" "$tmp/jump/jump.log" || bad "slab at a jump: the log does not say \"$line\""
+grep -qxF "$line" "$tmp/jump/jump.slt" || bad "slab at a jump: the listing does not say \"$line\""
+quotes "$reports" "${line#     }"
+quotes "$readme" "carrying FY 176.99 kN of 186.0"
+for f in "$tmp/slabex/slabex.slt" "$tmp/slabex/slabex.log"; do
+  ! grep -qF "THE PILE FORCES MISS" "$f" || bad "the cap-slab example: $(basename "$f") says that its pile forces miss the load"
+done
+
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
 # examples/cap_slab_model.inp moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.

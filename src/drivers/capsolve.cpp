@@ -630,8 +630,13 @@ bool capsolve_loop(RunContext& ctx, CapLoopState& st, int kind, int& status, std
     if (ctx.seams.slabprobe) {
       ctx.seams.slabprobe(ctx, resultant, status);
     } else {
+      // The slab's reported state in the words of the ordinary ending.
+      slab::SlabEnding ending;
+      ending.pile_failures = [&ctx](int& s) { return pile_failures(ctx, s); };
+      ending.range = [&ctx](double t, double r) { range_warning(ctx, t, r); };
       slab::SLABSTAGE(ctx, resultant, status,
-                      [&ctx, kind](int step, double tcur, int iter) { slab_progress(ctx, kind, step, tcur, iter); });
+                      [&ctx, kind](int step, double tcur, int iter) { slab_progress(ctx, kind, step, tcur, iter); },
+                      ending);
     }
     ctx.state.pilecall.storemode = 0;
     return false;

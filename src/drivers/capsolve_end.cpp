@@ -529,13 +529,21 @@ void level_status(RunContext& ctx, bool partial, double start) {
 }
 
 void range_warning(RunContext& ctx, std::span<const double> u) {
-  static const io::Format warning(
-      "(/,5X,'** WARNING **  ','" TRELK_TEXT_BEYOND_RANGE "',/,5X,'               ','  CAP TRANSLATION ',E13.5,"
-      "', LONGEST PILE ',E13.5,/,5X,'               ','  CAP ROTATION    ',E13.5,', BOUND (RAD)  ',E13.5,/)");
   const std::size_t nt = u.size() == 6 ? 3 : 2;
   double t2 = 0.0, r2 = 0.0;
   for (std::size_t k = 0; k < u.size(); ++k) (k < nt ? t2 : r2) += u[k] * u[k];
-  const double t = std::sqrt(t2), r = std::sqrt(r2);
+  range_warning(ctx, std::sqrt(t2), std::sqrt(r2));
+}
+
+bool pile_failures(RunContext& ctx, int& status) {
+  PointLines none;
+  return piles_may_fail(ctx, status, none);
+}
+
+void range_warning(RunContext& ctx, double t, double r) {
+  static const io::Format warning(
+      "(/,5X,'** WARNING **  ','" TRELK_TEXT_BEYOND_RANGE "',/,5X,'               ','  CAP TRANSLATION ',E13.5,"
+      "', LONGEST PILE ',E13.5,/,5X,'               ','  CAP ROTATION    ',E13.5,', BOUND (RAD)  ',E13.5,/)");
   const auto& A = ctx.run.arrays;
   const auto& types = ctx.tables.piletypes;
   double longest = 0.0;

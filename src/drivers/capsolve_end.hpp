@@ -47,6 +47,16 @@ inline constexpr double kRangeRotation = 0.25;
 // ending that reports a state (ordinary, target, pushover point, flexibility level) calls
 // it once for that state.
 void range_warning(RunContext& ctx, std::span<const double> u);
+// The same for the sizes of a translation and of a rotation (the cap slab: the largest of
+// its pile heads').
+void range_warning(RunContext& ctx, double translation, double rotation);
+
+// The piles that the last group-force evaluation took beyond the end of their axial or
+// torsional curves (the failure counters and the warning scratch file), in the words of
+// the ordinary ending: the long warnings in the results report, the short ones in the
+// runtime log, then every pile's warning in both. False (with the file-error status) when
+// the scratch file cannot be read back. The cap-slab stage says its reported state with it.
+bool pile_failures(RunContext& ctx, int& status);
 
 // The arguments are those of CAPSOLVE; st holds the values the load-step loop left.
 void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span<double, 6> loadout,

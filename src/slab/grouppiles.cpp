@@ -1,8 +1,10 @@
 #include "slab/grouppiles.hpp"
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "kernels/piletrans.hpp"
+#include "model/channels.hpp"
 #include "pile/pileevents.hpp"
 #include "pile/pileresp.hpp"
 
@@ -22,9 +24,39 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
   };
   resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
   resp_.attempt = [this] { written_.clear(); };
+  resp_.report = [this] { begin_report(); };
 }
 
-GroupPileResponse::~GroupPileResponse() = default;
+GroupPileResponse::~GroupPileResponse() {
+  std::string why;
+  (void)end_report(why);
+}
+
+void GroupPileResponse::begin_report() {
+  std::string why;
+  (void)end_report(why);
+  report_error_.clear();
+  for (int k = pile::kFailBearing; k <= pile::kFailTorsion; ++k) ctx_.state.pilestatus.failcount(k) = 0;
+  ctx_.state.pilestatus.solvstat = 0;
+  if (run::open_file(ctx_, model::fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
+    report_error_ = "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx_, model::frec::WARNSCRATCH);
+    return;
+  }
+  ctx_.state.pilecall.inforce = 1;
+  reporting_ = true;
+}
+
+bool GroupPileResponse::end_report(std::string& why) {
+  if (reporting_) {
+    ctx_.state.pilecall.inforce = 0;
+    reporting_ = false;
+    const bool lost = ctx_.run.units.write_failed(model::fch::WARNSCRATCH);
+    if (!ctx_.run.units.close(model::fch::WARNSCRATCH) || lost)
+      report_error_ = "THE WARNING SCRATCH FILE CANNOT BE WRITTEN: " + run::file_path(ctx_, model::frec::WARNSCRATCH);
+  }
+  why = report_error_;
+  return why.empty();
+}
 
 int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter, std::span<double, 36> kg) {
   for (double& k : kg) k = 0.0;

@@ -36,6 +36,14 @@ class GroupPileResponse {
   GroupPileResponse& operator=(const GroupPileResponse&) = delete;
 
   const SlabPileResponse& response() const { return resp_; }
+  // The final pass of a solution (SlabPileResponse::report): from here on the piles are
+  // asked as in a rigid cap iteration's own force evaluation, so that a pile beyond the end
+  // of its axial (or torsional) curve is counted in FAILCOUNT, the counters starting from
+  // 0, and its warning kept in the warning scratch file, opened afresh, for the ending to
+  // name it. end_report ends the pass and closes the file: false, with the reason, when
+  // the file could not be opened or written (nothing counted then).
+  void begin_report();
+  bool end_report(std::string& why);
   // The first non-zero status a pile returned (0: none).
   int first_status() const { return first_status_; }
 
@@ -51,6 +59,8 @@ class GroupPileResponse {
   int first_status_ = 0;
   // The warnings written in the current attempt: pile, channel, text.
   std::set<std::tuple<int, int, std::string>> written_;
+  bool reporting_ = false;  // the final pass runs, the warning scratch file open
+  std::string report_error_;
 };
 
 }  // namespace trelk::slab

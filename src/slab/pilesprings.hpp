@@ -26,6 +26,9 @@ struct SlabPileResponse {
   // final pass over the piles. What a pile reports (a solution that does not close, ...)
   // is reported once per attempt, however often the attempt asks for the pile.
   std::function<void()> attempt;
+  // Optional: called before the final pass over the piles (after `attempt`), whose head
+  // forces are the state the solution reports.
+  std::function<void()> report;
 };
 
 }  // namespace trelk::slab

@@ -178,21 +178,19 @@ struct Balance {
   bool holds = true;
 };
 
-// The displacement test of the iteration can pass while the piles carry only part of
-// the load (a slab so soft that it moves far away at each correction, whose relative
-// correction is small). When the piles are the slab's only supports (no restraints, no
-// springs of the input), the forces on their heads must balance the load of the level:
-// each force within 1 % of the load's largest component, each moment within 1 % of that
-// times the mesh's largest extent (the moments counted as forces at that lever arm).
-// The load is the model's own, as the iterations apply it at the level, its in-plane
-// moments at the nodes left out: these act on the shell's own rotation about the
-// normal, which no pile takes.
-bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model::Array<double, 1>& U,
-                   const SlabPileResponse* piles, double extent, Balance& b) {
+// The slab rests on its piles alone (no restraints, no springs of the input) and the
+// piles answer for their forces: the forces on their heads must then balance the load.
+bool on_piles_alone(const Slabctl& c, const SlabPileResponse* piles) {
+  if (!piles || !piles->force || c.PILESW <= 0 || c.NCTSTI <= 0) return false;
+  return !(c.NVFIX > 0 || c.NNSTI > 0 || c.NDSTI > 0 || c.NCSTI > 0 || c.NESTI > 0);
+}
+
+// The load of the model at the current time, as the iterations apply it at the level,
+// summed at the cap origin in the pile group's axes, its in-plane moments at the nodes
+// left out: these act on the shell's own rotation about the normal, which no pile takes.
+bool level_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<double, 6>& load) {
   const Slabctl& c = s.ctl;
-  b = Balance{};
-  if (!piles || !piles->force || c.PILESW <= 0 || c.NCTSTI <= 0) return true;
-  if (c.NVFIX > 0 || c.NNSTI > 0 || c.NDSTI > 0 || c.NCSTI > 0 || c.NESTI > 0) return true;
+  load.fill(0.0);
   const long neq = 6L * (c.NPOIN > 0 ? c.NPOIN : 0);
   zero(w.ELEMRHS);
   if (!ELEMLOADS(ctx, s, w.ELEMRHS)) return false;
@@ -203,8 +201,32 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
     const std::array<double, 6> v{w.LOADVEC(i + 1), w.LOADVEC(i + 2), w.LOADVEC(i + 3),
                                   w.LOADVEC(i + 4), w.LOADVEC(i + 5), 0.0};
     // The node (x, y) of the slab is (Z, Y) of the pile group.
-    add_at_origin(b.load, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
+    add_at_origin(load, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
   }
+  return true;
+}
+
+// The scale of a load: its largest force, the moments counted as forces at the lever arm
+// `arm` (the mesh's largest extent); 0 for no load.
+double load_scale(const std::array<double, 6>& load, double arm) {
+  double scale = 0.0;
+  for (std::size_t i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(load[i]) / (i < 3 ? 1.0 : arm));
+  return std::isfinite(scale) ? scale : 0.0;
+}
+
+// The displacement test of the iteration can pass while the piles carry only part of
+// the load (a slab so soft that it moves far away at each correction, whose relative
+// correction is small). When the piles are the slab's only supports (no restraints, no
+// springs of the input), the forces on their heads must balance the load of the level:
+// each force within 1 % of the load's largest component, each moment within 1 % of that
+// times the mesh's largest extent (the moments counted as forces at that lever arm).
+// The load is the model's own, as the iterations apply it at the level (level_load).
+bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model::Array<double, 1>& U,
+                   const SlabPileResponse* piles, double extent, Balance& b) {
+  const Slabctl& c = s.ctl;
+  b = Balance{};
+  if (!on_piles_alone(c, piles)) return true;
+  if (!level_load(ctx, s, w, b.load)) return false;
   for (int p = 1; p <= c.NCTSTI; ++p) {
     std::array<double, 6> us{}, fg{};
     double x = 0.0, y = 0.0;
@@ -215,15 +237,50 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
     add_at_origin(b.sum, f, y, x);
   }
   const double arm = extent > 0.0 ? extent : 1.0;
-  double scale = 0.0;
-  for (std::size_t i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(b.load[i]) / (i < 3 ? 1.0 : arm));
-  if (!(scale > 0.0) || !std::isfinite(scale)) return true;
+  const double scale = load_scale(b.load, arm);
+  if (!(scale > 0.0)) return true;
   b.tested = true;
   for (std::size_t i = 0; i < 6; ++i) {
     const double tol = 0.01 * scale * (i < 3 ? 1.0 : arm);
     if (!(std::fabs(b.sum[i] - b.load[i]) <= tol)) b.holds = false;
   }
   return true;
+}
+
+// The share of the load's scale (load_scale) by which the pile forces of a reported state
+// may miss its load without a word: a state at rest at a jump of a pile's force misses it
+// by up to the jump, about a tenth of a kN at the pile tolerance 1e-5 m and far more at a
+// loose one.
+constexpr double kMissShare = 1e-3;
+
+// The components in which the pile forces of the state reported (sum) miss the model's
+// load of its level by more than kMissShare of the load's scale (the moments counted as
+// forces at the lever arm `extent`), each with both values and the miss; and the warning
+// that says so, for the listing and the runtime log. Empty when none does.
+std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::array<double, 6>& load,
+                                   double extent) {
+  static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+  const double arm = extent > 0.0 ? extent : 1.0;
+  const double scale = load_scale(load, arm);
+  if (!(scale > 0.0)) return {};
+  std::string missed;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const double size = scale * (i < 3 ? 1.0 : arm);
+    const double miss = sum[i] - load[i];
+    if (std::fabs(miss) <= kMissShare * size) continue;
+    // A component of the load that is round-off of the assembly beside its scale is 0.
+    const double own = std::fabs(load[i]) <= 1e-12 * size ? 0.0 : load[i];
+    char text[112];
+    std::snprintf(text, sizeof text, "%s%s %.6G AGAINST %.6G (MISS %.3G)", missed.empty() ? "" : "; ", kNames[i],
+                  sum[i], own, miss);
+    missed += text;
+  }
+  if (missed.empty()) return {};
+  return {"** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS "
+          "LARGEST FORCE: " + missed,
+          "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): THE SLAB'S "
+          "ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
+          "               TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE) OR TAKE SMALLER LOAD STEPS"};
 }
 
 // The load of the model at its full level (the end of its time), assembled at the nodes
@@ -621,7 +678,28 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
 
   if (step > 1) {
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
-    SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter, res.level, setup.load);
+    if (setup.piles && setup.piles->report) setup.piles->report();
+    PileHeadRows rows;
+    SLABPILES(ctx, s, w.ASDIS, setup.piles, lastiter, res.level, setup.load, &rows);
+    res.heads = rows.any;
+    res.head_translation = rows.translation;
+    res.head_rotation = rows.rotation;
+    // The state reported against the model's own load of its level: a miss beyond a
+    // thousandth of the load is said under the rows SUM and LOAD (and by the caller in
+    // the runtime file).
+    if (rows.any && on_piles_alone(c, setup.piles)) {
+      std::array<double, 6> load{};
+      const double tcur = c.TCUR;
+      c.TCUR = tlast;
+      const bool ok = level_load(ctx, s, w, load);
+      c.TCUR = tcur;
+      if (!ok) return false;
+      res.miss = load_miss(rows.sum, load, extent);
+      if (!res.miss.empty()) {
+        ctx.run.units.write_line(sch::SLABLIST, "");
+        for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
+      }
+    }
   }
   io::write(ctx.run.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {

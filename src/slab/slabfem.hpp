@@ -84,6 +84,16 @@ struct SlabFemResult {
   // written for another load): the warning, as the listing holds it, naming every
   // component that differs with both values. Empty otherwise.
   std::vector<std::string> stale;
+  // After a solution that reported a state (the final pass over the pile heads): whether
+  // the listing tables any pile head, and the largest size of a head's translation and of
+  // its rotation there (pile-group axes). On a slab that rests on its piles alone, where
+  // the heads' forces (SUM) miss the model's load of the level reached by more than 1e-3
+  // of its largest force (the moments as forces at the mesh's largest extent): the
+  // warning, as the listing holds it under the rows SUM and LOAD, naming every component
+  // that misses with both values and the miss, and the advice. Empty otherwise.
+  bool heads = false;
+  double head_translation = 0.0, head_rotation = 0.0;
+  std::vector<std::string> miss;
 };
 
 // SLABFEM: one finite-element solution of the cap slab. True on success. Every failure
@@ -114,7 +124,9 @@ struct SlabFemResult {
 // case's load (setup.load): where they differ the listing says so after its echo
 // (SlabFemResult::stale), and the model is solved under its own load. The pile response hears of
 // every attempt, and of the final pass, before its piles are asked
-// (SlabPileResponse::attempt).
+// (SlabPileResponse::attempt; of the final pass also SlabPileResponse::report). The state
+// reported whose pile forces miss its load says so under the rows SUM and LOAD
+// (SlabFemResult::miss).
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 
 }  // namespace trelk::slab

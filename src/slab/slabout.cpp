@@ -1,5 +1,6 @@
 #include "slab/slabout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -216,7 +217,7 @@ void add_at_origin(std::array<double, 6>& sum, std::span<const double, 6> f, dou
 }
 
 void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS, const SlabPileResponse* piles,
-               int iter, double level, const std::array<double, 6>* load) {
+               int iter, double level, const std::array<double, 6>* load, PileHeadRows* rows) {
   static const io::Format fdd("('DDD  ',7E13.5)");
   static const io::Format fdd2("('DD2  ',7E13.5)");
   static const io::Format fhead("(/,/,' ',5X,'PILE HEADS AT THE FINAL DISPLACEMENT, PILE-GROUP AXES')");
@@ -268,6 +269,14 @@ void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& 
     add_at_origin(sum, h.f, h.y, h.z);
   }
   io::write(u, sch::SLABLIST, fsum, "       SUM", sum[0], sum[1], sum[2], sum[3], sum[4], sum[5]);
+  if (rows) {
+    rows->any = true;
+    rows->sum = sum;
+    for (const Head& h : heads) {
+      rows->translation = std::max(rows->translation, std::hypot(h.u[0], h.u[1], h.u[2]));
+      rows->rotation = std::max(rows->rotation, std::hypot(h.u[3], h.u[4], h.u[5]));
+    }
+  }
   if (load) {
     std::array<double, 6> l{};
     for (std::size_t i = 0; i < 6; ++i) l[i] = level * (*load)[i];

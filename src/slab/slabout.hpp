@@ -40,6 +40,15 @@ bool pile_head_at(Slabsolution& s, const model::Array<double, 1>& U, int p, std:
 // to sum, the resultant at the cap origin.
 void add_at_origin(std::array<double, 6>& sum, std::span<const double, 6> f, double y, double z);
 
+// What the final pass put in the listing's pile-head tables: whether it tabled any head,
+// the row SUM, and the largest size of a head's translation and of its rotation (each the
+// length of its three components, pile-group axes) over the heads tabled.
+struct PileHeadRows {
+  bool any = false;
+  std::array<double, 6> sum{};
+  double translation = 0.0, rotation = 0.0;
+};
+
 // SLABPILES: the final pass over the pile points at the total displacement ASDIS: the
 // trace of the slab and pile-group displacements of every located point and one
 // pile-head force evaluation per pile (its status is not used). Nothing when PILESW or
@@ -50,8 +59,10 @@ void add_at_origin(std::array<double, 6>& sum, std::span<const double, 6> f, dou
 // what each pile exerts on the slab), every located pile in order; under the forces their
 // sum at the cap origin (the moments of the forces taken with the heads at X = 0, where the
 // slab lies), and, when load is given (the case's resultant at the origin), that load
-// times level, the fraction of it that the solution reached.
+// times level, the fraction of it that the solution reached. rows (when given) receives
+// what the tables hold.
 void SLABPILES(RunContext& ctx, Slabsolution& s, const model::Array<double, 1>& ASDIS, const SlabPileResponse* piles,
-               int iter, double level = 1.0, const std::array<double, 6>* load = nullptr);
+               int iter, double level = 1.0, const std::array<double, 6>* load = nullptr,
+               PileHeadRows* rows = nullptr);
 
 }  // namespace trelk::slab

@@ -72,7 +72,8 @@ void model_written(RunContext& ctx) {
 
 }  // namespace
 
-void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress) {
+void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress,
+               const SlabEnding& ending) {
   static const io::Format fbanner("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   std::string why;
@@ -106,6 +107,9 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, co
   setup.progress = progress;
   SlabFemResult res;
   const bool solved = SLABFEM(ctx, setup, &res);
+  // The final pass's pile failures stand in the warning scratch file, closed here.
+  std::string scratch;
+  const bool scratch_held = piles.end_report(scratch);
   // The case's results are the slab's, in the stage's own files: under the banner the
   // results and the summary name them, where the pile tables of a rigid cap would stand;
   // a solution that wrote no listing (no model to solve, a file it could not open) has
@@ -129,11 +133,24 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, co
     u.flush(model::fch::RUNTIMEFILE);
   }
   if (solved) {
+    if (!scratch_held) {
+      file_failure(ctx, scratch, status);
+      return;
+    }
+    // The state reported: its piles beyond the end of their curves, and pile forces that
+    // miss its load, before the status line; a state beyond the model's range after it.
+    if (res.heads && ending.pile_failures && !ending.pile_failures(status)) return;
+    if (!res.miss.empty()) {
+      u.write_line(model::fch::RUNTIMEFILE, "");
+      for (const std::string& l : res.miss) u.write_line(model::fch::RUNTIMEFILE, "     " + l);
+      u.flush(model::fch::RUNTIMEFILE);
+    }
     if (res.partial) {
       partial_solution(ctx, res.level, stage_path(ctx.run.workdir, names[kListing]), res.reason);
     } else {
       io::write(ctx.run.units, model::fch::STATUSFILE, line1);
     }
+    if (res.heads && ending.range) ending.range(res.head_translation, res.head_rotation);
     return;
   }
 

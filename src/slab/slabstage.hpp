@@ -23,6 +23,15 @@
 // the runtime file, leaving the run's status alone. The option 2 writes no status line
 // (nothing is analysed).
 //
+// The state a solution reports (the level reached, full or partial) is said as the rigid
+// cap's ordinary ending says its state, through the caller's routines (SlabEnding): the
+// piles that the final pass over the pile heads took beyond the end of their curves, in
+// the results file and the runtime file below the lines above; a pile-head translation
+// above the longest pile's length, or a rotation above the bound, after the status line in
+// the runtime file, the results and the summary. Pile forces that miss the load of the
+// level reached (SlabFemResult::miss) are said in the runtime file, as the listing says
+// them. The status line stays as it is.
+//
 // Failures set the run's status word and leave a line in the runtime file: a stage file
 // name that may not be used, gslab.dat or a model file that cannot be written, or a
 // slab model to solve that does not exist (the line names it and the option 2 that writes
@@ -32,6 +41,7 @@
 // under the line that names the listing), kStatusSlabFailed.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "slab/slabfem.hpp"
@@ -45,10 +55,23 @@ namespace trelk::slab {
 // The cap-slab option that only writes the slab model.
 inline constexpr int kSlabWriteOnly = 2;
 
+// The words of the rigid cap's endings that the stage uses for the state a solution
+// reports; each optional.
+struct SlabEnding {
+  // The piles beyond the end of their curves, from the failure counters and the warning
+  // scratch file of the final pass; false, with the run's status set, when the scratch
+  // file cannot be read back.
+  std::function<bool(int& status)> pile_failures;
+  // A state beyond the range of the model, from the largest size of a pile head's
+  // translation and of its rotation (pile-group axes).
+  std::function<void(double translation, double rotation)> range;
+};
+
 // load: the run's resultant at the cap origin (FX, FY, FZ, MX, MY, MZ). status: the run's
 // status word, left unchanged unless the stage or the slab solution failed. progress:
 // told before every iteration of the slab solution (the caller writes the host's progress
-// record); none when empty.
-void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress = {});
+// record); none when empty. ending: the words of the state reported.
+void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress = {},
+               const SlabEnding& ending = {});
 
 }  // namespace trelk::slab

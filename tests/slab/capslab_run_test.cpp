@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -52,6 +53,7 @@ struct Cap {
   double pile = 1.5;
   double first = 0.25;
   bool centre = false;  // a fifth pile, the first, at the cap origin
+  const char* tolerance = "0.00001";  // the pile tolerance (m)
 };
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
@@ -71,7 +73,7 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const Load& l = loads[k];
-    o << "0 0 0 1 0 100 100\n0.0001 0.00001 " << cap.first << ' ' << stepmin << "\n"
+    o << "0 0 0 1 0 100 100\n0.0001 " << cap.tolerance << ' ' << cap.first << ' ' << stepmin << "\n"
       << (loads.size() == 1 ? std::string("THE LOAD CASE") : "LOAD CASE " + std::to_string(k + 1)) << "\n"
       << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
       // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
@@ -1103,6 +1105,138 @@ TEST_F(CapSlabRun, LoadInsideAJumpOfAPileForceIsCarriedToTheFullLoad) {
     for (std::size_t i = 1; i <= 6; ++i)
       EXPECT_NEAR(t[1].force[p][i], 0.5 * (t[0].force[p][i] + t[2].force[p][i]), 0.3) << "pile " << p + 1 << " " << i;
   for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t[1].sum[i], t[1].load[i], 0.3) << i;
+}
+
+// The numbers of a pile's warning in the runtime log ("** WARNING **  APPARENT FAILURE IN
+// BEARING ..." for pile p, its second line "AX. DISP.= d > e  AX. FORCE= f"): d, e and f;
+// empty when the log names no such pile.
+std::vector<double> failure_of(const std::string& log, int pile) {
+  char head[96];
+  std::snprintf(head, sizeof head, "APPARENT FAILURE IN BEARING    ,  PILE GROUP%5d", pile);
+  const std::size_t at = log.find(head);
+  if (at == std::string::npos) return {};
+  const std::size_t next = log.find('\n', at) + 1;
+  std::string line = log.substr(next, log.find('\n', next) - next);
+  for (const char* word : {"AX. DISP.=", ">", "AX. FORCE="})
+    if (const std::size_t w = line.find(word); w != std::string::npos) line.replace(w, std::strlen(word), " ");
+  return numbers(line);
+}
+
+// A slab whose iteration comes to rest at a jump of a pile's force, out of balance by the
+// jump: the slab of examples/cap_slab.inp made 0.3 m thick and meshed 8 x 8, under FX 1600
+// kN, FY 160 kN and MX 240 kN m in one increment. At the pile tolerance 1e-2 m the jumps are
+// large, and the pile heads carry FY 155.2 kN of 160 (3e-3 of the largest force, 1600 kN):
+// within the 1 % of the slab's balance test, so the case completes, and it did so without a
+// word. The listing (under the rows SUM and LOAD) and the runtime log now name each
+// component that misses by more than 1e-3 of the load's largest force, the moments counted
+// as forces at the mesh's largest extent (4 m), with both values and the miss, and the
+// advice; the status stays. At the tolerance 1e-5 m the same slab misses by far less, and
+// nothing is said.
+TEST_F(CapSlabRun, PileForcesThatMissTheLoadAreSaid) {
+  Cap cap;
+  cap.thick = 0.3;
+  cap.mesh = 8;
+  cap.first = 1.0;
+  const Load l{1600.0, 160.0, 0.0, 240.0};
+  const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN "
+                           "1E-3 OF ITS LARGEST FORCE: ";
+  const std::string advice =
+      "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE) OR TAKE SMALLER LOAD STEPS";
+  for (const char* tolerance : {"0.01", "0.00001"}) {
+    SCOPED_TRACE(tolerance);
+    cap.tolerance = tolerance;
+    ASSERT_EQ(run(input(2, 3e7, l, 0.01, 90.0, cap)), 0);
+    ASSERT_EQ(run(input(1, 3e7, l, 0.01, 90.0, cap)), 0) << file("out.log");
+    EXPECT_NE(file("out.sta").find("\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"), std::string::npos)
+        << file("out.sta");
+    const std::string slt = file("in.slt"), log = file("out.log");
+    const HeadTable t = head_table(slt);
+    ASSERT_TRUE(t.has_sum && t.has_load) << slt;
+    // The components beyond 1e-3 of the largest force by the rows of the listing, the
+    // moments over the 4 m side.
+    std::string named;
+    for (std::size_t i = 0; i < 6; ++i) {
+      const double arm = i < 3 ? 1.0 : 4.0, miss = t.sum[i] - t.load[i];
+      if (std::fabs(miss) <= 1e-3 * l.fx * arm) continue;
+      static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
+      char text[112];
+      std::snprintf(text, sizeof text, "%s%s %.6G AGAINST %.6G (MISS %.3G)", named.empty() ? "" : "; ", kNames[i],
+                    t.sum[i], t.load[i], miss);
+      named += text;
+    }
+    const bool loose = std::string(tolerance) == "0.01";
+    if (!loose) {
+      EXPECT_EQ(named, "");
+      for (const std::string* text : {&slt, &log}) EXPECT_EQ(text->find("THE PILE FORCES MISS"), std::string::npos);
+      continue;
+    }
+    ASSERT_NE(named.find("FY 155."), std::string::npos) << named;
+    // Under the rows SUM and LOAD and their note in the listing; in the runtime log.
+    const std::size_t note = slt.find("LOAD: THE LOAD OF THE CASE AT THE ORIGIN AT   100.00 % OF THE TOTAL\n");
+    ASSERT_NE(note, std::string::npos) << slt;
+    const std::size_t said = slt.find("\n\n     " + head + named + "\n", note);
+    EXPECT_EQ(said, slt.find('\n', note)) << slt.substr(note);
+    EXPECT_NE(slt.find("                    " + advice + "\n", note), std::string::npos) << slt.substr(note);
+    const std::size_t at = log.find("\n     " + head + named + "\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.find("\n                    " + advice + "\n", at), std::string::npos) << log;
+  }
+}
+
+// A pile pushed through the soil under a soft slab: 3000 kN at the centre of a slab 4 m
+// square and 0.2 m thick (meshed 8 x 8) on five piles, the first at the centre under the
+// load. The centre pile takes the load until it passes the end of its load-settlement
+// curve (5.46 cm, 2221 kN), then carries nothing (control value 19 = 0), and the four
+// others carry 750 kN each; the case completes with the first pile 7.40 m down (E = 1e5
+// kPa), or 24.7 m down (E = 3e4 kPa), beyond its length of 15 m: no word in any file. The
+// state reported now names that pile beyond the end of its curve as the rigid cap's
+// ending does (the short warning and the pile's own in the runtime log, the long warning
+// and the pile's own in the results), with its displacement, that of the listing, and the
+// softer slab's state is beyond the range of the model (in the runtime log, the results
+// and the summary, its translation that of the pile's head, against the pile's length).
+// The status line stays.
+TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
+  Cap cap;
+  cap.thick = 0.2;
+  cap.mesh = 8;
+  cap.centre = true;
+  const Load l{3000.0};
+  for (const double e : {1e5, 3e4}) {
+    SCOPED_TRACE(e);
+    ASSERT_EQ(run(input(2, e, l, 0.01, 90.0, cap)), 0);
+    ASSERT_EQ(run(input(1, e, l, 0.01, 90.0, cap)), 0) << file("out.log");
+    EXPECT_NE(file("out.sta").find("\n      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"), std::string::npos)
+        << file("out.sta");
+    const HeadTable t = head_table(file("in.slt"));
+    ASSERT_EQ(t.disp.size(), 5u) << file("in.slt");
+    const double down = t.disp[0][1];
+    ASSERT_GT(down, 1.0);
+    EXPECT_NEAR(t.force[0][1], 0.0, 1e-6);
+    const std::string log = file("out.log"), res = file("out.res"), sum = file("out.sum");
+    for (const std::string* text : {&log, &res}) {
+      EXPECT_NE(text->find("** WARNING **  SOME PILES MAY FAIL IN BEARING!"), std::string::npos) << *text;
+      const std::vector<double> v = failure_of(*text, 1);
+      ASSERT_EQ(v.size(), 3u) << *text;
+      EXPECT_NEAR(v[0], down, 5e-4 * down);     // E12.4: four digits
+      EXPECT_NEAR(v[1], 0.0546, 1e-4);  // the end of the curve (TABLE H)
+      EXPECT_EQ(v[2], 0.0);
+      for (int p = 2; p <= 5; ++p) EXPECT_TRUE(failure_of(*text, p).empty()) << p;
+    }
+    EXPECT_NE(res.find("AXIAL DISPLACEMENT ESTIMATED IS LARGER THAN"), std::string::npos) << res;
+    const bool beyond = down > 15.0;
+    for (const std::string* text : {&log, &res, &sum}) {
+      const std::size_t at = text->find("** WARNING **  THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL");
+      ASSERT_EQ(at != std::string::npos, beyond) << *text;
+      if (!beyond) continue;
+      const std::size_t line = text->find("CAP TRANSLATION", at);
+      ASSERT_NE(line, std::string::npos);
+      const auto v = numbers(text->substr(line + 15, text->find(", LONGEST PILE", line) - line - 15) + " " +
+                             text->substr(text->find("LONGEST PILE", line) + 12, 14));
+      ASSERT_EQ(v.size(), 2u) << text->substr(line, 80);
+      EXPECT_NEAR(v[0], down, 1e-4 * down);
+      EXPECT_DOUBLE_EQ(v[1], 15.0);
+    }
+  }
 }
 
 }  // namespace
