@@ -90,9 +90,9 @@ bool same_file(const RunContext& ctx, const std::string& a, const std::string& b
 
 // The descriptor that the host names, as a decimal number, in the environment variable
 // `variable` (TRELK_NAMES_FD_VARIABLE, TRELK_LOCK_FD_VARIABLE, TRELK_STOP_FD_VARIABLE and
-// TRELK_INPUT_FD_VARIABLE of trelk.h): -1 when the
-// variable is unset or empty, -2 when it holds anything but a descriptor number. Whether
-// the descriptor is open, and on what, is the caller's to check.
+// TRELK_INPUT_FD_VARIABLE of trelk.h): -1 when the variable is unset or empty, -2 when it
+// holds anything but a descriptor number. Whether the descriptor is open, and on what, is
+// the caller's to check.
 int named_descriptor(const char* variable);
 
 }  // namespace trelk::run
