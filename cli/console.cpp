@@ -188,7 +188,8 @@ void usage(std::FILE* out) {
                "(README.md, \"The host program trelk\", says more); and trelk's own:\n"
                "  64       wrong usage\n"
                "  66       INPUT missing or not a regular file\n"
-               "  73       the run folder cannot be prepared, or another run is using it\n");
+               "  73       the run folder cannot be prepared, or another run is using it;\n"
+               "           or INPUT is reached through another user's symbolic link\n");
 }
 
 std::string progress_text(const std::string& content) {

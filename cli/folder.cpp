@@ -40,40 +40,8 @@ long longest_name(const fs::path& folder) {
 // The moment-curvature data beside the input, as trelk copies it into the run folder.
 enum class Data { None, Read, Refused };
 
-// Reads the file at src into text (its status into st), following only symbolic links of
-// the user's own: a link of another user beside the input (in a folder others may write)
-// could lead to any file this user may read, and the copy would hand it on. None when
-// there is no regular file to copy (missing, a link that leads nowhere, a FIFO, a
-// device); Refused, with why, when the data cannot be read or a link of another user
-// stands on the way.
-Data read_input_data(const fs::path& src, std::string& text, struct stat& st, std::string& why) {
-  fs::path p = src;
-  for (int hop = 0;; ++hop) {
-    struct stat ln {};
-    if (::lstat(p.c_str(), &ln) != 0) return Data::None;
-    if (!S_ISLNK(ln.st_mode)) break;
-    if (ln.st_uid != ::geteuid()) {
-      why = "it is a symbolic link of another user (uid " + std::to_string(ln.st_uid) + "), which trelk does not follow";
-      return Data::Refused;
-    }
-    std::error_code ec;
-    const fs::path to = fs::read_symlink(p, ec);
-    if (ec || hop >= 40) {
-      why = std::strerror(ec ? ec.value() : ELOOP);
-      return Data::Refused;
-    }
-    p = to.is_absolute() ? to : p.parent_path() / to;
-  }
-  // The file the last link leads to, opened without following a link put there meanwhile.
-  const int fd = ::open(p.c_str(), kReadFlags);
-  if (fd < 0) {
-    why = errno == ELOOP ? std::string("it was replaced by a symbolic link while trelk read it") : std::strerror(errno);
-    return Data::Refused;
-  }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return Data::None;
-  }
+// Reads the regular file open on fd into text; false with why when a read fails.
+bool read_whole(int fd, std::string& text, std::string& why) {
   text.clear();
   char buf[65536];
   for (;;) {
@@ -81,14 +49,11 @@ Data read_input_data(const fs::path& src, std::string& text, struct stat& st, st
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       why = std::strerror(errno);
-      ::close(fd);
-      return Data::Refused;
+      return false;
     }
-    if (n == 0) break;
+    if (n == 0) return true;
     text.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
-  return Data::Read;
 }
 
 // The permissions of the copy of data whose status is src, made in a folder where new
@@ -333,10 +298,22 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // the data is the run folder's NAME.mcv: the user's own stays where it stands, the
   // input's owner's is read and made afresh as a copy of the user's (the engine reads
   // that name only from a file of the user's own).
-  struct stat beside {}, input_st {};
+  // What stands beside the input is looked at once, and what is decided on is what is
+  // read: the walk holds each folder and link it looked at, and the data is opened only
+  // as the very file looked at (another put under its name meanwhile, or one made there
+  // after the look, is never read unchecked).
   const uid_t me = ::geteuid();
-  const uid_t input_owner = ::stat(run.input.c_str(), &input_st) == 0 ? input_st.st_uid : me;
-  const bool has_beside = ::lstat(mcv_src.c_str(), &beside) == 0;
+  const uid_t input_owner = run.input_fd >= 0 ? run.input_st.st_uid : me;
+  Reached got = reach(mcv_src, follows_links_of, true);
+  struct Close {
+    Reached& r;
+    ~Close() {
+      if (r.fd >= 0) ::close(r.fd);
+      if (r.look >= 0) ::close(r.look);
+    }
+  } close_got{got};
+  const bool has_beside = got.has_entry;
+  const struct stat& beside = got.entry;
   if (has_beside && (S_ISREG(beside.st_mode) || S_ISLNK(beside.st_mode)) && beside.st_uid != me &&
       (S_ISLNK(beside.st_mode) || beside.st_uid != input_owner)) {
     const std::string whose = "another user (uid " + std::to_string(beside.st_uid) + ")";
@@ -353,9 +330,33 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                  visible(mcv_src.string()).c_str(), what.c_str(), taken.c_str());
     return kExitCantCreate;
   }
+  if (!got.link.empty()) {
+    std::fprintf(stderr,
+                 "trelk: the moment-curvature data %s beside the input leads through %s, a symbolic link of %s, "
+                 "which trelk does not follow (it could lead to any file you may read, and the copy would hand its "
+                 "text on); nothing was changed. Copy the data into a file of your own beside the input, or the "
+                 "input and the data into a folder of your own, and run again\n",
+                 visible(mcv_src.string()).c_str(), visible(got.link.string()).c_str(),
+                 another_user(got.link_owner).c_str());
+    return kExitCantCreate;
+  }
   const bool is_in_place = has_beside && same_file(-1, mcv_dst, mcv_src);
   const bool own_in_place = is_in_place && beside.st_uid == me;
-  const Data mcv = own_in_place ? Data::None : read_input_data(mcv_src, mcv_text, mcv_st, mcv_why);
+  // None when there is no regular file to copy (missing, a link that leads nowhere, a
+  // FIFO, a device); Refused when the data cannot be read (or links lead round in a loop).
+  Data mcv = Data::None;
+  if (!own_in_place && got.found && S_ISREG(got.st.st_mode)) {
+    if (got.fd < 0) {
+      mcv_why = got.err == EAGAIN ? std::string("it was replaced while trelk read it") : std::strerror(got.err);
+      mcv = Data::Refused;
+    } else {
+      mcv = read_whole(got.fd, mcv_text, mcv_why) ? Data::Read : Data::Refused;
+      mcv_st = got.st;
+    }
+  } else if (!own_in_place && !got.found && got.err == ELOOP) {
+    mcv_why = std::strerror(got.err);
+    mcv = Data::Refused;
+  }
   if (mcv == Data::Refused) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
                  visible(mcv_src.string()).c_str(), mcv_why.c_str());
@@ -491,7 +492,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // it is neither removed nor made afresh.
   const auto is_input = [&](const fs::path& f) {
     struct stat st {};
-    return stat_in(dir, f, st) && S_ISREG(st.st_mode) && same_file(dir, f, run.input);
+    return stat_in(dir, f, st) && S_ISREG(st.st_mode) && same_entry(st, run.input_st);
   };
   for (const FileKind& k : kKinds) {
     const fs::path f = run.file(k);

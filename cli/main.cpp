@@ -2,7 +2,9 @@
 //
 //   trelk [-d DIR] [--] INPUT
 //
-// checks that INPUT is a regular file, prepares a run folder (by default beside INPUT,
+// checks that INPUT is a regular file reached through no symbolic link of another user
+// (named to the engine by its descriptor, so that it reads that file alone), prepares a
+// run folder (by default beside INPUT,
 // named after it) under the folder's lock, writes Names.dat there with the names of every
 // file of the run derived from INPUT's name (named to the engine by its descriptor, so
 // that it follows that file alone) and makes the runtime log, runs ITRELK in that folder,
@@ -109,13 +111,29 @@ int main(int argc, char** argv) {
 
   install_signals();
   // The input must be a regular file (or a link to one): a folder, a FIFO, a device or a
-  // socket is refused at once, before anything waits on it.
-  struct stat in_st {};
-  if (::stat(run.input.c_str(), &in_st) != 0) {
+  // socket is refused at once, before anything waits on it. It is reached only through
+  // symbolic links of the user's own or of the system's administrator: a link of another
+  // user (a member of a folder that others may write can put one in the input's place,
+  // or in the place of a folder on the way) could lead to any file this user may read,
+  // and the run's reports would show its text. The file looked at is the file opened
+  // and named to the engine (TRELK_INPUT_FD), which reads that file and no other.
+  Reached in = reach(run.input, follows_links_of, false);
+  if (!in.link.empty()) {
+    const bool itself = in.link.lexically_normal() == run.input.lexically_normal();
+    const std::string where = itself ? std::string("is") : "leads through " + visible(in.link.string()) + ",";
+    std::fprintf(stderr,
+                 "trelk: the input %s %s a symbolic link of %s, which trelk does not follow (it could lead to any "
+                 "file you may read, and the run's reports would show its text); nothing was changed. Copy the input "
+                 "into a folder of your own and run the copy there\n",
+                 visible(run.input.string()).c_str(), where.c_str(), another_user(in.link_owner).c_str());
+    return kExitCantCreate;
+  }
+  if (!in.found) {
     std::fprintf(stderr, "trelk: no input data file %s (%s)\n", visible(run.input.string()).c_str(),
-                 std::strerror(errno));
+                 std::strerror(in.err));
     return kExitNoInput;
   }
+  const struct stat& in_st = in.st;
   if (!S_ISREG(in_st.st_mode)) {
     const char* kind = S_ISDIR(in_st.st_mode)    ? "a folder"
                        : S_ISFIFO(in_st.st_mode) ? "a FIFO (named pipe)"
@@ -126,6 +144,9 @@ int main(int argc, char** argv) {
                  visible(run.input.string()).c_str(), kind);
     return kExitNoInput;
   }
+  run.input_fd = in.look;
+  run.input_st = in.st;
+  ::setenv(TRELK_INPUT_FD_VARIABLE, std::to_string(run.input_fd).c_str(), 1);
   std::error_code ec;
   const fs::path in_dir = run.input.has_parent_path() ? run.input.parent_path() : fs::path(".");
   run.stem = run.input.stem().string();

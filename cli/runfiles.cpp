@@ -2,10 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <deque>
 #include <utility>
 
 #include "text.hpp"
@@ -39,6 +42,173 @@ bool same_file(int dir, const fs::path& name, const fs::path& other) {
   const std::string n = dir >= 0 ? name.filename().string() : name.string();
   return ::fstatat(dir >= 0 ? dir : AT_FDCWD, n.c_str(), &a, 0) == 0 && ::stat(other.c_str(), &b) == 0 &&
          same_entry(a, b);
+}
+
+namespace {
+
+// A descriptor closed when it goes.
+struct Held {
+  int fd = -1;
+  Held() = default;
+  explicit Held(int f) : fd(f) {}
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  ~Held() { reset(-1); }
+  void reset(int f) {
+    if (fd >= 0) ::close(fd);
+    fd = f;
+  }
+  int release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+// The parts of a path, an empty one dropped; a path that ends with "/" ends with "."
+// (it must lead to a folder).
+void parts_of(const std::string& s, std::deque<std::string>& into, bool front) {
+  std::vector<std::string> parts;
+  std::size_t at = 0;
+  while (at <= s.size()) {
+    std::size_t end = s.find('/', at);
+    if (end == std::string::npos) end = s.size();
+    if (end > at) parts.push_back(s.substr(at, end - at));
+    at = end + 1;
+  }
+  if (!s.empty() && s.back() == '/') parts.push_back(".");
+  if (front) {
+    into.insert(into.begin(), parts.begin(), parts.end());
+  } else {
+    into.insert(into.end(), parts.begin(), parts.end());
+  }
+}
+
+}  // namespace
+
+Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read) {
+  Reached r;
+  const std::string text = p.string();
+  if (text.empty()) {
+    r.err = ENOENT;
+    return r;
+  }
+  constexpr int kLook = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+  Held cur(::open(text[0] == '/' ? "/" : ".", kLook | O_DIRECTORY));
+  if (cur.fd < 0) {
+    r.err = errno;
+    return r;
+  }
+  fs::path shown = text[0] == '/' ? fs::path("/") : fs::path();
+  std::deque<std::string> rest;
+  parts_of(text, rest, false);
+  // The parts of p itself still to come: the last of them is its own entry.
+  std::size_t own = rest.size();
+  int links = 0;
+  if (rest.empty()) rest.push_back(".");  // "/" itself
+  while (!rest.empty()) {
+    const std::string name = rest.front();
+    rest.pop_front();
+    // The parts of a link's target come before those of p still to come.
+    const bool original = rest.size() + 1 == own;
+    if (original) --own;
+    const bool entry = original && own == 0;
+    Held next(::openat(cur.fd, name.c_str(), kLook));
+    struct stat st {};
+    if (next.fd < 0 || ::fstat(next.fd, &st) != 0) {
+      r.err = errno;
+      return r;
+    }
+    if (entry) {
+      r.has_entry = true;
+      r.entry = st;
+    }
+    const fs::path here = name == ".." ? (shown.empty() || shown.filename() == ".." ? shown / ".." : shown.parent_path())
+                          : name == "."  ? shown
+                                         : shown / name;
+    if (S_ISLNK(st.st_mode)) {
+      if (!may_follow(st.st_uid)) {
+        r.link = here;
+        r.link_owner = st.st_uid;
+        return r;
+      }
+      if (++links > 40) {
+        r.err = ELOOP;
+        return r;
+      }
+      // The target of the very link looked at (read through its descriptor).
+      std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+      for (;;) {
+        const ssize_t n = ::readlinkat(next.fd, "", to.data(), to.size());
+        if (n < 0) {
+          r.err = errno;
+          return r;
+        }
+        if (static_cast<std::size_t>(n) < to.size()) {
+          to.resize(static_cast<std::size_t>(n));
+          break;
+        }
+        to.resize(to.size() * 2);
+      }
+      if (to.empty()) {
+        r.err = ENOENT;
+        return r;
+      }
+      if (to[0] == '/') {
+        cur.reset(::open("/", kLook | O_DIRECTORY));
+        if (cur.fd < 0) {
+          r.err = errno;
+          return r;
+        }
+        shown = "/";
+      }
+      parts_of(to, rest, true);
+      continue;
+    }
+    if (!rest.empty()) {
+      if (!S_ISDIR(st.st_mode)) {
+        r.err = ENOTDIR;
+        return r;
+      }
+      cur.reset(next.release());
+      shown = here;
+      continue;
+    }
+    // The file the path leads to, held by the descriptor it was looked at through; a
+    // regular file, when asked, is opened for reading in the folder held, never through a
+    // link, and only as the very file looked at (another one put under its name meanwhile
+    // is not read).
+    r.found = true;
+    r.st = st;
+    r.look = next.release();
+    if (to_read && S_ISREG(st.st_mode)) {
+      Held fd(::openat(cur.fd, name.c_str(), kReadFlags));
+      struct stat got {};
+      if (fd.fd < 0 || ::fstat(fd.fd, &got) != 0) {
+        r.err = errno == ELOOP ? EAGAIN : errno;
+      } else if (!same_entry(got, st)) {
+        r.err = EAGAIN;
+      } else {
+        r.st = got;
+        r.fd = fd.release();
+      }
+    }
+    return r;
+  }
+  r.err = ENOENT;
+  return r;
+}
+
+bool follows_links_of(uid_t uid) { return uid == ::geteuid() || uid == 0; }
+
+std::string another_user(uid_t uid) {
+  const std::string number = "uid " + std::to_string(static_cast<unsigned long>(uid));
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* got = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &got) == 0 && got != nullptr)
+    return std::string("another user, ") + pw.pw_name + " (" + number + ")";
+  return "another user (" + number + ")";
 }
 
 bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {

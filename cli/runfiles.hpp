@@ -110,6 +110,13 @@ struct Run {
   // The lock file trelk.lock as trelk opened and locked it, held to the end of the program
   // and named to the engine in TRELK_LOCK_FD. -1 while trelk holds none.
   int lock_fd = -1;
+  // The input as trelk checked it (reached through no symbolic link of another user, a
+  // regular file), held by the descriptor it was looked at through to the end of the
+  // program and named to the engine in TRELK_INPUT_FD, so that the engine reads that very
+  // file and no other put under its name since; input_st its status. -1 before it is
+  // checked.
+  int input_fd = -1;
+  struct stat input_st {};
   fs::path file(const FileKind& k) const { return folder / (stem + k.ext); }
   fs::path file_of(int record) const {
     for (const FileKind& k : kKinds)
@@ -133,5 +140,34 @@ bool may_write_in(int dir, const fs::path& name);
 // it, from trelk's own working directory) are the same file; links are followed, and a
 // name that leads to no file is nobody's same file.
 bool same_file(int dir, const fs::path& name, const fs::path& other);
+
+// What a path leads to, walked a part at a time as the system resolves it (a folder at a
+// time, each symbolic link read from the very link looked at, never by its name again),
+// so that what is decided on is what is opened.
+struct Reached {
+  bool found = false;    // the path leads to a file (st, look); else err or link says why not
+  struct stat st {};     // the file it leads to
+  int look = -1;         // that file, held by the descriptor it was looked at through (O_PATH)
+  int fd = -1;           // that file open for reading (kReadFlags), when asked and it is a
+                         // regular file that may be read; else err says why not (EAGAIN:
+                         // another file was put under its name between the look and the opening)
+  bool has_entry = false;
+  struct stat entry {};  // the path's own last entry, a link not followed
+  fs::path link;         // the symbolic link of a user that may_follow refuses, when one
+  uid_t link_owner = 0;  // stands on the way (nothing further is looked at); its owner
+  int err = 0;
+};
+// Walks the path p (relative to trelk's working directory), following a symbolic link
+// only when may_follow(its owner) says so; to_read: a regular file reached is opened for
+// reading too. The caller closes look and fd.
+Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read);
+// Whether trelk follows a symbolic link of the user uid on the way to a file it reads
+// from outside the run folder: only a link of the user's own or of the system's
+// administrator (who may read every file anyway). A link of another user could lead to
+// any file this user may read, and the run would hand its text on.
+bool follows_links_of(uid_t uid);
+// Another user, uid, as trelk names one: "another user, NAME (uid N)", or "another user
+// (uid N)" for a user the system's accounts do not know.
+std::string another_user(uid_t uid);
 
 }  // namespace trelk::cli

@@ -21,7 +21,9 @@ extern "C" {
                                          (Names.dat missing or short; a scratch file of another user, or
                                          one replaced during the run; a report of another user that the
                                          run may not remove; moment-curvature data or a slab model of
-                                         another user: the runtime file names it, with its owner) */
+                                         another user; an input data file that is not the one the host
+                                         named in TRELK_INPUT_FD: the runtime file names it, with its
+                                         owner) */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
@@ -91,6 +93,19 @@ extern "C" {
    1 is a request), and a request in either stops the run with status 4. A variable that
    names no open regular file hands no request over. */
 #define TRELK_STOP_FD_VARIABLE "TRELK_STOP_FD"
+
+/* The input data file the host looked at.
+   The input data file (record 5 of Names.dat) is read by its name, which in a folder that
+   others may write another user can take for a file or link of that user's between the
+   host's look at the input and the engine's opening of it. A host that holds the input it
+   checked open through the call (a descriptor of any kind, O_PATH included: only its
+   identity is looked at) and names that descriptor, as a decimal number, in the
+   environment variable TRELK_INPUT_FD_VARIABLE has the engine read that very file: an
+   input whose name then leads to any other file (or a variable that names no open file)
+   ends the run with TRELK_STATUS_FILE_ERROR before anything of it is read, the runtime
+   file naming the file found there and its owner. Without the variable the input is read
+   by its name, as it stands. */
+#define TRELK_INPUT_FD_VARIABLE "TRELK_INPUT_FD"
 
 /* The files of a run and other users.
    A run never writes into another user's file: a regular file or FIFO of another user

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "core/context.hpp"
 #include "model/channels.hpp"
+#include "trelk.h"
 
 namespace trelk::run {
 
@@ -46,7 +48,16 @@ bool scratch_record(int r) {
 
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, bool big_buffer) {
   if (access == io::Access::Write && scratch_record(r)) access = io::Access::Scratch;
-  return open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
+  const int err = open_path(ctx, c, file_path(ctx, r), access, form, big_buffer);
+  if (err != 0 || r != model::frec::INPUTDATA) return err;
+  // The input data file that the host looked at and names by its descriptor: the file
+  // opened must be that very file (compared before anything of it is read), or the run
+  // reads nothing of it. A variable that names no open file has no file to compare with.
+  const int handed = named_descriptor(TRELK_INPUT_FD_VARIABLE);
+  if (handed == -1) return 0;
+  struct stat h {};
+  const bool named = handed >= 0 && ::fstat(handed, &h) == 0;
+  return ctx.run.units.keep_if_same(c, named ? &h : nullptr);
 }
 
 bool open_progress(RunContext& ctx) {
@@ -128,6 +139,11 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
     return " (A FILE OR LINK OF ANOTHER USER, " + user_name(ctx.run.units.refused_owner()) +
            ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +
            (remedy.empty() ? std::string("COPY THE FILE INTO ONE OF YOUR OWN") : remedy) + ")";
+  if (err == io::kNotExpected)
+    return " (A FILE OF USER " + user_name(ctx.run.units.refused_owner()) +
+           " THAT IS NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD: ANOTHER FILE WAS PUT UNDER ITS NAME"
+           " SINCE, OR THE VARIABLE NAMES NO OPEN FILE; NOTHING OF IT WAS READ. COPY THE INPUT INTO A FOLDER OF YOUR OWN"
+           " AND RUN AGAIN)";
   if (err == ELOOP) return " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)";
   if (err == io::kNotRegular) return " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
   if (err == io::kNotOwn) return " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)";

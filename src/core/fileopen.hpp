@@ -45,8 +45,10 @@ bool scratch_record(int r);
 
 // Open channel c on the file named by record r (open_path on file_path); a scratch file
 // (scratch_record) to write is opened as io::Access::Scratch, so that anything but a
-// regular file under its name (a FIFO, a device) is refused with io::kNotRegular. Returns
-// 0 or a positive error code (also for an empty name).
+// regular file under its name (a FIFO, a device) is refused with io::kNotRegular. The
+// input data file, where the host names the one it looked at (TRELK_INPUT_FD of trelk.h),
+// stays open only when it is that very file (io::kNotExpected otherwise, nothing of it
+// read). Returns 0 or a positive error code (also for an empty name).
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
               bool big_buffer = false);
 
@@ -54,7 +56,8 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = 
 // link under the name, that the run does not write through it; for a scratch file or a
 // file read back that is no regular file, that it must be one; for one of another user,
 // that it must be the run's own; for one replaced or removed during the run, that the run
-// reads back only the file it wrote; for a file of another user that the run would write
+// reads back only the file it wrote; for an input data file that is not the one the host
+// named, its owner and how to go on; for a file of another user that the run would write
 // and may not remove, or would read, its owner, the rule and how to go on (for a file
 // read, `remedy` when given, else a copy of one's own); otherwise nothing.
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy = {});
@@ -86,9 +89,10 @@ std::string user_name(uid_t uid);
 bool same_file(const RunContext& ctx, const std::string& a, const std::string& b);
 
 // The descriptor that the host names, as a decimal number, in the environment variable
-// `variable` (TRELK_NAMES_FD_VARIABLE, TRELK_LOCK_FD_VARIABLE and TRELK_STOP_FD_VARIABLE of trelk.h): -1 when the
-// variable is unset or empty, -2 when it holds anything but a descriptor number. Whether
-// the descriptor is open, and on what, is the caller's to check.
+// `variable` (TRELK_NAMES_FD_VARIABLE, TRELK_LOCK_FD_VARIABLE, TRELK_STOP_FD_VARIABLE and
+// TRELK_INPUT_FD_VARIABLE of trelk.h): -1 when the variable is unset or empty, -2 when it
+// holds anything but a descriptor number. Whether the descriptor is open, and on what, is
+// the caller's to check.
 int named_descriptor(const char* variable);
 
 }  // namespace trelk::run

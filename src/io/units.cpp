@@ -366,6 +366,22 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   return 0;
 }
 
+int Units::keep_if_same(int ch, const struct stat* expected) {
+  if (!valid(ch)) return EINVAL;
+  struct stat st {};
+  {
+    Unit& u = *units_[ch];
+    std::lock_guard<std::mutex> g(u.mtx);
+    if (!u.f) return EBADF;
+    if (::fstat(fileno(u.f), &st) != 0) return errno ? errno : EIO;
+  }
+  if (expected != nullptr && st.st_dev == expected->st_dev && st.st_ino == expected->st_ino) return 0;
+  close(ch);
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  ledger_->refused_uid = st.st_uid;
+  return kNotExpected;
+}
+
 bool Units::close(int ch) {
   if (!valid(ch)) return true;
   Unit& u = *units_[ch];

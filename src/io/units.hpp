@@ -52,6 +52,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace trelk::io {
@@ -99,6 +100,8 @@ inline constexpr int kReplaced = EBADFD;
 inline constexpr int kOthersToWrite = ENOTNAM;
 // The error of an opening to read of a file, FIFO or symbolic link of another user.
 inline constexpr int kOthersToRead = EREMCHG;
+// The error of an opening whose file is not the one the caller expected (Units::keep_if_same).
+inline constexpr int kNotExpected = EIDRM;
 // Why a write failed (Units::failed_why): a FIFO that no process reads (none came within
 // the pipe wait, or the one that read it has gone), or a FIFO or device that took nothing
 // within the pipe wait.
@@ -125,6 +128,11 @@ class Units {
   // big_buffer asks for a large output buffer (the two big reports).
   int open(int ch, const std::string& path, Access access, Form form = Form::Formatted,
            bool big_buffer = false);
+  // Keeps channel ch open only when the file open on it is the file of `expected` (the
+  // same device and inode; expected null: none is, the caller having no file to compare
+  // with); otherwise closes it and returns kNotExpected, that file's owner kept as
+  // refused_owner(). 0 when the channel stays open. Nothing is read from the file here.
+  int keep_if_same(int ch, const struct stat* expected);
   // Closes a channel; false when a write to its file failed since it was opened (the
   // close included). Closing a channel that is not open does nothing and returns true.
   bool close(int ch);

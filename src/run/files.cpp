@@ -217,12 +217,14 @@ constexpr Opening kSecondOpenings[] = {
 
 // A file of the set that cannot be opened is named in the runtime file when that file is
 // open already; the host sees the file-error status. A file of another user that the run
-// may not remove, and a symbolic link, are named (with the owner; as a link) even when
-// they come before the runtime file, which is then opened for that line (and the end
-// message): the run's user can act on them.
+// may not remove, a symbolic link, and an input data file that is not the one the host
+// named (TRELK_INPUT_FD), are named (with the owner; as a link) even when they come before
+// the runtime file, which is then opened for that line (and the end message): the run's
+// user can act on them.
 void name_unopened(RunContext& ctx, int record, int err) {
   io::Units& u = ctx.run.units;
-  if (!u.is_open(fch::RUNTIMEFILE) && (err == io::kOthersToWrite || err == ELOOP) && record != frec::RUNTIMEFILE) {
+  if (!u.is_open(fch::RUNTIMEFILE) && (err == io::kOthersToWrite || err == ELOOP || err == io::kNotExpected) &&
+      record != frec::RUNTIMEFILE) {
     // An opening that succeeds refuses nothing: the owner kept is still the file's.
     if (open_file(ctx, fch::RUNTIMEFILE, frec::RUNTIMEFILE, io::Access::Write) != 0) return;
   }

@@ -2178,6 +2178,144 @@ TEST_F(Cli, TheCopiedDataFollowsNoLinkOfAnotherUserAndIsNoMoreReadable) {
   }
 }
 
+// The files under the folder f (links not followed) whose text holds `text`, but for the
+// file `but`.
+std::vector<std::string> files_holding(const fs::path& f, const std::string& text, const fs::path& but) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(f, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec) || it->path() == but) continue;
+    if (read_file(it->path()).find(text) != std::string::npos) found.push_back(it->path().string());
+  }
+  return found;
+}
+
+// The input is reached only through symbolic links of the runner's own or of the system's
+// administrator: in a group-writable project folder without the sticky bit, another
+// member puts a link of its own to the runner's private model (0600, in a folder the
+// member cannot enter) in the place of the runner's input, or of a folder on the way to
+// it, and trelk refuses the run with 73 before it makes anything, naming the link and its
+// owner (it once ran the private model, and its title stood in every report, which the
+// member reads). A link of root's, and a regular file of another user (a colleague's
+// model), are inputs as before.
+struct InputCase {
+  const char* name;
+  const char* link;   // made by `owner` in the test's folder, to `to` there (none: empty)
+  const char* to;
+  uid_t owner;
+  const char* input;  // as given to trelk, from the test's folder
+  int code;
+  const char* says;   // what trelk says on standard error, when it refuses
+};
+
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+
+class CliInputLink : public Cli, public ::testing::WithParamInterface<InputCase> {};
+
+TEST_P(CliInputLink, TheInputIsReachedOnlyThroughLinksOfTheRunnersOwnOrRoots) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const InputCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  std::string model = read_file(kExample);
+  model.replace(0, model.find('\n'), "THE RUNNER'S PRIVATE MODEL");
+  private_file(path("private/model.inp"), model, runner.uid, group);
+  owned_file(path("shared/plain.inp"), read_file(kExample), runner.uid, group, 0644);
+  owned_file(path("shared/colleague.inp"), read_file(kExample), 47112, group, 0644);
+  if (*c.link != '\0') {
+    const std::string to = path(c.to).string(), link = path(c.link).string();
+    ASSERT_TRUE(as_member(c.owner, group, [&] { return ::symlink(to.c_str(), link.c_str()) == 0; }));
+  }
+  const int code = finish(start(dir_, {c.input}, runner));
+  EXPECT_EQ(code, c.code) << out() << file("stderr.txt");
+  if (c.code == 0) return;
+  EXPECT_NE(file("stderr.txt").find(c.says), std::string::npos) << file("stderr.txt");
+  EXPECT_EQ(files_holding(dir_, "PRIVATE MODEL", path("private/model.inp")), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(path("shared/cap")));
+  EXPECT_FALSE(fs::exists(path("private/model")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliInputLink,
+    ::testing::Values(
+        InputCase{"TheMembersLinkAsTheInput", "shared/cap.inp", "private/model.inp", 47112, "shared/cap.inp", 73,
+                  "trelk: the input shared/cap.inp is a symbolic link of another user (uid 47112), which trelk does "
+                  "not follow (it could lead to any file you may read, and the run's reports would show its text); "
+                  "nothing was changed. Copy the input into a folder of your own and run the copy there\n"},
+        InputCase{"TheMembersLinkToAFolderOnTheWay", "shared/proj", "private", 47112, "shared/proj/model.inp", 73,
+                  "trelk: the input shared/proj/model.inp leads through shared/proj, a symbolic link of another user "
+                  "(uid 47112), which trelk does not follow"},
+        InputCase{"RootsLink", "shared/cap.inp", "shared/plain.inp", 0, "shared/cap.inp", 0, ""},
+        InputCase{"TheRunnersOwnLinkToAColleaguesModel", "shared/cap.inp", "shared/colleague.inp", 47111,
+                  "shared/cap.inp", 0, ""},
+        InputCase{"AColleaguesModel", "", "", 0, "shared/colleague.inp", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What trelk decides on is what is read. The data beside the input is the runner's own
+// when trelk looks at it; held after that look, before it reads the data, another member
+// of the group-writable folder renames a file of its own over it: trelk never copies the
+// member's text into the run folder (it once did, and the run ended 0). The input itself,
+// swapped after trelk's look for the member's link to the runner's private model (held
+// at the engine's opening of it): the engine reads nothing of it, and the run ends with
+// the file-error status, the runtime log naming the file it found there (it once read the
+// private model, and its title stood in every report).
+TEST_F(Cli, WhatIsSwappedAfterTrelksLookIsNeverRead) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/g4.inp"), read_file(kExample), runner.uid, group, 0644);
+  owned_file(path("shared/g4.mcv"), "M-PHI OF THE RUNNER\n", runner.uid, group, 0644);
+  owned_file(path("shared/forged.txt"), "THE MEMBER'S FORGED DATA\n", 47112, group, 0644);
+  {
+    SCOPED_TRACE("the data beside the input");
+    HeldRun held(path("hold"), "g4.mcv", 1, 'R');
+    ASSERT_TRUE(held.ok());
+    const Proc p = start(dir_, {"shared/g4.inp"}, held.as(runner));
+    const bool stopped = held.held();
+    const std::string from = path("shared/forged.txt").string(), to = path("shared/g4.mcv").string();
+    const bool swapped = stopped && as_member(47112, group, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+    held.release();
+    const int code = finish(p);
+    ASSERT_TRUE(stopped) << "trelk never came to read the data";
+    ASSERT_TRUE(swapped) << "the member could not rename its file over the data";
+    EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find("trelk: cannot read the moment-curvature data shared/g4.mcv: it was replaced "
+                                      "while trelk read it; nothing was changed\n"),
+              std::string::npos)
+        << file("stderr.txt");
+    EXPECT_EQ(files_holding(path("shared/g4"), "FORGED", fs::path()), std::vector<std::string>{});
+  }
+  {
+    SCOPED_TRACE("the input");
+    fs::remove_all(path("shared/g4"));
+    fs::remove(path("shared/g4.mcv"));
+    std::string model = read_file(kExample);
+    model.replace(0, model.find('\n'), "THE RUNNER'S PRIVATE MODEL");
+    private_file(path("private/model.inp"), model, runner.uid, group);
+    const std::string secret = path("private/model.inp").string(), link = path("shared/member.lnk").string();
+    ASSERT_TRUE(as_member(47112, group, [&] { return ::symlink(secret.c_str(), link.c_str()) == 0; }));
+    HeldRun held(path("hold"), "g4.inp", 1, 'R');
+    ASSERT_TRUE(held.ok());
+    const Proc p = start(dir_, {"shared/g4.inp"}, held.as(runner));
+    const bool stopped = held.held();
+    const std::string to = path("shared/g4.inp").string();
+    const bool swapped = stopped && as_member(47112, group, [&] { return ::rename(link.c_str(), to.c_str()) == 0; });
+    held.release();
+    const int code = finish(p);
+    ASSERT_TRUE(stopped) << "the engine never came to open the input";
+    ASSERT_TRUE(swapped) << "the member could not rename its link over the input";
+    EXPECT_EQ(code, 102) << out() << file("stderr.txt");
+    EXPECT_EQ(files_holding(dir_, "PRIVATE MODEL", path("private/model.inp")), std::vector<std::string>{});
+    EXPECT_NE(out().find("THE FILE CANNOT BE OPENED: " + fs::absolute(path("shared/g4.inp")).string() +
+                         " (A FILE OF USER 47111 THAT IS NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD"),
+              std::string::npos)
+        << out();
+  }
+}
+
 // A host that writes its own Names.dat with fopen under a umask of 002, the default of a
 // user whose primary group is a group of its own (a user-private group), is followed: the
 // file is writable by its group, and that group has no member but its owner. One in a

@@ -4,8 +4,9 @@
 // library's open and openat.
 //
 //   TRELK_TEST_HOLD=NAME:N:MODE   the N-th opening of a file named NAME (the last part of
-//                                 the path), counting only openings for reading (MODE r)
-//                                 or every opening (MODE a)
+//                                 the path), counting only openings for reading (MODE r),
+//                                 only those that read its content (MODE R: a look
+//                                 through O_PATH not counted) or every opening (MODE a)
 //   TRELK_TEST_HOLD_PIPE=FIFO     a FIFO of the test's
 //
 // At that opening the program opens the FIFO for reading (without waiting) and waits for
@@ -33,6 +34,7 @@ OpenatFn g_openat = nullptr;
 char g_name[256];
 int g_nth = 0;
 bool g_any = false;
+bool g_content = false;
 const char* g_pipe = nullptr;
 std::atomic<int> g_count{0};
 
@@ -49,6 +51,7 @@ __attribute__((constructor)) void find_open() {
   g_name[c1 - hold] = '\0';
   g_nth = std::atoi(c1 + 1);
   g_any = c2[1] == 'a';
+  g_content = c2[1] == 'R';
 }
 
 void maybe_hold(const char* path, int flags) {
@@ -57,6 +60,7 @@ void maybe_hold(const char* path, int flags) {
   base = base ? base + 1 : path;
   if (std::strcmp(base, g_name) != 0) return;
   if (!g_any && (flags & O_ACCMODE) != O_RDONLY) return;
+  if (g_content && (flags & O_PATH) != 0) return;
   if (g_count.fetch_add(1) + 1 != g_nth) return;
   const int fd = g_open(g_pipe, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;

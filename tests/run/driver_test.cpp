@@ -1331,6 +1331,42 @@ TEST_F(Driver, ANamesDatOtherThanTheOneTheHostNamesIsNotFollowed) {
   EXPECT_NE(file("out.log").find("ANALYSIS COMPLETED"), std::string::npos);
 }
 
+// A host that names the input it looked at in TRELK_INPUT_FD (by any descriptor of it, an
+// O_PATH one here) has the engine read that very file: another file renamed over the
+// input since (one with a private title, which every report would echo), or a variable
+// that names no open file, ends the run with the file-error status before anything of it
+// is read, the runtime log naming the file; the input the host named, in place, runs.
+TEST_F(Driver, AnInputOtherThanTheOneTheHostNamesIsNotRead) {
+  put("in.dat", kExample);
+  put("other.dat", "PRIVATE TITLE" + kExample.substr(kExample.find('\n')));
+  put_names();
+  const int looked = ::open(path("in.dat").c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(looked, 0);
+  ASSERT_EQ(::rename(path("other.dat").c_str(), path("in.dat").c_str()), 0);
+  for (const std::string& named : {std::to_string(looked), std::string("x"), std::string("999999")}) {
+    SCOPED_TRACE(named);
+    ASSERT_EQ(::setenv(TRELK_INPUT_FD_VARIABLE, named.c_str(), 1), 0);
+    const int got = analyse(dir_);
+    ::unsetenv(TRELK_INPUT_FD_VARIABLE);
+    EXPECT_EQ(got, kStatusFileError);
+    for (const auto& [name, text] : snapshot(dir_))
+      if (name != "in.dat") EXPECT_EQ(text.find("PRIVATE TITLE"), std::string::npos) << name;
+    EXPECT_NE(file("out.log").find("THE FILE CANNOT BE OPENED: " + path("in.dat").string() +
+                                   " (A FILE OF USER "),
+              std::string::npos)
+        << file("out.log");
+  }
+  ::close(looked);
+
+  const int own = ::open(path("in.dat").c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(own, 0);
+  ASSERT_EQ(::setenv(TRELK_INPUT_FD_VARIABLE, std::to_string(own).c_str(), 1), 0);
+  EXPECT_EQ(analyse(dir_), kStatusOk);
+  ::unsetenv(TRELK_INPUT_FD_VARIABLE);
+  ::close(own);
+  EXPECT_NE(file("out.ech").find("PRIVATE TITLE"), std::string::npos);
+}
+
 // A file renamed over the summary scratch file while the run goes (held at its first stop
 // poll), here a file of the caller's own with private text, is not the file the run wrote:
 // the end of run does not read it back (it copied the file into the summary, which others
