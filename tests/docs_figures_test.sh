@@ -444,6 +444,27 @@ same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0
 same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.48554E+05"
 quotes "$input" "reports K(Y, Y) 3.49314E+05 kN/m at point 1 with the switch 0 and 3.48554E+05 with it on"
 
+# docs/reports.md, a level reached below the load: examples/battered_group.inp with its load
+# times 2.74 stops at 63/64 of it, 2.697 times the example's load (TABLE L: 400 x 2.74 x
+# 63/64 = 1078.88 kips down), with the warning in the log and the results; times 2.73 it
+# completes.
+sed '17s/^400000.0 20000.0 10000.0 /1096000.0 54800.0 27400.0 /' "$src/examples/battered_group.inp" >"$tmp/bat274.dat"
+sed '17s/^400000.0 20000.0 10000.0 /1092000.0 54600.0 27300.0 /' "$src/examples/battered_group.inp" >"$tmp/bat273.dat"
+run bat274 "$tmp/bat274.dat"
+run bat273 "$tmp/bat273.dat"
+same "the battered group under 2.74 times its load, status line" \
+  "$(grep -E '^ +[0-9]+ ' "$tmp/bat274/bat274.sta" | tail -1 | tr -s ' ')" " 2 SOLUTION AT 98.44 % OF THE TOTAL LOAD"
+same "the battered group under 2.73 times its load, status line" \
+  "$(grep -E '^ +[0-9]+ ' "$tmp/bat273/bat273.sta" | tail -1 | tr -s ' ')" " 1 ANALYSIS COMPLETED"
+near "the battered group under 2.74 times its load, vertical load reached against 400 x 2.74 x 63/64 kips" \
+  "$(numbers "$tmp/bat274/bat274.res" "EQUIVALENT CONCENTRATED LOAD AT ORIGIN" 1)" 1078.875 1e-5
+for f in bat274.log bat274.res bat274.sum; do
+  grep -qF "RESULTS ARE FOR    98.44% OF THE TOTAL LOAD" "$tmp/bat274/$f" || bad "the battered group under 2.74: no partial warning in $f"
+done
+quotes "$reports" "with its load times 2.74 stops at \`98.44 %\` of it (2.697 times the example's load"
+quotes "$reports" "while the example's load times 2.73 completes"
+quotes "$reports" "RESULTS ARE FOR 98.44% OF THE TOTAL LOAD"
+
 # docs/input.md, option 1 in the planar model: example 2 with group factors of option 1 and
 # a second case, the mirror of the first; the second case's factors and row shears are the
 # first case's mirrored (the row at Y = +2 m trailing), as a run of that case alone gives.
