@@ -169,10 +169,9 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     const bool not_moved = outside && dof_ok && load_does_not_move(ctx, u, reached);
     // A further run needs a factor the point has not run: the same factor gives the same
     // run again, and after it the same factor once more. Where the runs made leave none
-    // (the target beyond every deflection reached, in a sense the deflection does not
-    // follow as the factor goes), the point ends with this run, marked so.
-    const bool not_followed =
-        th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
+    // (the target beyond every deflection reached, the deflection not following the factor
+    // the way the runs extrapolate it), the point ends with this run, marked so.
+    const bool not_followed = th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
     th.THMISSED = not_moved ? 2 : not_followed ? 3 : (th.THSTATE == 1 && outside ? 1 : 0);
     if (th.THMISSED == 1 || th.THMISSED == 3) target_not_reached(ctx, model::fch::RUNTIMEFILE);
     if (th.THMISSED == 2) target_not_moved(ctx, model::fch::RUNTIMEFILE);
