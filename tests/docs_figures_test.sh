@@ -408,6 +408,99 @@ near "the controlled component, the ordinary run's Z against the point's" "$pz" 
 quotes "$input" "moves Z by 0.16358E-11 in at point 1's factor 1"
 quotes "$input" "where the cap settles 0.083 in; the factor 0.30566E+09 (306 lb along Z) reaches 5.00010E-04 in"
 
+# target_rows FILE "VALUES": example 2 (examples/rows3_si.inp) as a stiffness estimation at
+# load levels (analysis kind 11) with the level list VALUES (the levels, then the twelve
+# parameters of the control).
+target_rows() {
+  awk -v list="$2" 'NR == 12 { $0 = "1 11 0 0 0 0 0 0" }
+    NR == 19 { n = split(list, v, " "); print n; for (i = 1; i <= n; i++) print v[i]; next } { print }' \
+    "$src/examples/rows3_si.inp" >"$1"
+}
+# cap_rotation NAME LOADS: the cap's rotation of example 2 under the load record LOADS
+# (vertical, along Y, about Z), an ordinary run, in five significant digits.
+cap_rotation() {
+  sed "17s/^4500.0 900.0 1350.0 /$2 /" "$src/examples/rows3_si.inp" >"$tmp/$1.dat"
+  run "$1" "$tmp/$1.dat"
+  awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.4E", $3; exit }' "$tmp/$1/$1.tab"
+}
+
+# docs/input.md, no factor run twice: example 2 steered at the level 0.5 to a rotation of
+# -3.96e-5 rad per unit level (degree of freedom 6), the whole load scaled, 1 % tolerance,
+# 19 runs. The load turns the cap the other way at factor 1 (the ordinary run under half
+# the load); the third run's factor is the extrapolation of the first two, T / (the
+# rotation at 1), under which the reversed load turns the cap further the same way; from
+# the three the extrapolation asks that factor again, and the point ends with status line
+# 11 and the warning in the log and both reports. Ordinary runs of the load at the factors
+# 1.5 and 1.85 turn the cap the target's way.
+target_rows "$tmp/turning.dat" "0.5 1 6 0 0 0 0 0 -3.96e-5 1 19 0 0"
+run turning "$tmp/turning.dat"
+same "the rotation that does not follow the factor, status" "$st" "0"
+same "the rotation that does not follow the factor, factors" \
+  "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" "0.00000 1.00000 -4.35241 "
+same "the rotation that does not follow the factor, status lines" \
+  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 11 1 "
+for f in turning.log turning.res turning.sum; do
+  grep -qF "** WARNING **  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)" \
+    "$tmp/turning/$f" || bad "the rotation that does not follow the factor: no warning in $f"
+done
+same "the rotation that does not follow the factor, rotation reached" \
+  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "5.36992E-04"
+r1="$(cap_rotation turn1 "2250.0 450.0 675.0")"
+same "example 2 under half its load, cap rotation" "$r1" "4.5492E-06"
+near "the rotation that does not follow the factor, third factor against T / (rotation at 1)" "-4.35241" \
+  "$(awk -v r="$r1" 'BEGIN { print -1.98e-5 / r }')" 2e-5
+same "example 2 under 0.75 of its load, cap rotation" "$(cap_rotation turn15 "3375.0 675.0 1012.5")" "-6.5044E-06"
+same "example 2 under 0.925 of its load, cap rotation" "$(cap_rotation turn185 "4162.5 832.5 1248.75")" "-1.9870E-05"
+quotes "$input" "the extrapolation asks the factor -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
+quotes "$input" "+4.5492e-6 rad at the factor 1, -6.5044e-6 at 1.5 and -1.9870e-5 at 1.85"
+quotes "$input" "TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)"
+quotes "$reports" "TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)"
+
+# docs/input.md, what the level and the factor scale: example 2 steered on X (1e-3 m per
+# unit level) at the level 0.5 with the controlled-component switch on: X is the level
+# times the factor times 4500 kN, Y and the moment about Z stay the case's at every run.
+target_rows "$tmp/only.dat" "0.5 1 1 1e-3 0 0 0 0 0 1 8 0 1"
+run only "$tmp/only.dat"
+same "the controlled component alone, status" "$st" "0"
+same "the controlled component alone, loads at factors 0 and 1" \
+  "$(awk '/^ +LOAD :/ && n < 2 { printf "%s %s %s|", $3, $4, $5; n++ }' "$tmp/only/only.log")" \
+  "0.00000E+00 0.90000E+03 0.13500E+04|0.22500E+04 0.90000E+03 0.13500E+04|"
+quotes "$input" "runs \`0.00000E+00 0.90000E+03 0.13500E+04 ...\` at factor 0 and \`0.22500E+04 0.90000E+03 0.13500E+04 ...\` at factor 1"
+
+# docs/input.md, the axial-force switch: example 2 steered to 5 mm along Y per unit level at
+# the levels 0.5 and 1.0, the switch 0 and 1: the same runs, and K(Y, Y) of point 1 lower
+# with the axial force of its compressed piles.
+kyy() { awk '/N:    1  FACTOR/ { on = 1 } on && /EQUIVALENT STIFFNESS MATRIX AT ORIGIN/ { m = 1 } m && $1 == "2" { print $3; exit }' "$1"; }
+target_rows "$tmp/axial0.dat" "0.5 1.0 1 2 0 0.005 0 0 0 0 1 8 0 0"
+target_rows "$tmp/axial1.dat" "0.5 1.0 1 2 0 0.005 0 0 0 0 1 8 1 0"
+run axial0 "$tmp/axial0.dat"
+run axial1 "$tmp/axial1.dat"
+same "the axial-force switch, the same runs" "$(cat "$tmp/axial0/axial0.sta")" "$(cat "$tmp/axial1/axial1.sta")"
+same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0.res")" "3.49314E+05"
+same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.48554E+05"
+quotes "$input" "reports K(Y, Y) 3.49314E+05 kN/m at point 1 with the switch 0 and 3.48554E+05 with it on"
+
+# docs/reports.md, a level reached below the load: examples/battered_group.inp with its load
+# times 2.74 stops at 63/64 of it, 2.697 times the example's load (TABLE L: 400 x 2.74 x
+# 63/64 = 1078.88 kips down), with the warning in the log and the results; times 2.73 it
+# completes.
+sed '17s/^400000.0 20000.0 10000.0 /1096000.0 54800.0 27400.0 /' "$src/examples/battered_group.inp" >"$tmp/bat274.dat"
+sed '17s/^400000.0 20000.0 10000.0 /1092000.0 54600.0 27300.0 /' "$src/examples/battered_group.inp" >"$tmp/bat273.dat"
+run bat274 "$tmp/bat274.dat"
+run bat273 "$tmp/bat273.dat"
+same "the battered group under 2.74 times its load, status line" \
+  "$(grep -E '^ +[0-9]+ ' "$tmp/bat274/bat274.sta" | tail -1 | tr -s ' ')" " 2 SOLUTION AT 98.44 % OF THE TOTAL LOAD"
+same "the battered group under 2.73 times its load, status line" \
+  "$(grep -E '^ +[0-9]+ ' "$tmp/bat273/bat273.sta" | tail -1 | tr -s ' ')" " 1 ANALYSIS COMPLETED"
+near "the battered group under 2.74 times its load, vertical load reached against 400 x 2.74 x 63/64 kips" \
+  "$(numbers "$tmp/bat274/bat274.res" "EQUIVALENT CONCENTRATED LOAD AT ORIGIN" 1)" 1078.875 1e-5
+for f in bat274.log bat274.res bat274.sum; do
+  grep -qF "RESULTS ARE FOR    98.44% OF THE TOTAL LOAD" "$tmp/bat274/$f" || bad "the battered group under 2.74: no partial warning in $f"
+done
+quotes "$reports" "with its load times 2.74 stops at \`98.44 %\` of it (2.697 times the example's load"
+quotes "$reports" "while the example's load times 2.73 completes"
+quotes "$reports" "RESULTS ARE FOR 98.44% OF THE TOTAL LOAD"
+
 # docs/input.md, option 1 in the planar model: example 2 with group factors of option 1 and
 # a second case, the mirror of the first; the second case's factors and row shears are the
 # first case's mirrored (the row at Y = +2 m trailing), as a run of that case alone gives.

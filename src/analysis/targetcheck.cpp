@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/targetfactor.hpp"
 #include "core/context.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
@@ -100,6 +101,14 @@ void target_not_moved(RunContext& ctx, int ch) {
   io::write(ctx.run.units, ch, f, what_is_scaled(th), dof_name(th.THDOF, planar), th.THDOF);
 }
 
+void target_not_followed(RunContext& ctx, int ch) {
+  static const io::Format f(
+      "(5X,'** WARNING **  ','TARGET NOT REACHED: ',A,' DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM',I2,')')");
+  const auto& th = ctx.state.targethist;
+  const bool planar = ctx.run.anlctl.model == 2;
+  io::write(ctx.run.units, ch, f, dof_name(th.THDOF, planar), th.THDOF);
+}
+
 void target_not_reached(RunContext& ctx, int ch) {
   static const io::Format head("(5X,'** WARNING **  ','TARGET NOT REACHED, VALUE REACHED =',\\)");
   static const io::Format target("(' , TARGET =',\\)");
@@ -158,10 +167,16 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     // be round-off over round-off. The point ends with this run, marked as not moved.
     const bool outside = e > th.THTOLPCT / 100.0;
     const bool not_moved = outside && dof_ok && load_does_not_move(ctx, u, reached);
-    th.THMISSED = not_moved ? 2 : (th.THSTATE == 1 && outside ? 1 : 0);
-    if (th.THMISSED == 1) target_not_reached(ctx, model::fch::RUNTIMEFILE);
+    // A further run needs a factor the point has not run: the same factor gives the same
+    // run again, and after it the same factor once more. Where the runs made leave none
+    // (the target beyond every deflection reached, the deflection not following the factor
+    // the way the runs extrapolate it), the point ends with this run, marked so.
+    const bool not_followed = th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
+    th.THMISSED = not_moved ? 2 : not_followed ? 3 : (th.THSTATE == 1 && outside ? 1 : 0);
+    if (th.THMISSED == 1 || th.THMISSED == 3) target_not_reached(ctx, model::fch::RUNTIMEFILE);
     if (th.THMISSED == 2) target_not_moved(ctx, model::fch::RUNTIMEFILE);
-    const bool further = th.THSTATE == 2 && outside && !not_moved;
+    if (th.THMISSED == 3) target_not_followed(ctx, model::fch::RUNTIMEFILE);
+    const bool further = th.THSTATE == 2 && outside && !not_moved && !not_followed;
     // The run accepted: a negative factor has reversed the load, which the log says.
     if (!further) load_reversed(ctx, model::fch::RUNTIMEFILE);
     ctx.run.units.flush(model::fch::RUNTIMEFILE);

@@ -149,16 +149,18 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
   const int n = dofs_of(model);
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);
-  // A point accepted outside its tolerance, or whose load does not move its degree of
-  // freedom, has the warning under its target line, and a
-  // point whose accepted run reversed the load (a negative factor) says so there too.
+  // A point accepted outside its tolerance, whose load does not move its degree of
+  // freedom or whose deflection does not follow the factor, has the warning under its
+  // target line, and a point whose accepted run reversed the load (a negative factor) says
+  // so there too.
   const int missed = ctx.state.targethist.THMISSED;
   const double basis = point_param(row, np + 1);
   const bool steered = basis >= 1.0 && basis < 2.0;  // the basis 1 as the load-case run reads it
   for (int ch : {kResultsFile, kSummaryFile}) {
     TARGETOUT(ctx, ch, np, model, achieved, target, row);
-    if (missed == 1) analysis::target_not_reached(ctx, ch);
+    if (missed == 1 || missed == 3) analysis::target_not_reached(ctx, ch);
     if (missed == 2) analysis::target_not_moved(ctx, ch);
+    if (missed == 3) analysis::target_not_followed(ctx, ch);
     if (steered) analysis::load_reversed(ctx, ch);
   }
 

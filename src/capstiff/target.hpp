@@ -19,22 +19,19 @@ using PointRow = model::FixedArray<double, 1, model::InputLimits::kLevels>;
 // Value at position i of the point row; 0 for a position the row does not hold.
 double point_param(const PointRow& row, int i);
 
-// THLOADF from the pairs of TARGETHIST and THTARGET: 0 for no pair; the secant through the
-// origin for one pair (1.0 when its deflection is at most 1e-4 in magnitude); with two or
-// more the newest pair (the last) is first put in its place among the ascending factors
-// (after any equal factor; its run's cap displacement, THMOVES, goes with it), then the
-// target is interpolated on the segment of adjacent pairs whose deflections hold it,
-// whether the deflection rises or falls with the factor (of several, the one holding the
-// deflection nearest the target), or, beyond every
-// deflection recorded, extrapolated along the segment at the end nearer to it. The rule
-// is the same for a response and its mirror (every deflection and the target negated):
-// both give the same factor. For a response that rises or falls steadily an interpolated
-// factor lies strictly between its segment's factors and an extrapolated one beyond every
-// factor recorded, so no run repeats a factor already run unless that run's deflection is
-// the target itself. A segment whose two deflections are equal has no slope: the one-pair
-// rule is then applied to the newest pair, so the factor stays finite. A count above the
-// capacity of the record is taken as the capacity.
-void TARGETINTP(RunContext& ctx);
+// THLOADF from the pairs of TARGETHIST and THTARGET, by the rule of
+// analysis::target_factor (analysis/targetfactor.hpp): 0 for no pair; the secant through
+// the origin for one pair (1.0 when its deflection is at most 1e-4 in magnitude); with two
+// or more the newest pair is put in its place among the ascending factors (its run's cap
+// displacement, THMOVES, goes with it), then the target is interpolated on the segment of
+// adjacent pairs whose deflections hold it, whether the deflection rises or falls with the
+// factor, or, beyond every deflection recorded, extrapolated along the segment at the end
+// nearer to it. The rule is the same for a response and its mirror (every deflection and
+// the target negated): both give the same factor. No factor is run twice: a factor that a
+// recorded pair holds (one whose run reached the target itself apart) is replaced by the middle of the segment where the segment holds the
+// target strictly between its deflections; otherwise the point has no factor not yet run,
+// and false is returned (THLOADF then holds the factor worked out). True otherwise.
+bool TARGETINTP(RunContext& ctx);
 
 // The line "name, TARGET = t unit , COMPUTED = a unit" on channel ch, or nothing when the
 // case is based on the total applied load (parameter np+1 equal to 0). model 2 is planar.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "analysis/targetfactor.hpp"
 #include "capstiff/captstf.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "capstiff/stfheads.hpp"
@@ -60,21 +61,6 @@ void scale(std::span<double, 6> v, double f, int dofonly, int d) {
 int state_before_run(int L, int runs, int basis) {
   if (runs > 1) return L < runs ? 2 : 1;
   return basis == 1 ? 1 : 3;
-}
-
-// The pair of the run just made, with its cap displacement, appended to the history; the
-// first pair of the case becomes its anchor. A full history keeps its pairs.
-void record_pair(model::Targethist& t) {
-  if (t.THCOUNT == 0) {
-    t.THDEFL0 = t.THACHIEVED;
-    t.THFACT0 = t.THLOADF;
-    t.THMOVE0 = t.THMOVE;
-  }
-  if (t.THCOUNT >= model::Targethist::kPairs) return;
-  ++t.THCOUNT;
-  t.THDEFL(t.THCOUNT) = t.THACHIEVED;
-  t.THFACT(t.THCOUNT) = t.THLOADF;
-  t.THMOVES(t.THCOUNT) = t.THMOVE;
 }
 
 }  // namespace
@@ -181,6 +167,8 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       if (basis == 1) {
         t.THLOADF = 1.0;
         if (t.THCOUNT != 1) {
+          // A factor not yet run: the check of the run before ended the point where none
+          // follows (analysis::next_factor_is_new).
           capstiff::TARGETINTP(ctx);
           t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
           scale(v.load, t.THLOADF, t.THDOFONLY, dof);
@@ -199,7 +187,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       if (status != 0) return;
 
       if (t.THSTATE <= 0) break;
-      record_pair(t);
+      record_target_pair(t);
     }
 
     // After the runs: the failed-point row, or the equivalent stiffness of the point.

@@ -27,7 +27,9 @@ struct Targethist {
   int THACTIVE = 0;         // 1 while the runs of a point are made
   int THDOFONLY = 0;        // non-zero: the factor scales only the controlled component
   int THMISSED = 0;         // 1: the last allowed run was accepted outside the tolerance;
-                            // 2: the point's load does not move the degree of freedom
+                            // 2: the point's load does not move the degree of freedom;
+                            // 3: the deflection does not follow the factor: no factor
+                            // the point has not run would follow the run accepted
   // The cap displacement at the origin (the model's components, the rest 0) of the last
   // run checked, of each recorded run (with its pair, moved along when the pairs are
   // reordered) and of the anchor run: the movement that the factor's load makes is the

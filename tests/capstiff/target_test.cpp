@@ -29,6 +29,7 @@ struct IntpCase {
   double target;
   double factor;
   std::vector<Pair> after;  // the pairs as TARGETINTP leaves them (empty: not checked)
+  bool fresh = true;        // a factor that no pair holds (or one whose run hit the target)
 };
 
 // The case's name, pairs and target in the test output.
@@ -68,7 +69,7 @@ TEST_P(TargetIntp, FactorAndOrder) {
   trelk::RunContext ctx;
   ctx.state.targethist.THLOADF = 123.0;
   load(ctx, c.pairs, c.target);
-  TARGETINTP(ctx);
+  EXPECT_EQ(TARGETINTP(ctx), c.fresh) << c.name;
   EXPECT_NEAR(ctx.state.targethist.THLOADF, c.factor, 1e-12) << c.name;
   EXPECT_EQ(ctx.state.targethist.THCOUNT, static_cast<int>(c.pairs.size()));
   for (std::size_t i = 0; i < c.after.size(); ++i) {
@@ -87,7 +88,7 @@ TEST_P(TargetIntp, MirrorGivesTheSameFactor) {
   for (Pair& p : mirrored) p.defl = -p.defl;
   trelk::RunContext ctx;
   load(ctx, mirrored, -c.target);
-  TARGETINTP(ctx);
+  EXPECT_EQ(TARGETINTP(ctx), c.fresh) << c.name;
   EXPECT_NEAR(ctx.state.targethist.THLOADF, c.factor, 1e-12) << c.name;
   for (std::size_t i = 0; i < c.after.size(); ++i) {
     EXPECT_EQ(ctx.state.targethist.THDEFL(static_cast<int>(i) + 1), -c.after[i].defl) << c.name << " pair " << i + 1;
@@ -110,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
                  2.5,
                  1.25,
                  {{0, 0}, {1, 0.5}, {2, 1}, {3, 1.5}}},
+        // The segment between the two runs at factor 1 holds the target: no factor lies
+        // between them, and 1 has been run.
         IntpCase{"equal factor goes after the older", {{0, 0}, {1, 1}, {3, 2}, {1.5, 1}}, 1.2, 1.0,
-                 {{0, 0}, {1, 1}, {1.5, 1}, {3, 2}}},
+                 {{0, 0}, {1, 1}, {1.5, 1}, {3, 2}}, false},
         IntpCase{"target at the first deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 1.0, 0.2, {}},
         IntpCase{"target at the last deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 5.0, 2.0, {}},
         IntpCase{"interior segment", {{1, 0.2}, {3, 1}, {5, 2}}, 4.0, 1.5, {}},
         // Equal deflections on the chosen segment: the newest pair's secant.
         IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
-        IntpCase{"flat segment, newest without response", {{5e-5, 0}, {5e-5, 1}}, 2.0, 1.0, {}},
+        IntpCase{"flat segment, newest without response", {{5e-5, 0}, {5e-5, 1}}, 2.0, 1.0, {}, false},
         IntpCase{"flat segment after insertion", {{0, 0}, {2, 2}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}, {2, 2}}},
         // A deflection that falls as the factor grows: the segment that holds the target.
         IntpCase{"falling, interior segment", {{-1, 0.2}, {-3, 1}, {-5, 2}}, -4.0, 1.5, {}},
@@ -125,7 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
         IntpCase{"falling, extrapolated below the smallest factor", {{-2, 1}, {-3, 2}}, 0.0, -1.0, {}},
         // A response that turns back holds the target twice: the segment holding the
         // deflection nearest to it.
-        IntpCase{"turning, the segment nearest the target", {{0, 0}, {4, 1}, {3.5, 2}}, 3.6, 1.8, {}}),
+        IntpCase{"turning, the segment nearest the target", {{0, 0}, {4, 1}, {3.5, 2}}, 3.6, 1.8, {}},
+        // The load turns the other way (4.55e-6 at factor 1); reversed (factor T / 4.55e-6,
+        // the extrapolation of the runs at 0 and 1) it turns the cap further the same way.
+        // The target lies beyond every deflection, and the runs at 0 and 1 are again the
+        // nearer end: their extrapolation is the factor run last. None is new.
+        IntpCase{"beyond the runs, the factor run last again",
+                 {{0, 0}, {4.55e-6, 1}, {5.37e-4, -1.98e-5 / 4.55e-6}},
+                 -1.98e-5,
+                 -1.98e-5 / 4.55e-6,
+                 {{5.37e-4, -1.98e-5 / 4.55e-6}, {0, 0}, {4.55e-6, 1}},
+                 false},
+        // The runs at 1 and 2 hold the target, 1e-20 of the way from 1: the interpolation
+        // gives 1 again, which has been run; the middle of the two instead.
+        IntpCase{"inside a bracket at a factor run, its middle", {{0, 1}, {1e20, 2}}, 1.0, 1.5, {}},
+        // The same where no double lies between the two factors: none is new.
+        IntpCase{"a bracket no factor divides",
+                 {{0, 1}, {1e20, std::nextafter(1.0, 2.0)}},
+                 1.0,
+                 1.0,
+                 {},
+                 false}),
     [](const auto& info) {
       std::string s = info.param.name;
       for (char& ch : s) {
@@ -234,6 +257,85 @@ TEST_P(TargetRuns, MirrorTakesTheSameFactors) {
   EXPECT_LT(f.size(), 12u) << r.name;
   for (std::size_t i = 0; i < m.size(); ++i)
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i], m[j]) << r.name << " runs " << j + 1 << " and " << i + 1;
+}
+
+// The runs of a point as the load-case run makes them, at most 19: factor 0 first, then 1,
+// then TARGETINTP's while it has a factor not yet run; each run's deflection from the
+// response, the runs ending at the first within tol (relative) of the target.
+struct Steered {
+  std::vector<double> factors;  // the factors run, in order
+  bool reached = false;         // the last run is within the tolerance
+  bool no_new_factor = false;   // the runs ended because TARGETINTP had no factor not yet run
+};
+
+Steered steer(const std::function<double(double)>& defl, double target, double tol) {
+  trelk::RunContext ctx;
+  auto& t = ctx.state.targethist;
+  t.THCOUNT = 0;
+  t.THTARGET = target;
+  Steered out;
+  for (int run = 1; run <= 19; ++run) {
+    t.THLOADF = 1.0;
+    if (t.THCOUNT != 1 && !TARGETINTP(ctx)) {
+      out.no_new_factor = true;
+      break;
+    }
+    out.factors.push_back(t.THLOADF);
+    const double d = defl(t.THLOADF);
+    if (std::fabs(d - target) <= tol * std::fabs(target)) {
+      out.reached = true;
+      break;
+    }
+    ++t.THCOUNT;
+    t.THDEFL(t.THCOUNT) = d;
+    t.THFACT(t.THCOUNT) = t.THLOADF;
+  }
+  return out;
+}
+
+// Whether some factor of the list stands twice in it.
+bool some_factor_twice(const std::vector<double>& f) {
+  for (std::size_t i = 0; i < f.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (f[i] == f[j]) return true;
+  return false;
+}
+
+// No factor is run twice.
+// - A rotation that turns one way under the load and the other way once the load grows
+//   (4.55e-6 rad at factor 1, -1.98e-5 near 1.85), and far the first way under the
+//   reversed load (5.37e-4 rad at about -4.35): the target -1.98e-5 lies beyond all three
+//   runs, whose extrapolation gives the factor of the third again. The runs end there,
+//   after 0, 1 and -1.98e-5 / 4.55e-6, not at the limit of 19 with that factor run 17
+//   times.
+// - A deflection that takes off past factor 1.1 (2^-17 per unit factor below 1, 2^-10 on
+//   [1, 1.1], 1e18 beyond, as where piles plunge), target 5 x 2^-17, reached at 1 + 5 x
+//   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1, it is overshot at 6, and the
+//   interpolation between 1 and 6 gives 1 + 4e-23, that is 1 again. Halving the bracket
+//   instead comes down to 1.078125, below the take-off, from where the interpolation
+//   reaches the target: 10 runs.
+TEST(TargetSteering, NoFactorRunTwice) {
+  const auto turning = [](double f) {
+    return f < 0.0 ? -1.2344e-4 * f : f <= 1.0 ? 4.55e-6 * f : 4.55e-6 - 2.9e-5 * (f - 1.0);
+  };
+  const double s = std::ldexp(1.0, -17), g = std::ldexp(1.0, -10);
+  const auto takeoff = [&](double f) {
+    return f < 1.0 ? s * (f - 1.0) : f <= 1.1 ? g * (f - 1.0) : 0.1 * g + 1e18 * (f - 1.1);
+  };
+
+  const Steered turned = steer(turning, -1.98e-5, 0.01);
+  EXPECT_EQ(turned.factors, (std::vector<double>{0.0, 1.0, -1.98e-5 / 4.55e-6}));
+  EXPECT_TRUE(turned.no_new_factor);
+  EXPECT_FALSE(turned.reached);
+
+  const Steered took = steer(takeoff, 5.0 * s, 0.01);
+  EXPECT_TRUE(took.reached);
+  EXPECT_FALSE(took.no_new_factor);
+  EXPECT_FALSE(some_factor_twice(took.factors));
+  ASSERT_EQ(took.factors.size(), 10u);
+  EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 9)),
+            (std::vector<double>{0.0, 1.0, 6.0, 3.5, 2.25, 1.625, 1.3125, 1.15625, 1.078125}));
+  EXPECT_NEAR(took.factors.back(), 1.0390625, 1e-12);
 }
 
 // A count above the capacity is taken as the capacity; nothing is read beyond it.

@@ -275,6 +275,68 @@ TEST_F(StiffnessRunWhole, TargetOnADegreeOfFreedomTheLoadDoesNotMoveEndsAtOnce) 
   EXPECT_LT(std::fabs(uz), 1e-9 * std::fabs(uy));
 }
 
+// The planar example (three rows of three piles, SI) as a stiffness estimation at the level
+// 0.5 steered to a rotation of the cap of -1.98e-5 rad (-3.96e-5 per unit level), the
+// whole load scaled, 1 % tolerance, up to 19 runs. The load turns the cap the other way
+// (+4.55e-6 rad at factor 1), so the target is extrapolated at a negative factor, about
+// -4.35; reversed, the load turns the cap further the same way (+5.4e-4 rad). The target
+// lies beyond every rotation reached, and the runs at 0 and 1 stay the nearer end: their
+// extrapolation is the factor just run. The point ends with that run, marked
+// "TARGET NOT REACHED" (status line 11), the log and both reports saying that the rotation
+// does not follow the load factor, where it used to run that factor 17 times to the limit.
+TEST_F(StiffnessRunWhole, RotationThatDoesNotFollowTheFactorEndsThePointAtOnce) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
+  const std::string settings = "\n1 0 0 0 0 0 0 0\n";
+  const std::string load = "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  ASSERT_NE(in.find(settings), std::string::npos);
+  ASSERT_NE(in.find(load), std::string::npos);
+  in.replace(in.find(load), load.size(),
+             "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n13\n0.5\n1\n6\n0\n0\n0\n0\n0\n-3.96e-5\n1\n19\n0\n0\n");
+  in.replace(in.find(settings), settings.size(), "\n1 11 0 0 0 0 0 0\n");
+  std::map<std::string, std::string> one;
+  same_on_one_and_eight(in, one);
+  if (HasFatalFailure()) return;
+
+  const std::string& sta = one.at("out.sta");
+  EXPECT_EQ(status_lines(sta), (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    10 ANALYSIS COMPLETED",
+                                                         "    11 TARGET NOT REACHED", "    1 ANALYSIS COMPLETED"}))
+      << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 1u) << sta;
+  ASSERT_EQ(f[0].size(), 3u) << sta;
+  EXPECT_EQ(f[0][0], 0.0);
+  EXPECT_EQ(f[0][1], 1.0);
+  EXPECT_LT(f[0][2], -4.0) << sta;
+  EXPECT_GT(f[0][2], -5.0) << sta;
+
+  // The rotation reached has the other sign than the target, in both reports, each with the
+  // two warnings under the target line.
+  const std::regex point(
+      "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) \n"
+      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED, VALUE REACHED = *([-0-9.E+]+) , TARGET = *([-0-9.E+]+) , "
+      "ERROR\\(%\\) = *([-0-9.]+)\n"
+      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR \\(DEGREE OF "
+      "FREEDOM 3\\)\n");
+  for (const char* name : {"out.res", "out.sum"}) {
+    const std::string& rep = one.at(name);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rep, m, point)) << name << "\n" << rep;
+    const double target = std::stod(m[1].str()), reached = std::stod(m[2].str());
+    EXPECT_DOUBLE_EQ(target, -1.98e-5) << name;
+    EXPECT_GT(reached, 1e-4) << name;
+    EXPECT_DOUBLE_EQ(std::stod(m[3].str()), reached) << name;
+    // the error from the printed values, to their five digits
+    const double error = 100.0 * (reached - target) / -target;
+    EXPECT_NEAR(std::stod(m[5].str()), error, 1e-4 * error) << name;
+  }
+  const std::string& log = one.at("out.log");
+  EXPECT_EQ(count(log, "\n     ** WARNING **  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF "
+                       "FREEDOM 3)\n"),
+            1)
+      << log;
+  EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 1);
+}
+
 // A target reached by the controlled load component alone (the controlled-component
 // switch on), where the rest of the load moves the cap a thousand times more than that
 // component does at the factor 1: example 1's 2 x 2 group under FX 400 kips and FY 20
