@@ -26,6 +26,15 @@ struct SlabPileResponse {
   // final pass over the piles. What a pile reports (a solution that does not close, ...)
   // is reported once per attempt, however often the attempt asks for the pile.
   std::function<void()> attempt;
+  // Optional: from this call on, every pile solution closes finer than the pile
+  // tolerance (kFineClosure of it), so that its force no longer jumps by some stiffness
+  // times that tolerance where the solution closes one iteration sooner or later. False
+  // when it cannot (it does already, or there is no pile tolerance to close finer than).
+  std::function<bool()> refine;
 };
+
+// The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile
+// tolerance: a thousand times finer.
+inline constexpr double kFineClosure = 1e-3;
 
 }  // namespace trelk::slab
