@@ -6,6 +6,11 @@ namespace trelk::model {
 
 struct Pilecase {
   double piletol = 0.0;  // PILETOL: tolerance on the pile deflections (a length)
+  // The tolerance at which a lateral solution closes, where above 0 and below PILETOL:
+  // the cap slab's pile springs close their solutions finer once the roughness of the
+  // forces at PILETOL has stopped the slab's steps (slab/grouppiles.hpp). 0 otherwise:
+  // they close at PILETOL. PILETOL stays the small-deflection floor of the p-y curves.
+  double closetol = 0.0;
   int pitermax = 0;      // PITERMAX: iteration limit of the lateral pile solution
   int eiprevit = 0;      // EIPREVIT: 1 updates the rigidities from the previous iteration's deflections
   double bendrf = 1.0;   // BENDRF: bending reduction factor (1.0 for load cases)
@@ -13,5 +18,11 @@ struct Pilecase {
   int anlkind = 0;       // analysis kind of the case (0 ordinary)
   int levelpts = 0;      // LEVELPTS of STEPCTL: points of the case's level list
 };
+
+// The tolerance at which the lateral solutions close: closetol where it is set, PILETOL
+// otherwise.
+inline double closure_tolerance(const Pilecase& pc) {
+  return pc.closetol > 0.0 && pc.closetol < pc.piletol ? pc.closetol : pc.piletol;
+}
 
 }  // namespace trelk::model

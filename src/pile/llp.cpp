@@ -364,9 +364,10 @@ void LLP(RunContext& ctx, int pile, double y01, double theta1, double y02, doubl
     }
     // 13. Closure, never in the first iteration.
     if (it != 1) {
+      const double tol = model::closure_tolerance(pc);
       closed = true;
       for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
-        if (!(std::fabs(w.y1[s] - w.y1old[s]) < pc.piletol) || !(std::fabs(w.y2[s] - w.y2old[s]) < pc.piletol)) {
+        if (!(std::fabs(w.y1[s] - w.y1old[s]) < tol) || !(std::fabs(w.y2[s] - w.y2old[s]) < tol)) {
           closed = false;
           break;
         }

@@ -173,9 +173,10 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     if (nonlinear_ei && pc.eiprevit == 0) EISECANT(ctx, pile, 0, N, w.R2, w.y1, w.hinge1);
     // 14. Closure, never in the first iteration.
     if (it != 1) {
+      const double tol = model::closure_tolerance(pc);
       closed = true;
       for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
-        if (!(std::fabs(w.y1[s] - w.y1old[s]) < pc.piletol)) {
+        if (!(std::fabs(w.y1[s] - w.y1old[s]) < tol)) {
           closed = false;
           break;
         }

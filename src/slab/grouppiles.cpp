@@ -1,5 +1,7 @@
 #include "slab/grouppiles.hpp"
 
+#include <cmath>
+
 #include "core/context.hpp"
 #include "core/fileopen.hpp"
 #include "core/status.hpp"
@@ -25,6 +27,33 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
   resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
   resp_.attempt = [this] { written_.clear(); };
   resp_.report = [this] { begin_report(); };
+  resp_.refine = [this] { return refine(); };
+}
+
+namespace {
+
+// The closure tolerance of the lateral solutions for one evaluation, put back after it.
+class ClosureScope {
+ public:
+  ClosureScope(RunContext& ctx, double closetol) : pc_(ctx.state.pilecase), kept_(pc_.closetol) {
+    pc_.closetol = closetol;
+  }
+  ~ClosureScope() { pc_.closetol = kept_; }
+  ClosureScope(const ClosureScope&) = delete;
+  ClosureScope& operator=(const ClosureScope&) = delete;
+
+ private:
+  model::Pilecase& pc_;
+  double kept_;
+};
+
+}  // namespace
+
+bool GroupPileResponse::refine() {
+  const double tol = ctx_.state.pilecase.piletol;
+  if (closetol_ > 0.0 || !(tol > 0.0) || !std::isfinite(tol)) return false;
+  closetol_ = kFineClosure * tol;
+  return true;
 }
 
 GroupPileResponse::~GroupPileResponse() {
@@ -69,6 +98,7 @@ int GroupPileResponse::stiffness(int p, std::span<const double, 6> ug, int iter,
   int st = 0;
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
+  const ClosureScope closure(ctx_, closetol_);
   // Step mode 1: the fixed steps; the head displacement serves as the reference.
   pile::PILEKNUM(ctx_, p, w.K, w.head, w.head, iter, 1, w.R, w.RT, st, w.events, w.scratch,
                  ctx_.state.pilecall);
@@ -86,6 +116,7 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
   int st = 0;
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
+  const ClosureScope closure(ctx_, closetol_);
   pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, ctx_.state.pilecall);
   for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
   return finish(p, st);

@@ -12,6 +12,11 @@
 // same file) is not written again until the next attempt. The first non-zero status that
 // a pile returned is kept (first_status); the stage itself takes a failing pile's status
 // from the solution's result, which ignores the evaluations of the final report pass.
+//
+// Once refined (SlabPileResponse::refine), every evaluation closes the lateral solutions at
+// kFineClosure of the pile tolerance (Pilecase::closetol, set for the evaluation and put
+// back after it); the pile tolerance stays the small-deflection floor of the p-y curves, so
+// the piles are the same model, their forces closed finer.
 #pragma once
 
 #include <array>
@@ -52,11 +57,13 @@ class GroupPileResponse {
   int stiffness(int pile, std::span<const double, 6> ug, int iter, std::span<double, 36> kg);
   int force(int pile, std::span<const double, 6> ug, std::span<double, 6> fg);
   int finish(int pile, int st);
+  bool refine();
 
   RunContext& ctx_;
   std::unique_ptr<Work> w_;
   SlabPileResponse resp_;
   int first_status_ = 0;
+  double closetol_ = 0.0;  // the closure of the lateral solutions once refined; 0 before
   // The warnings written in the current attempt: pile, channel, text.
   std::set<std::tuple<int, int, std::string>> written_;
   bool reporting_ = false;  // the final pass runs, the warning scratch file open

@@ -29,6 +29,15 @@ struct SlabPileResponse {
   // Optional: called before the final pass over the piles (after `attempt`), whose head
   // forces are the state the solution reports.
   std::function<void()> report;
+  // Optional: from this call on, every pile solution closes finer than the pile
+  // tolerance (kFineClosure of it), so that its force no longer jumps by some stiffness
+  // times that tolerance where the solution closes one iteration sooner or later. False
+  // when it cannot (it does already, or there is no pile tolerance to close finer than).
+  std::function<bool()> refine;
 };
+
+// The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile
+// tolerance: a thousand times finer.
+inline constexpr double kFineClosure = 1e-3;
 
 }  // namespace trelk::slab

@@ -348,6 +348,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       "('THE CORRECTION SWINGS BACK OVER THE LAST ONE: HALVED, AND EACH LATER ONE OF THE ATTEMPT HELD "
       "WITHIN A LENGTH HALVED AT EVERY TURN')");
   static const io::Format fagain("('THE ATTEMPT FAILED WITH ITS SWINGS CUT: IT IS SOLVED AGAIN WITHOUT THE CUT')");
+  static const io::Format frefine("('THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME',F10.4,"
+                                  "' WITH THE PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE')");
   static const io::Format fend("('END_STEP_DATA')");
   static const io::Format ffailed("(/,/,' ',5X,'THE SOLUTION FAILED')");
   static const io::Format freason("(' ',5X,A)");
@@ -645,6 +647,21 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     } else {
       // Half of the attempt's own length, from the last converged state.
       DTCUR = 0.5 * (c.TCUR - tlast);
+      // Stopped below the smallest increment past a converged increment: the roughness of
+      // the pile forces at the pile tolerance may be what stopped it (SLABFEM). Once per
+      // solution the steps go on from the level reached, with the increment they started
+      // with, on pile solutions closed finer. A slab that converged no increment is left
+      // to end as it does (a slab too soft for its load runs away from its first steps).
+      if ((DTCUR < c.DTMIN || !(tlast + DTCUR > tlast)) && res.converged > 0 && res.refined < 0.0 && setup.piles &&
+          setup.piles->refine && setup.piles->refine()) {
+        res.refined = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
+        io::write(ctx.run.units, sch::SLABLOG, frefine, tlast);
+        DTCUR = c.DT;
+        c.TCUR = tlast + DTCUR;
+        if (c.TCUR > c.TEND) c.TCUR = c.TEND;
+        c.TCUR = snap(c.TCUR);
+        continue;
+      }
       if (DTCUR < c.DTMIN || !(tlast + DTCUR > tlast)) {
         io::write(ctx.run.units, sch::SLABLOG, fdtmin);
         dtmin_stop = true;

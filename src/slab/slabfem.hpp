@@ -65,6 +65,10 @@ struct SlabFemResult {
   double tlast = 0.0; // time of the last converged increment (TINI when none)
   double level = 0.0; // the load factor of tlast: the fraction of the load reached
   bool partial = false;  // the time stepping ended below TEND (on success)
+  // The load factor from which the pile solutions closed finer than the pile tolerance
+  // (SlabPileResponse::refine), the steps having stopped there below the smallest
+  // increment; below 0 when they never did.
+  double refined = -1.0;
   bool no_input = false; // the finite-element input could not be opened (nothing written)
   bool listing = false;  // the listing SLABLIST was opened (it holds the solution or its diagnosis)
   // After a failure: the run status it asks for (the file-error status when gslab.dat
@@ -118,7 +122,15 @@ struct SlabFemResult {
 // two states (a pile force that jumps where the load of the level falls) has its
 // corrections cut by the cycle guard (slab/cycleguard.hpp), with a line in the log; an
 // attempt that fails after that is solved once more without the cut, with a line and its
-// step line again, before its increment is halved. When no increment converged,
+// step line again, before its increment is halved. A time stepping that would stop below
+// its smallest increment after a converged one goes on from the level reached, once, with
+// its first increment again, on pile solutions closed finer (SlabPileResponse::refine),
+// with a line in the log (SlabFemResult::refined): a pile's force jumps where its lateral
+// solution closes one iteration sooner or later, by about its stiffness times the pile
+// tolerance (a few tenths of a kN under stiff heads at 1e-5 m), and a soft slab turns
+// such jumps into corrections far beyond its convergence test, so that its iteration
+// wanders, or diverges, where the same model closed finer converges in a few iterations.
+// When no increment converged,
 // the listing ends with the reason (SlabFemResult::reason). Before the time stepping,
 // the model's load at its full level, summed at the cap origin, is compared with the
 // case's load (setup.load): where they differ the listing says so after its echo

@@ -132,6 +132,14 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, co
     }
     u.flush(model::fch::RUNTIMEFILE);
   }
+  // Steps that went on from where they stopped on pile solutions closed finer: said where
+  // the host reads, whatever became of them.
+  if (res.refined >= 0.0) {
+    static const io::Format refined("(/,5X,'CAP SLAB: THE STEPS STOPPED AT ',F8.2,' % OF THE LOAD AND WENT ON FROM THERE ON "
+                                    "PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES JUMP LESS')");
+    io::write(u, model::fch::RUNTIMEFILE, refined, 100.0 * res.refined);
+    u.flush(model::fch::RUNTIMEFILE);
+  }
   if (solved) {
     if (!scratch_held) {
       file_failure(ctx, scratch, status);

@@ -1240,3 +1240,71 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
 }
 
 }  // namespace
+namespace {
+
+// A soft slab on soft clay: the 4 m slab 0.2 m thick of E = 3e5 kPa meshed 4 x 4, on five
+// piles inside its elements (one at Y, Z = 0.3, 0.2 m, four at +-1.3 m) in a clay of
+// c = 40 kPa, under 1,500 kN down, 150 kN along Y and 300 kN m about X. At the pile
+// tolerance 1e-5 m a pile's force jumps by some tenths of a kN where its lateral solution
+// closes one iteration sooner or later, and the soft slab turns those jumps into
+// corrections of millimetres: its iteration wandered and diverged from the first steps on,
+// and the solution stopped at "2 SOLUTION AT 4.69 % OF THE TOTAL LOAD", where the same
+// model with the pile tolerance 1e-8 m carries the whole load. The steps now
+// go on from where they stopped on pile solutions closed finer, and reach that level
+// within one smallest increment (1/64: steps of 0.25 halved above the smallest, 0.01),
+// the slab log and the runtime log saying so.
+class SoftClaySlab : public CapSlabRun {
+ protected:
+  static std::string text(int slabopt, double piletol) {
+    Cap cap;
+    cap.thick = 0.2;
+    cap.pile = 1.3;
+    cap.centre = true;
+    std::string s = input(slabopt, 3e5, Load{1500.0, 150.0, 0.0, 300.0}, 0.01, 90.0, cap);
+    const auto swap = [&s](const std::string& from, const std::string& to) {
+      const std::size_t at = s.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      s.replace(at, from.size(), to);
+    };
+    swap("\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n", "\n0.0 0.3 0.2 0.0 90.0 0.0 0.0\n");
+    swap("\n1 4\n0.0 20.0\n2 9\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n",
+         "\n1 1\n0.0 20.0\n2 9\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n");
+    std::ostringstream tol;
+    tol << "\n0.0001 " << piletol << ' ';
+    swap("\n0.0001 0.00001 ", tol.str());
+    return s;
+  }
+  // The level of the case's status line (1 when it completed); -1 when it has none.
+  double level() {
+    const std::string sta = file("out.sta");
+    if (sta.find("\n    1 ANALYSIS COMPLETED\n") != std::string::npos) return 1.0;
+    const std::size_t at = sta.find("    2 SOLUTION AT ");
+    if (at == std::string::npos) return -1.0;
+    return std::stod(sta.substr(at + 18, 8)) / 100.0;
+  }
+};
+
+TEST_F(SoftClaySlab, ReachesTheLevelOfTheModelClosedFinely) {
+  ASSERT_EQ(run(text(2, 1e-5)), 0) << file("out.log");
+  ASSERT_EQ(run(text(1, 1e-8)), 0) << file("out.log");
+  const double fine = level();
+  ASSERT_EQ(fine, 1.0) << file("out.sta");
+  ASSERT_EQ(run(text(1, 1e-5)), 0) << file("out.log");
+  const double reached = level();
+  EXPECT_NEAR(reached, fine, 1.0 / 64.0 + 1e-4) << file("in.slg");
+  const std::string slg = file("in.slg"), log = file("out.log");
+  const std::size_t at = slg.find("THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME ");
+  ASSERT_NE(at, std::string::npos) << slg;
+  EXPECT_EQ(slg.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), slg.find("error, REQUIRED", at)) << slg;
+  EXPECT_NE(log.find("CAP SLAB: THE STEPS STOPPED AT "), std::string::npos) << log;
+  EXPECT_NE(log.find(" % OF THE LOAD AND WENT ON FROM THERE ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE "
+                     "TOLERANCE, WHOSE FORCES JUMP LESS"),
+            std::string::npos)
+      << log;
+  // The piles carry the load of the level reached.
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_TRUE(t.has_sum && t.has_load) << file("in.slt");
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.01 * t.load[0]) << i;
+}
+
+}  // namespace
