@@ -1349,8 +1349,11 @@ TEST_F(Driver, AnInputOtherThanTheOneTheHostNamesIsNotRead) {
     const int got = analyse(dir_);
     ::unsetenv(TRELK_INPUT_FD_VARIABLE);
     EXPECT_EQ(got, kStatusFileError);
-    for (const auto& [name, text] : snapshot(dir_))
-      if (name != "in.dat") EXPECT_EQ(text.find("PRIVATE TITLE"), std::string::npos) << name;
+    for (const auto& [name, text] : snapshot(dir_)) {
+      if (name != "in.dat") {
+        EXPECT_EQ(text.find("PRIVATE TITLE"), std::string::npos) << name;
+      }
+    }
     EXPECT_NE(file("out.log").find("THE FILE CANNOT BE OPENED: " + path("in.dat").string() +
                                    " (A FILE OF USER "),
               std::string::npos)
