@@ -105,19 +105,16 @@ long flock_holder(dev_t dev, ino_t ino) {
 std::string lock_file_fault(int dir, int held) {
   struct stat st {}, mine {};
   if (::fstatat(dir, TRELK_LOCK_FILE, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::string();
-  if (S_ISLNK(st.st_mode)) return "it is a symbolic link, which is not followed";
-  if (S_ISFIFO(st.st_mode)) return "it is a FIFO (named pipe)";
-  if (S_ISDIR(st.st_mode)) return "it is a folder";
-  if (S_ISSOCK(st.st_mode)) return "it is a socket";
-  if (!S_ISREG(st.st_mode)) return "it is a device";
+  // What stands there and whose, so that the user knows what to remove or whom to ask.
+  if (S_ISLNK(st.st_mode)) return "it is " + what_and_whose(st) + ", which is not followed";
+  if (!S_ISREG(st.st_mode)) return "it is " + what_and_whose(st);
   if (held >= 0 && ::fstat(held, &mine) == 0 && same_entry(mine, st)) return std::string();
-  const bool others = st.st_uid != ::geteuid();
   const bool unreadable = ::faccessat(dir, TRELK_LOCK_FILE, R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
   // Before trelk holds a lock, a regular file keeps it out only when it cannot be read
   // (the lock needs no more).
   if (held < 0 && !unreadable) return std::string();
   std::string kind = held >= 0 ? "it is another file than the one trelk locked" : "it is a file";
-  if (others) kind += ", of another user (uid " + std::to_string(st.st_uid) + ")";
+  kind += ", " + what_and_whose(st);
   if (unreadable) kind += ", which the user may not read";
   return kind;
 }
@@ -198,7 +195,7 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
   // could change it while the engine reads it, and its text is that user's.
   if (ok && kind == Kind::StopFile && (fifo || S_ISREG(st.st_mode)) && st.st_uid != ::geteuid()) {
     ::close(fd);
-    why = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    why = "it is the file of " + whose(st.st_uid);
     return false;
   }
   if (ok && S_ISREG(st.st_mode)) {
@@ -239,7 +236,7 @@ StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, 
     // Another user's file is never written into: it is removed and made afresh where the
     // folder has no sticky bit and the user may remove it, as the engine does with the
     // files it writes; otherwise it stays as it is.
-    const std::string whose = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    const std::string whose = "it is the file of " + cli::whose(st.st_uid);
     struct stat folder {};
     if (::fstat(dir, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0) {
       out.why = whose + ", which trelk may not remove (the folder lets only a file's owner remove it)";
@@ -253,7 +250,7 @@ StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, 
     removed_other = true;
   }
   out.written = write_run_file(dir, f, text, Kind::StopFile, out.why, kept);
-  if (out.written && removed_other) out.removed = " was the file of another user (uid " + std::to_string(removed) + ")";
+  if (out.written && removed_other) out.removed = " was the file of " + whose(removed);
   return out;
 }
 
@@ -402,9 +399,10 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     case Lock::Refused:
       std::fprintf(stderr,
                    "trelk: the lock of the run folder %s cannot be taken (%s: %s), so another run could not be kept "
-                   "out; nothing in it was changed\n",
+                   "out; nothing in it was changed. Remove %s (or have its owner remove it) and run again, or choose "
+                   "another run folder with -d\n",
                    visible(run.folder.string()).c_str(), visible((run.folder / TRELK_LOCK_FILE).string()).c_str(),
-                   lock_why.c_str());
+                   lock_why.c_str(), visible((run.folder / TRELK_LOCK_FILE).string()).c_str());
       return kExitCantCreate;
     case Lock::Unlocked:
       std::fprintf(stderr,
@@ -445,7 +443,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     const uid_t me = ::geteuid();
     if ((dir_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir_st.st_uid != me)
       return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it; its owner is " +
-             "another user (uid " + std::to_string(st.st_uid) + "))";
+             whose(st.st_uid) + ")";
     return std::string();
   };
   std::vector<fs::path> plan;  // removed, in this order
@@ -509,6 +507,13 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // engine could not read as data: a link of the user's that leads nowhere (the engine
   // would create its file through it), a FIFO, a device or a socket. A folder is left to
   // the engine.
+  // The data of another user that the plan removes (a slab model, the moment-curvature
+  // data), said once it is gone, with how to go on: the run then finds none under the name.
+  struct Removed {
+    fs::path file;
+    struct stat st;
+  };
+  std::vector<Removed> others_data;
   const auto plan_data = [&](const fs::path& f) {
     struct stat st {}, to {};
     if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
@@ -516,7 +521,9 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     const bool data =
         S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::fstatat(dir, f.filename().c_str(), &to, 0) == 0);
     if (mine && data) return;
+    const std::size_t planned = plan.size();
     plan_file(f, Plan::Afresh);
+    if (!mine && plan.size() > planned) others_data.push_back({f, st});
   };
   // A file of the cap-slab stage that the run writes (the slab listing, step data and log,
   // the solution's files): a file or FIFO of the user's own is the engine's to write; a
@@ -567,6 +574,16 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                    std::strerror(errno));
       return kExitCantCreate;
     }
+  }
+  for (const Removed& r : others_data) {
+    std::array<long, 3> key{};
+    const bool model = slab_file(run.stem, r.file.filename().string(), key) && kSlabKinds[key[2]].model;
+    std::fprintf(stderr,
+                 "trelk: %s in the run folder was %s, which the run does not read: trelk removed it. %s\n",
+                 visible(r.file.string()).c_str(), what_and_whose(r.st).c_str(),
+                 model ? "To solve that model, copy it into a file of your own under this name (or write it "
+                         "yourself with the cap-slab option 2, control value 4) and run again"
+                       : "To run with that data, copy it into a file of your own under this name and run again");
   }
   // The moment-curvature data beside the input, when there is some, then the stop file
   // and Names.dat, none of them through a link. The copy is readable by no more users

@@ -260,12 +260,10 @@ std::string names_refusal_reason(const Run& r) {
   std::string kind;
   if (!stat_in(r.folder_fd, names, st)) {
     kind = "it is missing";
-  } else if (S_ISLNK(st.st_mode)) {
-    kind = "it is a symbolic link";
   } else if (!S_ISREG(st.st_mode)) {
-    kind = "it is not a regular file";
+    kind = "it is " + what_and_whose(st);
   } else if (st.st_uid != ::geteuid()) {
-    kind = "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    kind = "it is the file of " + whose(st.st_uid);
   } else if (r.names_fd >= 0 && ::fstat(r.names_fd, &made) == 0 && !same_entry(made, st)) {
     kind = "it is a file of the same user, but not the one trelk made";
   } else if ((st.st_mode & S_IWOTH) != 0) {
@@ -276,7 +274,8 @@ std::string names_refusal_reason(const Run& r) {
     kind = "it is not the one trelk made";
   }
   return "the run folder's Names.dat " + names.string() + " was replaced after trelk wrote it: " + kind + "; " +
-         TRELK_TEXT_NAMES_RULE + ", and wrote nothing";
+         TRELK_TEXT_NAMES_RULE + ", and wrote nothing. trelk writes Names.dat afresh at every run: run again, and "
+         "where another user changes the run folder meanwhile, choose a folder of your own with -d";
 }
 
 // What stands under the name f of the run folder open on dir that the engine could not
@@ -288,10 +287,9 @@ std::string open_fault(int dir, const fs::path& f, const struct stat& st, bool r
   if (S_ISDIR(st.st_mode)) return "it is a folder";
   if (S_ISLNK(st.st_mode) && (!read || st.st_uid != ::geteuid()))
     return st.st_uid == ::geteuid() ? "it is a symbolic link, which is not followed"
-                                    : "it is a symbolic link of another user (uid " + std::to_string(st.st_uid) +
-                                          "), which is not followed";
+                                    : "it is a symbolic link of " + whose(st.st_uid) + ", which is not followed";
   if (st.st_uid != ::geteuid())
-    return "it is the file of another user (uid " + std::to_string(st.st_uid) + ")";
+    return S_ISREG(st.st_mode) ? "it is the file of " + whose(st.st_uid) : "it is " + what_and_whose(st);
   if (!read && !may_write_in(dir, f)) return std::strerror(errno);
   return std::string();
 }
@@ -496,9 +494,17 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     // file put in the place of the one trelk locked (a FIFO, a link) is what the engine
     // could not lock.
     if (const std::string fault = lock_file_fault(dir, run.lock_fd); !fault.empty()) {
-      std::printf("trelk: the run folder's lock file %s was replaced after trelk locked the folder: %s; the engine "
-                  "takes the lock only on a regular file that it may read, so it read and wrote nothing (status %d)\n",
-                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str(), fault.c_str(), status);
+      // The engine's rule in words that fit what stands there: a regular file is refused
+      // for being another file than the one locked, anything else for being no regular file.
+      struct stat now {};
+      const bool regular = stat_in(dir, run.folder / TRELK_LOCK_FILE, now) && S_ISREG(now.st_mode);
+      const char* rule = regular ? "the engine runs only under the lock of the file that trelk locked, which no longer "
+                                   "stands under that name"
+                                 : "the engine takes the lock only on a regular file that it may read";
+      std::printf("trelk: the run folder's lock file %s was replaced after trelk locked the folder: %s; %s, so it "
+                  "read and wrote nothing (status %d). Remove %s (or have its owner remove it) and run again\n",
+                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str(), fault.c_str(), rule, status,
+                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str());
     } else {
       std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",
                   visible(run.folder.string()).c_str(), status);

@@ -1,11 +1,39 @@
 #include "text.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace trelk::cli {
+
+std::string whose(uid_t uid) {
+  const std::string number = "uid " + std::to_string(static_cast<unsigned long>(uid));
+  std::string name;
+  long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  for (std::vector<char> buf(static_cast<std::size_t>(hint > 0 ? hint : 4096)); buf.size() <= (1u << 20);
+       buf.resize(buf.size() * 2)) {
+    struct passwd pw {};
+    struct passwd* got = nullptr;
+    const int err = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &got);
+    if (err == 0 && got != nullptr) name = pw.pw_name;
+    if (err != ERANGE) break;
+  }
+  const std::string who = name.empty() ? " (" + number + ")" : ", " + name + " (" + number + ")";
+  return (uid == ::geteuid() ? "your own" : "another user") + who;
+}
+
+std::string what_and_whose(const struct stat& st) {
+  const char* what = S_ISLNK(st.st_mode)    ? "a symbolic link"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO (named pipe)"
+                     : S_ISDIR(st.st_mode)  ? "a folder"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISREG(st.st_mode)  ? "a regular file"
+                                            : "a device";
+  return std::string(what) + " of " + whose(st.st_uid);
+}
 
 std::string read_all(int dir, const fs::path& p) {
   const int fd = dir >= 0 ? ::openat(dir, p.filename().c_str(), kReadFlags) : ::open(p.c_str(), kReadFlags);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -42,6 +43,14 @@ inline constexpr std::size_t kLineMax = 4096;
 void each_line(int fd, const std::function<bool(const std::string&)>& each);
 // The lines of a text, without their line ends (a carriage return before one included).
 std::vector<std::string> split_lines(const std::string& s);
+// Whose a file of the owner uid is, as trelk says it: "another user, NAME (uid N)", or
+// "your own, NAME (uid N)" for the user's own; without the name where the system's
+// accounts know none.
+std::string whose(uid_t uid);
+// What the entry st is and whose, as trelk says it: "a symbolic link of another user,
+// NAME (uid N)", "a FIFO (named pipe) of your own, NAME (uid N)", "a regular file of ...",
+// "a folder of ...", "a device of ...", "a socket of ...".
+std::string what_and_whose(const struct stat& st);
 // The text without its leading and trailing blanks and tabs.
 std::string trim(const std::string& s);
 // Text of the run's files as the console may show it: every control character and every

@@ -41,7 +41,8 @@ void point_file_error(RunContext& ctx, int ch, int rec, std::string_view what, i
   ctx.run.units.close(ch);
   const std::string name = run::file_path(ctx, rec);
   ctx.run.units.write_line(kRuntimeFile, "     " TRELK_TEXT_FILE_ERROR);
-  ctx.run.units.write_line(kRuntimeFile, "     THE POINT FILE CANNOT BE " + std::string(what) + ": " + name);
+  ctx.run.units.write_line(kRuntimeFile, "     THE POINT FILE CANNOT BE " + std::string(what) + ": " + name +
+                                                 (what == "OPENED" ? run::refusal_of(ctx, name) : std::string()));
   ctx.run.units.flush(kRuntimeFile);
   status = kStatusFileError;
 }

@@ -2,10 +2,13 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -130,13 +133,52 @@ std::string user_name(uid_t uid) {
   return user_account(uid, name, gid) ? name + " (" + number + ")" : number;
 }
 
+namespace {
+
+// What a file of mode is, as a refusal names it.
+const char* kind_word(mode_t mode) {
+  if (S_ISLNK(mode)) return "SYMBOLIC LINK";
+  if (S_ISFIFO(mode)) return "FIFO";
+  if (S_ISDIR(mode)) return "FOLDER";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "DEVICE";
+  if (S_ISSOCK(mode)) return "SOCKET";
+  return "FILE";
+}
+
+// The system's reason err in capitals, as the runtime log's words stand.
+std::string reason(int err) {
+  std::string r = std::strerror(err);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+}  // namespace
+
+std::string refused_what(const io::Refusal& r) {
+  if (!r.present) return std::string();
+  const bool others = r.uid != ::geteuid();
+  return std::string("THE ") + kind_word(r.mode) + (others ? " OF ANOTHER USER, " : " OF THE RUN'S USER, ") +
+         user_name(r.uid);
+}
+
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy) {
+  io::Refusal r = ctx.run.units.last_refusal();
+  if (r.err != err) r = io::Refusal{};  // a refusal of another opening: nothing seen of this one
+  const std::string what = refused_what(r);
+  const bool others = r.present && r.uid != ::geteuid();
+  const std::string kind = r.present ? kind_word(r.mode) : "FILE";
+  // What the user can do about what stands under the name: remove it (its owner, where it
+  // is another user's), or, for a folder or device, which the run cannot take, name
+  // another file.
+  const bool removable = !r.present || !(S_ISDIR(r.mode) || S_ISCHR(r.mode) || S_ISBLK(r.mode));
+  const std::string remove = removable ? "REMOVE THE " + kind + (others ? ", OR HAVE ITS OWNER REMOVE IT," : "") +
+                                             " AND RUN AGAIN"
+                                       : std::string("GIVE THE FILE ANOTHER NAME, OR RUN IN ANOTHER FOLDER");
   if (err == io::kOthersToWrite)
-    return " (THE FILE OF ANOTHER USER, " + user_name(ctx.run.units.refused_owner()) +
-           ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; REMOVE THE FILE, OR"
-           " HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)";
+    return " (" + (what.empty() ? std::string("A FILE OF ANOTHER USER") : what) +
+           ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; " + remove + ")";
   if (err == io::kOthersToRead)
-    return " (A FILE OR LINK OF ANOTHER USER, " + user_name(ctx.run.units.refused_owner()) +
+    return " (" + (what.empty() ? std::string("A FILE OR LINK OF ANOTHER USER") : what) +
            ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +
            (remedy.empty() ? std::string("COPY THE FILE INTO ONE OF YOUR OWN") : remedy) + ")";
   if (err == io::kNotExpected)
@@ -144,11 +186,32 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
            " THAT IS NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD: ANOTHER FILE WAS PUT UNDER ITS NAME"
            " SINCE, OR THE VARIABLE NAMES NO OPEN FILE; NOTHING OF IT WAS READ. COPY THE INPUT INTO A FOLDER OF YOUR OWN"
            " AND RUN AGAIN)";
-  if (err == ELOOP) return " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)";
-  if (err == io::kNotRegular) return " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
-  if (err == io::kNotOwn) return " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)";
-  if (err == io::kReplaced) return " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)";
-  return "";
+  // A link under the name of a file to write: refused as ELOOP, or, in a sticky folder
+  // that others may write, by the system itself for another user's link (EACCES).
+  const bool link_met = r.present && S_ISLNK(r.mode) && (err == EACCES || err == EPERM);
+  if (err == ELOOP || link_met)
+    return " (" + (what.empty() ? std::string("A SYMBOLIC LINK") : what) +
+           ": THE RUN WRITES NOTHING THROUGH A LINK; " + (r.present ? remove : "REMOVE THE LINK AND RUN AGAIN") + ")";
+  if (err == io::kNotRegular)
+    return " (" + (what.empty() ? std::string("NOT A REGULAR FILE") : what + ", NOT A REGULAR FILE") +
+           ": THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES; " + remove + ")";
+  if (err == io::kNotOwn)
+    return " (" + (what.empty() ? std::string("THE FILE OF ANOTHER USER") : what) +
+           ": THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN; " + remove + ")";
+  if (err == io::kReplaced)
+    return " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE; " +
+           (what.empty() ? std::string("NOTHING") : what + ",") +
+           " STANDS UNDER ITS NAME NOW; LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN AGAIN)";
+  // The system's reason, with what stands under the name; nothing more where nothing does
+  // (a missing folder on the way: the name says it).
+  if (err == 0 || what.empty()) return "";
+  return " (" + what + ": " + reason(err) + "; " + remove + ")";
+}
+
+std::string refusal_of(const RunContext& ctx, const std::string& path) {
+  const io::Refusal r = ctx.run.units.last_refusal();
+  if (r.err == 0 || r.path != path) return std::string();
+  return open_refusal(ctx, r.err);
 }
 
 namespace {

@@ -52,15 +52,28 @@ bool scratch_record(int r);
 int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = io::Form::Formatted,
               bool big_buffer = false);
 
-// What a failed opening's error code adds to the message that names the file: for a
-// link under the name, that the run does not write through it; for a scratch file or a
-// file read back that is no regular file, that it must be one; for one of another user,
-// that it must be the run's own; for one replaced or removed during the run, that the run
-// reads back only the file it wrote; for an input data file that is not the one the host
-// named, its owner and how to go on; for a file of another user that the run would write
-// and may not remove, or would read, its owner, the rule and how to go on (for a file
-// read, `remedy` when given, else a copy of one's own); otherwise nothing.
+// What a failed opening's error code adds to the message that names the file: what stood
+// under the name (a file, FIFO, symbolic link, folder, device or socket) and whose it was
+// (the run's user or another user, by name and number, as the refusal saw it:
+// io::Units::last_refusal, when that refusal is the latest of the run's table), why the
+// run does not take it and what the user can do: for a link under the name, that the run
+// does not write through it; for a scratch file or a file read back that is no regular
+// file, that it must be one; for one of another user, that it must be the run's own; for
+// one replaced or removed during the run, that the run reads back only the file it wrote,
+// and what stands there now; for an input data file that is not the one the host named, its
+// owner and how to go on; for a file of another user that the run would write and may
+// not remove, the rule and how to go on; for a file or link of another user read, the rule
+// and `remedy` when given, else a copy of one's own; for any other error the system's
+// reason. Empty for 0.
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy = {});
+
+// open_refusal of the run's latest refused opening when it was of path (as opened); empty
+// otherwise. For the messages of stages that keep no error code.
+std::string refusal_of(const RunContext& ctx, const std::string& path);
+
+// What stood under the name of a refused opening, as a refusal names it ("THE FIFO OF
+// ANOTHER USER, NAME (UID)"); empty when nothing stood there.
+std::string refused_what(const io::Refusal& r);
 
 // Open the progress file (record 13) for one record, replacing what it held; false when it
 // cannot be opened, and the record is then skipped (the status stays as it is). The first

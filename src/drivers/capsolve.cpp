@@ -412,7 +412,8 @@ Iter iterate(RunContext& ctx, CapLoopState& st, int kind, int& status, std::span
   // WARNSCRATCH holds the pile warnings of the latest force evaluation only.
   if (run::open_file(ctx, fch::WARNSCRATCH, frec::WARNSCRATCH, io::Access::Write) != 0) {
     ctx.state.pilecall.inforce = 0;
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, frec::WARNSCRATCH), status);
+    const std::string path = run::file_path(ctx, frec::WARNSCRATCH);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path + run::refusal_of(ctx, path), status);
     return Iter::Return;
   }
   group.force(ctx, st.F, st.u, status);

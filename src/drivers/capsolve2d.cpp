@@ -183,8 +183,8 @@ void trace_ordinary(RunContext& ctx, const V3& dU, const V3& R, const V3& S, con
 
 // The warning scratch file that cannot be opened ends the run as a file error.
 void scratch_error(RunContext& ctx, int& status) {
-  cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx, model::frec::WARNSCRATCH),
-                 status);
+  const std::string path = run::file_path(ctx, model::frec::WARNSCRATCH);
+  cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path + run::refusal_of(ctx, path), status);
 }
 
 // ---- The cap term of an embedded cap ------------------------------------------------

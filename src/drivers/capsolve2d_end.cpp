@@ -48,7 +48,10 @@ constexpr std::size_t kWarnRecord = 256;
 // ---- Files of the ending ---------------------------------------------------------------
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
-  cap_file_error(ctx, what + ": " + run::file_path(ctx, record), status);
+  // An opening refused says what stood under the name and whose it was.
+  const std::string path = run::file_path(ctx, record);
+  const bool opened = what.ends_with("CANNOT BE OPENED");
+  cap_file_error(ctx, what + ": " + path + (opened ? run::refusal_of(ctx, path) : std::string()), status);
 }
 
 // ---- The kinds of run -------------------------------------------------------------------

@@ -60,7 +60,10 @@ bool ordinary_case(const RunContext& ctx) { return ctx.state.pilecase.anlkind <=
 // and the file-error status; the caller ends the analysis at once.
 void file_error(RunContext& ctx, std::string_view file, std::string_view what, int record, int& status) {
   cap_file_error(
-      ctx, "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record), status);
+      ctx,
+      "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record) +
+          (what == "OPENED" ? run::refusal_of(ctx, run::file_path(ctx, record)) : std::string()),
+      status);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------

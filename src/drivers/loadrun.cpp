@@ -135,7 +135,8 @@ class LoadRun {
   bool file_error(int ch, int rec, std::string_view what) {
     ctx_.run.units.close(ch);
     ctx_.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
-    ctx_.run.units.write_line(kRuntime, "     THE " + std::string(what) + " CANNOT BE OPENED: " + run::file_path(ctx_, rec));
+    ctx_.run.units.write_line(kRuntime, "     THE " + std::string(what) + " CANNOT BE OPENED: " + run::file_path(ctx_, rec) +
+                                                  run::refusal_of(ctx_, run::file_path(ctx_, rec)));
     ctx_.run.units.flush(kRuntime);
     status_ = kStatusFileError;
     return end_early();

@@ -153,7 +153,7 @@ bool rewrite_scratch_file(RunContext& ctx, const std::vector<std::string>& lines
   }
   auto& u = ctx.run.units;
   if (run::open_file(ctx, fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
-    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path, status);
+    cap_file_error(ctx, "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + path + run::refusal_of(ctx, path), status);
     return false;
   }
   for (const std::string& line : lines) u.write_line(fch::WARNSCRATCH, line);

@@ -40,7 +40,8 @@ int keep_flag_of_slot(const RunContext& ctx, int c) {
 }
 
 void file_error(RunContext& ctx, const std::string& what, int record, int& status) {
-  cap_file_error(ctx, "THE " + what + ": " + run::file_path(ctx, record), status);
+  const std::string path = run::file_path(ctx, record);
+  cap_file_error(ctx, "THE " + what + ": " + path + run::refusal_of(ctx, path), status);
 }
 
 double point_factor(const RunContext& ctx) {

@@ -224,9 +224,14 @@ void table_h(RunContext& ctx, int& status) {
 
   constexpr int tz = kTzListFile;
   if (run::open_file(ctx, tz, model::frec::TZLISTFILE, io::Access::Write) != 0) {
-    refuse(ctx, status, kStatusFileError,
-           "THE FILE OF THE GENERATED AXIAL CURVE TABLES CANNOT BE OPENED: " +
-               run::file_path(ctx, model::frec::TZLISTFILE));
+    // A file of the run refused, not an input error: headed as every file error is, with
+    // what stood under the name and whose it was.
+    const std::string name = run::file_path(ctx, model::frec::TZLISTFILE);
+    ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
+    ctx.run.units.write_line(kRuntime, "     THE FILE OF THE GENERATED AXIAL CURVE TABLES CANNOT BE OPENED: " + name +
+                                           run::refusal_of(ctx, name));
+    ctx.run.units.flush(kRuntime);
+    status = kStatusFileError;
     return;
   }
   model::FixedArray<double, 1, loadtransfer::kBranchPoints> load1, move1, load2, move2;

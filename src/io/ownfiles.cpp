@@ -47,12 +47,12 @@ bool set_blocking(int fd) {
   return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
 }
 
-// Keeps the owner of a file of another user that an opening refuses, for the message that
-// names it; -1 with errno set to err. The caller does not hold the ledger's lock.
-int refused_others(WriteLedger& ledger, uid_t owner, int err) {
+// Keeps the owner and kind of a file of another user (st) that an opening refuses, for
+// the message that names them; -1 with errno set to err. The caller does not hold the ledger's lock.
+int refused_others(WriteLedger& ledger, const struct stat& st, int err) {
   {
     std::lock_guard<std::mutex> g(ledger.mtx);
-    ledger.refused_uid = owner;
+    ledger.saw(st);
   }
   return refused(err);
 }
@@ -75,9 +75,9 @@ bool of_others(const struct stat& st) {
 int remove_others(int base, const std::string& path, const struct stat& st, WriteLedger& ledger) {
   struct stat dir {};
   if (::fstatat(base, folder_of(path).c_str(), &dir, 0) != 0) return -1;
-  if ((dir.st_mode & S_ISVTX) != 0) return refused_others(ledger, st.st_uid, kOthersToWrite);
+  if ((dir.st_mode & S_ISVTX) != 0) return refused_others(ledger, st, kOthersToWrite);
   if (::unlinkat(base, path.c_str(), 0) == 0 || errno == ENOENT) return 0;
-  if (errno == EACCES || errno == EPERM || errno == EROFS) return refused_others(ledger, st.st_uid, kOthersToWrite);
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return refused_others(ledger, st, kOthersToWrite);
   return -1;
 }
 
@@ -99,7 +99,7 @@ int open_mine(int base, const std::string& path, WriteLedger& ledger) {
     }
     if (st.st_uid != ::geteuid()) {
       ::close(held);
-      return refused_others(ledger, st.st_uid, kOthersToRead);
+      return refused_others(ledger, st, kOthersToRead);
     }
     if (S_ISLNK(st.st_mode)) {
       std::string target(4096, '\0');
@@ -154,7 +154,7 @@ int open_scratch(int base, const std::string& path, WriteLedger& ledger) {
         return blocking(fd);
       }
       if (st.st_uid != ::geteuid()) {
-        ledger.refused_uid = st.st_uid;
+        ledger.saw(st);
         return refused(kNotOwn);
       }
       // A file of the user's own left by an earlier run: removed, so that nobody who
@@ -196,7 +196,7 @@ int open_own(int base, const std::string& path, WriteLedger& ledger) {
     err = S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
   } else if (own != nullptr ? !same_file(st, *own) : st.st_uid != ::geteuid()) {
     err = own != nullptr ? kReplaced : kNotOwn;
-    ledger.refused_uid = st.st_uid;
+    ledger.saw(st);
   }
   if (err != 0) {
     ::close(fd);

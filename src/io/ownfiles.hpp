@@ -41,9 +41,10 @@ int refused(int err);
 // with errno set when the system refuses.
 bool set_blocking(int fd);
 
-// Keeps the owner of a file of another user that an opening refuses, for the message that
-// names it; -1 with errno set to err. The caller does not hold the ledger's lock.
-int refused_others(WriteLedger& ledger, uid_t owner, int err);
+// Keeps the owner and kind of a file of another user (st) that an opening refuses, for
+// the message that names them; -1 with errno set to err. The caller does not hold the
+// ledger's lock.
+int refused_others(WriteLedger& ledger, const struct stat& st, int err);
 
 // The folder of path: its part before the last slash, "." for a name without one.
 std::string folder_of(const std::string& path);

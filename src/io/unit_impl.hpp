@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -27,7 +28,19 @@ struct WriteLedger {
   long long room = -1;       // bytes the files may still take; -1 without a bound
   std::string only;          // the one file the bound applies to; empty: every file
   long pipe_wait_ms = 60000;  // the longest wait of a write to a FIFO or device for room
-  uid_t refused_uid = 0;      // the owner of the latest file of another user refused
+  // The latest opening the table refused: its path, its error and what stood under the
+  // name (its owner and kind), as the refusal saw it; seen marks an owner and kind taken
+  // at the refusal itself, before the opening that made it returns.
+  Refusal refusal;
+  bool seen = false;
+  // Keeps what stood under a refused name (st) as the refusal saw it. The caller holds
+  // the lock.
+  void saw(const struct stat& st) {
+    refusal.present = true;
+    refusal.uid = st.st_uid;
+    refusal.mode = st.st_mode;
+    seen = true;
+  }
 
   void record(const std::string& path, int why) {
     std::lock_guard<std::mutex> g(mtx);

@@ -295,6 +295,21 @@ int open_descriptor(int base, const std::string& path, Access access, const char
 
 }  // namespace
 
+int Units::refuse(const std::string& path, int err) {
+  std::lock_guard<std::mutex> g(ledger_->mtx);
+  Refusal& r = ledger_->refusal;
+  if (!ledger_->seen) {
+    struct stat st {};
+    r.present = ::fstatat(ledger_->folder, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    r.uid = r.present ? st.st_uid : 0;
+    r.mode = r.present ? st.st_mode : 0;
+  }
+  ledger_->seen = false;
+  r.path = path;
+  r.err = err;
+  return err;
+}
+
 int Units::open(int ch, const std::string& path, Access access, Form form, bool big_buffer) {
   if (!valid(ch)) return EINVAL;
   close(ch);
@@ -306,18 +321,22 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
   std::string link_at;
   const int base = folder();
   bool fifo = false;
+  {
+    std::lock_guard<std::mutex> l(ledger_->mtx);
+    ledger_->seen = false;
+  }
   const int fd = open_descriptor(base, path, access, mode, link_at, *ledger_, fifo);
   // The system could not get the memory of the open file: memory ran out, as in any
   // other allocation of the run, and not a fault of the file.
   if (fd < 0) {
     if (errno == ENOMEM) throw std::bad_alloc();
-    return errno ? errno : EIO;
+    return refuse(kept, errno ? errno : EIO);
   }
   struct stat fst {};
   if (::fstat(fd, &fst) != 0) fst.st_mode = S_IFREG;
   if (S_ISDIR(fst.st_mode)) {
     ::close(fd);
-    return EISDIR;
+    return refuse(kept, EISDIR);
   }
   // A process that reads the FIFO already gets its write end now, as it would from a
   // regular opening; otherwise the first write waits for one. A FIFO the run may not
@@ -329,7 +348,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
       const int err = errno;
       ::close(fd);
       if (err == ENOMEM) throw std::bad_alloc();
-      return err ? err : EIO;
+      return refuse(kept, err ? err : EIO);
     }
   }
   errno = 0;
@@ -339,7 +358,7 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
     ::close(fd);
     if (writer >= 0) ::close(writer);
     if (err == ENOMEM) throw std::bad_alloc();
-    return err ? err : EIO;
+    return refuse(kept, err ? err : EIO);
   }
   if (access == Access::ReadOwn || access == Access::ReadMine) access = Access::Read;
   if (access == Access::Scratch) access = Access::Write;
@@ -465,9 +484,9 @@ int Units::failed_why() const {
   return ledger_->first_why;
 }
 
-uid_t Units::refused_owner() const {
+Refusal Units::last_refusal() const {
   std::lock_guard<std::mutex> g(ledger_->mtx);
-  return ledger_->refused_uid;
+  return ledger_->refusal;
 }
 
 long Units::pipe_wait() const { return ledger_->pipe_wait(); }

@@ -109,6 +109,18 @@ inline constexpr int kNoReader = ENXIO;
 inline constexpr int kTookNothing = ETIMEDOUT;
 enum class Form { Formatted, Unformatted };
 
+// An opening that the table refused: the path as opened, the error it returned, and what
+// stood under the name (present; its owner and kind, a link not followed), as the
+// refusal saw it for the refusals of another user's file (kNotOwn, kOthersToWrite,
+// kOthersToRead) and as a look at the name just after it saw it for any other.
+struct Refusal {
+  std::string path;
+  int err = 0;
+  bool present = false;
+  uid_t uid = 0;
+  mode_t mode = 0;
+};
+
 class Unit;  // defined in units.cpp
 struct WriteLedger;
 
@@ -157,9 +169,12 @@ class Units {
   // Why that file's write failed: kNoReader, kTookNothing, or 0 (a full disk, a device
   // error, a bound of limit_writes).
   int failed_why() const;
-  // The owner of the file of another user that the table's latest opening refused
-  // (kNotOwn, kOthersToWrite, kOthersToRead), as seen at the refusal.
-  uid_t refused_owner() const;
+  // The latest opening that the table refused (err 0: none yet), for the message that
+  // names what stood under its name and whose it was.
+  Refusal last_refusal() const;
+  // The owner of what stood under the name of that opening (kNotOwn, kOthersToWrite,
+  // kOthersToRead: the other user's file), as seen at the refusal.
+  uid_t refused_owner() const { return last_refusal().uid; }
   // For tests of the failure paths: the files of the table take only `bytes` more bytes
   // in all, as a file system that fills up (or, with `only` set, the file of that path
   // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.
@@ -218,6 +233,10 @@ class Units {
   Unit* unit(int ch);
 
  private:
+  // Keeps the refusal of an opening of path with err (last_refusal), looking at what
+  // stands under the name where the refusal did not; err.
+  int refuse(const std::string& path, int err);
+
   std::unique_ptr<WriteLedger> ledger_;
   std::vector<std::unique_ptr<Unit>> units_;
 };

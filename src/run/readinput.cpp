@@ -144,7 +144,7 @@ void read_control(RunContext& ctx, InputCursor& cur, int& status) {
   if (open_file(ctx, kCurveData, frec::CURVEDATA, io::Access::Write, form) != 0) {
     const std::string name = file_path(ctx, frec::CURVEDATA);
     ctx.run.units.write_line(kRuntime, "     " TRELK_TEXT_FILE_ERROR);
-    ctx.run.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name);
+    ctx.run.units.write_line(kRuntime, "     THE CURVE FILE CANNOT BE OPENED: " + name + refusal_of(ctx, name));
     ctx.run.units.flush(kRuntime);
     status = kStatusFileError;
     return;

@@ -4,6 +4,7 @@
 // the run goes.
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <signal.h>
@@ -416,11 +417,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "SECTION 14\n\n"},
         ErrorCase{"CurveFileCannotBeOpened", "\n", "\n", true, 102,
                   "     **** FILE ERROR ****\n"
-                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv\n\n"},
+                  "     THE CURVE FILE CANNOT BE OPENED: bad.crv (THE FOLDER OF THE RUN'S USER, "},
         // The file that failed is named, not the next one of the opening order.
         ErrorCase{"MomentCurvatureFileLeadsToAFolder", "\n", "\n", false, 102,
                   "     **** FILE ERROR ****\n"
-                  "     THE FILE CANNOT BE OPENED: bad.mcv\n\n",
+                  "     THE FILE CANNOT BE OPENED: bad.mcv (THE SYMBOLIC LINK OF THE RUN'S USER, ",
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1980,10 +1981,15 @@ bool has_ended(pid_t pid) {
 // that file alone. Either way the run ends with the status of a refused Names.dat having
 // written nothing, trelk names Names.dat and what stood there, and the private file is as
 // it was (the engine once wrote the results into it, and trelk said the run completed).
+// The member may also put a link or a FIFO of its own there: trelk says what it is and
+// whose.
+enum class NamesKind { File, Link, Fifo };
+
 struct NamesSwap {
   const char* name;
   bool members_own;
   const char* says;  // what trelk says stood under Names.dat
+  NamesKind kind = NamesKind::File;
 };
 
 void PrintTo(const NamesSwap& c, std::ostream* os) { *os << c.name; }
@@ -2006,6 +2012,13 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
   owned_file(path("older/Names.dat"), planted, c.members_own ? 47112 : runner.uid, group,
              c.members_own ? 0664 : 0644);
   const std::string from = path("older/Names.dat").string(), to = path("shared/Names.dat").string();
+  if (c.kind != NamesKind::File) {
+    fs::rename(from, path("older/list.txt"));
+    ASSERT_EQ(c.kind == NamesKind::Link ? ::symlink(path("older/list.txt").c_str(), from.c_str())
+                                        : ::mkfifo(from.c_str(), 0644),
+              0);
+    ASSERT_EQ(::lchown(from.c_str(), 47112, group), 0);
+  }
 
   HeldRun held(path("hold"), "Names.dat");
   ASSERT_TRUE(held.ok());
@@ -2025,7 +2038,9 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
                        "it runs as, that other users may not write, and that its group may write only when the group "
                        "is that user's private group (it bears the user's name, is the user's primary group and no "
                        "other user's, and lists no other member); and, where the host names the Names.dat it wrote "
-                       "(as trelk does), that very file, and wrote nothing (status 108)\n"),
+                       "(as trelk does), that very file, and wrote nothing. trelk writes Names.dat afresh at every "
+                       "run: run again, and where another user changes the run folder meanwhile, choose a folder of "
+                       "your own with -d (status 108)\n"),
             std::string::npos)
       << out();
   EXPECT_FALSE(fs::exists(path("shared/pile.log")));
@@ -2035,6 +2050,10 @@ TEST_P(CliNamesSwap, TheEngineFollowsOnlyTheNamesDatTrelkMade) {
 INSTANTIATE_TEST_SUITE_P(
     Swaps, CliNamesSwap,
     ::testing::Values(NamesSwap{"TheMembersOwn", true, "it is the file of another user (uid 47112)"},
+                      NamesSwap{"TheMembersLink", true, "it is a symbolic link of another user (uid 47112)",
+                                NamesKind::Link},
+                      NamesSwap{"TheMembersFifo", true, "it is a FIFO (named pipe) of another user (uid 47112)",
+                                NamesKind::Fifo},
                       NamesSwap{"TheRunnersOwnFromAnotherFolder", false,
                                 "it is a file of the same user, but not the one trelk made"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -2083,8 +2102,10 @@ TEST_P(CliScratchSwap, NothingOfTheFileReachesTheSummary) {
   EXPECT_EQ(code, 102) << out();
   const std::string text = c.text;
   EXPECT_EQ(file("shared/pile.sum").find(text.substr(0, text.find('\n'))), std::string::npos) << file("shared/pile.sum");
-  EXPECT_NE(out().find("THE SUMMARY SCRATCH FILE CANNOT BE OPENED: pile.sms (REPLACED OR REMOVED DURING THE RUN: THE "
-                       "RUN READS BACK ONLY THE FILE IT WROTE)\n"),
+  EXPECT_NE(out().find(std::string("THE SUMMARY SCRATCH FILE CANNOT BE OPENED: pile.sms (REPLACED OR REMOVED DURING THE "
+                                   "RUN: THE RUN READS BACK ONLY THE FILE IT WROTE; THE FILE OF ") +
+                       (c.members_own ? "ANOTHER USER, 47112" : "THE RUN'S USER, 47111") +
+                       ", STANDS UNDER ITS NAME NOW; LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN AGAIN)\n"),
             std::string::npos)
       << out();
   EXPECT_EQ(file("shared/pile.sms"), text);
@@ -2585,6 +2606,17 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
   ASSERT_EQ(::chmod(path("shared").c_str(), 02777), 0);  // members may remove each other's files
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 0) << out() << file("stderr.txt");
   EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the member's file stayed in the run folder";
+  // A slab model that the run would read is said to be gone, whose it was and how to go on.
+  const std::string n = c.name;
+  if (n.ends_with(".sfe") || n.ends_with(".skw")) {
+    EXPECT_NE(file("stderr.txt").find("trelk: shared/" + n + " in the run folder was " +
+                                      (c.link ? "a symbolic link" : "a regular file") +
+                                      " of another user (uid 47112), which the run does not read: trelk removed it. "
+                                      "To solve that model, copy it into a file of your own under this name (or "
+                                      "write it yourself with the cap-slab option 2, control value 4) and run again\n"),
+              std::string::npos)
+        << file("stderr.txt");
+  }
   EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
   if (!c.link) {
     EXPECT_EQ(file("member/kept"), "THE MEMBER'S\n");
@@ -2662,6 +2694,11 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
   ASSERT_TRUE(planted);
   EXPECT_EQ(code, 102) << out() << file("stderr.txt");
   EXPECT_NE(out().find(c.says), std::string::npos) << out();
+  if (!c.other_user) {
+    EXPECT_NE(out().find("): THE RUN WRITES NOTHING THROUGH A LINK; REMOVE THE SYMBOLIC LINK AND RUN AGAIN)\n"),
+              std::string::npos)
+        << out();
+  }
   EXPECT_EQ(file("outside/kept.txt"), "NOT THE RUN'S\n");
   if (c.other_user) {
     EXPECT_EQ(file("shared/pile.res"), "THE MEMBER'S TEXT\n") << "the run wrote into the member's file";
@@ -2672,8 +2709,8 @@ TEST_P(CliPlanted, TheFileMetIsNamedAndNothingIsWrittenIntoIt) {
 
 INSTANTIATE_TEST_SUITE_P(Plants, CliPlanted,
                          ::testing::Values(Planted{"ALink", false,
-                                                   "THE FILE CANNOT BE OPENED: pile.res (A SYMBOLIC LINK: THE RUN "
-                                                   "WRITES NOTHING THROUGH A LINK)\n"},
+                                                   "THE FILE CANNOT BE OPENED: pile.res (THE SYMBOLIC LINK OF THE "
+                                                   "RUN'S USER, "},
                                            Planted{"AMembersFile", true,
                                                    "THE FILE CANNOT BE OPENED: pile.res (THE FILE OF ANOTHER USER, "
                                                    "47112, WHICH THE RUN MAY NOT REMOVE"}),
@@ -2822,22 +2859,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // trelk.lock replaced after trelk has locked the folder and cleared it, before the engine
-// takes the lock (the run held at the engine's opening of the lock file), by a FIFO or by a
-// link: the engine cannot lock it and ends with the folder-busy status having written
-// nothing, and trelk names the lock file and what stands there (it once said that another
-// run held the folder, which none did, naming no file).
+// takes the lock (the run held at the engine's opening of the lock file), by a FIFO, by a
+// link (the runner's own or another user's) or by another regular file of the runner's:
+// the engine cannot lock it and ends with the folder-busy status having written nothing,
+// and trelk names the lock file, what stands there and whose it is (by the name of the
+// system's accounts, here the test's own), the engine's rule in words that fit it, and
+// what to do (it once said that another run held the folder, which none did, naming no
+// file; then it named no owner, and gave a regular file the words of a FIFO).
+enum class Swap { Fifo, Link, File };
+
 struct LockSwap {
   const char* name;
-  bool fifo;  // else a link to a file outside the folder
-  const char* what;
+  Swap swap;
+  bool member;  // the member's (an account of the system, "nobody"), else the runner's own
+  const char* what;  // before the owner's words
+  const char* after;  // after them
 };
 
 void PrintTo(const LockSwap& c, std::ostream* os) { *os << c.name; }
 
 class CliLockSwap : public Cli, public ::testing::WithParamInterface<LockSwap> {};
 
+// How trelk names the owner uid by the system's accounts: "NAME (uid N)", the number
+// alone where they know none.
+std::string account_words(uid_t uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  const std::string number = "(uid " + std::to_string(uid) + ")";
+  return pw != nullptr ? std::string(", ") + pw->pw_name + " " + number : " " + number;
+}
+
 TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   const LockSwap& c = GetParam();
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (c.member && !can_switch_users()) GTEST_SKIP() << "a link or FIFO of another user needs root to be made here";
+  if (c.member && (nobody == nullptr || nobody->pw_uid == ::geteuid()))
+    GTEST_SKIP() << "no account 'nobody' to own the member's lock file by name";
+  const uid_t owner = c.member ? nobody->pw_uid : ::geteuid();
+  const gid_t group = c.member ? nobody->pw_gid : ::getegid();
   fs::copy_file(kExample, path("pile.inp"));
   put("outside.txt", "NOT THE RUN'S\n");
   // trelk's own opening of the lock file is the first, the engine's the second.
@@ -2847,20 +2905,37 @@ TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   const bool stopped = held.held();
   bool swapped = false;
   if (stopped) {
-    fs::remove(path("run/trelk.lock"));
-    swapped = c.fifo ? ::mkfifo(path("run/trelk.lock").c_str(), 0600) == 0
-                     : ::symlink(path("outside.txt").c_str(), path("run/trelk.lock").c_str()) == 0;
+    const std::string lock = path("run/trelk.lock").string();
+    fs::remove(lock);
+    switch (c.swap) {
+      case Swap::Fifo:
+        swapped = ::mkfifo(lock.c_str(), 0600) == 0;
+        break;
+      case Swap::Link:
+        swapped = ::symlink(path("outside.txt").c_str(), lock.c_str()) == 0;
+        break;
+      case Swap::File: {
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        swapped = fd >= 0 && ::close(fd) == 0;
+        break;
+      }
+    }
+    if (c.member) swapped = swapped && ::lchown(lock.c_str(), owner, group) == 0;
   }
   held.release();
   const int code = finish(p, 60);
   ASSERT_TRUE(stopped) << "the engine never came to open the lock file";
   ASSERT_TRUE(swapped);
   EXPECT_EQ(code, 107) << out();
-  EXPECT_NE(out().find(std::string("trelk: the run folder's lock file run/trelk.lock was replaced after trelk locked "
-                                   "the folder: ") +
-                       c.what +
-                       "; the engine takes the lock only on a regular file that it may read, so it read and wrote "
-                       "nothing (status 107)\n"),
+  const std::string rule = c.swap == Swap::File ? "the engine runs only under the lock of the file that trelk locked, "
+                                                  "which no longer stands under that name"
+                                                : "the engine takes the lock only on a regular file that it may read";
+  const std::string what =
+      std::string(c.what) + (c.member ? " of another user" : " of your own") + account_words(owner) + c.after;
+  EXPECT_NE(out().find("trelk: the run folder's lock file run/trelk.lock was replaced after trelk locked the folder: " +
+                       what + "; " + rule +
+                       ", so it read and wrote nothing (status 107). Remove run/trelk.lock (or have its owner remove "
+                       "it) and run again\n"),
             std::string::npos)
       << out();
   EXPECT_EQ(out().find("another run"), std::string::npos) << out();
@@ -2868,10 +2943,13 @@ TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   EXPECT_FALSE(fs::exists(path("run/pile.log")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Swaps, CliLockSwap,
-                         ::testing::Values(LockSwap{"AFifo", true, "it is a FIFO (named pipe)"},
-                                           LockSwap{"ALink", false, "it is a symbolic link, which is not followed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Swaps, CliLockSwap,
+    ::testing::Values(LockSwap{"AFifo", Swap::Fifo, false, "it is a FIFO (named pipe)", ""},
+                      LockSwap{"ALink", Swap::Link, false, "it is a symbolic link", ", which is not followed"},
+                      LockSwap{"AMembersFifo", Swap::Fifo, true, "it is a FIFO (named pipe)", ""},
+                      LockSwap{"AMembersLink", Swap::Link, true, "it is a symbolic link", ", which is not followed"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The moment-curvature data beside the input follows one rule wherever the run folder is
 // (beside the input, or the input's own folder, -d naming it): it is taken when it is the

@@ -22,6 +22,7 @@
 #include "report/common/labels.hpp"
 #include "soil/cycles.hpp"
 #include "run/inputedit.hpp"
+#include "common/refusal_words.hpp"
 
 namespace llptest {
 namespace {
@@ -317,7 +318,7 @@ TEST_F(CapComb, UnreadableScratchEndsTheRunWithTheFileError) {
   std::array<double, 6> V{1000.0, 2000.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(solve(V), trelk::kStatusFileError);
   EXPECT_EQ(ctx.state.casecount.envcount, 1);
-  EXPECT_NE(out(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null\n"), std::string::npos)
+  EXPECT_NE(out(kRuntime).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null" + trelk::testutil::device_refusal() + "\n"), std::string::npos)
       << out(kRuntime);
   const std::string sum = out(fch::SUMMARYFILE);
   EXPECT_EQ(sum.find("* PILE TOP DISPLACEMENTS *"), std::string::npos);

@@ -4,6 +4,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@
 #include "run/endrun.hpp"
 #include "run/files.hpp"
 #include "run_fixture.hpp"
+#include "shared/logtexts.hpp"
 #include "trelk.h"
+#include "common/refusal_words.hpp"
 
 using namespace trelk;
 using namespace trelk::testing_run;
@@ -317,7 +320,7 @@ TEST_F(Driver, FileErrorStillEndsInOrder) {
   run::RUNANALYSIS(*ctx, status);
   EXPECT_EQ(status, kStatusFileError);
   EXPECT_EQ(file("out.log"), "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() +
-                                 "\n" + runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
+                                 testutil::own_folder_refusal() + "\n" + runtime_tail(kStatusFileError, ctx->run.ompctl.NPROCS));
   for (int c = 1; c <= io::Units::kMaxChannel; ++c) EXPECT_FALSE(ctx->run.units.is_open(c));
   EXPECT_EQ(ctx->run.arrays.bytes_allocated(), 0u);
   EXPECT_FALSE(fs::exists(path("out.kdp")));  // the opening stopped at ITERTRACE
@@ -638,7 +641,7 @@ TEST_F(Driver, NoFileOfTheSetIsWrittenThroughALink) {
     EXPECT_EQ(status, k.want);
     if (k.named) {
       EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path(k.name).string() +
-                                     " (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)\n"),
+                                     testutil::own_link_refusal() + "\n"),
                 std::string::npos)
           << file("out.log");
     }
@@ -870,8 +873,9 @@ TEST_F(Driver, TheMomentCurvatureDataOfAnotherUserIsNeverRead) {
     }
     ASSERT_EQ(::lchown(mcv.c_str(), 47112, 47110), 0);
     EXPECT_EQ(analyse(dir_), kStatusFileError);
-    EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + mcv.string() + " (A FILE OR LINK OF ANOTHER USER, " +
-                                   run::user_name(47112) +
+    const char* kind_word = kind == Kind::Link ? "SYMBOLIC LINK" : kind == Kind::Fifo ? "FIFO" : "FILE";
+    EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + mcv.string() + " (THE " + kind_word +
+                                   " OF ANOTHER USER, " + run::user_name(47112) +
                                    ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE FILE INTO ONE OF"
                                    " YOUR OWN)\n"),
               std::string::npos)
@@ -937,6 +941,78 @@ TEST_F(Driver, AReportFileOfAnotherUserIsNeverWrittenInPlace) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
 }
 
+// Every refusal of a file of the run that another user put under its name, in a sticky
+// folder (where the caller may not remove it), names the file, what it is (a file, a FIFO,
+// a symbolic link), its owner by name and number, and what to do: whichever stage opens
+// it (the file set, the curve file, the equivalent stiffness matrix, the generated axial
+// curves, the equivalent stiffness scratch file) and under a file-error heading. The
+// member is an account of the system, so that its name is known.
+TEST_F(Driver, ARefusedFileOfAnotherUserIsNamedWithItsOwnerAndWhatToDo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to be made here";
+  const struct passwd* pw = ::getpwnam("nobody");
+  if (pw == nullptr || pw->pw_uid == 0) GTEST_SKIP() << "no account 'nobody' to own the member's files by name";
+  const uid_t member = pw->pw_uid;
+  const gid_t group = pw->pw_gid;
+  const std::string owner = std::string(" OF ANOTHER USER, ") + pw->pw_name + " (" + std::to_string(member) + ")";
+  const std::string outside = testutil::make_temp_dir("trelk_member_");
+  ASSERT_FALSE(outside.empty());
+  testutil::DirRemover remover(outside);
+  const fs::path victim = fs::path(outside) / "private.txt";
+  enum class Kind { File, Fifo, Link };
+  const std::string write_rule = ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; ";
+  const std::string own_rule = ": THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN; ";
+  const std::string link_rule = ": THE RUN WRITES NOTHING THROUGH A LINK; ";
+  const struct {
+    const char* name;
+    Kind kind;
+    const std::string& rule;
+  } cases[] = {
+      {"out.eqm", Kind::File, write_rule}, {"out.crv", Kind::File, write_rule}, {"out.tzl", Kind::File, write_rule},
+      {"out.eqk", Kind::File, own_rule},   {"out.res", Kind::Fifo, write_rule}, {"out.tab", Kind::Link, link_rule},
+      {"out.ltr", Kind::Link, link_rule},  {"out.itr", Kind::Link, link_rule},  {"out.kdp", Kind::Link, link_rule},
+      {"out.sta", Kind::Link, link_rule},  {"out.tzd", Kind::Link, link_rule},
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    put_names();
+    put("in.dat", kExample);
+    write_file(victim, "PRIVATE\n");
+    const char* what = "FILE";
+    switch (k.kind) {
+      case Kind::File:
+        put(k.name, "THE MEMBER'S TEXT\n");
+        ASSERT_EQ(::chmod(path(k.name).c_str(), 0666), 0);
+        break;
+      case Kind::Fifo:
+        ASSERT_EQ(::mkfifo(path(k.name).c_str(), 0666), 0);
+        what = "FIFO";
+        break;
+      case Kind::Link:
+        fs::create_symlink(victim, path(k.name));
+        what = "SYMBOLIC LINK";
+        break;
+    }
+    ASSERT_EQ(::lchown(path(k.name).c_str(), member, group), 0);
+    EXPECT_EQ(analyse(dir_), kStatusFileError);
+    const std::string log = file("out.log");
+    const std::string said = path(k.name).string() + " (THE " + what + owner + k.rule + "REMOVE THE " + what +
+                             ", OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)\n";
+    const std::size_t at = log.find(said);
+    ASSERT_NE(at, std::string::npos) << log;
+    // The line's heading: a file error, never an input error.
+    const std::size_t line = log.rfind('\n', at);
+    ASSERT_NE(line, std::string::npos) << log;
+    EXPECT_EQ(log.substr(0, line + 1).ends_with("     " TRELK_TEXT_FILE_ERROR "\n"), true) << log;
+    EXPECT_EQ(log.find(TRELK_TEXT_INPUT_ERROR), std::string::npos) << log;
+    EXPECT_EQ(read_file(victim), "PRIVATE\n");
+    if (k.kind == Kind::File) EXPECT_EQ(file(k.name), "THE MEMBER'S TEXT\n");
+  }
+  for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+  ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+}
+
 // A progress file that the run may not write (a link under its name; in a sticky folder, a
 // file of another user's) is skipped and the run goes on to its end with its status, but
 // the runtime log says once, with a warning that names the file and why, that no progress
@@ -967,7 +1043,7 @@ TEST_P(DriverProgress, ARefusedProgressFileIsSaidOnceInTheRuntimeLog) {
   const std::string why = member ? " (THE FILE OF ANOTHER USER, " + run::user_name(47112) +
                                        ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS"
                                        " OWN; REMOVE THE FILE, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"
-                                 : std::string(" (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)");
+                                 : testutil::own_link_refusal();
   const std::string log = file("out.log");
   const std::string warning = "     ** WARNING **  THE PROGRESS FILE " + path("out.prg").string() +
                               " IS NOT WRITTEN: THE RUN GOES ON WITHOUT PROGRESS RECORDS" + why + "\n";
@@ -1388,7 +1464,10 @@ TEST_F(Driver, AFileRenamedOverTheSummaryScratchIsNotReadBack) {
   EXPECT_EQ(status, kStatusFileError);
   EXPECT_EQ(file("out.sum").find("PRIVATE"), std::string::npos);
   EXPECT_NE(file("out.log").find("     THE SUMMARY SCRATCH FILE CANNOT BE OPENED: " + path("out.sms").string() +
-                                 " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)\n"),
+                                 " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE; " +
+                                 testutil::refused_what("FILE", ::geteuid()) +
+                                 ", STANDS UNDER ITS NAME NOW; LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN "
+                                 "AGAIN)\n"),
             std::string::npos)
       << file("out.log");
   EXPECT_EQ(file("out.sms"), "PRIVATE TEXT OF THE CALLER\n");
@@ -1407,7 +1486,9 @@ TEST_F(Driver, AScratchFileOfAnotherUserEndsTheRunBeforeItIsUsed) {
   ASSERT_EQ(::chown(path("out.sms").c_str(), 47112, 47110), 0);
   EXPECT_EQ(analyse(dir_), kStatusFileError);
   EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + path("out.sms").string() +
-                                 " (THE FILE OF ANOTHER USER: THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN)\n"),
+                                 " (THE FILE OF ANOTHER USER, " + run::user_name(47112) +
+                                 ": THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN; REMOVE THE FILE, OR HAVE "
+                                 "ITS OWNER REMOVE IT, AND RUN AGAIN)\n"),
             std::string::npos)
       << file("out.log");
   EXPECT_EQ(file("out.sms"), "THE MEMBER'S LINE\n");

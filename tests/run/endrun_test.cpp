@@ -267,7 +267,8 @@ TEST_F(EndRun, ASummaryScratchThatCannotBeReadBackIsAFileError) {
     const std::string log = file("out.log");
     const std::string lost = "     **** FILE ERROR ****\n     THE SUMMARY SCRATCH FILE CANNOT BE OPENED: " +
                              path("out.sms").string() +
-                             " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE)\n";
+                             " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE; NOTHING "
+                             "STANDS UNDER ITS NAME NOW; LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN AGAIN)\n";
     if (c.ending == kStatusFileError) {
       EXPECT_EQ(log, lost + "     \n" + e + "     A FILE OF THE RUN CANNOT BE OPENED, READ OR WRITTEN\n" + kTime);
     } else {

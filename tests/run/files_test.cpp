@@ -6,6 +6,7 @@
 #include "core/status.hpp"
 #include "run/files.hpp"
 #include "run_fixture.hpp"
+#include "common/refusal_words.hpp"
 
 using namespace trelk;
 using namespace trelk::testing_run;
@@ -180,7 +181,8 @@ TEST_F(Files, AFileThatCannotBeOpenedStopsTheOpening) {
     put_names(names);
     EXPECT_EQ(open_files(), kStatusFileError) << "record " << c.record;
     // A file after the runtime file is named there.
-    const std::string said = "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() + "\n";
+    const std::string said = "     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: " + path("adir").string() +
+                             testutil::own_folder_refusal() + "\n";
     if (c.record > model::frec::RUNTIMEFILE) {
       EXPECT_NE(file("out.log").find(said), std::string::npos) << "record " << c.record << "\n" << file("out.log");
     }

@@ -4,6 +4,7 @@
 #include "slab/slabstage.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "slab/stagefiles.hpp"
 #include "stage_fixture.hpp"
 #include "run/inputedit.hpp"
+#include "common/refusal_words.hpp"
 
 namespace {
 
@@ -504,7 +506,9 @@ TEST_F(SlabStage, FileThatCannotBeOpenedEndsWithTheFileError) {
     std::filesystem::create_directory(path(k.name));
     EXPECT_EQ(stage(load), trelk::kStatusFileError) << k.name;
     const std::string rt = channel(fch::RUNTIMEFILE);
-    EXPECT_NE(rt.find("     **** FILE ERROR ****\n     " + message + "\n"), std::string::npos) << k.name << "\n" << rt;
+    EXPECT_NE(rt.find("     **** FILE ERROR ****\n     " + message + trelk::testutil::own_folder_refusal() + "\n"),
+              std::string::npos)
+        << k.name << "\n" << rt;
     for (int ch : {trelk::slab::stch::GSLAB, trelk::slab::stch::NUMMODEL, trelk::slab::stch::KEYMODEL})
       EXPECT_FALSE(ctx.run.units.is_open(ch)) << k.name << " channel " << ch;
     std::filesystem::remove(path(k.name));
@@ -544,13 +548,50 @@ TEST_F(SlabStage, NoStageFileIsWrittenThroughALink) {
       EXPECT_EQ(stage(load), trelk::kStatusFileError);
       const std::string rt = channel(fch::RUNTIMEFILE);
       EXPECT_NE(rt.find("     **** FILE ERROR ****\n"), std::string::npos) << rt;
-      const std::size_t at = rt.find(path(k.name) + " CANNOT BE OPENED (A SYMBOLIC LINK: THE RUN WRITES NOTHING THROUGH A LINK)\n");
-      const std::size_t solution = rt.find("SLAB SOLUTION: CANNOT OPEN " + path(k.name) + " (A SYMBOLIC LINK");
+      const std::string why = trelk::testutil::own_link_refusal() + "\n";
+      const std::size_t at = rt.find(path(k.name) + " CANNOT BE OPENED" + why);
+      const std::size_t solution = rt.find("SLAB SOLUTION: CANNOT OPEN " + path(k.name) + why);
       EXPECT_TRUE(at != std::string::npos || solution != std::string::npos) << rt;
       EXPECT_EQ(trelk::testutil::read_file(victim), "PRIVATE\n");
       EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(nowhere)));
       EXPECT_TRUE(std::filesystem::is_symlink(path(k.name)));
     }
+  }
+}
+
+// A symbolic link of another user under the name of a file the stage writes, in a sticky
+// folder that others may write (where the system itself refuses to follow it), is named
+// with what it is, its owner by name and number and what to do, as every refused file of
+// the run is. The member is an account of the system, so that its name is known.
+TEST_F(SlabStage, AnotherUsersLinkUnderAStageNameIsNamedWithItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root to be made here";
+  const struct passwd* pw = ::getpwnam("nobody");
+  if (pw == nullptr || pw->pw_uid == 0) GTEST_SKIP() << "no account 'nobody' to own the member's link by name";
+  const uid_t member = pw->pw_uid;
+  const std::string why = std::string(" (THE SYMBOLIC LINK OF ANOTHER USER, ") + pw->pw_name + " (" +
+                          std::to_string(member) +
+                          "): THE RUN WRITES NOTHING THROUGH A LINK; REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER "
+                          "REMOVE IT, AND RUN AGAIN)\n";
+  const std::array<double, 6> load{1e4, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const struct {
+    const char* name;
+    int option;  // the option whose call writes the file
+  } cases[] = {{"case.sfe", 2}, {"case.slt", 1}, {"case.sst", 1}, {"case.slg", 1}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(fresh_for(k.option, load));
+    ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+    trelk::testutil::write_file(path("other.txt"), "PRIVATE\n");
+    std::filesystem::remove(path(k.name));
+    std::filesystem::create_symlink(path("other.txt"), path(k.name));
+    ASSERT_EQ(::lchown(path(k.name).c_str(), member, pw->pw_gid), 0);
+    EXPECT_EQ(stage(load), trelk::kStatusFileError);
+    ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
+    const std::string rt = channel(fch::RUNTIMEFILE);
+    const bool named = rt.find(path(k.name) + " CANNOT BE OPENED" + why) != std::string::npos ||
+                       rt.find("SLAB SOLUTION: CANNOT OPEN " + path(k.name) + why) != std::string::npos;
+    EXPECT_TRUE(named) << rt;
+    EXPECT_EQ(trelk::testutil::read_file(path("other.txt")), "PRIVATE\n");
   }
 }
 
@@ -640,7 +681,8 @@ TEST_F(SlabStage, ASolvingRunReadsOnlyAModelOfTheUsersOwn) {
     }
     EXPECT_EQ(status, trelk::kStatusFileError);
     const std::string rt = channel(fch::RUNTIMEFILE);
-    EXPECT_NE(rt.find("SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + " (A FILE OR LINK OF ANOTHER USER, " +
+    EXPECT_NE(rt.find("SLAB SOLUTION: CANNOT OPEN " + path("case.sfe") + " (THE " +
+                      (kind == Kind::OthersLink ? "SYMBOLIC LINK" : "FILE") + " OF ANOTHER USER, " +
                       trelk::run::user_name(47112) +
                       ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE MODEL INTO A FILE OF YOUR"
                       " OWN, OR WRITE IT YOURSELF WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4))\n"),
@@ -678,8 +720,9 @@ TEST_F(SlabStage, AFifoUnderAScratchNameEndsTheStageWithTheFileError) {
     ::alarm(0);
     EXPECT_EQ(status, trelk::kStatusFileError);
     const std::string rt = channel(fch::RUNTIMEFILE);
-    const bool named = rt.find(path(k.name) + " CANNOT BE OPENED (NOT A REGULAR FILE") != std::string::npos ||
-                       rt.find("CANNOT OPEN " + path(k.name) + " (NOT A REGULAR FILE") != std::string::npos;
+    const std::string why = " (" + trelk::testutil::refused_what("FIFO", ::geteuid()) + ", NOT A REGULAR FILE";
+    const bool named = rt.find(path(k.name) + " CANNOT BE OPENED" + why) != std::string::npos ||
+                       rt.find("CANNOT OPEN " + path(k.name) + why) != std::string::npos;
     EXPECT_TRUE(named) << rt;
     EXPECT_TRUE(std::filesystem::is_fifo(path(k.name)));
   }

@@ -11,6 +11,7 @@
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2d.hpp"
 #include "run/inputedit.hpp"
+#include "common/refusal_words.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -321,7 +322,7 @@ TEST_F(Envewr2D, ScratchFailureEndsTheReport) {
     std::string why;  // what the message adds after the path
     bool full;        // the file takes no byte
   };
-  const std::string nr = " (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)";
+  const std::string nr = testutil::device_refusal();
   std::vector<Case> cases = {{dir_ + "/no/such/folder/scratch.txt", "OPENED", "", false},
                              {"", "OPENED", "", false},
                              {dir_ + "/full.txt", "WRITTEN", "", true}};
@@ -365,7 +366,7 @@ TEST_F(Envewr2D, ScratchThatReadsNothingStopsTheSummary) {
   ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2D(*ctx, 0, 0);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n")) << text(10);
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null" + testutil::device_refusal() + "\n")) << text(10);
   EXPECT_EQ(text(kSummaryFile), "");
   EXPECT_EQ(count_of(text(kResultsFile), "* PILE TOP DISPLACEMENTS AND REACTIONS *"), 0);
 }

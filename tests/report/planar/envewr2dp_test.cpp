@@ -9,6 +9,7 @@
 #include "planar_fixture.hpp"
 #include "report/planar/envewr2dp.hpp"
 #include "run/inputedit.hpp"
+#include "common/refusal_words.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -225,7 +226,7 @@ TEST_F(Envewr2DP, ScratchThatReadsNothingStopsEveryLaterTable) {
   ctx->run.filenames.records(17) = "/dev/null";
   ENVEWR2DP(*ctx);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n")) << text(10);
+  EXPECT_TRUE(has(text(10), "     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/null" + testutil::device_refusal() + "\n")) << text(10);
   EXPECT_EQ(text(kSummaryFile), "");
   EXPECT_EQ(text(kResultsFile), "");
   EXPECT_EQ(count_of(text(kResultTables), "* PILE GROUP *"), 0);

@@ -13,6 +13,7 @@
 #include "report/spatial/envewr.hpp"
 #include "report_fixture.hpp"
 #include "run/inputedit.hpp"
+#include "common/refusal_words.hpp"
 
 using namespace trelk;
 using namespace trelk::report;
@@ -423,7 +424,7 @@ TEST_F(Envewr, ScratchWriteFailureIsReported) {
   ctx->run.filenames.records(17) = "/dev/full";
   ENVEWR(*ctx, 0, 0);
   EXPECT_EQ(ctx->state.reportwords.status, kStatusFileError);
-  EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/full (NOT A REGULAR FILE: THE RUN KEEPS WHAT IT READS BACK ONLY IN REGULAR FILES)\n"), std::string::npos)
+  EXPECT_NE(text(10).find("     THE PILE SCRATCH FILE CANNOT BE OPENED: /dev/full" + testutil::device_refusal() + "\n"), std::string::npos)
       << text(10);
   EXPECT_FALSE(ctx->run.units.is_open(13));
 }
