@@ -388,16 +388,22 @@ int Units::open(int ch, const std::string& path, Access access, Form form, bool 
 int Units::keep_if_same(int ch, const struct stat* expected) {
   if (!valid(ch)) return EINVAL;
   struct stat st {};
+  std::string path;
   {
     Unit& u = *units_[ch];
     std::lock_guard<std::mutex> g(u.mtx);
     if (!u.f) return EBADF;
     if (::fstat(fileno(u.f), &st) != 0) return errno ? errno : EIO;
+    path = u.path;
   }
   if (expected != nullptr && st.st_dev == expected->st_dev && st.st_ino == expected->st_ino) return 0;
   close(ch);
+  // The refusal names the file that was opened, as the descriptor saw it.
   std::lock_guard<std::mutex> g(ledger_->mtx);
-  ledger_->refused_uid = st.st_uid;
+  ledger_->saw(st);
+  ledger_->seen = false;
+  ledger_->refusal.path = path;
+  ledger_->refusal.err = kNotExpected;
   return kNotExpected;
 }
 

@@ -1007,7 +1007,9 @@ TEST_F(Driver, ARefusedFileOfAnotherUserIsNamedWithItsOwnerAndWhatToDo) {
     EXPECT_EQ(log.substr(0, line + 1).ends_with("     " TRELK_TEXT_FILE_ERROR "\n"), true) << log;
     EXPECT_EQ(log.find(TRELK_TEXT_INPUT_ERROR), std::string::npos) << log;
     EXPECT_EQ(read_file(victim), "PRIVATE\n");
-    if (k.kind == Kind::File) EXPECT_EQ(file(k.name), "THE MEMBER'S TEXT\n");
+    if (k.kind == Kind::File) {
+      EXPECT_EQ(file(k.name), "THE MEMBER'S TEXT\n");
+    }
   }
   for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
   ASSERT_EQ(::chmod(dir_.c_str(), 0700), 0);
