@@ -1255,12 +1255,12 @@ namespace {
 // the slab log and the runtime log saying so.
 class SoftClaySlab : public CapSlabRun {
  protected:
-  static std::string text(int slabopt, double piletol) {
+  static std::string text(int slabopt, double piletol, const Load& load = Load{1500.0, 150.0, 0.0, 300.0}) {
     Cap cap;
     cap.thick = 0.2;
     cap.pile = 1.3;
     cap.centre = true;
-    std::string s = input(slabopt, 3e5, Load{1500.0, 150.0, 0.0, 300.0}, 0.01, 90.0, cap);
+    std::string s = input(slabopt, 3e5, load, 0.01, 90.0, cap);
     const auto swap = [&s](const std::string& from, const std::string& to) {
       const std::size_t at = s.find(from);
       ASSERT_NE(at, std::string::npos) << from;
@@ -1305,6 +1305,25 @@ TEST_F(SoftClaySlab, ReachesTheLevelOfTheModelClosedFinely) {
   const HeadTable t = head_table(file("in.slt"));
   ASSERT_TRUE(t.has_sum && t.has_load) << file("in.slt");
   for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 0.01 * t.load[0]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The figure docs/input.md quotes for this slab under 2,000 kN down, 200 kN along Y and
+// 400 kN m about X: the same model closed to 1e-8 m stops at 78.12 % of the load, and at
+// the pile tolerance 1e-5 m, where the steps stopped at 3.12 %, they now go on to the same
+// level within one smallest increment.
+TEST_F(SoftClaySlab, TheDocumentsSlabReachesTheLevelOfTheModelClosedFinely) {
+  const Load l{2000.0, 200.0, 0.0, 400.0};
+  ASSERT_EQ(run(text(2, 1e-5, l)), 0) << file("out.log");
+  ASSERT_EQ(run(text(1, 1e-8, l)), 0) << file("out.log");
+  const double fine = level();
+  EXPECT_NEAR(fine, 0.7812, 1e-9) << file("out.sta");
+  ASSERT_EQ(run(text(1, 1e-5, l)), 0) << file("out.log");
+  EXPECT_NEAR(level(), fine, 1.0 / 64.0 + 1e-4) << file("in.slg");
+  EXPECT_NE(file("out.log").find("CAP SLAB: THE STEPS STOPPED AT "), std::string::npos) << file("out.log");
 }
 
 }  // namespace
