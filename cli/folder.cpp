@@ -334,7 +334,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                  "text on); nothing was changed. Copy the data into a file of your own beside the input, or the "
                  "input and the data into a folder of your own, and run again\n",
                  visible(mcv_src.string()).c_str(), visible(got.link.string()).c_str(),
-                 another_user(got.link_owner).c_str());
+                 whose(got.link_owner).c_str());
     return kExitCantCreate;
   }
   const bool is_in_place = has_beside && same_file(-1, mcv_dst, mcv_src);

@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
                  "trelk: the input %s %s a symbolic link of %s, which trelk does not follow (it could lead to any "
                  "file you may read, and the run's reports would show its text); nothing was changed. Copy the input "
                  "into a folder of your own and run the copy there\n",
-                 visible(run.input.string()).c_str(), where.c_str(), another_user(in.link_owner).c_str());
+                 visible(run.input.string()).c_str(), where.c_str(), whose(in.link_owner).c_str());
     return kExitCantCreate;
   }
   if (!in.found) {

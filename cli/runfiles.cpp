@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,16 +199,6 @@ Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read) {
 }
 
 bool follows_links_of(uid_t uid) { return uid == ::geteuid() || uid == 0; }
-
-std::string another_user(uid_t uid) {
-  const std::string number = "uid " + std::to_string(static_cast<unsigned long>(uid));
-  std::vector<char> buf(16384);
-  struct passwd pw {};
-  struct passwd* got = nullptr;
-  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &got) == 0 && got != nullptr)
-    return std::string("another user, ") + pw.pw_name + " (" + number + ")";
-  return "another user (" + number + ")";
-}
 
 bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {
   if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) return false;

@@ -166,8 +166,5 @@ Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read);
 // administrator (who may read every file anyway). A link of another user could lead to
 // any file this user may read, and the run would hand its text on.
 bool follows_links_of(uid_t uid);
-// Another user, uid, as trelk names one: "another user, NAME (uid N)", or "another user
-// (uid N)" for a user the system's accounts do not know.
-std::string another_user(uid_t uid);
 
 }  // namespace trelk::cli

@@ -28,9 +28,10 @@ double point_param(const PointRow& row, int i);
 // factor, or, beyond every deflection recorded, extrapolated along the segment at the end
 // nearer to it. The rule is the same for a response and its mirror (every deflection and
 // the target negated): both give the same factor. No factor is run twice: a factor that a
-// recorded pair holds (one whose run reached the target itself apart) is replaced by the middle of the segment where the segment holds the
-// target strictly between its deflections; otherwise the point has no factor not yet run,
-// and false is returned (THLOADF then holds the factor worked out). True otherwise.
+// recorded pair holds (one whose run reached the target itself apart) is replaced by the
+// middle of the segment where the segment holds the target strictly between its
+// deflections; otherwise the point has no factor not yet run, and false is returned
+// (THLOADF then holds the factor worked out). True otherwise.
 bool TARGETINTP(RunContext& ctx);
 
 // The line "name, TARGET = t unit , COMPUTED = a unit" on channel ch, or nothing when the
