@@ -100,7 +100,8 @@ quotes "$input" "piles 1 and 2 (Y = -1.5 m) carry 457.121 kN each, piles 3 and 4
 # ever so far away; every such attempt fails as running away, and the run ends with the
 # slab-failure status. The first attempt, a quarter of the load, has moved the slab 1225.0 m
 # against ten times the 4 m side of the slab; each halving of the step halves the
-# movement (a linear slab).
+# movement (a linear slab), in the steps on the pile tolerance and again in those that go
+# on from the start on pile solutions closed finer.
 soft() { sed '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 1.0 0.2/' "$1"; }
 soft "$src/examples/cap_slab_model.inp" >"$tmp/soft_model.dat"
 grep -q "^0.0 0.0 4 4 1.0 0.2$" "$tmp/soft_model.dat" || bad "soft slab: SLABE was not changed"
@@ -108,12 +109,17 @@ run soft "$tmp/soft_model.dat"
 soft "$src/examples/cap_slab.inp" >"$tmp/soft/soft.inp"
 run soft "$tmp/soft/soft.inp"
 same "soft slab, status" "$st" "106"
-moves="$(awk '/^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' "$tmp/soft/soft.slg")"
-first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
-same "soft slab, the first attempt's largest translation (m)" "$first" "1225.0"
-same "soft slab, ten times the extent (m)" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
-echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
-  bad "soft slab: the movement does not halve with the step"
+grep -q "^THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME    0.0000 " "$tmp/soft/soft.slg" ||
+  bad "soft slab: the steps did not go on from the start on pile solutions closed finer"
+for try in 1 2; do
+  moves="$(awk -v try=$try '/^THE STEPS STOPPED BELOW/ { n++ } n + 1 == try && /^LARGEST TRANSLATION/ { gsub(",", " "); print $3, $8 }' \
+    "$tmp/soft/soft.slg")"
+  first="$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $1 }')"
+  same "soft slab, the first attempt's largest translation (m), try $try" "$first" "1225.0"
+  same "soft slab, ten times the extent (m), try $try" "$(echo "$moves" | awk 'NR == 1 { printf "%.1f", $2 }')" "40.0"
+  echo "$moves" | awk 'NR > 1 && (r = p / $1) && (r < 1.999 || r > 2.001) { bad = 1 } { p = $1 } END { exit bad || NR < 2 }' ||
+    bad "soft slab: the movement does not halve with the step, try $try"
+done
 quotes "$readme" "while it has moved 1225.0 m, against 40 m, ten times its 4 m side"
 
 # README and docs/reports.md, the slab solution: a model written for 2000 kN (examples/cap_slab_model.inp)

@@ -6,7 +6,8 @@ namespace trelk::model {
 
 struct Pilecase {
   double piletol = 0.0;  // PILETOL: tolerance on the pile deflections (a length)
-  // The tolerance at which a lateral solution closes, where above 0 and below PILETOL:
+  // The tolerance at which the spatial lateral solution closes, where above 0 and below
+  // PILETOL (the planar one, which no cap slab reaches, closes at PILETOL):
   // the cap slab's pile springs close their solutions finer once the roughness of the
   // forces at PILETOL has stopped the slab's steps (slab/grouppiles.hpp). 0 otherwise:
   // they close at PILETOL. PILETOL stays the small-deflection floor of the p-y curves.
@@ -19,8 +20,8 @@ struct Pilecase {
   int levelpts = 0;      // LEVELPTS of STEPCTL: points of the case's level list
 };
 
-// The tolerance at which the lateral solutions close: closetol where it is set, PILETOL
-// otherwise.
+// The tolerance at which the spatial lateral solution closes: closetol where it is set,
+// PILETOL otherwise.
 inline double closure_tolerance(const Pilecase& pc) {
   return pc.closetol > 0.0 && pc.closetol < pc.piletol ? pc.closetol : pc.piletol;
 }

@@ -171,12 +171,13 @@ void LLP2D(RunContext& ctx, int pile, double y0, double r, double N, double& V, 
     detail::solve_plane(n, h2, h4, w.R1, w.Q, w.Es, w.w1, y0, a, c, w, w.y1);
     // 13. Secant rigidities from the new deflections, used after the soil update.
     if (nonlinear_ei && pc.eiprevit == 0) EISECANT(ctx, pile, 0, N, w.R2, w.y1, w.hinge1);
-    // 14. Closure, never in the first iteration.
+    // 14. Closure, never in the first iteration. At the pile tolerance: the closure
+    // tolerance below it (model::closure_tolerance) belongs to the cap slab's piles, and a
+    // planar group never has a cap slab.
     if (it != 1) {
-      const double tol = model::closure_tolerance(pc);
       closed = true;
       for (std::size_t s = 4; s <= static_cast<std::size_t>(n + 4); ++s) {
-        if (!(std::fabs(w.y1[s] - w.y1old[s]) < tol)) {
+        if (!(std::fabs(w.y1[s] - w.y1old[s]) < pc.piletol)) {
           closed = false;
           break;
         }

@@ -28,6 +28,7 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
   resp_.attempt = [this] { written_.clear(); };
   resp_.report = [this] { begin_report(); };
   resp_.refine = [this] { return refine(); };
+  resp_.unrefine = [this] { closetol_ = 0.0; };
 }
 
 namespace {

@@ -16,7 +16,8 @@
 // Once refined (SlabPileResponse::refine), every evaluation closes the lateral solutions at
 // kFineClosure of the pile tolerance (Pilecase::closetol, set for the evaluation and put
 // back after it); the pile tolerance stays the small-deflection floor of the p-y curves, so
-// the piles are the same model, their forces closed finer.
+// the piles are the same model, their forces closed finer. SlabPileResponse::unrefine
+// closes them at the pile tolerance again.
 #pragma once
 
 #include <array>

@@ -34,6 +34,10 @@ struct SlabPileResponse {
   // times that tolerance where the solution closes one iteration sooner or later. False
   // when it cannot (it does already, or there is no pile tolerance to close finer than).
   std::function<bool()> refine;
+  // Optional: from this call on, the pile solutions close at the pile tolerance again, as
+  // before `refine`: the final pass over a state that converged under that closure
+  // evaluates its piles under it.
+  std::function<void()> unrefine;
 };
 
 // The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile

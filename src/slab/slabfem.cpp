@@ -499,6 +499,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // the guard never costs a level that the plain iteration reaches.
   CycleGuard cycle;
   bool guarded = true;
+  // The steps on pile solutions closed finer (SlabPileResponse::refine): the increments
+  // converged before they began, and how the attempt that stopped the steps before them
+  // ended. A second try that converges no increment leaves the state of the first and
+  // reports it as the first did.
+  struct FirstTry {
+    int converged = 0;
+    const char* ended = nullptr;
+    int endstep = 0;
+    double endtime = 0.0, enddt = 0.0;
+  } first;
 
   while (c.TCUR <= c.TEND) {
     int ITER = 0;
@@ -647,14 +657,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     } else {
       // Half of the attempt's own length, from the last converged state.
       DTCUR = 0.5 * (c.TCUR - tlast);
-      // Stopped below the smallest increment past a converged increment: the roughness of
-      // the pile forces at the pile tolerance may be what stopped it (SLABFEM). Once per
-      // solution the steps go on from the level reached, with the increment they started
-      // with, on pile solutions closed finer. A slab that converged no increment is left
-      // to end as it does (a slab too soft for its load runs away from its first steps).
-      if ((DTCUR < c.DTMIN || !(tlast + DTCUR > tlast)) && res.converged > 0 && res.refined < 0.0 && setup.piles &&
-          setup.piles->refine && setup.piles->refine()) {
+      // Stopped below the smallest increment: the roughness of the pile forces at the pile
+      // tolerance may be what stopped it (SLABFEM). Once per solution the steps go on from
+      // the level reached, from the start where no increment converged, with the increment
+      // they started with, on pile solutions closed finer.
+      if ((DTCUR < c.DTMIN || !(tlast + DTCUR > tlast)) && res.refined < 0.0 && setup.piles && setup.piles->refine &&
+          setup.piles->refine()) {
         res.refined = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
+        first = {res.converged, ended, endstep, endtime, enddt};
         io::write(ctx.run.units, sch::SLABLOG, frefine, tlast);
         DTCUR = c.DT;
         c.TCUR = tlast + DTCUR;
@@ -669,6 +679,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       }
       c.TCUR = snap(tlast + DTCUR);
     }
+  }
+  // A second try that converged no increment: the state is the first try's, converged on
+  // pile solutions closed at the pile tolerance, and the final pass evaluates its piles so;
+  // the steps stopped where the first try's did, and its last attempt says how.
+  if (res.refined >= 0.0 && res.converged == first.converged) {
+    if (setup.piles->unrefine) setup.piles->unrefine();
+    ended = first.ended;
+    endstep = first.endstep;
+    endtime = first.endtime;
+    enddt = first.enddt;
   }
   res.tlast = tlast;
   res.level = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;

@@ -67,7 +67,7 @@ struct SlabFemResult {
   bool partial = false;  // the time stepping ended below TEND (on success)
   // The load factor from which the pile solutions closed finer than the pile tolerance
   // (SlabPileResponse::refine), the steps having stopped there below the smallest
-  // increment; below 0 when they never did.
+  // increment (0 where no increment had converged); below 0 when they never did.
   double refined = -1.0;
   bool no_input = false; // the finite-element input could not be opened (nothing written)
   bool listing = false;  // the listing SLABLIST was opened (it holds the solution or its diagnosis)
@@ -123,9 +123,12 @@ struct SlabFemResult {
 // corrections cut by the cycle guard (slab/cycleguard.hpp), with a line in the log; an
 // attempt that fails after that is solved once more without the cut, with a line and its
 // step line again, before its increment is halved. A time stepping that would stop below
-// its smallest increment after a converged one goes on from the level reached, once, with
-// its first increment again, on pile solutions closed finer (SlabPileResponse::refine),
-// with a line in the log (SlabFemResult::refined): a pile's force jumps where its lateral
+// its smallest increment goes on from the level reached (from the start where no increment
+// converged), once, with its first increment again, on pile solutions closed finer
+// (SlabPileResponse::refine), with a line in the log (SlabFemResult::refined); where that
+// second try converges no increment, the state and the last attempt reported are the first
+// try's, the final pass evaluating the piles at the pile tolerance again
+// (SlabPileResponse::unrefine), as that state converged. A pile's force jumps where its lateral
 // solution closes one iteration sooner or later, by about its stiffness times the pile
 // tolerance (a few tenths of a kN under stiff heads at 1e-5 m), and a soft slab turns
 // such jumps into corrections far beyond its convergence test, so that its iteration

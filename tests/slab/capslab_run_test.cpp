@@ -21,6 +21,9 @@
 #include "core/context.hpp"
 #include "core/status.hpp"
 #include "drivers/capsolve.hpp"
+#include "kernels/piletrans.hpp"
+#include "pile/pileevents.hpp"
+#include "pile/pileresp.hpp"
 #include "run/driver.hpp"
 #include "run/run_fixture.hpp"
 #include "slab/grouppiles.hpp"
@@ -118,8 +121,9 @@ std::vector<double> numbers(const std::string& line) {
 class CapSlabRun : public RunFolder {
  protected:
   // One run of the engine on the input text, in the test's folder; the cap analysis of
-  // the case goes through `seam` when it is set. Returns the run status.
-  int run(const std::string& text, Seams::CapSolveFn seam = nullptr) {
+  // the case goes through `seam` when it is set, the slab stage through `probe`. Returns
+  // the run status.
+  int run(const std::string& text, Seams::CapSolveFn seam = nullptr, decltype(Seams::slabprobe) probe = nullptr) {
     put_names();
     put("in.dat", text);
     auto ctx = std::make_unique<RunContext>();
@@ -127,6 +131,7 @@ class CapSlabRun : public RunFolder {
     ctx->seams.clock = [] { return 1000.0; };
     ctx->seams.procs = [] { return 2; };
     ctx->seams.capsolve = std::move(seam);
+    ctx->seams.slabprobe = std::move(probe);
     int status = -1;
     run::RUNANALYSIS(*ctx, status);
     return status;
@@ -263,9 +268,10 @@ INSTANTIATE_TEST_SUITE_P(Loads, StiffSlab,
 // A slab a hundred-thousandth as stiff as concrete (E = 300 kPa) under 30,000 kN and a
 // moment does not converge on these piles: every attempt runs away and ends as soon as it
 // plainly diverges (or its error is no longer a finite number); once the step is below the
-// smallest one the run ends with the slab-failure status. The run's log and results stay
-// short (a pile that does not close is reported once per attempt), and the engine writes
-// nothing to the console.
+// smallest one the steps go on once from the start on pile solutions closed finer, run
+// away again as quickly, and the run ends with the slab-failure status. The run's log and
+// results stay short (a pile that does not close is reported once per attempt), and the
+// engine writes nothing to the console.
 TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
   const Load l{30000.0, 0, 0, 0, 0, 5000.0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.1)), 0);
@@ -277,7 +283,8 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
   EXPECT_EQ(status, kStatusSlabFailed);
   EXPECT_EQ(err, "");
   EXPECT_EQ(out, "");
-  // Steps 0.25 and 0.125 run away; 0.0625 lies below the smallest step, 0.1.
+  // Steps 0.25 and 0.125 run away; 0.0625 lies below the smallest step, 0.1; on the
+  // pile solutions closed finer the same again.
   const std::string slg = file("in.slg");
   std::size_t attempts = 0, ended = 0, records = 0;
   for (const auto& line : testutil::lines_of(slg)) {
@@ -286,9 +293,12 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
              line == "ATTEMPT ENDED: THE ITERATION DIVERGES";
     records += line.rfind("ITER =", 0) == 0;
   }
-  EXPECT_EQ(attempts, 2u) << slg;
-  EXPECT_EQ(ended, 2u) << slg;
-  EXPECT_LT(records, 2u * 100u);  // each attempt ended before its iteration limit
+  EXPECT_EQ(attempts, 2u * 2u) << slg;
+  EXPECT_EQ(ended, 2u * 2u) << slg;
+  EXPECT_LT(records, 2u * 2u * 100u);  // each attempt ended before its iteration limit
+  EXPECT_NE(slg.find("THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME    0.0000 "),
+            std::string::npos)
+      << slg;
   EXPECT_NE(slg.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
   const std::string log = file("out.log"), res = file("out.res");
   EXPECT_LT(log.size(), 8000u) << log;
@@ -306,8 +316,9 @@ TEST_F(CapSlabRun, SoftSlabEndsWithTheSlabStatusQuickly) {
 // until the slab moves far beyond its own size. Each attempt ends there instead of running
 // to its limit of 101 iterations (which made hundreds of iterations and a trace of
 // megabytes); the step is halved from 0.25 down to 0.03125, and below the smallest step,
-// 0.02, the run ends with the slab-failure status, with a small trace, in well under a
-// second on one processor.
+// 0.02, the steps go on once from the start on pile solutions closed finer, which end
+// alike, and the run ends with the slab-failure status, with a small trace, in well under
+// a second on one processor.
 TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
   const Load l{30000.0, 0, 0, 0, 0, 0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
@@ -319,9 +330,9 @@ TEST_F(CapSlabRun, DivergingSoftSlabEndsEarlyWithASmallTrace) {
     ended += line.rfind("ATTEMPT ENDED: ", 0) == 0;
     records += line.rfind("ITER =", 0) == 0;
   }
-  EXPECT_EQ(attempts, 4u) << slg;
-  EXPECT_EQ(ended, 4u) << slg;
-  EXPECT_LE(records, 4u * 15u) << slg;  // 101 per attempt when each ran to its limit
+  EXPECT_EQ(attempts, 2u * 4u) << slg;
+  EXPECT_EQ(ended, 2u * 4u) << slg;
+  EXPECT_LE(records, 2u * 4u * 15u) << slg;  // 101 per attempt when each ran to its limit
   EXPECT_LT(std::filesystem::file_size(dir_ / "fort.9"), 4u * 1024u * 1024u);
   EXPECT_NE(file("out.log").find("THE FINITE-ELEMENT SOLUTION FAILED"), std::string::npos);
 }
@@ -1255,12 +1266,13 @@ namespace {
 // the slab log and the runtime log saying so.
 class SoftClaySlab : public CapSlabRun {
  protected:
-  static std::string text(int slabopt, double piletol, const Load& load = Load{1500.0, 150.0, 0.0, 300.0}) {
+  static std::string text(int slabopt, double piletol, const Load& load = Load{1500.0, 150.0, 0.0, 300.0},
+                          double e = 3e5) {
     Cap cap;
     cap.thick = 0.2;
     cap.pile = 1.3;
     cap.centre = true;
-    std::string s = input(slabopt, 3e5, load, 0.01, 90.0, cap);
+    std::string s = input(slabopt, e, load, 0.01, 90.0, cap);
     const auto swap = [&s](const std::string& from, const std::string& to) {
       const std::size_t at = s.find(from);
       ASSERT_NE(at, std::string::npos) << from;
@@ -1273,6 +1285,28 @@ class SoftClaySlab : public CapSlabRun {
     tol << "\n0.0001 " << piletol << ' ';
     swap("\n0.0001 0.00001 ", tol.str());
     return s;
+  }
+  // The model of `text` (option 2), then its solution with every pile solution closed
+  // finely from the first step, in place of the slab stage: the level it reaches.
+  double level_closed_finely(const std::string& model, const std::string& solve) {
+    if (run(model) != 0) {
+      ADD_FAILURE() << file("out.log");
+      return -1.0;
+    }
+    double reached = -1.0;
+    auto probe = [&](RunContext& c, std::span<const double, 6> resultant, int&) {
+      slab::GroupPileResponse piles(c);
+      if (!piles.response().refine()) return;
+      const std::array<double, 6> l{resultant[0], resultant[1], resultant[2], resultant[3], resultant[4], resultant[5]};
+      slab::SlabFemSetup setup;
+      setup.dir = c.run.workdir;
+      setup.piles = &piles.response();
+      setup.load = &l;
+      slab::SlabFemResult res;
+      if (slab::SLABFEM(c, setup, &res) && res.refined < 0.0) reached = res.level;
+    };
+    EXPECT_EQ(run(solve, nullptr, probe), 0) << file("out.log");
+    return reached;
   }
   // The level of the case's status line (1 when it completed); -1 when it has none.
   double level() {
@@ -1324,6 +1358,113 @@ TEST_F(SoftClaySlab, TheDocumentsSlabReachesTheLevelOfTheModelClosedFinely) {
   ASSERT_EQ(run(text(1, 1e-5, l)), 0) << file("out.log");
   EXPECT_NEAR(level(), fine, 1.0 / 64.0 + 1e-4) << file("in.slg");
   EXPECT_NE(file("out.log").find("CAP SLAB: THE STEPS STOPPED AT "), std::string::npos) << file("out.log");
+}
+
+}  // namespace
+
+namespace {
+
+// A slab too soft for the roughness of its pile forces from its first step: the slab of
+// the soft-clay test made of E = 1e4 kPa, under 2,000 kN down, 200 kN along Y and 400 kN m
+// about X. At the pile tolerance 1e-5 m no increment converged, down to the smallest
+// (1/64 of the load), and the case ended with the slab-failure status (106), where the
+// same model with its piles closed at a thousandth of the tolerance from the first step
+// carries 35.94 % of the load (the figure docs/input.md and README quote). Where no
+// increment converged, the steps go on from the start on pile solutions closed so, and
+// reach that model's level within one smallest increment, the slab log and the runtime
+// log saying so.
+TEST_F(SoftClaySlab, NoStepConvergedGoesOnFromTheStartToTheLevelOfTheModelClosedFinely) {
+  const Load l{2000.0, 200.0, 0.0, 400.0};
+  const double fine = level_closed_finely(text(2, 1e-5, l, 1e4), text(1, 1e-5, l, 1e4));
+  ASSERT_GT(fine, 0.0);
+  EXPECT_NEAR(fine, 0.3594, 1e-4);
+  ASSERT_EQ(run(text(2, 1e-5, l, 1e4)), 0) << file("out.log");
+  ASSERT_EQ(run(text(1, 1e-5, l, 1e4)), 0) << file("out.log") << file("in.slg");
+  EXPECT_NEAR(level(), fine, 1.0 / 64.0 + 1e-4) << file("in.slg");
+  EXPECT_NE(file("in.slg").find("THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME    0.0000 WITH "
+                                "THE PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE"),
+            std::string::npos)
+      << file("in.slg");
+  EXPECT_NE(file("out.log").find("CAP SLAB: THE STEPS STOPPED AT     0.00 % OF THE LOAD AND WENT ON FROM THERE ON "),
+            std::string::npos)
+      << file("out.log");
+  // The piles carry the load of the level reached.
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_TRUE(t.has_sum && t.has_load) << file("in.slt");
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], t.load[i], 1e-3 * t.load[0]) << i;
+}
+
+// A second try that gains nothing: the soft-clay slab under twice the documents' load
+// (4,000 kN down, 400 kN along Y, 800 kN m about X) stops at 39.06 % of the load at the
+// pile tolerance, and again there on pile solutions closed finer. The state reported is
+// the one that converged at the pile tolerance, and its pile forces were worked out under
+// the finer closure: they missed its load by 0.076 kN along Y (SUM 156.326 against LOAD
+// 156.250 kN). They are now those of the closure it converged under, and balance the load
+// of the level, worked out here from the case's load, as the solution without the second
+// try did: each force within 2e-5 of the largest, each moment so at the 4 m side.
+TEST_F(SoftClaySlab, FruitlessSecondTryReportsItsStateBalancedAsItConverged) {
+  const Load l{4000.0, 400.0, 0.0, 800.0};
+  ASSERT_EQ(run(text(2, 1e-5, l)), 0) << file("out.log");
+  ASSERT_EQ(run(text(1, 1e-5, l)), 0) << file("out.log");
+  const std::string slg = file("in.slg");
+  const std::size_t at = slg.find("THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: THEY GO ON FROM TIME    0.3906 ");
+  ASSERT_NE(at, std::string::npos) << slg;
+  ASSERT_NEAR(level(), 0.3906, 1e-9) << file("out.sta");
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_TRUE(t.has_sum) << file("in.slt");
+  const double f = 0.390625;  // the level: 25/64 of the load
+  const Six want{f * l.fx, f * l.fy, 0.0, f * l.mx, 0.0, 0.0};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(t.sum[i], want[i], 2e-5 * want[0] * (i < 3 ? 1.0 : 4.0)) << i;
+}
+
+// The finer closure is a thousandth of the pile tolerance: the lateral force of a pile in
+// the soft clay, at head displacements along Y from 0.5 to 10 mm, against the same pile
+// closed at 1e-4 of the tolerance (the solution evaluated directly with that closure).
+// Closed at the tolerance (1e-5 m) the forces lie 0.16 kN off on the mean; refined, within
+// a hundredth of that (a thousandth), where a closure of a tenth of the tolerance would
+// leave a tenth of it. Closed at the tolerance again (unrefine), the forces are those closed at
+// it before.
+TEST_F(SoftClaySlab, FinerClosureIsAThousandthOfThePileTolerance) {
+  double coarse = 0.0, refined = 0.0;
+  int evaluated = 0;
+  auto seam = [&](RunContext& ctx, int kind, int& status, std::span<double, 6> loadout, std::span<double, 6> dispout,
+                  std::span<double, 6> load, std::span<double, 6> ptload, std::span<double, 6> ptdisp,
+                  std::span<double, 3> ptcoord, std::span<int, 6> dofflags) {
+    int index = 1;
+    analysis::CAPSOLVE(ctx, kind, index, status, loadout, dispout, load, ptload, ptdisp, ptcoord, dofflags);
+    ASSERT_EQ(status, 0);
+    const int p = 2;
+    std::array<double, 36> F{}, T{}, R{}, RT{};
+    analysis::PILETRANS(ctx, p, F, T, R, RT);
+    pile::PileRespScratch w;
+    pile::PileEvents ev;
+    slab::GroupPileResponse piles(ctx);
+    for (int k = 1; k <= 20; ++k) {
+      const Six u{1e-3, 5e-4 * k, 0.0, 0.0, 0.0, 0.0};
+      Six fc{}, ff{}, fb{}, fr{};
+      ASSERT_EQ(piles.response().force(p, u, fc), 0);
+      ASSERT_TRUE(piles.response().refine());
+      ASSERT_EQ(piles.response().force(p, u, ff), 0);
+      piles.response().unrefine();
+      ASSERT_EQ(piles.response().force(p, u, fb), 0);
+      for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(fb[i], fc[i]) << k << ' ' << i;
+      // The reference: the pile's solution closed at 1e-4 of the tolerance.
+      auto& pc = ctx.state.pilecase;
+      pc.closetol = 1e-4 * pc.piletol;
+      ev.reset(p);
+      int st = 0;
+      pile::PILERESP(ctx, p, fr, u, R, RT, st, ev, w, ctx.state.pilecall);
+      pc.closetol = 0.0;
+      ASSERT_EQ(st, 0);
+      coarse += std::fabs(fc[1] - fr[1]);
+      refined += std::fabs(ff[1] - fr[1]);
+      ++evaluated;
+    }
+  };
+  ASSERT_EQ(run(text(0, 1e-5), seam), 0) << file("out.log");
+  ASSERT_EQ(evaluated, 20);
+  EXPECT_GT(coarse, 20 * 1e-3) << "the forces closed at the tolerance lie within 1e-3 kN";
+  EXPECT_LT(refined, 1e-2 * coarse) << refined << " against " << coarse;
 }
 
 }  // namespace
