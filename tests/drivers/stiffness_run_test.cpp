@@ -430,7 +430,7 @@ TEST_F(StiffnessRunWhole, TargetNoFactorReachesEndsAfterTheSearch) {
     EXPECT_LT(std::stod(m[4].str()), std::stod(m[5].str())) << name;
     EXPECT_LT(std::stod(m[5].str()), 2e-6) << name;
   }
-  EXPECT_EQ(sta.find("DOES NOT FOLLOW"), std::string::npos);
+  EXPECT_EQ(one.at("out.log").find("DOES NOT FOLLOW"), std::string::npos);
 }
 
 // A target reached by the controlled load component alone (the controlled-component
