@@ -435,32 +435,66 @@ cap_rotation() {
 # 19 runs. The load turns the cap the other way at factor 1 (the ordinary run under half
 # the load); the third run's factor is the extrapolation of the first two, T / (the
 # rotation at 1), under which the reversed load turns the cap further the same way; from
-# the three the extrapolation asks that factor again, and the point ends with status line
-# 11 and the warning in the log and both reports. Ordinary runs of the load at the factors
-# 1.5 and 1.85 turn the cap the target's way.
+# the three the extrapolation asks that factor again, and the search for two runs that
+# hold the target runs -1/4 and +1/2 of it, past the turn of the rotation, from where the
+# interpolation reaches the target in the eighth run. An ordinary run under the load that
+# the point reports gives its rotation.
 target_rows "$tmp/turning.dat" "0.5 1 6 0 0 0 0 0 -3.96e-5 1 19 0 0"
 run turning "$tmp/turning.dat"
-same "the rotation that does not follow the factor, status" "$st" "0"
-same "the rotation that does not follow the factor, factors" \
-  "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" "0.00000 1.00000 -4.35241 "
-same "the rotation that does not follow the factor, status lines" \
-  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 11 1 "
-for f in turning.log turning.res turning.sum; do
-  grep -qF "** WARNING **  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)" \
-    "$tmp/turning/$f" || bad "the rotation that does not follow the factor: no warning in $f"
-done
-same "the rotation that does not follow the factor, rotation reached" \
-  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "5.36992E-04"
+same "the rotation that turns back, status" "$st" "0"
+same "the rotation that turns back, factors" \
+  "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" \
+  "0.00000 1.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.84757 "
+same "the rotation that turns back, status lines" \
+  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 10 10 10 10 10 1 1 "
+same "the rotation that turns back, rotation reached" \
+  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97686E-05"
+same "the rotation that turns back, the load of the point" \
+  "$(awk '/ROTATION Z,  TARGET =/ { getline; print $2, $3, $4; exit }' "$tmp/turning/turning.res")" \
+  "4157.04 831.408 1247.11"
 r1="$(cap_rotation turn1 "2250.0 450.0 675.0")"
 same "example 2 under half its load, cap rotation" "$r1" "4.5492E-06"
-near "the rotation that does not follow the factor, third factor against T / (rotation at 1)" "-4.35241" \
+near "the rotation that turns back, third factor against T / (rotation at 1)" "-4.35241" \
   "$(awk -v r="$r1" 'BEGIN { print -1.98e-5 / r }')" 2e-5
-same "example 2 under 0.75 of its load, cap rotation" "$(cap_rotation turn15 "3375.0 675.0 1012.5")" "-6.5044E-06"
-same "example 2 under 0.925 of its load, cap rotation" "$(cap_rotation turn185 "4162.5 832.5 1248.75")" "-1.9870E-05"
+same "example 2 under the load the point reports, cap rotation" \
+  "$(cap_rotation turnpoint "4157.04 831.408 1247.11")" "-1.9769E-05"
 quotes "$input" "the extrapolation asks the factor -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
-quotes "$input" "+4.5492e-6 rad at the factor 1, -6.5044e-6 at 1.5 and -1.9870e-5 at 1.85"
-quotes "$input" "TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)"
-quotes "$reports" "TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM 3)"
+quotes "$input" "+4.5492e-6 rad at factor 1"
+quotes "$input" "The search runs -1.08810 (a quarter of 4.35241: +1.08810 lies near the run at 1) and 2.17621"
+quotes "$input" "reaches -1.97686E-05 rad at the factor 1.84757 in the eighth run"
+quotes "$input" "\`LOAD 4157.04 831.408 1247.11\`) turns the cap by -1.9769e-5 rad"
+
+# The same steered to +1e-5 rad: reached under the reversed load.
+target_rows "$tmp/turnup.dat" "0.5 1 6 0 0 0 0 0 2e-5 1 19 0 0"
+run turnup "$tmp/turnup.dat"
+same "the rotation reached under the reversed load, status" "$st" "0"
+same "the rotation reached under the reversed load, runs and last factor" \
+  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "10 -1.63456"
+quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in ten runs"
+
+# A target no factor reaches: example 2 under its load along Y alone steered to a
+# settlement of 2e-6 m at the level 0.5: 18 runs, status line 11, the factors and the
+# displacements they gave.
+awk 'NR == 17 { sub(/^4500.0 900.0 1350.0 /, "0.0 900.0 0.0 ") } { print }' "$src/examples/rows3_si.inp" \
+  >"$tmp/lift_src.inp"
+awk -v list="0.5 1 1 4e-6 0 0 0 0 0 1 19 0 0" 'NR == 12 { $0 = "1 11 0 0 0 0 0 0" }
+  NR == 19 { n = split(list, v, " "); print n; for (i = 1; i <= n; i++) print v[i]; next } { print }' \
+  "$tmp/lift_src.inp" >"$tmp/lift.dat"
+run lift "$tmp/lift.dat"
+same "the settlement no factor reaches, status" "$st" "0"
+same "the settlement no factor reaches, runs" "$(grep -c 'ITER :' "$tmp/lift/lift.sta")" "18"
+same "the settlement no factor reaches, first factors" \
+  "$(awk '/ITER :/ && n < 6 { printf "%s ", $NF; n++ }' "$tmp/lift/lift.sta")" \
+  "0.00000 1.00000 -0.96556 0.94873 0.25000 -0.25000 "
+same "the settlement no factor reaches, status lines" \
+  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/lift/lift.sta" | awk '{ print $(NF - 1), $NF }')" "11 1"
+warn="** WARNING **  TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM    -0.96556 TO     1.00000 GAVE DISPLACEMENT X FROM -2.07134E-06  M TO      0.00000  M, ALL ON ONE SIDE OF THE TARGET (DEGREE OF FREEDOM 1)"
+for f in lift.log lift.res lift.sum; do
+  grep -qF "$warn" "$tmp/lift/$f" || bad "the settlement no factor reaches: no warning in $f"
+done
+quotes "$input" "$warn"
+quotes "$reports" "$warn"
+quotes "$input" "runs 0, 1, -0.96556 and 0.94873 and then the grids (0.25, -0.25, 0.5, ...) and ends after 18 runs"
 
 # docs/input.md, what the level and the factor scale: example 2 steered on X (1e-3 m per
 # unit level) at the level 0.5 with the controlled-component switch on: X is the level
@@ -482,9 +516,9 @@ target_rows "$tmp/axial1.dat" "0.5 1.0 1 2 0 0.005 0 0 0 0 1 8 1 0"
 run axial0 "$tmp/axial0.dat"
 run axial1 "$tmp/axial1.dat"
 same "the axial-force switch, the same runs" "$(cat "$tmp/axial0/axial0.sta")" "$(cat "$tmp/axial1/axial1.sta")"
-same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0.res")" "3.49314E+05"
-same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.48554E+05"
-quotes "$input" "reports K(Y, Y) 3.49314E+05 kN/m at point 1 with the switch 0 and 3.48554E+05 with it on"
+same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0.res")" "3.47873E+05"
+same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.47111E+05"
+quotes "$input" "reports K(Y, Y) 3.47873E+05 kN/m at point 1 with the switch 0 and 3.47111E+05 with it on"
 
 # docs/reports.md, a level reached below the load: examples/battered_group.inp with its load
 # times 2.74 stops at 63/64 of it, 2.697 times the example's load (TABLE L: 400 x 2.74 x

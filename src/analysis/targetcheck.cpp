@@ -101,12 +101,34 @@ void target_not_moved(RunContext& ctx, int ch) {
   io::write(ctx.run.units, ch, f, what_is_scaled(th), dof_name(th.THDOF, planar), th.THDOF);
 }
 
-void target_not_followed(RunContext& ctx, int ch) {
-  static const io::Format f(
-      "(5X,'** WARNING **  ','TARGET NOT REACHED: ',A,' DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF FREEDOM',I2,')')");
+void target_not_found(RunContext& ctx, int ch) {
+  static const io::Format head("(5X,'** WARNING **  ','TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM',A,' TO',A,"
+                               "' GAVE ',A,' FROM',\\)");
+  static const io::Format to("(' TO',\\)");
+  static const io::Format unit("(' ',A2,\\)");
+  static const io::Format tail("(', ALL ON ONE SIDE OF THE TARGET (DEGREE OF FREEDOM',I2,')')");
   const auto& th = ctx.state.targethist;
   const bool planar = ctx.run.anlctl.model == 2;
-  io::write(ctx.run.units, ch, f, dof_name(th.THDOF, planar), th.THDOF);
+  const int d = th.THDOF;
+  // The runs recorded and the run just accepted, which is not.
+  double f0 = th.THLOADF, f1 = th.THLOADF, d0 = th.THACHIEVED, d1 = th.THACHIEVED;
+  const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
+  for (int i = 1; i <= n; ++i) {
+    f0 = std::min(f0, th.THFACT(i));
+    f1 = std::max(f1, th.THFACT(i));
+    d0 = std::min(d0, th.THDEFL(i));
+    d1 = std::max(d1, th.THDEFL(i));
+  }
+  const bool length = d >= 1 && (d < 3 || (d == 3 && !planar));
+  io::Units& u = ctx.run.units;
+  const std::string& L = ctx.tables.unitnames.ULEN2;
+  io::write(u, ch, head, report::fixed_or_exp(12, 5, f0), report::fixed_or_exp(12, 5, f1), dof_name(d, planar));
+  report::PRTREAL(ctx, ch, 13, 5, d0);
+  if (length) io::write(u, ch, unit, L);
+  io::write(u, ch, to);
+  report::PRTREAL(ctx, ch, 13, 5, d1);
+  if (length) io::write(u, ch, unit, L);
+  io::write(u, ch, tail, d);
 }
 
 void target_not_reached(RunContext& ctx, int ch) {
@@ -169,14 +191,14 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     const bool not_moved = outside && dof_ok && load_does_not_move(ctx, u, reached);
     // A further run needs a factor the point has not run: the same factor gives the same
     // run again, and after it the same factor once more. Where the runs made leave none
-    // (the target beyond every deflection reached, the deflection not following the factor
-    // the way the runs extrapolate it), the point ends with this run, marked so.
-    const bool not_followed = th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
-    th.THMISSED = not_moved ? 2 : not_followed ? 3 : (th.THSTATE == 1 && outside ? 1 : 0);
+    // (no two of them hold the target, and the search finds no factor that could reach
+    // it), the point ends with this run, marked so.
+    const bool not_found = th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
+    th.THMISSED = not_moved ? 2 : not_found ? 3 : (th.THSTATE == 1 && outside ? 1 : 0);
     if (th.THMISSED == 1 || th.THMISSED == 3) target_not_reached(ctx, model::fch::RUNTIMEFILE);
     if (th.THMISSED == 2) target_not_moved(ctx, model::fch::RUNTIMEFILE);
-    if (th.THMISSED == 3) target_not_followed(ctx, model::fch::RUNTIMEFILE);
-    const bool further = th.THSTATE == 2 && outside && !not_moved && !not_followed;
+    if (th.THMISSED == 3) target_not_found(ctx, model::fch::RUNTIMEFILE);
+    const bool further = th.THSTATE == 2 && outside && !not_moved && !not_found;
     // The run accepted: a negative factor has reversed the load, which the log says.
     if (!further) load_reversed(ctx, model::fch::RUNTIMEFILE);
     ctx.run.units.flush(model::fch::RUNTIMEFILE);

@@ -34,12 +34,11 @@ namespace trelk::analysis {
 // a rotation over that distance; with the controlled-component switch the rest of the
 // load, which moves the cap alike at every factor, drops out. A run of state 2 outside
 // the tolerance after which no factor the point has not run would follow
-// (next_factor_is_new of analysis/targetfactor.hpp: the target beyond every deflection
-// reached, in a sense the deflection does not follow as the factor goes, so that the
-// factor worked out is one already run) is accepted at once (state 2 becomes 0), with
-// THMISSED := 3 and the warnings of target_not_reached and target_not_followed on the
-// runtime file. An accepted run at a negative factor has the warning of load_reversed on
-// the runtime file.
+// (next_factor_is_new of analysis/targetfactor.hpp: no two runs hold the target, and the
+// search among and beyond the factors run finds none that could reach it) is accepted at
+// once (state 2 becomes 0), with THMISSED := 3 and the warnings of target_not_reached and
+// target_not_found on the runtime file. An accepted run at a negative factor has the
+// warning of load_reversed on the runtime file.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
 
 // The line "** WARNING **  TARGET NOT REACHED, VALUE REACHED = a unit , TARGET = t unit ,
@@ -52,10 +51,14 @@ void target_not_reached(RunContext& ctx, int ch);
 // ...") on channel ch, name and d those of THDOF ("ROTATION Z" for the planar 3).
 void target_not_moved(RunContext& ctx, int ch);
 
-// The line "** WARNING **  TARGET NOT REACHED: name DOES NOT FOLLOW THE LOAD FACTOR (DEGREE
-// OF FREEDOM d)" on channel ch, name and d those of THDOF ("ROTATION Z" for the planar 3):
-// the runs of the point leave no factor not yet run that would lead to the target.
-void target_not_followed(RunContext& ctx, int ch);
+// The line "** WARNING **  TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM f0 TO f1 GAVE
+// name FROM d0 unit TO d1 unit, ALL ON ONE SIDE OF THE TARGET (DEGREE OF FREEDOM d)" on
+// channel ch: the least and the greatest factor and deflection of the recorded pairs and
+// of the run just accepted (THLOADF, THACHIEVED), which is not recorded; the factors in
+// F12.5 (the exponent form where they do not fit), the deflections as on the line of
+// target_not_reached; name and d those of THDOF ("ROTATION Z" for the planar 3). The
+// point's runs found no two that hold the target and no factor that could reach it.
+void target_not_found(RunContext& ctx, int ch);
 
 // The line "** WARNING **  LOAD REVERSED: LOAD FACTOR = f , THE LOAD OF THE POINT ACTS IN
 // THE OPPOSITE SENSE" (with THDOFONLY: "THE CONTROLLED LOAD COMPONENT ACTS ...") on channel
@@ -66,8 +69,8 @@ void load_reversed(RunContext& ctx, int ch);
 
 // The status line of an accepted run of the target control, once its stiffness output
 // is written: "    1 ANALYSIS COMPLETED", or "    11 TARGET NOT REACHED" when the point
-// was accepted outside its tolerance, its load does not move the degree of freedom or the
-// deflection does not follow the factor (THMISSED 1, 2 or 3).
+// was accepted outside its tolerance, its load does not move the degree of freedom or its
+// runs found no factor that could reach the target (THMISSED 1, 2 or 3).
 void target_status_line(RunContext& ctx);
 
 // "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')" and the ndof rows of K (ndof x ndof, by

@@ -150,7 +150,7 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
   io::write(u, kSummaryFile, step_line(), point, level);
   io::write(u, kResultTables, table_step_line(), point, level);
   // A point accepted outside its tolerance, whose load does not move its degree of
-  // freedom or whose deflection does not follow the factor, has the warning under its
+  // freedom or whose runs found no factor that could reach its target, has the warning under its
   // target line, and a point whose accepted run reversed the load (a negative factor) says
   // so there too.
   const int missed = ctx.state.targethist.THMISSED;
@@ -160,7 +160,7 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
     TARGETOUT(ctx, ch, np, model, achieved, target, row);
     if (missed == 1 || missed == 3) analysis::target_not_reached(ctx, ch);
     if (missed == 2) analysis::target_not_moved(ctx, ch);
-    if (missed == 3) analysis::target_not_followed(ctx, ch);
+    if (missed == 3) analysis::target_not_found(ctx, ch);
     if (steered) analysis::load_reversed(ctx, ch);
   }
 

@@ -43,10 +43,11 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
 // point accepted outside its tolerance (THMISSED 1) has the warning "TARGET NOT REACHED"
 // with the value reached under each target line, a point whose load does not move its
 // degree of freedom (THMISSED 2) the warning "TARGET NOT REACHED: THE LOAD OF THE POINT
-// DOES NOT MOVE ..." there, a point whose deflection does not follow the factor (THMISSED
-// 3) both the warning "TARGET NOT REACHED" with the value reached and "TARGET NOT REACHED:
-// name DOES NOT FOLLOW THE LOAD FACTOR ..." there; a point steered to its target (basis 1)
-// whose accepted run has a negative factor has "LOAD REVERSED" with the factor there.
+// DOES NOT MOVE ..." there, a point whose runs found no factor that could reach its
+// target (THMISSED 3) both the warning "TARGET NOT REACHED" with the value reached and
+// "TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM ..." with what its runs gave there;
+// a point steered to its target (basis 1) whose accepted run has a negative factor has
+// "LOAD REVERSED" with the factor there.
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,
                 const PointRow& row, analysis::CapVecIn load, analysis::CapVecIn disp);
 

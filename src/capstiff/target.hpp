@@ -27,11 +27,14 @@ double point_param(const PointRow& row, int i);
 // adjacent pairs whose deflections hold it, whether the deflection rises or falls with the
 // factor, or, beyond every deflection recorded, extrapolated along the segment at the end
 // nearer to it. The rule is the same for a response and its mirror (every deflection and
-// the target negated): both give the same factor. No factor is run twice: a factor that a
-// recorded pair holds (one whose run reached the target itself apart) is replaced by the
-// middle of the segment where the segment holds the target strictly between its
-// deflections; otherwise the point has no factor not yet run, and false is returned
-// (THLOADF then holds the factor worked out). True otherwise.
+// the target negated): both give the same factor. A bracket whose one end has stayed
+// while the other closed in weighs that end less, so that it closes from both sides. No
+// factor is run twice: a factor that a recorded pair holds (one whose run reached the
+// target itself apart) is replaced by the middle of the segment where the segment holds
+// the target strictly between its deflections, or where no two pairs hold the target by a
+// factor searched for among and beyond the factors run; where neither gives one, the
+// point has no factor worth a run, and false is returned (THLOADF then holds the factor
+// worked out). True otherwise.
 bool TARGETINTP(RunContext& ctx);
 
 // The line "name, TARGET = t unit , COMPUTED = a unit" on channel ch, or nothing when the

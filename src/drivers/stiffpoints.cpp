@@ -143,9 +143,11 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       t.THDEFL(1) = t.THDEFL0;
       t.THFACT(1) = t.THFACT0;
       t.THMOVES(1) = t.THMOVE0;
+      t.THRUNS(1) = 1;
     } else {
       t.THCOUNT = 0;
     }
+    t.THSCAN = 0.0;
     int dof = level_int(param(ctx, m, kDof));
     if (planar && dof == 6) dof = 3;
     t.THDOF = dof;

@@ -28,8 +28,8 @@ struct Targethist {
   int THDOFONLY = 0;        // non-zero: the factor scales only the controlled component
   int THMISSED = 0;         // 1: the last allowed run was accepted outside the tolerance;
                             // 2: the point's load does not move the degree of freedom;
-                            // 3: the deflection does not follow the factor: no factor
-                            // the point has not run would follow the run accepted
+                            // 3: no two runs hold the target, and the search for a
+                            // factor that would reach it found none worth a run
   // The cap displacement at the origin (the model's components, the rest 0) of the last
   // run checked, of each recorded run (with its pair, moved along when the pairs are
   // reordered) and of the anchor run: the movement that the factor's load makes is the
@@ -37,6 +37,14 @@ struct Targethist {
   std::array<double, 6> THMOVE{};
   FixedArray<std::array<double, 6>, 1, kPairs> THMOVES;
   std::array<double, 6> THMOVE0{};
+  // The order in which each recorded pair was run (1 for the first pair of the point,
+  // the anchor of a later point included; moved along with its pair): which end of a
+  // bracket has stayed while the other closed in.
+  FixedArray<int, 1, kPairs> THRUNS;
+  // 0 until no two runs of the point hold the target and the factor worked out is one
+  // already run; then the largest factor in size that the point had run, the scale of the
+  // search for a factor that may reach the target (TARGETINTP). Set to 0 at every point.
+  double THSCAN = 0.0;
 };
 
 }  // namespace trelk::model

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cap_fixture.hpp"
+#include "analysis/targetfactor.hpp"
 #include "capstiff/target.hpp"
 #include "report/common/print.hpp"
 
@@ -120,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         IntpCase{"interior segment", {{1, 0.2}, {3, 1}, {5, 2}}, 4.0, 1.5, {}},
         // Equal deflections on the chosen segment: the newest pair's secant.
         IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
-        IntpCase{"flat segment, newest without response", {{5e-5, 0}, {5e-5, 1}}, 2.0, 1.0, {}, false},
+        // No response at all: the factor worked out is 1 again, and the search for two runs
+        // that hold the target takes the first factor of its grid, a quarter of the
+        // largest factor run. (A load that moves nothing ends its point before: the check
+        // finds its deflection unmoved.)
+        IntpCase{"flat segment, newest without response, the search", {{5e-5, 0}, {5e-5, 1}}, 2.0, 0.25, {}},
         IntpCase{"flat segment after insertion", {{0, 0}, {2, 2}, {2, 1}}, 3.0, 1.5, {{0, 0}, {2, 1}, {2, 2}}},
         // A deflection that falls as the factor grows: the segment that holds the target.
         IntpCase{"falling, interior segment", {{-1, 0.2}, {-3, 1}, {-5, 2}}, -4.0, 1.5, {}},
@@ -132,13 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
         // The load turns the other way (4.55e-6 at factor 1); reversed (factor T / 4.55e-6,
         // the extrapolation of the runs at 0 and 1) it turns the cap further the same way.
         // The target lies beyond every deflection, and the runs at 0 and 1 are again the
-        // nearer end: their extrapolation is the factor run last. None is new.
-        IntpCase{"beyond the runs, the factor run last again",
+        // nearer end: their extrapolation is the factor run last. The search for two runs
+        // that hold the target begins on the scale of the largest factor run, |T / 4.55e-6|,
+        // with its grid of a quarter of it: + a quarter lies near the run at 1, - a quarter
+        // is the first factor no run lies near.
+        IntpCase{"beyond the runs, the search's first factor",
                  {{0, 0}, {4.55e-6, 1}, {5.37e-4, -1.98e-5 / 4.55e-6}},
                  -1.98e-5,
-                 -1.98e-5 / 4.55e-6,
-                 {{5.37e-4, -1.98e-5 / 4.55e-6}, {0, 0}, {4.55e-6, 1}},
-                 false},
+                 -1.98e-5 / 4.55e-6 / 4.0,
+                 {{5.37e-4, -1.98e-5 / 4.55e-6}, {0, 0}, {4.55e-6, 1}}},
         // The runs at 1 and 2 hold the target, 1e-20 of the way from 1: the interpolation
         // gives 1 again, which has been run; the middle of the two instead.
         IntpCase{"inside a bracket at a factor run, its middle", {{0, 1}, {1e20, 2}}, 1.0, 1.5, {}},
@@ -259,22 +266,23 @@ TEST_P(TargetRuns, MirrorTakesTheSameFactors) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i], m[j]) << r.name << " runs " << j + 1 << " and " << i + 1;
 }
 
-// The runs of a point as the load-case run makes them, at most 19: factor 0 first, then 1,
-// then TARGETINTP's while it has a factor not yet run; each run's deflection from the
-// response, the runs ending at the first within tol (relative) of the target.
+// The runs of a point as the load-case run makes them, at most runs (19): factor 0 first,
+// then 1, then TARGETINTP's while it has a factor not yet run; each run's deflection from
+// the response, recorded as the load-case run records it, the runs ending at the first
+// within tol (relative) of the target.
 struct Steered {
   std::vector<double> factors;  // the factors run, in order
   bool reached = false;         // the last run is within the tolerance
   bool no_new_factor = false;   // the runs ended because TARGETINTP had no factor not yet run
 };
 
-Steered steer(const std::function<double(double)>& defl, double target, double tol) {
+Steered steer(const std::function<double(double)>& defl, double target, double tol, int runs = 19) {
   trelk::RunContext ctx;
   auto& t = ctx.state.targethist;
   t.THCOUNT = 0;
   t.THTARGET = target;
   Steered out;
-  for (int run = 1; run <= 19; ++run) {
+  for (int run = 1; run <= runs; ++run) {
     t.THLOADF = 1.0;
     if (t.THCOUNT != 1 && !TARGETINTP(ctx)) {
       out.no_new_factor = true;
@@ -286,9 +294,8 @@ Steered steer(const std::function<double(double)>& defl, double target, double t
       out.reached = true;
       break;
     }
-    ++t.THCOUNT;
-    t.THDEFL(t.THCOUNT) = d;
-    t.THFACT(t.THCOUNT) = t.THLOADF;
+    t.THACHIEVED = d;
+    trelk::analysis::record_target_pair(t);
   }
   return out;
 }
@@ -302,40 +309,113 @@ bool some_factor_twice(const std::vector<double>& f) {
 }
 
 // No factor is run twice.
-// - A rotation that turns one way under the load and the other way once the load grows
-//   (4.55e-6 rad at factor 1, -1.98e-5 near 1.85), and far the first way under the
-//   reversed load (5.37e-4 rad at about -4.35): the target -1.98e-5 lies beyond all three
-//   runs, whose extrapolation gives the factor of the third again. The runs end there,
-//   after 0, 1 and -1.98e-5 / 4.55e-6, not at the limit of 19 with that factor run 17
-//   times.
 // - A deflection that takes off past factor 1.1 (2^-17 per unit factor below 1, 2^-10 on
 //   [1, 1.1], 1e18 beyond, as where piles plunge), target 5 x 2^-17, reached at 1 + 5 x
 //   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1, it is overshot at 6, and the
 //   interpolation between 1 and 6 gives 1 + 4e-23, that is 1 again. Halving the bracket
-//   instead comes down to 1.078125, below the take-off, from where the interpolation
-//   reaches the target: 10 runs.
+//   instead comes down to 1.078125, below the take-off; the end at 1 has stayed through
+//   those runs, and with its deflection drawn to the target the interpolation runs
+//   1.00237, from where it reaches the target: 11 runs.
 TEST(TargetSteering, NoFactorRunTwice) {
-  const auto turning = [](double f) {
-    return f < 0.0 ? -1.2344e-4 * f : f <= 1.0 ? 4.55e-6 * f : 4.55e-6 - 2.9e-5 * (f - 1.0);
-  };
   const double s = std::ldexp(1.0, -17), g = std::ldexp(1.0, -10);
   const auto takeoff = [&](double f) {
     return f < 1.0 ? s * (f - 1.0) : f <= 1.1 ? g * (f - 1.0) : 0.1 * g + 1e18 * (f - 1.1);
   };
-
-  const Steered turned = steer(turning, -1.98e-5, 0.01);
-  EXPECT_EQ(turned.factors, (std::vector<double>{0.0, 1.0, -1.98e-5 / 4.55e-6}));
-  EXPECT_TRUE(turned.no_new_factor);
-  EXPECT_FALSE(turned.reached);
-
   const Steered took = steer(takeoff, 5.0 * s, 0.01);
   EXPECT_TRUE(took.reached);
   EXPECT_FALSE(took.no_new_factor);
   EXPECT_FALSE(some_factor_twice(took.factors));
-  ASSERT_EQ(took.factors.size(), 10u);
+  ASSERT_EQ(took.factors.size(), 11u);
   EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 9)),
             (std::vector<double>{0.0, 1.0, 6.0, 3.5, 2.25, 1.625, 1.3125, 1.15625, 1.078125}));
+  EXPECT_NEAR(took.factors[9], 1.0023674242424243, 1e-12);
   EXPECT_NEAR(took.factors.back(), 1.0390625, 1e-12);
+}
+
+// Responses that turn back, whose target the extrapolation of the first runs does not lead
+// to (it asks a factor already run), each reached within 19 runs at 1 %, no factor run
+// twice, the deflection at the factor found within the tolerance (the response evaluated
+// there anew, as an ordinary run at that factor would give it), where the runs used to end
+// after three:
+// - inside the factors run: rising to 1.8e-5 near 0.6 and falling back (1e-5 at 1,
+//   -2.25e-5 at 1.5, the extrapolation of 0 and 1), the target 1.5e-5 reached near 0.355;
+// - beyond them: a rotation of 4.55e-6 rad at factor 1 that turns back past 1 (reaching
+//   -1.98e-5 near 1.84) and that the reversed load turns far the first way (5.37e-4 at the
+//   extrapolation, about -4.35), as examples/rows3_si.inp at the level 0.5 does;
+// - of the other sign: 2.23e-5 f - 1.78e-5 f^2 for f >= 0, never above 7e-6, and -1.2e-5 f
+//   below 0: the target +1e-5 only under the reversed load, near -0.833.
+struct Turning {
+  const char* name;
+  std::function<double(double)> defl;
+  double target;
+  double lo, hi;  // the factor that reaches the target lies between
+};
+
+TEST(TargetSteering, TurningResponsesReachTheirTarget) {
+  const std::vector<Turning> cases = {
+      {"inside the factors run", [](double f) { return 6e-5 * f - 5e-5 * f * f; }, 1.5e-5, 0.3, 0.4},
+      {"beyond them",
+       [](double f) { return f < 0.0 ? -1.2344e-4 * f : f <= 1.0 ? 4.55e-6 * f : 4.55e-6 - 2.9e-5 * (f - 1.0); },
+       -1.98e-5, 1.8, 1.9},
+      {"of the other sign", [](double f) { return f < 0.0 ? -1.2e-5 * f : 2.23e-5 * f - 1.78e-5 * f * f; }, 1e-5,
+       -0.9, -0.8},
+  };
+  for (const Turning& c : cases) {
+    const Steered r = steer(c.defl, c.target, 0.01);
+    EXPECT_TRUE(r.reached) << c.name;
+    EXPECT_FALSE(r.no_new_factor) << c.name;
+    EXPECT_FALSE(some_factor_twice(r.factors)) << c.name;
+    ASSERT_FALSE(r.factors.empty()) << c.name;
+    const double f = r.factors.back();
+    EXPECT_GT(f, c.lo) << c.name;
+    EXPECT_LT(f, c.hi) << c.name;
+    EXPECT_NEAR(c.defl(f), c.target, 0.01 * std::fabs(c.target)) << c.name;
+  }
+}
+
+// A bracket held from an early run whose far end stays while the other creeps towards the
+// target (a response that stiffens steeply, the interpolation between the ends always
+// short on the same side): with the deflection of the end that stayed drawn to the
+// target, the bracket closes from both sides, and the target is reached within 19 runs at
+// 1 %, where the runs used to end 23 % (cubic) and 27 % (exponential) off.
+TEST(TargetSteering, CreepingBracketClosesWithinTheRuns) {
+  const std::vector<Turning> cases = {
+      {"cubic", [](double f) { return f + 2.0 * f * f * f; }, 30.0, 2.38, 2.41},
+      {"exponential", [](double f) { return std::exp(3.0 * f) - 1.0; }, 50.0, 1.30, 1.32},
+  };
+  for (const Turning& c : cases) {
+    const Steered r = steer(c.defl, c.target, 0.01);
+    EXPECT_TRUE(r.reached) << c.name;
+    EXPECT_FALSE(some_factor_twice(r.factors)) << c.name;
+    EXPECT_LE(r.factors.size(), 12u) << c.name;
+    ASSERT_FALSE(r.factors.empty()) << c.name;
+    EXPECT_GT(r.factors.back(), c.lo) << c.name;
+    EXPECT_LT(r.factors.back(), c.hi) << c.name;
+  }
+}
+
+// A target that no factor reaches: a settlement of 1e-3 under a load that lifts the cap by
+// 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, and then
+// -10 again; the search runs both signs out to 10 in size, never beyond, and ends the runs
+// there without a factor (no_new_factor) short of the 19 allowed; none reaches the target
+// and none runs twice.
+TEST(TargetSteering, TargetNoFactorReachesEndsTheSearch) {
+  const auto lift = [](double f) { return -1e-4 * f * f; };
+  const Steered r = steer(lift, 1e-3, 0.01, 40);
+  EXPECT_FALSE(r.reached);
+  EXPECT_TRUE(r.no_new_factor);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+  ASSERT_GE(r.factors.size(), 3u);
+  EXPECT_EQ(r.factors[2], -10.0);
+  bool both = false;
+  for (double f : r.factors) {
+    EXPECT_LE(std::fabs(f), 10.0) << f;
+    both = both || f > 1.0;
+  }
+  EXPECT_TRUE(both);
+  // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1 and -10
+  // stand near (1.25 and -10)
+  EXPECT_EQ(r.factors.size(), 3u + 7u + 7u);
 }
 
 // A count above the capacity is taken as the capacity; nothing is read beyond it.

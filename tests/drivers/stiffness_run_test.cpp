@@ -5,6 +5,7 @@
 // the timing lines and the thread fields of the progress records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -275,66 +276,161 @@ TEST_F(StiffnessRunWhole, TargetOnADegreeOfFreedomTheLoadDoesNotMoveEndsAtOnce) 
   EXPECT_LT(std::fabs(uz), 1e-9 * std::fabs(uy));
 }
 
-// The planar example (three rows of three piles, SI) as a stiffness estimation at the level
-// 0.5 steered to a rotation of the cap of -1.98e-5 rad (-3.96e-5 per unit level), the
-// whole load scaled, 1 % tolerance, up to 19 runs. The load turns the cap the other way
-// (+4.55e-6 rad at factor 1), so the target is extrapolated at a negative factor, about
-// -4.35; reversed, the load turns the cap further the same way (+5.4e-4 rad). The target
-// lies beyond every rotation reached, and the runs at 0 and 1 stay the nearer end: their
-// extrapolation is the factor just run. The point ends with that run, marked
-// "TARGET NOT REACHED" (status line 11), the log and both reports saying that the rotation
-// does not follow the load factor, where it used to run that factor 17 times to the limit.
-TEST_F(StiffnessRunWhole, RotationThatDoesNotFollowTheFactorEndsThePointAtOnce) {
+// examples/rows3_si.inp (planar) as a stiffness estimation at the levels given (0.5, or
+// 0.5 and 1.0) steered on the degree of freedom dof to the target per unit level given,
+// 1 % tolerance, up to 19 runs, with the load record (vertical, along Y, about Z) given;
+// and the same example as an ordinary run under the load given.
+std::string rows3_target(const std::string& load, int dof, const std::string& target, bool two_levels = false) {
   std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
   const std::string settings = "\n1 0 0 0 0 0 0 0\n";
-  const std::string load = "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
-  ASSERT_NE(in.find(settings), std::string::npos);
-  ASSERT_NE(in.find(load), std::string::npos);
-  in.replace(in.find(load), load.size(),
-             "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n13\n0.5\n1\n6\n0\n0\n0\n0\n0\n-3.96e-5\n1\n19\n0\n0\n");
+  const std::string record = "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  if (in.find(settings) == std::string::npos || in.find(record) == std::string::npos) return "";
+  std::string targets = dof == 1 ? target + "\n0\n0\n0\n0\n0\n" : "0\n0\n0\n0\n0\n" + target + "\n";
+  in.replace(in.find(record), record.size(),
+             "\n" + load + " 0.0 0.0 0.0 0.0 0.0 0.0\n0\n" + (two_levels ? "14\n0.5\n1.0" : "13\n0.5") + "\n1\n" +
+                 std::to_string(dof) + "\n" + targets +
+                 "1\n19\n0\n0\n");
   in.replace(in.find(settings), settings.size(), "\n1 11 0 0 0 0 0 0\n");
+  return in;
+}
+std::string rows3_ordinary(const std::string& load) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "rows3_si.inp");
+  const std::string record = "\n4500.0 900.0 1350.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+  if (in.find(record) == std::string::npos) return "";
+  return in.replace(in.find(record), record.size(), "\n" + load + " 0.0 0.0 0.0 0.0 0.0 0.0\n");
+}
+
+// Example 2's load turns its cap by +4.55e-6 rad at factor 1 (the level 0.5), and the
+// rotation turns back past factor 1; reversed, the load turns the cap the first way. Both
+// targets lie beyond every rotation of the first runs, whose extrapolation asks a factor
+// already run (-4.35 for the target -1.98e-5 rad, 2.2 for +1e-5 rad): the points used to
+// end there, after three runs, with status line 11. The search for two runs that hold the
+// target finds them (beyond the factors run, past the turn; under the reversed load, of the
+// other sign), and the interpolation reaches the target within the tolerance: the point is
+// completed (status line 1), no factor runs twice, and an ordinary run of example 2 under
+// the load that the point's record reports turns the cap as the point reports, within
+// the six digits of that load.
+TEST_F(StiffnessRunWhole, TurningRotationReachedAsAnOrdinaryRunConfirms) {
+  struct Case {
+    const char* target;  // per unit level
+    double reached;      // the target at the level 0.5
+  };
+  for (const Case& c : {Case{"-3.96e-5", -1.98e-5}, Case{"2e-5", 1e-5}}) {
+    SCOPED_TRACE(c.target);
+    const std::string in = rows3_target("4500.0 900.0 1350.0", 6, c.target);
+    ASSERT_FALSE(in.empty());
+    int status = -1;
+    const auto files = without_timing(run_in(std::string("turning") + (c.reached < 0 ? "n" : "p"), 2, status, in));
+    ASSERT_EQ(status, 0) << files.at("out.log");
+    const std::string& sta = files.at("out.sta");
+    const std::vector<std::string> lines = status_lines(sta);
+    ASSERT_GE(lines.size(), 3u) << sta;
+    EXPECT_LE(lines.size(), 20u) << sta;
+    for (std::size_t i = 0; i + 2 < lines.size(); ++i) EXPECT_EQ(lines[i], "    10 ANALYSIS COMPLETED") << sta;
+    EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+    EXPECT_EQ(sta.find("TARGET NOT REACHED"), std::string::npos) << sta;
+    const auto f = point_factors(sta);
+    ASSERT_EQ(f.size(), 1u) << sta;
+    EXPECT_GT(f[0].size(), 3u) << sta;
+    for (std::size_t i = 0; i < f[0].size(); ++i)
+      for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[0][i], f[0][j]) << sta;
+
+    const std::regex point(
+        "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) *\n(?:.*\n)*?"
+        "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +([-0-9.E+]+) *\n");
+    const std::string& res = files.at("out.res");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+    const double reached = std::stod(m[2].str());
+    EXPECT_NEAR(reached, c.reached, 0.01 * std::fabs(c.reached));
+    const std::string load = m[3].str() + " " + m[4].str() + " " + m[5].str();
+    int s = -1;
+    const auto ordinary = run_in(std::string("ordinary") + (c.reached < 0 ? "n" : "p"), 2, s, rows3_ordinary(load));
+    ASSERT_EQ(s, 0) << ordinary.at("out.log");
+    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    const std::string& tab = ordinary.at("out.tab");
+    const auto d = tab.find("DISPLACEMENT OF PILE CAP AT ORIGIN");
+    ASSERT_NE(d, std::string::npos) << tab;
+    std::istringstream row(tab.substr(tab.find('\n', d) + 1));
+    double x = 0.0, y = 0.0, rz = 0.0;
+    row >> x >> y >> rz;
+    EXPECT_NEAR(rz, reached, 1e-3 * std::fabs(reached)) << load;
+  }
+}
+
+// A bracket that used to creep: example 2 steered to +2e-5 rad per unit level at the levels
+// 0.5 and 1.0. Point 2 starts from the first point's run at factor 0 and its own at 1, and
+// from its fourth run on two runs hold the target with the one beyond it (about -2.49)
+// staying: the interpolation moved the other end only, from -0.78 to -0.929 in 19 runs,
+// ending 10 % off (status line 11). With the end that stayed drawn to the target the
+// bracket closes from both sides: both points are completed within the tolerance, point 2
+// in fewer than 12 runs.
+TEST_F(StiffnessRunWhole, CreepingBracketClosesWithinTheRuns) {
+  const std::string in = rows3_target("4500.0 900.0 1350.0", 6, "2e-5", true);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("creep", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_EQ(sta.find("TARGET NOT REACHED"), std::string::npos) << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  EXPECT_LT(f[1].size(), 12u) << sta;
+  const std::regex point("ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  int n = 0;
+  for (std::sregex_iterator it(res.begin(), res.end(), point), end; it != end; ++it, ++n) {
+    const double target = std::stod((*it)[1].str()), reached = std::stod((*it)[2].str());
+    EXPECT_DOUBLE_EQ(target, n == 0 ? 1e-5 : 2e-5);
+    EXPECT_LE(std::fabs(reached - target), 0.01 * std::fabs(target)) << "point " << n + 1;
+  }
+  EXPECT_EQ(n, 2) << res;
+}
+
+// A target that no factor reaches: example 2 under its load along Y alone (900 kN at the
+// level 0.5) lifts its cap whichever the sense of the load, and the target is a settlement
+// of 2e-6 m. The search runs its grids of factors, both signs, none larger in size than
+// the largest the point ran (1), and ends short of the 19 runs allowed: status line 11,
+// "TARGET NOT REACHED" with the value reached, and the factors run and the displacements
+// they gave, all above the target's side, in the log and both reports; no factor twice.
+TEST_F(StiffnessRunWhole, TargetNoFactorReachesEndsAfterTheSearch) {
+  const std::string in = rows3_target("0.0 900.0 0.0", 1, "4e-6");
+  ASSERT_FALSE(in.empty());
   std::map<std::string, std::string> one;
   same_on_one_and_eight(in, one);
   if (HasFatalFailure()) return;
-
   const std::string& sta = one.at("out.sta");
-  EXPECT_EQ(status_lines(sta), (std::vector<std::string>{"    10 ANALYSIS COMPLETED", "    10 ANALYSIS COMPLETED",
-                                                         "    11 TARGET NOT REACHED", "    1 ANALYSIS COMPLETED"}))
-      << sta;
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 5u) << sta;
+  EXPECT_LT(lines.size(), 20u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    11 TARGET NOT REACHED") << sta;
   const auto f = point_factors(sta);
   ASSERT_EQ(f.size(), 1u) << sta;
-  ASSERT_EQ(f[0].size(), 3u) << sta;
-  EXPECT_EQ(f[0][0], 0.0);
-  EXPECT_EQ(f[0][1], 1.0);
-  EXPECT_LT(f[0][2], -4.0) << sta;
-  EXPECT_GT(f[0][2], -5.0) << sta;
-
-  // The rotation reached has the other sign than the target, in both reports, each with the
-  // two warnings under the target line.
-  const std::regex point(
-      "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) \n"
-      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED, VALUE REACHED = *([-0-9.E+]+) , TARGET = *([-0-9.E+]+) , "
-      "ERROR\\(%\\) = *([-0-9.]+)\n"
-      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR \\(DEGREE OF "
-      "FREEDOM 3\\)\n");
-  for (const char* name : {"out.res", "out.sum"}) {
-    const std::string& rep = one.at(name);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(rep, m, point)) << name << "\n" << rep;
-    const double target = std::stod(m[1].str()), reached = std::stod(m[2].str());
-    EXPECT_DOUBLE_EQ(target, -1.98e-5) << name;
-    EXPECT_GT(reached, 1e-4) << name;
-    EXPECT_DOUBLE_EQ(std::stod(m[3].str()), reached) << name;
-    // the error from the printed values, to their five digits
-    const double error = 100.0 * (reached - target) / -target;
-    EXPECT_NEAR(std::stod(m[5].str()), error, 1e-4 * error) << name;
+  EXPECT_GT(f[0].size(), 4u) << sta;
+  double lo = 0.0, hi = 0.0;
+  for (std::size_t i = 0; i < f[0].size(); ++i) {
+    EXPECT_LE(std::fabs(f[0][i]), 1.0) << sta;
+    lo = std::min(lo, f[0][i]);
+    hi = std::max(hi, f[0][i]);
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[0][i], f[0][j]) << sta;
   }
-  const std::string& log = one.at("out.log");
-  EXPECT_EQ(count(log, "\n     ** WARNING **  TARGET NOT REACHED: ROTATION Z DOES NOT FOLLOW THE LOAD FACTOR (DEGREE OF "
-                       "FREEDOM 3)\n"),
-            1)
-      << log;
-  EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 1);
+  const std::regex warning(
+      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED, VALUE REACHED = *([-0-9.E+]+)  M , TARGET =  2.00000E-06  M , "
+      "ERROR\\(%\\) = *[-0-9.]+\n"
+      "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM *([-0-9.E+]+) TO *([-0-9.E+]+) "
+      "GAVE DISPLACEMENT X FROM *([-0-9.E+]+)  M TO *([-0-9.E+]+)  M, ALL ON ONE SIDE OF THE TARGET \\(DEGREE OF "
+      "FREEDOM 1\\)\n");
+  for (const char* name : {"out.res", "out.sum", "out.log"}) {
+    const std::string& text = one.at(name);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, warning)) << name << "\n" << text;
+    EXPECT_LT(std::stod(m[1].str()), 2e-6) << name;
+    EXPECT_NEAR(std::stod(m[2].str()), lo, 1e-5) << name;
+    EXPECT_NEAR(std::stod(m[3].str()), hi, 1e-5) << name;
+    EXPECT_LT(std::stod(m[4].str()), std::stod(m[5].str())) << name;
+    EXPECT_LT(std::stod(m[5].str()), 2e-6) << name;
+  }
+  EXPECT_EQ(one.at("out.log").find("DOES NOT FOLLOW"), std::string::npos);
 }
 
 // A target reached by the controlled load component alone (the controlled-component
