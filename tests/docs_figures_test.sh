@@ -178,6 +178,115 @@ for f in "$tmp/slabex/slabex.slt" "$tmp/slabex/slabex.log"; do
   ! grep -qF "THE PILE FORCES MISS" "$f" || bad "the cap-slab example: $(basename "$f") says that its pile forces miss the load"
 done
 
+# docs/reports.md and README, the slab solution: what removes a miss of the pile forces,
+# and the advice that says so. The slab at a jump above, in a first step of 0.25, comes to
+# rest at a jump all the same and misses FY by 4.02 kN; at the pile tolerance 1e-3 m it
+# misses nothing: the advice is the finer tolerance.
+jump "$src/examples/cap_slab_model.inp" | sed 's/^0.0001 0.01 1.0 0.01$/0.0001 0.01 0.25 0.01/' >"$tmp/jump25_model.dat"
+grep -q "^0.0001 0.01 0.25 0.01$" "$tmp/jump25_model.dat" || bad "slab at a jump in steps of 0.25: the input was not changed"
+run jump25 "$tmp/jump25_model.dat"
+jump "$src/examples/cap_slab.inp" | sed 's/^0.0001 0.01 1.0 0.01$/0.0001 0.01 0.25 0.01/' >"$tmp/jump25/jump25.inp"
+run jump25 "$tmp/jump25/jump25.inp"
+same "slab at a jump in steps of 0.25, status" "$st" "0"
+grep -qF "FY 190.016 AGAINST 186 (MISS 4.02)" "$tmp/jump25/jump25.slt" ||
+  bad "slab at a jump in steps of 0.25: the listing does not say FY 190.016 AGAINST 186 (MISS 4.02)"
+quotes "$reports" "misses FY by 4.02 kN (\`FY 190.016 AGAINST 186\`)"
+quotes "$readme" "in a first step of 0.25 still misses FY by 4.02 kN"
+jump "$src/examples/cap_slab_model.inp" | sed 's/^0.0001 0.01 1.0 0.01$/0.0001 0.001 1.0 0.01/' >"$tmp/jumpfine_model.dat"
+grep -q "^0.0001 0.001 1.0 0.01$" "$tmp/jumpfine_model.dat" || bad "slab at a jump at 1e-3 m: the input was not changed"
+run jumpfine "$tmp/jumpfine_model.dat"
+jump "$src/examples/cap_slab.inp" | sed 's/^0.0001 0.01 1.0 0.01$/0.0001 0.001 1.0 0.01/' >"$tmp/jumpfine/jumpfine.inp"
+run jumpfine "$tmp/jumpfine/jumpfine.inp"
+same "slab at a jump at the pile tolerance 1e-3 m, status" "$st" "0"
+! grep -qF "THE PILE FORCES MISS" "$tmp/jumpfine/jumpfine.slt" || bad "slab at a jump at 1e-3 m: the listing says a miss"
+advice="                    TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD STEPS LEAVE SUCH A MISS"
+for f in "$tmp/jump/jump.slt" "$tmp/jump/jump.log"; do
+  grep -qxF "$advice" "$f" || bad "slab at a jump: $(basename "$f") does not advise \"${advice#                    }\""
+done
+quotes "$reports" "${advice#                    }"
+quotes "$readme" "at 1e-3 m it misses nothing"
+
+# The same, a pile plunged: the example's slab 0.2 m thick of E = 2e4 kPa, meshed 8 x 8, with
+# a fifth pile at its centre, under FX 3200 kN in a first step of 1.0. The centre pile
+# plunges; the slab solved in increments of 0.5 passes a state that misses FX by 3.28 kN
+# (3.25 at the pile tolerance 1e-8 m), and in a first step of 0.25 nothing: the advice is
+# the smaller step.
+plunge() {  # tolerance first input
+  awk -v tol="$1" -v first="$2" '
+    NR == 6 && $0 == "4.0 4.0 1.2 0.0 0.0 0" { $0 = "4.0 4.0 0.2 0.0 0.0 0" }
+    NR == 7 && $0 == "0.0 0.0 4 4 3.0E7 0.2" { $0 = "0.0 0.0 8 8 2.0E4 0.2" }
+    $0 == "0.0001 0.00001 0.25 0.01" { $0 = "0.0001 " tol " " first " 0.01" }
+    $0 == "2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0" { $0 = "3200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0" }
+    rows && $0 == "4" { print "5"; print "2 2 1 0 0 0 0 0 1 1"; print "0.0 0.0 1.0 1.0 1.0 1.0 1.0"
+                        print "0.0 0.0 0.0 0.0 90.0 0.0 0.0"; rows = 0; next }
+    /^SECTION 7:/ { rows = 1 }
+    { print }' "$3"
+}
+for p in "base 0.00001 1.0" "fine 0.00000001 1.0" "small 0.00001 0.25"; do
+  read -r name tol first <<<"$p"
+  plunge "$tol" "$first" "$src/examples/cap_slab_model.inp" >"$tmp/plunge_$name.dat"
+  [ "$(grep -c -e '^4.0 4.0 0.2 ' -e '^0.0 0.0 8 8 2.0E4 ' -e "^0.0001 $tol $first 0.01\$" -e '^3200.0 0.0 ' -e '^5$' "$tmp/plunge_$name.dat")" = 5 ] ||
+    bad "plunged pile ($name): the input was not changed"
+  run "plunge_$name" "$tmp/plunge_$name.dat"
+  plunge "$tol" "$first" "$src/examples/cap_slab.inp" >"$tmp/plunge_$name/plunge_$name.inp"
+  run "plunge_$name" "$tmp/plunge_$name/plunge_$name.inp"
+  same "plunged pile ($name), status" "$st" "0"
+  grep -qF "APPARENT FAILURE IN BEARING    ,  PILE GROUP    1" "$tmp/plunge_$name/plunge_$name.log" ||
+    bad "plunged pile ($name): the log does not name pile 1 beyond its curve"
+done
+line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FX 3203.28 AGAINST 3200 (MISS 3.28)"
+cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO THAT MOVEMENT, PASSED A STATE OUT OF BALANCE"
+advice="                    TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"
+for l in "$line" "$cause" "$advice"; do
+  for f in "$tmp/plunge_base/plunge_base.slt" "$tmp/plunge_base/plunge_base.log"; do
+    grep -qxF "$l" "$f" || bad "plunged pile: $(basename "$f") does not say \"$l\""
+  done
+  quotes "$reports" "${l#     }"
+done
+same "plunged pile, the increment of the last step" "$(awk '/^STEP / { dt = $NF } END { print dt }' "$tmp/plunge_base/plunge_base.slg")" "0.5000"
+grep -qF "FX 3203.25 AGAINST 3200 (MISS 3.25)" "$tmp/plunge_fine/plunge_fine.slt" ||
+  bad "plunged pile at 1e-8 m: the listing does not say FX 3203.25 AGAINST 3200 (MISS 3.25)"
+quotes "$reports" "At the pile tolerance 1e-8 m it misses FX by 3.25 kN"
+! grep -qF "THE PILE FORCES MISS" "$tmp/plunge_small/plunge_small.slt" || bad "plunged pile in steps of 0.25: the listing says a miss"
+
+# docs/reports.md, a slab none of whose increments converged: the listing and the log end
+# with what to do, which trelk prints; the example's slab of E = 1 kPa converges no
+# increment, at 1,000 kPa it reaches 46.88 % of the load, at 1e4 kPa the whole load, and at
+# 1 kPa in a first step of 0.005 (smallest step 0.001) 0.50 %.
+remedy="THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID"
+for f in "$tmp/soft/soft.slt" "$tmp/soft/soft.log" "$tmp/soft.out"; do
+  grep -qF "$remedy" "$f" || bad "soft slab: $(basename "$f") does not say \"$remedy\""
+done
+quotes "$reports" "$remedy"
+stiffer() {  # E first smallest input: the example's slab with that modulus and those steps
+  sed -e "7s/^0.0 0.0 4 4 3.0E7 0.2\$/0.0 0.0 4 4 $1 0.2/" -e "s/^0.0001 0.00001 0.25 0.01\$/0.0001 0.00001 $2 $3/" "$4"
+}
+for p in "e1000 1000.0 0.25 0.01" "e1e4 1.0E4 0.25 0.01" "e1small 1.0 0.005 0.001"; do
+  read -r name e first smallest <<<"$p"
+  stiffer "$e" "$first" "$smallest" "$src/examples/cap_slab_model.inp" >"$tmp/$name.dat"
+  [ "$(grep -c -e "^0.0 0.0 4 4 $e 0.2\$" -e "^0.0001 0.00001 $first $smallest\$" "$tmp/$name.dat")" = 2 ] ||
+    bad "slab of E = $e: the input was not changed"
+  run "$name" "$tmp/$name.dat"
+  stiffer "$e" "$first" "$smallest" "$src/examples/cap_slab.inp" >"$tmp/$name/$name.inp"
+  run "$name" "$tmp/$name/$name.inp"
+  same "slab of E = $e, first step $first, status" "$st" "0"
+done
+grep -qF "    2 SOLUTION AT    46.88 % OF THE TOTAL LOAD" "$tmp/e1000/e1000.sta" || bad "slab of E = 1000 kPa: not 46.88 %"
+grep -qF "    1 ANALYSIS COMPLETED" "$tmp/e1e4/e1e4.sta" || bad "slab of E = 1e4 kPa: not completed"
+grep -qF "    2 SOLUTION AT     0.50 % OF THE TOTAL LOAD" "$tmp/e1small/e1small.sta" || bad "slab of E = 1 kPa in steps of 0.005: not 0.50 %"
+quotes "$reports" "at 1,000 kPa it reaches 46.88 % of the load and at 1e4 kPa the whole load"
+quotes "$reports" "(0.50 % at 1 kPa in a first step of 0.005 with a smallest step of 0.001)"
+
+# docs/input.md, settings B: the pile tolerance has no default; 0 closes no lateral
+# solution, and examples/group4.inp with 0 ends at status line 3.
+sed 's/^0.0001 0.00001 0.25 0.01$/0.0001 0.0 0.25 0.01/' "$src/examples/group4.inp" >"$tmp/tol0.dat"
+grep -q "^0.0001 0.0 0.25 0.01$" "$tmp/tol0.dat" || bad "pile tolerance 0: the input was not changed"
+run tol0 "$tmp/tol0.dat"
+same "pile tolerance 0, status" "$st" "0"
+grep -qF "    3 NO CONVERGENCE ON PILE CAP" "$tmp/tol0/tol0.sta" || bad "pile tolerance 0: the status line is not 3"
+grep -qF "NO CLOSURE OF A LLP" "$tmp/tol0/tol0.log" || bad "pile tolerance 0: the log has no NO CLOSURE OF A LLP"
+quotes "$input" "so that \`examples/group4.inp\` with 0 ends at status line 3"
+
 # docs/reports.md, slab listing: a pile whose head lies outside the slab (pile 4 of
 # examples/cap_slab_model.inp moved to Y = Z = 2.5 m, beyond the 4 m slab) makes the slab solution
 # fail, with the line of the listing that names its pile point.

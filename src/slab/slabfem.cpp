@@ -253,12 +253,51 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
 // loose one.
 constexpr double kMissShare = 1e-3;
 
+// What to do about a solution none of whose increments converged, after its reason: such
+// a slab is too soft for its load, or its load is beyond what its piles carry (it runs
+// away, or its iteration diverges, from its first steps). Measured on the slab of
+// examples/cap_slab.inp: at E = 1 kPa it ran away from every step; at 100 kPa it reached
+// 25 %, at 1,000 kPa 46.88 % and at 1e4 kPa the whole load. Under 30,000 kN and 5,000 kN m
+// on a slab of E = 300 kPa no increment converged, where the rigid cap reached 25 % (its
+// piles' capacity) and a slab of 3e7 kPa 25 % too; first steps of 0.05 and of 0.01 there
+// gave partial solutions of 1.25 and 1.12 %.
+constexpr const char* kNoIncrementRemedy[] = {
+    "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID",
+    "CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR",
+    "THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL"};
+
+// Whether the final pass over the pile heads took a pile of the state reported beyond the
+// end of its axial or torsional curve: the pile-group response counts such piles in
+// FAILCOUNT from the start of that pass (SlabPileResponse::report). False where the piles
+// count nothing (no report pass: a stand-in of a test).
+bool piles_beyond_curves(const RunContext& ctx, const SlabPileResponse* piles) {
+  if (!piles || !piles->report) return false;
+  const auto& count = ctx.state.pilestatus.failcount;
+  for (int k = count.lower(); k <= count.upper(); ++k)
+    if (count(k) > 0) return true;
+  return false;
+}
+
 // The components in which the pile forces of the state reported (sum) miss the model's
 // load of its level by more than kMissShare of the load's scale (the moments counted as
 // forces at the lever arm `extent`), each with both values and the miss; and the warning
-// that says so, for the listing and the runtime log. Empty when none does.
+// that says so, for the listing and the runtime log, with its cause and its remedy. Empty
+// when none does. Two causes are told apart by whether a pile of the state is beyond the
+// end of its curve (`beyond`):
+//  - none is: the iteration came to rest at a jump of a pile's force, out of balance by
+//    up to the jump, which is about a pile's stiffness times the pile tolerance. A finer
+//    pile tolerance makes the jump smaller; smaller load steps come to rest at the same
+//    jump (the slab of examples/cap_slab.inp 0.3 m thick, 16 x 16, at the tolerance 1e-2 m
+//    missed FY by 9.0 kN in one step and by 4.0 kN in steps of 0.25 and of 0.1; at 1e-3 m
+//    it missed nothing);
+//  - one is: the plunging pile moved the slab so far within its increment that the
+//    convergence test, relative to the increment's movement, passed a state whose
+//    residual is far from zero. A smaller increment moves the slab less; a finer pile
+//    tolerance changes nothing of that (a soft slab on five piles whose middle one plunged
+//    missed FX by 3.3 kN in increments of 0.5 at the tolerances 1e-5, 1e-7 and 1e-8 m, and
+//    nothing with a first step of 0.25 or 0.1).
 std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::array<double, 6>& load,
-                                   double extent) {
+                                   double extent, bool beyond) {
   static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
   const double arm = extent > 0.0 ? extent : 1.0;
   const double scale = load_scale(load, arm);
@@ -276,11 +315,18 @@ std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::
     missed += text;
   }
   if (missed.empty()) return {};
-  return {"** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS "
-          "LARGEST FORCE: " + missed,
-          "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): THE SLAB'S "
-          "ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
-          "               TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE) OR TAKE SMALLER LOAD STEPS"};
+  const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE "
+                           "THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
+  const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
+  if (beyond)
+    return {head,
+            note + "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
+                   "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
+            "               TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE "
+            "LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"};
+  return {head, note + "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
+          "               TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; "
+          "SMALLER LOAD STEPS LEAVE SUCH A MISS"};
 }
 
 // The load of the model at its full level (the end of its time), assembled at the nodes
@@ -700,6 +746,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. " TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):",
                   endstep, endtime, enddt);
     res.reason = {line, ended ? ended : kIterLimit, "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
+    res.reason.insert(res.reason.end(), std::begin(kNoIncrementRemedy), std::end(kNoIncrementRemedy));
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
@@ -731,7 +778,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       const bool ok = level_load(ctx, s, w, load);
       c.TCUR = tcur;
       if (!ok) return false;
-      res.miss = load_miss(rows.sum, load, extent);
+      res.miss = load_miss(rows.sum, load, extent, piles_beyond_curves(ctx, setup.piles));
       if (!res.miss.empty()) {
         ctx.run.units.write_line(sch::SLABLIST, "");
         for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);

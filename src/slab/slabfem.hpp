@@ -80,7 +80,7 @@ struct SlabFemResult {
   std::string message;
   // After a time stepping that fell below the minimum increment before any increment
   // converged: the reason, as the end of the listing says it (which attempt failed last,
-  // how it ended, the minimum-increment message). After one that fell below it past a
+  // how it ended, the minimum-increment message, what to do). After one that fell below it past a
   // converged increment (a partial solution): the attempt that failed last and how it
   // ended. Empty otherwise.
   std::vector<std::string> reason;
@@ -94,7 +94,8 @@ struct SlabFemResult {
   // the heads' forces (SUM) miss the model's load of the level reached by more than 1e-3
   // of its largest force (the moments as forces at the mesh's largest extent): the
   // warning, as the listing holds it under the rows SUM and LOAD, naming every component
-  // that misses with both values and the miss, and the advice. Empty otherwise.
+  // that misses with both values and the miss, then its cause and what removes it, which
+  // differ where the final pass took a pile beyond the end of its curve. Empty otherwise.
   bool heads = false;
   double head_translation = 0.0, head_rotation = 0.0;
   std::vector<std::string> miss;

@@ -684,7 +684,14 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
       "     THE FINITE-ELEMENT SOLUTION FAILED, SEE slab-case1.slt\n"
       "     NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.1250 (INCREMENT 0.1250):\n"
       "     ATTEMPT ENDED: THE ITERATION DIVERGES\n"
-      "     error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+      "     error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n"
+      // and what to do, on the console where the failure is read.
+      "     THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE "
+      "RIGID\n"
+      "     CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) "
+      "OR\n"
+      "     THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A "
+      "LOW LEVEL\n";
   const auto end = o.find("     SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt\n");
   const auto says = o.find(why);
   ASSERT_NE(end, std::string::npos) << o;

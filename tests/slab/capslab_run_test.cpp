@@ -118,6 +118,14 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
+// What to do about a slab none of whose increments converged: the last lines of its
+// listing, after the reason.
+const std::string kNoIncrementRemedy =
+    "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID\n"
+    "      CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR\n"
+    "      THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A "
+    "LOW LEVEL\n";
+
 class CapSlabRun : public RunFolder {
  protected:
   // One run of the engine on the input text, in the test's folder; the cap analysis of
@@ -837,10 +845,11 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
     EXPECT_GE(attempts, 1u);
     EXPECT_EQ(ended, attempts);
     EXPECT_GE(ran_away, 1u);
-    // The last attempt ran away: the listing ends with it, and the runtime log repeats it
-    // under the pointer to the listing.
+    // The last attempt ran away: the listing ends with it and what to do, and the runtime
+    // log repeats it under the pointer to the listing.
     const std::string tail = "      ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT\n"
-                             "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+                             "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
+                             kNoIncrementRemedy;
     ASSERT_GE(slt.size(), tail.size());
     EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
     const std::string log = file("out.log");
@@ -920,8 +929,9 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
 
 // A slab solution that reaches no increment ends the run with the slab-failure status;
 // the end message points to the listing, and the listing ends with the reason (the last
-// attempt, how it ended, the minimum-increment message), which the runtime log repeats
-// under the pointer to the listing, right above the end message.
+// attempt, how it ended, the minimum-increment message) and what to do, which the runtime
+// log repeats under the pointer to the listing, right above the end message. What to do
+// was said in the README alone.
 TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
   const Load l{30000.0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
@@ -929,7 +939,8 @@ TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
   const std::string reason =
       "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0312 (INCREMENT 0.0312):\n"
       "      ATTEMPT ENDED: THE ITERATION DIVERGES\n"
-      "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n";
+      "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
+      kNoIncrementRemedy;
   const std::string slt = file("in.slt");
   const std::string tail = "\n\n      THE SOLUTION FAILED\n" + reason;
   ASSERT_GE(slt.size(), tail.size());
@@ -1152,7 +1163,8 @@ TEST_F(CapSlabRun, PileForcesThatMissTheLoadAreSaid) {
   const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN "
                            "1E-3 OF ITS LARGEST FORCE: ";
   const std::string advice =
-      "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE) OR TAKE SMALLER LOAD STEPS";
+      "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD STEPS LEAVE "
+      "SUCH A MISS";
   for (const char* tolerance : {"0.01", "0.00001"}) {
     SCOPED_TRACE(tolerance);
     cap.tolerance = tolerance;
@@ -1250,6 +1262,101 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
   }
 }
 
+// The advice under a miss of the pile forces follows what removes the miss. Two slabs
+// whose state misses its load by more than 1e-3 of its largest force, each with its cause
+// and its remedy measured by running it again:
+//  - at a jump of a pile's force (no pile beyond its curve): the slab of examples/cap_slab.inp
+//    0.3 m thick, meshed 8 x 8, under FX 1600 kN, FY 160 kN and MX 240 kN m in one step at
+//    the pile tolerance 1e-2 m misses FY by 4.8 kN; steps of 0.25 miss it by 8.0 kN (they
+//    come to rest at a jump all the same), the tolerance 1e-3 m misses nothing;
+//  - with a plunged pile: a slab 0.2 m thick of E = 2e4 kPa, meshed 8 x 8, on five piles,
+//    the first at the centre under FX 3200 kN, which plunges (39 m down): the slab's
+//    convergence test, relative to that movement, passed a state that misses FX by 3.3 kN
+//    in an increment of 0.5, at the tolerance 1e-5 m as at 1e-8 m; a first step of 0.25
+//    misses nothing.
+// The advice said "TIGHTEN THE PILE TOLERANCE ... OR TAKE SMALLER LOAD STEPS" for both.
+struct MissCase {
+  const char* name;
+  Cap cap;
+  double e;
+  Load load;
+  bool plunges;        // a pile of the state is beyond the end of its curve
+  const char* cause;   // the end of the warning's second line
+  const char* advice;  // its third line
+  Cap helps, leaves;   // the case with the remedy advised, and with the other one
+};
+
+void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
+
+Cap miss_cap(double thick, bool centre, const char* tolerance, double first) {
+  Cap c;
+  c.thick = thick;
+  c.mesh = 8;
+  c.centre = centre;
+  c.tolerance = tolerance;
+  c.first = first;
+  return c;
+}
+
+class MissAdvice : public CapSlabRun, public ::testing::WithParamInterface<MissCase> {
+ protected:
+  // The warning's lines in the listing after its rows SUM and LOAD: empty when it has none.
+  std::vector<std::string> warning(const Cap& cap) {
+    const MissCase& c = GetParam();
+    EXPECT_EQ(run(input(2, c.e, c.load, 0.01, 90.0, cap)), 0);
+    EXPECT_EQ(run(input(1, c.e, c.load, 0.01, 90.0, cap)), 0) << file("out.log");
+    EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
+    const std::vector<std::string> lines = testutil::lines_of(file("in.slt"));
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
+        for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
+    return out;
+  }
+};
+
+TEST_P(MissAdvice, AdviceIsTheRemedyThatRemovesTheMiss) {
+  const MissCase& c = GetParam();
+  const std::vector<std::string> said = warning(c.cap);
+  ASSERT_EQ(said.size(), 3u) << file("in.slt");
+  const std::string note = "(SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
+  EXPECT_EQ(said[1], "                    " + note + c.cause);
+  EXPECT_EQ(said[2], std::string("                    ") + c.advice);
+  // The runtime log says it in the same words.
+  const std::string log = file("out.log");
+  for (const std::string& l : said) EXPECT_NE(log.find("\n" + l + "\n"), std::string::npos) << l;
+  // The cause as the run's other words give it: a pile beyond its curve named or not.
+  EXPECT_EQ(log.find("APPARENT FAILURE IN BEARING") != std::string::npos, c.plunges) << log;
+  if (c.plunges) {
+    // The first step advised lies below the increment of the last step in the slab log.
+    const std::string slg = file("in.slg");
+    const std::size_t at = slg.rfind("STEP ");
+    ASSERT_NE(at, std::string::npos) << slg;
+    const std::size_t dt = slg.find("DT = ", at);
+    ASSERT_NE(dt, std::string::npos) << slg.substr(at);
+    EXPECT_LT(c.helps.first, std::stod(slg.substr(dt + 5, 10))) << slg.substr(at, 60);
+  }
+  // The remedy advised removes the miss; the other one leaves it.
+  EXPECT_TRUE(warning(c.helps).empty()) << file("in.slt");
+  EXPECT_EQ(warning(c.leaves).size(), 3u) << file("in.slt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, MissAdvice,
+    ::testing::Values(
+        MissCase{"AtAJump", miss_cap(0.3, false, "0.01", 1.0), 3e7, {1600.0, 160.0, 0.0, 240.0}, false,
+                 "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
+                 "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD "
+                 "STEPS LEAVE SUCH A MISS",
+                 miss_cap(0.3, false, "0.001", 1.0), miss_cap(0.3, false, "0.01", 0.25)},
+        MissCase{"WithAPlungedPile", miss_cap(0.2, true, "0.00001", 1.0), 2e4, {3200.0}, true,
+                 "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
+                 "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
+                 "TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE LAST STEP "
+                 "IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS",
+                 miss_cap(0.2, true, "0.00001", 0.25), miss_cap(0.2, true, "0.00000001", 1.0)}),
+    [](const ::testing::TestParamInfo<MissCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
 namespace {
 
@@ -1267,8 +1374,9 @@ namespace {
 class SoftClaySlab : public CapSlabRun {
  protected:
   static std::string text(int slabopt, double piletol, const Load& load = Load{1500.0, 150.0, 0.0, 300.0},
-                          double e = 3e5) {
+                          double e = 3e5, double first = 0.25) {
     Cap cap;
+    cap.first = first;
     cap.thick = 0.2;
     cap.pile = 1.3;
     cap.centre = true;
@@ -1349,6 +1457,22 @@ namespace {
 // 400 kN m about X: the same model closed to 1e-8 m stops at 78.12 % of the load, and at
 // the pile tolerance 1e-5 m, where the steps stopped at 3.12 %, they now go on to the same
 // level within one smallest increment.
+// A level reached after the steps went on from where they stopped lies on the grid of the
+// first step and its halvings counted from that level, not from the start: under 3000 kN
+// down in a first step of 1.0 the steps stop at 3/64 of the load (4.69 %) and go on from
+// there with the whole rest of the load (95.31 %) as their first increment, halved down
+// to 29/64 of it: 3/64 + 61/64 x 29/64 = 47.88 %, which no multiple of 1/64 is.
+TEST_F(SoftClaySlab, LevelAfterTheStepsWentOnLiesOnTheGridFromWhereTheyStopped) {
+  const Load l{3000.0};
+  ASSERT_EQ(run(text(2, 1e-5, l, 3e5, 1.0)), 0) << file("out.log");
+  ASSERT_EQ(run(text(1, 1e-5, l, 3e5, 1.0)), 0) << file("out.log");
+  EXPECT_NE(file("out.log").find("CAP SLAB: THE STEPS STOPPED AT     4.69 % OF THE LOAD"), std::string::npos)
+      << file("out.log");
+  const double stop = 3.0 / 64.0, want = stop + (1.0 - stop) * 29.0 / 64.0;
+  EXPECT_NEAR(level(), want, 5e-5) << file("out.sta");
+  EXPECT_GT(std::fabs(level() * 64.0 - std::round(level() * 64.0)), 0.1) << level();
+}
+
 TEST_F(SoftClaySlab, TheDocumentsSlabReachesTheLevelOfTheModelClosedFinely) {
   const Load l{2000.0, 200.0, 0.0, 400.0};
   ASSERT_EQ(run(text(2, 1e-5, l)), 0) << file("out.log");

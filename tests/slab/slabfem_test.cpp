@@ -315,7 +315,12 @@ TEST(SlabFem, ConvergedAttemptWhosePilesDoNotCarryTheLoadFails) {
   const std::vector<std::string> reason = {
       "NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.5000 (INCREMENT 0.5000):",
       "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT",
-      "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
+      "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED",
+      // What to do, where the user reads the failure.
+      "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID",
+      "CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR",
+      "THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW "
+      "LEVEL"};
   EXPECT_EQ(r.res.reason, reason);
   std::string tail = "\n\n      THE SOLUTION FAILED\n";
   for (const std::string& l : reason) tail += "      " + l + "\n";
