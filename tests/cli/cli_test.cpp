@@ -1899,6 +1899,28 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
   }
 }
 
+// A host of its own (host_call.cc) that names in TRELK_INPUT_FD a number under which it
+// holds no descriptor hands over no input: the engine's own descriptor of the input took
+// that number and was compared with itself, so a file put under the input's name since the
+// host looked (a decoy here) was read into the reports with status 0. Whatever number it
+// names (those of its own files, which are not the input, among them), the run ends with
+// 102 and nothing of the decoy reaches a file of the run.
+TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0);  // the run folder and its Names.dat
+  const std::string text = read_file(kExample);
+  put("pile.inp", "DECOY TITLE" + text.substr(text.find('\n')));
+  for (int n = 3; n <= 12; ++n) {
+    SCOPED_TRACE("TRELK_INPUT_FD=" + std::to_string(n));
+    As host;
+    host.program = TRELK_HOST_CALL;
+    host.env.push_back("TRELK_INPUT_FD=" + std::to_string(n));
+    EXPECT_EQ(finish(start(dir_, {path("run").string()}, host), 60), 102);
+    for (const auto& [name, got] : snapshot(path("run"))) EXPECT_EQ(got.find("DECOY"), std::string::npos) << name;
+    EXPECT_NE(file("run/pile.log").find("NAMED IN TRELK_INPUT_FD"), std::string::npos) << file("run/pile.log");
+  }
+}
+
 // A host of two threads (host_call.cc): the first calls the engine in its folder a and is
 // held at its first look at Names.dat; the second then changes the process's working
 // directory to folder b and calls the engine too. The first call's folder was fixed when
