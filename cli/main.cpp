@@ -3,9 +3,10 @@
 //   trelk [-d DIR] [--] INPUT
 //
 // checks that INPUT is a regular file reached through no symbolic link of another user
-// (named to the engine by its descriptor, so that it reads that file alone), prepares a
-// run folder (by default beside INPUT,
-// named after it) under the folder's lock, writes Names.dat there with the names of every
+// (named to the engine by its descriptor, so that it reads that file alone, and in
+// Names.dat by the path the system found it by), prepares a run folder (by default beside
+// INPUT, in the folder that holds the file found, named after it) under the folder's lock,
+// writes Names.dat there with the names of every
 // file of the run derived from INPUT's name (named to the engine by its descriptor, so
 // that it follows that file alone) and makes the runtime log, runs ITRELK in that folder,
 // shows the progress and the runtime log's notices while the run goes, turns Ctrl-C and
@@ -147,8 +148,12 @@ int main(int argc, char** argv) {
   run.input_fd = in.look;
   run.input_st = in.st;
   ::setenv(TRELK_INPUT_FD_VARIABLE, std::to_string(run.input_fd).c_str(), 1);
-  std::error_code ec;
-  const fs::path in_dir = run.input.has_parent_path() ? run.input.parent_path() : fs::path(".");
+  // The input's folder is the one the system found it in: after a link of the user's own,
+  // ".." leads to the parent of the link's target (a/lnk/../x.inp, a/lnk a link to
+  // real/sub, is real/x.inp), and the engine, the run folder beside the input and the data
+  // beside it all go by that file, the one checked, never by the name's text (a/x.inp).
+  run.input_found = in.where;
+  const fs::path in_dir = run.input_found.has_parent_path() ? run.input_found.parent_path() : fs::path(".");
   run.stem = run.input.stem().string();
   const bool has_ext = run.input.has_extension() && !run.stem.empty();
   if (run.stem.empty()) run.stem = run.input.filename().string();

@@ -16,11 +16,18 @@ namespace trelk::cli {
 
 bool input_record(const Run& r, std::string& name) {
   std::error_code ec;
-  const fs::path abs = fs::absolute(r.input, ec);
-  name = abs.lexically_normal().string();
+  // The input's path as the system found it holds no link on the way and no ".." but
+  // leading ones, which the working directory (a path without links) takes as the system
+  // does: dropping them as text names the same file.
+  const fs::path abs = fs::absolute(r.input_found, ec).lexically_normal();
+  name = abs.string();
   if (name.size() <= kNameLength) return true;
-  name = fs::relative(abs, fs::absolute(r.folder), ec).string();
-  return !ec && !name.empty() && name.size() <= kNameLength;
+  // Relative to the run folder as the system finds it (its links resolved too; the
+  // input's own last entry, a link of the user's perhaps, is named as it stands).
+  const fs::path folder = fs::weakly_canonical(fs::absolute(r.folder, ec), ec);
+  if (ec) return false;
+  name = abs.lexically_relative(folder).string();
+  return !name.empty() && name.size() <= kNameLength;
 }
 
 std::string name_fault(const std::string& s) {
@@ -118,13 +125,17 @@ Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read) {
       r.err = errno;
       return r;
     }
-    if (entry) {
-      r.has_entry = true;
-      r.entry = st;
-    }
+    // Where the walk stands, as the system found it: each link on the way replaced by
+    // its target, and ".." taken from there (the parent of the folder reached, not of the
+    // name as written).
     const fs::path here = name == ".." ? (shown.empty() || shown.filename() == ".." ? shown / ".." : shown.parent_path())
                           : name == "."  ? shown
                                          : shown / name;
+    if (entry) {
+      r.has_entry = true;
+      r.entry = st;
+      r.where = here;
+    }
     if (S_ISLNK(st.st_mode)) {
       if (!may_follow(st.st_uid)) {
         r.link = here;

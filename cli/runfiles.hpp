@@ -93,6 +93,9 @@ inline constexpr int kExitCantCreate = 73;
 // every file of the run.
 struct Run {
   fs::path input;   // as given
+  // The input as the system finds it (Reached::where): the path Names.dat names to the
+  // engine and the one the input's folder (beside INPUT) is taken from.
+  fs::path input_found;
   fs::path folder;  // run folder
   std::string stem;
   // The run folder as trelk opened and locked it (include/trelk_lockfile.h): every file of
@@ -125,8 +128,8 @@ struct Run {
   }
 };
 
-// The name of the input data file as Names.dat gives it: absolute when that fits the
-// record, else relative to the run folder.
+// The name of the input data file as Names.dat gives it (input_found, the file trelk
+// checked): absolute when that fits the record, else relative to the run folder.
 bool input_record(const Run& r, std::string& name);
 // Why a name cannot stand in Names.dat (a record per line, trailing blanks dropped, at
 // most kNameLength characters); empty when it can.
@@ -153,6 +156,12 @@ struct Reached {
                          // another file was put under its name between the look and the opening)
   bool has_entry = false;
   struct stat entry {};  // the path's own last entry, a link not followed
+  // That entry's path as the system found it (relative to trelk's working directory
+  // where p is relative and no link on the way has an absolute target): every link on
+  // the way replaced by its target, "." and ".." taken where they stand, as the system
+  // takes them (after a link, ".." is the parent of the link's target, not the folder
+  // that holds the link); the entry itself named as p names it. Empty without the entry.
+  fs::path where;
   fs::path link;         // the symbolic link of a user that may_follow refuses, when one
   uid_t link_owner = 0;  // stands on the way (nothing further is looked at); its owner
   int err = 0;

@@ -79,7 +79,12 @@ extern "C" {
    Names.dat it wrote open through the call and names it, as a decimal number, in the
    environment variable TRELK_NAMES_FD_VARIABLE has the engine follow that very file and
    no other (any other, or a variable that names no open file, is refused with
-   TRELK_STATUS_NAMES_REFUSED). README.md, "Run folders", says the whole. */
+   TRELK_STATUS_NAMES_REFUSED). README.md, "Run folders", says the whole.
+   The numbers in TRELK_NAMES_FD_VARIABLE, TRELK_INPUT_FD_VARIABLE and
+   TRELK_STOP_FD_VARIABLE are looked at when the call begins, before the engine opens
+   anything of its own (the engine keeps a descriptor of its own on each file they name):
+   "names no open file" is said of the host's descriptors at that moment, whatever the
+   engine's own openings take that number for later. */
 #define TRELK_NAMES_FD_VARIABLE "TRELK_NAMES_FD"
 
 /* The host's own stop request.
@@ -91,7 +96,7 @@ extern "C" {
    environment variable TRELK_STOP_FD_VARIABLE while it calls ITRELK: every stop poll
    then reads that file too, from its start, as it reads the stop file (only the integer
    1 is a request), and a request in either stops the run with status 4. A variable that
-   names no open regular file hands no request over. */
+   names no open regular file when the call begins hands no request over. */
 #define TRELK_STOP_FD_VARIABLE "TRELK_STOP_FD"
 
 /* The input data file the host looked at.
@@ -103,8 +108,10 @@ extern "C" {
    environment variable TRELK_INPUT_FD_VARIABLE has the engine read that very file: an
    input whose name then leads to any other file (or a variable that names no open file)
    ends the run with TRELK_STATUS_FILE_ERROR before anything of it is read, the runtime
-   file naming the file found there and its owner. Without the variable the input is read
-   by its name, as it stands. */
+   file naming the file found there and its owner; a number under which the host holds no
+   descriptor when it calls is such a variable (decided before the engine opens anything,
+   above). Without the variable the input is read by its name, as it stands. trelk names
+   the input by the path it took to it, as the system finds the file. */
 #define TRELK_INPUT_FD_VARIABLE "TRELK_INPUT_FD"
 
 /* The files of a run and other users.

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "core/folderlock.hpp"
+#include "core/handover.hpp"
 #include "core/seams.hpp"
 #include "core/stoprequest.hpp"
 #include "io/pilesink.hpp"
@@ -68,6 +69,10 @@ struct RunRecords {
   // The lock of the run folder, held from the opening of the file set to the end of the
   // call (core/folderlock.hpp).
   run::FolderLock folderlock;
+  // The files the host hands over by descriptor (its Names.dat, the input it looked at,
+  // its own stop request file), decided on at the call's start, before the engine opens
+  // anything of its own (core/handover.hpp).
+  run::Handover handover;
   // Set once the runtime log has said that the progress file is refused (another user's
   // file, a link): the records skipped after it are not said again.
   bool progress_refusal_said = false;

@@ -55,12 +55,18 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form, b
   if (err != 0 || r != model::frec::INPUTDATA) return err;
   // The input data file that the host looked at and names by its descriptor: the file
   // opened must be that very file (compared before anything of it is read), or the run
-  // reads nothing of it. A variable that names no open file has no file to compare with.
-  const int handed = named_descriptor(TRELK_INPUT_FD_VARIABLE);
-  if (handed == -1) return 0;
+  // reads nothing of it. A variable that named no open file when the call began has no
+  // file to compare with.
+  const HandedFile& in = handover(ctx).input();
+  if (!in.named) return 0;
   struct stat h {};
-  const bool named = handed >= 0 && ::fstat(handed, &h) == 0;
+  const bool named = in.fd >= 0 && ::fstat(in.fd, &h) == 0;
   return ctx.run.units.keep_if_same(c, named ? &h : nullptr);
+}
+
+const Handover& handover(RunContext& ctx) {
+  if (!ctx.run.handover.taken()) ctx.run.handover.take();
+  return ctx.run.handover;
 }
 
 bool open_progress(RunContext& ctx) {

@@ -80,8 +80,8 @@ int read_held_request(int fd) {
   });
 }
 
-int handed_stop_fd() {
-  const int fd = named_descriptor(TRELK_STOP_FD_VARIABLE);
+int handed_stop_fd(RunContext& ctx) {
+  const int fd = handover(ctx).stop().fd;
   struct stat st {};
   return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
 }

@@ -98,10 +98,11 @@ int read_stop_file(const std::string& path, int dir = AT_FDCWD);
 // file; its value, 0 for anything else or when fd is -1.
 int read_held_request(int fd);
 
-// The descriptor that the host names in TRELK_STOP_FD_VARIABLE when it names an open
-// regular file; -1 otherwise (no variable, or one that names no such file: no request
-// comes that way, as none comes from a missing stop file).
-int handed_stop_fd();
+// The host's own request file as the call took it at its start (core/handover.hpp: the
+// engine's duplicate of the descriptor that the host names in TRELK_STOP_FD_VARIABLE),
+// when it is an open regular file; -1 otherwise (no variable, or one that named no such
+// file: no request comes that way, as none comes from a missing stop file).
+int handed_stop_fd(RunContext& ctx);
 
 // The stop poll of the driver, the load-case run and the cap analyses: the value of
 // STOPFILE (record 18 of Names.dat) as read_stop_file reads it, or 1 when the host's own

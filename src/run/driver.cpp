@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "core/context.hpp"
 #include "core/status.hpp"
@@ -33,10 +34,16 @@ int itrelk(int first, int second) {
     // thread of the host that changes the working directory from now on moves nothing of
     // this call, and a second call of the process is refused here, whatever its folder
     // holds.
+    // What the host hands over by descriptor is decided on before that: the folder's
+    // descriptor is the engine's first opening, and could take a number that the host
+    // names without holding it.
+    Handover handed;
+    handed.take();
     FolderLock entry;
     if (entry.enter(".") != FolderLock::Outcome::Entered) return kStatusFolderBusy;
     auto ctx = std::make_unique<RunContext>();
     ctx->run.folderlock.adopt(entry);
+    ctx->run.handover = std::move(handed);
     int status = 0;
     RUNANALYSIS(*ctx, status);
     return status;
@@ -59,9 +66,11 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   o.SERTIME = 0.0;
   o.PRTTIME = 0.0;
 
-  // The folder is fixed and the process's record entered before anything else (the
-  // entry point has done so already): a second call of the process ends here, and the
-  // call's Names.dat is looked at through the folder it opened.
+  // The host's hand-over is decided on and the folder fixed and the process's record
+  // entered before anything else (the entry point has done so already): a second call of
+  // the process ends here, and the call's Names.dat is looked at through the folder it
+  // opened.
+  if (!ctx.run.handover.taken()) ctx.run.handover.take();
   if (!ctx.run.folderlock.entered() &&
       ctx.run.folderlock.enter(ctx.run.workdir) != FolderLock::Outcome::Entered) {
     status = kStatusFolderBusy;
@@ -114,6 +123,7 @@ void RUNANALYSIS(RunContext& ctx, int& status) {
   // A stage that returned early on a failure may have left a file of its own open.
   ctx.run.units.close_all();
   model::FREEMODEL(ctx, status);
+  ctx.run.handover.release();
   ctx.run.folderlock.release();
 }
 

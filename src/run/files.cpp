@@ -74,20 +74,17 @@ bool local_users(std::vector<Account>& out) {
   return err == ENOENT;
 }
 
-// The descriptor that the host names in TRELK_NAMES_FD: -1 when it names none, -2 when
-// the variable is set to anything but a descriptor number.
-int handed_names_fd() { return named_descriptor(TRELK_NAMES_FD_VARIABLE); }
-
 // Names.dat steers every file of the run (absolute names and ".." included), so only one
 // that no other user could have written or put in its place is followed: a regular file,
 // not a link, owned by the user the run runs as, that others may not write, and that its
 // group may write only when the group is the owner's own (owners_private_group); and,
-// when the host names the descriptor of its Names.dat in TRELK_NAMES_FD, that very file.
+// when the host names the descriptor of its Names.dat in TRELK_NAMES_FD (handed, as the
+// call took it at its start), that very file.
 // Another member of a group-writable folder can rename a Names.dat over the host's: one
 // of its own belongs to that member and is refused; one of the host's own user made
 // elsewhere is not the file the host names. Empty when Names.dat may be followed, else
 // why not.
-std::string names_refusal(const struct stat& st) {
+std::string names_refusal(const struct stat& st, const HandedFile& handed) {
   if (!S_ISREG(st.st_mode)) return "not a regular file";
   if (st.st_uid != ::geteuid()) return "owned by another user";
   if ((st.st_mode & S_IWOTH) != 0) return "writable by others";
@@ -99,9 +96,9 @@ std::string names_refusal(const struct stat& st) {
         !owners_private_group(owner, group, users))
       return "writable by a group that others may belong to";
   }
-  if (const int handed = handed_names_fd(); handed != -1) {
+  if (handed.named) {
     struct stat h {};
-    if (handed < 0 || ::fstat(handed, &h) != 0) return "TRELK_NAMES_FD names no open file";
+    if (handed.fd < 0 || ::fstat(handed.fd, &h) != 0) return "TRELK_NAMES_FD names no open file";
     if (h.st_dev != st.st_dev || h.st_ino != st.st_ino) return "not the file the host named in TRELK_NAMES_FD";
   }
   return std::string();
@@ -134,7 +131,7 @@ Names read_names(RunContext& ctx) {
     ::close(fd);
     return Names::Missing;
   }
-  if (!names_refusal(st).empty()) {
+  if (!names_refusal(st, handover(ctx).names()).empty()) {
     ::close(fd);
     return Names::Refused;
   }
@@ -297,7 +294,7 @@ void OPENFILES(RunContext& ctx, int& status) {
   if (ctx.run.workdir.empty() || ctx.run.workdir == ".") ctx.run.units.set_folder(ctx.run.folderlock.folder());
   // The host's own request file, when it hands one, is read by every poll beside the stop
   // file.
-  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder(), handed_stop_fd());
+  ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder(), handed_stop_fd(ctx));
 
   if (!open_all(ctx, kFirstOpenings)) {
     status = kStatusFileError;

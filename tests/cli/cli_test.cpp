@@ -1063,6 +1063,46 @@ TEST_F(Cli, AnInputThatIsNotARegularFileIsRefusedAtOnce) {
   EXPECT_EQ(run_trelk(dir_, {"alias.inp"}), 0) << out();
 }
 
+// An input named through a link of the user's own and "..": to the system a/lnk/../x.inp,
+// where a/lnk is a link to real/sub, is real/x.inp (after a link, ".." is the parent of
+// the link's target), the file trelk checks. The run reads that file, named so in
+// Names.dat, its folder stands beside it (real/x) and its data is the NAME.mcv beside it;
+// a/x.inp (and a/x.mcv), which the name's text gives with lnk/.. dropped, is never read (a
+// decoy here) and no folder is made beside it.
+// With the decoy the engine refused the run with 102 (another file under the input's
+// name); without it the echo file "could not be created" (102).
+TEST_F(Cli, AnInputThroughAnOwnLinkAndDotDotIsTheFileTheSystemFinds) {
+  const std::string title = read_file(kExample).substr(0, read_file(kExample).find('\n'));
+  for (const bool decoy : {true, false}) {
+    SCOPED_TRACE(decoy ? "a decoy under the name's text" : "nothing under the name's text");
+    std::error_code ec;
+    fs::remove_all(path("a"), ec);
+    fs::remove_all(path("real"), ec);
+    fs::create_directories(path("a"));
+    fs::create_directories(path("real/sub"));
+    fs::create_symlink("../real/sub", path("a/lnk"));
+    fs::copy_file(kExample, path("real/x.inp"));
+    put("real/x.mcv", "THE DATA BESIDE THE FILE FOUND\n");
+    if (decoy) put("a/x.inp", "DECOY TITLE" + read_file(kExample).substr(title.size()));
+    if (decoy) put("a/x.mcv", "DECOY DATA\n");
+    EXPECT_EQ(run_trelk(dir_, {"a/lnk/../x.inp"}), 0) << out() << file("stderr.txt");
+    const std::string names = file("real/x/Names.dat");
+    std::vector<std::string> records;
+    for (std::size_t at = 0; at < names.size();) {
+      const std::size_t end = names.find('\n', at);
+      records.push_back(names.substr(at, end - at));
+      at = end == std::string::npos ? names.size() : end + 1;
+    }
+    ASSERT_GE(records.size(), 5u) << names;
+    EXPECT_EQ(fs::path(records[4]), fs::canonical(path("real/x.inp")));
+    EXPECT_NE(file("real/x/x.ech").find(title), std::string::npos);
+    EXPECT_EQ(file("real/x/x.mcv"), "THE DATA BESIDE THE FILE FOUND\n");
+    EXPECT_FALSE(fs::exists(path("a/x")));
+    EXPECT_NE(out().find("run folder: real/x\n"), std::string::npos) << out();
+    for (const auto& [name, text] : snapshot(path("real/x"))) EXPECT_EQ(text.find("DECOY"), std::string::npos) << name;
+  }
+}
+
 // Another run holds the run folder (another process holds its lock, as a running engine
 // or host does): trelk refuses at once with 73 and says so, and changes no file there;
 // once that run is gone (killed: the system drops its lock), the next run goes through.
@@ -1903,6 +1943,28 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
     held.release();
     EXPECT_EQ(finish(first, 60), 0) << out();
     ASSERT_TRUE(between);
+  }
+}
+
+// A host of its own (host_call.cc) that names in TRELK_INPUT_FD a number under which it
+// holds no descriptor hands over no input: the engine's own descriptor of the input took
+// that number and was compared with itself, so a file put under the input's name since the
+// host looked (a decoy here) was read into the reports with status 0. Whatever number it
+// names (those of its own files, which are not the input, among them), the run ends with
+// 102 and nothing of the decoy reaches a file of the run.
+TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
+  fs::copy_file(kExample, path("pile.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0);  // the run folder and its Names.dat
+  const std::string text = read_file(kExample);
+  put("pile.inp", "DECOY TITLE" + text.substr(text.find('\n')));
+  for (int n = 3; n <= 12; ++n) {
+    SCOPED_TRACE("TRELK_INPUT_FD=" + std::to_string(n));
+    As host;
+    host.program = TRELK_HOST_CALL;
+    host.env.push_back("TRELK_INPUT_FD=" + std::to_string(n));
+    EXPECT_EQ(finish(start(dir_, {path("run").string()}, host), 60), 102);
+    for (const auto& [name, got] : snapshot(path("run"))) EXPECT_EQ(got.find("DECOY"), std::string::npos) << name;
+    EXPECT_NE(file("run/pile.log").find("NAMED IN TRELK_INPUT_FD"), std::string::npos) << file("run/pile.log");
   }
 }
 

@@ -220,12 +220,22 @@ TEST(StopPoll, TheHostsOwnRequestFileIsReadBesideTheStopFile) {
     std::string value;
     int fd;
   } named[] = {{std::to_string(held), held}, {std::to_string(fds[0]), -1}, {"99999", -1}, {"x", -1}, {"", -1}};
+  // The file a call takes as the host's (its own descriptor of it, taken when the call
+  // begins): the host's held file, or none (-1).
+  const auto handed_file = [](int expected) {
+    auto ctx = std::make_unique<trelk::RunContext>();
+    const int fd = handed_stop_fd(*ctx);
+    struct stat got {}, want {};
+    if (expected < 0 || fd < 0) return fd < 0 && expected < 0;
+    return ::fstat(fd, &got) == 0 && ::fstat(expected, &want) == 0 && got.st_dev == want.st_dev &&
+           got.st_ino == want.st_ino;
+  };
   for (const auto& n : named) {
     ::setenv(TRELK_STOP_FD_VARIABLE, n.value.c_str(), 1);
-    EXPECT_EQ(handed_stop_fd(), n.fd) << '"' << n.value << '"';
+    EXPECT_TRUE(handed_file(n.fd)) << '"' << n.value << '"';
   }
   ::unsetenv(TRELK_STOP_FD_VARIABLE);
-  EXPECT_EQ(handed_stop_fd(), -1);
+  EXPECT_TRUE(handed_file(-1));
   ::close(fds[0]);
   ::close(fds[1]);
 

@@ -1448,6 +1448,47 @@ TEST_F(Driver, AnInputOtherThanTheOneTheHostNamesIsNotRead) {
   EXPECT_NE(file("out.ech").find("PRIVATE TITLE"), std::string::npos);
 }
 
+// A host that names in TRELK_NAMES_FD, TRELK_INPUT_FD or TRELK_STOP_FD a number under which
+// it holds no descriptor hands nothing over. The engine's own openings (its folder, its
+// lock file, Names.dat, the input) take the lowest free numbers, so each of the first free
+// numbers is named in turn: one of them is the number of that very file of the engine's,
+// which must not pass for the host's. Names.dat is then refused (108) and the input too
+// (102, the decoy put under its name, which the host never looked at, read nowhere); and no
+// stop request is read from a file of the engine's own (the lock file holds 1): the run
+// completes.
+TEST_F(Driver, ANumberTheHostHoldsNoDescriptorUnderHandsNothingOver) {
+  std::vector<int> free_numbers;
+  for (int n = 3; free_numbers.size() < 8 && n < 4096; ++n) {
+    if (::fcntl(n, F_GETFD) < 0 && errno == EBADF) free_numbers.push_back(n);
+  }
+  ASSERT_EQ(free_numbers.size(), 8u);
+  put("in.dat", "DECOY TITLE" + kExample.substr(kExample.find('\n')));
+  put_names();
+  put("trelk.lock", "1\n");
+  const struct {
+    const char* variable;
+    int status;
+  } cases[] = {{TRELK_NAMES_FD_VARIABLE, kStatusNamesRefused},
+               {TRELK_INPUT_FD_VARIABLE, kStatusFileError},
+               {TRELK_STOP_FD_VARIABLE, kStatusOk}};
+  for (const auto& c : cases) {
+    for (const int n : free_numbers) {
+      SCOPED_TRACE(std::string(c.variable) + "=" + std::to_string(n));
+      ASSERT_EQ(::setenv(c.variable, std::to_string(n).c_str(), 1), 0);
+      const int got = analyse(dir_);
+      ::unsetenv(c.variable);
+      EXPECT_EQ(got, c.status);
+      if (c.status == kStatusFileError) {
+        for (const auto& [name, text] : snapshot(dir_)) {
+          if (name != "in.dat") {
+            EXPECT_EQ(text.find("DECOY TITLE"), std::string::npos) << name;
+          }
+        }
+      }
+    }
+  }
+}
+
 // A file renamed over the summary scratch file while the run goes (held at its first stop
 // poll), here a file of the caller's own with private text, is not the file the run wrote:
 // the end of run does not read it back (it copied the file into the summary, which others

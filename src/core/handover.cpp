@@ -1,0 +1,52 @@
+#include "core/handover.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/fileopen.hpp"
+#include "trelk.h"
+
+namespace trelk::run {
+
+Handover& Handover::operator=(Handover&& other) noexcept {
+  if (this != &other) {
+    release();
+    taken_ = other.taken_;
+    names_ = other.names_;
+    input_ = other.input_;
+    stop_ = other.stop_;
+    other.names_ = other.input_ = other.stop_ = HandedFile{};
+    other.taken_ = false;
+  }
+  return *this;
+}
+
+void Handover::take() {
+  release();
+  taken_ = true;
+  HandedFile* const files[] = {&names_, &input_, &stop_};
+  const char* const variables[] = {TRELK_NAMES_FD_VARIABLE, TRELK_INPUT_FD_VARIABLE, TRELK_STOP_FD_VARIABLE};
+  int numbers[3];
+  bool open[3];
+  for (int i = 0; i < 3; ++i) {
+    numbers[i] = named_descriptor(variables[i]);
+    files[i]->named = numbers[i] != -1;
+    open[i] = numbers[i] >= 0 && ::fcntl(numbers[i], F_GETFD) >= 0;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!open[i]) continue;
+    // No descriptor left for the duplicate (the process's table full): nothing is handed
+    // over, and what needed the file is refused as for a variable that names none.
+    files[i]->fd = ::fcntl(numbers[i], F_DUPFD_CLOEXEC, 3);
+  }
+}
+
+void Handover::release() {
+  for (HandedFile* f : {&names_, &input_, &stop_}) {
+    if (f->fd >= 0) ::close(f->fd);
+    *f = HandedFile{};
+  }
+  taken_ = false;
+}
+
+}  // namespace trelk::run
