@@ -3244,11 +3244,15 @@ INSTANTIATE_TEST_SUITE_P(
 // with it, where the run reads such data (an input with nonlinear cross sections, whose
 // echo copies the empty file read in its place); where the run reads none it is not said
 // at all (it once was, for every input: two users of one folder each read that the run
-// removed the other's data, with advice to copy it, which no run of theirs would read).
+// removed the other's data, with advice to copy it, which no run of theirs would read);
+// where the run ended before it read any, it says so, with the advice for an input that
+// reads such data.
 struct RemovedCase {
   const char* name;
   const char* input;  // under the source folder
-  bool said;
+  std::size_t bytes;  // of it kept (0: all)
+  int code;
+  const char* says;  // after "which the run does not read: trelk removed it"; null: nothing said
 };
 
 void PrintTo(const RemovedCase& c, std::ostream* os) { *os << c.name; }
@@ -3264,23 +3268,27 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
   const As runner{47111, group, 002};
   group_folder(path("shared"), 02775);
   group_folder(path("shared/hs"), 02775);
-  owned_file(path("shared/hs.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / c.input), runner.uid, group, 0644);
+  std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / c.input);
+  if (c.bytes > 0) input.resize(c.bytes);
+  owned_file(path("shared/hs.inp"), input, runner.uid, group, 0644);
   owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI\n", nobody->pw_uid, group, 0644);
-  EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), c.code) << out() << file("stderr.txt");
   const std::string said = file("stderr.txt");
-  const std::string notice = "trelk: shared/hs/hs.mcv in the run folder was a regular file of another user" +
-                             account_words(nobody->pw_uid) +
-                             ", which the run does not read: trelk removed it, and the run read an empty file of its "
-                             "own in its place. To run with that data, copy it into a file of your own under this "
-                             "name and run again\n";
-  if (c.said) {
+  if (c.says != nullptr) {
+    const std::string notice = "trelk: shared/hs/hs.mcv in the run folder was a regular file of another user" +
+                               account_words(nobody->pw_uid) + ", which the run does not read: trelk removed it" +
+                               c.says;
     EXPECT_NE(said.find(notice), std::string::npos) << said;
-    EXPECT_NE(file("shared/hs/hs.ech").find("  INTERNALLY GENERATED MOMENT CURVATURE\n"), std::string::npos);
   } else {
     EXPECT_EQ(said.find("hs.mcv"), std::string::npos) << said;
   }
-  // Either way the member's data was removed, and nothing of it read.
-  EXPECT_EQ(file("shared/hs/hs.ech").find("THE MEMBER'S"), std::string::npos);
+  // Either way the member's data was removed, and nothing of it read (the echo copies the
+  // empty file read in its place where the run reads such data).
+  const std::string echo = fs::exists(path("shared/hs/hs.ech")) ? file("shared/hs/hs.ech") : std::string();
+  EXPECT_EQ(echo.find("THE MEMBER'S"), std::string::npos);
+  if (c.code == 0) {
+    EXPECT_EQ(echo.find("  INTERNALLY GENERATED MOMENT CURVATURE\n") != std::string::npos, c.says != nullptr);
+  }
   struct stat st {};
   ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, runner.uid);
@@ -3288,8 +3296,15 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CliOthersDataRemoved,
-    ::testing::Values(RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", true},
-                      RemovedCase{"ReadsNone", "examples/group4.inp", false}),
+    ::testing::Values(
+        RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, 0,
+                    ", and the run read an empty file of its own in its place. To run with that data, copy it into a "
+                    "file of your own under this name and run again\n"},
+        RemovedCase{"ReadsNone", "examples/group4.inp", 0, 0, nullptr},
+        RemovedCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, 103,
+                    "; the run ended (status 103) before it read any moment-curvature data. If your input reads such "
+                    "data (a nonlinear cross section), copy it into a file of your own under this name and run "
+                    "again\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
