@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
 #include "trelk_lockfile.h"
@@ -154,12 +155,21 @@ void unwritable_folder(const fs::path& folder, int err) {
                visible(folder.string()).c_str(), std::strerror(err));
 }
 
-// Why the open of a file of the run failed, as said on the console.
+// What stands under the name of a file of the run that trelk cannot write there (st), as
+// said on the console: what it is and whose, and for a link that trelk does not follow it.
+std::string standing(const struct stat& st) {
+  return "it is " + what_and_whose(st) + (S_ISLNK(st.st_mode) ? ", which is not followed" : "");
+}
+
+// Why the open of a file of the run failed, as said on the console: what stands under its
+// name and whose (something put there after trelk looked), with the system's reason where
+// that is not already said by what stands there; the reason alone where nothing does.
 std::string open_failure(int dir, const fs::path& f, int err) {
   struct stat st {};
-  if (err == ELOOP || (stat_in(dir, f, st) && S_ISLNK(st.st_mode))) return "it is a symbolic link, which is not followed";
-  if (err == EISDIR) return "it is a folder";
-  return std::strerror(err);
+  if (!stat_in(dir, f, st)) return err == ELOOP ? std::string("it is a symbolic link, which is not followed")
+                                                : std::string(std::strerror(err));
+  const bool said = err == EEXIST || err == ELOOP || err == EISDIR || err == ENXIO || S_ISLNK(st.st_mode);
+  return standing(st) + (said ? std::string() : " (" + std::string(std::strerror(err)) + ")");
 }
 
 }  // namespace
@@ -195,14 +205,14 @@ bool write_run_file(int dir, const fs::path& f, const std::string& text, Kind ki
   // could change it while the engine reads it, and its text is that user's.
   if (ok && kind == Kind::StopFile && (fifo || S_ISREG(st.st_mode)) && st.st_uid != ::geteuid()) {
     ::close(fd);
-    why = "it is the file of " + whose(st.st_uid);
+    why = standing(st);
     return false;
   }
   if (ok && S_ISREG(st.st_mode)) {
     ok = ::ftruncate(fd, 0) == 0;
   } else if (ok && !(fifo && kind == Kind::StopFile)) {
     ::close(fd);
-    why = "it is not a regular file";
+    why = standing(st) + ", not a regular file";
     return false;
   }
   // Written without waiting: a FIFO whose reader takes nothing more does not hold trelk.
@@ -254,6 +264,37 @@ StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, 
   return out;
 }
 
+void say_removed_data(const Run& run, const RemovedData& r, int status) {
+  if (!r.removed) return;
+  // The echo as the run wrote it: a regular file of the user's own, read without following
+  // a link or waiting on a FIFO; one that cannot be read tells nothing.
+  bool read = false;
+  const fs::path echo = run.file_of(6);
+  const int fd = ::openat(run.folder_fd, echo.filename().c_str(), kReadFlags);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    each_line(fd, [&](const std::string& line) {
+      read = line.find(TRELK_TEXT_MCV_HEADING) != std::string::npos;
+      return !read;
+    });
+  }
+  if (fd >= 0) ::close(fd);
+  if (!read && status == TRELK_STATUS_COMPLETED) return;
+  const std::string was = visible(r.file.string()) + " in the run folder was " + what_and_whose(r.st);
+  if (read) {
+    std::fprintf(stderr,
+                 "trelk: %s, which the run does not read: trelk removed it, and the run read an empty file of its own "
+                 "in its place. To run with that data, copy it into a file of your own under this name and run again\n",
+                 was.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "trelk: %s, which the run does not read: trelk removed it; the run ended (status %d) before it read "
+                 "any moment-curvature data. If your input reads such data (a nonlinear cross section), copy it into "
+                 "a file of your own under this name and run again\n",
+                 was.c_str(), status);
+  }
+}
+
 void drop_unwritten_log(const Run& run) {
   if (run.log_fd < 0 || run.folder_fd < 0) return;
   struct stat own {}, named {};
@@ -264,7 +305,8 @@ void drop_unwritten_log(const Run& run) {
   }
 }
 
-int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd) {
+int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
+                   RemovedData* mcv_removed) {
   std::error_code ec;
   // What can be told before the folder is touched: every name the run gives a file there
   // fits the folder's longest file name, and the moment-curvature data beside the input,
@@ -313,13 +355,11 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const struct stat& beside = got.entry;
   if (has_beside && (S_ISREG(beside.st_mode) || S_ISLNK(beside.st_mode)) && beside.st_uid != me &&
       (S_ISLNK(beside.st_mode) || beside.st_uid != input_owner)) {
-    const std::string whose = "another user (uid " + std::to_string(beside.st_uid) + ")";
-    const std::string what = S_ISLNK(beside.st_mode) ? "a symbolic link of " + whose + ", which trelk does not follow"
-                                                     : "the file of " + whose;
+    const std::string what =
+        what_and_whose(beside) + (S_ISLNK(beside.st_mode) ? ", which trelk does not follow" : std::string());
     const std::string taken = input_owner == me
                                   ? std::string("a file or link of your own (the input is yours)")
-                                  : "a file or link of your own, or a file of the input's owner (uid " +
-                                        std::to_string(input_owner) + ")";
+                                  : "a file or link of your own, or a file of the input's owner" + account_words(input_owner);
     std::fprintf(stderr,
                  "trelk: the moment-curvature data %s beside the input is %s; the data beside the input is taken "
                  "only from %s; nothing was changed. To run with this data, copy the input and the data into a "
@@ -438,12 +478,13 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     unwritable_folder(run.folder, errno);
     return kExitCantCreate;
   }
-  // Why the entry st of the folder may not be removed; empty when it may.
+  // Why the entry st of the folder may not be removed, naming what it is and whose; empty
+  // when it may.
   const auto removal_fault = [&](const struct stat& st) -> std::string {
     const uid_t me = ::geteuid();
     if ((dir_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir_st.st_uid != me)
-      return std::string(std::strerror(EPERM)) + " (the folder lets only a file's owner remove it; its owner is " +
-             whose(st.st_uid) + ")";
+      return "it is " + what_and_whose(st) + ", which the folder lets only its owner remove (" +
+             std::strerror(EPERM) + ")";
     return std::string();
   };
   std::vector<fs::path> plan;  // removed, in this order
@@ -470,7 +511,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     };
     if (S_ISLNK(st.st_mode)) return remove_or_refuse(std::string());
     if (S_ISDIR(st.st_mode) && p != Plan::Output) {
-      refusal = "it is a folder", refused = f;
+      refusal = "it is " + what_and_whose(st), refused = f;
       return;
     }
     const bool mine = st.st_uid == ::geteuid();
@@ -560,12 +601,16 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   if (!refusal.empty()) {
     // The input's owner's data in the input's own folder, which trelk may not replace by
     // a copy of the user's: another run folder takes the copy.
+    // Otherwise what stands there goes by its owner's hand, or the run goes elsewhere.
     const bool data_in_place = is_in_place && !own_in_place && refused == mcv_dst;
+    struct stat st {};
+    const bool others = stat_in(dir, refused, st) && st.st_uid != ::geteuid();
     std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s; nothing in the folder was changed%s\n",
                  visible(refused.string()).c_str(), refusal.c_str(),
                  data_in_place ? ". The run reads the data of the input's owner from a copy of your own: -d DIR runs "
                                  "it in another folder, into which trelk copies it"
-                               : "");
+                 : others      ? ". Have its owner remove it and run again, or run in another folder (-d DIR)"
+                               : ". Remove it and run again, or run in another folder (-d DIR)");
     return kExitCantCreate;
   }
   for (const fs::path& f : plan) {
@@ -575,15 +620,20 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       return kExitCantCreate;
     }
   }
+  // A slab model is said now; the moment-curvature data once the run has shown whether it
+  // reads such data (most inputs read none: the engine then makes the file empty).
   for (const Removed& r : others_data) {
     std::array<long, 3> key{};
     const bool model = slab_file(run.stem, r.file.filename().string(), key) && kSlabKinds[key[2]].model;
+    if (!model) {
+      if (mcv_removed != nullptr) *mcv_removed = RemovedData{true, r.file, r.st};
+      continue;
+    }
     std::fprintf(stderr,
-                 "trelk: %s in the run folder was %s, which the run does not read: trelk removed it. %s\n",
-                 visible(r.file.string()).c_str(), what_and_whose(r.st).c_str(),
-                 model ? "To solve that model, copy it into a file of your own under this name (or write it "
-                         "yourself with the cap-slab option 2, control value 4) and run again"
-                       : "To run with that data, copy it into a file of your own under this name and run again");
+                 "trelk: %s in the run folder was %s, which the run does not read: trelk removed it. To solve that "
+                 "model, copy it into a file of your own under this name (or write it yourself with the cap-slab "
+                 "option 2, control value 4) and run again\n",
+                 visible(r.file.string()).c_str(), what_and_whose(r.st).c_str());
   }
   // The moment-curvature data beside the input, when there is some, then the stop file
   // and Names.dat, none of them through a link. The copy is readable by no more users
@@ -604,8 +654,15 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     if (&w.file == &mcv_dst && !copy_mcv) continue;
     std::string why;
     if (!write_run_file(dir, w.file, w.text, w.kind, why, w.kept, w.mode)) {
-      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(w.file.string()).c_str(),
-                   why.c_str());
+      // Something put under the name after the clearing above (another user's file, link
+      // or FIFO, or the user's own): named, with what to do.
+      struct stat st {};
+      const bool stands = stat_in(dir, w.file, st);
+      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(w.file.string()).c_str(),
+                   why.c_str(),
+                   !stands                    ? ""
+                   : st.st_uid == ::geteuid() ? ". Remove it and run again"
+                                              : ". Remove it (or have its owner remove it) and run again");
       return kExitCantCreate;
     }
   }

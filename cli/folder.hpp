@@ -3,6 +3,7 @@
 // the stop file are written there.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,7 +21,23 @@ namespace trelk::cli {
 // its text; run.names_fd, held to the end and named to the engine in TRELK_NAMES_FD) and
 // makes the runtime log (run.log_fd, held to the end). 0 when the folder is ready, else
 // the exit code, with the reason said on standard error.
-int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd);
+// mcv_removed, when given, takes another user's moment-curvature data that the clean-up
+// removed from the run folder (where none was copied in), for say_removed_data to say once
+// the run has shown whether it reads such data.
+struct RemovedData {
+  bool removed = false;
+  fs::path file;
+  struct stat st {};  // what stood there
+};
+int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
+                   RemovedData* mcv_removed = nullptr);
+
+// Says, after the run that ended with status, that the clean-up removed another user's
+// moment-curvature data (r), where the run read moment-curvature data (its input echo holds
+// the heading of the data read), with how to run with that data; where a run that did not
+// complete (status not 0) read none, that it read none, with the same advice for an input
+// that reads such data; nothing where a completed run read none.
+void say_removed_data(const Run& run, const RemovedData& r, int status);
 
 // What stands under the name of the lock file trelk.lock in the run folder open on dir
 // that keeps a lock from being taken there, a link not followed ("it is a FIFO (named

@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
   }
 
   int lock_fd = -1;
-  if (const int refused = prepare_folder(run, in_dir, names, lock_fd); refused != 0) return refused;
+  RemovedData mcv_removed;
+  if (const int refused = prepare_folder(run, in_dir, names, lock_fd, &mcv_removed); refused != 0) return refused;
 
   // The stage files of the cap slab already in the folder (an earlier run's, the models
   // that a solving run reads among them), so that the list at the end shows this run's.
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
   const int status = run_engine(run);
   if (status < 0) return kExitCantCreate;
   print_listing(run, status, slab_before);
+  say_removed_data(run, mcv_removed, status);
   drop_unwritten_log(run);
   // The listing is the run's last word on the console: one that could not be written (a
   // full disk under standard output) is said on standard error; the exit status stays the

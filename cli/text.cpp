@@ -9,7 +9,9 @@
 
 namespace trelk::cli {
 
-std::string whose(uid_t uid) {
+std::string whose(uid_t uid) { return (uid == ::geteuid() ? "your own" : "another user") + account_words(uid); }
+
+std::string account_words(uid_t uid) {
   const std::string number = "uid " + std::to_string(static_cast<unsigned long>(uid));
   std::string name;
   long hint = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -21,8 +23,7 @@ std::string whose(uid_t uid) {
     if (err == 0 && got != nullptr) name = pw.pw_name;
     if (err != ERANGE) break;
   }
-  const std::string who = name.empty() ? " (" + number + ")" : ", " + name + " (" + number + ")";
-  return (uid == ::geteuid() ? "your own" : "another user") + who;
+  return name.empty() ? " (" + number + ")" : ", " + name + " (" + number + ")";
 }
 
 std::string what_and_whose(const struct stat& st) {

@@ -47,6 +47,9 @@ std::vector<std::string> split_lines(const std::string& s);
 // "your own, NAME (uid N)" for the user's own; without the name where the system's
 // accounts know none.
 std::string whose(uid_t uid);
+// The user uid as whose names it, after "another user" or "your own": ", NAME (uid N)", or
+// " (uid N)" where the system's accounts know no name.
+std::string account_words(uid_t uid);
 // What the entry st is and whose, as trelk says it: "a symbolic link of another user,
 // NAME (uid N)", "a FIFO (named pipe) of your own, NAME (uid N)", "a regular file of ...",
 // "a folder of ...", "a device of ...", "a socket of ...".

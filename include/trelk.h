@@ -46,7 +46,10 @@ extern "C" {
      that holds it itself across its calls (to keep its preparations and its reading of
      the results out of other runs' way) names the descriptor it holds it on, as a
      decimal number, in the environment variable TRELK_LOCK_FD_VARIABLE while it calls
-     ITRELK; the run then goes on under the host's lock and leaves it held. The engine
+     ITRELK; the run then goes on under the host's lock and leaves it held, and only under
+     it: where the lock file under the name is no longer the file of that descriptor
+     (removed, or replaced by another file, since the host locked it), the call is
+     refused with TRELK_STATUS_FOLDER_BUSY, having read and written nothing. The engine
      reads the host's hold without touching it (a shared lock does not count: the call is
      then refused, and the shared lock stays as it was). Without the variable the host's
      own lock refuses its call, as another run's would. A host may also hold the

@@ -188,8 +188,8 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
            ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +
            (remedy.empty() ? std::string("COPY THE FILE INTO ONE OF YOUR OWN") : remedy) + ")";
   if (err == io::kNotExpected)
-    return " (A FILE OF USER " + user_name(ctx.run.units.refused_owner()) +
-           " THAT IS NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD: ANOTHER FILE WAS PUT UNDER ITS NAME"
+    return " (" + (what.empty() ? std::string("A FILE") : what) +
+           ", NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD: ANOTHER FILE WAS PUT UNDER ITS NAME"
            " SINCE, OR THE VARIABLE NAMES NO OPEN FILE; NOTHING OF IT WAS READ. COPY THE INPUT INTO A FOLDER OF YOUR OWN"
            " AND RUN AGAIN)";
   // A link under the name of a file to write: refused as ELOOP, or, in a sticky folder

@@ -61,6 +61,20 @@ bool host_holds(int fd) {
   return held != 0;
 }
 
+// True when the host of this call names in TRELK_LOCK_FD a descriptor whose open file holds
+// the exclusive flock of a lock file, and that file is not the one this call locked (fd):
+// the lock file the host locked no longer stands under its name. A variable that names no
+// descriptor, or one that holds no such lock, or a system without the account of a
+// descriptor's locks, says nothing of the host's lock: false.
+bool replaced_host_lock(int fd) {
+  const int host = named_descriptor(kHostLockVariable);
+  if (host < 0) return false;
+  struct stat a {}, b {};
+  if (::fstat(fd, &a) != 0 || ::fstat(host, &b) != 0 || !S_ISREG(b.st_mode)) return false;
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return false;
+  return holds_exclusive_flock(host) == 1;
+}
+
 // The folder in which a call of this process runs, by device and inode: the one
 // process-wide record of the engine. A call enters it before it takes any lock and
 // leaves it when it drops them; while it is taken, a second call of the process is
@@ -186,6 +200,15 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
   fd_ = got.file_fd;
   switch (out) {
     case TRELK_LOCK_HELD:
+      // A host that holds the lock names it; a lock file that this call could take is then
+      // another file than the host's (the host's was removed or replaced since it locked
+      // it): the run goes on only under the lock the host holds, never beside it under a
+      // file put in its place.
+      if (replaced_host_lock(fd_)) {
+        error_ = ESTALE;
+        release();
+        return Outcome::Refused;
+      }
       return Outcome::Held;
     case TRELK_LOCK_HOST:
       return Outcome::Host;

@@ -37,7 +37,10 @@
 // A host that holds the lock file's exclusive flock itself while it calls the engine (to
 // keep its preparations and its reading of the results out of other runs' way, as trelk
 // does) names the descriptor it holds it on in the environment variable TRELK_LOCK_FD;
-// the run then goes on under the host's lock and leaves it held. The host's hold is read
+// the run then goes on under the host's lock and leaves it held; a lock file that the call
+// could take although the host names a held lock is another file than the host's (put in
+// its place since), and the run is refused (Refused): it runs under its host's lock or not
+// at all. The host's hold is read
 // from the system's account of that descriptor (/proc/self/fdinfo), never by locking it,
 // so a host's lock stays exactly as it was (a shared lock is not a hold: the run is then
 // refused). The hand-over does not let a second call of the host's process in (1 above).

@@ -228,7 +228,7 @@ int set_total(const RunContext& ctx) {
 
 // The host's account of the sets of the cross sections, line by line.
 void copy_account(RunContext& ctx, int& status) {
-  static const io::Format head("(/,/,5X,'  INTERNALLY GENERATED MOMENT CURVATURE',/)");
+  static const io::Format head("(/,/,5X,'  " TRELK_TEXT_MCV_HEADING "',/)");
   auto& u = ctx.run.units;
   io::write(u, kEchoFile, head);
   std::string line;

@@ -398,9 +398,12 @@ int Units::keep_if_same(int ch, const struct stat* expected) {
   }
   if (expected != nullptr && st.st_dev == expected->st_dev && st.st_ino == expected->st_ino) return 0;
   close(ch);
-  // The refusal names the file that was opened, as the descriptor saw it.
+  // The refusal names what stands under the name, a link not followed (a link is named as
+  // the link, with its own owner, not as the file it leads to): what the user finds there
+  // and removes; the file opened, as its descriptor saw it, where nothing stands there now.
   std::lock_guard<std::mutex> g(ledger_->mtx);
-  ledger_->saw(st);
+  struct stat under {};
+  ledger_->saw(::fstatat(ledger_->folder, path.c_str(), &under, AT_SYMLINK_NOFOLLOW) == 0 ? under : st);
   ledger_->seen = false;
   ledger_->refusal.path = path;
   ledger_->refusal.err = kNotExpected;

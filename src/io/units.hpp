@@ -142,8 +142,9 @@ class Units {
            bool big_buffer = false);
   // Keeps channel ch open only when the file open on it is the file of `expected` (the
   // same device and inode; expected null: none is, the caller having no file to compare
-  // with); otherwise closes it and returns kNotExpected, that file's owner and kind kept
-  // as last_refusal(). 0 when the channel stays open. Nothing is read from the file here.
+  // with); otherwise closes it and returns kNotExpected, the owner and kind of what stands
+  // under the name (a link not followed; the file opened where nothing does) kept as
+  // last_refusal(). 0 when the channel stays open. Nothing is read from the file here.
   int keep_if_same(int ch, const struct stat* expected);
   // Closes a channel; false when a write to its file failed since it was opened (the
   // close included). Closing a channel that is not open does nothing and returns true.

@@ -1,7 +1,8 @@
 // The texts of the run's files by which trelk finds what the engine wrote: the opening of
 // the end message, the error headings, the headings of the load cases and combinations,
 // the notice and the cap-slab lines that trelk's console and listing show, the banner's
-// date block and the summary's heading. The engine writes them and trelk looks for them,
+// date block, the summary's heading and the echo's heading of the
+// moment-curvature data. The engine writes them and trelk looks for them,
 // both through these names, so that a change of wording here changes both, and a wording
 // changed in one place only cannot leave the console blind. String literals, so that the
 // engine's format templates take them in as they stand ("('" TRELK_TEXT_LOAD_CASE " :
@@ -57,4 +58,8 @@
 // The heading of the summary over all cases and combinations (NAME.sum), without the
 // blanks before it.
 #define TRELK_TEXT_SUMMARY_HEADING "*****     SUMMARY FOR LOAD CASES AND COMBINATIONS      *****"
+// The heading in the input echo (NAME.ech) under which the run copies the moment-curvature
+// data file it reads (NAME.mcv), written only where it reads that file: trelk tells from
+// it whether the data it removed before the run was data the run reads.
+#define TRELK_TEXT_MCV_HEADING "INTERNALLY GENERATED MOMENT CURVATURE"
 

@@ -68,8 +68,12 @@ void GroupPileResponse::begin_report() {
   report_error_.clear();
   for (int k = pile::kFailBearing; k <= pile::kFailTorsion; ++k) ctx_.state.pilestatus.failcount(k) = 0;
   ctx_.state.pilestatus.solvstat = 0;
-  if (run::open_file(ctx_, model::fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write) != 0) {
-    report_error_ = "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx_, model::frec::WARNSCRATCH);
+  // A refusal names what stood under the name, whose it was and what to do, as the
+  // rigid cap's stages say it.
+  if (const int err = run::open_file(ctx_, model::fch::WARNSCRATCH, model::frec::WARNSCRATCH, io::Access::Write);
+      err != 0) {
+    report_error_ = "THE WARNING SCRATCH FILE CANNOT BE OPENED: " + run::file_path(ctx_, model::frec::WARNSCRATCH) +
+                    run::open_refusal(ctx_, err);
     return;
   }
   ctx_.state.pilecall.inforce = 1;

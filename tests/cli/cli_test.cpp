@@ -131,6 +131,14 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
 // True when this process may start trelk as another user (it runs as root).
 bool can_switch_users() { return ::geteuid() == 0; }
 
+// How trelk names the owner uid by the system's accounts: "NAME (uid N)", the number
+// alone where they know none.
+std::string account_words(uid_t uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  const std::string number = "(uid " + std::to_string(uid) + ")";
+  return pw != nullptr ? std::string(", ") + pw->pw_name + " " + number : " " + number;
+}
+
 int finish(const Proc& p, int seconds = 120);
 
 // Why trelk cannot be run as the user of `as` in dir (empty when it can): it is started
@@ -1388,9 +1396,10 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   fs::create_directory(path("b"));
   EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
   EXPECT_NE(read_file(path("b/stderr.txt"))
-                .find("trelk: cannot replace ../shared/pile.ech in the run folder: Operation not permitted (the folder "
-                      "lets only a file's owner remove it; its owner is another user (uid 47111)); nothing in the "
-                      "folder was changed\n"),
+                .find("trelk: cannot replace ../shared/pile.ech in the run folder: it is a regular file of another "
+                      "user (uid 47111), which the folder lets only its owner remove (Operation not permitted); "
+                      "nothing in the folder was changed. Have its owner remove it and run again, or run in another "
+                      "folder (-d DIR)\n"),
             std::string::npos)
       << read_file(path("b/stderr.txt"));
   EXPECT_EQ(snapshot(path("shared")), before);
@@ -1488,11 +1497,9 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, CliRefusal,
     ::testing::Values(
         Refusal{"NamesIsAFolder", false,
-                "trelk: cannot replace run/Names.dat in the run folder: it is a folder; nothing in the folder was "
-                "changed\n"},
+                "trelk: cannot replace run/Names.dat in the run folder: it is a folder of your own"},
         Refusal{"StopFileIsAFolder", false,
-                "trelk: cannot replace run/pile.stop in the run folder: it is a folder; nothing in the folder was "
-                "changed\n"},
+                "trelk: cannot replace run/pile.stop in the run folder: it is a folder of your own"},
         Refusal{"UnreadableMomentCurvature", true,
                 "trelk: cannot read the moment-curvature data in/pile.mcv: Permission denied; nothing was changed\n"},
         Refusal{"LongName", false, ".stop has 256 characters, more than the 255 a file name may have in the run folder in;"}),
@@ -1670,7 +1677,8 @@ TEST_F(Cli, AStopRequestIsNotWrittenThroughALink) {
     fs::create_symlink(path("private.txt"), path("held/held.stop"));
     ::kill(p.pid, SIGINT);
     const std::string said = "trelk: the stop request is not written into the stop file ./held/held.stop: it is a "
-                             "symbolic link, which is not followed; it is left as it is, and the request reaches the "
+                             "symbolic link of your own" + account_words(::geteuid()) +
+                             ", which is not followed; it is left as it is, and the request reaches the "
                              "engine by trelk's own request file (TRELK_STOP_FD)\ntrelk: stop requested; the run ends "
                              "in order";
     refused = wait_until([&] { return file("stderr.txt").find(said) != std::string::npos; }, 10);
@@ -1806,9 +1814,11 @@ TEST_F(Cli, NamesDatIsMadeAfreshAndNoOtherUserMayWriteIt) {
     const auto before = entries_of(shared);
     EXPECT_EQ(finish(start(dir_, {"-d", shared.filename().string(), "pile.inp"}, runner)), 73) << file("stderr.txt");
     EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + shared.filename().string() +
-                                      "/Names.dat in the run folder: Operation not permitted (the folder lets only a "
-                                      "file's owner remove it; its owner is another user (uid 47112)); nothing in "
-                                      "the folder was changed\n"),
+                                      "/Names.dat in the run folder: it is " +
+                                      (fifo ? "a FIFO (named pipe)" : "a regular file") +
+                                      " of another user (uid 47112), which the folder lets only its owner remove (Operation not "
+                                      "permitted); nothing in the folder was changed. Have its owner remove it and "
+                                      "run again, or run in another folder (-d DIR)\n"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(shared);
@@ -2214,9 +2224,10 @@ TEST_F(Cli, AMembersScratchFileInAStickyFolderIsRefusedBeforeTheRun) {
   held.release();
   EXPECT_EQ(finish(p), 73) << out();
   EXPECT_FALSE(stopped) << "the run went on with the member's scratch file";
-  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/pile.sms in the run folder: Operation not permitted "
-                                    "(the folder lets only a file's owner remove it; its owner is another user (uid "
-                                    "47112)); nothing in the folder was changed\n"),
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/pile.sms in the run folder: it is a regular file of "
+                                    "another user (uid 47112), which the folder lets only its owner remove "
+                                    "(Operation not permitted); nothing in the folder was changed. Have its owner "
+                                    "remove it and run again, or run in another folder (-d DIR)\n"),
             std::string::npos)
       << file("stderr.txt");
   EXPECT_EQ(file("shared/pile.sms").substr(0, 13), "THE MEMBER'S\n");
@@ -2400,7 +2411,8 @@ TEST_F(Cli, WhatIsSwappedAfterTrelksLookIsNeverRead) {
     EXPECT_EQ(code, 102) << out() << file("stderr.txt");
     EXPECT_EQ(files_holding(dir_, "PRIVATE MODEL", path("private/model.inp")), std::vector<std::string>{});
     EXPECT_NE(out().find("THE FILE CANNOT BE OPENED: " + fs::absolute(path("shared/g4.inp")).string() +
-                         " (A FILE OF USER 47111 THAT IS NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD"),
+                         " (THE SYMBOLIC LINK OF ANOTHER USER, 47112, NOT THE INPUT THE HOST LOOKED AT AND NAMED IN "
+                         "TRELK_INPUT_FD"),
               std::string::npos)
         << out();
   }
@@ -2557,9 +2569,11 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
   EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
   if (c.sticky) {
     EXPECT_EQ(code, 73) << out() << file("stderr.txt");
-    EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/hs.mcv in the run folder: Operation not permitted "
-                                      "(the folder lets only a file's owner remove it; its owner is another user (uid "
-                                      "47112)); nothing in the folder was changed\n"),
+    EXPECT_NE(file("stderr.txt").find(std::string("trelk: cannot replace shared/hs.mcv in the run folder: it is ") +
+                                      (c.link ? "a symbolic link" : "a regular file") +
+                                      " of another user (uid 47112), which the folder lets only its owner remove "
+                                      "(Operation not permitted); nothing in the folder was changed. Have its owner "
+                                      "remove it and run again, or run in another folder (-d DIR)\n"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(path("shared"));
@@ -2614,7 +2628,7 @@ TEST_F(Cli, AMembersDataBesideTheInputInTheRunFolderIsRefused) {
     const int code = finish(start(dir_, {"-d", "shared", "shared/hs.inp"}, runner));
     EXPECT_EQ(code, 73) << out() << file("stderr.txt");
     EXPECT_NE(file("stderr.txt").find(std::string("trelk: the moment-curvature data shared/hs.mcv beside the input is ") +
-                                      (link ? "a symbolic link" : "the file") + " of another user (uid 47112)"),
+                                      (link ? "a symbolic link" : "a regular file") + " of another user (uid 47112)"),
               std::string::npos)
         << file("stderr.txt");
     auto after = entries_of(path("shared"));
@@ -2662,10 +2676,11 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
   }));
   const auto before = entries_of(path("shared"));
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 73) << out() << file("stderr.txt");
-  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name +
-                                    " in the run folder: Operation not permitted (the folder lets only a file's owner "
-                                    "remove it; its owner is another user (uid 47112)); nothing in the folder was "
-                                    "changed\n"),
+  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name + " in the run folder: " +
+                                    (c.link ? "it is a symbolic link" : "it is a regular file") +
+                                    " of another user (uid 47112), which the folder lets only its owner remove "
+                                    "(Operation not permitted); nothing in the folder was changed. Have its owner "
+                                    "remove it and run again, or run in another folder (-d DIR)\n"),
             std::string::npos)
       << file("stderr.txt");
   auto after = entries_of(path("shared"));
@@ -2949,13 +2964,6 @@ void PrintTo(const LockSwap& c, std::ostream* os) { *os << c.name; }
 
 class CliLockSwap : public Cli, public ::testing::WithParamInterface<LockSwap> {};
 
-// How trelk names the owner uid by the system's accounts: "NAME (uid N)", the number
-// alone where they know none.
-std::string account_words(uid_t uid) {
-  const struct passwd* pw = ::getpwuid(uid);
-  const std::string number = "(uid " + std::to_string(uid) + ")";
-  return pw != nullptr ? std::string(", ") + pw->pw_name + " " + number : " " + number;
-}
 
 TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   const LockSwap& c = GetParam();
@@ -3017,7 +3025,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LockSwap{"AFifo", Swap::Fifo, false, "it is a FIFO (named pipe)", ""},
                       LockSwap{"ALink", Swap::Link, false, "it is a symbolic link", ", which is not followed"},
                       LockSwap{"AMembersFifo", Swap::Fifo, true, "it is a FIFO (named pipe)", ""},
-                      LockSwap{"AMembersLink", Swap::Link, true, "it is a symbolic link", ", which is not followed"}),
+                      LockSwap{"AMembersLink", Swap::Link, true, "it is a symbolic link", ", which is not followed"},
+                      LockSwap{"AFile", Swap::File, false, "it is another file than the one trelk locked, a regular file",
+                               ""},
+                      LockSwap{"AMembersFile", Swap::File, true,
+                               "it is another file than the one trelk locked, a regular file", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The moment-curvature data beside the input follows one rule wherever the run folder is
@@ -3109,20 +3121,260 @@ INSTANTIATE_TEST_SUITE_P(
     Owners, CliDataBesideTheInput,
     ::testing::Values(
         BesideCase{"TheMembersBesideTheRunnersInputElsewhere", false, false, false, false,
-                   "trelk: the moment-curvature data shared/hs.mcv beside the input is the file of another user (uid "
-                   "47112); the data beside the input is taken only from a file or link of your own (the input is "
+                   "trelk: the moment-curvature data shared/hs.mcv beside the input is a regular file of another user "
+                   "(uid 47112); the data beside the input is taken only from a file or link of your own (the input is "
                    "yours); nothing was changed."},
         BesideCase{"TheMembersBesideTheRunnersInputInPlace", false, true, false, false,
-                   "trelk: the moment-curvature data shared/hs.mcv beside the input is the file of another user (uid "
+                   "trelk: the moment-curvature data shared/hs.mcv beside the input is a regular file of another user "
+                   "(uid "
                    "47112); the data beside the input is taken only from a file or link of your own (the input is "
                    "yours); nothing was changed."},
         BesideCase{"TheInputOwnersElsewhere", true, false, false, true, ""},
         BesideCase{"TheInputOwnersInPlace", true, true, false, true, ""},
         BesideCase{"TheInputOwnersInPlaceInAStickyFolder", true, true, true, false,
-                   "trelk: cannot replace shared/hs.mcv in the run folder: Operation not permitted (the folder lets "
-                   "only a file's owner remove it; its owner is another user (uid 47112)); nothing in the folder was "
-                   "changed. The run reads the data of the input's owner from a copy of your own: -d DIR runs it in "
+                   "trelk: cannot replace shared/hs.mcv in the run folder: it is a regular file of another user (uid "
+                   "47112), which the folder lets only its owner remove (Operation not permitted); nothing in the "
+                   "folder was changed. The run reads the data of the input's owner from a copy of your own: -d DIR runs it in "
                    "another folder, into which trelk copies it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// Each refusal of a run in a folder that two users of one group share names the file, what
+// stands there, whose it is (by the name of the system's accounts, and its number) and
+// what to do, as trelk or the runtime log says it: another user's moment-curvature data
+// beside the input (once named by its number alone), another user's report in a sticky
+// run folder (once with no way on), another user's file, link or FIFO put under the stop
+// file's name between trelk's clearing and its making of the file (once "File exists"),
+// the input swapped after trelk's look for another user's link or FIFO (once named as "A
+// FILE OF USER" the owner of the file the link led to), and another user's link put under
+// the warning scratch file of a cap-slab solution (once the bare "CANNOT BE OPENED"). The
+// member is the system's account "nobody", so that its name shows.
+enum class Plant { McvBeside, StickyReport, StopFile, StopLink, StopFifo, InputLink, InputFifo, SlabWrnLink };
+
+struct RefusalCase {
+  const char* name;
+  Plant planted;
+  int code;
+  const char* what;  // what stands there and whose: %O the owner as trelk names it, %E as the log does
+  const char* todo;  // what to do, said after it
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRefusalTable : public Cli, public ::testing::WithParamInterface<RefusalCase> {};
+
+std::string with_owner(std::string s, uid_t uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  const std::string name = pw != nullptr ? pw->pw_name : std::string();
+  const std::string trelk_words = account_words(uid);
+  const std::string log_words = name.empty() ? std::to_string(uid) : name + " (" + std::to_string(uid) + ")";
+  for (std::size_t at; (at = s.find("%O")) != std::string::npos;) s.replace(at, 2, trelk_words);
+  for (std::size_t at; (at = s.find("%E")) != std::string::npos;) s.replace(at, 2, log_words);
+  return s;
+}
+
+TEST_P(CliRefusalTable, NamesTheFileWhatStandsThereWhoseAndWhatToDo) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const RefusalCase& c = GetParam();
+  const uid_t member = nobody->pw_uid;
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  const fs::path run = path("shared/pile");
+  const std::string slab = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "slab" / "fixtures" / "slab_two_cases.inp");
+  const std::string write = "\n2 3 0 2 0 ", solve = "\n2 3 0 1 0 ";
+  std::string input = c.planted == Plant::SlabWrnLink ? slab : read_file(kExample);
+  owned_file(path("shared/pile.inp"), input, runner.uid, group, 0644);
+  owned_file(path("shared/other.inp"), read_file(kExample), runner.uid, group, 0644);
+  const auto member_does = [&](const std::function<bool()>& fn) { return as_member(member, group, fn); };
+  const std::string stop = (run / "pile.stop").string(), in = path("shared/pile.inp").string();
+  const std::string lnk = path("shared/member.lnk").string(), fifo = path("shared/member.fifo").string();
+  const std::string wrn = (run / "pile.wrn").string(), other = path("shared/other.inp").string();
+  std::string hold;  // where the run is held for the member to act; none: the member acted before
+  std::function<bool()> plant;
+  switch (c.planted) {
+    case Plant::McvBeside:
+      owned_file(path("shared/pile.mcv"), "THE MEMBER'S M-PHI\n", member, group, 0644);
+      break;
+    case Plant::StickyReport:
+      group_folder(run, 03777);
+      owned_file(run / "pile.res", "THE MEMBER'S RESULTS\n", member, group, 0644);
+      break;
+    case Plant::StopFile:
+      hold = "pile.stop:2:a";  // trelk's making of the file, once it found none
+      plant = [&] {
+        const int fd = ::open(stop.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::close(fd) == 0;
+      };
+      break;
+    case Plant::StopLink:
+      hold = "pile.stop:2:a";
+      plant = [&] { return ::symlink(in.c_str(), stop.c_str()) == 0; };
+      break;
+    case Plant::StopFifo:
+      hold = "pile.stop:2:a";
+      plant = [&] { return ::mkfifo(stop.c_str(), 0644) == 0; };
+      break;
+    case Plant::InputLink: {
+      // The member's link to another file of the runner's: named as the member's link.
+      ASSERT_TRUE(member_does([&] { return ::symlink(other.c_str(), lnk.c_str()) == 0; }));
+      hold = "pile.inp:1:R";  // the engine's reading of the input
+      plant = [&] { return ::rename(lnk.c_str(), in.c_str()) == 0; };
+      break;
+    }
+    case Plant::InputFifo:
+      ASSERT_TRUE(member_does([&] { return ::mkfifo(fifo.c_str(), 0644) == 0; }));
+      hold = "pile.inp:1:R";
+      plant = [&] { return ::rename(fifo.c_str(), in.c_str()) == 0; };
+      break;
+    case Plant::SlabWrnLink: {
+      // The slab model written by a first run of the runner's, solved by the second.
+      ASSERT_EQ(finish(start(dir_, {"shared/pile.inp"}, runner)), 0) << out();
+      const std::size_t at = input.find(write);
+      ASSERT_NE(at, std::string::npos);
+      input.replace(at, write.size(), solve);
+      owned_file(path("shared/pile.inp"), input, runner.uid, group, 0644);
+      hold = "pile.wrn:1:a";  // the slab solution's opening of the warning scratch file
+      plant = [&] {
+        ::unlink(wrn.c_str());
+        return ::symlink(other.c_str(), wrn.c_str()) == 0;
+      };
+      break;
+    }
+  }
+  int code = 0;
+  if (hold.empty()) {
+    code = finish(start(dir_, {"shared/pile.inp"}, runner));
+  } else {
+    const std::size_t c1 = hold.find(':');
+    HeldRun held(path("hold"), hold.substr(0, c1), hold[c1 + 1] - '0', hold.back());
+    ASSERT_TRUE(held.ok());
+    const Proc p = start(dir_, {"shared/pile.inp"}, held.as(runner));
+    const bool stopped = held.held();
+    const bool planted = stopped && member_does(plant);
+    held.release();
+    code = finish(p);
+    ASSERT_TRUE(stopped) << "the run never came to " << hold;
+    ASSERT_TRUE(planted) << "the member could not act";
+  }
+  EXPECT_EQ(code, c.code) << out() << file("stderr.txt");
+  const std::string said = file("stderr.txt") + out() + (fs::exists(run / "pile.log") ? file("shared/pile/pile.log") : "");
+  const std::string what = with_owner(c.what, member);
+  const std::size_t at = said.find(what);
+  ASSERT_NE(at, std::string::npos) << what << "\n---\n" << said;
+  EXPECT_NE(said.find(c.todo, at + what.size()), std::string::npos) << c.todo << "\n---\n" << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliRefusalTable,
+    ::testing::Values(
+        RefusalCase{"DataBesideTheInput", Plant::McvBeside, 73,
+                    "trelk: the moment-curvature data shared/pile.mcv beside the input is a regular file of another "
+                    "user%O; ",
+                    "To run with this data, copy the input and the data into a folder of your own and run the copy "
+                    "there; to run without it, copy the input alone\n"},
+        RefusalCase{"AReportInAStickyRunFolder", Plant::StickyReport, 73,
+                    "trelk: cannot replace shared/pile/pile.res in the run folder: it is a regular file of another "
+                    "user%O, which the folder lets only its owner remove (",
+                    "; nothing in the folder was changed. Have its owner remove it and run again, or run in another "
+                    "folder (-d DIR)\n"},
+        RefusalCase{"AFileUnderTheStopFile", Plant::StopFile, 73,
+                    "trelk: cannot write shared/pile/pile.stop into the run folder: it is a regular file of another "
+                    "user%O",
+                    ". Remove it (or have its owner remove it) and run again\n"},
+        RefusalCase{"ALinkUnderTheStopFile", Plant::StopLink, 73,
+                    "trelk: cannot write shared/pile/pile.stop into the run folder: it is a symbolic link of another "
+                    "user%O, which is not followed",
+                    ". Remove it (or have its owner remove it) and run again\n"},
+        RefusalCase{"AFifoUnderTheStopFile", Plant::StopFifo, 73,
+                    "trelk: cannot write shared/pile/pile.stop into the run folder: it is a FIFO (named pipe) of "
+                    "another user%O",
+                    ". Remove it (or have its owner remove it) and run again\n"},
+        RefusalCase{"ALinkForTheInput", Plant::InputLink, 102,
+                    " (THE SYMBOLIC LINK OF ANOTHER USER, %E, NOT THE INPUT THE HOST LOOKED AT AND NAMED IN "
+                    "TRELK_INPUT_FD",
+                    "COPY THE INPUT INTO A FOLDER OF YOUR OWN AND RUN AGAIN)"},
+        RefusalCase{"AFifoForTheInput", Plant::InputFifo, 102,
+                    " (THE FIFO OF ANOTHER USER, %E, NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD",
+                    "COPY THE INPUT INTO A FOLDER OF YOUR OWN AND RUN AGAIN)"},
+        RefusalCase{"ALinkUnderTheSlabsWarningFile", Plant::SlabWrnLink, 102,
+                    "THE WARNING SCRATCH FILE CANNOT BE OPENED: pile.wrn (THE SYMBOLIC LINK OF ANOTHER USER, %E: ",
+                    "REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another user's moment-curvature data in the run folder, which trelk's clearing removes
+// (the run reads only data of its user's own), is said after the run, naming the file,
+// what it was, whose (by the name of the system's accounts and its number) and how to run
+// with it, where the run reads such data (an input with nonlinear cross sections, whose
+// echo copies the empty file read in its place); where the run reads none it is not said
+// at all (it once was, for every input: two users of one folder each read that the run
+// removed the other's data, with advice to copy it, which no run of theirs would read);
+// where the run ended before it read any, it says so, with the advice for an input that
+// reads such data.
+struct RemovedCase {
+  const char* name;
+  const char* input;  // under the source folder
+  std::size_t bytes;  // of it kept (0: all)
+  int code;
+  const char* says;  // after "which the run does not read: trelk removed it"; null: nothing said
+};
+
+void PrintTo(const RemovedCase& c, std::ostream* os) { *os << c.name; }
+
+class CliOthersDataRemoved : public Cli, public ::testing::WithParamInterface<RemovedCase> {};
+
+TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const RemovedCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  group_folder(path("shared/hs"), 02775);
+  std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / c.input);
+  if (c.bytes > 0) input.resize(c.bytes);
+  owned_file(path("shared/hs.inp"), input, runner.uid, group, 0644);
+  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI\n", nobody->pw_uid, group, 0644);
+  EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), c.code) << out() << file("stderr.txt");
+  const std::string said = file("stderr.txt");
+  if (c.says != nullptr) {
+    const std::string notice = "trelk: shared/hs/hs.mcv in the run folder was a regular file of another user" +
+                               account_words(nobody->pw_uid) + ", which the run does not read: trelk removed it" +
+                               c.says;
+    EXPECT_NE(said.find(notice), std::string::npos) << said;
+  } else {
+    EXPECT_EQ(said.find("hs.mcv"), std::string::npos) << said;
+  }
+  // Either way the member's data was removed, and nothing of it read (the echo copies the
+  // empty file read in its place where the run reads such data).
+  const std::string echo = fs::exists(path("shared/hs/hs.ech")) ? file("shared/hs/hs.ech") : std::string();
+  EXPECT_EQ(echo.find("THE MEMBER'S"), std::string::npos);
+  if (c.code == 0) {
+    EXPECT_EQ(echo.find("  INTERNALLY GENERATED MOMENT CURVATURE\n") != std::string::npos, c.says != nullptr);
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CliOthersDataRemoved,
+    ::testing::Values(
+        RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, 0,
+                    ", and the run read an empty file of its own in its place. To run with that data, copy it into a "
+                    "file of your own under this name and run again\n"},
+        RemovedCase{"ReadsNone", "examples/group4.inp", 0, 0, nullptr},
+        RemovedCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, 103,
+                    "; the run ended (status 103) before it read any moment-curvature data. If your input reads such "
+                    "data (a nonlinear cross section), copy it into a file of your own under this name and run "
+                    "again\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+

@@ -1433,7 +1433,7 @@ TEST_F(Driver, AnInputOtherThanTheOneTheHostNamesIsNotRead) {
       }
     }
     EXPECT_NE(file("out.log").find("THE FILE CANNOT BE OPENED: " + path("in.dat").string() +
-                                   " (A FILE OF USER "),
+                                   " (THE FILE OF THE RUN'S USER, "),
               std::string::npos)
         << file("out.log");
   }
