@@ -35,17 +35,16 @@ namespace trelk::analysis {
 // - when a recorded run at that factor reached the target itself (its deflection is the
 //   target), the factor stays: no other factor does better;
 // - when no two pairs hold the target (every deflection on one side of it, the response
-//   turning back or leading away), the factor is searched for among and beyond the
-//   factors run: each interval between adjacent factors, and a step beyond each end as
-//   wide as the interval at that end, is given the least distance from the target that a
-//   response twice as steep as the steepest between the runs could reach there; the one
-//   that could come nearest is run (between two runs where the slopes from its ends
-//   meet, kept in the middle half; beyond an end at the end of the step), so that the
-//   runs spread out no faster than they fill in and two of them come to hold the target
-//   where the response reaches it;
-// - otherwise (no interval could reach the target, or a bracket whose two factors have no
-//   double between them) there is no factor worth a run: the factor stays as worked out
-//   and false is returned.
+//   turning back or leading away), the point searches for two runs that hold it, and goes
+//   on searching until two do: on the scale S (THSCAN, the largest factor in size that
+//   the point had run when the search began) it runs the factors of a grid on [-S, S] of
+//   spacing S / 4, then of one of spacing S / 8, skipping every factor that a recorded run
+//   lies within half the spacing of, the smallest in size first (of two the same size the
+//   positive one), so that it looks both ways from the factors run and between them, and
+//   never asks a load larger than the largest it has run;
+// - otherwise (a bracket whose two factors have no double between them, or a search that
+//   has run through both grids) there is no factor worth a run: the factor stays as worked
+//   out and false is returned.
 // True is returned when THLOADF is a factor that no recorded pair holds, or the one that
 // reached the target.
 bool target_factor(model::Targethist& t);

@@ -2,9 +2,8 @@
 
 #include <grp.h>
 #include <pwd.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -158,8 +157,8 @@ std::string reason(int err) {
   return r;
 }
 
-}  // namespace
-
+// What stood under the name of a refused opening, as a refusal names it ("THE FIFO OF
+// ANOTHER USER, NAME (UID)"); empty when nothing stood there.
 std::string refused_what(const io::Refusal& r) {
   if (!r.present) return std::string();
   const bool others = r.uid != ::geteuid();
@@ -167,9 +166,14 @@ std::string refused_what(const io::Refusal& r) {
          user_name(r.uid);
 }
 
+}  // namespace
+
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy) {
   io::Refusal r = ctx.run.units.last_refusal();
-  if (r.err != err) r = io::Refusal{};  // a refusal of another opening: nothing seen of this one
+  // The latest refusal of the table is this one's when it returned err; otherwise nothing
+  // was seen of what stands under this name, and nothing is said of it.
+  const bool seen = r.err == err;
+  if (!seen) r = io::Refusal{};
   const std::string what = refused_what(r);
   const bool others = r.present && r.uid != ::geteuid();
   const std::string kind = r.present ? kind_word(r.mode) : "FILE";
@@ -206,8 +210,10 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
            ": THE RUN KEEPS WHAT IT READS BACK ONLY IN FILES OF ITS OWN; " + remove + ")";
   if (err == io::kReplaced)
     return " (REPLACED OR REMOVED DURING THE RUN: THE RUN READS BACK ONLY THE FILE IT WROTE; " +
-           (what.empty() ? std::string("NOTHING") : what + ",") +
-           " STANDS UNDER ITS NAME NOW; LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN AGAIN)";
+           (!seen         ? std::string()
+            : what.empty() ? std::string("NOTHING STANDS UNDER ITS NAME NOW; ")
+                           : what + ", STANDS UNDER ITS NAME NOW; ") +
+           "LEAVE THE RUN'S FILES AS THEY ARE WHILE IT RUNS, AND RUN AGAIN)";
   // The system's reason, with what stands under the name; nothing more where nothing does
   // (a missing folder on the way: the name says it).
   if (err == 0 || what.empty()) return "";

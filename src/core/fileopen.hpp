@@ -72,10 +72,6 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
 // otherwise. For the messages of stages that keep no error code.
 std::string refusal_of(const RunContext& ctx, const std::string& path);
 
-// What stood under the name of a refused opening, as a refusal names it ("THE FIFO OF
-// ANOTHER USER, NAME (UID)"); empty when nothing stood there.
-std::string refused_what(const io::Refusal& r);
-
 // Open the progress file (record 13) for one record, replacing what it held; false when it
 // cannot be opened, and the record is then skipped (the status stays as it is). The first
 // time in a run that a progress file of another user or a symbolic link under its name is

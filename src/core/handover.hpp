@@ -15,10 +15,10 @@ namespace trelk::run {
 // its own, close-on-exec, on the host's open file), when the variable names an open one.
 struct HandedFile {
   bool named = false;  // the variable is set (not empty)
-  int fd = -1;         // the engine's duplicate; -1 when the variable names no open file
-  // The variable is set but names no open file (or holds no descriptor number): what it
-  // hands over must then be refused, not taken from wherever that number leads later.
-  bool names_nothing() const { return named && fd < 0; }
+  // The engine's duplicate; -1 when the variable names no open file (or holds no
+  // descriptor number): what it hands over is then refused, never taken from wherever
+  // that number leads later.
+  int fd = -1;
 };
 
 class Handover {

@@ -59,11 +59,11 @@ bool ordinary_case(const RunContext& ctx) { return ctx.state.pilecase.anlkind <=
 // A file of this ending that cannot be opened or read: the message in the runtime file
 // and the file-error status; the caller ends the analysis at once.
 void file_error(RunContext& ctx, std::string_view file, std::string_view what, int record, int& status) {
-  cap_file_error(
-      ctx,
-      "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + run::file_path(ctx, record) +
-          (what == "OPENED" ? run::refusal_of(ctx, run::file_path(ctx, record)) : std::string()),
-      status);
+  const std::string path = run::file_path(ctx, record);
+  cap_file_error(ctx,
+                 "THE " + std::string(file) + " CANNOT BE " + std::string(what) + ": " + path +
+                     (what == "OPENED" ? run::refusal_of(ctx, path) : std::string()),
+                 status);
 }
 
 // ---- 2. Piles that may fail --------------------------------------------------------------

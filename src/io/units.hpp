@@ -173,9 +173,6 @@ class Units {
   // The latest opening that the table refused (err 0: none yet), for the message that
   // names what stood under its name and whose it was.
   Refusal last_refusal() const;
-  // The owner of what stood under the name of that opening (kNotOwn, kOthersToWrite,
-  // kOthersToRead: the other user's file), as seen at the refusal.
-  uid_t refused_owner() const { return last_refusal().uid; }
   // For tests of the failure paths: the files of the table take only `bytes` more bytes
   // in all, as a file system that fills up (or, with `only` set, the file of that path
   // alone); the writes beyond fail as on a full disk. A negative value lifts the bound.

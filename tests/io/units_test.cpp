@@ -304,7 +304,7 @@ TEST(Units, AFileOfAnotherUserIsNeverWrittenInPlace) {
     ASSERT_EQ(::lstat(name.c_str(), &now), 0);
     if (c.sticky) {
       EXPECT_EQ(got, kOthersToWrite);
-      EXPECT_EQ(u.refused_owner(), 47112u);
+      EXPECT_EQ(u.last_refusal().uid, 47112u);
       EXPECT_EQ(now.st_ino, theirs.st_ino);
     } else {
       EXPECT_EQ(got, 0);
@@ -400,7 +400,7 @@ TEST(Units, AFileReadAsTheUsersOwnIsNeverAnotherUsers) {
       u.close(33);
       if (c.others) {
         EXPECT_EQ(got, kOthersToRead);
-        EXPECT_EQ(u.refused_owner(), 47112u);
+        EXPECT_EQ(u.last_refusal().uid, 47112u);
         EXPECT_FALSE(read);
       } else {
         EXPECT_EQ(got, 0);
