@@ -147,6 +147,20 @@ Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
   return Lock::Refused;
 }
 
+// Says that the run folder is, or is reached through, the symbolic link `link` of another
+// user (owner), which trelk does not follow: it could lead to any folder the user may
+// write (a private one), and the run would write its files there.
+int refuse_folder_link(const fs::path& folder, const fs::path& link, uid_t owner) {
+  const bool itself = link.lexically_normal() == folder.lexically_normal();
+  const std::string where = itself ? std::string("is") : "leads through " + visible(link.string()) + ",";
+  std::fprintf(stderr,
+               "trelk: the run folder %s %s a symbolic link of %s, which trelk does not follow (it could lead to any "
+               "folder you may write, and the run would write its files there); nothing was written. Remove the link "
+               "(or have its owner remove it) and run again, or choose another run folder with -d\n",
+               visible(folder.string()).c_str(), where.c_str(), whose(owner).c_str());
+  return kExitCantCreate;
+}
+
 // Says that the run folder cannot be written (err: why), and where a run can go instead.
 void unwritable_folder(const fs::path& folder, int err) {
   std::fprintf(stderr,
@@ -308,6 +322,19 @@ void drop_unwritten_log(const Run& run) {
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
                    RemovedData* mcv_removed) {
   std::error_code ec;
+  // The run folder (beside the input, or -d DIR), and every folder on the way to it, is
+  // reached only through symbolic links of the user's own or of the system's
+  // administrator: a link of another user (a member of a folder that others may write
+  // can put one under the run folder's name) could send the run's files into any folder
+  // the user may write. Said before anything else; the folder is then made and opened
+  // by the same rule, a part at a time (make_folder), so that a link put there meanwhile
+  // leads nowhere either.
+  if (const Reached f = reach(run.folder, follows_links_of, false); !f.link.empty()) {
+    if (f.look >= 0) ::close(f.look);
+    return refuse_folder_link(run.folder, f.link, f.link_owner);
+  } else if (f.look >= 0) {
+    ::close(f.look);
+  }
   // What can be told before the folder is touched: every name the run gives a file there
   // fits the folder's longest file name, and the moment-curvature data beside the input,
   // when there is some to copy, can be read.
@@ -401,17 +428,29 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   }
   const bool copy_mcv = mcv == Data::Read;
 
-  if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
+  Reached made = make_folder(run.folder, follows_links_of);
+  if (!made.link.empty()) return refuse_folder_link(run.folder, made.link, made.link_owner);
+  if (made.found && !S_ISDIR(made.st.st_mode)) {
+    ::close(made.look);
     std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
   }
-  std::error_code made;
-  fs::create_directories(run.folder, made);
-  const int dir = fs::is_directory(run.folder, ec) ? trelk_open_run_folder(run.folder.c_str()) : -1;
+  // The folder made or found, opened as the very folder the walk reached: for reading
+  // where the user may, else by the descriptor that names it (as trelk_open_run_folder).
+  int dir = -1;
+  if (made.found) {
+    dir = ::openat(made.look, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (dir < 0 && errno == EACCES) {
+      dir = made.look;
+      made.look = -1;
+    } else if (dir < 0) {
+      made.err = errno;
+    }
+    if (made.look >= 0) ::close(made.look);
+  }
   if (dir < 0) {
-    const std::string why = made ? made.message() : (ec ? ec.message() : std::string("it is not a folder"));
     std::fprintf(stderr, "trelk: cannot create the run folder %s: %s (-d DIR runs it in another folder)\n",
-                 visible(run.folder.string()).c_str(), why.c_str());
+                 visible(run.folder.string()).c_str(), std::strerror(made.err != 0 ? made.err : ENOTDIR));
     return kExitCantCreate;
   }
   // Held to the end of the program: the folder's lock, and the folder every file of the

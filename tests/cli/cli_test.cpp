@@ -2354,6 +2354,79 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"AColleaguesModel", "", "", 0, "shared/colleague.inp", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The run folder, like the input, is reached only through symbolic links of the runner's
+// own or of the system's administrator: in a group-writable project folder without the
+// sticky bit, another member (the system's account "nobody", so that its name shows) puts
+// a link of its own to a private folder of the runner's under the name of the runner's run
+// folder (beside the input, or given with -d), or of a folder on the way to it (-d), and
+// trelk refuses the run with 73 before it writes anything, naming the link and its owner
+// (it once ran there: the runner's private results were replaced and every file of the
+// run written into the private folder, the listing saying "run folder: shared/model"). The
+// runner's own link and root's lead where they lead, as before.
+enum class LinkOwner { Member, Runner, Root };
+
+struct FolderLinkCase {
+  const char* name;
+  const char* link;  // made in the test's folder by its owner, to the private folder
+  LinkOwner owner;
+  const char* folder;  // given with -d; none: the default beside the input
+  const char* written;  // where the run's files go in the private folder, when it runs
+  const char* says;  // what trelk says when it refuses, %O its owner as trelk names it
+};
+
+void PrintTo(const FolderLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRunFolderLink : public Cli, public ::testing::WithParamInterface<FolderLinkCase> {};
+
+TEST_P(CliRunFolderLink, IsReachedOnlyThroughLinksOfTheRunnersOwnOrRoots) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const FolderLinkCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/model.inp"), read_file(kExample), runner.uid, group, 0644);
+  private_file(path("private/model.res"), "THE RUNNER'S PRIVATE RESULTS\n", runner.uid, group);
+  const uid_t owner = c.owner == LinkOwner::Member ? nobody->pw_uid : c.owner == LinkOwner::Runner ? runner.uid : 0;
+  const std::string to = path("private").string(), link = path(c.link).string();
+  ASSERT_TRUE(as_member(owner, group, [&] { return ::symlink(to.c_str(), link.c_str()) == 0; }));
+  const auto before = entries_of(path("private"));
+  std::vector<std::string> args{"shared/model.inp"};
+  if (*c.folder != '\0') args.insert(args.begin(), {"-d", c.folder});
+  const int code = finish(start(dir_, args, runner));
+  if (*c.says == '\0') {
+    EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+    EXPECT_NE(file(std::string("private/") + c.written + "/model.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+  std::string says = c.says;
+  says.replace(says.find("%O"), 2, account_words(nobody->pw_uid));
+  EXPECT_NE(file("stderr.txt").find(says + ", which trelk does not follow (it could lead to any folder you may write, "
+                                            "and the run would write its files there); nothing was written. Remove the "
+                                            "link (or have its owner remove it) and run again, or choose another run "
+                                            "folder with -d\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(entries_of(path("private")), before);
+  EXPECT_EQ(out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CliRunFolderLink,
+    ::testing::Values(
+        FolderLinkCase{"TheMembersLinkAsTheFolderBesideTheInput", "shared/model", LinkOwner::Member, "", "",
+                       "trelk: the run folder shared/model is a symbolic link of another user%O"},
+        FolderLinkCase{"TheMembersLinkAsTheFolderOfD", "shared/out", LinkOwner::Member, "shared/out", "",
+                       "trelk: the run folder shared/out is a symbolic link of another user%O"},
+        FolderLinkCase{"TheMembersLinkOnTheWay", "shared/proj", LinkOwner::Member, "shared/proj/run/", "",
+                       "trelk: the run folder shared/proj/run/ leads through shared/proj, a symbolic link of another "
+                       "user%O"},
+        FolderLinkCase{"TheRunnersOwnLinkBesideTheInput", "shared/model", LinkOwner::Runner, "", ".", ""},
+        FolderLinkCase{"RootsLinkOnTheWay", "shared/proj", LinkOwner::Root, "shared/proj/run", "run", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What trelk decides on is what is read. The data beside the input is the runner's own
 // when trelk looks at it; held after that look, before it reads the data, another member
 // of the group-writable folder renames a file of its own over it: trelk never copies the
