@@ -14,7 +14,8 @@
 // SIGTERM into a stop request (and says when the run completed before it saw one), and at
 // the end prints, from the run's own runtime log (read through the descriptor of the file
 // trelk made, in memory that does not grow with the log; a file put in its place is said,
-// not read): the end message, the reason of an error, how many warnings the log holds and
+// not read, but for the log the engine made afresh where another file was put in trelk's
+// place before it opened it): the end message, the reason of an error, how many warnings the log holds and
 // how many of them differ, with the first three different ones (each once, with how often
 // and where it stands); then the load cases and combinations whose status lines say they
 // did not reach their whole load or a target

@@ -2578,6 +2578,46 @@ TEST_F(Cli, ALogReplacedByARegularFileIsSaidAndNotRead) {
   EXPECT_EQ(file("run/pile.log"), "NOT THE RUN'S LOG\n     \n     ANALYSIS FORGED\n");
 }
 
+// Another member's file renamed over the runtime log that trelk made, before the engine
+// opens it (the run held at that opening), in a group-writable project folder without the
+// sticky bit: the engine, which never writes into another user's file, removes it and
+// makes its log afresh, the runner's own and whole. trelk says what happened, shows the
+// log's end as for any run and lists the log among the files written, and shows nothing
+// of the member's file (it once said that the log was replaced by another regular file,
+// which is not read, showed no end message and listed no log).
+TEST_F(Cli, ALogReplacedBeforeTheEngineOpensItIsTheRunsOwnAndShown) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/pile.inp"), read_file(kExample), runner.uid, group, 0644);
+  owned_file(path("shared/member.log"), "THE MEMBER'S LOG\n     \n     ANALYSIS FORGED\n", 47112, group, 0664);
+  // trelk's making of the log is its first opening, the engine's the second.
+  HeldRun held(path("hold"), "pile.log", 2, 'a');
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"shared/pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  const std::string from = path("shared/member.log").string(), to = path("shared/pile/pile.log").string();
+  const bool renamed = stopped && as_member(47112, group, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  held.release();
+  EXPECT_EQ(finish(p), 0) << out() << file("stderr.txt");
+  ASSERT_TRUE(stopped) << "the engine never came to open the log";
+  ASSERT_TRUE(renamed) << "the member could not rename its file over the log";
+  const std::string o = out();
+  EXPECT_EQ(o.find("trelk: another file was put under the name of the runtime log shared/pile/pile.log after trelk made "
+                   "it, before the engine opened it; the engine wrote its whole log afresh in its place, a file of "
+                   "your own, and what follows is from it\n     ANALYSIS COMPLETED\n"),
+            0u)
+      << o;
+  EXPECT_EQ(o.find("FORGED"), std::string::npos) << o;
+  EXPECT_EQ(o.find("MEMBER"), std::string::npos) << o;
+  EXPECT_NE(o.find("\n  shared/pile/pile.log "), std::string::npos) << o;  // listed among the files written
+  struct stat st {};
+  ASSERT_EQ(::lstat(to.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+  EXPECT_NE(file("shared/pile/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
 // A stop asked for after the engine's last poll (here while the end of run reads the
 // summary scratch back) comes too late: the run completes with status 0. trelk says so,
 // not that the run ends in order on the request, and takes the request back, so that the
