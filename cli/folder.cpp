@@ -389,7 +389,6 @@ void drop_unwritten_log(const Run& run) {
 
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
                    OthersFiles* others) {
-  std::error_code ec;
   // The run folder (beside the input, or -d DIR), and every folder on the way to it, is
   // reached only through symbolic links of the user's own or of the system's
   // administrator: a link of another user (a member of a folder that others may write
@@ -574,9 +573,10 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // nothing is written outside the folder (a link of the user's own under the name of data
   // the run reads, the moment-curvature data or the slab model, stays when it leads to a
   // file and nothing is copied over it). The cap-slab stage's files are checked with the
-  // rest: nothing of another user's stays under any name the run opens. Every change is
-  // checked before the first is made: a file that cannot be replaced refuses the run with
-  // the folder as found.
+  // rest: nothing of another user's stays under any name the run opens, but for another
+  // user's slab model, which stays for the engine's rules (below). Every change is checked
+  // before the first is made: a file that cannot be replaced refuses the run with the
+  // folder as found.
   const fs::path stop_file = run.file_of(18);
   const fs::path names_file = run.folder / "Names.dat";
   const fs::path log_file = run.file_of(10);
