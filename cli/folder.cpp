@@ -147,6 +147,20 @@ Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
   return Lock::Refused;
 }
 
+// Says that the run folder is, or is reached through, the symbolic link `link` of another
+// user (owner), which trelk does not follow: it could lead to any folder the user may
+// write (a private one), and the run would write its files there.
+int refuse_folder_link(const fs::path& folder, const fs::path& link, uid_t owner) {
+  const bool itself = link.lexically_normal() == folder.lexically_normal();
+  const std::string where = itself ? std::string("is") : "leads through " + visible(link.string()) + ",";
+  std::fprintf(stderr,
+               "trelk: the run folder %s %s a symbolic link of %s, which trelk does not follow (it could lead to any "
+               "folder you may write, and the run would write its files there); nothing was written. Remove the link "
+               "(or have its owner remove it) and run again, or choose another run folder with -d\n",
+               visible(folder.string()).c_str(), where.c_str(), whose(owner).c_str());
+  return kExitCantCreate;
+}
+
 // Says that the run folder cannot be written (err: why), and where a run can go instead.
 void unwritable_folder(const fs::path& folder, int err) {
   std::fprintf(stderr,
@@ -264,21 +278,36 @@ StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, 
   return out;
 }
 
-void say_removed_data(const Run& run, const RemovedData& r, int status) {
-  if (!r.removed) return;
-  // The echo as the run wrote it: a regular file of the user's own, read without following
-  // a link or waiting on a FIFO; one that cannot be read tells nothing.
-  bool read = false;
-  const fs::path echo = run.file_of(6);
-  const int fd = ::openat(run.folder_fd, echo.filename().c_str(), kReadFlags);
+namespace {
+
+// True when the run's input echo (a regular file of the user's own, read without following
+// a link or waiting on a FIFO) holds the heading of the moment-curvature data read: the
+// heading as its own line, as the echo writes it among its tables (after the first table's
+// heading), never text of the input's title, which stands above every table and may hold
+// any words.
+bool echo_read_mcv(const Run& run) {
+  static const std::string kHeading = std::string("       ") + TRELK_TEXT_MCV_HEADING;
+  static const std::string kTable = "     * TABLE ";
+  bool read = false, tables = false;
+  const int fd = ::openat(run.folder_fd, run.file_of(6).filename().c_str(), kReadFlags);
   struct stat st {};
   if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
     each_line(fd, [&](const std::string& line) {
-      read = line.find(TRELK_TEXT_MCV_HEADING) != std::string::npos;
+      if (line.rfind(kTable, 0) == 0) tables = true;
+      std::string bare = line;
+      while (!bare.empty() && bare.back() == ' ') bare.pop_back();
+      read = tables && bare == kHeading;
       return !read;
     });
   }
   if (fd >= 0) ::close(fd);
+  return read;
+}
+
+void say_removed_data(const Run& run, const RemovedData& r, int status) {
+  // An empty file held no data: nothing of it is lost, and nothing is said.
+  if (!r.removed || !r.held) return;
+  const bool read = echo_read_mcv(run);
   if (!read && status == TRELK_STATUS_COMPLETED) return;
   const std::string was = visible(r.file.string()) + " in the run folder was " + what_and_whose(r.st);
   if (read) {
@@ -295,6 +324,59 @@ void say_removed_data(const Run& run, const RemovedData& r, int status) {
   }
 }
 
+void say_model(const Run& run, const OthersModel& m, int status) {
+  struct stat now {};
+  const bool there = stat_in(run.folder_fd, m.file, now);
+  // A file of the user's own there now is another file than the other user's (a new file
+  // may take the number of the one removed: the owner tells them apart).
+  const bool own_model = there && S_ISREG(now.st_mode) && now.st_uid == ::geteuid();
+  const std::string file = visible(m.file.string());
+  if (own_model) {
+    // A model-writing run replaced the other user's file: said, without any advice.
+    if (!m.removed)
+      std::fprintf(stderr, "trelk: the run wrote its slab model %s in the place of %s\n", file.c_str(),
+                   what_and_whose(m.st).c_str());
+    return;
+  }
+  // A solving run that found no model it reads ends with the file error; nothing is said
+  // after any other end (an input without a cap slab, a model written).
+  if (status != TRELK_STATUS_FILE_ERROR) return;
+  std::array<long, 3> key{};
+  if (!slab_file(run.stem, m.file.filename().string(), key) || std::string(kSlabKinds[key[2]].ext) != ".sfe") return;
+  if (m.removed) {
+    std::fprintf(stderr,
+                 "trelk: %s in the run folder was %s, which the run does not follow: trelk removed it (what it led to "
+                 "is as it was). To solve the model it led to, copy that into a file of your own under this name, or "
+                 "write your own model with the cap-slab option 2 (control value 4), and run again\n",
+                 file.c_str(), what_and_whose(m.st).c_str());
+    return;
+  }
+  if (!there || !same_entry(now, m.st) || now.st_uid != m.st.st_uid) return;
+  // The other user's file, kept. What the user can do depends on the folder: where only a
+  // file's owner may remove or replace it (a sticky folder), a copy of it can stand under
+  // its name only in another run folder.
+  struct stat folder {};
+  const bool sticky = ::fstat(run.folder_fd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 &&
+                      folder.st_uid != ::geteuid();
+  std::fprintf(stderr,
+               "trelk: %s in the run folder is %s; the run reads no slab model of another user, and trelk left it as "
+               "it is. %s\n",
+               file.c_str(), what_and_whose(m.st).c_str(),
+               sticky ? "To solve that model, copy it under this name into a run folder of your own and run there (-d "
+                        "DIR); to write your own model (the cap-slab option 2, control value 4), have its owner remove "
+                        "it, or run in another folder (-d DIR)"
+                      : "To solve that model, copy it into a file of your own and rename the copy to this name, or "
+                        "write your own model with the cap-slab option 2 (control value 4), which replaces it, and run "
+                        "again");
+}
+
+}  // namespace
+
+void say_others_files(const Run& run, const OthersFiles& others, int status) {
+  say_removed_data(run, others.mcv, status);
+  for (const OthersModel& m : others.models) say_model(run, m, status);
+}
+
 void drop_unwritten_log(const Run& run) {
   if (run.log_fd < 0 || run.folder_fd < 0) return;
   struct stat own {}, named {};
@@ -306,8 +388,20 @@ void drop_unwritten_log(const Run& run) {
 }
 
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
-                   RemovedData* mcv_removed) {
-  std::error_code ec;
+                   OthersFiles* others) {
+  // The run folder (beside the input, or -d DIR), and every folder on the way to it, is
+  // reached only through symbolic links of the user's own or of the system's
+  // administrator: a link of another user (a member of a folder that others may write
+  // can put one under the run folder's name) could send the run's files into any folder
+  // the user may write. Said before anything else; the folder is then made and opened
+  // by the same rule, a part at a time (make_folder), so that a link put there meanwhile
+  // leads nowhere either.
+  if (const Reached f = reach(run.folder, follows_links_of, false); !f.link.empty()) {
+    if (f.look >= 0) ::close(f.look);
+    return refuse_folder_link(run.folder, f.link, f.link_owner);
+  } else if (f.look >= 0) {
+    ::close(f.look);
+  }
   // What can be told before the folder is touched: every name the run gives a file there
   // fits the folder's longest file name, and the moment-curvature data beside the input,
   // when there is some to copy, can be read.
@@ -401,17 +495,29 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   }
   const bool copy_mcv = mcv == Data::Read;
 
-  if (fs::exists(run.folder, ec) && !fs::is_directory(run.folder, ec)) {
+  Reached made = make_folder(run.folder, follows_links_of);
+  if (!made.link.empty()) return refuse_folder_link(run.folder, made.link, made.link_owner);
+  if (made.found && !S_ISDIR(made.st.st_mode)) {
+    ::close(made.look);
     std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
     return kExitCantCreate;
   }
-  std::error_code made;
-  fs::create_directories(run.folder, made);
-  const int dir = fs::is_directory(run.folder, ec) ? trelk_open_run_folder(run.folder.c_str()) : -1;
+  // The folder made or found, opened as the very folder the walk reached: for reading
+  // where the user may, else by the descriptor that names it (as trelk_open_run_folder).
+  int dir = -1;
+  if (made.found) {
+    dir = ::openat(made.look, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (dir < 0 && errno == EACCES) {
+      dir = made.look;
+      made.look = -1;
+    } else if (dir < 0) {
+      made.err = errno;
+    }
+    if (made.look >= 0) ::close(made.look);
+  }
   if (dir < 0) {
-    const std::string why = made ? made.message() : (ec ? ec.message() : std::string("it is not a folder"));
     std::fprintf(stderr, "trelk: cannot create the run folder %s: %s (-d DIR runs it in another folder)\n",
-                 visible(run.folder.string()).c_str(), why.c_str());
+                 visible(run.folder.string()).c_str(), std::strerror(made.err != 0 ? made.err : ENOTDIR));
     return kExitCantCreate;
   }
   // Held to the end of the program: the folder's lock, and the folder every file of the
@@ -467,9 +573,10 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // nothing is written outside the folder (a link of the user's own under the name of data
   // the run reads, the moment-curvature data or the slab model, stays when it leads to a
   // file and nothing is copied over it). The cap-slab stage's files are checked with the
-  // rest: nothing of another user's stays under any name the run opens. Every change is
-  // checked before the first is made: a file that cannot be replaced refuses the run with
-  // the folder as found.
+  // rest: nothing of another user's stays under any name the run opens, but for another
+  // user's slab model, which stays for the engine's rules (below). Every change is checked
+  // before the first is made: a file that cannot be replaced refuses the run with the
+  // folder as found.
   const fs::path stop_file = run.file_of(18);
   const fs::path names_file = run.folder / "Names.dat";
   const fs::path log_file = run.file_of(10);
@@ -548,23 +655,37 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // engine could not read as data: a link of the user's that leads nowhere (the engine
   // would create its file through it), a FIFO, a device or a socket. A folder is left to
   // the engine.
-  // The data of another user that the plan removes (a slab model, the moment-curvature
-  // data), said once it is gone, with how to go on: the run then finds none under the name.
-  struct Removed {
-    fs::path file;
-    struct stat st;
-  };
-  std::vector<Removed> others_data;
-  const auto plan_data = [&](const fs::path& f) {
+  // Another user's regular file under the name of a slab model is the exception: it is
+  // left as it stands, never removed (it may be the only copy of a colleague's model). The
+  // engine takes it as its rules say: a solving run reads no model of another user and
+  // ends with the file error, the file kept; a model-writing run (the cap-slab option 2)
+  // replaces it with its own where the folder lets it, as any file it writes. trelk says
+  // after the run which of the two befell it (say_others_files).
+  // The moment-curvature data of another user that the plan removes is said once the run
+  // has shown whether it reads such data (most inputs read none: the engine then makes the
+  // file empty).
+  const auto plan_data = [&](const fs::path& f, bool model) {
     struct stat st {}, to {};
     if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
     const bool mine = st.st_uid == ::geteuid();
-    const bool data =
-        S_ISREG(st.st_mode) || (S_ISLNK(st.st_mode) && ::fstatat(dir, f.filename().c_str(), &to, 0) == 0);
+    const bool followed = S_ISLNK(st.st_mode) && ::fstatat(dir, f.filename().c_str(), &to, 0) == 0;
+    const bool data = S_ISREG(st.st_mode) || followed;
     if (mine && data) return;
+    if (model && S_ISREG(st.st_mode)) {
+      if (others != nullptr) others->models.push_back({f, st});
+      return;
+    }
     const std::size_t planned = plan.size();
     plan_file(f, Plan::Afresh);
-    if (!mine && plan.size() > planned) others_data.push_back({f, st});
+    if (mine || plan.size() == planned || others == nullptr) return;
+    if (model) {
+      if (S_ISLNK(st.st_mode)) others->models.push_back({f, st, true});
+      return;
+    }
+    // Whether what was removed held data: a file that was not empty, or a link to one (an
+    // empty file is what a run that reads no such data leaves there).
+    const bool held = S_ISREG(st.st_mode) ? st.st_size > 0 : followed && S_ISREG(to.st_mode) && to.st_size > 0;
+    others->mcv = RemovedData{true, f, st, held};
   };
   // A file of the cap-slab stage that the run writes (the slab listing, step data and log,
   // the solution's files): a file or FIFO of the user's own is the engine's to write; a
@@ -579,7 +700,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   if (copy_mcv) {
     plan_file(mcv_dst, Plan::Afresh);
   } else {
-    plan_data(mcv_dst);
+    plan_data(mcv_dst, false);
   }
   // The cap-slab stage's files of this input's name (of every load case and combination)
   // and the slab solution's files, as the folder holds them now.
@@ -591,7 +712,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     const bool model = slab_file(run.stem, f.filename().string(), key) && kSlabKinds[key[2]].model;
     if (is_input(f)) continue;
     if (model) {
-      plan_data(f);
+      plan_data(f, true);
     } else {
       plan_slab(f);
     }
@@ -619,21 +740,6 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                    std::strerror(errno));
       return kExitCantCreate;
     }
-  }
-  // A slab model is said now; the moment-curvature data once the run has shown whether it
-  // reads such data (most inputs read none: the engine then makes the file empty).
-  for (const Removed& r : others_data) {
-    std::array<long, 3> key{};
-    const bool model = slab_file(run.stem, r.file.filename().string(), key) && kSlabKinds[key[2]].model;
-    if (!model) {
-      if (mcv_removed != nullptr) *mcv_removed = RemovedData{true, r.file, r.st};
-      continue;
-    }
-    std::fprintf(stderr,
-                 "trelk: %s in the run folder was %s, which the run does not read: trelk removed it. To solve that "
-                 "model, copy it into a file of your own under this name (or write it yourself with the cap-slab "
-                 "option 2, control value 4) and run again\n",
-                 visible(r.file.string()).c_str(), what_and_whose(r.st).c_str());
   }
   // The moment-curvature data beside the input, when there is some, then the stop file
   // and Names.dat, none of them through a link. The copy is readable by no more users

@@ -7,37 +7,60 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "runfiles.hpp"
 
 namespace trelk::cli {
 
-// Makes the run folder, opens it (run.folder_fd, held to the end of the program: the
-// folder every file of the run is made and read through) and takes its lock (the lock
-// file's descriptor lock_fd, also held to the end, is named to the engine in
-// TRELK_LOCK_FD), replaces the files of an earlier run by the plan, copies the
-// moment-curvature data beside the input in (the user's own or the input owner's; any
-// other user's is refused), writes the stop file and Names.dat (names:
-// its text; run.names_fd, held to the end and named to the engine in TRELK_NAMES_FD) and
-// makes the runtime log (run.log_fd, held to the end). 0 when the folder is ready, else
-// the exit code, with the reason said on standard error.
-// mcv_removed, when given, takes another user's moment-curvature data that the clean-up
-// removed from the run folder (where none was copied in), for say_removed_data to say once
-// the run has shown whether it reads such data.
+// Makes the run folder (reached through no symbolic link of another user), opens it
+// (run.folder_fd, held to the end of the program: the folder every file of the run is
+// made and read through) and takes its lock (the lock file's descriptor lock_fd, also
+// held to the end, is named to the engine in TRELK_LOCK_FD), replaces the files of an
+// earlier run by the plan, copies the moment-curvature data beside the input in (the
+// user's own or the input owner's; any other user's is refused), writes the stop file and
+// Names.dat (names: its text; run.names_fd, held to the end and named to the engine in
+// TRELK_NAMES_FD) and makes the runtime log (run.log_fd, held to the end). 0 when the
+// folder is ready, else the exit code, with the reason said on standard error.
+// others, when given, takes what the plan did with files of another user that the run
+// reads as data, for say_others_files to say once the run has shown what it read.
 struct RemovedData {
   bool removed = false;
   fs::path file;
+  struct stat st {};   // what stood there
+  bool held = false;   // it held data: a file that was not empty, or a link to one
+};
+// Another user's entry under the name of a slab model of the run: a regular file, left as
+// it stands (the engine's rules decide: a solving run reads none of another user's, a
+// model-writing run replaces it with its own), or a symbolic link, removed (removed).
+struct OthersModel {
+  fs::path file;
   struct stat st {};  // what stood there
+  bool removed = false;
+};
+struct OthersFiles {
+  RemovedData mcv;                  // the moment-curvature data, removed
+  std::vector<OthersModel> models;  // the slab models
 };
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
-                   RemovedData* mcv_removed = nullptr);
+                   OthersFiles* others = nullptr);
 
-// Says, after the run that ended with status, that the clean-up removed another user's
-// moment-curvature data (r), where the run read moment-curvature data (its input echo holds
-// the heading of the data read), with how to run with that data; where a run that did not
-// complete (status not 0) read none, that it read none, with the same advice for an input
-// that reads such data; nothing where a completed run read none.
-void say_removed_data(const Run& run, const RemovedData& r, int status);
+// Says, after the run that ended with status, what became of the files of another user
+// that the run reads as data (others):
+//  - the moment-curvature data that the clean-up removed, where it held data: where the
+//    run read moment-curvature data (the input echo holds the heading of the data read,
+//    as its own line among the tables, where the echo writes it and no title can stand),
+//    with how to run with that data; where a run that did not complete (status not 0)
+//    read none, that it read none, with the same advice for an input that reads such
+//    data; nothing where a completed run read none;
+//  - a slab model left as it stood: where the run replaced it with its own model (the
+//    cap-slab option 2), that it did; where the run ended with the file error and the file
+//    still stands (a solving run reads no model of another user), that it was kept, with
+//    how to solve it or write one's own, as the folder allows;
+//  - a link removed from under a slab model's name, where the run ended with the file
+//    error and wrote no model of its own there: that it was removed, and how to solve the
+//    model it led to.
+void say_others_files(const Run& run, const OthersFiles& others, int status);
 
 // What stands under the name of the lock file trelk.lock in the run folder open on dir
 // that keeps a lock from being taken there, a link not followed ("it is a FIFO (named

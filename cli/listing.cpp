@@ -387,14 +387,18 @@ std::vector<fs::path> model_files(const Run& r, const std::string& head, const s
 
 // The runtime log that the listing reads: the run's own, the file trelk made before the
 // run and holds open (run.log_fd), read through that descriptor whatever now stands under
-// its name; or, where trelk made none (the input stands under the log's name), the
-// regular file under the name. What stands under the name when it is not the run's log is
-// said, never read.
+// its name; or, where the engine wrote nothing into that file and a regular file of the
+// user's own with no other name stands under the log's name, that file (remade): another
+// file was put in the place of trelk's before the engine opened the log, and the engine,
+// which never writes into another user's file, made its log afresh there; or, where trelk
+// made none (the input stands under the log's name), the regular file under the name.
+// What stands under the name when it is not the run's log is said, never read.
 struct RunLog {
   int fd = -1;
   bool opened = false;   // fd opened here, closed with this
   std::string replaced;  // what stands in the log's place ("a FIFO", ...); empty when nothing does
   bool removed = false;  // nothing stands under the log's name
+  bool remade = false;   // the engine made its log afresh in the place of trelk's (fd: that log)
   RunLog() = default;
   RunLog(const RunLog&) = delete;
   RunLog& operator=(const RunLog&) = delete;
@@ -424,6 +428,21 @@ void open_run_log(const Run& run, RunLog& l) {
       l.removed = true;
     } else if (!S_ISREG(named.st_mode) || !same_entry(named, own)) {
       l.replaced = kind(named);
+      // trelk's file is held open, so no other file takes its number: one of the user's
+      // own under the name, with no other name (no other file of the user's linked there),
+      // where trelk's stayed empty, is the log the engine made afresh.
+      if (own.st_size == 0 && S_ISREG(named.st_mode) && named.st_uid == ::geteuid() && named.st_nlink == 1) {
+        const int fd = ::openat(run.folder_fd, log.filename().c_str(), kReadFlags);
+        struct stat got {};
+        if (fd >= 0 && ::fstat(fd, &got) == 0 && same_entry(got, named) && got.st_uid == ::geteuid()) {
+          l.fd = fd;
+          l.opened = true;
+          l.remade = true;
+          l.replaced.clear();
+        } else if (fd >= 0) {
+          ::close(fd);
+        }
+      }
     }
     return;
   }
@@ -468,6 +487,11 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   const LogView view = have_log ? read_log(own.fd) : LogView{};
   if (own.changed() && have_log && own_st.st_size > 0)
     std::printf("trelk: %s; what follows is from the log the run wrote\n", visible(own.said(log)).c_str());
+  if (own.remade)
+    std::printf("trelk: another file was put under the name of the runtime log %s after trelk made it, before the "
+                "engine opened it; the engine wrote its whole log afresh in its place, a file of your own, and what "
+                "follows is from it\n",
+                visible(log.string()).c_str());
   // The end message of the status, as the runtime log holds it (with the fault's text
   // under it after an internal error).
   const std::vector<std::string>& msg = view.end;

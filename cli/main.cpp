@@ -5,22 +5,25 @@
 // checks that INPUT is a regular file reached through no symbolic link of another user
 // (named to the engine by its descriptor, so that it reads that file alone, and in
 // Names.dat by the path the system found it by), prepares a run folder (by default beside
-// INPUT, in the folder that holds the file found, named after it) under the folder's lock,
-// writes Names.dat there with the names of every
-// file of the run derived from INPUT's name (named to the engine by its descriptor, so
-// that it follows that file alone) and makes the runtime log, runs ITRELK in that folder,
+// INPUT, in the folder that holds the file found, named after it; like INPUT, reached
+// through no symbolic link of another user) under the folder's lock, writes Names.dat
+// there with the names of every file of the run derived from INPUT's name (named to the
+// engine by its descriptor, so that it follows that file alone) and makes the runtime
+// log, runs ITRELK in that folder,
 // shows the progress and the runtime log's notices while the run goes, turns Ctrl-C and
 // SIGTERM into a stop request (and says when the run completed before it saw one), and at
 // the end prints, from the run's own runtime log (read through the descriptor of the file
 // trelk made, in memory that does not grow with the log; a file put in its place is said,
-// not read): the end message, the reason of an error, how many warnings the log holds and
+// not read, but for the log the engine made afresh where another file was put in trelk's
+// place before it opened it): the end message, the reason of an error, how many warnings the log holds and
 // how many of them differ, with the first three different ones (each once, with how often
 // and where it stands); then the load cases and combinations whose status lines say they
 // did not reach their whole load or a target
 // deflection (and apart those not analysed on purpose, those whose
 // cap-slab model was written and, after a stop or an error, those not started), and the
 // report files written (the cap-slab stage's files among them); text from the run's files
-// is printed with its control characters escaped. The exit status is the run's status.
+// is printed with its control characters escaped; last, what became of another user's
+// data that the run folder held (say_others_files). The exit status is the run's status.
 //
 // The program's parts: runfiles (the names of a run), folder (the run folder's plan and
 // lock), console (the help, the signals, the progress while the engine runs), listing
@@ -183,8 +186,8 @@ int main(int argc, char** argv) {
   }
 
   int lock_fd = -1;
-  RemovedData mcv_removed;
-  if (const int refused = prepare_folder(run, in_dir, names, lock_fd, &mcv_removed); refused != 0) return refused;
+  OthersFiles others;
+  if (const int refused = prepare_folder(run, in_dir, names, lock_fd, &others); refused != 0) return refused;
 
   // The stage files of the cap slab already in the folder (an earlier run's, the models
   // that a solving run reads among them), so that the list at the end shows this run's.
@@ -193,7 +196,7 @@ int main(int argc, char** argv) {
   const int status = run_engine(run);
   if (status < 0) return kExitCantCreate;
   print_listing(run, status, slab_before);
-  say_removed_data(run, mcv_removed, status);
+  say_others_files(run, others, status);
   drop_unwritten_log(run);
   // The listing is the run's last word on the console: one that could not be written (a
   // full disk under standard output) is said on standard error; the exit status stays the

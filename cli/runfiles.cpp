@@ -209,6 +209,31 @@ Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read) {
   return r;
 }
 
+Reached make_folder(const fs::path& p, bool (*may_follow)(uid_t)) {
+  Reached r = reach(p, may_follow, false);
+  if (r.found || !r.link.empty() || r.err != ENOENT) return r;
+  // A part is missing: the folder that holds it first, then the part in that folder, as
+  // held (a trailing "/" names the folder itself).
+  std::string text = p.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  const fs::path path(text);
+  const std::string name = path.filename().string();
+  if (name.empty() || name == "." || name == "..") return r;
+  Reached up = make_folder(path.has_parent_path() ? path.parent_path() : fs::path("."), may_follow);
+  Held held(up.look);
+  up.look = -1;
+  if (!up.found) return up;
+  if (!S_ISDIR(up.st.st_mode)) {
+    r.err = ENOTDIR;
+    return r;
+  }
+  if (::mkdirat(held.fd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    r.err = errno;
+    return r;
+  }
+  return reach(p, may_follow, false);
+}
+
 bool follows_links_of(uid_t uid) { return uid == ::geteuid() || uid == 0; }
 
 bool slab_file(const std::string& stem, const std::string& name, std::array<long, 3>& key) {

@@ -170,6 +170,12 @@ struct Reached {
 // only when may_follow(its owner) says so; to_read: a regular file reached is opened for
 // reading too. The caller closes look and fd.
 Reached reach(const fs::path& p, bool (*may_follow)(uid_t), bool to_read);
+// Makes the folder p where it is missing (with the permissions mkdir gives, the umask
+// deciding), a part at a time, each in the folder the walk holds (never by the path
+// again), and follows no symbolic link that may_follow refuses: reach(p) once it is made,
+// or what stopped it (err; link and link_owner where a refused link stands on the way:
+// nothing is made then). The caller closes look.
+Reached make_folder(const fs::path& p, bool (*may_follow)(uid_t));
 // Whether trelk follows a symbolic link of the user uid on the way to a file it reads
 // from outside the run folder: only a link of the user's own or of the system's
 // administrator (who may read every file anyway). A link of another user could lead to

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -252,16 +251,6 @@ bool same_file(const RunContext& ctx, const std::string& in_a, const std::string
   if (fs::path(a).lexically_normal() == fs::path(b).lexically_normal()) return true;
   std::error_code ee;
   return fs::equivalent(fs::path(a), fs::path(b), ee) && !ee;  // hard links, other spellings
-}
-
-int named_descriptor(const char* variable) {
-  const char* named = std::getenv(variable);
-  if (named == nullptr || *named == '\0') return -1;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(named, &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -2;
-  return static_cast<int>(v);
 }
 
 }  // namespace trelk::run

@@ -98,14 +98,6 @@ std::string user_name(uid_t uid);
 // meanwhile changes no answer.
 bool same_file(const RunContext& ctx, const std::string& a, const std::string& b);
 
-// The descriptor that the host names, as a decimal number, in the environment variable
-// `variable` (TRELK_NAMES_FD_VARIABLE, TRELK_LOCK_FD_VARIABLE, TRELK_STOP_FD_VARIABLE and
-// TRELK_INPUT_FD_VARIABLE of trelk.h): -1 when the variable is unset or empty, -2 when it
-// holds anything but a descriptor number. Whether the descriptor is open, and on what, is
-// the caller's to check; for the three files handed over, before the engine opens any
-// descriptor of its own (Handover::take).
-int named_descriptor(const char* variable);
-
 // The files the host hands over by descriptor (core/handover.hpp), as the call took them
 // at its start; taken now when it did not (a stage run alone, as tests run them).
 const Handover& handover(RunContext& ctx);

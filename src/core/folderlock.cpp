@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "core/fileopen.hpp"
+#include "core/handover.hpp"
 #include "trelk_lockfile.h"
 
 namespace trelk::run {
@@ -46,33 +46,29 @@ int holds_exclusive_flock(int fd) {
   return 0;
 }
 
-// True when the host of this call holds the lock: the descriptor named by TRELK_LOCK_FD
-// is one of the same file, and its open file holds the exclusive flock. The check reads
-// the lock without touching it, so a host's lock (a shared one too) stays as it was.
-// Without the system's account of the descriptor the lock that this call's own open file
-// could not take is the host's when the named descriptor is of the same file.
-bool host_holds(int fd) {
-  const int host = named_descriptor(kHostLockVariable);
-  if (host < 0) return false;
-  struct stat a {}, b {};
-  if (::fstat(fd, &a) != 0 || ::fstat(host, &b) != 0) return false;
-  if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
-  const int held = holds_exclusive_flock(host);
-  return held != 0;
-}
+// What the host of this call holds, by the descriptor it names in TRELK_LOCK_FD, against
+// the lock file this call opened (fd): the one reading of the host's lock, which looks at
+// the lock without touching it (read from the system's account of the descriptor,
+// holds_exclusive_flock), so a host's lock stays exactly as it was.
+//  - This: the descriptor is of the same file and its open file holds the exclusive flock
+//    (without the system's account, a descriptor of the same file counts as the host's:
+//    the lock this call's own open file could not take is then the host's);
+//  - Other: its open file holds the exclusive flock of another regular file, so the lock
+//    file the host locked no longer stands under its name;
+//  - None: the variable names no descriptor, or one that holds no such lock (a shared
+//    lock is none), or, for another file, the system gives no account of its locks.
+enum class HostLock { None, This, Other };
 
-// True when the host of this call names in TRELK_LOCK_FD a descriptor whose open file holds
-// the exclusive flock of a lock file, and that file is not the one this call locked (fd):
-// the lock file the host locked no longer stands under its name. A variable that names no
-// descriptor, or one that holds no such lock, or a system without the account of a
-// descriptor's locks, says nothing of the host's lock: false.
-bool replaced_host_lock(int fd) {
+HostLock host_lock(int fd) {
   const int host = named_descriptor(kHostLockVariable);
-  if (host < 0) return false;
+  if (host < 0) return HostLock::None;
   struct stat a {}, b {};
-  if (::fstat(fd, &a) != 0 || ::fstat(host, &b) != 0 || !S_ISREG(b.st_mode)) return false;
-  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return false;
-  return holds_exclusive_flock(host) == 1;
+  if (::fstat(fd, &a) != 0 || ::fstat(host, &b) != 0) return HostLock::None;
+  const bool same = a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (!same && !S_ISREG(b.st_mode)) return HostLock::None;
+  const int held = holds_exclusive_flock(host);
+  if (same) return held != 0 ? HostLock::This : HostLock::None;
+  return held == 1 ? HostLock::Other : HostLock::None;
 }
 
 // The folder in which a call of this process runs, by device and inode: the one
@@ -190,7 +186,7 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
     const FolderLock* me = static_cast<const FolderLock*>(self);
     return process_holds_folder(FolderKey{me->dev_, me->ino_}) ? 1 : 0;
   };
-  const auto file_host = [](int fd, void*) -> int { return host_holds(fd) ? 1 : 0; };
+  const auto file_host = [](int fd, void*) -> int { return host_lock(fd) == HostLock::This ? 1 : 0; };
   const trelk_lock_outcome out = trelk_lock_run_folder(dirfd_, folder.c_str(), folder_host, file_host, this, &got);
   if (got.error == ENOMEM) {
     release();
@@ -204,7 +200,7 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
       // another file than the host's (the host's was removed or replaced since it locked
       // it): the run goes on only under the lock the host holds, never beside it under a
       // file put in its place.
-      if (replaced_host_lock(fd_)) {
+      if (host_lock(fd_) == HostLock::Other) {
         error_ = ESTALE;
         release();
         return Outcome::Refused;

@@ -3,10 +3,23 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/fileopen.hpp"
+#include <cerrno>
+#include <cstdlib>
+#include <initializer_list>
+
 #include "trelk.h"
 
 namespace trelk::run {
+
+int named_descriptor(const char* variable) {
+  const char* named = std::getenv(variable);
+  if (named == nullptr || *named == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(named, &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > 1000000000L) return -2;
+  return static_cast<int>(v);
+}
 
 Handover& Handover::operator=(Handover&& other) noexcept {
   if (this != &other) {

@@ -1,5 +1,6 @@
-// The files a host hands to a call by descriptor: its Names.dat (TRELK_NAMES_FD), the input
-// it looked at (TRELK_INPUT_FD) and its own stop request file (TRELK_STOP_FD) of trelk.h.
+// The descriptors a host names to a call in the variables of trelk.h (named_descriptor),
+// and the files it hands over by them: its Names.dat (TRELK_NAMES_FD), the input it looked
+// at (TRELK_INPUT_FD) and its own stop request file (TRELK_STOP_FD).
 // What each variable names is decided once, at the call's start, before the engine opens
 // anything of its own: a number under which the host holds no descriptor would otherwise
 // be taken by the engine's next opening (its folder, its lock file, Names.dat, the input),
@@ -10,6 +11,14 @@
 #pragma once
 
 namespace trelk::run {
+
+// The descriptor that the host names, as a decimal number, in the environment variable
+// `variable` (TRELK_NAMES_FD_VARIABLE, TRELK_LOCK_FD_VARIABLE, TRELK_STOP_FD_VARIABLE and
+// TRELK_INPUT_FD_VARIABLE of trelk.h): -1 when the variable is unset or empty, -2 when it
+// holds anything but a descriptor number. Whether the descriptor is open, and on what, is
+// the caller's to check; for the three files handed over, before the engine opens any
+// descriptor of its own (Handover::take).
+int named_descriptor(const char* variable);
 
 // One variable's hand-over: the host's descriptor as the engine holds it (a duplicate of
 // its own, close-on-exec, on the host's open file), when the variable names an open one.

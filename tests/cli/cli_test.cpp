@@ -2354,6 +2354,79 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"AColleaguesModel", "", "", 0, "shared/colleague.inp", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The run folder, like the input, is reached only through symbolic links of the runner's
+// own or of the system's administrator: in a group-writable project folder without the
+// sticky bit, another member (the system's account "nobody", so that its name shows) puts
+// a link of its own to a private folder of the runner's under the name of the runner's run
+// folder (beside the input, or given with -d), or of a folder on the way to it (-d), and
+// trelk refuses the run with 73 before it writes anything, naming the link and its owner
+// (it once ran there: the runner's private results were replaced and every file of the
+// run written into the private folder, the listing saying "run folder: shared/model"). The
+// runner's own link and root's lead where they lead, as before.
+enum class LinkOwner { Member, Runner, Root };
+
+struct FolderLinkCase {
+  const char* name;
+  const char* link;  // made in the test's folder by its owner, to the private folder
+  LinkOwner owner;
+  const char* folder;  // given with -d; none: the default beside the input
+  const char* written;  // where the run's files go in the private folder, when it runs
+  const char* says;  // what trelk says when it refuses, %O its owner as trelk names it
+};
+
+void PrintTo(const FolderLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class CliRunFolderLink : public Cli, public ::testing::WithParamInterface<FolderLinkCase> {};
+
+TEST_P(CliRunFolderLink, IsReachedOnlyThroughLinksOfTheRunnersOwnOrRoots) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const FolderLinkCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/model.inp"), read_file(kExample), runner.uid, group, 0644);
+  private_file(path("private/model.res"), "THE RUNNER'S PRIVATE RESULTS\n", runner.uid, group);
+  const uid_t owner = c.owner == LinkOwner::Member ? nobody->pw_uid : c.owner == LinkOwner::Runner ? runner.uid : 0;
+  const std::string to = path("private").string(), link = path(c.link).string();
+  ASSERT_TRUE(as_member(owner, group, [&] { return ::symlink(to.c_str(), link.c_str()) == 0; }));
+  const auto before = entries_of(path("private"));
+  std::vector<std::string> args{"shared/model.inp"};
+  if (*c.folder != '\0') args.insert(args.begin(), {"-d", c.folder});
+  const int code = finish(start(dir_, args, runner));
+  if (*c.says == '\0') {
+    EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+    EXPECT_NE(file(std::string("private/") + c.written + "/model.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(code, 73) << out() << file("stderr.txt");
+  std::string says = c.says;
+  says.replace(says.find("%O"), 2, account_words(nobody->pw_uid));
+  EXPECT_NE(file("stderr.txt").find(says + ", which trelk does not follow (it could lead to any folder you may write, "
+                                            "and the run would write its files there); nothing was written. Remove the "
+                                            "link (or have its owner remove it) and run again, or choose another run "
+                                            "folder with -d\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(entries_of(path("private")), before);
+  EXPECT_EQ(out(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, CliRunFolderLink,
+    ::testing::Values(
+        FolderLinkCase{"TheMembersLinkAsTheFolderBesideTheInput", "shared/model", LinkOwner::Member, "", "",
+                       "trelk: the run folder shared/model is a symbolic link of another user%O"},
+        FolderLinkCase{"TheMembersLinkAsTheFolderOfD", "shared/out", LinkOwner::Member, "shared/out", "",
+                       "trelk: the run folder shared/out is a symbolic link of another user%O"},
+        FolderLinkCase{"TheMembersLinkOnTheWay", "shared/proj", LinkOwner::Member, "shared/proj/run/", "",
+                       "trelk: the run folder shared/proj/run/ leads through shared/proj, a symbolic link of another "
+                       "user%O"},
+        FolderLinkCase{"TheRunnersOwnLinkBesideTheInput", "shared/model", LinkOwner::Runner, "", ".", ""},
+        FolderLinkCase{"RootsLinkOnTheWay", "shared/proj", LinkOwner::Root, "shared/proj/run", "run", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // What trelk decides on is what is read. The data beside the input is the runner's own
 // when trelk looks at it; held after that look, before it reads the data, another member
 // of the group-writable folder renames a file of its own over it: trelk never copies the
@@ -2505,6 +2578,46 @@ TEST_F(Cli, ALogReplacedByARegularFileIsSaidAndNotRead) {
   EXPECT_EQ(file("run/pile.log"), "NOT THE RUN'S LOG\n     \n     ANALYSIS FORGED\n");
 }
 
+// Another member's file renamed over the runtime log that trelk made, before the engine
+// opens it (the run held at that opening), in a group-writable project folder without the
+// sticky bit: the engine, which never writes into another user's file, removes it and
+// makes its log afresh, the runner's own and whole. trelk says what happened, shows the
+// log's end as for any run and lists the log among the files written, and shows nothing
+// of the member's file (it once said that the log was replaced by another regular file,
+// which is not read, showed no end message and listed no log).
+TEST_F(Cli, ALogReplacedBeforeTheEngineOpensItIsTheRunsOwnAndShown) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  owned_file(path("shared/pile.inp"), read_file(kExample), runner.uid, group, 0644);
+  owned_file(path("shared/member.log"), "THE MEMBER'S LOG\n     \n     ANALYSIS FORGED\n", 47112, group, 0664);
+  // trelk's making of the log is its first opening, the engine's the second.
+  HeldRun held(path("hold"), "pile.log", 2, 'a');
+  ASSERT_TRUE(held.ok());
+  const Proc p = start(dir_, {"shared/pile.inp"}, held.as(runner));
+  const bool stopped = held.held();
+  const std::string from = path("shared/member.log").string(), to = path("shared/pile/pile.log").string();
+  const bool renamed = stopped && as_member(47112, group, [&] { return ::rename(from.c_str(), to.c_str()) == 0; });
+  held.release();
+  EXPECT_EQ(finish(p), 0) << out() << file("stderr.txt");
+  ASSERT_TRUE(stopped) << "the engine never came to open the log";
+  ASSERT_TRUE(renamed) << "the member could not rename its file over the log";
+  const std::string o = out();
+  EXPECT_EQ(o.find("trelk: another file was put under the name of the runtime log shared/pile/pile.log after trelk made "
+                   "it, before the engine opened it; the engine wrote its whole log afresh in its place, a file of "
+                   "your own, and what follows is from it\n     ANALYSIS COMPLETED\n"),
+            0u)
+      << o;
+  EXPECT_EQ(o.find("FORGED"), std::string::npos) << o;
+  EXPECT_EQ(o.find("MEMBER"), std::string::npos) << o;
+  EXPECT_NE(o.find("\n  shared/pile/pile.log "), std::string::npos) << o;  // listed among the files written
+  struct stat st {};
+  ASSERT_EQ(::lstat(to.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+  EXPECT_NE(file("shared/pile/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
 // A stop asked for after the engine's last poll (here while the end of run reads the
 // summary scratch back) comes too late: the run completes with status 0. trelk says so,
 // not that the run ends in order on the request, and takes the request back, so that the
@@ -2646,7 +2759,10 @@ TEST_F(Cli, AMembersDataBesideTheInputInTheRunFolderIsRefused) {
 // the runner's. In a sticky folder trelk refuses the run before it changes anything
 // (the engine once wrote the runner's slab listing into the member's file, and followed
 // the link); where members may remove each other's files it removes the member's, and
-// nothing is written into it (the member keeps a second name of the file to look).
+// nothing is written into it (the member keeps a second name of the file to look). The
+// member's slab model itself, a regular file, is the exception: it is kept in either
+// folder, neither removed nor read, and a run that solves no slab (this input) goes on
+// beside it and says nothing of it.
 struct SlabName {
   const char* name;
   bool link;
@@ -2674,32 +2790,37 @@ TEST_P(CliSlabNames, AMembersFileIsRefusedOrRemovedBeforeTheRun) {
     return fd >= 0 && ::fchmod(fd, 0666) == 0 && ::write(fd, "THE MEMBER'S\n", 13) == 13 && ::close(fd) == 0 &&
            ::link(planted.c_str(), kept.c_str()) == 0;
   }));
+  const std::string n = c.name;
+  const bool model = !c.link && (n.ends_with(".sfe") || n.ends_with(".skw"));
+  const auto members_model_kept = [&] {
+    struct stat st {};
+    return ::lstat(planted.c_str(), &st) == 0 && st.st_uid == 47112 && read_file(planted) == "THE MEMBER'S\n";
+  };
   const auto before = entries_of(path("shared"));
-  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 73) << out() << file("stderr.txt");
-  EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name + " in the run folder: " +
-                                    (c.link ? "it is a symbolic link" : "it is a regular file") +
-                                    " of another user (uid 47112), which the folder lets only its owner remove "
-                                    "(Operation not permitted); nothing in the folder was changed. Have its owner "
-                                    "remove it and run again, or run in another folder (-d DIR)\n"),
-            std::string::npos)
-      << file("stderr.txt");
-  auto after = entries_of(path("shared"));
-  after.erase("trelk.lock");  // the lock, taken before anything else
-  EXPECT_EQ(after, before);
+  if (model) {
+    EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+    EXPECT_TRUE(members_model_kept());
+  } else {
+    EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 73) << out() << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find("trelk: cannot replace " + std::string("shared/") + c.name + " in the run folder: " +
+                                      (c.link ? "it is a symbolic link" : "it is a regular file") +
+                                      " of another user (uid 47112), which the folder lets only its owner remove "
+                                      "(Operation not permitted); nothing in the folder was changed. Have its owner "
+                                      "remove it and run again, or run in another folder (-d DIR)\n"),
+              std::string::npos)
+        << file("stderr.txt");
+    auto after = entries_of(path("shared"));
+    after.erase("trelk.lock");  // the lock, taken before anything else
+    EXPECT_EQ(after, before);
+  }
 
   ASSERT_EQ(::chmod(path("shared").c_str(), 02777), 0);  // members may remove each other's files
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, runner)), 0) << out() << file("stderr.txt");
-  EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the member's file stayed in the run folder";
-  // A slab model that the run would read is said to be gone, whose it was and how to go on.
-  const std::string n = c.name;
-  if (n.ends_with(".sfe") || n.ends_with(".skw")) {
-    EXPECT_NE(file("stderr.txt").find("trelk: shared/" + n + " in the run folder was " +
-                                      (c.link ? "a symbolic link" : "a regular file") +
-                                      " of another user (uid 47112), which the run does not read: trelk removed it. "
-                                      "To solve that model, copy it into a file of your own under this name (or "
-                                      "write it yourself with the cap-slab option 2, control value 4) and run again\n"),
-              std::string::npos)
-        << file("stderr.txt");
+  if (model) {
+    EXPECT_TRUE(members_model_kept());
+    EXPECT_EQ(file("stderr.txt").find(n), std::string::npos) << file("stderr.txt");
+  } else {
+    EXPECT_FALSE(fs::exists(fs::symlink_status(planted))) << "the member's file stayed in the run folder";
   }
   EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
   if (!c.link) {
@@ -2722,6 +2843,130 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
       return n + (info.param.link ? "_link" : "");
     });
+
+// The file `from` copied into a new file `to` of the user uid of group gid (the user's own,
+// 0644), with system calls only; true when it is done.
+bool copy_as(uid_t uid, gid_t gid, const fs::path& from, const fs::path& to) {
+  const std::string a = from.string(), b = to.string();
+  return as_member(uid, gid, [&] {
+    const int in = ::open(a.c_str(), O_RDONLY);
+    const int out = ::open(b.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    char buf[4096];
+    bool ok = in >= 0 && out >= 0;
+    for (ssize_t n; ok && (n = ::read(in, buf, sizeof buf)) != 0;) ok = n > 0 && ::write(out, buf, n) == n;
+    if (in >= 0) ::close(in);
+    return out >= 0 && ::close(out) == 0 && ok;
+  });
+}
+
+// A colleague's slab model in the shared run folder is neither removed nor read. After the
+// member's model-writing run (the cap-slab option 2) of an input named as the runner's, the
+// runner's solving run ends with the file error, the member's model kept as it was, and
+// trelk names it and its owner with advice that works: followed (a copy of the runner's own
+// renamed to that name; in a sticky folder, where only its owner may replace it, the copy
+// under that name in a run folder of the runner's own), the runner's run solves the model.
+// The runner's model-writing run replaces the member's model with its own where the folder
+// lets it, and trelk says so without advice to copy it; in a sticky folder the engine
+// refuses to replace it, and the model stays. (trelk once removed the member's model before
+// every run, the solving run's and the model-writing run's alike, and advised copying the
+// model it had removed.)
+struct OthersModelCase {
+  const char* name;
+  bool sticky;
+};
+
+void PrintTo(const OthersModelCase& c, std::ostream* os) { *os << c.name; }
+
+class CliOthersModel : public Cli, public ::testing::WithParamInterface<OthersModelCase> {};
+
+TEST_P(CliOthersModel, IsKeptAndTheAdviceWorks) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const OthersModelCase& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
+  const std::string solves = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp");
+  for (const char* f : {"m", "write", "solve"}) fs::create_directories(path(f));
+  owned_file(path("m/pile.inp"), writes, member.uid, group, 0644);
+  owned_file(path("write/pile.inp"), writes, runner.uid, group, 0644);
+  owned_file(path("solve/pile.inp"), solves, runner.uid, group, 0644);
+  group_folder(path("shared/run"), c.sticky ? 03775 : 02775);
+  const fs::path sfe = path("shared/run/pile.sfe");
+  // The member's model in the run folder: written there by the member's run, or, in the
+  // sticky folder (where the member's other files would refuse the runner's run), the
+  // member's own copy of one written elsewhere.
+  const auto members_model = [&] {
+    if (!c.sticky) return finish(start(dir_, {"-d", "shared/run", "m/pile.inp"}, member)) == 0;
+    if (run_trelk(dir_, {"-d", "gen", "m/pile.inp"}) != 0) return false;
+    fs::remove(sfe);
+    return copy_as(member.uid, group, path("gen/pile.sfe"), sfe);
+  };
+  ASSERT_TRUE(members_model()) << out() << file("stderr.txt");
+  const std::string model = read_file(sfe);
+  ASSERT_FALSE(model.empty());
+  const auto kept = [&] {
+    struct stat st {};
+    return ::lstat(sfe.c_str(), &st) == 0 && st.st_uid == member.uid && read_file(sfe) == model;
+  };
+  const std::string named = "trelk: shared/run/pile.sfe in the run folder is a regular file of another user" +
+                            account_words(member.uid) +
+                            "; the run reads no slab model of another user, and trelk left it as it is. ";
+  const std::string advice =
+      c.sticky ? "To solve that model, copy it under this name into a run folder of your own and run there (-d DIR); "
+                 "to write your own model (the cap-slab option 2, control value 4), have its owner remove it, or run "
+                 "in another folder (-d DIR)\n"
+               : "To solve that model, copy it into a file of your own and rename the copy to this name, or write your "
+                 "own model with the cap-slab option 2 (control value 4), which replaces it, and run again\n";
+
+  // The runner's solving run: refused by the engine, the model kept, the way on said.
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 102) << out() << file("stderr.txt");
+  EXPECT_TRUE(kept());
+  EXPECT_NE(file("stderr.txt").find(named + advice), std::string::npos) << file("stderr.txt");
+
+  // The advice followed.
+  fs::path solved = path("shared/run");
+  if (c.sticky) {
+    solved = path("mine");
+    fs::create_directories(solved);
+    ASSERT_EQ(::chown(solved.c_str(), runner.uid, group), 0);
+    ASSERT_TRUE(copy_as(runner.uid, group, sfe, solved / "pile.sfe"));
+  } else {
+    const fs::path copy = path("shared/run/copy.sfe");
+    ASSERT_TRUE(copy_as(runner.uid, group, sfe, copy));
+    const std::string a = copy.string(), b = sfe.string();
+    ASSERT_TRUE(as_member(runner.uid, group, [&] { return ::rename(a.c_str(), b.c_str()) == 0; }));
+  }
+  EXPECT_EQ(finish(start(dir_, {"-d", solved.string(), "solve/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(read_file(solved / "pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(solved / "pile.slt"));
+
+  // The runner's model-writing run over the member's model.
+  ASSERT_TRUE(members_model()) << out() << file("stderr.txt");
+  const int code = finish(start(dir_, {"-d", "shared/run", "write/pile.inp"}, runner));
+  if (c.sticky) {
+    EXPECT_EQ(code, 102) << out() << file("stderr.txt");
+    EXPECT_TRUE(kept());
+    EXPECT_NE(file("stderr.txt").find(named + advice), std::string::npos) << file("stderr.txt");
+    return;
+  }
+  EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+  struct stat st {};
+  ASSERT_EQ(::lstat(sfe.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+  EXPECT_NE(file("stderr.txt").find("trelk: the run wrote its slab model shared/run/pile.sfe in the place of a regular "
+                                    "file of another user" +
+                                    account_words(member.uid) + "\n"),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(file("stderr.txt").find("copy"), std::string::npos) << file("stderr.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, CliOthersModel,
+                         ::testing::Values(OthersModelCase{"AGroupFolder", false},
+                                           OthersModelCase{"AStickyFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What stands under a report's name once trelk has cleared the folder, put there before the
 // engine opens the file (the run held at that opening): a link to a file outside the
@@ -3315,12 +3560,19 @@ INSTANTIATE_TEST_SUITE_P(
 // at all (it once was, for every input: two users of one folder each read that the run
 // removed the other's data, with advice to copy it, which no run of theirs would read);
 // where the run ended before it read any, it says so, with the advice for an input that
-// reads such data.
+// reads such data. An empty file held no data, and nothing is said of it (it once was,
+// with advice to copy the data it never held); nor is anything said where only the
+// input's title holds the echo's heading of the data read, however it is spelled (trelk
+// once took a title for the heading, and said the run had read an empty file in the
+// place of the member's data).
 struct RemovedCase {
   const char* name;
   const char* input;  // under the source folder
   std::size_t bytes;  // of it kept (0: all)
+  const char* title;  // in place of its first line; null: as it stands
+  const char* data;   // the member's file
   int code;
+  bool reads;        // the run reads moment-curvature data (its echo copies the file read)
   const char* says;  // after "which the run does not read: trelk removed it"; null: nothing said
 };
 
@@ -3339,8 +3591,9 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
   group_folder(path("shared/hs"), 02775);
   std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / c.input);
   if (c.bytes > 0) input.resize(c.bytes);
+  if (c.title != nullptr) input.replace(0, input.find('\n'), c.title);
   owned_file(path("shared/hs.inp"), input, runner.uid, group, 0644);
-  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI\n", nobody->pw_uid, group, 0644);
+  owned_file(path("shared/hs/hs.mcv"), c.data, nobody->pw_uid, group, 0644);
   EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), c.code) << out() << file("stderr.txt");
   const std::string said = file("stderr.txt");
   if (c.says != nullptr) {
@@ -3356,7 +3609,10 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
   const std::string echo = fs::exists(path("shared/hs/hs.ech")) ? file("shared/hs/hs.ech") : std::string();
   EXPECT_EQ(echo.find("THE MEMBER'S"), std::string::npos);
   if (c.code == 0) {
-    EXPECT_EQ(echo.find("  INTERNALLY GENERATED MOMENT CURVATURE\n") != std::string::npos, c.says != nullptr);
+    // The heading under TABLE J, over the file read, where the run reads such data.
+    EXPECT_EQ(echo.find("     * TABLE J *   MOMENT CURVATURE SETS    \n\n\n       INTERNALLY GENERATED MOMENT "
+                        "CURVATURE\n") != std::string::npos,
+              c.reads);
   }
   struct stat st {};
   ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
@@ -3366,15 +3622,69 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, CliOthersDataRemoved,
     ::testing::Values(
-        RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, 0,
+        RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr,
+                    "THE MEMBER'S M-PHI\n", 0, true,
                     ", and the run read an empty file of its own in its place. To run with that data, copy it into a "
                     "file of your own under this name and run again\n"},
-        RemovedCase{"ReadsNone", "examples/group4.inp", 0, 0, nullptr},
-        RemovedCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, 103,
+        RemovedCase{"ReadsNone", "examples/group4.inp", 0, nullptr, "THE MEMBER'S M-PHI\n", 0, false, nullptr},
+        RemovedCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
+                    "THE MEMBER'S M-PHI\n", 103, false,
                     "; the run ended (status 103) before it read any moment-curvature data. If your input reads such "
                     "data (a nonlinear cross section), copy it into a file of your own under this name and run "
-                    "again\n"}),
+                    "again\n"},
+        RemovedCase{"AnEmptyFileReadsSuchData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr, "", 0,
+                    true, nullptr},
+        RemovedCase{"AnEmptyFileEndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
+                    "", 103, false, nullptr},
+        RemovedCase{"ATitleThatIsTheHeadingReadsNone", "examples/group4.inp", 0,
+                    "  INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI\n", 0, false, nullptr},
+        RemovedCase{"ATitleThatHoldsTheHeadingReadsNone", "examples/group4.inp", 0,
+                    "GROUP4: INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI\n", 0, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+// Two users of one group take turns with one input that reads moment-curvature data (its
+// nonlinear cross sections), in its run folder beside it in their shared project folder,
+// with no data beside it: each run completes with the reports of a run alone, and none is
+// told of the other's NAME.mcv, the empty file the engine made in the other's run (every
+// run from the second on once said it removed the other's data, with advice to copy it).
+TEST_F(Cli, TwoUsersTakingTurnsAreToldNothingOfAnEmptyFile) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const gid_t group = 47110;
+  const As first{47111, group, 002}, second{47112, group, 002};
+  group_folder(path("shared"), 02775);
+  const std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat");
+  owned_file(path("shared/hs.inp"), input, first.uid, group, 0644);
+  fs::create_directories(path("alone"));
+  put("alone/hs.inp", input);
+  ASSERT_EQ(run_trelk(dir_, {"alone/hs.inp"}), 0) << out();
+  // The reports of a run, but for the timing lines, the date of the banner and the folder
+  // it names.
+  const auto reports = [&](const fs::path& folder) {
+    auto files = without_timing(snapshot(folder));
+    for (auto& [name, text] : files) {
+      std::string kept;
+      for (const std::string& l : trelk::testutil::lines_of(text))
+        if (l.find("Date:") == std::string::npos && l.find("Path to file locations") == std::string::npos)
+          kept += l + "\n";
+      text = kept;
+    }
+    for (const char* f : {"Names.dat", "hs.stop", "hs.prg", "trelk.lock"}) files.erase(f);
+    return files;
+  };
+  const auto want = reports(path("alone/hs"));
+  for (int turn = 1; turn <= 4; ++turn) {
+    SCOPED_TRACE("turn " + std::to_string(turn));
+    const As& as = turn % 2 == 1 ? first : second;
+    EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, as)), 0) << out() << file("stderr.txt");
+    EXPECT_EQ(file("stderr.txt").find("hs.mcv"), std::string::npos) << file("stderr.txt");
+    const auto got = reports(path("shared/hs"));
+    ASSERT_EQ(got.size(), want.size());
+    for (const auto& [name, text] : want) EXPECT_TRUE(got.count(name) == 1 && got.at(name) == text) << name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, as.uid);
+    EXPECT_EQ(st.st_size, 0);
+  }
+}
 
+}  // namespace
