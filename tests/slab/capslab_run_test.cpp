@@ -1362,6 +1362,17 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
   }
 }
 
+// The three lines of the warning of a miss of the pile forces in a listing (the miss, its
+// cause, what to do): empty when it has none.
+std::vector<std::string> miss_warning(const std::string& listing) {
+  const std::vector<std::string> lines = testutil::lines_of(listing);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
+      for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
+  return out;
+}
+
 // The advice under a miss of the pile forces follows what removes the miss. Two slabs
 // whose state misses its load by more than 1e-3 of its largest force, each with its cause
 // and its remedy measured by running it again:
@@ -1406,12 +1417,7 @@ class MissAdvice : public CapSlabRun, public ::testing::WithParamInterface<MissC
     EXPECT_EQ(run(input(2, c.e, c.load, 0.01, 90.0, cap)), 0);
     EXPECT_EQ(run(input(1, c.e, c.load, 0.01, 90.0, cap)), 0) << file("out.log");
     EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
-    const std::vector<std::string> lines = testutil::lines_of(file("in.slt"));
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
-        for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
-    return out;
+    return miss_warning(file("in.slt"));
   }
 };
 
@@ -1729,12 +1735,7 @@ class FineClosureMiss : public SoftClaySlab, public ::testing::WithParamInterfac
   }
   // The warning's three lines in the listing: empty when it has none.
   std::vector<std::string> warning() {
-    const std::vector<std::string> lines = testutil::lines_of(file("in.slt"));
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
-        for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
-    return out;
+    return miss_warning(file("in.slt"));
   }
 };
 
