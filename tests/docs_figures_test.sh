@@ -277,6 +277,82 @@ grep -qF "    2 SOLUTION AT     0.50 % OF THE TOTAL LOAD" "$tmp/e1small/e1small.
 quotes "$reports" "at 1,000 kPa it reaches 46.88 % of the load and at 1e4 kPa the whole load"
 quotes "$reports" "(0.50 % at 1 kPa in a first step of 0.005 with a smallest step of 0.001)"
 
+# docs/reports.md, a pile tolerance of 0 under the example's slab: no pile solution closes,
+# the slab solution fails, and the listing and the log name that cause in place of the
+# remedy of a slab too soft; the example's own 1e-5 m completes (slabex above).
+sed 's/^0.0001 0.00001 0.25 0.01$/0.0001 0 0.25 0.01/' "$src/examples/cap_slab_model.inp" >"$tmp/slabtol0_model.dat"
+grep -q "^0.0001 0 0.25 0.01$" "$tmp/slabtol0_model.dat" || bad "slab at the pile tolerance 0: the input was not changed"
+run slabtol0 "$tmp/slabtol0_model.dat"
+sed 's/^0.0001 0.00001 0.25 0.01$/0.0001 0 0.25 0.01/' "$src/examples/cap_slab.inp" >"$tmp/slabtol0/slabtol0.inp"
+run slabtol0 "$tmp/slabtol0/slabtol0.inp"
+same "slab at the pile tolerance 0, status" "$st" "106"
+for l in "THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) IS 0 OR LESS, WHICH CLOSES NO PILE SOLUTION: EACH ENDS AT ITS" \
+         "ITERATION LIMIT (NO CLOSURE OF A LLP), AND THE SLAB CONVERGES ON NONE OF THEIR FORCES, WHATEVER ITS STIFFNESS, LOAD" \
+         "OR STEPS; GIVE THE PILE TOLERANCE A LENGTH ABOVE 0 (1E-5 M IN THE EXAMPLES)"; do
+  grep -qxF "      $l" "$tmp/slabtol0/slabtol0.slt" || bad "slab at the pile tolerance 0: the listing does not say \"$l\""
+  grep -qxF "     $l" "$tmp/slabtol0/slabtol0.log" || bad "slab at the pile tolerance 0: the log does not say \"$l\""
+  quotes "$reports" "$l"
+done
+! grep -qF "TOO SOFT" "$tmp/slabtol0/slabtol0.slt" || bad "slab at the pile tolerance 0: the listing calls the slab too soft"
+quotes "$input" "the slab solution of \`examples/cap_slab.inp\` with 0 fails, status 106"
+
+# docs/reports.md and README, a miss on pile solutions closed finer: the example made a slab
+# 0.3 m thick of E = 100 kPa on five piles in soft clay (one at Y, Z = 0.3, 0.2 m, four at
+# +-1.3 m) under 3750 kN down, 375 kN along Y and 750 kN m about X stops at 1.56 % on the
+# finer closure, missing FY by 0.538 kN (the load at the level: 375 / 64 = 5.859 kN); no
+# setting of the case is sure to remove the miss (at 1e-7 m no increment converges, in a
+# first step of 0.0625 it misses the same), a far stiffer slab (E = 1e4 kPa) misses nothing.
+softclay() {  # E tolerance first input
+  awk -v e="$1" -v tol="$2" -v first="$3" '
+    NR == 6 && $0 == "4.0 4.0 1.2 0.0 0.0 0" { $0 = "4.0 4.0 0.3 0.0 0.0 0" }
+    NR == 7 && $0 == "0.0 0.0 4 4 3.0E7 0.2" { $0 = "0.0 0.0 4 4 " e " 0.2" }
+    $0 == "0.0001 0.00001 0.25 0.01" { $0 = "0.0001 " tol " " first " 0.01" }
+    $0 == "2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0" { $0 = "3750.0 375.0 0.0 0.0 0.0 750.0 0.0 0.0 0.0" }
+    rows && $0 == "4" { print "5"; print "2 2 1 0 0 0 0 0 1 1"; print "0.0 0.0 1.0 1.0 1.0 1.0 1.0"
+                        print "0.0 0.3 0.2 0.0 90.0 0.0 0.0"; rows = 0; next }
+    /^SECTION 7:/ { rows = 1 }
+    /^0.0 -?1.5 -?1.5 0.0 90.0 0.0 0.0$/ { gsub("1\\.5", "1.3") }
+    $0 == "1 4" { $0 = "1 1" }
+    $0 == "8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0" { $0 = "8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0" }
+    { print }' "$4"
+}
+for p in "finemiss 100 0.00001 0.25" "finer 100 0.0000001 0.25" "finesmall 100 0.00001 0.0625" "finestiff 1.0E4 0.00001 0.25"; do
+  read -r name e tol first <<<"$p"
+  softclay "$e" "$tol" "$first" "$src/examples/cap_slab_model.inp" >"$tmp/$name.dat"
+  [ "$(grep -c -e '^4.0 4.0 0.3 ' -e "^0.0 0.0 4 4 $e 0.2\$" -e "^0.0001 $tol $first 0.01\$" -e '^3750.0 375.0 ' -e '^5$' \
+       -e '^0.0 0.3 0.2 0.0 90.0 ' -e '^0.0 -1.3 -1.3 0.0 90.0 ' -e '^8.0 40.0 ' "$tmp/$name.dat")" = 9 ] ||
+    bad "soft slab in soft clay ($name): the input was not changed"
+  run "$name" "$tmp/$name.dat"
+  softclay "$e" "$tol" "$first" "$src/examples/cap_slab.inp" >"$tmp/$name/$name.inp"
+  run "$name" "$tmp/$name/$name.inp"
+  want=0
+  [ "$name" = finer ] && want=106
+  same "soft slab in soft clay ($name), status" "$st" "$want"
+done
+grep -qF "    2 SOLUTION AT     1.56 % OF THE TOTAL LOAD" "$tmp/finemiss/finemiss.sta" || bad "soft slab in soft clay: not 1.56 %"
+grep -q "^THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: " "$tmp/finemiss/finemiss.slg" ||
+  bad "soft slab in soft clay: the steps did not go on on pile solutions closed finer"
+fy="$(awk '$1 == "SUM" { print $3 }' "$tmp/finemiss/finemiss.slt")"
+near "soft slab in soft clay, SUM FY" "$fy" 6.39742 1e-5
+line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FY 6.39742 AGAINST 5.85937 (MISS 0.538); FZ -0.110149 AGAINST 0 (MISS -0.11); MZ 0.272765 AGAINST 0 (MISS 0.273)"
+cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A STATE OUT OF BALANCE"
+advice="                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB (ITS MODULUS SLABE) REMOVES IT"
+for l in "$line" "$cause" "$advice"; do
+  for f in "$tmp/finemiss/finemiss.slt" "$tmp/finemiss/finemiss.log"; do
+    grep -qxF "$l" "$f" || bad "soft slab in soft clay: $(basename "$f") does not say \"$l\""
+  done
+  quotes "$reports" "${l#     }"
+done
+grep -qF "NO INCREMENT CONVERGED" "$tmp/finer/finer.slt" || bad "soft slab in soft clay at 1e-7 m: the listing does not say NO INCREMENT CONVERGED"
+quotes "$reports" "At the pile tolerance 1e-7 m the same slab converges no increment (status 106)"
+grep -qF "FY 6.39742 AGAINST 5.85937 (MISS 0.538)" "$tmp/finesmall/finesmall.slt" ||
+  bad "soft slab in soft clay in a first step of 0.0625: the listing does not say FY 6.39742 AGAINST 5.85937 (MISS 0.538)"
+quotes "$reports" "in a first step of 0.0625 it misses FY by 0.538 kN again"
+grep -qF "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD" "$tmp/finestiff/finestiff.sta" || bad "soft slab in soft clay of E = 1e4 kPa: not 25.00 %"
+! grep -qF "THE PILE FORCES MISS" "$tmp/finestiff/finestiff.slt" || bad "soft slab in soft clay of E = 1e4 kPa: the listing says a miss"
+quotes "$reports" "of E = 1e4 kPa it reaches 25.00 % and misses nothing"
+quotes "$readme" "missed nothing with E = 1e4 kPa"
+
 # docs/input.md, settings B: the pile tolerance has no default; 0 closes no lateral
 # solution, and examples/group4.inp with 0 ends at status line 3.
 sed 's/^0.0001 0.00001 0.25 0.01$/0.0001 0.0 0.25 0.01/' "$src/examples/group4.inp" >"$tmp/tol0.dat"

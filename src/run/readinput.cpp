@@ -246,12 +246,6 @@ int header_number(const std::string& text) {
   return n >= 1 && n <= 22 ? n : 0;
 }
 
-// When the headers carry the numbers of their sections, the first header whose number is
-// not that of the section it was read as shows where the file and the control record
-// part: a file without section 14 has its section 17 read as 14, and fails later in
-// another section than the one it lacks. Two lines that say so (none when the headers
-// agree, or carry other words): the section the file lacks, or holds without the control
-// record reading it, and the header read in its place. `at_end`: the file has ended.
 // True when a line read as a header is a line of numbers (it starts with a digit, a sign or
 // a point): a record of the section before, whose count was too low.
 bool data_line(const std::string& text) {
@@ -270,8 +264,53 @@ std::vector<std::string> count_lines(const HeaderRead& prev, const char* what) {
           "THEY COUNT"};
 }
 
-std::vector<std::string> misplaced_section_lines(const InputCursor& cur, bool at_end) {
+// The values of a line of numbers, separated by blanks or commas.
+std::size_t value_count(const std::string& text) {
+  std::size_t n = 0;
+  bool in_value = false;
+  for (const char c : text) {
+    const bool sep = c == ' ' || c == ',' || c == '\t';
+    if (!sep && !in_value) ++n;
+    in_value = !sep;
+  }
+  return n;
+}
+
+// A slab record left in section 2 when the cap-slab option (control value 4, `slabopt`)
+// is 0 or less, as a rigid cap asks: the section reads no such record, and the record of
+// six values is met where the header of section 3 is looked for. The lines that name it
+// and what to do, after the line that shows it.
+std::vector<std::string> slab_record_lines(const HeaderRead& sec2, int slabopt) {
+  return {"     " + section_named(2) + ", FROM ITS HEADER ON LINE " + std::to_string(sec2.line) +
+              ", READS NO SLAB RECORD: CONTROL VALUE 4 (CAP SLAB) IS " + std::to_string(slabopt) +
+              ", THE RIGID CAP",
+          "     THIS RECORD OF SIX VALUES STANDS WHERE THE SLAB RECORD (SLABYOFF, SLABZOFF, SLABNY, SLABNZ, SLABE, SLABNU) "
+          "WOULD:",
+          "     FOR THE RIGID CAP REMOVE THE SLAB RECORD; FOR THE CAP SLAB SET CONTROL VALUE 4 ABOVE 0"};
+}
+
+// When the headers carry the numbers of their sections, the first header whose number is
+// not that of the section it was read as shows where the file and the control record
+// part: a file without section 14 has its section 17 read as 14, and fails later in
+// another section than the one it lacks. Two lines that say so (none when the headers
+// agree, or carry other words): the section the file lacks, or holds without the control
+// record reading it, and the header read in its place; a slab record left in section 2
+// named as such (slab_record_lines). `at_end`: the file has ended.
+std::vector<std::string> misplaced_section_lines(const RunContext& ctx, const InputCursor& cur, bool at_end) {
   std::vector<std::string> out;
+  // A slab record where the header of section 3 was looked for, the option 0 or less,
+  // whatever words the headers carry.
+  for (std::size_t k = 1; k < cur.headers.size(); ++k) {
+    const HeaderRead& h = cur.headers[k];
+    const int slabopt = ctx.run.anlctl.cap_slab_ctl();
+    if (h.section == 3 && cur.headers[k - 1].section == 2 && slabopt <= 0 && data_line(h.text) &&
+        value_count(rtrim(h.text)) == 6) {
+      out.push_back("     LINE " + std::to_string(h.line) + " (" + rtrim(h.text) +
+                    "), READ AS THE HEADER OF SECTION 3, IS NO HEADER BUT A RECORD:");
+      for (std::string& l : slab_record_lines(cur.headers[k - 1], slabopt)) out.push_back(std::move(l));
+      return out;
+    }
+  }
   bool numbered = false;
   for (std::size_t k = 0; k < cur.headers.size(); ++k) {
     const HeaderRead& h = cur.headers[k];
@@ -305,8 +344,8 @@ std::vector<std::string> misplaced_section_lines(const InputCursor& cur, bool at
 // At the end of the file, the lines that name the first section the file lacks. `pending`
 // is the section whose header the reader looked for, 0 when it was inside the records of
 // the section being read.
-std::vector<std::string> end_of_input_lines(const InputCursor& cur, int pending) {
-  std::vector<std::string> out = misplaced_section_lines(cur, true);
+std::vector<std::string> end_of_input_lines(const RunContext& ctx, const InputCursor& cur, int pending) {
+  std::vector<std::string> out = misplaced_section_lines(ctx, cur, true);
   if (!out.empty()) return out;
   if (pending > 0) {
     out.push_back("     THE INPUT ENDS BEFORE " + section_named(pending));
@@ -336,7 +375,7 @@ void end_of_input_error(RunContext& ctx, const InputCursor& cur, const std::stri
   std::vector<std::string> tail;
   tail.push_back("     AT THE END OF THE INPUT DATA FILE (AFTER LINE " + std::to_string(cur.in.line_number()) + ")");
   if (!what.empty()) tail.push_back("     " + what);
-  for (std::string& l : end_of_input_lines(cur, pending)) tail.push_back(std::move(l));
+  for (std::string& l : end_of_input_lines(ctx, cur, pending)) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);
 }
 
@@ -363,7 +402,7 @@ void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& e
   tail.push_back("     LINE " + std::to_string(err.line) + " OF THE INPUT DATA FILE:");
   tail.push_back("     " + err.text);
   if (!err.what.empty()) tail.push_back("     " + err.what);
-  std::vector<std::string> misplaced = misplaced_section_lines(cur, false);
+  std::vector<std::string> misplaced = misplaced_section_lines(ctx, cur, false);
   // The header of a later section where a record was looked for (as the examples write
   // them, "SECTION" and its number): the section being read has fewer records than its
   // counts say.
@@ -443,7 +482,7 @@ void input_error(RunContext& ctx, const InputCursor& cur, const std::string& wha
   std::vector<std::string> tail;
   tail.push_back("     LINE " + std::to_string(cur.in.line_number()) + " OF THE INPUT DATA FILE");
   if (!what.empty()) tail.push_back("     " + what);
-  for (std::string& l : misplaced_section_lines(cur, false)) tail.push_back(std::move(l));
+  for (std::string& l : misplaced_section_lines(ctx, cur, false)) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);
 }
 

@@ -29,6 +29,9 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
   resp_.report = [this] { begin_report(); };
   resp_.refine = [this] { return refine(); };
   resp_.unrefine = [this] { closetol_ = 0.0; };
+  // The lateral solution closes where its deflections change by less than the pile
+  // tolerance: never at a tolerance of 0 or less.
+  resp_.closes_none = [this] { return !(ctx_.state.pilecase.piletol > 0.0); };
 }
 
 namespace {

@@ -38,6 +38,10 @@ struct SlabPileResponse {
   // before `refine`: the final pass over a state that converged under that closure
   // evaluates its piles under it.
   std::function<void()> unrefine;
+  // Optional: true when no pile solution closes, whatever the displacement (a pile
+  // tolerance of 0 or less): each ends at its iteration limit, so that no force asked is
+  // a solution, and a slab that stops says this cause.
+  std::function<bool()> closes_none;
 };
 
 // The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile

@@ -260,11 +260,25 @@ constexpr double kMissShare = 1e-3;
 // 25 %, at 1,000 kPa 46.88 % and at 1e4 kPa the whole load. Under 30,000 kN and 5,000 kN m
 // on a slab of E = 300 kPa no increment converged, where the rigid cap reached 25 % (its
 // piles' capacity) and a slab of 3e7 kPa 25 % too; first steps of 0.05 and of 0.01 there
-// gave partial solutions of 1.25 and 1.12 %.
+// gave partial solutions of 1.25 and 1.12 %. The rigid cap is the whole change of the
+// input: control value 4 = 0 leaves section 2 without its slab record, which the reader
+// would otherwise take for the header of section 3.
 constexpr const char* kNoIncrementRemedy[] = {
-    "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID",
-    "CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR",
-    "THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL"};
+    "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID CAP",
+    "(CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB",
+    "STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST",
+    "A PARTIAL SOLUTION AT A LOW LEVEL"};
+
+// The cause in place of that remedy where no pile solution closes (a pile tolerance of 0
+// or less): each lateral solution ends at its iteration limit, and the slab converges on
+// none of those forces whatever its stiffness, load or steps (examples/cap_slab.inp with
+// the pile tolerance 0 ended so with the rigid cap, a slab ten times stiffer and twice as
+// thick, a tenth of the load and a smaller first step alike; with 1e-5 m it completes).
+// Said also under a solution that stopped below the full load.
+constexpr const char* kNoClosureCause[] = {
+    "THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) IS 0 OR LESS, WHICH CLOSES NO PILE SOLUTION: EACH ENDS AT ITS",
+    "ITERATION LIMIT (NO CLOSURE OF A LLP), AND THE SLAB CONVERGES ON NONE OF THEIR FORCES, WHATEVER ITS STIFFNESS, LOAD",
+    "OR STEPS; GIVE THE PILE TOLERANCE A LENGTH ABOVE 0 (1E-5 M IN THE EXAMPLES)"};
 
 // Whether the final pass over the pile heads took a pile of the state reported beyond the
 // end of its axial or torsional curve: the pile-group response counts such piles in
@@ -278,26 +292,45 @@ bool piles_beyond_curves(const RunContext& ctx, const SlabPileResponse* piles) {
   return false;
 }
 
+// What stands behind a miss of the state reported (load_miss), by what removes it.
+enum class MissCause {
+  // The iteration came to rest at a jump of a pile's force, out of balance by up to the
+  // jump, which is about a pile's stiffness times the pile tolerance. A finer pile
+  // tolerance makes the jump smaller; smaller load steps come to rest at the same jump
+  // (the slab of examples/cap_slab.inp 0.3 m thick, 16 x 16, at the tolerance 1e-2 m
+  // missed FY by 9.0 kN in one step and by 4.0 kN in steps of 0.25 and of 0.1; at 1e-3 m
+  // it missed nothing).
+  Jump,
+  // A pile of the state is beyond the end of its curve: the plunging pile moved the slab
+  // so far within its increment that the convergence test, relative to the increment's
+  // movement, passed a state whose residual is far from zero. A smaller increment moves
+  // the slab less; a finer pile tolerance changes nothing of that (a soft slab on five
+  // piles whose middle one plunged missed FX by 3.3 kN in increments of 0.5 at the
+  // tolerances 1e-5, 1e-7 and 1e-8 m, and nothing with a first step of 0.25 or 0.1).
+  Plunge,
+  // The state converged on pile solutions closed at a thousandth of the pile tolerance,
+  // whose jumps are a thousand times smaller than any such miss: the slab's own test
+  // passed it, its correction small beside the movement of a slab far softer than its
+  // piles (the miss stays within the 1 % of the balance test). Where such a slab comes to
+  // rest depends on every setting, not only on the jumps. Measured on two soft slabs on
+  // five piles in soft clay (E = 100 kPa, 0.3 m, under 3750 kN, 375 kN and 750 kN m, which
+  // missed FY by 0.54 kN at 1.56 %; E = 1e4 kPa, 0.2 m, under 8000 kN, 200 kN and 400 kN m,
+  // which missed FY by 1.39 kN at 7.81 %): a pile tolerance a hundred times finer lost the
+  // first slab's solution (no increment converged) and removed the second one's miss;
+  // first steps of 0.0625 left both misses as they were; over three pile tolerances and
+  // three first steps, the two slabs with a modulus a hundred times higher missed nothing
+  // in 18 runs, ten times higher one run missed and one lost the solution; the load of the
+  // level reached, as the whole load, completed the second slab with a miss of 2.1 kN.
+  SlabTest,
+};
+
 // The components in which the pile forces of the state reported (sum) miss the model's
 // load of its level by more than kMissShare of the load's scale (the moments counted as
 // forces at the lever arm `extent`), each with both values and the miss; and the warning
-// that says so, for the listing and the runtime log, with its cause and its remedy. Empty
-// when none does. Two causes are told apart by whether a pile of the state is beyond the
-// end of its curve (`beyond`):
-//  - none is: the iteration came to rest at a jump of a pile's force, out of balance by
-//    up to the jump, which is about a pile's stiffness times the pile tolerance. A finer
-//    pile tolerance makes the jump smaller; smaller load steps come to rest at the same
-//    jump (the slab of examples/cap_slab.inp 0.3 m thick, 16 x 16, at the tolerance 1e-2 m
-//    missed FY by 9.0 kN in one step and by 4.0 kN in steps of 0.25 and of 0.1; at 1e-3 m
-//    it missed nothing);
-//  - one is: the plunging pile moved the slab so far within its increment that the
-//    convergence test, relative to the increment's movement, passed a state whose
-//    residual is far from zero. A smaller increment moves the slab less; a finer pile
-//    tolerance changes nothing of that (a soft slab on five piles whose middle one plunged
-//    missed FX by 3.3 kN in increments of 0.5 at the tolerances 1e-5, 1e-7 and 1e-8 m, and
-//    nothing with a first step of 0.25 or 0.1).
+// that says so, for the listing and the runtime log, with its cause and what removes the
+// miss, or, where no setting of the case does, what does. Empty when none does.
 std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::array<double, 6>& load,
-                                   double extent, bool beyond) {
+                                   double extent, MissCause cause) {
   static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
   const double arm = extent > 0.0 ? extent : 1.0;
   const double scale = load_scale(load, arm);
@@ -318,12 +351,24 @@ std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::
   const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE "
                            "THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
   const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
-  if (beyond)
-    return {head,
-            note + "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
-                   "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
-            "               TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE "
-            "LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"};
+  switch (cause) {
+    case MissCause::Plunge:
+      return {head,
+              note + "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
+                     "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
+              "               TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE "
+              "LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"};
+    case MissCause::SlabTest:
+      return {head,
+              note + "ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE "
+                     "SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A "
+                     "STATE OUT OF BALANCE",
+              "               NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD "
+              "STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB (ITS MODULUS "
+              "SLABE) REMOVES IT"};
+    case MissCause::Jump:
+      break;
+  }
   return {head, note + "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
           "               TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; "
           "SMALLER LOAD STEPS LEAVE SUCH A MISS"};
@@ -738,6 +783,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   }
   res.tlast = tlast;
   res.level = span == 0.0 ? 1.0 : (tlast - c.TINI) / span;
+  // No pile solution closes: what stopped the steps, whatever else the slab is.
+  const bool unclosed = c.PILESW > 0 && c.NCTSTI > 0 && setup.piles && setup.piles->closes_none &&
+                        setup.piles->closes_none();
   res.partial = tlast < c.TEND;
   // Stopped below the minimum increment before anything was solved: nothing to report
   // but the reason, at the end of the listing (and for the caller's runtime file).
@@ -746,7 +794,10 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. " TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):",
                   endstep, endtime, enddt);
     res.reason = {line, ended ? ended : kIterLimit, "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
-    res.reason.insert(res.reason.end(), std::begin(kNoIncrementRemedy), std::end(kNoIncrementRemedy));
+    if (unclosed)
+      res.reason.insert(res.reason.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
+    else
+      res.reason.insert(res.reason.end(), std::begin(kNoIncrementRemedy), std::end(kNoIncrementRemedy));
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
@@ -758,6 +809,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     std::snprintf(line, sizeof line, TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
                   enddt);
     res.reason = {line, ended};
+    if (unclosed) res.reason.insert(res.reason.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
   }
 
   if (step > 1) {
@@ -778,7 +830,13 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
       const bool ok = level_load(ctx, s, w, load);
       c.TCUR = tcur;
       if (!ok) return false;
-      res.miss = load_miss(rows.sum, load, extent, piles_beyond_curves(ctx, setup.piles));
+      // The state converged on the finer closure where the second try converged an
+      // increment beyond the first.
+      const bool fine = res.refined >= 0.0 && res.converged > first.converged;
+      res.miss = load_miss(rows.sum, load, extent,
+                           piles_beyond_curves(ctx, setup.piles) ? MissCause::Plunge
+                           : fine                                ? MissCause::SlabTest
+                                                                 : MissCause::Jump);
       if (!res.miss.empty()) {
         ctx.run.units.write_line(sch::SLABLIST, "");
         for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);

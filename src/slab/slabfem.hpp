@@ -82,7 +82,8 @@ struct SlabFemResult {
   // converged: the reason, as the end of the listing says it (which attempt failed last,
   // how it ended, the minimum-increment message, what to do). After one that fell below it past a
   // converged increment (a partial solution): the attempt that failed last and how it
-  // ended. Empty otherwise.
+  // ended. Where no pile solution closes (SlabPileResponse::closes_none), both end with
+  // that cause and its remedy in place of any other. Empty otherwise.
   std::vector<std::string> reason;
   // When the case's load is given and the model's own load differs from it (a model
   // written for another load): the warning, as the listing holds it, naming every
@@ -95,7 +96,9 @@ struct SlabFemResult {
   // of its largest force (the moments as forces at the mesh's largest extent): the
   // warning, as the listing holds it under the rows SUM and LOAD, naming every component
   // that misses with both values and the miss, then its cause and what removes it, which
-  // differ where the final pass took a pile beyond the end of its curve. Empty otherwise.
+  // differ where the final pass took a pile beyond the end of its curve, and where the
+  // state converged on the finer closure (SlabPileResponse::refine), which no setting of
+  // the case is sure to mend and a far stiffer slab does. Empty otherwise.
   bool heads = false;
   double head_translation = 0.0, head_rotation = 0.0;
   std::vector<std::string> miss;

@@ -438,5 +438,55 @@ TEST_F(InputValues, ACountThatDoesNotMatchItsRecordsIsPointedTo) {
   }
 }
 
+// The rigid cap made of examples/cap_slab.inp by control value 4 = 0 alone, as a failed
+// slab's advice read: section 2 then reads no slab record, and the one left there was
+// taken for the header of section 3, the error blaming "A COUNT IS TOO LOW IN SECTION 2",
+// a section whose records no count sets. The error names the slab record left behind and
+// what to do, whether the headers carry their section numbers or other words, for any
+// option of 0 or less; with the record removed as well the run analyses the rigid cap.
+TEST_F(InputValues, ASlabRecordLeftForTheRigidCapIsNamed) {
+  const std::string base = example("cap_slab.inp");
+  const std::vector<std::string> lines = testutil::lines_of(base);
+  ASSERT_EQ(lines[3], "2 3 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+  ASSERT_EQ(lines[4], "SECTION 2: PILE CAP");
+  ASSERT_EQ(lines[6], "0.0 0.0 4 4 3.0E7 0.2");
+  ASSERT_EQ(lines[7], "SECTION 3: LOAD CASES");
+  for (const int option : {0, -1}) {
+    for (const bool numbered : {true, false}) {
+      SCOPED_TRACE("option " + std::to_string(option) + (numbered ? ", numbered headers" : ", headers of words"));
+      std::string text = with_line(base, 4, "2 3 0 " + std::to_string(option) + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0");
+      const std::string header3 = numbered ? "SECTION 3: LOAD CASES" : "LOAD CASES";
+      if (!numbered) text = with_line(with_line(text, 5, "PILE CAP"), 8, header3);
+      int status = -1;
+      const auto files = run_whole("o" + std::to_string(option + 1) + (numbered ? "n" : "w"), text, 1, status);
+      EXPECT_EQ(status, kStatusInputError);
+      const std::string& log = files.at("out.log");
+      EXPECT_NE(log.find("     READING 0.0 0.0 4 4 3.0E7 0.2\n"
+                         "     LINE 8 OF THE INPUT DATA FILE:\n"
+                         "     " + header3 + "\n"
+                         "     malformed value \"" + (numbered ? "SECTION" : "LOAD") + "\"\n"
+                         "     LINE 7 (0.0 0.0 4 4 3.0E7 0.2), READ AS THE HEADER OF SECTION 3, IS NO HEADER BUT A "
+                         "RECORD:\n"
+                         "     SECTION 2 (PILE CAP, ALWAYS READ), FROM ITS HEADER ON LINE 5, READS NO SLAB RECORD: "
+                         "CONTROL VALUE 4 (CAP SLAB) IS " + std::to_string(option) + ", THE RIGID CAP\n"
+                         "     THIS RECORD OF SIX VALUES STANDS WHERE THE SLAB RECORD (SLABYOFF, SLABZOFF, SLABNY, "
+                         "SLABNZ, SLABE, SLABNU) WOULD:\n"
+                         "     FOR THE RIGID CAP REMOVE THE SLAB RECORD; FOR THE CAP SLAB SET CONTROL VALUE 4 ABOVE 0\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("A COUNT IS TOO"), std::string::npos) << log;
+    }
+  }
+  // The whole change: the option 0 and the slab record removed.
+  std::vector<std::string> rigid = testutil::lines_of(with_line(base, 4, "2 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+  rigid.erase(rigid.begin() + 6);
+  std::string text;
+  for (const auto& l : rigid) text += l + "\n";
+  int status = -1;
+  const auto files = run_whole("rigid", text, 1, status);
+  EXPECT_EQ(status, 0) << files.at("out.log");
+  EXPECT_NE(files.at("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << files.at("out.sta");
+}
+
 }  // namespace
 }  // namespace trelk::testing_run

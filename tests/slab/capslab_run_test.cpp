@@ -119,12 +119,24 @@ std::vector<double> numbers(const std::string& line) {
 }
 
 // What to do about a slab none of whose increments converged: the last lines of its
-// listing, after the reason.
+// listing, after the reason. The rigid cap is the whole change of the input: control value
+// 4 = 0 and the slab record of section 2 removed.
 const std::string kNoIncrementRemedy =
-    "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID\n"
-    "      CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR\n"
-    "      THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A "
-    "LOW LEVEL\n";
+    "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
+    "CAP\n"
+    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE "
+    "SLAB\n"
+    "      STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES "
+    "AT MOST\n"
+    "      A PARTIAL SOLUTION AT A LOW LEVEL\n";
+
+// Where no pile solution closes (a pile tolerance of 0), that cause in place of the remedy.
+const std::string kNoClosureCause =
+    "      THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) IS 0 OR LESS, WHICH CLOSES NO PILE SOLUTION: EACH ENDS "
+    "AT ITS\n"
+    "      ITERATION LIMIT (NO CLOSURE OF A LLP), AND THE SLAB CONVERGES ON NONE OF THEIR FORCES, WHATEVER ITS "
+    "STIFFNESS, LOAD\n"
+    "      OR STEPS; GIVE THE PILE TOLERANCE A LENGTH ABOVE 0 (1E-5 M IN THE EXAMPLES)\n";
 
 class CapSlabRun : public RunFolder {
  protected:
@@ -958,6 +970,94 @@ TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
       << log;
 }
 
+// A pile tolerance of 0 closes no pile solution: each lateral solution ends at its
+// iteration limit ("NO CLOSURE OF A LLP"), and the slab converges on none of those forces.
+// examples/cap_slab.inp so ended with the slab-failure status and "THE SLAB IS TOO SOFT FOR
+// ITS LOAD, ...", whose remedies end the same way: a slab ten times stiffer and twice as
+// thick, a tenth of the load, a smaller first step. The listing and the runtime log now
+// name the cause and the remedy, and the remedy followed, the example's own pile tolerance
+// of 1e-5 m, completes the case.
+TEST_F(CapSlabRun, PileToleranceOfZeroIsNamedAsTheCause) {
+  const fs::path examples = fs::path(TRELK_SOURCE_DIR) / "examples";
+  const std::string model = read_file(examples / "cap_slab_model.inp"), solve = read_file(examples / "cap_slab.inp");
+  using Swaps = std::vector<std::pair<std::string, std::string>>;
+  const std::pair<std::string, std::string> zero{"\n0.0001 0.00001 0.25 0.01\n", "\n0.0001 0 0.25 0.01\n"};
+  const struct {
+    const char* name;
+    Swaps swaps;
+    int status;
+  } cases[] = {
+      {"the example at 0", {zero}, kStatusSlabFailed},
+      {"ten times stiffer, twice as thick",
+       {zero, {"\n4.0 4.0 1.2 0.0 0.0 0\n", "\n4.0 4.0 2.4 0.0 0.0 0\n"},
+        {"\n0.0 0.0 4 4 3.0E7 0.2\n", "\n0.0 0.0 4 4 3.0E8 0.2\n"}},
+       kStatusSlabFailed},
+      {"a tenth of the load", {zero, {"\n2000.0 200.0 0.0 ", "\n200.0 20.0 0.0 "}}, kStatusSlabFailed},
+      {"a smaller first step", {{zero.first, "\n0.0001 0 0.05 0.01\n"}}, kStatusSlabFailed},
+      {"the remedy: 1e-5 m", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string m = model, t = solve;
+    for (const auto& [from, to] : c.swaps)
+      for (std::string* text : {&m, &t}) {
+        const std::size_t at = text->find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text->replace(at, from.size(), to);
+      }
+    ASSERT_EQ(run(m), 0) << file("out.log");
+    ASSERT_EQ(run(t), c.status) << file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log");
+    if (c.status == 0) {
+      EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
+      EXPECT_EQ(log.find("NO CLOSURE OF A LLP"), std::string::npos) << log;
+      continue;
+    }
+    EXPECT_NE(log.find("NO CLOSURE OF A LLP"), std::string::npos) << log;
+    // The listing ends with the cause in place of the remedy of a slab too soft, and the
+    // runtime log repeats it (its lines indented by five blanks, the listing's by six).
+    const std::string tail = "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" + kNoClosureCause;
+    ASSERT_GE(slt.size(), tail.size());
+    EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
+    std::string logged;
+    for (const auto& line : testutil::lines_of(tail)) logged += line.substr(1) + "\n";
+    EXPECT_NE(log.find(logged), std::string::npos) << log;
+    for (const std::string* text : {&slt, &log}) EXPECT_EQ(text->find("TOO SOFT"), std::string::npos) << *text;
+  }
+}
+
+// The rigid cap that the remedy of a failed slab advises, followed as it reads. Control
+// value 4 = 0 alone (the whole change was not said) left the slab record in section 2,
+// which then reads none: the record was taken for the header of section 3 and the input
+// error blamed "A COUNT IS TOO LOW IN SECTION 2", which has no count. The remedy now names
+// the slab record too, and the reader's error names the record left behind; with it
+// removed, the rigid cap analyses the case, to the level its piles carry.
+TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
+  const Load l{30000.0};
+  ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
+  ASSERT_EQ(run(input(1, 300.0, l, 0.02)), kStatusSlabFailed);
+  ASSERT_NE(file("in.slt").find(kNoIncrementRemedy), std::string::npos) << file("in.slt");
+  // Control value 4 = 0, the slab record left.
+  std::string half = input(1, 300.0, l, 0.02);
+  const std::string control = "\n2 3 0 1 0 ";
+  ASSERT_NE(half.find(control), std::string::npos);
+  half.replace(half.find(control), control.size(), "\n2 3 0 0 0 ");
+  EXPECT_EQ(run(half), kStatusInputError);
+  const std::string log = file("out.log");
+  EXPECT_NE(log.find("\n     LINE 7 (0.0 0.0 4 4 300 0.2), READ AS THE HEADER OF SECTION 3, IS NO HEADER BUT A RECORD:\n"
+                     "     SECTION 2 (PILE CAP, ALWAYS READ), FROM ITS HEADER ON LINE 5, READS NO SLAB RECORD: CONTROL "
+                     "VALUE 4 (CAP SLAB) IS 0, THE RIGID CAP\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("A COUNT IS TOO LOW"), std::string::npos) << log;
+  // The whole change: the rigid cap carries what its piles carry.
+  ASSERT_EQ(run(input(0, 300.0, l, 0.02)), 0) << file("out.log");
+  const std::string sta = file("out.sta");
+  EXPECT_TRUE(sta.find("\n    1 ANALYSIS COMPLETED\n") != std::string::npos ||
+              sta.find("\n    2 SOLUTION AT ") != std::string::npos)
+      << sta;
+}
+
 // An envelope over load cases that the cap-slab stage analyses would be one of nothing (the
 // stage keeps no result of the pile group): it was written with every value zero and the
 // status line "1 CALCULATED AND PRINTED". With either option none is written; the results,
@@ -1262,6 +1362,17 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
   }
 }
 
+// The three lines of the warning of a miss of the pile forces in a listing (the miss, its
+// cause, what to do): empty when it has none.
+std::vector<std::string> miss_warning(const std::string& listing) {
+  const std::vector<std::string> lines = testutil::lines_of(listing);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
+      for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
+  return out;
+}
+
 // The advice under a miss of the pile forces follows what removes the miss. Two slabs
 // whose state misses its load by more than 1e-3 of its largest force, each with its cause
 // and its remedy measured by running it again:
@@ -1306,12 +1417,7 @@ class MissAdvice : public CapSlabRun, public ::testing::WithParamInterface<MissC
     EXPECT_EQ(run(input(2, c.e, c.load, 0.01, 90.0, cap)), 0);
     EXPECT_EQ(run(input(1, c.e, c.load, 0.01, 90.0, cap)), 0) << file("out.log");
     EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
-    const std::vector<std::string> lines = testutil::lines_of(file("in.slt"));
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-      if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
-        for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
-    return out;
+    return miss_warning(file("in.slt"));
   }
 };
 
@@ -1374,10 +1480,10 @@ namespace {
 class SoftClaySlab : public CapSlabRun {
  protected:
   static std::string text(int slabopt, double piletol, const Load& load = Load{1500.0, 150.0, 0.0, 300.0},
-                          double e = 3e5, double first = 0.25) {
+                          double e = 3e5, double first = 0.25, double thick = 0.2) {
     Cap cap;
     cap.first = first;
-    cap.thick = 0.2;
+    cap.thick = thick;
     cap.pile = 1.3;
     cap.centre = true;
     std::string s = input(slabopt, e, load, 0.01, 90.0, cap);
@@ -1590,5 +1696,96 @@ TEST_F(SoftClaySlab, FinerClosureIsAThousandthOfThePileTolerance) {
   EXPECT_GT(coarse, 20 * 1e-3) << "the forces closed at the tolerance lie within 1e-3 kN";
   EXPECT_LT(refined, 1e-2 * coarse) << refined << " against " << coarse;
 }
+
+// A state that converged on pile solutions closed at a thousandth of the pile tolerance and
+// misses its load: the jumps of those forces are a thousand times too small for such a
+// miss, and it is the slab's own convergence test, relative to the movement of a slab far
+// softer than its piles, that passed it (within the 1 % of the balance test). It was told
+// "TIGHTEN THE PILE TOLERANCE ..., WHICH MAKES THE JUMPS SMALLER", which is no remedy. Two
+// soft slabs of the soft-clay kind:
+//  - E = 100 kPa, 0.3 m thick, under 3750 kN down, 375 kN along Y and 750 kN m about X,
+//    stops at 1/64 of the load (1.56 %), its piles carrying FY 6.397 kN of 5.859; at a pile
+//    tolerance a hundred times finer it converges no increment (status 106);
+//  - E = 1e4 kPa, 0.2 m thick, under 8000 kN, 200 kN and 400 kN m, stops at 5/64 (7.81 %),
+//    its piles carrying FY 14.23 kN of 15.625.
+// A first step of 0.0625 leaves both misses as they were. The warning now says so: no
+// setting of the case is sure to remove such a miss; a far stiffer slab does, and a
+// modulus a hundred times higher leaves none in either.
+struct FineMissCase {
+  const char* name;
+  double e, thick;
+  Load load;
+  double level;        // the fraction of the load reached (a multiple of 1/64)
+  const char* named;   // the component that misses, as the warning names it
+  bool finer_loses;    // a pile tolerance a hundred times finer converges no increment
+};
+
+void PrintTo(const FineMissCase& c, std::ostream* os) { *os << c.name; }
+
+class FineClosureMiss : public SoftClaySlab, public ::testing::WithParamInterface<FineMissCase> {
+ protected:
+  // The model written, then solved: the status of the solving run.
+  int solve(double piletol, double e, double first) {
+    const FineMissCase& c = GetParam();
+    if (run(text(2, piletol, c.load, e, first, c.thick)) != 0) {
+      ADD_FAILURE() << file("out.log");
+      return -1;
+    }
+    return run(text(1, piletol, c.load, e, first, c.thick));
+  }
+  // The warning's three lines in the listing: empty when it has none.
+  std::vector<std::string> warning() {
+    return miss_warning(file("in.slt"));
+  }
+};
+
+TEST_P(FineClosureMiss, NoSettingIsSaidToRemoveItAndAStifferSlabDoes) {
+  const FineMissCase& c = GetParam();
+  ASSERT_EQ(solve(1e-5, c.e, 0.25), 0) << file("out.log");
+  ASSERT_NEAR(level(), c.level, 5e-5) << file("out.sta");
+  // The steps went on from where they stopped on the finer closure, and converged there.
+  EXPECT_NE(file("out.log").find("CAP SLAB: THE STEPS STOPPED AT "), std::string::npos) << file("out.log");
+  // The miss by hand: the piles' sum against the case's load at the level, beyond 1e-3 of
+  // the largest force and within the 1 % of the balance test.
+  const HeadTable t = head_table(file("in.slt"));
+  ASSERT_TRUE(t.has_sum) << file("in.slt");
+  const double scale = c.level * c.load.fx, fy = c.level * c.load.fy;
+  EXPECT_GT(std::fabs(t.sum[1] - fy), 1e-3 * scale) << t.sum[1] << " against " << fy;
+  EXPECT_LT(std::fabs(t.sum[1] - fy), 1e-2 * scale) << t.sum[1] << " against " << fy;
+  const std::vector<std::string> said = warning();
+  ASSERT_EQ(said.size(), 3u) << file("in.slt");
+  EXPECT_NE(said[0].find(c.named), std::string::npos) << said[0];
+  EXPECT_EQ(said[1], "                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON "
+                     "PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S "
+                     "CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A STATE OUT "
+                     "OF BALANCE");
+  EXPECT_EQ(said[2], "                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE "
+                     "OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER "
+                     "SLAB (ITS MODULUS SLABE) REMOVES IT");
+  const std::string log = file("out.log");
+  for (const std::string& l : said) EXPECT_NE(log.find("\n" + l + "\n"), std::string::npos) << l;
+  // Other load steps leave the miss as it was.
+  ASSERT_EQ(solve(1e-5, c.e, 0.0625), 0) << file("out.log");
+  EXPECT_NEAR(level(), c.level, 5e-5) << file("out.sta");
+  const std::vector<std::string> again = warning();
+  ASSERT_EQ(again.size(), 3u) << file("in.slt");
+  EXPECT_NE(again[0].find(c.named), std::string::npos) << again[0];
+  // A finer pile tolerance, the advice it was given, loses the solution.
+  if (c.finer_loses) {
+    EXPECT_EQ(solve(1e-7, c.e, 0.25), kStatusSlabFailed) << file("out.sta");
+  }
+  // The advice followed: a far stiffer slab leaves no miss.
+  ASSERT_EQ(solve(1e-5, 100.0 * c.e, 0.25), 0) << file("out.log");
+  EXPECT_GT(level(), 0.0) << file("out.sta");
+  EXPECT_TRUE(warning().empty()) << file("in.slt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slabs, FineClosureMiss,
+    ::testing::Values(FineMissCase{"Modulus100", 100.0, 0.3, {3750.0, 375.0, 0.0, 750.0}, 1.0 / 64.0,
+                                   "FY 6.39742 AGAINST 5.85937 (MISS 0.538)", true},
+                      FineMissCase{"Modulus1e4", 1e4, 0.2, {8000.0, 200.0, 0.0, 400.0}, 5.0 / 64.0,
+                                   "FY 14.2301 AGAINST 15.625 (MISS -1.39)", false}),
+    [](const ::testing::TestParamInfo<FineMissCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -317,15 +317,63 @@ TEST(SlabFem, ConvergedAttemptWhosePilesDoNotCarryTheLoadFails) {
       "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT",
       "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED",
       // What to do, where the user reads the failure.
-      "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID",
-      "CAP (CONTROL VALUE 4 = 0) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB STIFFER (ITS THICKNESS, SLABE) OR",
-      "THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW "
-      "LEVEL"};
+      "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID CAP",
+      "(CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB",
+      "STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT "
+      "MOST",
+      "A PARTIAL SOLUTION AT A LOW LEVEL"};
   EXPECT_EQ(r.res.reason, reason);
   std::string tail = "\n\n      THE SOLUTION FAILED\n";
   for (const std::string& l : reason) tail += "      " + l + "\n";
   ASSERT_GE(r.list.size(), tail.size());
   EXPECT_EQ(r.list.substr(r.list.size() - tail.size()), tail) << r.list;
+}
+
+// Piles none of whose solutions close (a pile tolerance of 0 or less): a solution that
+// stops says that cause, in place of the remedy of a slab too soft where no increment
+// converged (the failure above), and after the attempt that failed last where one did
+// (the partial solution above: 0.5 of the load).
+TEST(SlabFem, WherePilesCloseNoSolutionTheStopSaysSo) {
+  const std::vector<std::string> cause = {
+      "THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) IS 0 OR LESS, WHICH CLOSES NO PILE SOLUTION: EACH ENDS AT ITS",
+      "ITERATION LIMIT (NO CLOSURE OF A LLP), AND THE SLAB CONVERGES ON NONE OF THEIR FORCES, WHATEVER ITS STIFFNESS, "
+      "LOAD",
+      "OR STEPS; GIVE THE PILE TOLERANCE A LENGTH ABOVE 0 (1E-5 M IN THE EXAMPLES)"};
+  {
+    SCOPED_TRACE("no increment converged");
+    LinearPiles piles;
+    piles.resp.closes_none = [] { return true; };
+    piles.bad_from = 0;  // no increment ever converges
+    piles.bad_to = 100000;
+    FemRun r(pile_slab("0.5 0.0 1.0 0.3 0 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.res.converged, 0);
+    std::vector<std::string> want = {
+        "NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.5000 (INCREMENT 0.5000):",
+        "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT",
+        "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
+    want.insert(want.end(), cause.begin(), cause.end());
+    EXPECT_EQ(r.res.reason, want) << r.log;
+    std::string tail;
+    for (const std::string& l : want) tail += "      " + l + "\n";
+    ASSERT_GE(r.list.size(), tail.size());
+    EXPECT_EQ(r.list.substr(r.list.size() - tail.size()), tail) << r.list;
+  }
+  {
+    SCOPED_TRACE("a partial solution");
+    LinearPiles piles;
+    piles.resp.closes_none = [] { return true; };
+    piles.bad_from = 8;  // the second increment never converges
+    piles.bad_to = 100000;
+    FemRun r(pile_slab("0.5 0.0 1.0 0.2 0 0.0001", "0.0 0.0 -100.0 0.0 0.0 0.0"), &piles.resp);
+    ASSERT_TRUE(r.ok) << r.log;
+    EXPECT_TRUE(r.res.partial);
+    EXPECT_NEAR(r.res.level, 0.5, 1e-12);
+    std::vector<std::string> want = {"THE LAST ATTEMPT, STEP 2 TO TIME 0.7500 (INCREMENT 0.2500):",
+                                     "ATTEMPT ENDED: NO CONVERGENCE WITHIN THE ITERATION LIMIT"};
+    want.insert(want.end(), cause.begin(), cause.end());
+    EXPECT_EQ(r.res.reason, want) << r.log;
+  }
 }
 
 // Linear piles whose force jumps: beyond a head displacement X of xs each pile resists J
