@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "run/run_fixture.hpp"
+#include "shared/logtexts.hpp"
 #include "trelk.h"
 
 using namespace trelk::testing_run;
@@ -800,6 +801,55 @@ TEST_F(Cli, StateBeyondTheRangeIsTheFirstWarningShown) {
       << o;
   // The input's warnings follow it, in the order of the log.
   EXPECT_NE(first.find("(once, load case 1)\n     WARNING: LINE 6 OF THE INPUT DATA FILE"), std::string::npos) << o;
+}
+
+// A cap slab's state whose pile forces miss their load is shown with what removes the miss,
+// before the warnings of other kinds (it once came fourth, after the state beyond the
+// model's range, which goes first, and the two warnings of the piles above it in the log,
+// and never reached the console, which shows three): the example's slab 0.2 m thick of
+// E = 2e4 kPa, meshed 8 x 8, with a fifth pile at its centre, under FX 3200 kN in a first
+// step of 1.0. The centre pile plunges: the log warns of the piles that may fail in
+// bearing and of the pile beyond its curve, then of the miss, with its cause and its
+// advice under it, then of the state beyond the model's range. The console shows the miss
+// warning whole, as the log holds it, right after the state beyond the range.
+TEST_F(Cli, ASlabsMissAndItsAdviceReachTheConsoleBeforeOtherWarnings) {
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"\n4.0 4.0 1.2 0.0 0.0 0\n0.0 0.0 4 4 3.0E7 0.2\n", "\n4.0 4.0 0.2 0.0 0.0 0\n0.0 0.0 8 8 2.0E4 0.2\n"},
+      {"\n0.0001 0.00001 0.25 0.01\n", "\n0.0001 0.00001 1.0 0.01\n"},
+      {"\n2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n", "\n3200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"},
+      {"(SPATIAL)\n4\n", "(SPATIAL)\n5\n2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n"}};
+  const std::string model = edited(read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp"), edits);
+  put("plunge.inp", model);
+  ASSERT_EQ(run_trelk(dir_, {"plunge.inp"}), 0) << out();
+  put("plunge.inp", edited(model, {{"\n2 3 0 2 0 ", "\n2 3 0 1 0 "}}));
+  ASSERT_EQ(run_trelk(dir_, {"plunge.inp"}), 0) << out();
+  const std::string o = out(), log = file("plunge/plunge.log");
+  // The miss warning as the log holds it: its opening line and the lines under it, up to
+  // the next warning or an empty line, without the blanks that fill a record out.
+  std::vector<std::string> miss;
+  for (const std::string& line : trelk::testutil::lines_of(log)) {
+    const bool opens = line.find("WARNING") != std::string::npos;
+    if (!miss.empty() && (opens || line.find_first_not_of(' ') == std::string::npos)) break;
+    if (!miss.empty() || line.find(TRELK_TEXT_SLAB_MISS) != std::string::npos)
+      miss.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  ASSERT_GE(miss.size(), 2u) << log;
+  EXPECT_NE(miss.back().find("STEPS"), std::string::npos) << log;  // its advice, on the last line
+  // Two warnings of the piles stand above it in the log, and the state beyond the range
+  // under it.
+  const std::size_t at = log.find(TRELK_TEXT_SLAB_MISS);
+  for (const char* w : {"SOME PILES MAY FAIL IN BEARING!", "APPARENT FAILURE IN BEARING"})
+    EXPECT_LT(log.find(w), at) << w << "\n" << log;
+  EXPECT_NE(log.find(TRELK_TEXT_BEYOND_RANGE, at), std::string::npos) << log;
+  EXPECT_NE(o.find("the run wrote 4 warnings into the runtime log ./plunge/plunge.log; the first 3:\n"),
+            std::string::npos)
+      << o;
+  std::string shown;
+  for (const std::string& l : miss) shown += l + "\n";
+  const auto range = o.find("     (once, load case 1)\n", o.find(TRELK_TEXT_BEYOND_RANGE));
+  ASSERT_NE(range, std::string::npos) << o;
+  EXPECT_EQ(o.find(shown + "     (once, load case 1)\n"), range + std::string("     (once, load case 1)\n").size())
+      << shown << "---\n" << o;
 }
 
 // Warnings as the console prints them: without the blanks that fill a record of the log
