@@ -317,8 +317,30 @@ std::string file_error_reason(const Run& r) {
              ") of its run folder; rename it or choose another run folder with -d";
     }
   }
-  if (::access(r.input.c_str(), R_OK) != 0) {
-    return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
+  // The input is the engine's first opening: where it failed, the engine wrote nothing
+  // into the runtime log (it opens that file later). What stands under the input's name
+  // now (the path trelk named to the engine) says why, and what to do.
+  struct stat log_st {};
+  const bool log_empty = r.log_fd < 0 || (::fstat(r.log_fd, &log_st) == 0 && log_st.st_size == 0);
+  if (log_empty) {
+    const std::string in = r.input.string();
+    struct stat st {};
+    if (::lstat(r.input_found.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        return "the input file " + in + " was removed during the run, after trelk looked at it: nothing stands under "
+               "its name now, and the engine read nothing of it. Put the input back under its name and run again";
+      }
+      return "the input file " + in + " cannot be reached: " + std::strerror(errno) +
+             ". Give the path of an input that you may read and run again";
+    }
+    if (::access(r.input_found.c_str(), R_OK) != 0) {
+      const int err = errno;
+      const std::string step = st.st_uid == ::geteuid()
+                                   ? "Give yourself read permission on it (chmod u+r " + in + ") and run again"
+                                   : std::string("Have its owner let you read it and run again");
+      return "the input file " + in + " cannot be read: it is " + what_and_whose(st) + " (" + std::strerror(err) +
+             "). " + step;
+    }
   }
   // The engine's opening order: the files that stay open, the moment-curvature data among
   // them (read, or made empty where there is none).

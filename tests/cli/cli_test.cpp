@@ -2887,26 +2887,42 @@ TEST_F(Cli, AMembersProgressFilePlantedAfterTheClearingIsSaidAndNotShown) {
   EXPECT_EQ(file("shared/pile.prg"), " - THE MEMBER'S RECORD\n");
 }
 
-// A run folder that exists but that the user may not write (another user's, 0755) holds no
-// run of the user's: trelk says that the folder cannot be written and how to run elsewhere,
-// as for a folder it cannot make, whether or not a lock file stands there that the user may
-// read (trelk once said that the lock could not be taken, "so another run could not be kept
-// out", or, with a lock file there, took the lock and only then found the folder closed).
+// A run folder that exists but that the user may not write holds no run of the user's:
+// trelk says that the folder cannot be written, what it is and whose, and the step that
+// lets the run go on: another user's folder (0755) is opened by its owner, a folder of the
+// user's own closed to writing (0555) by the user, and another folder serves either way;
+// whether or not a lock file stands there that the user may read (trelk once said that the
+// lock could not be taken, "so another run could not be kept out", or, with a lock file
+// there, took the lock and only then found the folder closed; then it said the bare
+// "Permission denied" with no owner and no step but -d DIR).
 TEST_F(Cli, ARunFolderThatCannotBeWrittenIsSaidAsSuch) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
   const As runner{47111, 47110, 022};
   fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("closed"));
-  ASSERT_EQ(::chmod(path("closed").c_str(), 0755), 0);
-  for (const bool lock_file : {false, true}) {
-    SCOPED_TRACE(lock_file ? "with a lock file there" : "an empty folder");
-    if (lock_file) put("closed/trelk.lock", "");
-    const auto before = entries_of(path("closed"));
-    EXPECT_EQ(finish(start(dir_, {"-d", "closed", "pile.inp"}, runner)), 73) << file("stderr.txt");
-    EXPECT_EQ(file("stderr.txt"),
-              "trelk: the run folder closed cannot be written: Permission denied; nothing in it was changed (-d DIR "
-              "runs it in another folder)\n");
-    EXPECT_EQ(entries_of(path("closed")), before);
+  const struct {
+    const char* folder;
+    uid_t owner;
+    const char* says;  // after "it is a folder of "
+  } cases[] = {{"closed", 0,
+                ", which you may not write (Permission denied); nothing in it was changed. Have its owner give you "
+                "write permission on it and run again, or run in another folder (-d DIR)\n"},
+               {"mine", runner.uid,
+                ", which you may not write (Permission denied); nothing in it was changed. Give yourself write "
+                "permission on it (chmod u+w mine) and run again, or run in another folder (-d DIR)\n"}};
+  for (const auto& c : cases) {
+    fs::create_directories(path(c.folder));
+    ASSERT_EQ(::chown(path(c.folder).c_str(), c.owner, runner.gid), 0);
+    ASSERT_EQ(::chmod(path(c.folder).c_str(), c.owner == 0 ? 0755 : 0555), 0);
+    for (const bool lock_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.folder) + (lock_file ? ", with a lock file there" : ", an empty folder"));
+      if (lock_file) put(std::string(c.folder) + "/trelk.lock", "");
+      const auto before = entries_of(path(c.folder));
+      EXPECT_EQ(finish(start(dir_, {"-d", c.folder, "pile.inp"}, runner)), 73) << file("stderr.txt");
+      EXPECT_EQ(file("stderr.txt"), std::string("trelk: the run folder ") + c.folder +
+                                        " cannot be written: it is a folder of " +
+                                        (c.owner == 0 ? "another user" : "your own") + account_words(c.owner) + c.says);
+      EXPECT_EQ(entries_of(path(c.folder)), before);
+    }
   }
 }
 
@@ -3200,9 +3216,26 @@ namespace {
 // file's name between trelk's clearing and its making of the file (once "File exists"),
 // the input swapped after trelk's look for another user's link or FIFO (once named as "A
 // FILE OF USER" the owner of the file the link led to), and another user's link put under
-// the warning scratch file of a cap-slab solution (once the bare "CANNOT BE OPENED"). The
-// member is the system's account "nobody", so that its name shows.
-enum class Plant { McvBeside, StickyReport, StopFile, StopLink, StopFifo, InputLink, InputFifo, SlabWrnLink };
+// the warning scratch file of a cap-slab solution (once the bare "CANNOT BE OPENED"),
+// another user's file put under the runtime log's name in a sticky run folder between
+// trelk's clearing and its making of the log (once "File exists", with no owner and no way
+// on), the input removed after trelk's look, before the engine read it (once "cannot be
+// read: No such file or directory"), and a run folder of another user that the runner may
+// not write (once the bare "Permission denied"). The member is the system's account
+// "nobody", so that its name shows.
+enum class Plant {
+  McvBeside,
+  StickyReport,
+  StopFile,
+  StopLink,
+  StopFifo,
+  InputLink,
+  InputFifo,
+  SlabWrnLink,
+  StickyLog,
+  InputRemoved,
+  MembersFolder
+};
 
 struct RefusalCase {
   const char* name;
@@ -3282,6 +3315,23 @@ TEST_P(CliRefusalTable, NamesTheFileWhatStandsThereWhoseAndWhatToDo) {
       hold = "pile.inp:1:R";
       plant = [&] { return ::rename(fifo.c_str(), in.c_str()) == 0; };
       break;
+    case Plant::StickyLog:
+      group_folder(run, 03777);
+      hold = "pile.log:1:a";  // trelk's making of the runtime log, once it cleared the folder
+      plant = [&] {
+        const int fd = ::open((run / "pile.log").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::close(fd) == 0;
+      };
+      break;
+    case Plant::InputRemoved:
+      hold = "pile.inp:1:R";
+      plant = [&] { return ::unlink(in.c_str()) == 0; };
+      break;
+    case Plant::MembersFolder:
+      fs::create_directories(run);
+      ASSERT_EQ(::chown(run.c_str(), member, group), 0);
+      ASSERT_EQ(::chmod(run.c_str(), 0755), 0);
+      break;
     case Plant::SlabWrnLink: {
       // The slab model written by a first run of the runner's, solved by the second.
       ASSERT_EQ(finish(start(dir_, {"shared/pile.inp"}, runner)), 0) << out();
@@ -3354,7 +3404,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "COPY THE INPUT INTO A FOLDER OF YOUR OWN AND RUN AGAIN)"},
         RefusalCase{"ALinkUnderTheSlabsWarningFile", Plant::SlabWrnLink, 102,
                     "THE WARNING SCRATCH FILE CANNOT BE OPENED: pile.wrn (THE SYMBOLIC LINK OF ANOTHER USER, %E: ",
-                    "REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"}),
+                    "REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"},
+        RefusalCase{"AFileUnderTheLogInAStickyRunFolder", Plant::StickyLog, 73,
+                    "trelk: cannot write shared/pile/pile.log into the run folder: it is a regular file of another "
+                    "user%O",
+                    ", which the folder lets only its owner remove. Have its owner remove it and run again, or run in "
+                    "another folder (-d DIR)\n"},
+        RefusalCase{"TheInputRemovedDuringTheRun", Plant::InputRemoved, 102,
+                    "trelk: the input file shared/pile.inp was removed during the run, after trelk looked at it: "
+                    "nothing stands under its name now",
+                    ", and the engine read nothing of it. Put the input back under its name and run again"},
+        RefusalCase{"ARunFolderOfAnotherUser", Plant::MembersFolder, 73,
+                    "trelk: the run folder shared/pile cannot be written: it is a folder of another user%O, which you "
+                    "may not write (",
+                    "; nothing in it was changed. Have its owner give you write permission on it and run again, or run "
+                    "in another folder (-d DIR)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another user's moment-curvature data in the run folder, which trelk's clearing removes
