@@ -2011,7 +2011,9 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
 // that number and was compared with itself, so a file put under the input's name since the
 // host looked (a decoy here) was read into the reports with status 0. Whatever number it
 // names (those of its own files, which are not the input, among them), the run ends with
-// 102 and nothing of the decoy reaches a file of the run.
+// 102 and nothing of the decoy reaches a file of the run; the runtime log says what the
+// number names and that the host's number may be the fault (it once only told the user to
+// copy the input into a folder of the user's own, which does not help).
 TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
   fs::copy_file(kExample, path("pile.inp"));
   ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0);  // the run folder and its Names.dat
@@ -2024,7 +2026,13 @@ TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
     host.env.push_back("TRELK_INPUT_FD=" + std::to_string(n));
     EXPECT_EQ(finish(start(dir_, {path("run").string()}, host), 60), 102);
     for (const auto& [name, got] : snapshot(path("run"))) EXPECT_EQ(got.find("DECOY"), std::string::npos) << name;
-    EXPECT_NE(file("run/pile.log").find("NAMED IN TRELK_INPUT_FD"), std::string::npos) << file("run/pile.log");
+    // The host's number is said to be the fault, with the step that mends it, and what the
+    // number names: no open file, or one of the host's own (its standard output, here).
+    const std::string log = file("run/pile.log"), number = "TRELK_INPUT_FD (" + std::to_string(n) + ")";
+    EXPECT_TRUE(log.find("NOT READ: " + number + " NAMES NO OPEN FILE OF THE HOST'S") != std::string::npos ||
+                log.find("NAMED IN " + number + ", WHICH IS /") != std::string::npos)
+        << log;
+    EXPECT_NE(log.find("THE HOST'S NUMBER IS AT FAULT"), std::string::npos) << log;
   }
 }
 
@@ -3071,19 +3079,31 @@ TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   ASSERT_TRUE(swapped);
   EXPECT_EQ(code, 107) << out();
   const std::string rule = c.swap == Swap::File ? "the engine runs only under the lock of the file that trelk locked, "
-                                                  "which no longer stands under that name"
-                                                : "the engine takes the lock only on a regular file that it may read";
+                                                  "which no longer stands under that name, so it read nothing and "
+                                                  "wrote only why into the runtime log"
+                                                : "the engine takes the lock only on a regular file that it may read, "
+                                                  "so it read and wrote nothing";
   const std::string what =
       std::string(c.what) + (c.member ? " of another user" : " of your own") + account_words(owner) + c.after;
   EXPECT_NE(out().find("trelk: the run folder's lock file run/trelk.lock was replaced after trelk locked the folder: " +
                        what + "; " + rule +
-                       ", so it read and wrote nothing (status 107). Remove run/trelk.lock (or have its owner remove "
-                       "it) and run again\n"),
+                       " (status 107). Remove run/trelk.lock (or have its owner remove it) and run again\n"),
             std::string::npos)
       << out();
   EXPECT_EQ(out().find("another run"), std::string::npos) << out();
   EXPECT_EQ(file("outside.txt"), "NOT THE RUN'S\n");
-  EXPECT_FALSE(fs::exists(path("run/pile.log")));
+  // A regular file the engine could lock: it held the folder then (trelk its own lock of the
+  // folder itself, the engine the file's), and wrote why into the runtime log and nothing
+  // else; anything else it could not lock, and wrote nothing.
+  if (c.swap == Swap::File) {
+    EXPECT_NE(file("run/pile.log").find("     **** RUN FOLDER LOCK ****\n     THE LOCK THE HOST NAMES IS NOT THE RUN "
+                                        "FOLDER'S: TRELK_LOCK_FD ("),
+              std::string::npos)
+        << file("run/pile.log");
+  } else {
+    EXPECT_FALSE(fs::exists(path("run/pile.log")));
+  }
+  for (const char* ext : {".ech", ".res", ".sum", ".sta"}) EXPECT_FALSE(fs::exists(path(std::string("run/pile") + ext))) << ext;
 }
 
 INSTANTIATE_TEST_SUITE_P(
