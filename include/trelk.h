@@ -129,8 +129,9 @@ extern "C" {
    file naming the file found there and its owner, and what the descriptor names where it
    is not the input; a number under which the host holds no descriptor when it calls is
    such a variable (decided before the engine opens anything, above), and the runtime file
-   then says that the host's number is at fault. Without the variable the input is read by its name, as it stands. trelk names
-   the input by the path it took to it, as the system finds the file. */
+   then says that the host's number is at fault. Without the variable the input is read
+   by its name, as it stands. trelk names the input by the path it took to it, as the
+   system finds the file. */
 #define TRELK_INPUT_FD_VARIABLE "TRELK_INPUT_FD"
 
 /* The files of a run and other users.

@@ -817,7 +817,8 @@ TEST_F(Cli, ASlabsMissAndItsAdviceReachTheConsoleBeforeOtherWarnings) {
       {"\n4.0 4.0 1.2 0.0 0.0 0\n0.0 0.0 4 4 3.0E7 0.2\n", "\n4.0 4.0 0.2 0.0 0.0 0\n0.0 0.0 8 8 2.0E4 0.2\n"},
       {"\n0.0001 0.00001 0.25 0.01\n", "\n0.0001 0.00001 1.0 0.01\n"},
       {"\n2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n", "\n3200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"},
-      {"(SPATIAL)\n4\n", "(SPATIAL)\n5\n2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n"}};
+      {"(SPATIAL)\n4\n",
+       "(SPATIAL)\n5\n2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n"}};
   const std::string model = edited(read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp"), edits);
   put("plunge.inp", model);
   ASSERT_EQ(run_trelk(dir_, {"plunge.inp"}), 0) << out();
@@ -3103,7 +3104,8 @@ TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   } else {
     EXPECT_FALSE(fs::exists(path("run/pile.log")));
   }
-  for (const char* ext : {".ech", ".res", ".sum", ".sta"}) EXPECT_FALSE(fs::exists(path(std::string("run/pile") + ext))) << ext;
+  for (const char* ext : {".ech", ".res", ".sum", ".sta"})
+    EXPECT_FALSE(fs::exists(path(std::string("run/pile") + ext))) << ext;
 }
 
 INSTANTIATE_TEST_SUITE_P(
