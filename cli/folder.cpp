@@ -161,12 +161,28 @@ int refuse_folder_link(const fs::path& folder, const fs::path& link, uid_t owner
   return kExitCantCreate;
 }
 
-// Says that the run folder cannot be written (err: why), and where a run can go instead.
-void unwritable_folder(const fs::path& folder, int err) {
-  std::fprintf(stderr,
-               "trelk: the run folder %s cannot be written: %s; nothing in it was changed (-d DIR runs it in another "
-               "folder)\n",
-               visible(folder.string()).c_str(), std::strerror(err));
+// Says that the run folder open on dir cannot be written (err: why): what it is and whose,
+// and the step that lets a run go on there: a folder of the user's own that is closed to
+// writing is opened by the user, another user's by its owner; a file system mounted
+// read-only takes no run. Another run folder (-d DIR) serves in every case.
+void unwritable_folder(int dir, const fs::path& folder, int err) {
+  struct stat st {};
+  const bool known = ::fstat(dir, &st) == 0;
+  const std::string name = visible(folder.string());
+  std::string what = known ? "it is " + what_and_whose(st) + ", which you may not write (" + std::strerror(err) + ")"
+                           : std::string(std::strerror(err));
+  std::string step;
+  if (err == EROFS) {
+    what = std::string("it is on a file system mounted read-only (") + std::strerror(err) + ")";
+    step = "Run in another folder (-d DIR)";
+  } else if (known && st.st_uid == ::geteuid()) {
+    step = "Give yourself write permission on it (chmod u+w " + name + ") and run again, or run in another folder "
+           "(-d DIR)";
+  } else {
+    step = "Have its owner give you write permission on it and run again, or run in another folder (-d DIR)";
+  }
+  std::fprintf(stderr, "trelk: the run folder %s cannot be written: %s; nothing in it was changed. %s\n", name.c_str(),
+               what.c_str(), step.c_str());
 }
 
 // What stands under the name of a file of the run that trelk cannot write there (st), as
@@ -526,7 +542,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // A folder the user may not write holds no run of the user's, locked or not: said as such
   // (the lock file could not be made there either), before anything is tried in it.
   if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    unwritable_folder(run.folder, errno);
+    unwritable_folder(dir, run.folder, errno);
     return kExitCantCreate;
   }
 
@@ -582,7 +598,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   const fs::path log_file = run.file_of(10);
   struct stat dir_st {};
   if (::fstat(dir, &dir_st) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    unwritable_folder(run.folder, errno);
+    unwritable_folder(dir, run.folder, errno);
     return kExitCantCreate;
   }
   // Why the entry st of the folder may not be removed, naming what it is and whose; empty
@@ -593,6 +609,17 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       return "it is " + what_and_whose(st) + ", which the folder lets only its owner remove (" +
              std::strerror(EPERM) + ")";
     return std::string();
+  };
+  // The step that clears a name of the run where something was put after trelk looked (st:
+  // what stands there now): the user's own file the user removes; another user's the user
+  // removes too where the folder lets the user, else (a sticky folder) only its owner can,
+  // or the run goes to another folder.
+  const auto clearing_step = [&](const struct stat& st) -> std::string {
+    if (st.st_uid == ::geteuid()) return ". Remove it and run again";
+    if (!removal_fault(st).empty())
+      return ", which the folder lets only its owner remove. Have its owner remove it and run again, or run in another "
+             "folder (-d DIR)";
+    return ". Remove it (or have its owner remove it) and run again";
   };
   std::vector<fs::path> plan;  // removed, in this order
   std::string refusal;
@@ -765,10 +792,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       struct stat st {};
       const bool stands = stat_in(dir, w.file, st);
       std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(w.file.string()).c_str(),
-                   why.c_str(),
-                   !stands                    ? ""
-                   : st.st_uid == ::geteuid() ? ". Remove it and run again"
-                                              : ". Remove it (or have its owner remove it) and run again");
+                   why.c_str(), stands ? clearing_step(st).c_str() : "");
       return kExitCantCreate;
     }
   }
@@ -781,8 +805,13 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     run.log_fd = ::openat(dir, log_file.filename().c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
                           0666);
     if (run.log_fd < 0) {
-      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s\n", visible(log_file.string()).c_str(),
-                   std::strerror(errno));
+      // Something put under the log's name after the clearing (another user's file, in a
+      // folder that lets only its owner remove it): named, whose, and what to do.
+      const int err = errno;
+      struct stat st {};
+      const bool stands = stat_in(dir, log_file, st);
+      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(log_file.string()).c_str(),
+                   open_failure(dir, log_file, err).c_str(), stands ? clearing_step(st).c_str() : "");
       return kExitCantCreate;
     }
   }

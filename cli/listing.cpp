@@ -317,8 +317,30 @@ std::string file_error_reason(const Run& r) {
              ") of its run folder; rename it or choose another run folder with -d";
     }
   }
-  if (::access(r.input.c_str(), R_OK) != 0) {
-    return "the input file " + r.input.string() + " cannot be read: " + std::strerror(errno);
+  // The input is the engine's first opening: where it failed, the engine wrote nothing
+  // into the runtime log (it opens that file later). What stands under the input's name
+  // now (the path trelk named to the engine) says why, and what to do.
+  struct stat log_st {};
+  const bool log_empty = r.log_fd < 0 || (::fstat(r.log_fd, &log_st) == 0 && log_st.st_size == 0);
+  if (log_empty) {
+    const std::string in = r.input.string();
+    struct stat st {};
+    if (::lstat(r.input_found.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        return "the input file " + in + " was removed during the run, after trelk looked at it: nothing stands under "
+               "its name now, and the engine read nothing of it. Put the input back under its name and run again";
+      }
+      return "the input file " + in + " cannot be reached: " + std::strerror(errno) +
+             ". Give the path of an input that you may read and run again";
+    }
+    if (::access(r.input_found.c_str(), R_OK) != 0) {
+      const int err = errno;
+      const std::string step = st.st_uid == ::geteuid()
+                                   ? "Give yourself read permission on it (chmod u+r " + in + ") and run again"
+                                   : std::string("Have its owner let you read it and run again");
+      return "the input file " + in + " cannot be read: it is " + what_and_whose(st) + " (" + std::strerror(err) +
+             "). " + step;
+    }
   }
   // The engine's opening order: the files that stay open, the moment-curvature data among
   // them (read, or made empty where there is none).
@@ -500,7 +522,10 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   // and its text, the reason; an analysis error: its warning, such as the depth beyond a
   // curve), so that nobody has to look for it in the log.
   const bool failed = status != TRELK_STATUS_COMPLETED && status != TRELK_STATUS_STOPPED;
-  const std::vector<std::string> err = failed ? view.error : std::vector<std::string>{};
+  // A lock file put in the place of the one trelk locked: the engine's words are for its
+  // host (trelk, which holds its lock of the folder); trelk says what the user does.
+  const std::string lock_fault = status == TRELK_STATUS_FOLDER_BUSY ? lock_file_fault(dir, run.lock_fd) : std::string();
+  const std::vector<std::string> err = failed && lock_fault.empty() ? view.error : std::vector<std::string>{};
   if (!err.empty()) {
     std::printf("\nthe runtime log %s says:\n", visible(log.string()).c_str());
     for (const std::string& l : err) std::printf("%s\n", visible(l).c_str());
@@ -517,17 +542,19 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
     // trelk held the folder's lock through the call, so no other run can hold it: a lock
     // file put in the place of the one trelk locked (a FIFO, a link) is what the engine
     // could not lock.
-    if (const std::string fault = lock_file_fault(dir, run.lock_fd); !fault.empty()) {
+    if (!lock_fault.empty()) {
       // The engine's rule in words that fit what stands there: a regular file is refused
-      // for being another file than the one locked, anything else for being no regular file.
+      // for being another file than the one locked (the engine, holding that file's lock
+      // itself, writes why into the runtime log), anything else for being no regular file.
       struct stat now {};
       const bool regular = stat_in(dir, run.folder / TRELK_LOCK_FILE, now) && S_ISREG(now.st_mode);
       const char* rule = regular ? "the engine runs only under the lock of the file that trelk locked, which no longer "
-                                   "stands under that name"
-                                 : "the engine takes the lock only on a regular file that it may read";
-      std::printf("trelk: the run folder's lock file %s was replaced after trelk locked the folder: %s; %s, so it "
-                  "read and wrote nothing (status %d). Remove %s (or have its owner remove it) and run again\n",
-                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str(), fault.c_str(), rule, status,
+                                   "stands under that name, so it read nothing and wrote only why into the runtime log"
+                                 : "the engine takes the lock only on a regular file that it may read, so it read and "
+                                   "wrote nothing";
+      std::printf("trelk: the run folder's lock file %s was replaced after trelk locked the folder: %s; %s (status "
+                  "%d). Remove %s (or have its owner remove it) and run again\n",
+                  visible((run.folder / TRELK_LOCK_FILE).string()).c_str(), lock_fault.c_str(), rule, status,
                   visible((run.folder / TRELK_LOCK_FILE).string()).c_str());
     } else {
       std::printf("trelk: another run holds the run folder %s; nothing was read or written (status %d)\n",

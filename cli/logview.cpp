@@ -159,20 +159,13 @@ void WarningTally::add(const Warning& w) {
     }
     seen.insert(h);
     ++different;
-    if (prior(w)) {
-      // A state beyond the model's range goes before every warning of the other kinds.
-      g = first.insert(std::find_if(first.begin(), first.end(), [](const WarningGroup& f) { return !prior(f.lines); }),
-                       WarningGroup{w.lines, 0, {}});
-      if (first.size() > kWarningsShown && !prior(first.back().lines)) first.pop_back();
-      if (first.size() > kWarningsShown) {
-        first.erase(g);
-        return;
-      }
-    } else {
-      if (first.size() >= kWarningsShown) return;
-      first.push_back(WarningGroup{w.lines, 0, {}});
-      g = first.end() - 1;
-    }
+    // After every shown warning of its rank or a higher one: one that falls beyond the
+    // shown is not kept; one kept pushes the last shown out.
+    const int r = rank(w.lines);
+    const auto at = std::find_if(first.begin(), first.end(), [r](const WarningGroup& f) { return rank(f.lines) > r; });
+    if (static_cast<std::size_t>(at - first.begin()) >= kWarningsShown) return;
+    g = first.insert(at, WarningGroup{w.lines, 0, {}});
+    if (first.size() > kWarningsShown) first.pop_back();
   }
   ++g->count;
   if (g->where.size() < kKept && std::find(g->where.begin(), g->where.end(), w.where) == g->where.end())

@@ -77,7 +77,7 @@ struct WarningGroup {
 };
 
 // The warnings of the log, counted: how many, how many different (told apart by a hash of
-// their lines), and the first kWarningsShown different ones in full.
+// their lines), and the first kWarningsShown different ones in full, by rank.
 struct WarningTally {
   std::size_t total = 0;
   std::size_t different = 0;
@@ -85,11 +85,16 @@ struct WarningTally {
   std::vector<WarningGroup> first;
   std::unordered_set<std::size_t> seen;
 
-  // A warning of a reported state beyond the model's range: shown first.
-  static bool prior(const std::vector<std::string>& lines) {
-    return !lines.empty() && lines.front().find(TRELK_TEXT_BEYOND_RANGE) != std::string::npos;
+  // The order in which the different warnings are shown, whatever their order in the log:
+  // a reported state beyond the model's range first (0), then a cap slab's state whose pile
+  // forces miss their load, with what removes the miss (1), then every other warning (2),
+  // each kind in the order of the log.
+  static int rank(const std::vector<std::string>& lines) {
+    if (lines.empty()) return 2;
+    if (lines.front().find(TRELK_TEXT_BEYOND_RANGE) != std::string::npos) return 0;
+    if (lines.front().find(TRELK_TEXT_SLAB_MISS) != std::string::npos) return 1;
+    return 2;
   }
-  static bool prior(const Warning& w) { return prior(w.lines); }
 
   void add(const Warning& w);
 };

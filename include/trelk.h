@@ -22,15 +22,19 @@ extern "C" {
                                          one replaced during the run; a report of another user that the
                                          run may not remove; moment-curvature data or a slab model of
                                          another user; an input data file that is not the one the host
-                                         named in TRELK_INPUT_FD: the runtime file names it, with its
-                                         owner) */
+                                         named in TRELK_INPUT_FD, or a variable that names no open file;
+                                         a request file named in TRELK_STOP_FD that no stop poll can read:
+                                         the runtime file names it, with its owner and what to do) */
 #define TRELK_STATUS_INPUT_ERROR 103  /* an error in the input data file */
 #define TRELK_STATUS_NO_SETTLE 104    /* an iterative march did not settle within its bound */
 #define TRELK_STATUS_INTERNAL 105     /* an internal error of the engine (a fault of its code) */
 #define TRELK_STATUS_SLAB_FAILED 106  /* the finite-element solution of the cap slab failed */
 #define TRELK_STATUS_FOLDER_BUSY 107  /* another run holds the run folder, another call of this
                                          process runs, or the folder's lock cannot be taken:
-                                         nothing was read or written */
+                                         nothing was read or written; or the host names in
+                                         TRELK_LOCK_FD a lock of another file than the folder's lock
+                                         file: nothing of the input was read, and the runtime file
+                                         says why (below) */
 #define TRELK_STATUS_NAMES_REFUSED 108 /* Names.dat is not followed, as another user could have
                                           written it or put it in its place (the rule below):
                                           nothing was opened or written, not even a runtime file */
@@ -47,9 +51,16 @@ extern "C" {
      the results out of other runs' way) names the descriptor it holds it on, as a
      decimal number, in the environment variable TRELK_LOCK_FD_VARIABLE while it calls
      ITRELK; the run then goes on under the host's lock and leaves it held, and only under
-     it: where the lock file under the name is no longer the file of that descriptor
-     (removed, or replaced by another file, since the host locked it), the call is
-     refused with TRELK_STATUS_FOLDER_BUSY, having read and written nothing. The engine
+     it: where the descriptor holds the exclusive lock of another file than the lock file
+     under the name (another folder's lock file, or the folder's own removed, or replaced
+     by another file, since the host locked it), the call is refused with
+     TRELK_STATUS_FOLDER_BUSY, having read nothing of the input; where it could take the
+     folder's locks itself, so that no other run is in the folder, it writes why into the
+     runtime file (record 10 of Names.dat) before it drops them, under the heading
+     "**** RUN FOLDER LOCK ****": the variable and its number, the file whose lock the
+     descriptor holds and its owner, what stands under TRELK_LOCK_FILE in the run folder
+     and its owner, and what to do (lock that file and name its descriptor, or leave the
+     variable unset). The engine
      reads the host's hold without touching it (a shared lock does not count: the call is
      then refused, and the shared lock stays as it was). Without the variable the host's
      own lock refuses its call, as another run's would. A host may also hold the
@@ -98,8 +109,12 @@ extern "C" {
    memory, memfd_create) and names its descriptor, as a decimal number, in the
    environment variable TRELK_STOP_FD_VARIABLE while it calls ITRELK: every stop poll
    then reads that file too, from its start, as it reads the stop file (only the integer
-   1 is a request), and a request in either stops the run with status 4. A variable that
-   names no open regular file when the call begins hands no request over. */
+   1 is a request), and a request in either stops the run with status 4. A variable whose
+   file no poll could read (it names no open file when the call begins, or holds no
+   descriptor number, or names a file that is not a regular file, or one open only for
+   writing or only by its path, O_PATH) ends the call with TRELK_STATUS_FILE_ERROR before
+   anything of the run is opened but the runtime file, which says why and what to do: the
+   host would otherwise wait for its stop in vain. */
 #define TRELK_STOP_FD_VARIABLE "TRELK_STOP_FD"
 
 /* The input data file the host looked at.
@@ -111,10 +126,12 @@ extern "C" {
    environment variable TRELK_INPUT_FD_VARIABLE has the engine read that very file: an
    input whose name then leads to any other file (or a variable that names no open file)
    ends the run with TRELK_STATUS_FILE_ERROR before anything of it is read, the runtime
-   file naming the file found there and its owner; a number under which the host holds no
-   descriptor when it calls is such a variable (decided before the engine opens anything,
-   above). Without the variable the input is read by its name, as it stands. trelk names
-   the input by the path it took to it, as the system finds the file. */
+   file naming the file found there and its owner, and what the descriptor names where it
+   is not the input; a number under which the host holds no descriptor when it calls is
+   such a variable (decided before the engine opens anything, above), and the runtime file
+   then says that the host's number is at fault. Without the variable the input is read
+   by its name, as it stands. trelk names the input by the path it took to it, as the
+   system finds the file. */
 #define TRELK_INPUT_FD_VARIABLE "TRELK_INPUT_FD"
 
 /* The files of a run and other users.

@@ -50,7 +50,12 @@ static inline int trelk_open_lock_file_at(int dirfd, const char* path) {
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   const int at = dirfd >= 0 ? dirfd : AT_FDCWD;
   const char* name = dirfd >= 0 ? TRELK_LOCK_FILE : path;
-  int fd = openat(at, name, O_RDWR | O_CREAT | flags, 0666);
+  int fd;
+  if (name == NULL) { /* no folder and no path: nothing to open */
+    errno = EINVAL;
+    return -1;
+  }
+  fd = openat(at, name, O_RDWR | O_CREAT | flags, 0666);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
     const int first = errno;
     fd = openat(at, name, O_RDONLY | flags);
@@ -64,6 +69,21 @@ static inline int trelk_open_lock_file_at(int dirfd, const char* path) {
     return -1;
   }
   return fd;
+}
+
+/* What stands under the name of the lock file of the folder open on dirfd (or at path when
+   dirfd is -1), a symbolic link not followed: 0, or -1 with errno set. A NULL path with no
+   folder names nothing (EINVAL); tested here, next to the call, so that a host's build that
+   passes NULL for path, as trelk_lock_run_folder is called beside a folder, finds no path
+   of the code that hands NULL on (gcc's -Wnonnull, at -O1 and up). */
+static inline int trelk_stat_lock_file_at(int dirfd, const char* path, struct stat* st) {
+  const int at = dirfd >= 0 ? dirfd : AT_FDCWD;
+  const char* name = dirfd >= 0 ? TRELK_LOCK_FILE : path;
+  if (name == NULL) {
+    errno = EINVAL;
+    return -1;
+  }
+  return fstatat(at, name, st, AT_SYMLINK_NOFOLLOW);
 }
 
 /* The run folder at path opened for its lock and for the openings made in it: for
@@ -110,8 +130,9 @@ static inline int trelk_flock_exclusive(int fd) {
   return r == 0 ? 0 : errno;
 }
 
-/* Takes the lock of the folder open on dirfd (trelk_open_run_folder; path names it when
-   dirfd is -1): its flock, then the lock file's, each without waiting. folder_host and
+/* Takes the lock of the folder open on dirfd (trelk_open_run_folder; path names the lock
+   file when dirfd is -1, and may be NULL otherwise): its flock, then the lock file's, each
+   without waiting; no folder and no path is REFUSED (EINVAL). folder_host and
    file_host (may be NULL) say when a lock held by another open file is the host's of this
    taker (the engine in a host that locks the folder for its calls); a taker with no host
    passes NULL. On any outcome but HELD, HOST and UNLOCKED this taker holds nothing. A
@@ -160,9 +181,7 @@ static inline enum trelk_lock_outcome trelk_lock_run_folder(int dirfd, const cha
     }
     err = trelk_flock_exclusive(fd);
     if (err == 0) {
-      const int same = fstat(fd, &a) == 0 &&
-                       (dirfd >= 0 ? fstatat(dirfd, TRELK_LOCK_FILE, &b, AT_SYMLINK_NOFOLLOW)
-                                   : lstat(path, &b)) == 0 &&
+      const int same = fstat(fd, &a) == 0 && trelk_stat_lock_file_at(dirfd, path, &b) == 0 &&
                        a.st_dev == b.st_dev && a.st_ino == b.st_ino;
       struct flock who;
       if (!same) {

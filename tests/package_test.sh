@@ -3,7 +3,7 @@
 # versioned SONAME (libtrelk.so.1), a CMake package (find_package(trelk), target
 # trelk::trelk) and a pkg-config file; a small C host (tests/package_host) builds against
 # the installed files both ways and runs, taking a folder's run lock with the installed
-# trelk_lockfile.h.
+# trelk_lockfile.h, and compiles without a warning at -Wall -Wextra -Werror, as C and C++.
 # Arguments: the cmake program, the build folder, the source folder, the project version.
 set -u
 cmake="$1"
@@ -59,4 +59,20 @@ LD_LIBRARY_PATH="$prefix/lib" "$tmp/host-pc" >"$tmp/run.log" 2>&1 || { cat "$tmp
 lib="$(LD_LIBRARY_PATH="$prefix/lib" ldd "$tmp/host-pc" | awk -v n="libtrelk.so.$major" '$1 == n { print $3 }')"
 [ "$(realpath "$lib")" = "$(realpath "$prefix/lib/libtrelk.so.$version")" ] ||
   fail "the host built with pkg-config resolves libtrelk.so.$major to '$lib'"
+
+# The installed headers in a host's own warning build: the host calls trelk_lock_run_folder
+# with NULL as README shows, and its build with -Wall -Wextra -Werror, as C and as C++, at
+# each level of optimisation (the compiler's null-argument check sees through the inline
+# functions from -O1 on), gives no warning.
+cxx="${CXX:-c++}"
+for lang in c c++; do
+  comp="$cc"
+  [ "$lang" = c++ ] && comp="$cxx"
+  for opt in -O0 -O1 -O2 -O3 -Os; do
+    # shellcheck disable=SC2046
+    "$comp" -x "$lang" -Wall -Wextra -Werror "$opt" -c -o "$tmp/warn.o" "$src/tests/package_host/host.c" \
+      $(pkg-config --cflags trelk) >"$tmp/warn.log" 2>&1 ||
+      { cat "$tmp/warn.log"; fail "the installed headers warn in a host's $lang build at -Wall -Wextra $opt"; }
+  done
+done
 echo "package of trelk $version: SONAME $soname, find_package and pkg-config hosts built and run"

@@ -160,11 +160,34 @@ std::string reason(int err) {
 // ANOTHER USER, NAME (UID)"); empty when nothing stood there.
 std::string refused_what(const io::Refusal& r) {
   if (!r.present) return std::string();
-  const bool others = r.uid != ::geteuid();
-  return std::string("THE ") + kind_word(r.mode) + (others ? " OF ANOTHER USER, " : " OF THE RUN'S USER, ") +
-         user_name(r.uid);
+  struct stat st {};
+  st.st_mode = r.mode;
+  st.st_uid = r.uid;
+  return what_stands(st);
 }
 
+}  // namespace
+
+std::string what_stands(const struct stat& st) {
+  const bool others = st.st_uid != ::geteuid();
+  return std::string("THE ") + kind_word(st.st_mode) + (others ? " OF ANOTHER USER, " : " OF THE RUN'S USER, ") +
+         user_name(st.st_uid);
+}
+
+std::string descriptor_path(int fd) {
+  if (fd < 0) return std::string();
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string handed_name(const char* variable, int number) {
+  return std::string(variable) + (number >= 0 ? " (" + std::to_string(number) + ")" : " (NO DESCRIPTOR NUMBER)");
+}
+
+namespace {
+std::string in_call_folder(const RunContext& ctx, const std::string& p);  // below
 }  // namespace
 
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy) {
@@ -190,11 +213,40 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
     return " (" + (what.empty() ? std::string("A FILE OR LINK OF ANOTHER USER") : what) +
            ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +
            (remedy.empty() ? std::string("COPY THE FILE INTO ONE OF YOUR OWN") : remedy) + ")";
-  if (err == io::kNotExpected)
-    return " (" + (what.empty() ? std::string("A FILE") : what) +
-           ", NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD: ANOTHER FILE WAS PUT UNDER ITS NAME"
-           " SINCE, OR THE VARIABLE NAMES NO OPEN FILE; NOTHING OF IT WAS READ. COPY THE INPUT INTO A FOLDER OF YOUR OWN"
-           " AND RUN AGAIN)";
+  if (err == io::kNotExpected) {
+    // A number under which the host held no open file when the call began gives nothing
+    // to compare with: the host's number is at fault, not the file under the name.
+    const HandedFile& in = ctx.run.handover.input();
+    if (in.named && in.fd < 0)
+      return " (" + (what.empty() ? std::string("A FILE") : what) + ", NOT READ: " +
+             handed_name(TRELK_INPUT_FD_VARIABLE, in.number) +
+             " NAMES NO OPEN FILE OF THE HOST'S, SO THE RUN HAS NO INPUT THE HOST LOOKED AT TO COMPARE IT WITH. THE"
+             " HOST'S NUMBER IS AT FAULT, NOT THE FILE: HAVE THE HOST HOLD THE INPUT IT LOOKED AT OPEN THROUGH THE CALL"
+             " AND NAME THAT DESCRIPTOR IN TRELK_INPUT_FD (OR LEAVE THE VARIABLE UNSET), AND RUN AGAIN)";
+    // The host's file is the input it looked at where the system still gives it the
+    // input's path (or that path removed): another file was put under the name since.
+    // Otherwise the host may have named another file of its own, which no copy of the
+    // input mends: what it named is said, with both ways on.
+    // (The input's path with its folder resolved and its own last name kept, a link under
+    // it not followed, or wholly resolved.)
+    const std::string named = descriptor_path(in.fd);
+    const fs::path path(in_call_folder(ctx, file_path(ctx, model::frec::INPUTDATA)));
+    std::error_code e1, e2;
+    const std::string kept = (fs::weakly_canonical(path.parent_path(), e1) / path.filename()).string();
+    const std::string whole = fs::weakly_canonical(path, e2).string();
+    bool the_input = false;
+    for (const std::string& p : {kept, whole})
+      the_input = the_input || (!named.empty() && (named == p || named == p + " (deleted)"));
+    const std::string head = " (" + (what.empty() ? std::string("A FILE") : what) +
+                             ", NOT THE INPUT THE HOST LOOKED AT AND NAMED IN TRELK_INPUT_FD";
+    if (the_input || named.empty())
+      return head + ": ANOTHER FILE WAS PUT UNDER ITS NAME SINCE; NOTHING OF IT WAS READ. COPY THE INPUT INTO A"
+                    " FOLDER OF YOUR OWN AND RUN AGAIN)";
+    return head + " (" + std::to_string(in.number) + "), WHICH IS " + named +
+           "; NOTHING OF IT WAS READ. WHERE THAT IS THE INPUT, ANOTHER FILE WAS PUT UNDER ITS NAME SINCE: COPY THE"
+           " INPUT INTO A FOLDER OF YOUR OWN AND RUN AGAIN; ELSE THE HOST'S NUMBER IS AT FAULT: HAVE THE HOST NAME THE"
+           " DESCRIPTOR OF THE INPUT IT LOOKED AT IN TRELK_INPUT_FD, AND RUN AGAIN)";
+  }
   // A link under the name of a file to write: refused as ELOOP, or, in a sticky folder
   // that others may write, by the system itself for another user's link (EACCES).
   const bool link_met = r.present && S_ISLNK(r.mode) && (err == EACCES || err == EPERM);

@@ -9,6 +9,7 @@
 // (core/folderlock.hpp).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -67,6 +68,19 @@ int open_file(RunContext& ctx, int c, int r, io::Access access, io::Form form = 
 // and `remedy` when given, else a copy of one's own; for any other error the system's
 // reason. Empty for 0.
 std::string open_refusal(const RunContext& ctx, int err, const std::string& remedy = {});
+
+// What the entry st is and whose, as a refusal names it: "THE FIFO OF ANOTHER USER, NAME
+// (UID)", "THE FILE OF THE RUN'S USER, NAME (UID)", a symbolic link, folder, device or
+// socket the same way.
+std::string what_stands(const struct stat& st);
+
+// The path the system gives the open file fd (/proc/self/fd): a file removed since it was
+// opened ends in " (deleted)", a pipe reads "pipe:[N]"; empty where the system gives none.
+std::string descriptor_path(int fd);
+
+// How a refusal names what the host names in `variable` (a variable of HandedFile, whose
+// number it holds): "TRELK_STOP_FD (7)", or "TRELK_STOP_FD (NO DESCRIPTOR NUMBER)".
+std::string handed_name(const char* variable, int number);
 
 // open_refusal of the run's latest refused opening when it was of path (as opened); empty
 // otherwise. For the messages of stages that keep no error code.

@@ -198,12 +198,12 @@ FolderLock::Outcome FolderLock::take(const std::string& dir) {
     case TRELK_LOCK_HELD:
       // A host that holds the lock names it; a lock file that this call could take is then
       // another file than the host's (the host's was removed or replaced since it locked
-      // it): the run goes on only under the lock the host holds, never beside it under a
-      // file put in its place.
+      // it; or the host holds another folder's): the run goes on only under the lock the
+      // host holds, never beside it under a file put in its place. The locks this call took
+      // stay held until it has said why.
       if (host_lock(fd_) == HostLock::Other) {
         error_ = ESTALE;
-        release();
-        return Outcome::Refused;
+        return Outcome::NotHosts;
       }
       return Outcome::Held;
     case TRELK_LOCK_HOST:

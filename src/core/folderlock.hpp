@@ -39,8 +39,8 @@
 // does) names the descriptor it holds it on in the environment variable TRELK_LOCK_FD;
 // the run then goes on under the host's lock and leaves it held; a lock file that the call
 // could take although the host names a held lock is another file than the host's (put in
-// its place since), and the run is refused (Refused): it runs under its host's lock or not
-// at all. The host's hold is read
+// its place since), and the run is refused (NotHosts): it runs under its host's lock or not
+// at all, and says why under the locks it took. The host's hold is read
 // from the system's account of that descriptor (/proc/self/fdinfo), never by locking it,
 // so a host's lock stays exactly as it was (a shared lock is not a hold: the run is then
 // refused). The hand-over does not let a second call of the host's process in (1 above).
@@ -73,6 +73,10 @@ class FolderLock {
                // the folder cannot be kept from other runs, so the run does not start
     Unlocked,  // the file system has no locks (ENOLCK, EOPNOTSUPP): the run goes on
                // without one
+    NotHosts,  // the host names in TRELK_LOCK_FD a lock it holds on another file than the
+               // folder's lock file (another folder's, or one removed or replaced since the
+               // host locked it): this call holds the folder's locks itself, so that no
+               // other run is there, and the run is refused under them, saying why
     Entered,   // (enter) the folder is open and this call is the process's one call
   };
 

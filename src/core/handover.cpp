@@ -44,6 +44,7 @@ void Handover::take() {
   for (int i = 0; i < 3; ++i) {
     numbers[i] = named_descriptor(variables[i]);
     files[i]->named = numbers[i] != -1;
+    files[i]->number = numbers[i];
     open[i] = numbers[i] >= 0 && ::fcntl(numbers[i], F_GETFD) >= 0;
   }
   for (int i = 0; i < 3; ++i) {

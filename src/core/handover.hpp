@@ -24,6 +24,9 @@ int named_descriptor(const char* variable);
 // its own, close-on-exec, on the host's open file), when the variable names an open one.
 struct HandedFile {
   bool named = false;  // the variable is set (not empty)
+  // The number the variable names, as the refusals of a descriptor that cannot serve say
+  // it; -2 when it holds anything but a descriptor number, -1 when it is not set.
+  int number = -1;
   // The engine's duplicate; -1 when the variable names no open file (or holds no
   // descriptor number): what it hands over is then refused, never taken from wherever
   // that number leads later.

@@ -86,6 +86,33 @@ int handed_stop_fd(RunContext& ctx) {
   return fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fd : -1;
 }
 
+std::string handed_stop_refusal(RunContext& ctx) {
+  const HandedFile& h = handover(ctx).stop();
+  if (!h.named) return std::string();
+  const std::string name = handed_name(TRELK_STOP_FD_VARIABLE, h.number);
+  struct stat st {};
+  std::string fault;
+  if (h.fd < 0 || ::fstat(h.fd, &st) != 0) {
+    fault = name + " NAMES NO OPEN FILE OF THE HOST'S";
+  } else {
+    // The host's file by the path the system gives its descriptor (a file in memory, or one
+    // removed, as the system names it), what it is and whose.
+    const std::string path = descriptor_path(h.fd);
+    const std::string where = path.empty() ? std::string() : path + ", ";
+    const int flags = ::fcntl(h.fd, F_GETFL);
+    const char* why = !S_ISREG(st.st_mode)                                ? ", NOT A REGULAR FILE"
+                      : flags >= 0 && (flags & O_PATH) != 0              ? ", OPEN ONLY BY ITS PATH (O_PATH)"
+                      : flags >= 0 && (flags & O_ACCMODE) == O_WRONLY ? ", OPEN FOR WRITING ONLY"
+                                                                          : nullptr;
+    if (why == nullptr) return std::string();
+    fault = name + " NAMES " + where + what_stands(st) + why;
+  }
+  return "THE HOST'S STOP REQUEST FILE CANNOT BE READ: " + fault +
+         ": NO STOP REQUEST COULD REACH THE RUN THROUGH IT, AND THE RUN DID NOT START. HOLD A REGULAR FILE OPEN FOR "
+         "READING AND WRITING (O_RDWR; A FILE IN MEMORY FROM memfd_create IS ONE) THROUGH THE CALL AND NAME THAT "
+         "DESCRIPTOR IN TRELK_STOP_FD (OR LEAVE THE VARIABLE UNSET), AND RUN AGAIN";
+}
+
 int stop_value(const char* text, std::size_t n) {
   std::size_t i = 0;
   while (i < n && blank(text[i])) ++i;

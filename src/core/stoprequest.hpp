@@ -104,6 +104,16 @@ int read_held_request(int fd);
 // file: no request comes that way, as none comes from a missing stop file).
 int handed_stop_fd(RunContext& ctx);
 
+// Why the host's own request file (the descriptor that the host names in
+// TRELK_STOP_FD_VARIABLE, as the call took it at its start) cannot carry a request: the
+// variable holds no descriptor number, or names no open file of the host's, or a file that
+// is no regular file, or one open only for writing or only by its path (O_PATH), which no
+// poll can read; the text names the variable, what stands there and whose (the host's
+// file by the path the system gives it) and the step that mends it. Empty when the host
+// names none, or one that every poll can read. A host that asks for its stop through a
+// file the run cannot read would wait for the stop in vain: the run does not start.
+std::string handed_stop_refusal(RunContext& ctx);
+
 // The stop poll of the driver, the load-case run and the cap analyses: the value of
 // STOPFILE (record 18 of Names.dat) as read_stop_file reads it, or 1 when the host's own
 // request file holds a request (read_held_request); only 1 asks for a stop,

@@ -88,10 +88,11 @@ std::vector<std::string> message_lines(int status) {
     case kStatusSlabFailed:
       return {kErrorHead, "    THE FINITE-ELEMENT SOLUTION OF THE CAP SLAB FAILED:",
               "    SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt"};
-    // Never written by the run that gets it (it opens no file: the runtime file is the
-    // other run's); kept for the table and for hosts.
+    // Written only where the call holds the folder's locks itself and its host names
+    // another lock (the reason above it); a run that finds the folder busy opens no file
+    // (the runtime file is the other run's).
     case kStatusFolderBusy:
-      return {kErrorHead, "    THE RUN FOLDER IS IN USE BY ANOTHER RUN"};
+      return {kErrorHead, "    THE RUN FOLDER IS NOT LOCKED FOR THIS RUN: IT DID NOT START"};
     // Never written either: the run opens no file before it has followed Names.dat.
     case kStatusNamesRefused:
       return {kErrorHead, "    Names.dat IS NOT FOLLOWED: ANOTHER USER COULD HAVE WRITTEN IT"};

@@ -16,10 +16,12 @@
 #include <utility>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "core/stoprequest.hpp"
 #include "io/listread.hpp"
 #include "shared/logtexts.hpp"
+#include "trelk.h"
 
 namespace trelk::run {
 
@@ -231,6 +233,48 @@ void name_unopened(RunContext& ctx, int record, int err) {
   u.flush(fch::RUNTIMEFILE);
 }
 
+// Writes the message of a run refused before its files are opened into the runtime file,
+// opened for it alone (the reports of an earlier run stay as they are), under the heading
+// given; nothing where the runtime file cannot be opened.
+void refuse_in_runtime_file(RunContext& ctx, const char* heading, const std::string& why) {
+  io::Units& u = ctx.run.units;
+  if (!u.is_open(fch::RUNTIMEFILE) && open_file(ctx, fch::RUNTIMEFILE, frec::RUNTIMEFILE, io::Access::Write) != 0)
+    return;
+  u.write_line(fch::RUNTIMEFILE, std::string("     ") + heading);
+  u.write_line(fch::RUNTIMEFILE, "     " + why);
+  u.flush(fch::RUNTIMEFILE);
+}
+
+// Why a host's lock is not the run folder's (FolderLock::Outcome::NotHosts): which file the
+// descriptor that the host names in TRELK_LOCK_FD holds the lock of (another folder's lock
+// file, or one removed since the host locked it) and whose, what stands under the lock
+// file's name in the run folder and whose, and the step that mends it.
+std::string hosts_lock_refusal(RunContext& ctx) {
+  const int host = named_descriptor(TRELK_LOCK_FD_VARIABLE);
+  struct stat h {}, here {};
+  std::string held = "A FILE";
+  if (host >= 0 && ::fstat(host, &h) == 0) {
+    std::string where = descriptor_path(host);
+    const std::string deleted = " (deleted)";
+    if (h.st_nlink == 0 && where.size() > deleted.size() &&
+        where.compare(where.size() - deleted.size(), deleted.size(), deleted) == 0)
+      where.resize(where.size() - deleted.size());
+    held = (where.empty() ? std::string() : where + ", ") + what_stands(h) +
+           (h.st_nlink == 0 ? ", REMOVED SINCE THE HOST LOCKED IT" : "");
+  }
+  const int dir = ctx.run.folderlock.folder();
+  const std::string folder = dir >= 0 ? descriptor_path(dir) : std::string();
+  const std::string lock_file = (folder.empty() ? std::string() : folder + "/") + TRELK_LOCK_FILE;
+  const std::string stands = ::fstatat(dir >= 0 ? dir : AT_FDCWD, TRELK_LOCK_FILE, &here, AT_SYMLINK_NOFOLLOW) == 0
+                                 ? what_stands(here)
+                                 : std::string("NOTHING");
+  return "THE LOCK THE HOST NAMES IS NOT THE RUN FOLDER'S: " + handed_name(TRELK_LOCK_FD_VARIABLE, host) +
+         " HOLDS THE LOCK OF " + held + "; UNDER THE NAME " + lock_file + " STANDS " + stands +
+         ". THE RUN GOES ON ONLY UNDER ITS HOST'S LOCK OF THE FOLDER IT RUNS IN, SO IT READ NOTHING OF ITS INPUT."
+         " HAVE THE HOST LOCK " + lock_file + " AS IT STANDS NOW (trelk_lock_run_folder OF trelk_lockfile.h) AND NAME"
+         " THAT DESCRIPTOR IN TRELK_LOCK_FD (OR LEAVE THE VARIABLE UNSET), AND RUN AGAIN";
+}
+
 template <std::size_t N>
 bool open_all(RunContext& ctx, const Opening (&list)[N]) {
   for (const Opening& o : list) {
@@ -292,8 +336,21 @@ void OPENFILES(RunContext& ctx, int& status) {
   // its descriptor: a host's thread that changes the working directory meanwhile moves
   // none of them.
   if (ctx.run.workdir.empty() || ctx.run.workdir == ".") ctx.run.units.set_folder(ctx.run.folderlock.folder());
+  // A host whose named lock is another file than the folder's is refused as any run that
+  // cannot be locked is; the call holds the folder's locks itself, so the runtime file is
+  // no other run's, and says why where the host reads it.
+  if (lock == FolderLock::Outcome::NotHosts) {
+    refuse_in_runtime_file(ctx, "**** RUN FOLDER LOCK ****", hosts_lock_refusal(ctx));
+    status = kStatusFolderBusy;
+    return;
+  }
   // The host's own request file, when it hands one, is read by every poll beside the stop
-  // file.
+  // file; one that no poll can read refuses the run before anything of it is opened.
+  if (const std::string why = handed_stop_refusal(ctx); !why.empty()) {
+    refuse_in_runtime_file(ctx, TRELK_TEXT_FILE_ERROR, why);
+    status = kStatusFileError;
+    return;
+  }
   ctx.run.stoprequest.arm(file_path(ctx, frec::STOPFILE), ctx.run.units.folder(), handed_stop_fd(ctx));
 
   if (!open_all(ctx, kFirstOpenings)) {

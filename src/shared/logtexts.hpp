@@ -33,6 +33,10 @@
 // (a cap that moves farther than its longest pile is long, or turns more than the bound):
 // trelk shows it before the other warnings of the log.
 #define TRELK_TEXT_BEYOND_RANGE "THE CAP STATE REPORTED LIES BEYOND THE RANGE OF THE MODEL"
+// The warning of a cap slab's state reported whose pile forces miss the load of its level,
+// with its cause and what removes the miss under it: trelk shows it next, before the other
+// warnings of the log (a run whose pile plunged has warnings of the piles above it).
+#define TRELK_TEXT_SLAB_MISS "CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED"
 
 // The words of the heading of a load case and of a combination, and of the name under it
 // ("LOAD CASE :     1", "CASE NAME : ..."; in the runtime log, the status file and, with

@@ -348,8 +348,7 @@ std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::
     missed += text;
   }
   if (missed.empty()) return {};
-  const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE "
-                           "THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
+  const std::string head = "** WARNING **  " TRELK_TEXT_SLAB_MISS " BY MORE THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
   const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
   switch (cause) {
     case MissCause::Plunge:

@@ -28,6 +28,7 @@
 #include <thread>
 
 #include "run/run_fixture.hpp"
+#include "shared/logtexts.hpp"
 #include "trelk.h"
 
 using namespace trelk::testing_run;
@@ -801,6 +802,56 @@ TEST_F(Cli, StateBeyondTheRangeIsTheFirstWarningShown) {
       << o;
   // The input's warnings follow it, in the order of the log.
   EXPECT_NE(first.find("(once, load case 1)\n     WARNING: LINE 6 OF THE INPUT DATA FILE"), std::string::npos) << o;
+}
+
+// A cap slab's state whose pile forces miss their load is shown with what removes the miss,
+// before the warnings of other kinds (it once came fourth, after the state beyond the
+// model's range, which goes first, and the two warnings of the piles above it in the log,
+// and never reached the console, which shows three): the example's slab 0.2 m thick of
+// E = 2e4 kPa, meshed 8 x 8, with a fifth pile at its centre, under FX 3200 kN in a first
+// step of 1.0. The centre pile plunges: the log warns of the piles that may fail in
+// bearing and of the pile beyond its curve, then of the miss, with its cause and its
+// advice under it, then of the state beyond the model's range. The console shows the miss
+// warning whole, as the log holds it, right after the state beyond the range.
+TEST_F(Cli, ASlabsMissAndItsAdviceReachTheConsoleBeforeOtherWarnings) {
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"\n4.0 4.0 1.2 0.0 0.0 0\n0.0 0.0 4 4 3.0E7 0.2\n", "\n4.0 4.0 0.2 0.0 0.0 0\n0.0 0.0 8 8 2.0E4 0.2\n"},
+      {"\n0.0001 0.00001 0.25 0.01\n", "\n0.0001 0.00001 1.0 0.01\n"},
+      {"\n2000.0 200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n", "\n3200.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"},
+      {"(SPATIAL)\n4\n",
+       "(SPATIAL)\n5\n2 2 1 0 0 0 0 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0 0.0\n"}};
+  const std::string model = edited(read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp"), edits);
+  put("plunge.inp", model);
+  ASSERT_EQ(run_trelk(dir_, {"plunge.inp"}), 0) << out();
+  put("plunge.inp", edited(model, {{"\n2 3 0 2 0 ", "\n2 3 0 1 0 "}}));
+  ASSERT_EQ(run_trelk(dir_, {"plunge.inp"}), 0) << out();
+  const std::string o = out(), log = file("plunge/plunge.log");
+  // The miss warning as the log holds it: its opening line and the lines under it, up to
+  // the next warning or an empty line, without the blanks that fill a record out.
+  std::vector<std::string> miss;
+  for (const std::string& line : trelk::testutil::lines_of(log)) {
+    const bool opens = line.find("WARNING") != std::string::npos;
+    if (!miss.empty() && (opens || line.find_first_not_of(' ') == std::string::npos)) break;
+    if (!miss.empty() || line.find(TRELK_TEXT_SLAB_MISS) != std::string::npos)
+      miss.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  ASSERT_GE(miss.size(), 2u) << log;
+  EXPECT_NE(miss.back().find("STEPS"), std::string::npos) << log;  // its advice, on the last line
+  // Two warnings of the piles stand above it in the log, and the state beyond the range
+  // under it.
+  const std::size_t at = log.find(TRELK_TEXT_SLAB_MISS);
+  for (const char* w : {"SOME PILES MAY FAIL IN BEARING!", "APPARENT FAILURE IN BEARING"})
+    EXPECT_LT(log.find(w), at) << w << "\n" << log;
+  EXPECT_NE(log.find(TRELK_TEXT_BEYOND_RANGE, at), std::string::npos) << log;
+  EXPECT_NE(o.find("the run wrote 4 warnings into the runtime log ./plunge/plunge.log; the first 3:\n"),
+            std::string::npos)
+      << o;
+  std::string shown;
+  for (const std::string& l : miss) shown += l + "\n";
+  const auto range = o.find("     (once, load case 1)\n", o.find(TRELK_TEXT_BEYOND_RANGE));
+  ASSERT_NE(range, std::string::npos) << o;
+  EXPECT_EQ(o.find(shown + "     (once, load case 1)\n"), range + std::string("     (once, load case 1)\n").size())
+      << shown << "---\n" << o;
 }
 
 // Warnings as the console prints them: without the blanks that fill a record of the log
@@ -1962,7 +2013,9 @@ TEST_F(Cli, TheTwoLockTakersTakeTheLocksInOneOrder) {
 // that number and was compared with itself, so a file put under the input's name since the
 // host looked (a decoy here) was read into the reports with status 0. Whatever number it
 // names (those of its own files, which are not the input, among them), the run ends with
-// 102 and nothing of the decoy reaches a file of the run.
+// 102 and nothing of the decoy reaches a file of the run; the runtime log says what the
+// number names and that the host's number may be the fault (it once only told the user to
+// copy the input into a folder of the user's own, which does not help).
 TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
   fs::copy_file(kExample, path("pile.inp"));
   ASSERT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 0);  // the run folder and its Names.dat
@@ -1975,7 +2028,13 @@ TEST_F(Cli, AHostsInputNumberThatNamesNoOpenFileIsRefused) {
     host.env.push_back("TRELK_INPUT_FD=" + std::to_string(n));
     EXPECT_EQ(finish(start(dir_, {path("run").string()}, host), 60), 102);
     for (const auto& [name, got] : snapshot(path("run"))) EXPECT_EQ(got.find("DECOY"), std::string::npos) << name;
-    EXPECT_NE(file("run/pile.log").find("NAMED IN TRELK_INPUT_FD"), std::string::npos) << file("run/pile.log");
+    // The host's number is said to be the fault, with the step that mends it, and what the
+    // number names: no open file, or one of the host's own (its standard output, here).
+    const std::string log = file("run/pile.log"), number = "TRELK_INPUT_FD (" + std::to_string(n) + ")";
+    EXPECT_TRUE(log.find("NOT READ: " + number + " NAMES NO OPEN FILE OF THE HOST'S") != std::string::npos ||
+                log.find("NAMED IN " + number + ", WHICH IS /") != std::string::npos)
+        << log;
+    EXPECT_NE(log.find("THE HOST'S NUMBER IS AT FAULT"), std::string::npos) << log;
   }
 }
 
@@ -3083,26 +3142,42 @@ TEST_F(Cli, AMembersProgressFilePlantedAfterTheClearingIsSaidAndNotShown) {
   EXPECT_EQ(file("shared/pile.prg"), " - THE MEMBER'S RECORD\n");
 }
 
-// A run folder that exists but that the user may not write (another user's, 0755) holds no
-// run of the user's: trelk says that the folder cannot be written and how to run elsewhere,
-// as for a folder it cannot make, whether or not a lock file stands there that the user may
-// read (trelk once said that the lock could not be taken, "so another run could not be kept
-// out", or, with a lock file there, took the lock and only then found the folder closed).
+// A run folder that exists but that the user may not write holds no run of the user's:
+// trelk says that the folder cannot be written, what it is and whose, and the step that
+// lets the run go on: another user's folder (0755) is opened by its owner, a folder of the
+// user's own closed to writing (0555) by the user, and another folder serves either way;
+// whether or not a lock file stands there that the user may read (trelk once said that the
+// lock could not be taken, "so another run could not be kept out", or, with a lock file
+// there, took the lock and only then found the folder closed; then it said the bare
+// "Permission denied" with no owner and no step but -d DIR).
 TEST_F(Cli, ARunFolderThatCannotBeWrittenIsSaidAsSuch) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as another user";
   const As runner{47111, 47110, 022};
   fs::copy_file(kExample, path("pile.inp"));
-  fs::create_directories(path("closed"));
-  ASSERT_EQ(::chmod(path("closed").c_str(), 0755), 0);
-  for (const bool lock_file : {false, true}) {
-    SCOPED_TRACE(lock_file ? "with a lock file there" : "an empty folder");
-    if (lock_file) put("closed/trelk.lock", "");
-    const auto before = entries_of(path("closed"));
-    EXPECT_EQ(finish(start(dir_, {"-d", "closed", "pile.inp"}, runner)), 73) << file("stderr.txt");
-    EXPECT_EQ(file("stderr.txt"),
-              "trelk: the run folder closed cannot be written: Permission denied; nothing in it was changed (-d DIR "
-              "runs it in another folder)\n");
-    EXPECT_EQ(entries_of(path("closed")), before);
+  const struct {
+    const char* folder;
+    uid_t owner;
+    const char* says;  // after "it is a folder of "
+  } cases[] = {{"closed", 0,
+                ", which you may not write (Permission denied); nothing in it was changed. Have its owner give you "
+                "write permission on it and run again, or run in another folder (-d DIR)\n"},
+               {"mine", runner.uid,
+                ", which you may not write (Permission denied); nothing in it was changed. Give yourself write "
+                "permission on it (chmod u+w mine) and run again, or run in another folder (-d DIR)\n"}};
+  for (const auto& c : cases) {
+    fs::create_directories(path(c.folder));
+    ASSERT_EQ(::chown(path(c.folder).c_str(), c.owner, runner.gid), 0);
+    ASSERT_EQ(::chmod(path(c.folder).c_str(), c.owner == 0 ? 0755 : 0555), 0);
+    for (const bool lock_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.folder) + (lock_file ? ", with a lock file there" : ", an empty folder"));
+      if (lock_file) put(std::string(c.folder) + "/trelk.lock", "");
+      const auto before = entries_of(path(c.folder));
+      EXPECT_EQ(finish(start(dir_, {"-d", c.folder, "pile.inp"}, runner)), 73) << file("stderr.txt");
+      EXPECT_EQ(file("stderr.txt"), std::string("trelk: the run folder ") + c.folder +
+                                        " cannot be written: it is a folder of " +
+                                        (c.owner == 0 ? "another user" : "your own") + account_words(c.owner) + c.says);
+      EXPECT_EQ(entries_of(path(c.folder)), before);
+    }
   }
 }
 
@@ -3251,19 +3326,32 @@ TEST_P(CliLockSwap, TheLockFileAndWhatStandsThereAreNamed) {
   ASSERT_TRUE(swapped);
   EXPECT_EQ(code, 107) << out();
   const std::string rule = c.swap == Swap::File ? "the engine runs only under the lock of the file that trelk locked, "
-                                                  "which no longer stands under that name"
-                                                : "the engine takes the lock only on a regular file that it may read";
+                                                  "which no longer stands under that name, so it read nothing and "
+                                                  "wrote only why into the runtime log"
+                                                : "the engine takes the lock only on a regular file that it may read, "
+                                                  "so it read and wrote nothing";
   const std::string what =
       std::string(c.what) + (c.member ? " of another user" : " of your own") + account_words(owner) + c.after;
   EXPECT_NE(out().find("trelk: the run folder's lock file run/trelk.lock was replaced after trelk locked the folder: " +
                        what + "; " + rule +
-                       ", so it read and wrote nothing (status 107). Remove run/trelk.lock (or have its owner remove "
-                       "it) and run again\n"),
+                       " (status 107). Remove run/trelk.lock (or have its owner remove it) and run again\n"),
             std::string::npos)
       << out();
   EXPECT_EQ(out().find("another run"), std::string::npos) << out();
   EXPECT_EQ(file("outside.txt"), "NOT THE RUN'S\n");
-  EXPECT_FALSE(fs::exists(path("run/pile.log")));
+  // A regular file the engine could lock: it held the folder then (trelk its own lock of the
+  // folder itself, the engine the file's), and wrote why into the runtime log and nothing
+  // else; anything else it could not lock, and wrote nothing.
+  if (c.swap == Swap::File) {
+    EXPECT_NE(file("run/pile.log").find("     **** RUN FOLDER LOCK ****\n     THE LOCK THE HOST NAMES IS NOT THE RUN "
+                                        "FOLDER'S: TRELK_LOCK_FD ("),
+              std::string::npos)
+        << file("run/pile.log");
+  } else {
+    EXPECT_FALSE(fs::exists(path("run/pile.log")));
+  }
+  for (const char* ext : {".ech", ".res", ".sum", ".sta"})
+    EXPECT_FALSE(fs::exists(path(std::string("run/pile") + ext))) << ext;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -3396,9 +3484,26 @@ namespace {
 // file's name between trelk's clearing and its making of the file (once "File exists"),
 // the input swapped after trelk's look for another user's link or FIFO (once named as "A
 // FILE OF USER" the owner of the file the link led to), and another user's link put under
-// the warning scratch file of a cap-slab solution (once the bare "CANNOT BE OPENED"). The
-// member is the system's account "nobody", so that its name shows.
-enum class Plant { McvBeside, StickyReport, StopFile, StopLink, StopFifo, InputLink, InputFifo, SlabWrnLink };
+// the warning scratch file of a cap-slab solution (once the bare "CANNOT BE OPENED"),
+// another user's file put under the runtime log's name in a sticky run folder between
+// trelk's clearing and its making of the log (once "File exists", with no owner and no way
+// on), the input removed after trelk's look, before the engine read it (once "cannot be
+// read: No such file or directory"), and a run folder of another user that the runner may
+// not write (once the bare "Permission denied"). The member is the system's account
+// "nobody", so that its name shows.
+enum class Plant {
+  McvBeside,
+  StickyReport,
+  StopFile,
+  StopLink,
+  StopFifo,
+  InputLink,
+  InputFifo,
+  SlabWrnLink,
+  StickyLog,
+  InputRemoved,
+  MembersFolder
+};
 
 struct RefusalCase {
   const char* name;
@@ -3478,6 +3583,23 @@ TEST_P(CliRefusalTable, NamesTheFileWhatStandsThereWhoseAndWhatToDo) {
       hold = "pile.inp:1:R";
       plant = [&] { return ::rename(fifo.c_str(), in.c_str()) == 0; };
       break;
+    case Plant::StickyLog:
+      group_folder(run, 03777);
+      hold = "pile.log:1:a";  // trelk's making of the runtime log, once it cleared the folder
+      plant = [&] {
+        const int fd = ::open((run / "pile.log").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        return fd >= 0 && ::close(fd) == 0;
+      };
+      break;
+    case Plant::InputRemoved:
+      hold = "pile.inp:1:R";
+      plant = [&] { return ::unlink(in.c_str()) == 0; };
+      break;
+    case Plant::MembersFolder:
+      fs::create_directories(run);
+      ASSERT_EQ(::chown(run.c_str(), member, group), 0);
+      ASSERT_EQ(::chmod(run.c_str(), 0755), 0);
+      break;
     case Plant::SlabWrnLink: {
       // The slab model written by a first run of the runner's, solved by the second.
       ASSERT_EQ(finish(start(dir_, {"shared/pile.inp"}, runner)), 0) << out();
@@ -3550,7 +3672,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "COPY THE INPUT INTO A FOLDER OF YOUR OWN AND RUN AGAIN)"},
         RefusalCase{"ALinkUnderTheSlabsWarningFile", Plant::SlabWrnLink, 102,
                     "THE WARNING SCRATCH FILE CANNOT BE OPENED: pile.wrn (THE SYMBOLIC LINK OF ANOTHER USER, %E: ",
-                    "REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"}),
+                    "REMOVE THE SYMBOLIC LINK, OR HAVE ITS OWNER REMOVE IT, AND RUN AGAIN)"},
+        RefusalCase{"AFileUnderTheLogInAStickyRunFolder", Plant::StickyLog, 73,
+                    "trelk: cannot write shared/pile/pile.log into the run folder: it is a regular file of another "
+                    "user%O",
+                    ", which the folder lets only its owner remove. Have its owner remove it and run again, or run in "
+                    "another folder (-d DIR)\n"},
+        RefusalCase{"TheInputRemovedDuringTheRun", Plant::InputRemoved, 102,
+                    "trelk: the input file shared/pile.inp was removed during the run, after trelk looked at it: "
+                    "nothing stands under its name now",
+                    ", and the engine read nothing of it. Put the input back under its name and run again"},
+        RefusalCase{"ARunFolderOfAnotherUser", Plant::MembersFolder, 73,
+                    "trelk: the run folder shared/pile cannot be written: it is a folder of another user%O, which you "
+                    "may not write (",
+                    "; nothing in it was changed. Have its owner give you write permission on it and run again, or run "
+                    "in another folder (-d DIR)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another user's moment-curvature data in the run folder, which trelk's clearing removes

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -1453,9 +1454,10 @@ TEST_F(Driver, AnInputOtherThanTheOneTheHostNamesIsNotRead) {
 // lock file, Names.dat, the input) take the lowest free numbers, so each of the first free
 // numbers is named in turn: one of them is the number of that very file of the engine's,
 // which must not pass for the host's. Names.dat is then refused (108) and the input too
-// (102, the decoy put under its name, which the host never looked at, read nowhere); and no
-// stop request is read from a file of the engine's own (the lock file holds 1): the run
-// completes.
+// (102, the decoy put under its name, which the host never looked at, read nowhere), and so
+// is the host's request file (102: no request can come through it; had a file of the
+// engine's own passed for it, the lock file, which holds 1, would have stopped the run with
+// 4; once the run completed, the host's stop never read).
 TEST_F(Driver, ANumberTheHostHoldsNoDescriptorUnderHandsNothingOver) {
   std::vector<int> free_numbers;
   for (int n = 3; free_numbers.size() < 8 && n < 4096; ++n) {
@@ -1470,7 +1472,7 @@ TEST_F(Driver, ANumberTheHostHoldsNoDescriptorUnderHandsNothingOver) {
     int status;
   } cases[] = {{TRELK_NAMES_FD_VARIABLE, kStatusNamesRefused},
                {TRELK_INPUT_FD_VARIABLE, kStatusFileError},
-               {TRELK_STOP_FD_VARIABLE, kStatusOk}};
+               {TRELK_STOP_FD_VARIABLE, kStatusFileError}};
   for (const auto& c : cases) {
     for (const int n : free_numbers) {
       SCOPED_TRACE(std::string(c.variable) + "=" + std::to_string(n));
@@ -1488,6 +1490,162 @@ TEST_F(Driver, ANumberTheHostHoldsNoDescriptorUnderHandsNothingOver) {
     }
   }
 }
+
+// A descriptor that a host names and that cannot serve refuses the run, and the runtime
+// log says so where the host reads it: the variable and its number, the file it names (by
+// the path the system gives it) and whose, what stands under the run's name and whose,
+// and the step that mends it; nothing of the input is read and no report is opened. The
+// input's number under which the host holds no open file (once told to copy the input into
+// a folder of its own, which does not help: the host's number is the fault), or one of
+// another file of the host's (once told only that another file was put under the input's
+// name since, and to copy the input; now also what the number names); a lock the
+// host holds on another folder's lock file, or on the folder's own removed since the host
+// locked it (once refused with 107 and nothing written); a request file open for writing
+// only (once taken without a word and its request, 1, never read: the run completed), open
+// only by its path, a pipe, or a number under which the host holds nothing.
+enum class Hands { InputNone, InputElse, LockElsewhere, LockRemoved, StopWriteOnly, StopByPath, StopPipe, StopNone };
+
+struct HandedRefusal {
+  const char* name;
+  Hands hands;
+  int status;
+  // The log's words, in this order: %N the number named, %P the path the system gives the
+  // host's file, %D the run folder as the test names it, %F as the system finds it, %U the
+  // run's user.
+  std::vector<const char*> says;
+};
+
+void PrintTo(const HandedRefusal& c, std::ostream* os) { *os << c.name; }
+
+class DriverHanded : public Driver, public ::testing::WithParamInterface<HandedRefusal> {};
+
+TEST_P(DriverHanded, ADescriptorThatCannotServeIsRefusedWithWhatToDo) {
+  const HandedRefusal& c = GetParam();
+  put_names();
+  put("in.dat", kExample);
+  put("request", "1\n");
+  int fd = -1, other = -1;
+  int pipe_fds[2] = {-1, -1};
+  const char* variable = TRELK_STOP_FD_VARIABLE;
+  switch (c.hands) {
+    case Hands::InputNone:
+    case Hands::StopNone:
+      variable = c.hands == Hands::InputNone ? TRELK_INPUT_FD_VARIABLE : TRELK_STOP_FD_VARIABLE;
+      for (int n = 3; fd < 0 && n < 4096; ++n)
+        if (::fcntl(n, F_GETFD) < 0 && errno == EBADF) fd = n;  // no descriptor of the host's
+      break;
+    case Hands::InputElse:
+      variable = TRELK_INPUT_FD_VARIABLE;
+      fd = ::open(path("request").c_str(), O_PATH | O_CLOEXEC);
+      break;
+    case Hands::LockElsewhere:
+      variable = TRELK_LOCK_FD_VARIABLE;
+      fs::create_directories(path("other"));
+      fd = ::open(path("other/trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      break;
+    case Hands::LockRemoved:
+      variable = TRELK_LOCK_FD_VARIABLE;
+      fd = ::open(path("trelk.lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+      ASSERT_EQ(::unlink(path("trelk.lock").c_str()), 0);
+      break;
+    case Hands::StopWriteOnly:
+      fd = ::open(path("request").c_str(), O_WRONLY | O_CLOEXEC);
+      break;
+    case Hands::StopByPath:
+      fd = ::open(path("request").c_str(), O_PATH | O_CLOEXEC);
+      break;
+    case Hands::StopPipe:
+      ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+      ASSERT_EQ(::write(pipe_fds[1], "1\n", 2), 2);
+      fd = pipe_fds[0];
+      other = pipe_fds[1];
+      break;
+  }
+  ASSERT_GE(fd, 0);
+  char target[4096] = {};
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+  const std::string host_path = n > 0 ? std::string(target, static_cast<std::size_t>(n)) : std::string();
+  ASSERT_EQ(::setenv(variable, std::to_string(fd).c_str(), 1), 0);
+  const int status = analyse(dir_);
+  ::unsetenv(variable);
+  if (c.hands != Hands::InputNone && c.hands != Hands::StopNone) ::close(fd);
+  if (other >= 0) ::close(other);
+  EXPECT_EQ(status, c.status);
+  const std::map<std::string, std::string> words = {{"%N", std::to_string(fd)},
+                                                    {"%P", host_path},
+                                                    {"%D", dir_.string()},
+                                                    {"%F", fs::canonical(dir_).string()},
+                                                    {"%U", run::user_name(::geteuid())}};
+  const std::string log = file("out.log");
+  std::size_t at = 0;
+  for (const char* piece : c.says) {
+    std::string want = piece;
+    for (const auto& [mark, text] : words)
+      for (std::size_t p; (p = want.find(mark)) != std::string::npos;) want.replace(p, mark.size(), text);
+    const std::size_t found = log.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want << "\n---\n" << log;
+    at = found + want.size();
+  }
+  std::string end;  // the end message of the status, after the words
+  for (const std::string& l : run::end_message(c.status)) end += l + "\n";
+  EXPECT_NE(log.find("     \n" + end, at), std::string::npos) << log;
+  // Nothing of the input read, no report opened.
+  EXPECT_FALSE(fs::exists(path("out.ech")));
+  EXPECT_FALSE(fs::exists(path("out.res")));
+}
+
+// The step that mends a host's lock, and its request file.
+#define TRELK_TEST_LOCK_STEP                                                                                     \
+  "HAVE THE HOST LOCK %F/trelk.lock AS IT STANDS NOW (trelk_lock_run_folder OF trelk_lockfile.h) AND NAME THAT " \
+  "DESCRIPTOR IN TRELK_LOCK_FD (OR LEAVE THE VARIABLE UNSET), AND RUN AGAIN\n"
+#define TRELK_TEST_STOP_STEP                                                                                  \
+  ": NO STOP REQUEST COULD REACH THE RUN THROUGH IT, AND THE RUN DID NOT START. HOLD A REGULAR FILE OPEN FOR " \
+  "READING AND WRITING (O_RDWR; A FILE IN MEMORY FROM memfd_create IS ONE) THROUGH THE CALL AND NAME THAT "  \
+  "DESCRIPTOR IN TRELK_STOP_FD (OR LEAVE THE VARIABLE UNSET), AND RUN AGAIN\n"
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DriverHanded,
+    ::testing::Values(
+        HandedRefusal{"AnInputNumberThatNamesNoOpenFile", Hands::InputNone, kStatusFileError,
+                      {"     **** FILE ERROR ****\n     THE FILE CANNOT BE OPENED: %D/in.dat (THE FILE OF THE RUN'S USER, "
+                       "%U, NOT READ: TRELK_INPUT_FD (%N) NAMES NO OPEN FILE OF THE HOST'S",
+                       ". THE HOST'S NUMBER IS AT FAULT, NOT THE FILE: HAVE THE HOST HOLD THE INPUT IT LOOKED AT OPEN "
+                       "THROUGH THE CALL AND NAME THAT DESCRIPTOR IN TRELK_INPUT_FD (OR LEAVE THE VARIABLE UNSET), AND "
+                       "RUN AGAIN)\n"}},
+        HandedRefusal{"AnInputNumberOfAnotherFile", Hands::InputElse, kStatusFileError,
+                      {"     THE FILE CANNOT BE OPENED: %D/in.dat (THE FILE OF THE RUN'S USER, %U, NOT THE INPUT THE HOST "
+                       "LOOKED AT AND NAMED IN TRELK_INPUT_FD (%N), WHICH IS %P; NOTHING OF IT WAS READ. WHERE THAT IS "
+                       "THE INPUT, ANOTHER FILE WAS PUT UNDER ITS NAME SINCE: COPY THE INPUT INTO A FOLDER OF YOUR OWN "
+                       "AND RUN AGAIN; ELSE THE HOST'S NUMBER IS AT FAULT: HAVE THE HOST NAME THE DESCRIPTOR OF THE "
+                       "INPUT IT LOOKED AT IN TRELK_INPUT_FD, AND RUN AGAIN)\n"}},
+        HandedRefusal{"ALockOfAnotherFolder", Hands::LockElsewhere, kStatusFolderBusy,
+                      {"     **** RUN FOLDER LOCK ****\n     THE LOCK THE HOST NAMES IS NOT THE RUN FOLDER'S: TRELK_LOCK_FD "
+                       "(%N) HOLDS THE LOCK OF %F/other/trelk.lock, THE FILE OF THE RUN'S USER, %U; UNDER THE NAME "
+                       "%F/trelk.lock STANDS THE FILE OF THE RUN'S USER, %U. ",
+                       TRELK_TEST_LOCK_STEP}},
+        HandedRefusal{"ALockFileRemovedSinceTheHostLockedIt", Hands::LockRemoved, kStatusFolderBusy,
+                      {"     THE LOCK THE HOST NAMES IS NOT THE RUN FOLDER'S: TRELK_LOCK_FD (%N) HOLDS THE LOCK OF "
+                       "%F/trelk.lock, THE FILE OF THE RUN'S USER, %U, REMOVED SINCE THE HOST LOCKED IT; UNDER THE NAME "
+                       "%F/trelk.lock STANDS THE FILE OF THE RUN'S USER, %U. ",
+                       TRELK_TEST_LOCK_STEP}},
+        HandedRefusal{"ARequestFileOpenForWritingOnly", Hands::StopWriteOnly, kStatusFileError,
+                      {"     **** FILE ERROR ****\n     THE HOST'S STOP REQUEST FILE CANNOT BE READ: TRELK_STOP_FD (%N) "
+                       "NAMES %P, THE FILE OF THE RUN'S USER, %U, OPEN FOR WRITING ONLY" TRELK_TEST_STOP_STEP}},
+        HandedRefusal{"ARequestFileOpenByItsPathOnly", Hands::StopByPath, kStatusFileError,
+                      {"     THE HOST'S STOP REQUEST FILE CANNOT BE READ: TRELK_STOP_FD (%N) NAMES %P, THE FILE OF THE "
+                       "RUN'S USER, %U, OPEN ONLY BY ITS PATH (O_PATH)" TRELK_TEST_STOP_STEP}},
+        HandedRefusal{"ARequestPipe", Hands::StopPipe, kStatusFileError,
+                      {"     THE HOST'S STOP REQUEST FILE CANNOT BE READ: TRELK_STOP_FD (%N) NAMES %P, THE FIFO OF THE "
+                       "RUN'S USER, %U, NOT A REGULAR FILE" TRELK_TEST_STOP_STEP}},
+        HandedRefusal{"ARequestNumberThatNamesNoOpenFile", Hands::StopNone, kStatusFileError,
+                      {"     THE HOST'S STOP REQUEST FILE CANNOT BE READ: TRELK_STOP_FD (%N) NAMES NO OPEN FILE OF THE "
+                       "HOST'S" TRELK_TEST_STOP_STEP}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef TRELK_TEST_LOCK_STEP
+#undef TRELK_TEST_STOP_STEP
 
 // A file renamed over the summary scratch file while the run goes (held at its first stop
 // poll), here a file of the caller's own with private text, is not the file the run wrote:
