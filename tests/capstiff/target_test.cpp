@@ -503,27 +503,36 @@ TEST(TargetSteering, TargetNoCarriedLoadGivesEndsOnTheLargestLoadCarried) {
   EXPECT_EQ(r.t.THCARRYHI, 2.8);
 }
 
-// A bracket steep at its far end: the battered group of examples/battered_group.inp
-// under a moment about Z of 3e5 lb-in, its rotation steered to 5.1434e-6 rad. Factor 1
-// turns the cap by -1.17e-6 rad, and the extrapolation asks about -4.4, where the reversed
-// load turns it by 1.7e-3 rad, some 340 times the target (the response is taken as -5.9e-6
-// f on [-1, 0] and steepening beyond -1). The interpolation between 0 and -4.4 moves the
-// near end by a few hundredths each run, and the weighting of the far end would need eight
-// halvings: the point used to end after 19 runs far off. The bracket halved once the
-// weighted interpolation moves by less than a hundredth of it, the target (near -0.872)
-// is reached within the runs.
+// A bracket steep at its far end. The rotation about Z of the battered group of example 3
+// under a moment about Z of 3e5 lb-in, as its runs gave it (piecewise linear between
+// them: -1.174e-6 rad per unit factor above 0, -3.47e-6 rad at -0.428, a plateau near
+// 1.3e-6, 5.2e-8 at -1.65 and 1.71e-5 at -1.789, where the target 5.1434e-6 rad lies), its
+// far end at -4.381 made ten times steeper (2.028e-2 rad, some 4000 times the target).
+// The extrapolation of the runs at 0 and 1 asks -4.381: the interpolation moves the near
+// end from 0 by about a thousandth of the bracket each run, and the weighting of the far
+// end needs a dozen halvings; the point used to end after 19 runs 94 % off. Halved once the
+// weighted interpolation moves by less than a hundredth of the bracket (while the near end
+// still misses the target by more than a tenth of it), the bracket closes within the runs.
+double battered_rotation(double f) {
+  static const double F[] = {-4.381, -2.243, -1.789, -1.65, -1.268, -0.902, -0.674, -0.428, 0.0};
+  static const double D[] = {2.028e-2, 4.78e-5, 1.71e-5, 5.2e-8, 1.13e-6, 1.42e-6, 1.26e-6, -3.47e-6, 0.0};
+  if (f >= 0.0) return -1.174e-6 * f;
+  if (f <= F[0]) return D[0] + (f - F[0]) * (D[1] - D[0]) / (F[1] - F[0]);
+  for (int i = 0; i < 8; ++i)
+    if (f <= F[i + 1]) return D[i] + (f - F[i]) * (D[i + 1] - D[i]) / (F[i + 1] - F[i]);
+  return 0.0;
+}
+
 TEST(TargetSteering, SteepBracketClosesWithinTheRuns) {
-  const auto steep = [](double f) {
-    if (f >= 0.0) return -1.17e-6 * f;
-    if (f >= -1.0) return -5.9e-6 * f;
-    return 5.9e-6 + 1.5e-4 * (-1.0 - f) * (-1.0 - f);
-  };
-  const Steered r = steer(steep, 5.1434e-6, 0.01);
-  EXPECT_TRUE(r.reached);
+  const Steered r = steer(battered_rotation, 5.1434e-6, 0.01);
+  EXPECT_TRUE(r.reached) << ::testing::PrintToString(r.factors);
   EXPECT_FALSE(some_factor_twice(r.factors));
   EXPECT_LE(r.factors.size(), 19u);
   ASSERT_FALSE(r.factors.empty());
-  EXPECT_NEAR(r.factors.back(), -5.1434e-6 / 5.9e-6, 0.01);
+  // where the rotation rises through the target, between -1.65 and -1.789
+  EXPECT_GT(r.factors.back(), -1.789);
+  EXPECT_LT(r.factors.back(), -1.65);
+  EXPECT_NEAR(battered_rotation(r.factors.back()), 5.1434e-6, 0.01 * 5.1434e-6);
 }
 
 // A point not reached ends on its run nearest the target. A response that rises to 0.8 at
