@@ -534,17 +534,32 @@ near "fixed head under 200 kips, deflection ratio against the closed form" \
 quotes "$input" "0.0739965 in"
 quotes "$input" "$ratio"
 
-# docs/input.md, target deflection: a run of a point that reaches only part of its load
-# ends the point (status 2), no smaller factor tried; stiffness_group4.dat with a target
-# of 0.5 in per unit level.
-sed '25s/^0.02$/0.5/' "$fx/stiffness_group4.dat" >"$tmp/target.dat"
+# docs/input.md, target deflection: a run of a point that reaches only part of its load is
+# a run of the point at the level it reached; stiffness_group4.dat with a target of 0.5 in
+# per unit level and 19 runs. Point 1 asks 16.62427, stops at 32.81 % (the factor
+# 5.45484) and reaches its target at 4.77116; point 2 asks 15.78406, stops at 17.19 % (the
+# factor 2.71289, 0.36290 in), no load carried gives 0.5 in, and it ends on that load run
+# whole again, with the largest factor carried in each sense.
+sed -e '25s/^0.02$/0.5/' -e '31s/^6$/19/' "$fx/stiffness_group4.dat" >"$tmp/target.dat"
 run target "$tmp/target.dat"
-sta="$(awk '/POINT :    1\/   2/ { on = 1 } on' "$tmp/target/target.sta" | sed -n '6,8p')"
-same "target point 1 ending at part of its load" "$(echo "$sta" | tr -s ' ' | tr '\n' '|')" \
-  " STIFFNESS ESTIMATION, ITER : 2 FACTOR : 16.62427| 2 SOLUTION AT 32.81 % OF THE TOTAL LOAD| STIFFNESS ESTIMATION, POINT : 2/ 2 FACTOR : 1.00000|"
-grep -q "^ *-1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no failed-point row in the result tables"
-quotes "$input" "FACTOR : 16.62427"
-quotes "$input" "2 SOLUTION AT 32.81 % OF THE TOTAL LOAD"
+sta="$(tr -s ' ' <"$tmp/target/target.sta" | tr '\n' '|')"
+for want in " STIFFNESS ESTIMATION, ITER : 2 FACTOR : 16.62427| 10 SOLUTION AT 32.81 % OF THE TOTAL LOAD|" \
+  " STIFFNESS ESTIMATION, ITER : 6 FACTOR : 4.77116| 1 ANALYSIS COMPLETED| STIFFNESS ESTIMATION, POINT : 2/ 2" \
+  " STIFFNESS ESTIMATION, ITER : 2 FACTOR : 15.78406| 10 SOLUTION AT 17.19 % OF THE TOTAL LOAD|" \
+  " STIFFNESS ESTIMATION, ITER : 16 FACTOR : 2.71289| 11 TARGET NOT REACHED|"; do
+  case "$sta" in *"$want"*) ;; *) bad "target: the status file has no \"$want\"" ;; esac
+done
+grep -q "^ *1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no stiffness row in the result tables"
+for want in "THE RUN STOPPED AT  32.81 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR      5.45484" \
+  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.71289, WHERE DISPLACEMENT Y IS      0.36290 IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" \
+  "THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR    -2.41616, WHERE DISPLACEMENT Y IS     -0.27057 IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" \
+  "THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 16 REPEATS ITER 2 AT LOAD FACTOR     2.71289"; do
+  grep -qF -- "$want" "$tmp/target/target.log" || bad "target: the log has no \"$want\""
+  quotes "$input" "$want"
+done
+for q in "FACTOR : 16.62427" "10 SOLUTION AT 32.81 % OF THE TOTAL LOAD" "4.77116" "15.78406" "17.19 %"; do
+  quotes "$input" "$q"
+done
 
 # docs/input.md, target deflection of the other sign: stiffness_group4.dat with its force
 # along Y and moment about Z reversed, a tolerance of 0.05 % and ten runs reaches +0.01 in
@@ -658,8 +673,9 @@ same "the rotation reached under the reversed load, runs and last factor" \
 quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in ten runs"
 
 # A target no factor reaches: example 2 under its load along Y alone steered to a
-# settlement of 2e-6 m at the level 0.5: 18 runs, status line 11, the factors and the
-# displacements they gave.
+# settlement of 2e-6 m at the level 0.5: 18 runs find no factor, the 19th repeats the run
+# at factor 0 (the nearest the target), status line 11, the factors and the displacements
+# they gave, the run reported.
 awk 'NR == 17 { sub(/^4500.0 900.0 1350.0 /, "0.0 900.0 0.0 ") } { print }' "$src/examples/rows3_si.inp" \
   >"$tmp/lift_src.inp"
 awk -v list="0.5 1 1 4e-6 0 0 0 0 0 1 19 0 0" 'NR == 12 { $0 = "1 11 0 0 0 0 0 0" }
@@ -667,7 +683,8 @@ awk -v list="0.5 1 1 4e-6 0 0 0 0 0 1 19 0 0" 'NR == 12 { $0 = "1 11 0 0 0 0 0 0
   "$tmp/lift_src.inp" >"$tmp/lift.dat"
 run lift "$tmp/lift.dat"
 same "the settlement no factor reaches, status" "$st" "0"
-same "the settlement no factor reaches, runs" "$(grep -c 'ITER :' "$tmp/lift/lift.sta")" "18"
+same "the settlement no factor reaches, runs" "$(grep -c 'ITER :' "$tmp/lift/lift.sta")" "19"
+same "the settlement no factor reaches, last factor" "$(awk '/ITER :/ { f = $NF } END { print f }' "$tmp/lift/lift.sta")" "0.00000"
 same "the settlement no factor reaches, first factors" \
   "$(awk '/ITER :/ && n < 6 { printf "%s ", $NF; n++ }' "$tmp/lift/lift.sta")" \
   "0.00000 1.00000 -0.96556 0.94873 0.25000 -0.25000 "
@@ -679,7 +696,12 @@ for f in lift.log lift.res lift.sum; do
 done
 quotes "$input" "$warn"
 quotes "$reports" "$warn"
-quotes "$input" "runs 0, 1, -0.96556 and 0.94873 and then the grids (0.25, -0.25, 0.5, ...) and ends after 18 runs"
+quotes "$input" "runs 0, 1, -0.96556 and 0.94873 and then the grids (0.25, -0.25, 0.5, ...), finds no factor after 18 runs"
+reported="** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 18 REPEATS ITER 0 AT LOAD FACTOR     0.00000"
+for f in lift.log lift.res lift.sum; do
+  grep -qF "$reported" "$tmp/lift/$f" || bad "the settlement no factor reaches: no run reported in $f"
+done
+quotes "$input" "$reported"
 
 # docs/input.md, what the level and the factor scale: example 2 steered on X (1e-3 m per
 # unit level) at the level 0.5 with the controlled-component switch on: X is the level

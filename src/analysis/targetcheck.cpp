@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "analysis/targetfactor.hpp"
 #include "core/context.hpp"
@@ -131,6 +132,131 @@ void target_not_found(RunContext& ctx, int ch) {
   io::write(u, ch, tail, d);
 }
 
+void target_carried(RunContext& ctx, int ch) {
+  static const io::Format head(
+      "(5X,'** WARNING **  ','THE GROUP CARRIED ',A,' UP TO THE LOAD FACTOR',A,', WHERE ',A,' IS',\\)");
+  static const io::Format unit("(' ',A2,\\)");
+  static const io::Format stopped("(', AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD')");
+  static const io::Format largest("(', THE LARGEST FACTOR RUN IN THAT SENSE')");
+  const auto& th = ctx.state.targethist;
+  const bool planar = ctx.run.anlctl.model == 2;
+  const int d = th.THDOF;
+  const bool length = d >= 1 && (d < 3 || (d == 3 && !planar));
+  const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
+  io::Units& u = ctx.run.units;
+  for (const double sense : {1.0, -1.0}) {
+    // The largest factor of this sense that a run carried: the runs recorded (a run that
+    // stopped short at the level it reached) and the run just accepted.
+    double f = 0.0, defl = 0.0;
+    const auto take = [&](double fi, double di) {
+      if (fi * sense > 0.0 && std::fabs(fi) > std::fabs(f)) {
+        f = fi;
+        defl = di;
+      }
+    };
+    for (int i = 1; i <= n; ++i) take(th.THFACT(i), th.THDEFL(i));
+    take(th.THLOADF, th.THACHIEVED);
+    if (f == 0.0) continue;
+    const std::string what = std::string(what_is_scaled(th)) + (sense < 0.0 ? " REVERSED" : "");
+    io::write(u, ch, head, what, report::fixed_or_exp(12, 5, f), dof_name(d, planar));
+    report::PRTREAL(ctx, ch, 13, 5, defl);
+    if (length) io::write(u, ch, unit, ctx.tables.unitnames.ULEN2);
+    const bool limit = std::isfinite(sense > 0.0 ? th.THCARRYHI : th.THCARRYLO);
+    io::write(u, ch, limit ? stopped : largest);
+  }
+}
+
+void note_ending(model::Targethist& th) {
+  const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
+  auto& e = th.THEND;
+  e = {};
+  // The run accepted is not recorded yet: its place in the order of the runs is one after
+  // the pairs held.
+  e.run = th.THCOUNT + 1;
+  if (th.THREPEAT != 0) {
+    e.kind = 1;
+    e.other = th.THREPEAT;
+    e.other_fact = th.THLOADF;
+    return;
+  }
+  const double mine = std::fabs(th.THACHIEVED - th.THTARGET);
+  int k = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double gap = std::fabs(th.THDEFL(i) - th.THTARGET);
+    if (gap < mine && (k == 0 || gap < std::fabs(th.THDEFL(k) - th.THTARGET))) k = i;
+  }
+  if (k != 0) {
+    e.kind = 2;
+    e.other = th.THRUNS(k);
+    e.other_fact = th.THFACT(k);
+  }
+}
+
+void target_reported(RunContext& ctx, int ch) {
+  static const io::Format nearest(
+      "(5X,'** WARNING **  ','THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER ',A,' AT LOAD FACTOR',A)");
+  static const io::Format repeats("(5X,'** WARNING **  ','THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER ',A,"
+                                  "' REPEATS ITER ',A,' AT LOAD FACTOR',A)");
+  static const io::Format nearer("(5X,'** WARNING **  ','THE POINT REPORTS ITER ',A,', ITS LAST ALLOWED RUN, AT LOAD "
+                                 "FACTOR',A,'; ITER ',A,' AT LOAD FACTOR',A,' CAME NEARER THE TARGET')");
+  const auto& th = ctx.state.targethist;
+  const auto& e = th.THEND;
+  // The runs by their number in the lines of the runs ("ITER :"), one below their place in
+  // the order of the runs.
+  const std::string run = std::to_string(e.run - 1), other = std::to_string(e.other - 1);
+  const std::string f = report::fixed_or_exp(12, 5, th.THLOADF);
+  io::Units& u = ctx.run.units;
+  if (e.kind == 1) {
+    io::write(u, ch, repeats, run, other, f);
+  } else if (e.kind == 2) {
+    io::write(u, ch, nearer, run, f, other, report::fixed_or_exp(12, 5, e.other_fact));
+  } else {
+    io::write(u, ch, nearest, run, f);
+  }
+}
+
+bool target_short(RunContext& ctx, std::span<const double> u, double reach) {
+  static const io::Format stopped("(/,5X,'STIFFNESS ESTIMATION, ',' THE RUN STOPPED AT ',F6.2,' % OF ITS LOAD: A RUN "
+                                  "OF THE POINT AT THE LOAD FACTOR ',A)");
+  static const io::Format more_runs(
+      "(5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
+  static const io::Format line10("('    10 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
+  auto& th = ctx.state.targethist;
+  const int dof = th.THDOF;
+  const bool dof_ok = dof >= 1 && static_cast<std::size_t>(dof) <= u.size();
+  // The last allowed run, or the run that the point ends on, has no run after it.
+  if (th.THSTATE != 2 || !dof_ok || !(reach > 0.0)) return false;
+  const double reached = u[static_cast<std::size_t>(dof - 1)];
+  th.THACHIEVED = reached;
+  th.THMOVE = {};
+  std::copy_n(u.begin(), std::min<std::size_t>(u.size(), th.THMOVE.size()), th.THMOVE.begin());
+  th.THREACH = reach;
+  io::Units& un = ctx.run.units;
+  io::write(un, model::fch::RUNTIMEFILE, stopped, 100.0 * reach, report::fixed_or_exp(12, 5, th.THLOADF * reach));
+  io::write(un, model::fch::RUNTIMEFILE, more_runs, reached, th.THTARGET,
+            100.0 * target_error(reached, th.THTARGET, true));
+  un.flush(model::fch::RUNTIMEFILE);
+  io::write(un, model::fch::STATUSFILE, line10, 100.0 * reach);
+  return true;
+}
+
+bool target_none_carried(RunContext& ctx, double level) {
+  static const io::Format none("(/,5X,'STIFFNESS ESTIMATION, ',' THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES "
+                               "NOT CARRY THE LOAD FACTOR ',A)");
+  static const io::Format line10("('    10 NO CONVERGENCE ON PILE CAP')");
+  auto& th = ctx.state.targethist;
+  if (th.THACTIVE != 1 || th.THSTATE != 2 || th.THLOADF == 0.0 || !(level > 0.0 && level <= 1.0)) return false;
+  const double f = th.THLOADF * level;
+  if (f > 0.0) th.THCARRYHI = std::fmin(th.THCARRYHI, f);
+  if (f < 0.0) th.THCARRYLO = std::fmax(th.THCARRYLO, f);
+  th.THREACH = 0.0;
+  io::Units& un = ctx.run.units;
+  io::write(un, model::fch::RUNTIMEFILE, none, report::fixed_or_exp(12, 5, f));
+  un.flush(model::fch::RUNTIMEFILE);
+  io::write(un, model::fch::STATUSFILE, line10);
+  return true;
+}
+
 void target_not_reached(RunContext& ctx, int ch) {
   static const io::Format head("(5X,'** WARNING **  ','TARGET NOT REACHED, VALUE REACHED =',\\)");
   static const io::Format target("(' , TARGET =',\\)");
@@ -193,11 +319,23 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
     // run again, and after it the same factor once more. Where the runs made leave none
     // (no two of them hold the target, and the search finds no factor that could reach
     // it), the point ends with this run, marked so.
-    const bool not_found = th.THSTATE == 2 && outside && !not_moved && dof_ok && !next_factor_is_new(th);
-    th.THMISSED = not_moved ? 2 : not_found ? 3 : (th.THSTATE == 1 && outside ? 1 : 0);
+    // (A run nearest the target that is not the run made last is run again for the point
+    // to end on: run_after gives Repeat, and that run follows.)
+    int why = 0;
+    const bool not_found =
+        th.THSTATE == 2 && outside && !not_moved && dof_ok && run_after(th, why) == NextRun::None;
+    // The last allowed run, or a run that repeats the run nearest the target, outside the
+    // tolerance: the point ends on it, missed for the reason the repeat was made for.
+    const int last_missed = th.THREPEAT != 0 && th.THREPEATWHY != 0 ? th.THREPEATWHY : 1;
+    th.THMISSED = not_moved ? 2 : not_found ? (why == 1 ? 1 : 3) : (th.THSTATE == 1 && outside ? last_missed : 0);
     if (th.THMISSED == 1 || th.THMISSED == 3) target_not_reached(ctx, model::fch::RUNTIMEFILE);
     if (th.THMISSED == 2) target_not_moved(ctx, model::fch::RUNTIMEFILE);
     if (th.THMISSED == 3) target_not_found(ctx, model::fch::RUNTIMEFILE);
+    if (th.THMISSED == 3) target_carried(ctx, model::fch::RUNTIMEFILE);
+    if (th.THMISSED == 1 || th.THMISSED == 3) {
+      note_ending(th);
+      target_reported(ctx, model::fch::RUNTIMEFILE);
+    }
     const bool further = th.THSTATE == 2 && outside && !not_moved && !not_found;
     // The run accepted: a negative factor has reversed the load, which the log says.
     if (!further) load_reversed(ctx, model::fch::RUNTIMEFILE);

@@ -6,6 +6,8 @@
 
 #include <span>
 
+#include "model/targethist.hpp"
+
 namespace trelk {
 struct RunContext;
 }
@@ -33,12 +35,18 @@ namespace trelk::analysis {
 // |translation| + |rotation| x (the largest distance of a pile head from the origin), for
 // a rotation over that distance; with the controlled-component switch the rest of the
 // load, which moves the cap alike at every factor, drops out. A run of state 2 outside
-// the tolerance after which no factor the point has not run would follow
-// (next_factor_is_new of analysis/targetfactor.hpp: no two runs hold the target, and the
-// search among and beyond the factors run finds none that could reach it) is accepted at
-// once (state 2 becomes 0), with THMISSED := 3 and the warnings of target_not_reached and
-// target_not_found on the runtime file. An accepted run at a negative factor has the
-// warning of load_reversed on the runtime file.
+// the tolerance after which no run would follow (run_after of analysis/targetfactor.hpp
+// gives None: the run is the point's run nearest the target, and no two runs hold the
+// target and the search finds no factor that could reach it, or the next run is the last
+// allowed and the rule has only a factor of its search for it) is accepted at once (state
+// 2 becomes 0), with THMISSED := 3 (1 where the runs are used up) and the warnings of
+// target_not_reached and, for 3, target_not_found and target_carried on the runtime
+// file. The last allowed run, or the run that repeats the run nearest the target
+// (THREPEAT, state 1), outside the tolerance has THMISSED := THREPEATWHY of the repeat (1
+// for the last allowed run otherwise), and its warnings likewise. Every run so accepted
+// with THMISSED 1 or 3 has THEND noted (note_ending) and the line of target_reported on
+// the runtime file. An accepted run at a negative factor has the warning of load_reversed
+// on the runtime file.
 bool target_accepted(RunContext& ctx, std::span<const double> u);
 
 // The line "** WARNING **  TARGET NOT REACHED, VALUE REACHED = a unit , TARGET = t unit ,
@@ -59,6 +67,52 @@ void target_not_moved(RunContext& ctx, int ch);
 // target_not_reached; name and d those of THDOF ("ROTATION Z" for the planar 3). The
 // point's runs found no two that hold the target and no factor that could reach it.
 void target_not_found(RunContext& ctx, int ch);
+
+// For each sense of the load in which the point ran a factor (the load of the point, and
+// it reversed), the line "** WARNING **  THE GROUP CARRIED what UP TO THE LOAD FACTOR f,
+// WHERE name IS d unit, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" (where a run of
+// that sense stopped short: the group carries no more) or "..., THE LARGEST FACTOR RUN IN
+// THAT SENSE" on channel ch: f the largest factor in size of that sense of the recorded
+// pairs (a run that stopped short counts at the level it reached) and of the run just
+// accepted (THLOADF, THACHIEVED), d its deflection; what "THE LOAD OF THE POINT" (with
+// THDOFONLY "THE CONTROLLED LOAD COMPONENT"), " REVERSED" after it for the negative sense.
+// The point ends so where no load the group carries gives its target (THMISSED 3).
+void target_carried(RunContext& ctx, int ch);
+
+// THEND of th for the run just accepted outside its tolerance (not recorded yet): its
+// place in the order of the runs, and kind 1 with the run it repeats (THREPEAT), kind 2
+// with the recorded run nearer the target (of several the nearest), or kind 0: it is the
+// run nearest the target.
+void note_ending(model::Targethist& th);
+
+// The line that says which run the point reports, from THEND and THLOADF, on channel ch
+// (runs named by their number in the lines of the runs, "ITER :"): "** WARNING **  THE
+// POINT REPORTS ITS RUN NEAREST THE TARGET, ITER n AT LOAD FACTOR f" (kind 0), "...
+// NEAREST THE TARGET: ITER n REPEATS ITER k AT LOAD FACTOR f" (kind 1), or "** WARNING **
+// THE POINT REPORTS ITER n, ITS LAST ALLOWED RUN, AT LOAD FACTOR f; ITER k AT LOAD FACTOR g
+// CAME NEARER THE TARGET" (kind 2).
+void target_reported(RunContext& ctx, int ch);
+
+// A run of a stiffness-level point that stopped short of its load (it converged on the
+// fraction reach of it, u the cap displacement there) while further runs are allowed
+// (state 2): a run of the point at the level it reached. THACHIEVED and THMOVE from u,
+// THREACH := reach; the runtime lines "STIFFNESS ESTIMATION,  THE RUN STOPPED AT p % OF
+// ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR f" and the deflection reached, the
+// target and the error, and "    10 SOLUTION AT p % OF THE TOTAL LOAD" on STATUSFILE; the
+// state stays 2, and the load-case run records the pair and runs the next factor. True
+// then; false (nothing done) for a run of any other state (the last allowed run, or the
+// run the point ends on: the point has failed), or without a converged level.
+bool target_short(RunContext& ctx, std::span<const double> u, double reach);
+
+// A run of a stiffness-level point that converged on no load step while further runs are
+// allowed (state 2, a factor other than 0): the group does not carry the load of the
+// smallest step it tried, the fraction level of the load asked. THCARRYHI (a positive
+// factor) or THCARRYLO (a negative one) is brought to THLOADF x level, THREACH := 0 (the
+// run leaves no pair: record_target_pair appends none), the runtime line "STIFFNESS
+// ESTIMATION,  THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR
+// f" and "    10 NO CONVERGENCE ON PILE CAP" on STATUSFILE; the state stays 2 and the
+// next run follows. True then; false (nothing done) otherwise: the point has failed.
+bool target_none_carried(RunContext& ctx, double level);
 
 // The line "** WARNING **  LOAD REVERSED: LOAD FACTOR = f , THE LOAD OF THE POINT ACTS IN
 // THE OPPOSITE SENSE" (with THDOFONLY: "THE CONTROLLED LOAD COMPONENT ACTS ...") on channel

@@ -161,6 +161,8 @@ void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, dou
     if (missed == 1 || missed == 3) analysis::target_not_reached(ctx, ch);
     if (missed == 2) analysis::target_not_moved(ctx, ch);
     if (missed == 3) analysis::target_not_found(ctx, ch);
+    if (missed == 3) analysis::target_carried(ctx, ch);
+    if (missed == 1 || missed == 3) analysis::target_reported(ctx, ch);
     if (steered) analysis::load_reversed(ctx, ch);
   }
 

@@ -45,7 +45,9 @@ void PUSHOVEROUT(RunContext& ctx, int model, int step, double factor, analysis::
 // degree of freedom (THMISSED 2) the warning "TARGET NOT REACHED: THE LOAD OF THE POINT
 // DOES NOT MOVE ..." there, a point whose runs found no factor that could reach its
 // target (THMISSED 3) both the warning "TARGET NOT REACHED" with the value reached and
-// "TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM ..." with what its runs gave there;
+// "TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM ..." with what its runs gave there
+// and the largest factors the group carried ("THE GROUP CARRIED ..."); a point missed for
+// either reason says which of its runs it reports ("THE POINT REPORTS ...");
 // a point steered to its target (basis 1) whose accepted run has a negative factor has
 // "LOAD REVERSED" with the factor there.
 void CAPSTEPOUT(RunContext& ctx, int np, int model, int point, double level, double achieved, double target,

@@ -134,8 +134,11 @@ bool copy_pile_warnings(RunContext& ctx, int& status, PointLines& point_lines) {
 
 // ---- No converged step ------------------------------------------------------------------
 
-void no_converged_step(RunContext& ctx, int& status, const ReportMark& words) {
+void no_converged_step(RunContext& ctx, int& status, const ReportMark& words, double tried) {
   static const io::Format kNoConvergence("('    3 NO CONVERGENCE ON PILE CAP')");
+  // A run of the target control with runs after it: the group does not carry the load of
+  // the last step tried, and the next run follows.
+  if (!estimation_run(ctx) && !pushover_level(ctx) && target_none_carried(ctx, tried)) return;
   if (estimation_run(ctx)) estimation_failure_records(ctx, 3, status);
   io::write(ctx.run.units, fch::STATUSFILE, kNoConvergence);
   if (pushover_level(ctx)) {
@@ -431,7 +434,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
 
   // 3. No load step converged: the status line and nothing more.
   if (st.SSTOP == kStepsSmallest && st.step == 1) {
-    no_converged_step(ctx, status, st.words);
+    no_converged_step(ctx, status, st.words, last_tried(st));
     return;
   }
 
@@ -450,16 +453,27 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
     const bool partial = st.START < 1.0 - ctx.run.numconst.tol14;
     if (target_run_to_check(ctx) && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
-      no_converged_step(ctx, status, st.words);
+      no_converged_step(ctx, status, st.words, last_tried(st));
       return;
     }
     if (target_run_to_check(ctx) && !partial) {
       target_ending(ctx, st, status, loadout, dispout);
       return;
     }
-    // A run of the target control that ended at part of its load has failed: it is
-    // reported at the level reached and its point is marked failed. The load handed back
-    // is that of the level reached, which the displacement belongs to.
+    if (target_run_to_check(ctx) && target_short(ctx, st.U, st.START)) {
+      // A run that stopped short of its load while further runs are allowed: a run of the
+      // point at the level it reached, which the next run follows.
+      ctx.state.pilecall.storemode = 0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        loadout[k] = st.START * load[k];
+        dispout[k] = st.U[k];
+      }
+      return;
+    }
+    // The last allowed run of the target control (or the run its point ends on) that
+    // ended at part of its load has failed: it is reported at the level reached and its
+    // point is marked failed. The load handed back is that of the level reached, which
+    // the displacement belongs to.
     for (std::size_t k = 0; k < 3; ++k) {
       loadout[k] = partial ? st.START * load[k] : st.FA[k];
       dispout[k] = st.U[k];

@@ -180,8 +180,11 @@ void target_ending(RunContext& ctx, const CapLoopState& st, int& status, CapVecI
 
 // ---- 4. Failure ending: no load step converged ---------------------------------------
 
-void failure_ending(RunContext& ctx, const ReportMark& words) {
+void failure_ending(RunContext& ctx, const ReportMark& words, double tried) {
   static const io::Format line3("('    3 NO CONVERGENCE ON PILE CAP')");
+  // A run of the target control with runs after it: the group does not carry the load of
+  // the last step tried, and the next run follows.
+  if (target_none_carried(ctx, tried)) return;
   io::write(ctx.run.units, kStatus, line3);
   if (ctx.state.pilecase.levelpts > 0) pushover_failure_lines(ctx, words);
   if (ctx.state.targethist.THACTIVE == 1) ctx.state.targethist.THSTATE = -1;
@@ -583,7 +586,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
         // the failure ending of a flexibility run, with its point records
         estimation_ending(ctx, st, load, status);
       } else {
-        failure_ending(ctx, st.words);
+        failure_ending(ctx, st.words, last_tried(st));
       }
     } else if (ctx.state.stepctl.ESTMODE == 2) {
       estimation_ending(ctx, st, load, status);
@@ -592,13 +595,22 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
                                point_lines);
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && no_step_converged(st)) {
       // A target run without any converged level (a first step above the whole load).
-      failure_ending(ctx, st.words);
+      failure_ending(ctx, st.words, last_tried(st));
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && !partial_level(ctx, st)) {
       target_ending(ctx, st, status, load, loadout, dispout);
+    } else if (th.THACTIVE == 1 && th.THSTATE > 0 && target_short(ctx, st.u, st.START)) {
+      // A run of the target control that stopped short of its load while further runs
+      // are allowed: a run of the point at the level it reached, which the next run
+      // follows. The load handed back is that of the level reached.
+      for (std::size_t k = 0; k < 6; ++k) {
+        loadout[k] = st.L0[k] * st.START;
+        dispout[k] = st.u[k];
+      }
     } else {
       if (th.THACTIVE == 1) {
-        // A run of the target control that ended at part of its load has failed: it is
-        // reported at the level reached and its point is marked failed. The load handed
+        // The last allowed run of the target control (or the run its point ends on) that
+        // ended at part of its load has failed: it is reported at the level reached and
+        // its point is marked failed. The load handed
         // back is that of the level reached, which the displacement belongs to.
         const bool partial = partial_level(ctx, st);
         for (std::size_t k = 0; k < 6; ++k) {

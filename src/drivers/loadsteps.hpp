@@ -75,6 +75,11 @@ struct LoadSteps {
   PileFailures first_beyond;
 };
 
+// The level of the last step that the loop tried, after an end on the smallest step: the
+// step that failed was twice the one halved below the smallest (START + DT before it was
+// halved).
+inline double last_tried(const LoadSteps& ls) { return ls.START + 2.0 * ls.DT; }
+
 // True when the load-step loop reached no converged level: it ended on the smallest step
 // within its first step, or it was never entered (a first step above the whole load).
 inline bool no_step_converged(const LoadSteps& ls) {

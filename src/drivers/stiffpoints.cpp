@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "analysis/targetfactor.hpp"
 #include "capstiff/captstf.hpp"
@@ -96,6 +97,8 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
   // The factor of a run in F12.5, or where it does not fit in the exponent form.
   static const io::Format iter_runtime("(/,5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
   static const io::Format iter_load("(/,5X,'LOAD : ',6E13.5)");
+  static const io::Format iter_repeat(
+      "(/,5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' REPEATS ITER : ',I5,', THE RUN NEAREST THE TARGET')");
   static const io::Format iter_trace("(5X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
   static const io::Format iter_status("(6X,'STIFFNESS ESTIMATION, ','ITER : ',I5,' FACTOR : ',A)");
   static const io::Format failed_point("(4X,'   -1','   N:',I5,'  FACTOR :',F10.4)");
@@ -148,6 +151,12 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       t.THCOUNT = 0;
     }
     t.THSCAN = 0.0;
+    t.THCARRYHI = std::numeric_limits<double>::infinity();
+    t.THCARRYLO = -std::numeric_limits<double>::infinity();
+    t.THRUNMAX = basis == 1 ? runs : 0;
+    t.THREPEAT = 0;
+    t.THREPEATWHY = 0;
+    t.THEND = {};
     int dof = level_int(param(ctx, m, kDof));
     if (planar && dof == 6) dof = 3;
     t.THDOF = dof;
@@ -166,14 +175,17 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     for (int L = 1; L <= runs; ++L) {
       sc.LOOPINDEX = L;
       std::copy(point_base.begin(), point_base.end(), v.load.begin());
+      bool repeat = false;
       if (basis == 1) {
-        t.THLOADF = 1.0;
-        if (t.THCOUNT != 1) {
-          // A factor not yet run: the check of the run before ended the point where none
-          // follows (analysis::next_factor_is_new).
-          capstiff::TARGETINTP(ctx);
-          t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
-          scale(v.load, t.THLOADF, t.THDOFONLY, dof);
+        // The factor by the one rule (analysis::next_run): a factor not yet run, or the
+        // run nearest the target again for the point to end on; the check of the run
+        // before ended the point where no run follows.
+        t.THMADE = L - 1;
+        repeat = next_run(t) == NextRun::Repeat;
+        t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
+        scale(v.load, t.THLOADF, t.THDOFONLY, dof);
+        if (repeat) {
+          io::write(u, fch::RUNTIMEFILE, iter_repeat, t.THCOUNT, t.THREPEAT - 1);
         }
         io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
         io::write(u, fch::RUNTIMEFILE, iter_load, v.load[0], v.load[1], v.load[2], v.load[3], v.load[4], v.load[5]);
@@ -182,14 +194,18 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
         u.flush(fch::ITERTRACE);
       }
       io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
-      t.THSTATE = state_before_run(L, runs, basis);
+      // The run that repeats the run nearest the target is the one the point ends on.
+      t.THSTATE = repeat ? 1 : state_before_run(L, runs, basis);
       t.THMISSED = 0;
+      t.THREACH = 1.0;
 
       analyse(ctx, v.load, status);
       if (status != 0) return;
 
       if (t.THSTATE <= 0) break;
       record_target_pair(t);
+      // The run that repeats the run nearest the target ends the point.
+      if (repeat) break;
     }
 
     // After the runs: the failed-point row, or the equivalent stiffness of the point.

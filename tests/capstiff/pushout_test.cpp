@@ -101,7 +101,7 @@ PointRow target_row() {
 
 // A point whose last allowed run was accepted outside the tolerance: the warning with the
 // value reached, its target and the error (|0.15 - 0.125| / 0.125 = 20 %) under the target
-// line of both reports; nothing else changes.
+// line of both reports, and which of its runs the point reports; nothing else changes.
 TEST_F(PushOut, StepRecordOfATargetNotReached) {
   us_units(true);
   const PointRow row = target_row();
@@ -110,18 +110,24 @@ TEST_F(PushOut, StepRecordOfATargetNotReached) {
   th.THDOF = 1;
   th.THACHIEVED = 0.15;
   th.THTARGET = 0.125;
+  th.THLOADF = 1.25;
+  th.THEND = {4, 0, 0, 0.0};  // the fourth run of the point, its run nearest the target
   CAPSTEPOUT(ctx, 2, 3, 1, 0.5, 0.15, 0.125, row, kLoad3d, kDisp3d);
   const std::string warning =
       "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.15000 IN , TARGET =      0.12500 IN , "
       "ERROR(%) =    20.0000";
+  const std::string reported =
+      "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 3 AT LOAD FACTOR     1.25000";
   const auto r = lines(kResults);
-  ASSERT_EQ(r.size(), 4u);
+  ASSERT_EQ(r.size(), 5u);
   EXPECT_EQ(r[0], "       DISPLACEMENT X,  TARGET =      0.12500 IN , COMPUTED =      0.15000 IN ");
   EXPECT_EQ(r[1], warning);
-  EXPECT_EQ(r[2].substr(0, 7), "   LOAD");
+  EXPECT_EQ(r[2], reported);
+  EXPECT_EQ(r[3].substr(0, 7), "   LOAD");
   const auto s = lines(kSummary);
-  ASSERT_EQ(s.size(), 6u);
+  ASSERT_EQ(s.size(), 7u);
   EXPECT_EQ(s[3], warning);
+  EXPECT_EQ(s[4], reported);
   EXPECT_EQ(contents(kTables), fixture("capstep_spatial_14.txt"));
 }
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -187,12 +189,8 @@ TEST_P(TargetRuns, AscendingFiniteAndConverging) {
   t.THTARGET = r.target;
   double last = 0.0;
   for (int run = 1; run <= 12; ++run) {
-    if (t.THCOUNT == 1) {
-      t.THLOADF = 1.0;
-    } else {
-      t.THLOADF = 1.0;
-      TARGETINTP(ctx);
-    }
+    // the one rule of the load-case run; a point with no run left to make ends
+    if (trelk::analysis::next_run(t) != trelk::analysis::NextRun::Fresh) break;
     const double f = t.THLOADF;
     ASSERT_TRUE(std::isfinite(f)) << r.name << " run " << run;
     for (int i = 2; i < t.THCOUNT; ++i) EXPECT_LE(t.THFACT(i - 1), t.THFACT(i)) << r.name << " run " << run;
@@ -204,9 +202,8 @@ TEST_P(TargetRuns, AscendingFiniteAndConverging) {
       EXPECT_NEAR(r.defl(f), r.target, 1e-12 * std::fabs(r.target)) << r.name;
     }
     const double d = r.defl(f);
-    ++t.THCOUNT;
-    t.THDEFL(t.THCOUNT) = d;
-    t.THFACT(t.THCOUNT) = f;
+    t.THACHIEVED = d;
+    trelk::analysis::record_target_pair(t);
     last = d;
   }
   if (r.target != 0.0 && r.name != std::string("no response")) {
@@ -240,14 +237,12 @@ std::vector<double> run_factors(const std::function<double(double)>& defl, doubl
   t.THTARGET = target;
   std::vector<double> f;
   for (int run = 1; run <= 12; ++run) {
-    t.THLOADF = 1.0;
-    if (t.THCOUNT != 1) TARGETINTP(ctx);
+    if (trelk::analysis::next_run(t) != trelk::analysis::NextRun::Fresh) break;
     f.push_back(t.THLOADF);
     const double d = defl(t.THLOADF);
     if (std::fabs(d - target) <= 1e-9 * std::fabs(target)) break;
-    ++t.THCOUNT;
-    t.THDEFL(t.THCOUNT) = d;
-    t.THFACT(t.THCOUNT) = t.THLOADF;
+    t.THACHIEVED = d;
+    trelk::analysis::record_target_pair(t);
   }
   return f;
 }
@@ -266,37 +261,67 @@ TEST_P(TargetRuns, MirrorTakesTheSameFactors) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i], m[j]) << r.name << " runs " << j + 1 << " and " << i + 1;
 }
 
-// The runs of a point as the load-case run makes them, at most runs (19): factor 0 first,
-// then 1, then TARGETINTP's while it has a factor not yet run; each run's deflection from
-// the response, recorded as the load-case run records it, the runs ending at the first
-// within tol (relative) of the target.
+// The runs of a point as the load-case run makes them, at most runs (19), each with the
+// factor of the one rule (analysis::next_run, which the load-case run calls): factor 0
+// first, then 1, then TARGETINTP's while it has a factor not yet run, the run nearest the
+// target again where the point ends on it. Each run's deflection from the response,
+// recorded as the load-case run records it; the group carries the loads of the factors
+// from lo to hi: a run beyond them stops short of its load at the level lo or hi (the
+// fraction lo / f or hi / f of it) and is recorded at that level. The runs end at the
+// first whole run within tol (relative) of the target, at a run that repeats the run
+// nearest the target, at the last allowed run, or where no run follows.
 struct Steered {
-  std::vector<double> factors;  // the factors run, in order
+  std::vector<double> factors;  // the factors run, in order (as asked)
   bool reached = false;         // the last run is within the tolerance
-  bool no_new_factor = false;   // the runs ended because TARGETINTP had no factor not yet run
+  bool no_new_factor = false;   // the runs ended because the rule had no run to make
+  bool repeated = false;        // the last run repeats the run nearest the target
+  bool failed = false;          // the last run stopped short of its load
+  double reported = 0.0;        // the deflection of the run the point ends on
+  std::vector<double> reached_defl;  // the deflection of each run, at the level it reached
+  trelk::model::Targethist t;   // the history as the runs left it
 };
 
-Steered steer(const std::function<double(double)>& defl, double target, double tol, int runs = 19) {
-  trelk::RunContext ctx;
-  auto& t = ctx.state.targethist;
+Steered steer(const std::function<double(double)>& defl, double target, double tol, int runs = 19,
+              double lo = -std::numeric_limits<double>::infinity(),
+              double hi = std::numeric_limits<double>::infinity()) {
+  using trelk::analysis::NextRun;
+  trelk::model::Targethist t;
   t.THCOUNT = 0;
   t.THTARGET = target;
+  t.THTOLPCT = 100.0 * tol;
+  t.THRUNMAX = runs;
   Steered out;
   for (int run = 1; run <= runs; ++run) {
-    t.THLOADF = 1.0;
-    if (t.THCOUNT != 1 && !TARGETINTP(ctx)) {
+    t.THMADE = run - 1;
+    const NextRun next = trelk::analysis::next_run(t);
+    if (next == NextRun::None) {
       out.no_new_factor = true;
       break;
     }
-    out.factors.push_back(t.THLOADF);
-    const double d = defl(t.THLOADF);
-    if (std::fabs(d - target) <= tol * std::fabs(target)) {
+    const double f = t.THLOADF;
+    out.factors.push_back(f);
+    const double g = std::clamp(f, lo, hi);  // the level the run reaches
+    const double d = defl(g);
+    out.reached_defl.push_back(d);
+    out.reported = d;
+    const bool last = next == NextRun::Repeat || run == runs;
+    if (g != f && last) {
+      out.failed = true;
+      break;
+    }
+    if (g == f && std::fabs(d - target) <= tol * std::fabs(target)) {
       out.reached = true;
       break;
     }
+    if (last) {
+      out.repeated = next == NextRun::Repeat;
+      break;
+    }
     t.THACHIEVED = d;
+    t.THREACH = g == f ? 1.0 : g / f;
     trelk::analysis::record_target_pair(t);
   }
+  out.t = t;
   return out;
 }
 
@@ -396,14 +421,18 @@ TEST(TargetSteering, CreepingBracketClosesWithinTheRuns) {
 
 // A target that no factor reaches: a settlement of 1e-3 under a load that lifts the cap by
 // 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, and then
-// -10 again; the search runs both signs out to 10 in size, never beyond, and ends the runs
-// there without a factor (no_new_factor) short of the 19 allowed; none reaches the target
-// and none runs twice.
+// -10 again; the search runs both signs out to 10 in size, never beyond, and finds no
+// factor short of the 19 allowed; none reaches the target and none runs twice. The point
+// ends on its run nearest the target, that at factor 0 (no settlement), run again.
 TEST(TargetSteering, TargetNoFactorReachesEndsTheSearch) {
   const auto lift = [](double f) { return -1e-4 * f * f; };
-  const Steered r = steer(lift, 1e-3, 0.01, 40);
+  Steered r = steer(lift, 1e-3, 0.01, 40);
   EXPECT_FALSE(r.reached);
-  EXPECT_TRUE(r.no_new_factor);
+  // The point ends on its run nearest the target, the one at factor 0, run again.
+  EXPECT_TRUE(r.repeated);
+  ASSERT_GE(r.factors.size(), 4u);
+  EXPECT_EQ(r.factors.back(), 0.0);
+  r.factors.pop_back();
   EXPECT_FALSE(some_factor_twice(r.factors));
   ASSERT_GE(r.factors.size(), 3u);
   EXPECT_EQ(r.factors[2], -10.0);
@@ -416,6 +445,119 @@ TEST(TargetSteering, TargetNoFactorReachesEndsTheSearch) {
   // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1 and -10
   // stand near (1.25 and -10)
   EXPECT_EQ(r.factors.size(), 3u + 7u + 7u);
+}
+
+// A run that stops short of its load is a run of the point at the level it reached. The
+// group of examples/group4.inp under a moment about Z of 1e6 lb-in, its rotation steered
+// to 1.5332e-5 rad: factor 1 turns the cap by -8.2e-6 rad, the other way, and the
+// extrapolation of the runs at 0 and 1 asks -1.86976, which the group does not carry: the
+// run stops short at -1.2266, where the reversed load turns the cap past the target. That
+// state holds the target with the run at 0; the interpolation closes in within the loads
+// carried, no factor beyond -1.2266 is asked after it, and the target is reached (near
+// -0.525) by a whole run. The points used to end at the run that stopped short, with no
+// stiffness.
+TEST(TargetSteering, RunStoppedShortIsARunAtTheLevelItReached) {
+  const auto turning = [](double f) { return f >= 0.0 ? -8.2e-6 * f : -8.2e-6 * f + 4e-5 * f * f; };
+  const double lo = -1.2266;
+  const Steered r = steer(turning, 1.5332e-5, 0.01, 19, lo);
+  ASSERT_GE(r.factors.size(), 4u);
+  EXPECT_NEAR(r.factors[2], 1.5332e-5 / -8.2e-6, 1e-12);
+  EXPECT_TRUE(r.reached);
+  EXPECT_FALSE(r.failed);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_GE(r.factors[i], lo) << i;
+  EXPECT_NEAR(turning(r.factors.back()), 1.5332e-5, 0.01 * 1.5332e-5);
+  EXPECT_NEAR(r.factors.back(), -0.525, 0.01);
+  EXPECT_EQ(r.t.THCARRYLO, lo);
+}
+
+// A softening group (its deflection f / (1 - f / 3), carried up to the factor 2.8) steered
+// to a deflection that it reaches beyond its full load, at the factor 2: the extrapolation
+// of the runs at 0 and 1 asks 4, the run stops short at 2.8, and the state there holds the
+// target with the run at 1; the target is reached within the loads carried.
+TEST(TargetSteering, TargetBeyondTheFullLoadOfASofteningGroupIsReached) {
+  const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
+  const Steered r = steer(softening, 6.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
+  ASSERT_GE(r.factors.size(), 4u);
+  EXPECT_NEAR(r.factors[2], 4.0, 1e-12);
+  EXPECT_TRUE(r.reached);
+  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
+  EXPECT_NEAR(r.factors.back(), 2.0, 0.02);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+}
+
+// A deflection that no load the group carries gives: the same group steered to 100, where
+// it gives 42 at the factor 2.8 beyond which it carries nothing, and less than 3 in the
+// other sense. No factor beyond 2.8 is asked once a run stopped short there; the point is
+// not reached and ends on its run nearest the target, the state at 2.8, run whole.
+TEST(TargetSteering, TargetNoCarriedLoadGivesEndsOnTheLargestLoadCarried) {
+  const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
+  const Steered r = steer(softening, 100.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
+  EXPECT_FALSE(r.reached);
+  EXPECT_FALSE(r.failed);
+  EXPECT_TRUE(r.repeated);
+  ASSERT_GE(r.factors.size(), 4u);
+  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
+  EXPECT_EQ(r.factors.back(), 2.8);
+  EXPECT_NEAR(r.reported, softening(2.8), 1e-12);
+  EXPECT_EQ(r.t.THCARRYHI, 2.8);
+}
+
+// A bracket steep at its far end. The rotation about Z of the battered group of example 3
+// under a moment about Z of 3e5 lb-in, as its runs gave it (piecewise linear between
+// them: -1.174e-6 rad per unit factor above 0, -3.47e-6 rad at -0.428, a plateau near
+// 1.3e-6, 5.2e-8 at -1.65 and 1.71e-5 at -1.789, where the target 5.1434e-6 rad lies), its
+// far end at -4.381 made ten times steeper (2.028e-2 rad, some 4000 times the target).
+// The extrapolation of the runs at 0 and 1 asks -4.381: the interpolation moves the near
+// end from 0 by about a thousandth of the bracket each run, and the weighting of the far
+// end needs a dozen halvings; the point used to end after 19 runs 94 % off. Halved once the
+// weighted interpolation moves by less than a hundredth of the bracket (while the near end
+// still misses the target by more than a tenth of it), the bracket closes within the runs.
+double battered_rotation(double f) {
+  static const double F[] = {-4.381, -2.243, -1.789, -1.65, -1.268, -0.902, -0.674, -0.428, 0.0};
+  static const double D[] = {2.028e-2, 4.78e-5, 1.71e-5, 5.2e-8, 1.13e-6, 1.42e-6, 1.26e-6, -3.47e-6, 0.0};
+  if (f >= 0.0) return -1.174e-6 * f;
+  if (f <= F[0]) return D[0] + (f - F[0]) * (D[1] - D[0]) / (F[1] - F[0]);
+  for (int i = 0; i < 8; ++i)
+    if (f <= F[i + 1]) return D[i] + (f - F[i]) * (D[i + 1] - D[i]) / (F[i + 1] - F[i]);
+  return 0.0;
+}
+
+TEST(TargetSteering, SteepBracketClosesWithinTheRuns) {
+  const Steered r = steer(battered_rotation, 5.1434e-6, 0.01);
+  EXPECT_TRUE(r.reached) << ::testing::PrintToString(r.factors);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+  EXPECT_LE(r.factors.size(), 19u);
+  ASSERT_FALSE(r.factors.empty());
+  // where the rotation rises through the target, between -1.65 and -1.789
+  EXPECT_GT(r.factors.back(), -1.789);
+  EXPECT_LT(r.factors.back(), -1.65);
+  EXPECT_NEAR(battered_rotation(r.factors.back()), 5.1434e-6, 0.01 * 5.1434e-6);
+}
+
+// A point not reached ends on its run nearest the target. A response that rises to 0.8 at
+// the factor 0.8 and falls beyond it (and is negative under the reversed load), steered to
+// 1: no factor reaches it, the runs and the search go to and fro, and whatever the runs
+// allowed (4 to 12), the run the point ends on has the deflection nearest the target of
+// all its runs: the last allowed run, or the point's last run, repeats that run where it
+// was not the last made.
+TEST(TargetSteering, NotReachedEndsOnItsNearestRun) {
+  const auto hump = [](double f) { return f >= 0.0 ? 2.0 * f - 1.25 * f * f : 0.3 * f; };
+  int repeats = 0;
+  for (int runs = 4; runs <= 12; ++runs) {
+    const Steered r = steer(hump, 1.0, 0.01, runs);
+    EXPECT_FALSE(r.reached) << runs;
+    ASSERT_FALSE(r.reached_defl.empty()) << runs;
+    double best = std::numeric_limits<double>::infinity();
+    for (double d : r.reached_defl) best = std::min(best, std::fabs(d - 1.0));
+    EXPECT_EQ(std::fabs(r.reported - 1.0), best) << runs << ::testing::PrintToString(r.factors);
+    if (r.repeated) {
+      ++repeats;
+      const std::vector<double> before(r.factors.begin(), r.factors.end() - 1);
+      EXPECT_NE(std::find(before.begin(), before.end(), r.factors.back()), before.end()) << runs;
+    }
+  }
+  EXPECT_GT(repeats, 0);
 }
 
 // A count above the capacity is taken as the capacity; nothing is read beyond it.

@@ -876,7 +876,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
                      "      0.5000 ERROR(%):     10.0000\n"
                      "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.55000 IN , TARGET =      0.50000 "
-                     "IN , ERROR(%) =    10.0000\n",
+                     "IN , ERROR(%) =    10.0000\n"
+                     "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 0 AT LOAD FACTOR "
+                     "    0.00000\n",
                      "    11 TARGET NOT REACHED\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -917,10 +919,10 @@ TEST_F(CapTarget2D, RotationTheLoadDoesNotMoveEndsThePoint) {
   }
 }
 
-// A target run that did not reach the full load has failed: without a converged level the
-// failure ending (status line 3); at part of the load the ordinary results at the level
-// reached (status line 2), the load and displacement of that level handed back. Neither
-// writes springs.
+// The last allowed run of a target point (state 1) that did not reach the full load has
+// failed: without a converged level the failure ending (status line 3); at part of the
+// load the ordinary results at the level reached (status line 2), the load and
+// displacement of that level handed back. Neither writes springs.
 TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
   struct {
     const char* name;
@@ -941,7 +943,7 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
     st.START = c.start;
     st.U = {0.25, 0.0, 0.0};
     st.FA = {1.5e5, 0.0, 0.0};  // the load of the last attempt, at 75 %
-    ctx.state.targethist.THSTATE = 2;
+    ctx.state.targethist.THSTATE = 1;
     ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
     loadout.fill(-1.0);
     end();
@@ -956,6 +958,56 @@ TEST_F(CapTarget2D, RunBelowTheFullLoadMarksThePointFailed) {
       EXPECT_EQ(dispout, st.U) << c.name;
     } else {
       EXPECT_EQ(loadout[0], -1.0) << c.name;
+    }
+  }
+}
+
+// A run of a target point with runs after it (state 2) that did not reach the full load is
+// a run of the point at the level it reached, as in the spatial model: at 50 % of the
+// factor 2 the record takes the deflection and the fraction, the status line is "10
+// SOLUTION AT 50.00 %", the state stays 2 and nothing is reported; without a converged
+// level (the smallest step, 0.005, failed) the bound of the factor is 0.02 and the status
+// line "10 NO CONVERGENCE ON PILE CAP".
+TEST_F(CapTarget2D, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
+  struct {
+    const char* name;
+    int ending, nstep;
+    double start;
+    const char* statusline;
+    double reach;
+  } cases[] = {{"smallest step at once", trelk::analysis::kStepsSmallest, 1, 0.0,
+                "    10 NO CONVERGENCE ON PILE CAP\n", 0.0},
+               {"half the load", trelk::analysis::kStepsSmallest, 3, 0.5,
+                "    10 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", 0.5}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    st.SSTOP = c.ending;
+    st.step = c.nstep;
+    st.START = c.start;
+    st.DT = 0.005;
+    st.U = {0.25, 0.0, 0.0};
+    st.FA = {1.5e5, 0.0, 0.0};
+    auto& th = ctx.state.targethist;
+    th.THSTATE = 2;
+    th.THLOADF = 2.0;
+    th.THTARGET = 0.25;
+    loadout.fill(-1.0);
+    end();
+    ASSERT_EQ(status, 0) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_EQ(th.THSTATE, 2) << c.name;
+    EXPECT_EQ(th.THREACH, c.reach) << c.name;
+    EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
+    EXPECT_FALSE(has(text(kResults), "* TABLE L *")) << c.name;
+    if (c.reach > 0.0) {
+      EXPECT_EQ(th.THACHIEVED, 0.25) << c.name;
+      EXPECT_EQ(loadout, (V3{1e5, 0.0, 0.0})) << c.name;
+      EXPECT_EQ(dispout, st.U) << c.name;
+      EXPECT_TRUE(has(text(kRuntime), "THE RUN STOPPED AT  50.00 % OF ITS LOAD")) << text(kRuntime);
+    } else {
+      EXPECT_EQ(th.THCARRYHI, 0.02) << c.name;
+      EXPECT_TRUE(has(text(kRuntime), "THE RUN CONVERGED ON NO LOAD STEP")) << text(kRuntime);
     }
   }
 }

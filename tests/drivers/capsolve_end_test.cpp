@@ -683,7 +683,9 @@ INSTANTIATE_TEST_SUITE_P(
                         "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
                         "      0.5000 ERROR(%):     10.0000\n"
                         "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.55000 IN , TARGET =      0.50000 "
-                        "IN , ERROR(%) =    10.0000\n",
+                        "IN , ERROR(%) =    10.0000\n"
+                        "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 0 AT LOAD FACTOR "
+                        "    0.00000\n",
                         "    11 TARGET NOT REACHED\n", 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -884,12 +886,13 @@ TEST_F(CapTarget, FileLayoutOfTheMatrixAndThePileBlocks) {
   }
 }
 
-// The choice of the ending for a target run that did not reach the full load. Without any
-// converged level (the first step above the whole load, or the smallest step within the
-// first one) the failure ending: status line 3 and the point marked failed. At part of the
-// load (converged at 50 %, the last attempt at 75 %) the run has failed as well: it is
-// reported as an ordinary run at the level reached, its load and displacement handed back
-// are those of that level, and no springs are written.
+// The choice of the ending for the last allowed run of a target point (state 1) that did
+// not reach the full load. Without any converged level (the first step above the whole
+// load, or the smallest step within the first one) the failure ending: status line 3 and
+// the point marked failed. At part of the load (converged at 50 %, the last attempt at
+// 75 %) the run has failed as well: it is reported as an ordinary run at the level
+// reached, its load and displacement handed back are those of that level, and no springs
+// are written.
 TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
   struct {
     const char* name;
@@ -908,7 +911,7 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
     st.step = c.s;
     st.START = c.start;
     for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
-    ctx.state.targethist.THSTATE = 2;
+    ctx.state.targethist.THSTATE = 1;
     ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
     loadout.fill(-1.0);
     end();
@@ -924,6 +927,64 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
       EXPECT_EQ(ctx.state.targethist.THACHIEVED, 0.25) << c.name;
     } else {
       EXPECT_EQ(loadout[0], -1.0) << c.name;  // nothing handed back
+    }
+  }
+}
+
+// A run of a target point with runs after it (state 2) that did not reach the full load is
+// a run of the point at the level it reached. At part of the load (converged at 50 % of
+// the factor 2) the deflection there and the fraction reached go to the record
+// (THACHIEVED, THMOVE, THREACH), the runtime log says so with the factor of that level
+// (1.0), the status line is "10 SOLUTION AT 50.00 %", the state stays 2 (the next run
+// follows), and nothing is reported: no TABLE L, no springs. Without a converged level
+// (the smallest step, 0.005 of the load, halved below the smallest, failed) the group does
+// not carry 0.01 of the load: the bound of that sense of the factor is 0.02, the status
+// line "10 NO CONVERGENCE ON PILE CAP", the state stays 2, and the run leaves no pair.
+TEST_F(CapTarget, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
+  struct {
+    const char* name;
+    int sstop, s;
+    double start;
+    const char* statusline;
+    double reach;
+  } cases[] = {{"smallest step at once", -1, 1, 0.0, "    10 NO CONVERGENCE ON PILE CAP\n", 0.0},
+               {"half the load", -1, 3, 0.5, "    10 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", 0.5}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.25);
+    st.SSTOP = c.sstop;
+    st.step = c.s;
+    st.START = c.start;
+    st.DT = 0.005;
+    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    auto& th = ctx.state.targethist;
+    th.THSTATE = 2;
+    th.THLOADF = 2.0;
+    th.THTARGET = 0.25;
+    loadout.fill(-1.0);
+    end();
+    ASSERT_EQ(status, 0) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_EQ(th.THSTATE, 2) << c.name;
+    EXPECT_EQ(th.THREACH, c.reach) << c.name;
+    EXPECT_EQ(eq_lines(), std::vector<std::string>{"LOAD CASE :     1"}) << c.name;
+    EXPECT_FALSE(text(kResults).find("* TABLE L *") != std::string::npos) << c.name;
+    if (c.reach > 0.0) {
+      EXPECT_EQ(th.THACHIEVED, 0.25) << c.name;
+      EXPECT_EQ(th.THMOVE, st.u) << c.name;
+      EXPECT_TRUE(std::isinf(th.THCARRYHI)) << c.name;  // recorded with the pair
+      EXPECT_EQ(loadout, (std::array<double, 6>{1e5, 0, 0, 0, 0, 0})) << c.name;
+      EXPECT_NE(text(kRuntime).find("THE RUN STOPPED AT  50.00 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR "
+                                    "     1.00000"),
+                std::string::npos)
+          << text(kRuntime);
+    } else {
+      EXPECT_EQ(th.THCARRYHI, 0.02) << c.name;
+      EXPECT_NE(text(kRuntime).find("THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR "
+                                    "     0.02000"),
+                std::string::npos)
+          << text(kRuntime);
     }
   }
 }

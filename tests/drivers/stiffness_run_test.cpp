@@ -390,9 +390,12 @@ TEST_F(StiffnessRunWhole, CreepingBracketClosesWithinTheRuns) {
 // A target that no factor reaches: example 2 under its load along Y alone (900 kN at the
 // level 0.5) lifts its cap whichever the sense of the load, and the target is a settlement
 // of 2e-6 m. The search runs its grids of factors, both signs, none larger in size than
-// the largest the point ran (1), and ends short of the 19 runs allowed: status line 11,
-// "TARGET NOT REACHED" with the value reached, and the factors run and the displacements
-// they gave, all above the target's side, in the log and both reports; no factor twice.
+// the largest the point ran (1), and finds none that holds the target: status line 11,
+// "TARGET NOT REACHED" with the value reached, the factors run and the displacements they
+// gave, all above the target's side, and the largest factor of each sense the group
+// carried, in the log and both reports; no factor twice, but for the last run, which
+// repeats the run nearest the target (at factor 0, no settlement) for the point to end on,
+// within the 19 runs allowed.
 TEST_F(StiffnessRunWhole, TargetNoFactorReachesEndsAfterTheSearch) {
   const std::string in = rows3_target("0.0 900.0 0.0", 1, "4e-6");
   ASSERT_FALSE(in.empty());
@@ -402,13 +405,16 @@ TEST_F(StiffnessRunWhole, TargetNoFactorReachesEndsAfterTheSearch) {
   const std::string& sta = one.at("out.sta");
   const std::vector<std::string> lines = status_lines(sta);
   ASSERT_GE(lines.size(), 5u) << sta;
-  EXPECT_LT(lines.size(), 20u) << sta;
+  EXPECT_LE(lines.size(), 20u) << sta;
   EXPECT_EQ(lines[lines.size() - 2], "    11 TARGET NOT REACHED") << sta;
   const auto f = point_factors(sta);
   ASSERT_EQ(f.size(), 1u) << sta;
   EXPECT_GT(f[0].size(), 4u) << sta;
+  // The point ends on its run nearest the target, the one at factor 0 (the load lifts
+  // the cap whichever its sense), run again: the one factor run twice.
+  EXPECT_EQ(f[0].back(), 0.0) << sta;
   double lo = 0.0, hi = 0.0;
-  for (std::size_t i = 0; i < f[0].size(); ++i) {
+  for (std::size_t i = 0; i + 1 < f[0].size(); ++i) {
     EXPECT_LE(std::fabs(f[0][i]), 1.0) << sta;
     lo = std::min(lo, f[0][i]);
     hi = std::max(hi, f[0][i]);
@@ -419,12 +425,18 @@ TEST_F(StiffnessRunWhole, TargetNoFactorReachesEndsAfterTheSearch) {
       "ERROR\\(%\\) = *[-0-9.]+\n"
       "     \\*\\* WARNING \\*\\*  TARGET NOT REACHED: THE RUNS AT LOAD FACTORS FROM *([-0-9.E+]+) TO *([-0-9.E+]+) "
       "GAVE DISPLACEMENT X FROM *([-0-9.E+]+)  M TO *([-0-9.E+]+)  M, ALL ON ONE SIDE OF THE TARGET \\(DEGREE OF "
-      "FREEDOM 1\\)\n");
+      "FREEDOM 1\\)\n"
+      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *1.00000, WHERE "
+      "DISPLACEMENT X IS *[-0-9.E+]+  M, THE LARGEST FACTOR RUN IN THAT SENSE\n"
+      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR *-0.96556, "
+      "WHERE DISPLACEMENT X IS *[-0-9.E+]+  M, THE LARGEST FACTOR RUN IN THAT SENSE\n"
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER 0 AT LOAD "
+      "FACTOR     0.00000\n");
   for (const char* name : {"out.res", "out.sum", "out.log"}) {
     const std::string& text = one.at(name);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, warning)) << name << "\n" << text;
-    EXPECT_LT(std::stod(m[1].str()), 2e-6) << name;
+    EXPECT_EQ(std::stod(m[1].str()), 0.0) << name;
     EXPECT_NEAR(std::stod(m[2].str()), lo, 1e-5) << name;
     EXPECT_NEAR(std::stod(m[3].str()), hi, 1e-5) << name;
     EXPECT_LT(std::stod(m[4].str()), std::stod(m[5].str())) << name;
@@ -692,6 +704,203 @@ TEST_F(StiffnessRunWhole, PlanarTotalLoadBasisOneAndEightProcessors) {
             "    1 ANALYSIS COMPLETED\n");
   EXPECT_EQ(count(one.at("out.eqm"), "* EQV. STIFFNESS MATRIX AT ORIGIN *"), 2);
   EXPECT_NE(one.at("out.res").find("     - BASED ON TOTAL APPLIED LOAD  \n"), std::string::npos);
+}
+
+
+// examples/NAME.inp (spatial, its load record FX 400000, FY 20000, MZ 10000 at the origin)
+// as a stiffness estimation at the one level given, steered on the degree of freedom dof
+// to the target per unit level given, 1 % tolerance, `runs` runs per point, with the load
+// record (X, Y, about Z) given; and the same example as an ordinary run under the load
+// given.
+std::string spatial_target(const std::string& name, const std::string& load, const std::string& level, int dof,
+                           const std::string& target, int runs = 19) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / (name + ".inp"));
+  const std::string settings = "\n1 0 0 0 0 0 0 0\n";
+  const std::string record = "\n400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+  if (in.find(settings) == std::string::npos || in.find(record) == std::string::npos) return "";
+  std::string targets;
+  for (int d = 1; d <= 6; ++d) targets += (d == dof ? target : std::string("0")) + "\n";
+  in.replace(in.find(record), record.size(),
+             "\n" + load + " 0.0 0.0 0.0 0.0 0.0 0.0\n0\n13\n" + level + "\n1\n" + std::to_string(dof) + "\n" + targets +
+                 "1\n" + std::to_string(runs) + "\n0\n0\n");
+  in.replace(in.find(settings), settings.size(), "\n1 11 0 0 0 0 0 0\n");
+  return in;
+}
+std::string spatial_ordinary(const std::string& name, const std::string& load) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / (name + ".inp"));
+  const std::string record = "\n400000.0 20000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+  if (in.find(record) == std::string::npos) return "";
+  return in.replace(in.find(record), record.size(), "\n" + load + " 0.0 0.0 0.0 0.0 0.0 0.0\n");
+}
+
+// The cap displacement at the origin of an ordinary run's TABLE L (RESULTTABLES).
+std::vector<double> ordinary_displacement(const std::string& tab) {
+  const auto d = tab.find("DISPLACEMENT OF PILE CAP AT ORIGIN");
+  if (d == std::string::npos) return {};
+  std::istringstream row(tab.substr(tab.find('\n', d) + 1));
+  std::vector<double> u(6);
+  for (double& x : u) row >> x;
+  return u;
+}
+
+// A run that stops short of its load is a run of the point at the level it reached. The
+// group of example 1 under FX 400000 lb, FY 20000 lb and MZ 1e6 lb-in, its rotation about
+// Z steered to 1.5332e-5 rad at the level 2: factor 1 turns the cap the other way, and the
+// extrapolation of the runs at 0 and 1 asks -1.86930, under which the run stops at 65.62 %
+// of its load; the state it reached (the factor -1.22673) turns the cap past the target,
+// and the point used to end there ("2 SOLUTION AT 65.62 %", no stiffness). It is now a run
+// of the point ("10 SOLUTION AT 65.62 %"): the interpolation closes in within the loads
+// the group carries (no factor beyond -1.22673), the point reaches its target (status line
+// 1), and an ordinary run under the load that the point reports turns the cap as it says.
+TEST_F(StiffnessRunWhole, RunStoppedShortIsARunAtTheLevelItReached) {
+  const std::string in = spatial_target("group4", "400000.0 20000.0 1000000.0", "2.0", 6, "7.666e-6");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("short", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_NE(sta.find("      STIFFNESS ESTIMATION, ITER :     2 FACTOR :     -1.86930\n"
+                     "    10 SOLUTION AT    65.62 % OF THE TOTAL LOAD\n"),
+            std::string::npos)
+      << sta;
+  EXPECT_NE(files.at("out.log").find("THE RUN STOPPED AT  65.62 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR "
+                                     "    -1.22673"),
+            std::string::npos);
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 5u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 1u) << sta;
+  for (std::size_t i = 3; i < f[0].size(); ++i) EXPECT_GE(f[0][i], -1.22673) << sta;
+  const std::regex point(
+      "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+  const double reached = std::stod(m[2].str());
+  EXPECT_NEAR(reached, 1.5332e-5, 0.01 * 1.5332e-5);
+  // The load in kips and kip-in, as the record reports it, in lb and lb-in.
+  const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[4].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[5].str()));
+  int s = -1;
+  const auto ordinary = run_in("short-ordinary", 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[5], 1.5332e-5, 0.01 * 1.5332e-5) << load;
+}
+
+// A softening group steered beyond its full load: example 1 steered to 0.3119 in along Y
+// at the level 1 (its deflection under 2.5 times its load). The extrapolation of the runs
+// at 0 and 1 asks more than the group carries, and the run stops short; the point used to
+// end there. From the state it reached the point closes in on its target, and reaches it.
+TEST_F(StiffnessRunWhole, SofteningTargetBeyondTheFullLoadIsReached) {
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "1.0", 2, "0.31191811");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("softening", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_NE(sta.find("    10 SOLUTION AT"), std::string::npos) << sta;
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 4u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 1u) << sta;
+  EXPECT_GT(f[0].back(), 1.2) << sta;
+  EXPECT_LT(f[0].back(), 3.0) << sta;
+}
+
+// A settlement that no load the group carries gives: example 1 steered to 1.855 in along X
+// at the level 2 (its settlement under 2.5 times its load, past what it carries at that
+// level): the runs stop short in both senses of the load, and no factor gives the target.
+// The point ends with status line 11 and says, in the log and both reports, the largest
+// factor the group carried in each sense and the settlement there; it reports its run
+// nearest the target, the largest load carried, run whole again. It used to end at the
+// run that stopped short, with no stiffness.
+TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "0.92773618");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("carried", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 4u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    11 TARGET NOT REACHED") << sta;
+  for (const std::string& l : lines) EXPECT_EQ(l.find("    2 "), std::string::npos) << sta;
+  const std::regex carried(
+      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE "
+      "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
+      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR *"
+      "([-0-9.E+]+), WHERE DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER [0-9]+ AT "
+      "LOAD FACTOR *([-0-9.E+]+)\n");
+  for (const char* name : {"out.res", "out.sum", "out.log"}) {
+    const std::string& text = files.at(name);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, carried)) << name << "\n" << text;
+    EXPECT_GT(std::stod(m[1].str()), 1.0) << name;
+    EXPECT_LT(std::stod(m[2].str()), 1.855) << name;
+    EXPECT_LT(std::stod(m[3].str()), 0.0) << name;
+    EXPECT_EQ(m[5].str(), m[1].str()) << name;  // the largest load carried, the nearest
+  }
+}
+
+// A bracket steep at its far end: example 3's battered group under FX 400000 lb, FY 20000
+// lb and MZ 3e5 lb-in, its rotation about Z steered to 5.1434e-6 rad at the level 0.5.
+// The extrapolation of the runs at 0 and 1 asks about -4.38, where the cap turns by some
+// 400 times the target: the interpolation crept from the other end, and the point used to
+// end after 19 runs 188 % off. Halved once the weighted interpolation moves by less than
+// a hundredth of it, the bracket closes within the runs: status line 1.
+TEST_F(StiffnessRunWhole, SteepBracketClosesWithinTheRuns) {
+  const std::string in = spatial_target("battered_group", "400000.0 20000.0 300000.0", "0.5", 6, "1.02868e-5");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("steep", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 4u) << sta;
+  EXPECT_LE(lines.size(), 20u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 1u) << sta;
+  EXPECT_NEAR(f[0][2], -4.38072, 1e-5) << sta;
+  for (std::size_t i = 0; i < f[0].size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[0][i], f[0][j]) << sta;
+}
+
+// A point not reached ends on its run nearest the target: example 2 under its load along Y
+// alone steered to a settlement of 2e-6 m with 8 runs allowed. Its load lifts the cap
+// whichever its sense, and the search runs outward on both signs: the point used to end
+// on its eighth run, at -0.5, the farthest from the target. Its last run now repeats the
+// run nearest the target, that at factor 0, and the point's results, its stiffness and
+// its words are that run's; the ending says which run it reports.
+TEST_F(StiffnessRunWhole, NotReachedEndsOnItsNearestRun) {
+  std::string in = rows3_target("0.0 900.0 0.0", 1, "4e-6");
+  ASSERT_FALSE(in.empty());
+  const std::string runs = "\n1\n19\n0\n0\n";
+  ASSERT_NE(in.find(runs), std::string::npos);
+  in.replace(in.find(runs), runs.size(), "\n1\n8\n0\n0\n");
+  int status = -1;
+  const auto files = without_timing(run_in("nearest", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 1u) << sta;
+  ASSERT_EQ(f[0].size(), 8u) << sta;
+  EXPECT_EQ(f[0].back(), 0.0) << sta;
+  EXPECT_EQ(status_lines(sta)[7], "    11 TARGET NOT REACHED") << sta;
+  for (const char* name : {"out.res", "out.sum", "out.log"})
+    EXPECT_NE(files.at(name).find("     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 7 REPEATS "
+                                  "ITER 0 AT LOAD FACTOR     0.00000\n"),
+              std::string::npos)
+        << name << "\n" << files.at(name);
+  EXPECT_NE(files.at("out.res").find("VALUE REACHED =      0.00000  M"), std::string::npos);
 }
 
 }  // namespace stiffness_run_test
