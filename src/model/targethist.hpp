@@ -66,13 +66,13 @@ struct Targethist {
   // is not the last run made.
   int THRUNMAX = 0;
   int THMADE = 0;
+  // 1 where the factor that TARGETINTP gave is one of the search for two runs that hold
+  // the target (a factor of its grids), else 0.
+  int THSEARCHED = 0;
   // The run that the current run repeats, by its place in the order of the runs (THRUNS;
   // 0: the current run repeats none), and why the point ends on it (or, where no run
   // follows, on the run made last): 1 the runs allowed are used up, 3 no load the group
   // carries gives the target.
-  // 1 where the factor that TARGETINTP gave is one of the search for two runs that hold
-  // the target (a factor of its grids), else 0.
-  int THSEARCHED = 0;
   int THREPEAT = 0;
   int THREPEATWHY = 0;
   // What the ending of a point that missed its target says of the run it reports (set by
