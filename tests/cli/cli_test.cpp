@@ -1435,13 +1435,13 @@ TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
 INSTANTIATE_TEST_SUITE_P(Umasks, CliSharedFolder, ::testing::Values(mode_t{002}, mode_t{022}),
                          [](const auto& info) { return info.param == 002 ? "umask002" : "umask022"; });
 
-// The names that a line of trelk's refusal lists (after its "): ", up to its "; "), each
-// without what it is ("pile.stop (a FIFO)" is pile.stop), in their order.
-std::vector<std::string> names_listed(const std::string& line) {
+// The names that a line of trelk's refusal lists after its head, up to the "; " of its
+// step, each without what it is ("pile.stop (a FIFO)" is pile.stop), in their order.
+std::vector<std::string> names_listed(const std::string& line, const std::string& head) {
   std::vector<std::string> names;
-  const std::size_t from = line.find("): "), to = line.rfind("; ");
-  if (from == std::string::npos || to == std::string::npos || to < from) return names;
-  std::istringstream words(line.substr(from + 3, to - from - 3));
+  const std::size_t to = line.find("; ", head.size());
+  if (line.rfind(head, 0) != 0 || to == std::string::npos) return names;
+  std::istringstream words(line.substr(head.size(), to - head.size()));
   for (std::string w; words >> w;)
     if (w.front() != '(' && w.back() != ')') names.push_back(w);
   return names;
@@ -1494,12 +1494,13 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
                       "the step that clears it:\n"),
             std::string::npos)
       << said;
-  const std::string group_line = line_starting(said, "  " + std::to_string(firsts.size()) +
-                                                         " files of another user (uid 47111), which the folder lets "
-                                                         "only their owner remove (Operation not permitted): ");
+  const std::string head = "  " + std::to_string(firsts.size()) +
+                           " files of another user (uid 47111), which the folder lets only their owner remove "
+                           "(Operation not permitted): ";
+  const std::string group_line = line_starting(said, head);
   ASSERT_FALSE(group_line.empty()) << said;
   EXPECT_TRUE(group_line.ends_with("; have their owner remove them")) << group_line;
-  auto named = names_listed(group_line);
+  auto named = names_listed(group_line, head);
   std::sort(named.begin(), named.end());
   EXPECT_EQ(named, firsts);
   EXPECT_TRUE(said.ends_with("\nThen run again, or run in another folder (-d DIR)\n")) << said;
@@ -3882,6 +3883,230 @@ INSTANTIATE_TEST_SUITE_P(
                        "GROUP4: INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI \n", false, 0, true, false},
         OthersDataCase{"ALinkToTheMembersDataReadsSuchData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr,
                        "THE MEMBER'S M-PHI \n", true, 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sticky project folder (3775) that holds a colleague's earlier run of an input of the
+// runner's name, a run that wrote its slab model (its reports, scratch and slab files,
+// Names.dat, the stop file, an empty NAME.mcv, and the models): the runner's run of the
+// same kind is refused with 73 in one refusal, nothing changed, that names every file of
+// the colleague's in the way with their owner, why and the step, and, on a line of their
+// own, the colleague's slab models, which a solving run leaves and a run that writes its
+// model could not replace. The colleague removes every file it names, one round, and the
+// runner's run then writes its model. (trelk once named one file per refusal: the folder
+// took a round for each of its 22 files.)
+TEST_F(Cli, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
+  for (const char* f : {"m", "w"}) fs::create_directories(path(f));
+  owned_file(path("m/pile.inp"), writes, member.uid, group, 0644);
+  owned_file(path("w/pile.inp"), writes, runner.uid, group, 0644);
+  group_folder(path("shared"), 03775);
+  ASSERT_EQ(finish(start(dir_, {"-d", "shared", "m/pile.inp"}, member)), 0) << out() << file("stderr.txt");
+  const auto members = entries_owned(path("shared"), member.uid);
+  ASSERT_GE(members.size(), 22u);
+  auto before = entries_of(path("shared"));
+
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 73) << out();
+  const std::string said = file("stderr.txt");
+  const std::string who = "another user" + account_words(member.uid);
+  const std::size_t n = members.size() - 2;  // but the two models
+  EXPECT_TRUE(said.starts_with("trelk: cannot replace " + std::to_string(n) +
+                               " files in the run folder shared; nothing in the folder was changed. What stands there, "
+                               "and the step that clears it:\n"))
+      << said;
+  const std::string files_head = "  " + std::to_string(n) + " files of " + who +
+                                 ", which the folder lets only their owner remove (Operation not permitted): ";
+  const std::string models_head = "  and 2 slab models of " + who +
+                                  ", which a solving run leaves as they are and a run that writes its model (the "
+                                  "cap-slab option 2) could not replace: ";
+  const std::string files = line_starting(said, files_head), models = line_starting(said, models_head);
+  ASSERT_FALSE(files.empty()) << said;
+  ASSERT_FALSE(models.empty()) << said;
+  EXPECT_TRUE(files.ends_with("; have their owner remove them")) << files;
+  EXPECT_TRUE(models.ends_with("; for such a run, have their owner remove them too")) << models;
+  EXPECT_TRUE(said.ends_with("\nThen run again, or run in another folder (-d DIR)\n")) << said;
+  auto named = names_listed(files, files_head);
+  for (const std::string& m : names_listed(models, models_head)) named.push_back(m);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, members);
+  auto after = entries_of(path("shared"));
+  EXPECT_EQ(after, before);
+
+  // One round: the colleague removes what the refusal names, and the run goes.
+  for (const std::string& f : named) {
+    const std::string p = path("shared/" + f).string();
+    ASSERT_TRUE(as_member(member.uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
+  }
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path("shared/pile.sfe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+  EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+// What another member put under the name of the slab model that the runner's solving run
+// reads, in the group's project folder (2775), is not read: trelk removes it and says what
+// stood there, whose, and the step, which, followed (a model of the runner's own under that
+// name: a copy of the model the member's link led to), solves that model, and what the link
+// led to stays as it was. A FIFO of the member's (trelk once removed it without a word, the
+// engine saying only that no model could be read there), and the member's link to its model
+// elsewhere (the step once named no place to copy the model from).
+struct ModelEntry {
+  const char* name;
+  bool link;  // the member's link to its model, else its FIFO
+};
+
+void PrintTo(const ModelEntry& c, std::ostream* os) { *os << c.name; }
+
+class CliModelEntry : public Cli, public ::testing::WithParamInterface<ModelEntry> {};
+
+TEST_P(CliModelEntry, IsRemovedAndSaidWithAStepThatWorks) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const ModelEntry& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  fs::create_directories(path("solve"));
+  owned_file(path("solve/pile.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp"), runner.uid,
+             group, 0644);
+  group_folder(path("shared/run"), 02775);
+  group_folder(path("m"), 02775);
+  // The member's model, written by a run of the member's in a folder of its own.
+  owned_file(path("m/pile.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp"), member.uid,
+             group, 0644);
+  ASSERT_EQ(finish(start(dir_, {"-d", "m/run", "m/pile.inp"}, member)), 0) << out() << file("stderr.txt");
+  const fs::path model = path("m/run/pile.sfe"), sfe = path("shared/run/pile.sfe");
+  const std::string text = read_file(model);
+  ASSERT_FALSE(text.empty());
+  const std::string at = sfe.string(), to = model.string();
+  ASSERT_TRUE(as_member(member.uid, group, [&] {
+    return c.link ? ::symlink(to.c_str(), at.c_str()) == 0 : ::mkfifo(at.c_str(), 0644) == 0;
+  }));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 102) << out() << file("stderr.txt");
+  const std::string who = "another user" + account_words(member.uid);
+  const std::string says =
+      c.link ? "trelk: shared/run/pile.sfe in the run folder was a symbolic link of " + who + ", to " + to +
+                   ", which the run does not follow: trelk removed it (what it led to is as it was). To solve the "
+                   "model it led to, copy that (" + to + ") into a file of your own under this name, or write your "
+                   "own model with the cap-slab option 2 (control value 4), and run again\n"
+             : "trelk: shared/run/pile.sfe in the run folder was a FIFO (named pipe) of " + who +
+                   ", which the run does not read: trelk removed it. To solve a model under this name, copy the model "
+                   "into a file of your own under this name, or write your own model with the cap-slab option 2 "
+                   "(control value 4), and run again\n";
+  EXPECT_NE(file("stderr.txt").find(says), std::string::npos) << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sfe)));
+  EXPECT_EQ(read_file(model), text);
+
+  // The step followed: the member's model copied under that name.
+  ASSERT_TRUE(copy_as(runner.uid, group, model, sfe));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_TRUE(fs::exists(path("shared/run/pile.slt")));
+  EXPECT_EQ(read_file(model), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CliModelEntry,
+                         ::testing::Values(ModelEntry{"TheMembersFifo", false}, ModelEntry{"TheMembersLink", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The runner's data beside the input is copied into the run folder under NAME.mcv; where
+// another member's file there holds other data (its own, put into the group's project
+// folder, 2775), trelk removes no one's data: the run is refused with 73 before anything
+// changes, naming the file, whose, and the step, which, followed (a run folder of the
+// runner's own), gives a run that echoes the runner's data, the member's file as it was.
+// (trelk once removed the member's data without a word.)
+TEST_F(Cli, AColleaguesOtherDataWhereTrelkCopiesTheRunnersIsKept) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  group_folder(path("shared/hs"), 02775);
+  fs::create_directories(path("r"));
+  owned_file(path("r/hs.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat"),
+             runner.uid, group, 0644);
+  owned_file(path("r/hs.mcv"), "THE RUNNER'S M-PHI \n", runner.uid, group, 0644);
+  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n", nobody->pw_uid, group, 0644);
+  const auto before = entries_of(path("shared/hs"));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/hs", "r/hs.inp"}, runner)), 73) << out() << file("stderr.txt");
+  EXPECT_EQ(file("stderr.txt"),
+            "trelk: cannot replace shared/hs/hs.mcv in the run folder: it is a regular file of another user" +
+                account_words(nobody->pw_uid) +
+                ", which holds other moment-curvature data than the data beside the input (r/hs.mcv), and trelk "
+                "removes no other user's data; nothing in the folder was changed. Run in a run folder of your own (-d "
+                "DIR), into which trelk copies yours, or have its owner remove it and run again\n");
+  auto after = entries_of(path("shared/hs"));
+  after.erase("trelk.lock");  // the lock, taken before anything else
+  EXPECT_EQ(after, before);
+
+  fs::create_directories(path("mine"));
+  ASSERT_EQ(::chown(path("mine").c_str(), runner.uid, group), 0);
+  EXPECT_EQ(finish(start(dir_, {"-d", "mine", "r/hs.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(file("mine/hs.ech").find("THE RUNNER'S M-PHI \n"), std::string::npos);
+  EXPECT_EQ(file("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n");
+}
+
+// The small refusals of the run folder say what stands there, whose, and the step, and
+// make nothing anywhere: the user's own link as the run folder, or on the way to it, that
+// leads to no folder (trelk once said only that the folder could not be created, "No such
+// file or directory"); a file as the run folder given with -d (once "exists and is not a
+// folder", with no owner and no step); an empty DIR is a wrong use (64), as DIR left out is
+// (trelk once ran in the folder beside the input).
+struct SmallRefusal {
+  const char* name;
+  const char* link;  // a link of the user's own made in the test's folder w/ (name=target), or none
+  std::vector<std::string> args;  // run in w/
+  int code;
+  const char* says;  // the whole of standard error, %O the user's own as trelk names it
+};
+
+void PrintTo(const SmallRefusal& c, std::ostream* os) { *os << c.name; }
+
+class CliSmallRefusal : public Cli, public ::testing::WithParamInterface<SmallRefusal> {};
+
+TEST_P(CliSmallRefusal, SaysWhatStandsThereWhoseAndTheStep) {
+  const SmallRefusal& c = GetParam();
+  fs::create_directories(path("w/in"));
+  fs::copy_file(kExample, path("w/in/g4.inp"));
+  put("w/afile", "A FILE, NOT A FOLDER\n");
+  if (*c.link != '\0') {
+    const std::string l = c.link;
+    fs::create_symlink(l.substr(l.find('=') + 1), path("w/" + l.substr(0, l.find('='))));
+  }
+  const auto before = entries_of(path("w"));
+  EXPECT_EQ(finish(start(path("w"), c.args)), c.code);
+  std::string says = c.says;
+  if (const std::size_t at = says.find("%O"); at != std::string::npos)
+    says.replace(at, 2, "your own" + account_words(::geteuid()));
+  auto after = entries_of(path("w"));
+  after.erase("stdout.txt");
+  after.erase("stderr.txt");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(read_file(path("w/stderr.txt")), says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliSmallRefusal,
+    ::testing::Values(
+        SmallRefusal{"AnOwnLinkToNothingAsTheRunFolder", "in/g4=missing", {"in/g4.inp"}, 73,
+                     "trelk: the run folder in/g4 is a symbolic link of %O, to missing, which leads to no folder (No "
+                     "such file or directory); nothing was written. Make the folder it leads to, or remove the link, "
+                     "and run again, or choose another run folder with -d\n"},
+        SmallRefusal{"AnOwnLinkToNothingOnTheWay", "lk=nowhere", {"-d", "lk/run", "in/g4.inp"}, 73,
+                     "trelk: the run folder lk/run leads through lk, a symbolic link of %O, to nowhere, which leads to "
+                     "no folder (No such file or directory); nothing was written. Make the folder it leads to, or "
+                     "remove the link, and run again, or choose another run folder with -d\n"},
+        SmallRefusal{"AFileAsTheRunFolder", "", {"-d", "afile", "in/g4.inp"}, 73,
+                     "trelk: the run folder afile is not a folder: it is a regular file of %O; nothing was changed. "
+                     "Choose a run folder with -d DIR: a folder, or a name under which nothing stands (trelk makes the "
+                     "folder)\n"},
+        SmallRefusal{"AnEmptyFolderName", "", {"-d", "", "in/g4.inp"}, 64,
+                     "trelk: -d needs a folder\nusage: trelk [-d DIR] [--] INPUT\ntrelk -h for help\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two users of one group take turns with one input that reads moment-curvature data (its
