@@ -60,10 +60,20 @@ std::string removed_words(const OthersEntry& e) {
   return was + ", which the run does not read: trelk removed it";
 }
 
-void say_mcv(const Run& run, const OthersEntry& e, int status) {
+// True when the error that ended the run, as its runtime log says it, names the file f (by
+// its name in the run folder): the run ended on that file.
+bool ended_on(const LogView& log, const fs::path& f) {
+  const std::string name = f.filename().string();
+  for (const std::string& l : log.error)
+    if (l.find(name) != std::string::npos) return true;
+  return false;
+}
+
+void say_mcv(const Run& run, const OthersEntry& e, int status, const LogView& log) {
   if (!e.removed) {
     // A colleague's data, kept: said where the run came to read such data and ended on it.
-    if (status != TRELK_STATUS_FILE_ERROR || !echo_read_mcv(run) || !still_stands(run, e)) return;
+    if (status != TRELK_STATUS_FILE_ERROR || !ended_on(log, e.file) || !echo_read_mcv(run) || !still_stands(run, e))
+      return;
     std::fprintf(stderr,
                  "trelk: %s in the run folder is %s; the run reads no moment-curvature data of another user, and trelk "
                  "left it as it is. To run with that data, copy it under this name into a run folder of your own and "
@@ -117,7 +127,7 @@ std::string listed(const std::vector<const OthersEntry*>& es) {
   return s;
 }
 
-void say_models(const Run& run, const std::vector<OthersEntry>& models, int status) {
+void say_models(const Run& run, const std::vector<OthersEntry>& models, int status, const LogView& log) {
   const bool failed = status == TRELK_STATUS_FILE_ERROR;
   // The other user's models kept that still stand where the run ended with the file error.
   std::vector<const OthersEntry*> standing;
@@ -137,7 +147,7 @@ void say_models(const Run& run, const std::vector<OthersEntry>& models, int stat
       // Said whatever the run: what stood there is gone. How to solve a model under the
       // name, where a solving run found none there.
       std::string step;
-      if (failed && solved_model(run, m))
+      if (failed && solved_model(run, m) && ended_on(log, m.file))
         step = S_ISLNK(m.st.st_mode)
                    ? ". To solve the model it led to, copy that (" + visible(m.target) +
                          ") into a file of your own under this name, or write your own model with the cap-slab option "
@@ -154,7 +164,6 @@ void say_models(const Run& run, const std::vector<OthersEntry>& models, int stat
   // says so) is told of every model of each such user that the folder lets only its owner
   // remove, once per owner, so that one round of the step clears them all; a solving run,
   // of the model it reads (.sfe).
-  const LogView log = read_log(run.log_fd);
   struct stat folder {};
   const bool known_folder = ::fstat(run.folder_fd, &folder) == 0;
   std::map<uid_t, std::vector<const OthersEntry*>> unwritable;
@@ -165,7 +174,7 @@ void say_models(const Run& run, const std::vector<OthersEntry>& models, int stat
       if (known_folder && only_owner_removes(folder, m->st)) unwritable[m->st.st_uid].push_back(m);
       continue;
     }
-    if (!solved_model(run, *m)) continue;
+    if (!solved_model(run, *m) || !ended_on(log, m->file)) continue;
     // A solving run: the other user's model is kept. The step keeps it too: a copy of it
     // under its name in a run folder of the user's own, never a file put in its place.
     std::fprintf(stderr,
@@ -192,8 +201,11 @@ void say_models(const Run& run, const std::vector<OthersEntry>& models, int stat
 }  // namespace
 
 void say_others_files(const Run& run, const OthersFiles& others, int status) {
-  if (others.mcv) say_mcv(run, *others.mcv, status);
-  say_models(run, others.models, status);
+  // The error that ended the run, where it ended with the file error: the words that fit
+  // a file are said only where the run ended on that file.
+  const LogView log = status == TRELK_STATUS_FILE_ERROR ? read_log(run.log_fd) : LogView{};
+  if (others.mcv) say_mcv(run, *others.mcv, status, log);
+  say_models(run, others.models, status, log);
 }
 
 }  // namespace trelk::cli

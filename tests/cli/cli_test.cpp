@@ -150,6 +150,18 @@ std::string holder_words(pid_t pid, uid_t uid, bool own) {
 
 int finish(const Proc& p, int seconds = 120);
 
+// Why this test cannot run trelk as a runner with the system's account 'nobody' as
+// another member of its group (empty when it can, member then that account's uid): it needs
+// root, and that account.
+std::string no_member(uid_t& member) {
+  if (!can_switch_users()) return "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) return "no account 'nobody' to be the member";
+  member = nobody->pw_uid;
+  return std::string();
+}
+
+
 // Why trelk cannot be run as the user of `as` in dir (empty when it can): it is started
 // there with -h, which needs nothing but the program and its library.
 std::string cannot_run_as(const fs::path& dir, const As& as) {
@@ -2999,12 +3011,11 @@ void PrintTo(const OthersModelCase& c, std::ostream* os) { *os << c.name; }
 class CliOthersModel : public Cli, public ::testing::WithParamInterface<OthersModelCase> {};
 
 TEST_P(CliOthersModel, IsKeptAndTheAdviceWorks) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const OthersModelCase& c = GetParam();
   const gid_t group = 47110;
-  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const As runner{47111, group, 002}, member{member_uid, group, 002};
   const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
   const std::string solves = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp");
   for (const char* f : {"m", "write", "solve"}) fs::create_directories(path(f));
@@ -3785,9 +3796,8 @@ void PrintTo(const OthersDataCase& c, std::ostream* os) { *os << c.name; }
 class CliOthersData : public Cli, public ::testing::WithParamInterface<OthersDataCase> {};
 
 TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const OthersDataCase& c = GetParam();
   const gid_t group = 47110;
   const As runner{47111, group, 002};
@@ -3799,16 +3809,16 @@ TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
   owned_file(path("shared/hs.inp"), input, runner.uid, group, 0644);
   const fs::path mcv = path("shared/hs/hs.mcv"), members = path("member/data.mcv");
   fs::create_directories(path("member"));
-  owned_file(members, c.data, nobody->pw_uid, group, 0644);
+  owned_file(members, c.data, member_uid, group, 0644);
   if (c.link) {
     const std::string from = members.string(), at = mcv.string();
-    ASSERT_TRUE(as_member(nobody->pw_uid, group, [&] { return ::symlink(from.c_str(), at.c_str()) == 0; }));
+    ASSERT_TRUE(as_member(member_uid, group, [&] { return ::symlink(from.c_str(), at.c_str()) == 0; }));
   } else {
-    owned_file(mcv, c.data, nobody->pw_uid, group, 0644);
+    owned_file(mcv, c.data, member_uid, group, 0644);
   }
   EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), c.code) << out() << file("stderr.txt");
   const std::string said = file("stderr.txt");
-  const std::string who = account_words(nobody->pw_uid);
+  const std::string who = account_words(member_uid);
   const std::string words =
       c.link ? "trelk: shared/hs/hs.mcv in the run folder was a symbolic link of another user" + who + ", to " +
                    members.string() +
@@ -3832,7 +3842,7 @@ TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
   struct stat st {};
   ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
   if (c.kept) {
-    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_uid, member_uid);
     EXPECT_EQ(read_file(mcv), c.data);
   } else {
     EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -3860,7 +3870,7 @@ TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
       << read_file(folder / "hs.ech");
   if (!c.link) {
     ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, nobody->pw_uid);
+    EXPECT_EQ(st.st_uid, member_uid);
     EXPECT_EQ(read_file(mcv), c.data);
   }
 }
@@ -3895,11 +3905,10 @@ INSTANTIATE_TEST_SUITE_P(
 // runner's run then writes its model. (trelk once named one file per refusal: the folder
 // took a round for each of its 22 files.)
 TEST_F(Cli, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const gid_t group = 47110;
-  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const As runner{47111, group, 002}, member{member_uid, group, 002};
   const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
   for (const char* f : {"m", "w"}) fs::create_directories(path(f));
   owned_file(path("m/pile.inp"), writes, member.uid, group, 0644);
@@ -3965,12 +3974,11 @@ void PrintTo(const ModelEntry& c, std::ostream* os) { *os << c.name; }
 class CliModelEntry : public Cli, public ::testing::WithParamInterface<ModelEntry> {};
 
 TEST_P(CliModelEntry, IsRemovedAndSaidWithAStepThatWorks) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const ModelEntry& c = GetParam();
   const gid_t group = 47110;
-  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const As runner{47111, group, 002}, member{member_uid, group, 002};
   fs::create_directories(path("solve"));
   owned_file(path("solve/pile.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp"), runner.uid,
              group, 0644);
@@ -4020,9 +4028,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, CliModelEntry,
 // runner's own), gives a run that echoes the runner's data, the member's file as it was.
 // (trelk once removed the member's data without a word.)
 TEST_F(Cli, AColleaguesOtherDataWhereTrelkCopiesTheRunnersIsKept) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const gid_t group = 47110;
   const As runner{47111, group, 002};
   group_folder(path("shared"), 02775);
@@ -4031,12 +4038,12 @@ TEST_F(Cli, AColleaguesOtherDataWhereTrelkCopiesTheRunnersIsKept) {
   owned_file(path("r/hs.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat"),
              runner.uid, group, 0644);
   owned_file(path("r/hs.mcv"), "THE RUNNER'S M-PHI \n", runner.uid, group, 0644);
-  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n", nobody->pw_uid, group, 0644);
+  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n", member_uid, group, 0644);
   const auto before = entries_of(path("shared/hs"));
   EXPECT_EQ(finish(start(dir_, {"-d", "shared/hs", "r/hs.inp"}, runner)), 73) << out() << file("stderr.txt");
   EXPECT_EQ(file("stderr.txt"),
             "trelk: cannot replace shared/hs/hs.mcv in the run folder: it is a regular file of another user" +
-                account_words(nobody->pw_uid) +
+                account_words(member_uid) +
                 ", which holds other moment-curvature data than the data beside the input (r/hs.mcv), and trelk "
                 "removes no other user's data; nothing in the folder was changed. Run in a run folder of your own (-d "
                 "DIR), into which trelk copies yours, or have its owner remove it and run again\n");
