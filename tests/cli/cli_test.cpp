@@ -3901,33 +3901,47 @@ INSTANTIATE_TEST_SUITE_P(
 // same kind is refused with 73 in one refusal, nothing changed, that names every file of
 // the colleague's in the way with their owner, why and the step, and, on a line of their
 // own, the colleague's slab models, which a solving run leaves and a run that writes its
-// model could not replace. The colleague removes every file it names, one round, and the
-// runner's run then writes its model. (trelk once named one file per refusal: the folder
-// took a round for each of its 22 files.)
-TEST_F(Cli, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
+// model could not replace; under a colleague's umask of 077 its lock file, which the
+// runner cannot read and so cannot lock, is named in the same refusal. The colleague
+// removes every file it names, one round, and the runner's run then writes its model.
+// (trelk once named one file per refusal: the folder took a round for each of its 22
+// files, and one more for a lock file that could not be locked.)
+class CliOneRound : public Cli, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   uid_t member_uid = 0;
   if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const mode_t mask = GetParam();
   const gid_t group = 47110;
-  const As runner{47111, group, 002}, member{member_uid, group, 002};
+  As runner{47111, group, 002};
+  const As member{member_uid, group, mask};
+  const bool lock = mask == 077;  // the lock file unreadable to the runner: in the way too
+  if (lock) {
+    // The runner without the right to read every file (or it could lock any), running a
+    // copy of trelk in the test's folder.
+    runner.read_all = false;
+    ASSERT_TRUE(trelk_for_another_user(dir_, runner));
+    if (const std::string why = cannot_run_as(dir_, runner); !why.empty()) GTEST_SKIP() << why;
+  }
   const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
   for (const char* f : {"m", "w"}) fs::create_directories(path(f));
   owned_file(path("m/pile.inp"), writes, member.uid, group, 0644);
   owned_file(path("w/pile.inp"), writes, runner.uid, group, 0644);
   group_folder(path("shared"), 03775);
   ASSERT_EQ(finish(start(dir_, {"-d", "shared", "m/pile.inp"}, member)), 0) << out() << file("stderr.txt");
-  const auto members = entries_owned(path("shared"), member.uid);
+  auto members = entries_owned(path("shared"), member.uid);
   ASSERT_GE(members.size(), 22u);
   auto before = entries_of(path("shared"));
 
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 73) << out();
   const std::string said = file("stderr.txt");
   const std::string who = "another user" + account_words(member.uid);
-  const std::size_t n = members.size() - 2;  // but the two models
+  const std::size_t n = members.size() - 2 + (lock ? 1 : 0);  // but the two models
   EXPECT_TRUE(said.starts_with("trelk: cannot replace " + std::to_string(n) +
                                " files in the run folder shared; nothing in the folder was changed. What stands there, "
                                "and the step that clears it:\n"))
       << said;
-  const std::string files_head = "  " + std::to_string(n) + " files of " + who +
+  const std::string files_head = "  " + std::to_string(members.size() - 2) + " files of " + who +
                                  ", which the folder lets only their owner remove (Operation not permitted): ";
   const std::string models_head = "  and 2 slab models of " + who +
                                   ", which a solving run leaves as they are and a run that writes its model (the "
@@ -3940,7 +3954,16 @@ TEST_F(Cli, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   EXPECT_TRUE(said.ends_with("\nThen run again, or run in another folder (-d DIR)\n")) << said;
   auto named = names_listed(files, files_head);
   for (const std::string& m : names_listed(models, models_head)) named.push_back(m);
+  if (lock) {
+    EXPECT_NE(said.find("\n  the lock file, whose lock cannot be taken (it is a file, a regular file of " + who +
+                        ", which the user may not read): trelk.lock; have its owner remove it\n"),
+              std::string::npos)
+        << said;
+    named.push_back("trelk.lock");
+    members.push_back("trelk.lock");
+  }
   std::sort(named.begin(), named.end());
+  std::sort(members.begin(), members.end());
   EXPECT_EQ(named, members);
   auto after = entries_of(path("shared"));
   EXPECT_EQ(after, before);
@@ -3956,6 +3979,9 @@ TEST_F(Cli, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   EXPECT_EQ(st.st_uid, runner.uid);
   EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Umasks, CliOneRound, ::testing::Values(mode_t{002}, mode_t{077}),
+                         [](const auto& info) { return info.param == 002 ? "umask002" : "umask077"; });
 
 // What another member put under the name of the slab model that the runner's solving run
 // reads, in the group's project folder (2775), is not read: trelk removes it and says what
