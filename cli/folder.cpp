@@ -6,7 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "clearing.hpp"
-#include "shared/logtexts.hpp"
 #include "text.hpp"
 #include "trelk.h"
 #include "trelk_lockfile.h"
