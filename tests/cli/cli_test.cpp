@@ -3968,12 +3968,15 @@ TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   auto after = entries_of(path("shared"));
   EXPECT_EQ(after, before);
 
-  // One round: the colleague removes what the refusal names, and the run goes.
+  // One round: the colleague removes what the refusal names, and the run goes (the runner
+  // as every other test runs it: a folder of the test's on the way may be one that the
+  // runner could not enter by itself).
   for (const std::string& f : named) {
     const std::string p = path("shared/" + f).string();
     ASSERT_TRUE(as_member(member.uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
   }
-  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  const As runs{runner.uid, group, 002};
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runs)), 0) << out() << file("stderr.txt");
   struct stat st {};
   ASSERT_EQ(::lstat(path("shared/pile.sfe").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, runner.uid);
