@@ -6,7 +6,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "shared/logtexts.hpp"
+#include "clearing.hpp"
 #include "text.hpp"
 #include "trelk.h"
 #include "trelk_lockfile.h"
@@ -37,9 +36,6 @@ long longest_name(const fs::path& folder) {
   const long n = ::pathconf(at.c_str(), _PC_NAME_MAX);
   return n > 0 ? n : 255;
 }
-
-// The moment-curvature data beside the input, as trelk copies it into the run folder.
-enum class Data { None, Read, Refused };
 
 // Reads the regular file open on fd into text; false with why when a read fails.
 bool read_whole(int fd, std::string& text, std::string& why) {
@@ -101,6 +97,22 @@ long flock_holder(dev_t dev, ino_t ino) {
   return 0;
 }
 
+// The user the process pid runs as (its effective user, from the system's table of
+// processes); false when it cannot be told (the process gone, no /proc).
+bool process_user(long pid, uid_t& uid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Uid:", 0) != 0) continue;
+    std::istringstream w(line.substr(4));
+    unsigned long real = 0, effective = 0;
+    if (!(w >> real >> effective)) return false;
+    uid = static_cast<uid_t>(effective);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string lock_file_fault(int dir, int held) {
@@ -132,8 +144,12 @@ Lock lock_folder(int dir, const fs::path& folder, int& fd, std::string& why) {
     case TRELK_LOCK_HOST:  // no host of trelk's own: not met
       return Lock::Held;
     case TRELK_LOCK_BUSY: {
+      // The process that holds the lock, and whose it is, where they can be told.
       const long holder = got.busy_pid > 0 ? static_cast<long>(got.busy_pid) : flock_holder(got.busy_dev, got.busy_ino);
-      why = holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string();
+      uid_t owner = 0;
+      const bool known = holder > 0 && process_user(holder, owner);
+      why = holder > 0 ? " (process " + std::to_string(holder) + (known ? " of " + whose(owner) : std::string()) + ")"
+                       : std::string();
       return Lock::Busy;
     }
     case TRELK_LOCK_UNLOCKED:
@@ -296,131 +312,11 @@ StopWrite put_stop_request(int dir, const fs::path& f, const std::string& text, 
 
 namespace {
 
-// True when the run's input echo (a regular file of the user's own, read without following
-// a link or waiting on a FIFO) holds the heading of the moment-curvature data read: the
-// heading as its own line, as the echo writes it among its tables (after the first table's
-// heading), never text of the input's title, which stands above every table and may hold
-// any words.
-bool echo_read_mcv(const Run& run) {
-  static const std::string kHeading = std::string("       ") + TRELK_TEXT_MCV_HEADING;
-  static const std::string kTable = "     * TABLE ";
-  bool read = false, tables = false;
-  const int fd = ::openat(run.folder_fd, run.file_of(6).filename().c_str(), kReadFlags);
-  struct stat st {};
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
-    each_line(fd, [&](const std::string& line) {
-      if (line.rfind(kTable, 0) == 0) tables = true;
-      std::string bare = line;
-      while (!bare.empty() && bare.back() == ' ') bare.pop_back();
-      read = tables && bare == kHeading;
-      return !read;
-    });
-  }
-  if (fd >= 0) ::close(fd);
-  return read;
-}
+// ---- The parts of prepare_folder, each of one step ----
 
-void say_removed_data(const Run& run, const RemovedData& r, int status) {
-  // An empty file held no data: nothing of it is lost, and nothing is said.
-  if (!r.removed || !r.held) return;
-  const bool read = echo_read_mcv(run);
-  if (!read && status == TRELK_STATUS_COMPLETED) return;
-  const std::string was = visible(r.file.string()) + " in the run folder was " + what_and_whose(r.st);
-  if (read) {
-    std::fprintf(stderr,
-                 "trelk: %s, which the run does not read: trelk removed it, and the run read an empty file of its own "
-                 "in its place. To run with that data, copy it into a file of your own under this name and run again\n",
-                 was.c_str());
-  } else {
-    std::fprintf(stderr,
-                 "trelk: %s, which the run does not read: trelk removed it; the run ended (status %d) before it read "
-                 "any moment-curvature data. If your input reads such data (a nonlinear cross section), copy it into "
-                 "a file of your own under this name and run again\n",
-                 was.c_str(), status);
-  }
-}
-
-void say_model(const Run& run, const OthersModel& m, int status) {
-  struct stat now {};
-  const bool there = stat_in(run.folder_fd, m.file, now);
-  // A file of the user's own there now is another file than the other user's (a new file
-  // may take the number of the one removed: the owner tells them apart).
-  const bool own_model = there && S_ISREG(now.st_mode) && now.st_uid == ::geteuid();
-  const std::string file = visible(m.file.string());
-  if (own_model) {
-    // A model-writing run replaced the other user's file: said, without any advice.
-    if (!m.removed)
-      std::fprintf(stderr, "trelk: the run wrote its slab model %s in the place of %s\n", file.c_str(),
-                   what_and_whose(m.st).c_str());
-    return;
-  }
-  // A solving run that found no model it reads ends with the file error; nothing is said
-  // after any other end (an input without a cap slab, a model written).
-  if (status != TRELK_STATUS_FILE_ERROR) return;
-  std::array<long, 3> key{};
-  if (!slab_file(run.stem, m.file.filename().string(), key) || std::string(kSlabKinds[key[2]].ext) != ".sfe") return;
-  if (m.removed) {
-    std::fprintf(stderr,
-                 "trelk: %s in the run folder was %s, which the run does not follow: trelk removed it (what it led to "
-                 "is as it was). To solve the model it led to, copy that into a file of your own under this name, or "
-                 "write your own model with the cap-slab option 2 (control value 4), and run again\n",
-                 file.c_str(), what_and_whose(m.st).c_str());
-    return;
-  }
-  if (!there || !same_entry(now, m.st) || now.st_uid != m.st.st_uid) return;
-  // The other user's file, kept. What the user can do depends on the folder: where only a
-  // file's owner may remove or replace it (a sticky folder), a copy of it can stand under
-  // its name only in another run folder.
-  struct stat folder {};
-  const bool sticky = ::fstat(run.folder_fd, &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 && ::geteuid() != 0 &&
-                      folder.st_uid != ::geteuid();
-  std::fprintf(stderr,
-               "trelk: %s in the run folder is %s; the run reads no slab model of another user, and trelk left it as "
-               "it is. %s\n",
-               file.c_str(), what_and_whose(m.st).c_str(),
-               sticky ? "To solve that model, copy it under this name into a run folder of your own and run there (-d "
-                        "DIR); to write your own model (the cap-slab option 2, control value 4), have its owner remove "
-                        "it, or run in another folder (-d DIR)"
-                      : "To solve that model, copy it into a file of your own and rename the copy to this name, or "
-                        "write your own model with the cap-slab option 2 (control value 4), which replaces it, and run "
-                        "again");
-}
-
-}  // namespace
-
-void say_others_files(const Run& run, const OthersFiles& others, int status) {
-  say_removed_data(run, others.mcv, status);
-  for (const OthersModel& m : others.models) say_model(run, m, status);
-}
-
-void drop_unwritten_log(const Run& run) {
-  if (run.log_fd < 0 || run.folder_fd < 0) return;
-  struct stat own {}, named {};
-  const std::string name = run.file_of(10).filename().string();
-  if (::fstat(run.log_fd, &own) == 0 && own.st_size == 0 &&
-      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(named, own)) {
-    ::unlinkat(run.folder_fd, name.c_str(), 0);
-  }
-}
-
-int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
-                   OthersFiles* others) {
-  // The run folder (beside the input, or -d DIR), and every folder on the way to it, is
-  // reached only through symbolic links of the user's own or of the system's
-  // administrator: a link of another user (a member of a folder that others may write
-  // can put one under the run folder's name) could send the run's files into any folder
-  // the user may write. Said before anything else; the folder is then made and opened
-  // by the same rule, a part at a time (make_folder), so that a link put there meanwhile
-  // leads nowhere either.
-  if (const Reached f = reach(run.folder, follows_links_of, false); !f.link.empty()) {
-    if (f.look >= 0) ::close(f.look);
-    return refuse_folder_link(run.folder, f.link, f.link_owner);
-  } else if (f.look >= 0) {
-    ::close(f.look);
-  }
-  // What can be told before the folder is touched: every name the run gives a file there
-  // fits the folder's longest file name, and the moment-curvature data beside the input,
-  // when there is some to copy, can be read.
+// Every name the run gives a file in the run folder fits the folder's longest file name:
+// 0, or the exit code with the reason said.
+int check_name_lengths(const Run& run) {
   const long name_max = longest_name(run.folder);
   std::vector<std::string> folder_names{"Names.dat", TRELK_LOCK_FILE};
   for (const FileKind& k : kKinds) folder_names.push_back(run.stem + k.ext);
@@ -433,27 +329,30 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       return kExitCantCreate;
     }
   }
-  const fs::path mcv_src = in_dir / (run.stem + ".mcv");
-  const fs::path mcv_dst = run.file_of(27);
-  std::string mcv_text, mcv_why;
-  struct stat mcv_st {};
-  // The data beside the input is the run's when it is the user's own (a file, or a link
-  // of the user's, which is followed) or the input's owner's file (the one who gives the
-  // input gives its data): one rule, wherever the run folder is. Anything else there (a
-  // file or link that another user put beside the input, in a folder that others may
-  // write) is refused before anything changes, naming it and its owner, with the ways on
-  // that work (a copy of the input with or without the data, in a folder of the user's
-  // own, where the data is the user's). Where the run folder is the input's own folder
-  // the data is the run folder's NAME.mcv: the user's own stays where it stands, the
-  // input's owner's is read and made afresh as a copy of the user's (the engine reads
-  // that name only from a file of the user's own).
-  // What stands beside the input is looked at once, and what is decided on is what is
-  // read: the walk holds each folder and link it looked at, and the data is opened only
-  // as the very file looked at (another put under its name meanwhile, or one made there
-  // after the look, is never read unchecked).
+  return 0;
+}
+
+// The moment-curvature data beside the input (in_dir), read into data where there is some
+// to copy: 0, or the exit code with the reason said.
+// The data beside the input is the run's when it is the user's own (a file, or a link of
+// the user's, which is followed) or the input owner's file (the one who gives the input
+// gives its data): one rule, wherever the run folder is. Anything else there (a file or
+// link that another user put beside the input, in a folder that others may write) is
+// refused before anything changes, naming it and its owner, with the ways on that work (a
+// copy of the input with or without the data, in a folder of the user's own, where the
+// data is the user's). Where the run folder is the input's own folder the data is the run
+// folder's NAME.mcv: the user's own stays where it stands, the input owner's is read and
+// made afresh as a copy of the user's (the engine reads that name only from a file of the
+// user's own). What stands beside the input is looked at once, and what is decided on is
+// what is read: the walk holds each folder and link it looked at, and the data is opened
+// only as the very file looked at (another put under its name meanwhile, or one made there
+// after the look, is never read unchecked).
+int take_data_beside(const Run& run, const fs::path& in_dir, DataBeside& data) {
+  data.src = in_dir / (run.stem + ".mcv");
+  const fs::path& src = data.src;
   const uid_t me = ::geteuid();
   const uid_t input_owner = run.input_fd >= 0 ? run.input_st.st_uid : me;
-  Reached got = reach(mcv_src, follows_links_of, true);
+  Reached got = reach(src, follows_links_of, true);
   struct Close {
     Reached& r;
     ~Close() {
@@ -461,9 +360,8 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
       if (r.look >= 0) ::close(r.look);
     }
   } close_got{got};
-  const bool has_beside = got.has_entry;
   const struct stat& beside = got.entry;
-  if (has_beside && (S_ISREG(beside.st_mode) || S_ISLNK(beside.st_mode)) && beside.st_uid != me &&
+  if (got.has_entry && (S_ISREG(beside.st_mode) || S_ISLNK(beside.st_mode)) && beside.st_uid != me &&
       (S_ISLNK(beside.st_mode) || beside.st_uid != input_owner)) {
     const std::string what =
         what_and_whose(beside) + (S_ISLNK(beside.st_mode) ? ", which trelk does not follow" : std::string());
@@ -474,7 +372,7 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                  "trelk: the moment-curvature data %s beside the input is %s; the data beside the input is taken "
                  "only from %s; nothing was changed. To run with this data, copy the input and the data into a "
                  "folder of your own and run the copy there; to run without it, copy the input alone\n",
-                 visible(mcv_src.string()).c_str(), what.c_str(), taken.c_str());
+                 visible(src.string()).c_str(), what.c_str(), taken.c_str());
     return kExitCantCreate;
   }
   if (!got.link.empty()) {
@@ -483,43 +381,88 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
                  "which trelk does not follow (it could lead to any file you may read, and the copy would hand its "
                  "text on); nothing was changed. Copy the data into a file of your own beside the input, or the "
                  "input and the data into a folder of your own, and run again\n",
-                 visible(mcv_src.string()).c_str(), visible(got.link.string()).c_str(),
-                 whose(got.link_owner).c_str());
+                 visible(src.string()).c_str(), visible(got.link.string()).c_str(), whose(got.link_owner).c_str());
     return kExitCantCreate;
   }
-  const bool is_in_place = has_beside && same_file(-1, mcv_dst, mcv_src);
-  const bool own_in_place = is_in_place && beside.st_uid == me;
-  // None when there is no regular file to copy (missing, a link that leads nowhere, a
-  // FIFO, a device); Refused when the data cannot be read (or links lead round in a loop).
-  Data mcv = Data::None;
-  if (!own_in_place && got.found && S_ISREG(got.st.st_mode)) {
+  data.in_place = got.has_entry && same_file(-1, run.file_of(27), src);
+  data.own_in_place = data.in_place && beside.st_uid == me;
+  // Nothing to copy where there is no regular file (missing, a link that leads nowhere, a
+  // FIFO, a device); refused where the data cannot be read (or links lead round in a loop).
+  std::string why;
+  if (!data.own_in_place && got.found && S_ISREG(got.st.st_mode)) {
     if (got.fd < 0) {
-      mcv_why = got.err == EAGAIN ? std::string("it was replaced while trelk read it") : std::strerror(got.err);
-      mcv = Data::Refused;
-    } else {
-      mcv = read_whole(got.fd, mcv_text, mcv_why) ? Data::Read : Data::Refused;
-      mcv_st = got.st;
+      why = got.err == EAGAIN ? std::string("it was replaced while trelk read it") : std::strerror(got.err);
+    } else if (read_whole(got.fd, data.text, why)) {
+      data.copy = true;
+      data.st = got.st;
     }
-  } else if (!own_in_place && !got.found && got.err == ELOOP) {
-    mcv_why = std::strerror(got.err);
-    mcv = Data::Refused;
+  } else if (!data.own_in_place && !got.found && got.err == ELOOP) {
+    why = std::strerror(got.err);
   }
-  if (mcv == Data::Refused) {
+  if (!why.empty()) {
     std::fprintf(stderr, "trelk: cannot read the moment-curvature data %s: %s; nothing was changed\n",
-                 visible(mcv_src.string()).c_str(), mcv_why.c_str());
+                 visible(src.string()).c_str(), why.c_str());
     return kExitCantCreate;
   }
-  const bool copy_mcv = mcv == Data::Read;
+  return 0;
+}
 
+// The symbolic link that the walk to the run folder ended on (r: a link of the user's own
+// or root's, followed, that leads to nothing), said as such with where it leads and the
+// step; the link on the way named where it is not the run folder itself.
+int refuse_link_to_nothing(const fs::path& folder, const Reached& r) {
+  const bool itself = r.where.lexically_normal() == folder.lexically_normal();
+  const std::string where = itself ? std::string("is") : "leads through " + visible(r.where.string()) + ",";
+  std::string target;
+  const int at = r.look >= 0 ? r.look : -1;
+  if (at >= 0) {
+    std::string to(4096, '\0');
+    const ssize_t n = ::readlinkat(at, "", to.data(), to.size());
+    if (n > 0) target = ", to " + visible(to.substr(0, static_cast<std::size_t>(n)));
+  }
+  const bool mine = r.entry.st_uid == ::geteuid();
+  std::fprintf(stderr,
+               "trelk: the run folder %s %s a symbolic link of %s%s, which leads to no folder (%s); nothing was "
+               "written. %s, and run again, or choose another run folder with -d\n",
+               visible(folder.string()).c_str(), where.c_str(), whose(r.entry.st_uid).c_str(), target.c_str(),
+               std::strerror(ENOENT),
+               mine ? "Make the folder it leads to, or remove the link"
+                    : "Have its owner make the folder it leads to, or remove the link");
+  return kExitCantCreate;
+}
+
+// Makes the run folder where it is missing and opens it (run.folder_fd): the folder, and
+// every folder on the way to it, reached only through symbolic links of the user's own or
+// of the system's administrator (a link of another user, which a member of a folder that
+// others may write can put under the run folder's name, could send the run's files into
+// any folder the user may write), made a part at a time (make_folder), so that a link put
+// there meanwhile leads nowhere either, and opened as the very folder the walk reached. A
+// folder the user may not write holds no run of the user's, locked or not: said as such,
+// before anything is tried in it. 0, or the exit code with the reason said.
+int open_run_folder(Run& run) {
   Reached made = make_folder(run.folder, follows_links_of);
+  struct Close {
+    Reached& r;
+    ~Close() {
+      if (r.look >= 0) ::close(r.look);
+    }
+  } close_made{made};
   if (!made.link.empty()) return refuse_folder_link(run.folder, made.link, made.link_owner);
+  if (!made.found && made.err == ENOENT && made.has_entry && S_ISLNK(made.entry.st_mode)) {
+    // The walk's last entry, a link it followed, leads nowhere: looked at again without
+    // following it, for its target.
+    made.look = ::open(made.where.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    return refuse_link_to_nothing(run.folder, made);
+  }
   if (made.found && !S_ISDIR(made.st.st_mode)) {
-    ::close(made.look);
-    std::fprintf(stderr, "trelk: %s exists and is not a folder\n", visible(run.folder.string()).c_str());
+    std::fprintf(stderr,
+                 "trelk: the run folder %s is not a folder: it is %s; nothing was changed. Choose a run folder with "
+                 "-d DIR: a folder, or a name under which nothing stands (trelk makes the folder)\n",
+                 visible(run.folder.string()).c_str(), what_and_whose(made.st).c_str());
     return kExitCantCreate;
   }
-  // The folder made or found, opened as the very folder the walk reached: for reading
-  // where the user may, else by the descriptor that names it (as trelk_open_run_folder).
+  // Opened for reading where the user may, else by the descriptor that names it (as
+  // trelk_open_run_folder).
   int dir = -1;
   if (made.found) {
     dir = ::openat(made.look, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
@@ -529,7 +472,6 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     } else if (dir < 0) {
       made.err = errno;
     }
-    if (made.look >= 0) ::close(made.look);
   }
   if (dir < 0) {
     std::fprintf(stderr, "trelk: cannot create the run folder %s: %s (-d DIR runs it in another folder)\n",
@@ -539,256 +481,89 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
   // Held to the end of the program: the folder's lock, and the folder every file of the
   // run is made and read through.
   run.folder_fd = dir;
-  // A folder the user may not write holds no run of the user's, locked or not: said as such
-  // (the lock file could not be made there either), before anything is tried in it.
   if (::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
     unwritable_folder(dir, run.folder, errno);
     return kExitCantCreate;
   }
+  return 0;
+}
 
-  // One run at a time in the folder: the lock is taken before anything in it changes, and
-  // a run going on there (another trelk, or another host's engine) is left alone. It is
-  // held to the end of the listing; the engine runs under it.
+// Takes the lock of the run folder (lock_fd, named to the engine in TRELK_LOCK_FD; held
+// to the end of the listing, the engine running under it) before anything in it changes:
+// a run going on there (another trelk, or another host's engine) is left alone, and said
+// with its process and whose it is. A lock file that cannot be locked is in the way
+// (lock_item), said with everything else in the way. 0, or the exit code with the reason
+// said.
+int lock_run_folder(Run& run, int& lock_fd, std::vector<InTheWay>& lock_item) {
   lock_fd = -1;
-  std::string lock_why;
-  switch (lock_folder(dir, run.folder, lock_fd, lock_why)) {
+  std::string why;
+  switch (lock_folder(run.folder_fd, run.folder, lock_fd, why)) {
     case Lock::Busy:
       std::fprintf(stderr,
                    "trelk: the run folder %s is in use by another run%s; nothing in it was changed. Wait until that "
                    "run has ended, or choose another run folder with -d\n",
-                   visible(run.folder.string()).c_str(), lock_why.c_str());
+                   visible(run.folder.string()).c_str(), why.c_str());
       return kExitCantCreate;
-    case Lock::Refused:
-      std::fprintf(stderr,
-                   "trelk: the lock of the run folder %s cannot be taken (%s: %s), so another run could not be kept "
-                   "out; nothing in it was changed. Remove %s (or have its owner remove it) and run again, or choose "
-                   "another run folder with -d\n",
-                   visible(run.folder.string()).c_str(), visible((run.folder / TRELK_LOCK_FILE).string()).c_str(),
-                   lock_why.c_str(), visible((run.folder / TRELK_LOCK_FILE).string()).c_str());
-      return kExitCantCreate;
+    case Lock::Refused: {
+      InTheWay e{run.folder / TRELK_LOCK_FILE, {}, Blocks::LockFile, why};
+      if (!stat_in(run.folder_fd, e.file, e.st)) e.st.st_uid = ::geteuid();
+      lock_item.push_back(e);
+      return 0;
+    }
     case Lock::Unlocked:
       std::fprintf(stderr,
                    "trelk: the file system of the run folder %s has no locks (%s): the run goes on unlocked, and "
                    "nothing keeps another run out of the folder meanwhile\n",
-                   visible(run.folder.string()).c_str(), lock_why.c_str());
-      break;
+                   visible(run.folder.string()).c_str(), why.c_str());
+      return 0;
     case Lock::Held:
       ::setenv(TRELK_LOCK_FD_VARIABLE, std::to_string(lock_fd).c_str(), 1);
       run.lock_fd = lock_fd;
-      break;
+      return 0;
   }
+  return 0;
+}
 
-  // The files of an earlier run are replaced: an output is removed (what is listed at the
-  // end is then this run's); the stop file is written where it is the user's own and may
-  // be written (or is a FIFO of the user's own), else replaced; Names.dat, the copied
-  // moment-curvature data and the runtime log are always made afresh. A file of another
-  // user under a name of the run is never emptied or written in place (the engine would
-  // read it back or follow it, and that user could change it meanwhile): where the
-  // folder lets only a file's owner remove it (a sticky folder), it refuses the run. A
-  // symbolic link under a name of the run is removed, whatever it points at, so that
-  // nothing is written outside the folder (a link of the user's own under the name of data
-  // the run reads, the moment-curvature data or the slab model, stays when it leads to a
-  // file and nothing is copied over it). The cap-slab stage's files are checked with the
-  // rest: nothing of another user's stays under any name the run opens, but for another
-  // user's slab model, which stays for the engine's rules (below). Every change is checked
-  // before the first is made: a file that cannot be replaced refuses the run with the
-  // folder as found.
-  const fs::path stop_file = run.file_of(18);
-  const fs::path names_file = run.folder / "Names.dat";
-  const fs::path log_file = run.file_of(10);
-  struct stat dir_st {};
-  if (::fstat(dir, &dir_st) != 0 || ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    unwritable_folder(dir, run.folder, errno);
-    return kExitCantCreate;
-  }
-  // Why the entry st of the folder may not be removed, naming what it is and whose; empty
-  // when it may.
-  const auto removal_fault = [&](const struct stat& st) -> std::string {
-    const uid_t me = ::geteuid();
-    if ((dir_st.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && dir_st.st_uid != me)
-      return "it is " + what_and_whose(st) + ", which the folder lets only its owner remove (" +
-             std::strerror(EPERM) + ")";
-    return std::string();
-  };
-  // The step that clears a name of the run where something was put after trelk looked (st:
-  // what stands there now): the user's own file the user removes; another user's the user
+// Makes the files of the run that trelk writes, none of them through a link: the
+// moment-curvature data beside the input, when there is some to copy (readable by no more
+// users than its source; the group of a new file is the folder's in a setgid folder), the
+// stop file ("0"), Names.dat (held open, named to the engine in TRELK_NAMES_FD, so that it
+// follows that file alone) and the runtime log (made afresh with the permissions of the
+// run's other files: the engine writes into this file, and trelk reads the run's log
+// through its descriptor; not where the input stands under its name). Something put under
+// one of their names after the clearing refuses the run, named with whose it is and the
+// step. 0, or the exit code with the reason said.
+int make_run_files(Run& run, const struct stat& folder_st, const DataBeside& data, const std::string& names) {
+  const int dir = run.folder_fd;
+  // The step that clears a name where something was put after trelk looked (st: what
+  // stands there now): the user's own file the user removes; another user's the user
   // removes too where the folder lets the user, else (a sticky folder) only its owner can,
   // or the run goes to another folder.
   const auto clearing_step = [&](const struct stat& st) -> std::string {
     if (st.st_uid == ::geteuid()) return ". Remove it and run again";
-    if (!removal_fault(st).empty())
+    if (only_owner_removes(folder_st, st))
       return ", which the folder lets only its owner remove. Have its owner remove it and run again, or run in another "
              "folder (-d DIR)";
     return ". Remove it (or have its owner remove it) and run again";
   };
-  std::vector<fs::path> plan;  // removed, in this order
-  std::string refusal;
-  fs::path refused;
-  // What stands under a name of the run: Output, an output of the engine's; StopFile, the
-  // stop file, which trelk writes in place where it is the user's own (a host may read the
-  // requests as a FIFO); Afresh, a file trelk makes anew (Names.dat, the copied data, the
-  // runtime log). A folder in the way of a file trelk writes refuses the run now, before
-  // anything is removed, and so does anything else that trelk may not remove and could
-  // not write in place.
-  enum class Plan { Output, StopFile, Afresh };
-  const auto plan_file = [&](const fs::path& f, Plan p) {
-    struct stat st {};
-    if (!refusal.empty() || !stat_in(dir, f, st)) return;
-    const std::string fault = removal_fault(st);
-    const auto remove_or_refuse = [&](const std::string& why_not) {
-      if (fault.empty()) {
-        plan.push_back(f);
-      } else {
-        refusal = why_not.empty() ? fault : why_not;
-        refused = f;
-      }
-    };
-    if (S_ISLNK(st.st_mode)) return remove_or_refuse(std::string());
-    if (S_ISDIR(st.st_mode) && p != Plan::Output) {
-      refusal = "it is " + what_and_whose(st), refused = f;
-      return;
-    }
-    const bool mine = st.st_uid == ::geteuid();
-    switch (p) {
-      case Plan::Afresh:
-        return remove_or_refuse(std::string());
-      case Plan::StopFile:
-        if (mine && (S_ISFIFO(st.st_mode) || (S_ISREG(st.st_mode) && may_write_in(dir, f)))) return;
-        return remove_or_refuse(mine && S_ISREG(st.st_mode) ? std::string(std::strerror(errno)) : std::string());
-      case Plan::Output:
-        break;
-    }
-    if (!S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) return;  // a folder, ...: left to the engine
-    remove_or_refuse(std::string());
-  };
-  // The input itself may stand under the name of an output (the engine refuses that run):
-  // it is neither removed nor made afresh.
-  const auto is_input = [&](const fs::path& f) {
-    struct stat st {};
-    return stat_in(dir, f, st) && S_ISREG(st.st_mode) && same_entry(st, run.input_st);
-  };
-  for (const FileKind& k : kKinds) {
-    const fs::path f = run.file(k);
-    if (k.record == 18 || k.record == 27) continue;
-    if (is_input(f)) continue;
-    plan_file(f, k.record == 10 ? Plan::Afresh : Plan::Output);
-  }
-  // A file the run reads that trelk does not make (the moment-curvature data where there
-  // is none beside the input to copy, the slab model that a solving run reads) stays only
-  // when it is the user's own: a regular file of the user's, or a link of the user's that
-  // leads to a file (the engine says what it cannot read there). Anything of another user
-  // under its name (a file, a link, a FIFO) goes, or refuses the run where it may not be
-  // removed, so that the run reads nothing another user put there; so does what the
-  // engine could not read as data: a link of the user's that leads nowhere (the engine
-  // would create its file through it), a FIFO, a device or a socket. A folder is left to
-  // the engine.
-  // Another user's regular file under the name of a slab model is the exception: it is
-  // left as it stands, never removed (it may be the only copy of a colleague's model). The
-  // engine takes it as its rules say: a solving run reads no model of another user and
-  // ends with the file error, the file kept; a model-writing run (the cap-slab option 2)
-  // replaces it with its own where the folder lets it, as any file it writes. trelk says
-  // after the run which of the two befell it (say_others_files).
-  // The moment-curvature data of another user that the plan removes is said once the run
-  // has shown whether it reads such data (most inputs read none: the engine then makes the
-  // file empty).
-  const auto plan_data = [&](const fs::path& f, bool model) {
-    struct stat st {}, to {};
-    if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
-    const bool mine = st.st_uid == ::geteuid();
-    const bool followed = S_ISLNK(st.st_mode) && ::fstatat(dir, f.filename().c_str(), &to, 0) == 0;
-    const bool data = S_ISREG(st.st_mode) || followed;
-    if (mine && data) return;
-    if (model && S_ISREG(st.st_mode)) {
-      if (others != nullptr) others->models.push_back({f, st});
-      return;
-    }
-    const std::size_t planned = plan.size();
-    plan_file(f, Plan::Afresh);
-    if (mine || plan.size() == planned || others == nullptr) return;
-    if (model) {
-      if (S_ISLNK(st.st_mode)) others->models.push_back({f, st, true});
-      return;
-    }
-    // Whether what was removed held data: a file that was not empty, or a link to one (an
-    // empty file is what a run that reads no such data leaves there).
-    const bool held = S_ISREG(st.st_mode) ? st.st_size > 0 : followed && S_ISREG(to.st_mode) && to.st_size > 0;
-    others->mcv = RemovedData{true, f, st, held};
-  };
-  // A file of the cap-slab stage that the run writes (the slab listing, step data and log,
-  // the solution's files): a file or FIFO of the user's own is the engine's to write; a
-  // link (whatever it points at) or anything of another user goes, or refuses the run
-  // where it may not be removed.
-  const auto plan_slab = [&](const fs::path& f) {
-    struct stat st {};
-    if (!refusal.empty() || !stat_in(dir, f, st) || S_ISDIR(st.st_mode)) return;
-    if (st.st_uid == ::geteuid() && (S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) return;
-    plan_file(f, Plan::Afresh);
-  };
-  if (copy_mcv) {
-    plan_file(mcv_dst, Plan::Afresh);
-  } else {
-    plan_data(mcv_dst, false);
-  }
-  // The cap-slab stage's files of this input's name (of every load case and combination)
-  // and the slab solution's files, as the folder holds them now.
-  std::vector<fs::path> slab_names;
-  for (const char* n : kSlabSolutionFiles) slab_names.push_back(run.folder / n);
-  for (fs::path& f : slab_entries(dir, run.folder, run.stem)) slab_names.push_back(std::move(f));
-  for (const fs::path& f : slab_names) {
-    std::array<long, 3> key{};
-    const bool model = slab_file(run.stem, f.filename().string(), key) && kSlabKinds[key[2]].model;
-    if (is_input(f)) continue;
-    if (model) {
-      plan_data(f, true);
-    } else {
-      plan_slab(f);
-    }
-  }
-  plan_file(stop_file, Plan::StopFile);
-  plan_file(names_file, Plan::Afresh);
-  if (!refusal.empty()) {
-    // The input's owner's data in the input's own folder, which trelk may not replace by
-    // a copy of the user's: another run folder takes the copy.
-    // Otherwise what stands there goes by its owner's hand, or the run goes elsewhere.
-    const bool data_in_place = is_in_place && !own_in_place && refused == mcv_dst;
-    struct stat st {};
-    const bool others = stat_in(dir, refused, st) && st.st_uid != ::geteuid();
-    std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s; nothing in the folder was changed%s\n",
-                 visible(refused.string()).c_str(), refusal.c_str(),
-                 data_in_place ? ". The run reads the data of the input's owner from a copy of your own: -d DIR runs "
-                                 "it in another folder, into which trelk copies it"
-                 : others      ? ". Have its owner remove it and run again, or run in another folder (-d DIR)"
-                               : ". Remove it and run again, or run in another folder (-d DIR)");
-    return kExitCantCreate;
-  }
-  for (const fs::path& f : plan) {
-    if (::unlinkat(dir, f.filename().c_str(), 0) != 0 && errno != ENOENT) {
-      std::fprintf(stderr, "trelk: cannot replace %s in the run folder: %s\n", visible(f.string()).c_str(),
-                   std::strerror(errno));
-      return kExitCantCreate;
-    }
-  }
-  // The moment-curvature data beside the input, when there is some, then the stop file
-  // and Names.dat, none of them through a link. The copy is readable by no more users
-  // than its source (the group of a new file is the folder's in a setgid folder); Names.dat
-  // stays open, named to the engine (TRELK_NAMES_FD), so that it follows that file alone.
+  const fs::path mcv_file = run.file_of(27), stop_file = run.file_of(18), names_file = run.folder / "Names.dat";
+  const fs::path log_file = run.file_of(10);
   const std::string stop_text = "0\n";
-  const gid_t new_gid = (dir_st.st_mode & S_ISGID) != 0 ? dir_st.st_gid : ::getegid();
+  const gid_t new_gid = (folder_st.st_mode & S_ISGID) != 0 ? folder_st.st_gid : ::getegid();
   const struct {
     const fs::path& file;
     const std::string& text;
     Kind kind;
     int* kept;
     mode_t mode;
-  } writes[] = {{mcv_dst, mcv_text, Kind::Fresh, nullptr, copy_mcv ? copy_mode(mcv_st, new_gid) : mode_t{0600}},
-                {stop_file, stop_text, Kind::StopFile, nullptr, 0644},
-                {names_file, names, Kind::Fresh, &run.names_fd, 0644}};
+    bool made;
+  } writes[] = {{mcv_file, data.text, Kind::Fresh, nullptr, copy_mode(data.st, new_gid), data.copy},
+                {stop_file, stop_text, Kind::StopFile, nullptr, 0644, true},
+                {names_file, names, Kind::Fresh, &run.names_fd, 0644, true}};
   for (const auto& w : writes) {
-    if (&w.file == &mcv_dst && !copy_mcv) continue;
+    if (!w.made) continue;
     std::string why;
     if (!write_run_file(dir, w.file, w.text, w.kind, why, w.kept, w.mode)) {
-      // Something put under the name after the clearing above (another user's file, link
-      // or FIFO, or the user's own): named, with what to do.
       struct stat st {};
       const bool stands = stat_in(dir, w.file, st);
       std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(w.file.string()).c_str(),
@@ -797,25 +572,63 @@ int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, i
     }
   }
   if (run.names_fd >= 0) ::setenv(TRELK_NAMES_FD_VARIABLE, std::to_string(run.names_fd).c_str(), 1);
-  // The runtime log, made afresh with the permissions of the run's other files: the
-  // engine writes into this file, and trelk reads the run's log through its descriptor
-  // (a file put under the name during the run is not the run's). Not where the input
-  // stands under its name.
-  if (!is_input(log_file)) {
-    run.log_fd = ::openat(dir, log_file.filename().c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          0666);
-    if (run.log_fd < 0) {
-      // Something put under the log's name after the clearing (another user's file, in a
-      // folder that lets only its owner remove it): named, whose, and what to do.
-      const int err = errno;
-      struct stat st {};
-      const bool stands = stat_in(dir, log_file, st);
-      std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(log_file.string()).c_str(),
-                   open_failure(dir, log_file, err).c_str(), stands ? clearing_step(st).c_str() : "");
-      return kExitCantCreate;
-    }
+  struct stat in_place {};
+  if (stat_in(dir, log_file, in_place) && S_ISREG(in_place.st_mode) && same_entry(in_place, run.input_st)) return 0;
+  run.log_fd = ::openat(dir, log_file.filename().c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                        0666);
+  if (run.log_fd < 0) {
+    const int err = errno;
+    struct stat st {};
+    const bool stands = stat_in(dir, log_file, st);
+    std::fprintf(stderr, "trelk: cannot write %s into the run folder: %s%s\n", visible(log_file.string()).c_str(),
+                 open_failure(dir, log_file, err).c_str(), stands ? clearing_step(st).c_str() : "");
+    return kExitCantCreate;
   }
   return 0;
+}
+
+}  // namespace
+
+void drop_unwritten_log(const Run& run) {
+  if (run.log_fd < 0 || run.folder_fd < 0) return;
+  struct stat own {}, named {};
+  const std::string name = run.file_of(10).filename().string();
+  if (::fstat(run.log_fd, &own) == 0 && own.st_size == 0 &&
+      ::fstatat(run.folder_fd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && same_entry(named, own)) {
+    ::unlinkat(run.folder_fd, name.c_str(), 0);
+  }
+}
+
+int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd, OthersFiles* others) {
+  // The run folder is looked at before anything else: a link of another user under its
+  // name, or on the way to it, refuses the run before anything is made.
+  if (const Reached f = reach(run.folder, follows_links_of, false); !f.link.empty()) {
+    if (f.look >= 0) ::close(f.look);
+    return refuse_folder_link(run.folder, f.link, f.link_owner);
+  } else if (f.look >= 0) {
+    ::close(f.look);
+  }
+  // What can be told before the folder is touched: the names fit it, and the data beside
+  // the input, when there is some to copy, can be read.
+  if (const int code = check_name_lengths(run); code != 0) return code;
+  DataBeside data;
+  if (const int code = take_data_beside(run, in_dir, data); code != 0) return code;
+  if (const int code = open_run_folder(run); code != 0) return code;
+  std::vector<InTheWay> lock_item;
+  if (const int code = lock_run_folder(run, lock_fd, lock_item); code != 0) return code;
+  struct stat folder_st {};
+  if (::fstat(run.folder_fd, &folder_st) != 0 || ::faccessat(run.folder_fd, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    unwritable_folder(run.folder_fd, run.folder, errno);
+    return kExitCantCreate;
+  }
+  // The clearing, planned whole before its first change (clearing.hpp): whatever stands in
+  // the way (the lock file among it) refuses the run in one refusal, the folder as found.
+  Clearing clearing = plan_clearing(run, run.folder_fd, folder_st, data);
+  clearing.in_the_way.insert(clearing.in_the_way.begin(), lock_item.begin(), lock_item.end());
+  if (!clearing.in_the_way.empty()) return refuse_in_the_way(run, folder_st, clearing, data);
+  if (const int code = carry_out(run.folder_fd, clearing); code != 0) return code;
+  if (others != nullptr) *others = std::move(clearing.others);
+  return make_run_files(run, folder_st, data, names);
 }
 
 }  // namespace trelk::cli

@@ -1,6 +1,7 @@
 // The run folder of a run: made where it is missing, locked, and cleared of an earlier
-// run's files by a plan that is checked whole before its first change; then Names.dat and
-// the stop file are written there.
+// run's files by a plan that is checked whole before its first change (clearing.hpp); then
+// Names.dat, the stop file and the runtime log are made there. The files trelk writes into
+// it, during the run too (the stop requests of Ctrl-C), are written by one rule here.
 #pragma once
 
 #include <sys/stat.h>
@@ -9,58 +10,36 @@
 #include <string>
 #include <vector>
 
+#include "others.hpp"
 #include "runfiles.hpp"
 
 namespace trelk::cli {
 
-// Makes the run folder (reached through no symbolic link of another user), opens it
-// (run.folder_fd, held to the end of the program: the folder every file of the run is
-// made and read through) and takes its lock (the lock file's descriptor lock_fd, also
-// held to the end, is named to the engine in TRELK_LOCK_FD), replaces the files of an
-// earlier run by the plan, copies the moment-curvature data beside the input in (the
-// user's own or the input owner's; any other user's is refused), writes the stop file and
-// Names.dat (names: its text; run.names_fd, held to the end and named to the engine in
-// TRELK_NAMES_FD) and makes the runtime log (run.log_fd, held to the end). 0 when the
-// folder is ready, else the exit code, with the reason said on standard error.
-// others, when given, takes what the plan did with files of another user that the run
-// reads as data, for say_others_files to say once the run has shown what it read.
-struct RemovedData {
-  bool removed = false;
-  fs::path file;
-  struct stat st {};   // what stood there
-  bool held = false;   // it held data: a file that was not empty, or a link to one
-};
-// Another user's entry under the name of a slab model of the run: a regular file, left as
-// it stands (the engine's rules decide: a solving run reads none of another user's, a
-// model-writing run replaces it with its own), or a symbolic link, removed (removed).
-struct OthersModel {
-  fs::path file;
-  struct stat st {};  // what stood there
-  bool removed = false;
-};
-struct OthersFiles {
-  RemovedData mcv;                  // the moment-curvature data, removed
-  std::vector<OthersModel> models;  // the slab models
-};
+// Prepares the run folder of a run, a step at a time, each a part of its own:
+//  1. the run folder (beside the input, or -d DIR) is looked at: a symbolic link of
+//     another user under its name or on the way refuses the run before anything is made;
+//  2. every name the run gives a file there fits the folder's longest file name;
+//  3. the moment-curvature data beside the input (the user's own or the input owner's;
+//     any other user's is refused) is read, where there is some to copy;
+//  4. the folder is made where it is missing, a part at a time, and opened (run.folder_fd,
+//     held to the end of the program: the folder every file of the run is made and read
+//     through); a user's own link to nothing, something that is not a folder and a folder
+//     the user may not write are said as such;
+//  5. its lock is taken (the lock file's descriptor lock_fd, also held to the end, is named
+//     to the engine in TRELK_LOCK_FD); another run there refuses the run, naming its
+//     process and whose it is;
+//  6. the clearing of an earlier run's files is planned whole (clearing.hpp): everything
+//     in the way of the run, the lock file that could not be locked among it, refuses the
+//     run in one refusal, nothing changed; else the plan is carried out;
+//  7. the files trelk writes are made: the copied data, the stop file, Names.dat (names:
+//     its text; run.names_fd, held to the end and named to the engine in TRELK_NAMES_FD)
+//     and the runtime log (run.log_fd, held to the end).
+// 0 when the folder is ready, else the exit code, with the reason said on standard error.
+// others, when given, takes another user's files that the run reads as data, kept or
+// removed by the clearing, for say_others_files (others.hpp) to say once the run has
+// shown what it read.
 int prepare_folder(Run& run, const fs::path& in_dir, const std::string& names, int& lock_fd,
                    OthersFiles* others = nullptr);
-
-// Says, after the run that ended with status, what became of the files of another user
-// that the run reads as data (others):
-//  - the moment-curvature data that the clean-up removed, where it held data: where the
-//    run read moment-curvature data (the input echo holds the heading of the data read,
-//    as its own line among the tables, where the echo writes it and no title can stand),
-//    with how to run with that data; where a run that did not complete (status not 0)
-//    read none, that it read none, with the same advice for an input that reads such
-//    data; nothing where a completed run read none;
-//  - a slab model left as it stood: where the run replaced it with its own model (the
-//    cap-slab option 2), that it did; where the run ended with the file error and the file
-//    still stands (a solving run reads no model of another user), that it was kept, with
-//    how to solve it or write one's own, as the folder allows;
-//  - a link removed from under a slab model's name, where the run ended with the file
-//    error and wrote no model of its own there: that it was removed, and how to solve the
-//    model it led to.
-void say_others_files(const Run& run, const OthersFiles& others, int status);
 
 // What stands under the name of the lock file trelk.lock in the run folder open on dir
 // that keeps a lock from being taken there, a link not followed ("it is a FIFO (named

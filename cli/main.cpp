@@ -25,11 +25,13 @@
 // is printed with its control characters escaped; last, what became of another user's
 // data that the run folder held (say_others_files). The exit status is the run's status.
 //
-// The program's parts: runfiles (the names of a run), folder (the run folder's plan and
-// lock), console (the help, the signals, the progress while the engine runs), listing
-// (what is printed after the run, read from the run's files), logview (the runtime log as
-// the listing reads it), text (reading the run's files and escaping their text for the
-// console).
+// The program's parts: runfiles (the names of a run), folder (the run folder: made,
+// opened, locked, and the files trelk writes there), clearing (the plan that clears the run
+// folder of an earlier run's files, and the one refusal of what stands in the way), others
+// (another user's data that the run folder held, said after the run), console (the help,
+// the signals, the progress while the engine runs), listing (what is printed after the
+// run, read from the run's files), logview (the runtime log as the listing reads it), text
+// (reading the run's files and escaping their text for the console).
 #include <fcntl.h>
 #include <getopt.h>
 #include <sys/stat.h>
@@ -85,6 +87,13 @@ int main(int argc, char** argv) {
         usage(stdout);
         return 0;
       case 'd':
+        // An empty DIR names no folder (the run would go to the folder beside INPUT): a
+        // wrong use, as DIR left out is.
+        if (optarg[0] == '\0') {
+          std::fprintf(stderr, "trelk: -d needs a folder\n");
+          short_usage();
+          return kExitUsage;
+        }
         dir_opt = optarg;
         break;
       case ':':

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -30,6 +31,13 @@ inline bool same_entry(const struct stat& a, const struct stat& b) {
 // is another user's file, which the engine never writes: one planted under the name, such
 // as a progress file the run skipped, is not read); empty when it cannot be read.
 std::string read_all(int dir, const fs::path& p);
+// True when the folder whose status is folder lets only the owner of its entry st remove
+// it, for this user: a sticky folder (the system's administrator, the folder's owner and
+// the entry's owner remove any entry of it).
+inline bool only_owner_removes(const struct stat& folder, const struct stat& st) {
+  const uid_t me = ::geteuid();
+  return (folder.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me && folder.st_uid != me;
+}
 // The entry p of the run folder open on dir (p itself when dir is -1), a link not
 // followed; false when there is none.
 bool stat_in(int dir, const fs::path& p, struct stat& st);

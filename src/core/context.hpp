@@ -76,6 +76,12 @@ struct RunRecords {
   // Set once the runtime log has said that the progress file is refused (another user's
   // file, a link): the records skipped after it are not said again.
   bool progress_refusal_said = false;
+  // Why the moment-curvature file (record 27) is not read, where the file set found under
+  // its name a file, link or FIFO of another user (io::kOthersToRead): the words that name
+  // it, its owner and how to go on, said by the echo, which ends the run with the file
+  // error only where it comes to read that file; a run that reads no such data goes on and
+  // leaves it as it stands. Empty when the file is open (or was made empty).
+  std::string mcv_refusal;
   // The text of the fault that ended the run with the internal-error status (the
   // exception's own words), written under its end message for a report to the developers.
   std::string fault;

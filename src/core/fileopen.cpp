@@ -14,6 +14,7 @@
 
 #include "core/context.hpp"
 #include "model/channels.hpp"
+#include "shared/logtexts.hpp"
 #include "trelk.h"
 
 namespace trelk::run {
@@ -208,7 +209,7 @@ std::string open_refusal(const RunContext& ctx, int err, const std::string& reme
                                        : std::string("GIVE THE FILE ANOTHER NAME, OR RUN IN ANOTHER FOLDER");
   if (err == io::kOthersToWrite)
     return " (" + (what.empty() ? std::string("A FILE OF ANOTHER USER") : what) +
-           ", WHICH THE RUN MAY NOT REMOVE: IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; " + remove + ")";
+           ", " TRELK_TEXT_MAY_NOT_REMOVE ": IT WRITES ONLY INTO FILES IT MAKES OR OF ITS OWN; " + remove + ")";
   if (err == io::kOthersToRead)
     return " (" + (what.empty() ? std::string("A FILE OR LINK OF ANOTHER USER") : what) +
            ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; " +

@@ -21,6 +21,7 @@
 
 #include "core/context.hpp"
 #include "core/converters.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "echo/channels.hpp"
 #include "echo/steps.hpp"
@@ -226,11 +227,24 @@ int set_total(const RunContext& ctx) {
   return m;
 }
 
-// The host's account of the sets of the cross sections, line by line.
+// The host's account of the sets of the cross sections, line by line. Where the file set
+// found another user's file under its name (left closed, ctx.run.mcv_refusal), nothing of
+// it is read: the run ends with the file error, the runtime log naming the file, its owner
+// and how to go on, under the heading written (the echo then shows that the run came to
+// read such data).
 void copy_account(RunContext& ctx, int& status) {
   static const io::Format head("(/,/,5X,'  " TRELK_TEXT_MCV_HEADING "',/)");
+  static const io::Format refused("(/,29X,'" TRELK_TEXT_FILE_ERROR "',/,5X,A)");
   auto& u = ctx.run.units;
   io::write(u, kEchoFile, head);
+  if (!ctx.run.mcv_refusal.empty()) {
+    io::write(u, kRuntime, refused,
+              "THE MOMENT-CURVATURE FILE IS NOT READ: " + run::file_path(ctx, model::frec::MOMCURVFILE) +
+                  ctx.run.mcv_refusal);
+    u.flush(kRuntime);
+    status = kStatusFileError;
+    return;
+  }
   std::string line;
   while (u.read_line(kMomCurvFile, line)) {
     if (line.size() > kMomCurvLine) line.resize(kMomCurvLine);

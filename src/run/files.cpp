@@ -204,7 +204,8 @@ constexpr Opening kFirstOpenings[] = {
     {fch::LOADXFERFILE, frec::LOADXFERFILE, io::Access::Write, false},
     // Written by the host when it wants one; an empty one is created when missing. Read
     // only when it is the user's own file or a link of the user's own: another user's
-    // could hand the run any file the user may read, and the echo would print its text.
+    // could hand the run any file the user may read, and the echo would print its text
+    // (another user's is left as it stands, and refused where the echo reads it: open_all).
     {fch::MOMCURVFILE, frec::MOMCURVFILE, io::Access::ReadOrCreate, false},
 };
 constexpr Opening kSecondOpenings[] = {
@@ -279,6 +280,15 @@ template <std::size_t N>
 bool open_all(RunContext& ctx, const Opening (&list)[N]) {
   for (const Opening& o : list) {
     if (const int err = open_file(ctx, o.channel, o.record, o.access, io::Form::Formatted, o.big); err != 0) {
+      // Another user's file, link or FIFO under the name of the moment-curvature data is
+      // neither read nor removed (it may be a colleague's data in a shared folder): the
+      // channel stays closed, and the echo, which alone reads that file, ends the run with
+      // the file error where it comes to read it, naming it as this opening found it. A
+      // run that reads no such data goes on.
+      if (o.channel == fch::MOMCURVFILE && err == io::kOthersToRead) {
+        ctx.run.mcv_refusal = open_refusal(ctx, err);
+        continue;
+      }
       name_unopened(ctx, o.record, err);
       return false;
     }

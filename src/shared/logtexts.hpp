@@ -54,6 +54,12 @@
 #define TRELK_TEXT_SLAB_LAST_ATTEMPT "THE LAST ATTEMPT, "
 #define TRELK_TEXT_SLAB_ATTEMPT_ENDED "ATTEMPT ENDED: "
 
+// The words by which a refused opening of a file to write says that the file under its
+// name is another user's that the run may not remove (a folder that lets only a file's
+// owner remove it): trelk tells from them that a run that writes its slab model met a
+// colleague's model it could not replace, and says the step that fits a writing run.
+#define TRELK_TEXT_MAY_NOT_REMOVE "WHICH THE RUN MAY NOT REMOVE"
+
 // ---- The reports ----
 
 // The date block of the banner: its heading, and the line of the date.

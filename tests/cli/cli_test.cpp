@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "run/run_fixture.hpp"
@@ -140,7 +141,26 @@ std::string account_words(uid_t uid) {
   return pw != nullptr ? std::string(", ") + pw->pw_name + " " + number : " " + number;
 }
 
+// How trelk names the process pid that holds a run folder, a process of the user uid: with
+// whose it is, "(process N of your own, NAME (uid N))" where it is the process of the user
+// who runs that trelk (own), else "(process N of another user, NAME (uid N))".
+std::string holder_words(pid_t pid, uid_t uid, bool own) {
+  return "(process " + std::to_string(pid) + " of " + (own ? "your own" : "another user") + account_words(uid) + ")";
+}
+
 int finish(const Proc& p, int seconds = 120);
+
+// Why this test cannot run trelk as a runner with the system's account 'nobody' as
+// another member of its group (empty when it can, member then that account's uid): it needs
+// root, and that account.
+std::string no_member(uid_t& member) {
+  if (!can_switch_users()) return "the test cannot run trelk as other users";
+  const struct passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) return "no account 'nobody' to be the member";
+  member = nobody->pw_uid;
+  return std::string();
+}
+
 
 // Why trelk cannot be run as the user of `as` in dir (empty when it can): it is started
 // there with -h, which needs nothing but the program and its library.
@@ -1176,8 +1196,8 @@ TEST_F(Cli, ABusyRunFolderIsRefusedBeforeAnyFileChanges) {
   ASSERT_TRUE(other.holds());
   const auto before = snapshot(path("run"));
   EXPECT_EQ(run_trelk(dir_, {"-d", "run", "pile.inp"}), 73);
-  EXPECT_NE(file("stderr.txt").find("trelk: the run folder run is in use by another run (process " +
-                                    std::to_string(other.pid()) + "); nothing in it was changed."),
+  EXPECT_NE(file("stderr.txt").find("trelk: the run folder run is in use by another run " +
+                                    holder_words(other.pid(), ::geteuid(), true) + "; nothing in it was changed."),
             std::string::npos)
       << file("stderr.txt");
   EXPECT_EQ(snapshot(path("run")), before);
@@ -1201,7 +1221,7 @@ TEST_F(Cli, ASecondRunOnABusyFolderLeavesTheFirstWhole) {
 
   fs::create_directory(path("second"));
   EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
-  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(first.pid) + ")"),
+  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run " + holder_words(first.pid, ::geteuid(), true)),
             std::string::npos)
       << read_file(path("second/stderr.txt"));
   EXPECT_EQ(snapshot(path("run")), during);
@@ -1243,7 +1263,7 @@ TEST_F(Cli, RemovingTheLockFileDuringARunLetsNoSecondTrelkIn) {
 
   fs::create_directory(path("second"));
   EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
-  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(first.pid) + ")"),
+  EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run " + holder_words(first.pid, ::geteuid(), true)),
             std::string::npos)
       << read_file(path("second/stderr.txt"));
   // The refused run found the folder locked before it took anything: not even a new lock
@@ -1413,7 +1433,7 @@ TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(lock.st_gid, group);
     fs::create_directory(path("b"));
     EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
-    EXPECT_NE(read_file(path("b/stderr.txt")).find("is in use by another run (process " + std::to_string(p.pid) + ")"),
+    EXPECT_NE(read_file(path("b/stderr.txt")).find("is in use by another run " + holder_words(p.pid, first.uid, false)),
               std::string::npos)
         << read_file(path("b/stderr.txt"));
     EXPECT_EQ(snapshot(path("shared")), during);
@@ -1427,13 +1447,45 @@ TEST_P(CliSharedFolder, ASecondUserOfTheGroupIsRefusedWhileTheFirstRuns) {
 INSTANTIATE_TEST_SUITE_P(Umasks, CliSharedFolder, ::testing::Values(mode_t{002}, mode_t{022}),
                          [](const auto& info) { return info.param == 002 ? "umask002" : "umask022"; });
 
-// A run refused for a file of an earlier run that it may not remove (the folder lets only
-// a file's owner remove it, and the files are the first user's) leaves the folder as it
-// found it and names the first such file and the reason; nothing is emptied first, and a
-// file of another user is never emptied or written in place, even where its group may
-// write it (the first user's umask of 002 left the echo so; trelk once emptied it and the
-// results, 0644, refused the run). Where the folder lets group members remove each
-// other's files, the second user's run replaces the first's.
+// The names that a line of trelk's refusal lists after its head, up to the "; " of its
+// step, each without what it is ("pile.stop (a FIFO)" is pile.stop), in their order.
+std::vector<std::string> names_listed(const std::string& line, const std::string& head) {
+  std::vector<std::string> names;
+  const std::size_t to = line.find("; ", head.size());
+  if (line.rfind(head, 0) != 0 || to == std::string::npos) return names;
+  std::istringstream words(line.substr(head.size(), to - head.size()));
+  for (std::string w; words >> w;)
+    if (w.front() != '(' && w.back() != ')') names.push_back(w);
+  return names;
+}
+
+// The line of text that starts with head; empty when there is none.
+std::string line_starting(const std::string& text, const std::string& head) {
+  for (const std::string& l : trelk::testutil::lines_of(text))
+    if (l.rfind(head, 0) == 0) return l;
+  return std::string();
+}
+
+// The names of the entries of the folder f whose owner is uid, but the lock file, sorted.
+std::vector<std::string> entries_owned(const fs::path& f, uid_t uid) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(f)) {
+    struct stat st {};
+    const std::string n = e.path().filename().string();
+    if (::lstat(e.path().c_str(), &st) == 0 && st.st_uid == uid && n != "trelk.lock") names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A run refused for the files of an earlier run that it may not remove (the folder lets
+// only a file's owner remove it, and the files are the first user's) leaves the folder as
+// it found it and names, in one refusal, every such file, their owner, the reason and the
+// step; nothing is emptied first, and a file of another user is never emptied or written
+// in place, even where its group may write it (the first user's umask of 002 left the echo
+// so; trelk once emptied it and the results, 0644, refused the run; then it named the first
+// such file alone). Where the folder lets group members remove each other's files, the
+// second user's run replaces the first's.
 TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
   const gid_t group = 47110;
@@ -1445,15 +1497,25 @@ TEST_F(Cli, ARefusedRunLeavesTheFolderAsFoundAndSaysWhy) {
   ASSERT_EQ(finish(start(dir_, {"-d", "shared", "pile.inp"}, first)), 0) << out();
   ASSERT_EQ(::chmod(path("shared/pile.res").c_str(), 0644), 0);
   const auto before = snapshot(path("shared"));
+  const auto firsts = entries_owned(path("shared"), first.uid);
   fs::create_directory(path("b"));
   EXPECT_EQ(finish(start(path("b"), {"-d", "../shared", "../pile.inp"}, second)), 73);
-  EXPECT_NE(read_file(path("b/stderr.txt"))
-                .find("trelk: cannot replace ../shared/pile.ech in the run folder: it is a regular file of another "
-                      "user (uid 47111), which the folder lets only its owner remove (Operation not permitted); "
-                      "nothing in the folder was changed. Have its owner remove it and run again, or run in another "
-                      "folder (-d DIR)\n"),
+  const std::string said = read_file(path("b/stderr.txt"));
+  EXPECT_NE(said.find("trelk: cannot replace " + std::to_string(firsts.size()) +
+                      " files in the run folder ../shared; nothing in the folder was changed. What stands there, and "
+                      "the step that clears it:\n"),
             std::string::npos)
-      << read_file(path("b/stderr.txt"));
+      << said;
+  const std::string head = "  " + std::to_string(firsts.size()) +
+                           " files of another user (uid 47111), which the folder lets only their owner remove "
+                           "(Operation not permitted): ";
+  const std::string group_line = line_starting(said, head);
+  ASSERT_FALSE(group_line.empty()) << said;
+  EXPECT_TRUE(group_line.ends_with("; have their owner remove them")) << group_line;
+  auto named = names_listed(group_line, head);
+  std::sort(named.begin(), named.end());
+  EXPECT_EQ(named, firsts);
+  EXPECT_TRUE(said.ends_with("\nThen run again, or run in another folder (-d DIR)\n")) << said;
   EXPECT_EQ(snapshot(path("shared")), before);
 
   ASSERT_EQ(::chmod(path("shared").c_str(), 02775), 0);
@@ -1615,7 +1677,7 @@ TEST_F(Cli, TheLockIsHeldFromTheClearingToTheListing) {
     const auto after = snapshot(path("run"));
     fs::create_directory(path("second"));
     EXPECT_EQ(run_trelk(path("second"), {"-d", "../run", "../pile.inp"}), 73);
-    EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run (process " + std::to_string(p.pid) + ")"),
+    EXPECT_NE(read_file(path("second/stderr.txt")).find("is in use by another run " + holder_words(p.pid, ::geteuid(), true)),
               std::string::npos)
         << read_file(path("second/stderr.txt"));
     EXPECT_EQ(snapshot(path("run")), after);
@@ -2708,11 +2770,13 @@ TEST_F(Cli, AStopAfterTheLastPollIsSaidAndLeavesNoRequest) {
 // member of the group-writable project folder puts one under that name in the run folder
 // before the runner's run: a link to a private file of the runner's (0600, in a folder the
 // member cannot enter), or a file of the member's own (0666). The input has a nonlinear
-// cross section, so the engine echoes the moment-curvature data it reads. Where the folder
-// lets members remove each other's files, trelk removes what the member put there and the
-// run reads nothing of it; in a sticky folder it refuses the run before it changes
-// anything. (trelk once kept both, and the private file's lines were echoed into the
-// input echo, readable by the member, with status 0.)
+// cross section, so the engine echoes the moment-curvature data it reads. Nothing of
+// either is read. The member's link goes where the folder lets members remove each other's
+// files (the run then reads an empty file of its own), and refuses the run before anything
+// changes in a sticky folder; the member's file, which may be the member's only copy of its
+// data, is kept in either folder, and the run ends with the file error where the echo comes
+// to read it. (trelk once kept both, and the private file's lines were echoed into the
+// input echo, readable by the member, with status 0; then it removed the member's file.)
 struct ForeignData {
   const char* name;
   bool link;    // the member's link to the runner's private file, else the member's own file
@@ -2740,11 +2804,10 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
   const auto before = entries_of(path("shared"));
   const int code = finish(start(dir_, {"-d", "shared", "hs.inp"}, runner));
   EXPECT_EQ(file("private/secret.txt"), "THE RUNNER'S SECRET\n");
-  if (c.sticky) {
+  if (c.link && c.sticky) {
     EXPECT_EQ(code, 73) << out() << file("stderr.txt");
-    EXPECT_NE(file("stderr.txt").find(std::string("trelk: cannot replace shared/hs.mcv in the run folder: it is ") +
-                                      (c.link ? "a symbolic link" : "a regular file") +
-                                      " of another user (uid 47112), which the folder lets only its owner remove "
+    EXPECT_NE(file("stderr.txt").find("trelk: cannot replace shared/hs.mcv in the run folder: it is a symbolic link "
+                                      "of another user (uid 47112), which the folder lets only its owner remove "
                                       "(Operation not permitted); nothing in the folder was changed. Have its owner "
                                       "remove it and run again, or run in another folder (-d DIR)\n"),
               std::string::npos)
@@ -2754,17 +2817,24 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
     EXPECT_EQ(after, before);
     return;
   }
-  EXPECT_EQ(code, 0) << out() << file("stderr.txt");
+  EXPECT_EQ(code, c.link ? 0 : 102) << out() << file("stderr.txt");
   const std::string echo = file("shared/hs.ech");
   EXPECT_NE(echo.find("INTERNALLY GENERATED MOMENT CURVATURE"), std::string::npos);
   for (const auto& [name, text] : snapshot(path("shared"))) {
     EXPECT_EQ(text.find("THE RUNNER'S SECRET"), std::string::npos) << name;
-    EXPECT_EQ(text.find("THE MEMBER'S M-PHI"), std::string::npos) << name;
+    if (name != "hs.mcv") EXPECT_EQ(text.find("THE MEMBER'S M-PHI"), std::string::npos) << name;
   }
   struct stat st {};
-  if (::lstat(mcv.c_str(), &st) == 0) {
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+  ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  if (c.link) {
     EXPECT_EQ(st.st_uid, runner.uid);
+  } else {
+    EXPECT_EQ(st.st_uid, 47112u);
+    EXPECT_EQ(file("shared/hs.mcv"), "THE MEMBER'S M-PHI\n");
+    EXPECT_NE(file("shared/hs.log").find("THE MOMENT-CURVATURE FILE IS NOT READ: hs.mcv (THE FILE OF ANOTHER USER, "),
+              std::string::npos)
+        << file("shared/hs.log");
   }
 }
 
@@ -2922,14 +2992,15 @@ bool copy_as(uid_t uid, gid_t gid, const fs::path& from, const fs::path& to) {
 // A colleague's slab model in the shared run folder is neither removed nor read. After the
 // member's model-writing run (the cap-slab option 2) of an input named as the runner's, the
 // runner's solving run ends with the file error, the member's model kept as it was, and
-// trelk names it and its owner with advice that works: followed (a copy of the runner's own
-// renamed to that name; in a sticky folder, where only its owner may replace it, the copy
-// under that name in a run folder of the runner's own), the runner's run solves the model.
-// The runner's model-writing run replaces the member's model with its own where the folder
-// lets it, and trelk says so without advice to copy it; in a sticky folder the engine
-// refuses to replace it, and the model stays. (trelk once removed the member's model before
-// every run, the solving run's and the model-writing run's alike, and advised copying the
-// model it had removed.)
+// trelk names it and its owner with advice that works and keeps the member's file: followed
+// (a copy under that name in a run folder of the runner's own), the runner's run solves the
+// model, and the member's model stands as it was. The runner's model-writing run replaces
+// the member's model with its own where the folder lets it, and trelk says so without
+// advice to copy it; in a sticky folder the engine may not replace it, and trelk says what
+// stands there, whose, and the step of a writing run, which, followed (the member removes
+// it), lets the run write its model. (trelk once removed the member's model before every
+// run; then its advice in a group folder, a copy renamed to that name, took the member's
+// file, and a model-writing run in a sticky folder was given the solving run's advice.)
 struct OthersModelCase {
   const char* name;
   bool sticky;
@@ -2940,12 +3011,11 @@ void PrintTo(const OthersModelCase& c, std::ostream* os) { *os << c.name; }
 class CliOthersModel : public Cli, public ::testing::WithParamInterface<OthersModelCase> {};
 
 TEST_P(CliOthersModel, IsKeptAndTheAdviceWorks) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
   const OthersModelCase& c = GetParam();
   const gid_t group = 47110;
-  const As runner{47111, group, 002}, member{nobody->pw_uid, group, 002};
+  const As runner{47111, group, 002}, member{member_uid, group, 002};
   const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
   const std::string solves = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp");
   for (const char* f : {"m", "write", "solve"}) fs::create_directories(path(f));
@@ -2970,54 +3040,58 @@ TEST_P(CliOthersModel, IsKeptAndTheAdviceWorks) {
     struct stat st {};
     return ::lstat(sfe.c_str(), &st) == 0 && st.st_uid == member.uid && read_file(sfe) == model;
   };
-  const std::string named = "trelk: shared/run/pile.sfe in the run folder is a regular file of another user" +
-                            account_words(member.uid) +
-                            "; the run reads no slab model of another user, and trelk left it as it is. ";
-  const std::string advice =
-      c.sticky ? "To solve that model, copy it under this name into a run folder of your own and run there (-d DIR); "
-                 "to write your own model (the cap-slab option 2, control value 4), have its owner remove it, or run "
-                 "in another folder (-d DIR)\n"
-               : "To solve that model, copy it into a file of your own and rename the copy to this name, or write your "
-                 "own model with the cap-slab option 2 (control value 4), which replaces it, and run again\n";
+  const std::string whose = "a regular file of another user" + account_words(member.uid);
 
   // The runner's solving run: refused by the engine, the model kept, the way on said.
   EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 102) << out() << file("stderr.txt");
   EXPECT_TRUE(kept());
-  EXPECT_NE(file("stderr.txt").find(named + advice), std::string::npos) << file("stderr.txt");
+  EXPECT_NE(file("stderr.txt").find("trelk: shared/run/pile.sfe in the run folder is " + whose +
+                                    "; the run reads no slab model of another user, and trelk left it as it is. To "
+                                    "solve that model, copy it under this name into a run folder of your own and run "
+                                    "there (-d DIR); to write your own model (the cap-slab option 2, control value 4), "
+                                    "run in a run folder of your own (-d DIR), or have its owner remove it and run "
+                                    "again\n"),
+            std::string::npos)
+      << file("stderr.txt");
 
-  // The advice followed.
-  fs::path solved = path("shared/run");
-  if (c.sticky) {
-    solved = path("mine");
-    fs::create_directories(solved);
-    ASSERT_EQ(::chown(solved.c_str(), runner.uid, group), 0);
-    ASSERT_TRUE(copy_as(runner.uid, group, sfe, solved / "pile.sfe"));
-  } else {
-    const fs::path copy = path("shared/run/copy.sfe");
-    ASSERT_TRUE(copy_as(runner.uid, group, sfe, copy));
-    const std::string a = copy.string(), b = sfe.string();
-    ASSERT_TRUE(as_member(runner.uid, group, [&] { return ::rename(a.c_str(), b.c_str()) == 0; }));
-  }
-  EXPECT_EQ(finish(start(dir_, {"-d", solved.string(), "solve/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
-  EXPECT_NE(read_file(solved / "pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
-  EXPECT_TRUE(fs::exists(solved / "pile.slt"));
+  // The advice followed: the member's model stays as it was.
+  const fs::path mine = path("mine");
+  fs::create_directories(mine);
+  ASSERT_EQ(::chown(mine.c_str(), runner.uid, group), 0);
+  ASSERT_TRUE(copy_as(runner.uid, group, sfe, mine / "pile.sfe"));
+  EXPECT_EQ(finish(start(dir_, {"-d", mine.string(), "solve/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(read_file(mine / "pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(mine / "pile.slt"));
+  EXPECT_TRUE(kept());
 
   // The runner's model-writing run over the member's model.
   ASSERT_TRUE(members_model()) << out() << file("stderr.txt");
   const int code = finish(start(dir_, {"-d", "shared/run", "write/pile.inp"}, runner));
+  struct stat st {};
   if (c.sticky) {
     EXPECT_EQ(code, 102) << out() << file("stderr.txt");
     EXPECT_TRUE(kept());
-    EXPECT_NE(file("stderr.txt").find(named + advice), std::string::npos) << file("stderr.txt");
+    EXPECT_NE(file("stderr.txt").find("trelk: shared/run/pile.sfe in the run folder is " + whose +
+                                      ", which the folder lets only its owner remove: the run writes its slab model "
+                                      "(the cap-slab option 2, control value 4) under this name and could not replace "
+                                      "it, and trelk left it as it is. Have its owner remove it and run again, or run "
+                                      "in a run folder of your own (-d DIR)\n"),
+              std::string::npos)
+        << file("stderr.txt");
+    EXPECT_EQ(file("stderr.txt").find("To solve that model"), std::string::npos) << file("stderr.txt");
+    // The step followed: the run writes its model.
+    const std::string name = sfe.string();
+    ASSERT_TRUE(as_member(member.uid, group, [&] { return ::unlink(name.c_str()) == 0; }));
+    EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "write/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+    ASSERT_EQ(::lstat(sfe.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, runner.uid);
     return;
   }
   EXPECT_EQ(code, 0) << out() << file("stderr.txt");
-  struct stat st {};
   ASSERT_EQ(::lstat(sfe.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, runner.uid);
-  EXPECT_NE(file("stderr.txt").find("trelk: the run wrote its slab model shared/run/pile.sfe in the place of a regular "
-                                    "file of another user" +
-                                    account_words(member.uid) + "\n"),
+  EXPECT_NE(file("stderr.txt").find("trelk: the run wrote its slab model shared/run/pile.sfe in the place of " + whose +
+                                    "\n"),
             std::string::npos)
       << file("stderr.txt");
   EXPECT_EQ(file("stderr.txt").find("copy"), std::string::npos) << file("stderr.txt");
@@ -3689,39 +3763,42 @@ INSTANTIATE_TEST_SUITE_P(
                     "in another folder (-d DIR)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Another user's moment-curvature data in the run folder, which trelk's clearing removes
-// (the run reads only data of its user's own), is said after the run, naming the file,
-// what it was, whose (by the name of the system's accounts and its number) and how to run
-// with it, where the run reads such data (an input with nonlinear cross sections, whose
-// echo copies the empty file read in its place); where the run reads none it is not said
-// at all (it once was, for every input: two users of one folder each read that the run
-// removed the other's data, with advice to copy it, which no run of theirs would read);
-// where the run ended before it read any, it says so, with the advice for an input that
-// reads such data. An empty file held no data, and nothing is said of it (it once was,
-// with advice to copy the data it never held); nor is anything said where only the
-// input's title holds the echo's heading of the data read, however it is spelled (trelk
-// once took a title for the heading, and said the run had read an empty file in the
-// place of the member's data).
-struct RemovedCase {
+// A colleague's moment-curvature data in the run folder (NAME.mcv of another member of the
+// group, 0644) is kept like a colleague's slab model: never read and never removed. A run
+// that reads such data (an input with nonlinear cross sections) ends with the file error
+// where its echo comes to read it, and trelk names the file, what it is, whose (by the name
+// of the system's accounts and its number) and the step, which, followed (a copy under that
+// name in a run folder of the runner's own), gives a run that echoes that data, the
+// member's file standing as it was. A run that reads none goes ahead and leaves it, and so
+// does a run that ends before it reads any (its input broken off); nothing is said of it
+// then, nor where only the input's title holds the echo's heading of the data read,
+// however it is spelled. An empty file holds no data (the file the engine made in the
+// member's run of an input that read none): it is replaced as any file of an earlier run,
+// and nothing is said of it. The member's link to data of its own goes (the run reads an
+// empty file of its own in its place), said with where it led, and the step, followed (a
+// copy of what it led to under that name), gives a run that echoes that data. (trelk once
+// removed the member's data, said so only where the run read such data, and advised a
+// copy of the file it had removed; a run that read none removed it without a word.)
+struct OthersDataCase {
   const char* name;
   const char* input;  // under the source folder
   std::size_t bytes;  // of it kept (0: all)
   const char* title;  // in place of its first line; null: as it stands
-  const char* data;   // the member's file
+  const char* data;   // the member's data
+  bool link;          // the member's link to a file of its own holding the data, else its file
   int code;
-  bool reads;        // the run reads moment-curvature data (its echo copies the file read)
-  const char* says;  // after "which the run does not read: trelk removed it"; null: nothing said
+  bool kept;          // the member's file stands as it was after the run
+  bool said;          // trelk says what stands there and the step, which the test follows
 };
 
-void PrintTo(const RemovedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OthersDataCase& c, std::ostream* os) { *os << c.name; }
 
-class CliOthersDataRemoved : public Cli, public ::testing::WithParamInterface<RemovedCase> {};
+class CliOthersData : public Cli, public ::testing::WithParamInterface<OthersDataCase> {};
 
-TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
-  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
-  const struct passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr || nobody->pw_uid == ::geteuid()) GTEST_SKIP() << "no account 'nobody' to be the member";
-  const RemovedCase& c = GetParam();
+TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const OthersDataCase& c = GetParam();
   const gid_t group = 47110;
   const As runner{47111, group, 002};
   group_folder(path("shared"), 02775);
@@ -3730,70 +3807,356 @@ TEST_P(CliOthersDataRemoved, SaidWithWhoseWhereTheRunReadsSuchData) {
   if (c.bytes > 0) input.resize(c.bytes);
   if (c.title != nullptr) input.replace(0, input.find('\n'), c.title);
   owned_file(path("shared/hs.inp"), input, runner.uid, group, 0644);
-  owned_file(path("shared/hs/hs.mcv"), c.data, nobody->pw_uid, group, 0644);
+  const fs::path mcv = path("shared/hs/hs.mcv"), members = path("member/data.mcv");
+  fs::create_directories(path("member"));
+  owned_file(members, c.data, member_uid, group, 0644);
+  if (c.link) {
+    const std::string from = members.string(), at = mcv.string();
+    ASSERT_TRUE(as_member(member_uid, group, [&] { return ::symlink(from.c_str(), at.c_str()) == 0; }));
+  } else {
+    owned_file(mcv, c.data, member_uid, group, 0644);
+  }
   EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, runner)), c.code) << out() << file("stderr.txt");
   const std::string said = file("stderr.txt");
-  if (c.says != nullptr) {
-    const std::string notice = "trelk: shared/hs/hs.mcv in the run folder was a regular file of another user" +
-                               account_words(nobody->pw_uid) + ", which the run does not read: trelk removed it" +
-                               c.says;
-    EXPECT_NE(said.find(notice), std::string::npos) << said;
+  const std::string who = account_words(member_uid);
+  const std::string words =
+      c.link ? "trelk: shared/hs/hs.mcv in the run folder was a symbolic link of another user" + who + ", to " +
+                   members.string() +
+                   ", which the run does not follow: trelk removed it (what it led to is as it was), and the run read "
+                   "an empty file of its own in its place. To run with that data, copy what it led to (" +
+                   members.string() + ") into a file of your own under this name and run again\n"
+             : "trelk: shared/hs/hs.mcv in the run folder is a regular file of another user" + who +
+                   "; the run reads no moment-curvature data of another user, and trelk left it as it is. To run with "
+                   "that data, copy it under this name into a run folder of your own and run there (-d DIR); to run "
+                   "without it, run in a run folder of your own (-d DIR), or have its owner remove it and run again\n";
+  if (c.said) {
+    EXPECT_NE(said.find(words), std::string::npos) << said;
   } else {
     EXPECT_EQ(said.find("hs.mcv"), std::string::npos) << said;
   }
-  // Either way the member's data was removed, and nothing of it read (the echo copies the
-  // empty file read in its place where the run reads such data).
+  // Nothing of the member's data was read, and the member's file is kept or, empty,
+  // replaced; the link is gone, what it led to as it was.
   const std::string echo = fs::exists(path("shared/hs/hs.ech")) ? file("shared/hs/hs.ech") : std::string();
-  EXPECT_EQ(echo.find("THE MEMBER'S"), std::string::npos);
-  if (c.code == 0) {
-    // The heading under TABLE J, over the file read, where the run reads such data.
-    EXPECT_EQ(echo.find("     * TABLE J *   MOMENT CURVATURE SETS    \n\n\n       INTERNALLY GENERATED MOMENT "
-                        "CURVATURE\n") != std::string::npos,
-              c.reads);
-  }
+  if (*c.data != '\0') EXPECT_EQ(echo.find(c.data), std::string::npos);
+  EXPECT_EQ(read_file(members), c.data);
   struct stat st {};
-  ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, runner.uid);
+  ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
+  if (c.kept) {
+    EXPECT_EQ(st.st_uid, member_uid);
+    EXPECT_EQ(read_file(mcv), c.data);
+  } else {
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_uid, runner.uid);
+  }
+  if (!c.said) return;
+
+  // The step followed: the data under its name in a file of the runner's own (a run
+  // folder of the runner's own, where the member's file is kept).
+  fs::path folder = path("shared/hs");
+  std::vector<std::string> args{"shared/hs.inp"};
+  if (c.link) {
+    ASSERT_TRUE(as_member(runner.uid, group, [&] { return ::unlink(mcv.c_str()) == 0; }));
+    ASSERT_TRUE(copy_as(runner.uid, group, members, mcv));
+  } else {
+    folder = path("mine");
+    fs::create_directories(folder);
+    ASSERT_EQ(::chown(folder.c_str(), runner.uid, group), 0);
+    ASSERT_TRUE(copy_as(runner.uid, group, mcv, folder / "hs.mcv"));
+    args = {"-d", "mine", "shared/hs.inp"};
+  }
+  EXPECT_EQ(finish(start(dir_, args, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(read_file(folder / "hs.ech").find("       INTERNALLY GENERATED MOMENT CURVATURE\n\n" + std::string(c.data)),
+            std::string::npos)
+      << read_file(folder / "hs.ech");
+  if (!c.link) {
+    ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, member_uid);
+    EXPECT_EQ(read_file(mcv), c.data);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Inputs, CliOthersDataRemoved,
+    Inputs, CliOthersData,
     ::testing::Values(
-        RemovedCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr,
-                    "THE MEMBER'S M-PHI\n", 0, true,
-                    ", and the run read an empty file of its own in its place. To run with that data, copy it into a "
-                    "file of your own under this name and run again\n"},
-        RemovedCase{"ReadsNone", "examples/group4.inp", 0, nullptr, "THE MEMBER'S M-PHI\n", 0, false, nullptr},
-        RemovedCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
-                    "THE MEMBER'S M-PHI\n", 103, false,
-                    "; the run ended (status 103) before it read any moment-curvature data. If your input reads such "
-                    "data (a nonlinear cross section), copy it into a file of your own under this name and run "
-                    "again\n"},
-        RemovedCase{"AnEmptyFileReadsSuchData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr, "", 0,
-                    true, nullptr},
-        RemovedCase{"AnEmptyFileEndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
-                    "", 103, false, nullptr},
-        RemovedCase{"ATitleThatIsTheHeadingReadsNone", "examples/group4.inp", 0,
-                    "  INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI\n", 0, false, nullptr},
-        RemovedCase{"ATitleThatHoldsTheHeadingReadsNone", "examples/group4.inp", 0,
-                    "GROUP4: INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI\n", 0, false, nullptr}),
+        OthersDataCase{"ReadsMomentCurvatureData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr,
+                       "THE MEMBER'S M-PHI \n", false, 102, true, true},
+        OthersDataCase{"ReadsNone", "examples/group4.inp", 0, nullptr, "THE MEMBER'S M-PHI \n", false, 0, true, false},
+        OthersDataCase{"EndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
+                       "THE MEMBER'S M-PHI \n", false, 103, true, false},
+        OthersDataCase{"AnEmptyFileReadsSuchData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr, "",
+                       false, 0, false, false},
+        OthersDataCase{"AnEmptyFileEndsBeforeItReadsAny", "tests/run/fixtures/hinges_sections_group4.dat", 400, nullptr,
+                       "", false, 103, false, false},
+        OthersDataCase{"ATitleThatIsTheHeadingReadsNone", "examples/group4.inp", 0,
+                       "  INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI \n", false, 0, true, false},
+        OthersDataCase{"ATitleThatHoldsTheHeadingReadsNone", "examples/group4.inp", 0,
+                       "GROUP4: INTERNALLY GENERATED MOMENT CURVATURE", "THE MEMBER'S M-PHI \n", false, 0, true, false},
+        OthersDataCase{"ALinkToTheMembersDataReadsSuchData", "tests/run/fixtures/hinges_sections_group4.dat", 0, nullptr,
+                       "THE MEMBER'S M-PHI \n", true, 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A sticky project folder (3775) that holds a colleague's earlier run of an input of the
+// runner's name, a run that wrote its slab model (its reports, scratch and slab files,
+// Names.dat, the stop file, an empty NAME.mcv, and the models): the runner's run of the
+// same kind is refused with 73 in one refusal, nothing changed, that names every file of
+// the colleague's in the way with their owner, why and the step, and, on a line of their
+// own, the colleague's slab models, which a solving run leaves and a run that writes its
+// model could not replace; under a colleague's umask of 077 its lock file, which the
+// runner cannot read and so cannot lock, is named in the same refusal. The colleague
+// removes every file it names, one round, and the runner's run then writes its model.
+// (trelk once named one file per refusal: the folder took a round for each of its 22
+// files, and one more for a lock file that could not be locked.)
+class CliOneRound : public Cli, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const mode_t mask = GetParam();
+  const gid_t group = 47110;
+  As runner{47111, group, 002};
+  const As member{member_uid, group, mask};
+  const bool lock = mask == 077;  // the lock file unreadable to the runner: in the way too
+  if (lock) {
+    // The runner without the right to read every file (or it could lock any), running a
+    // copy of trelk in the test's folder.
+    runner.read_all = false;
+    ASSERT_TRUE(trelk_for_another_user(dir_, runner));
+    if (const std::string why = cannot_run_as(dir_, runner); !why.empty()) GTEST_SKIP() << why;
+  }
+  const std::string writes = read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp");
+  for (const char* f : {"m", "w"}) fs::create_directories(path(f));
+  owned_file(path("m/pile.inp"), writes, member.uid, group, 0644);
+  owned_file(path("w/pile.inp"), writes, runner.uid, group, 0644);
+  group_folder(path("shared"), 03775);
+  ASSERT_EQ(finish(start(dir_, {"-d", "shared", "m/pile.inp"}, member)), 0) << out() << file("stderr.txt");
+  auto members = entries_owned(path("shared"), member.uid);
+  ASSERT_GE(members.size(), 22u);
+  auto before = entries_of(path("shared"));
+
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 73) << out();
+  const std::string said = file("stderr.txt");
+  const std::string who = "another user" + account_words(member.uid);
+  const std::size_t n = members.size() - 2 + (lock ? 1 : 0);  // but the two models
+  EXPECT_TRUE(said.starts_with("trelk: cannot replace " + std::to_string(n) +
+                               " files in the run folder shared; nothing in the folder was changed. What stands there, "
+                               "and the step that clears it:\n"))
+      << said;
+  const std::string files_head = "  " + std::to_string(members.size() - 2) + " files of " + who +
+                                 ", which the folder lets only their owner remove (Operation not permitted): ";
+  const std::string models_head = "  and 2 slab models of " + who +
+                                  ", which a solving run leaves as they are and a run that writes its model (the "
+                                  "cap-slab option 2) could not replace: ";
+  const std::string files = line_starting(said, files_head), models = line_starting(said, models_head);
+  ASSERT_FALSE(files.empty()) << said;
+  ASSERT_FALSE(models.empty()) << said;
+  EXPECT_TRUE(files.ends_with("; have their owner remove them")) << files;
+  EXPECT_TRUE(models.ends_with("; for such a run, have their owner remove them too")) << models;
+  EXPECT_TRUE(said.ends_with("\nThen run again, or run in another folder (-d DIR)\n")) << said;
+  auto named = names_listed(files, files_head);
+  for (const std::string& m : names_listed(models, models_head)) named.push_back(m);
+  if (lock) {
+    EXPECT_NE(said.find("\n  the lock file, whose lock cannot be taken (it is a file, a regular file of " + who +
+                        ", which the user may not read): trelk.lock; have its owner remove it\n"),
+              std::string::npos)
+        << said;
+    named.push_back("trelk.lock");
+    members.push_back("trelk.lock");
+  }
+  std::sort(named.begin(), named.end());
+  std::sort(members.begin(), members.end());
+  EXPECT_EQ(named, members);
+  auto after = entries_of(path("shared"));
+  EXPECT_EQ(after, before);
+
+  // One round: the colleague removes what the refusal names, and the run goes (the runner
+  // as every other test runs it: a folder of the test's on the way may be one that the
+  // runner could not enter by itself).
+  for (const std::string& f : named) {
+    const std::string p = path("shared/" + f).string();
+    ASSERT_TRUE(as_member(member.uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
+  }
+  const As runs{runner.uid, group, 002};
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runs)), 0) << out() << file("stderr.txt");
+  struct stat st {};
+  ASSERT_EQ(::lstat(path("shared/pile.sfe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner.uid);
+  EXPECT_NE(file("shared/pile.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, CliOneRound, ::testing::Values(mode_t{002}, mode_t{077}),
+                         [](const auto& info) { return info.param == 002 ? "umask002" : "umask077"; });
+
+// What another member put under the name of the slab model that the runner's solving run
+// reads, in the group's project folder (2775), is not read: trelk removes it and says what
+// stood there, whose, and the step, which, followed (a model of the runner's own under that
+// name: a copy of the model the member's link led to), solves that model, and what the link
+// led to stays as it was. A FIFO of the member's (trelk once removed it without a word, the
+// engine saying only that no model could be read there), and the member's link to its model
+// elsewhere (the step once named no place to copy the model from).
+struct ModelEntry {
+  const char* name;
+  bool link;  // the member's link to its model, else its FIFO
+};
+
+void PrintTo(const ModelEntry& c, std::ostream* os) { *os << c.name; }
+
+class CliModelEntry : public Cli, public ::testing::WithParamInterface<ModelEntry> {};
+
+TEST_P(CliModelEntry, IsRemovedAndSaidWithAStepThatWorks) {
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const ModelEntry& c = GetParam();
+  const gid_t group = 47110;
+  const As runner{47111, group, 002}, member{member_uid, group, 002};
+  fs::create_directories(path("solve"));
+  owned_file(path("solve/pile.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab.inp"), runner.uid,
+             group, 0644);
+  group_folder(path("shared/run"), 02775);
+  group_folder(path("m"), 02775);
+  // The member's model, written by a run of the member's in a folder of its own.
+  owned_file(path("m/pile.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "examples" / "cap_slab_model.inp"), member.uid,
+             group, 0644);
+  ASSERT_EQ(finish(start(dir_, {"-d", "m/run", "m/pile.inp"}, member)), 0) << out() << file("stderr.txt");
+  const fs::path model = path("m/run/pile.sfe"), sfe = path("shared/run/pile.sfe");
+  const std::string text = read_file(model);
+  ASSERT_FALSE(text.empty());
+  const std::string at = sfe.string(), to = model.string();
+  ASSERT_TRUE(as_member(member.uid, group, [&] {
+    return c.link ? ::symlink(to.c_str(), at.c_str()) == 0 : ::mkfifo(at.c_str(), 0644) == 0;
+  }));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 102) << out() << file("stderr.txt");
+  const std::string who = "another user" + account_words(member.uid);
+  const std::string says =
+      c.link ? "trelk: shared/run/pile.sfe in the run folder was a symbolic link of " + who + ", to " + to +
+                   ", which the run does not follow: trelk removed it (what it led to is as it was). To solve the "
+                   "model it led to, copy that (" + to + ") into a file of your own under this name, or write your "
+                   "own model with the cap-slab option 2 (control value 4), and run again\n"
+             : "trelk: shared/run/pile.sfe in the run folder was a FIFO (named pipe) of " + who +
+                   ", which the run does not read: trelk removed it. To solve a model under this name, copy the model "
+                   "into a file of your own under this name, or write your own model with the cap-slab option 2 "
+                   "(control value 4), and run again\n";
+  EXPECT_NE(file("stderr.txt").find(says), std::string::npos) << file("stderr.txt");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(sfe)));
+  EXPECT_EQ(read_file(model), text);
+
+  // The step followed: the member's model copied under that name.
+  ASSERT_TRUE(copy_as(runner.uid, group, model, sfe));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/run", "solve/pile.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_TRUE(fs::exists(path("shared/run/pile.slt")));
+  EXPECT_EQ(read_file(model), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, CliModelEntry,
+                         ::testing::Values(ModelEntry{"TheMembersFifo", false}, ModelEntry{"TheMembersLink", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The runner's data beside the input is copied into the run folder under NAME.mcv; where
+// another member's file there holds other data (its own, put into the group's project
+// folder, 2775), trelk removes no one's data: the run is refused with 73 before anything
+// changes, naming the file, whose, and the step, which, followed (a run folder of the
+// runner's own), gives a run that echoes the runner's data, the member's file as it was.
+// (trelk once removed the member's data without a word.)
+TEST_F(Cli, AColleaguesOtherDataWhereTrelkCopiesTheRunnersIsKept) {
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const gid_t group = 47110;
+  const As runner{47111, group, 002};
+  group_folder(path("shared"), 02775);
+  group_folder(path("shared/hs"), 02775);
+  fs::create_directories(path("r"));
+  owned_file(path("r/hs.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat"),
+             runner.uid, group, 0644);
+  owned_file(path("r/hs.mcv"), "THE RUNNER'S M-PHI \n", runner.uid, group, 0644);
+  owned_file(path("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n", member_uid, group, 0644);
+  const auto before = entries_of(path("shared/hs"));
+  EXPECT_EQ(finish(start(dir_, {"-d", "shared/hs", "r/hs.inp"}, runner)), 73) << out() << file("stderr.txt");
+  EXPECT_EQ(file("stderr.txt"),
+            "trelk: cannot replace shared/hs/hs.mcv in the run folder: it is a regular file of another user" +
+                account_words(member_uid) +
+                ", which holds other moment-curvature data than the data beside the input (r/hs.mcv), and trelk "
+                "removes no other user's data; nothing in the folder was changed. Run in a run folder of your own (-d "
+                "DIR), into which trelk copies yours, or have its owner remove it and run again\n");
+  auto after = entries_of(path("shared/hs"));
+  after.erase("trelk.lock");  // the lock, taken before anything else
+  EXPECT_EQ(after, before);
+
+  fs::create_directories(path("mine"));
+  ASSERT_EQ(::chown(path("mine").c_str(), runner.uid, group), 0);
+  EXPECT_EQ(finish(start(dir_, {"-d", "mine", "r/hs.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(file("mine/hs.ech").find("THE RUNNER'S M-PHI \n"), std::string::npos);
+  EXPECT_EQ(file("shared/hs/hs.mcv"), "THE MEMBER'S M-PHI \n");
+}
+
+// The small refusals of the run folder say what stands there, whose, and the step, and
+// make nothing anywhere: the user's own link as the run folder, or on the way to it, that
+// leads to no folder (trelk once said only that the folder could not be created, "No such
+// file or directory"); a file as the run folder given with -d (once "exists and is not a
+// folder", with no owner and no step); an empty DIR is a wrong use (64), as DIR left out is
+// (trelk once ran in the folder beside the input).
+struct SmallRefusal {
+  const char* name;
+  const char* link;  // a link of the user's own made in the test's folder w/ (name=target), or none
+  std::vector<std::string> args;  // run in w/
+  int code;
+  const char* says;  // the whole of standard error, %O the user's own as trelk names it
+};
+
+void PrintTo(const SmallRefusal& c, std::ostream* os) { *os << c.name; }
+
+class CliSmallRefusal : public Cli, public ::testing::WithParamInterface<SmallRefusal> {};
+
+TEST_P(CliSmallRefusal, SaysWhatStandsThereWhoseAndTheStep) {
+  const SmallRefusal& c = GetParam();
+  fs::create_directories(path("w/in"));
+  fs::copy_file(kExample, path("w/in/g4.inp"));
+  put("w/afile", "A FILE, NOT A FOLDER\n");
+  if (*c.link != '\0') {
+    const std::string l = c.link;
+    fs::create_symlink(l.substr(l.find('=') + 1), path("w/" + l.substr(0, l.find('='))));
+  }
+  const auto before = entries_of(path("w"));
+  EXPECT_EQ(finish(start(path("w"), c.args)), c.code);
+  std::string says = c.says;
+  if (const std::size_t at = says.find("%O"); at != std::string::npos)
+    says.replace(at, 2, "your own" + account_words(::geteuid()));
+  auto after = entries_of(path("w"));
+  after.erase("stdout.txt");
+  after.erase("stderr.txt");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(read_file(path("w/stderr.txt")), says);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, CliSmallRefusal,
+    ::testing::Values(
+        SmallRefusal{"AnOwnLinkToNothingAsTheRunFolder", "in/g4=missing", {"in/g4.inp"}, 73,
+                     "trelk: the run folder in/g4 is a symbolic link of %O, to missing, which leads to no folder (No "
+                     "such file or directory); nothing was written. Make the folder it leads to, or remove the link, "
+                     "and run again, or choose another run folder with -d\n"},
+        SmallRefusal{"AnOwnLinkToNothingOnTheWay", "lk=nowhere", {"-d", "lk/run", "in/g4.inp"}, 73,
+                     "trelk: the run folder lk/run leads through lk, a symbolic link of %O, to nowhere, which leads to "
+                     "no folder (No such file or directory); nothing was written. Make the folder it leads to, or "
+                     "remove the link, and run again, or choose another run folder with -d\n"},
+        SmallRefusal{"AFileAsTheRunFolder", "", {"-d", "afile", "in/g4.inp"}, 73,
+                     "trelk: the run folder afile is not a folder: it is a regular file of %O; nothing was changed. "
+                     "Choose a run folder with -d DIR: a folder, or a name under which nothing stands (trelk makes the "
+                     "folder)\n"},
+        SmallRefusal{"AnEmptyFolderName", "", {"-d", "", "in/g4.inp"}, 64,
+                     "trelk: -d needs a folder\nusage: trelk [-d DIR] [--] INPUT\ntrelk -h for help\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two users of one group take turns with one input that reads moment-curvature data (its
-// nonlinear cross sections), in its run folder beside it in their shared project folder,
-// with no data beside it: each run completes with the reports of a run alone, and none is
-// told of the other's NAME.mcv, the empty file the engine made in the other's run (every
-// run from the second on once said it removed the other's data, with advice to copy it).
+// nonlinear cross sections), in its run folder beside it in their shared project folder:
+// with no data beside it, and with the input owner's data beside it, which each run copies
+// into the run folder. Each run completes with the reports of a run alone, and none is told
+// of the other's NAME.mcv: the empty file the engine made in the other's run (every run
+// from the second on once said it removed the other's data, with advice to copy it), or the
+// other's copy of the same data, which is nothing lost and is replaced.
 TEST_F(Cli, TwoUsersTakingTurnsAreToldNothingOfAnEmptyFile) {
   if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
   const gid_t group = 47110;
   const As first{47111, group, 002}, second{47112, group, 002};
-  group_folder(path("shared"), 02775);
   const std::string input = read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat");
-  owned_file(path("shared/hs.inp"), input, first.uid, group, 0644);
-  fs::create_directories(path("alone"));
-  put("alone/hs.inp", input);
-  ASSERT_EQ(run_trelk(dir_, {"alone/hs.inp"}), 0) << out();
   // The reports of a run, but for the timing lines, the date of the banner and the folder
   // it names.
   const auto reports = [&](const fs::path& folder) {
@@ -3808,19 +4171,32 @@ TEST_F(Cli, TwoUsersTakingTurnsAreToldNothingOfAnEmptyFile) {
     for (const char* f : {"Names.dat", "hs.stop", "hs.prg", "trelk.lock"}) files.erase(f);
     return files;
   };
-  const auto want = reports(path("alone/hs"));
-  for (int turn = 1; turn <= 4; ++turn) {
-    SCOPED_TRACE("turn " + std::to_string(turn));
-    const As& as = turn % 2 == 1 ? first : second;
-    EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, as)), 0) << out() << file("stderr.txt");
-    EXPECT_EQ(file("stderr.txt").find("hs.mcv"), std::string::npos) << file("stderr.txt");
-    const auto got = reports(path("shared/hs"));
-    ASSERT_EQ(got.size(), want.size());
-    for (const auto& [name, text] : want) EXPECT_TRUE(got.count(name) == 1 && got.at(name) == text) << name;
-    struct stat st {};
-    ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, as.uid);
-    EXPECT_EQ(st.st_size, 0);
+  for (const std::string data : {"", "THE OWNER'S M-PHI \n"}) {
+    SCOPED_TRACE(data.empty() ? "no data beside the input" : "the input owner's data beside it");
+    for (const char* f : {"shared", "alone"}) fs::remove_all(path(f));
+    group_folder(path("shared"), 02775);
+    owned_file(path("shared/hs.inp"), input, first.uid, group, 0644);
+    fs::create_directories(path("alone"));
+    put("alone/hs.inp", input);
+    if (!data.empty()) {
+      owned_file(path("shared/hs.mcv"), data, first.uid, group, 0644);
+      put("alone/hs.mcv", data);
+    }
+    ASSERT_EQ(run_trelk(dir_, {"alone/hs.inp"}), 0) << out();
+    const auto want = reports(path("alone/hs"));
+    for (int turn = 1; turn <= 4; ++turn) {
+      SCOPED_TRACE("turn " + std::to_string(turn));
+      const As& as = turn % 2 == 1 ? first : second;
+      EXPECT_EQ(finish(start(dir_, {"shared/hs.inp"}, as)), 0) << out() << file("stderr.txt");
+      EXPECT_EQ(file("stderr.txt").find("hs.mcv"), std::string::npos) << file("stderr.txt");
+      const auto got = reports(path("shared/hs"));
+      ASSERT_EQ(got.size(), want.size());
+      for (const auto& [name, text] : want) EXPECT_TRUE(got.count(name) == 1 && got.at(name) == text) << name;
+      struct stat st {};
+      ASSERT_EQ(::lstat(path("shared/hs/hs.mcv").c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, as.uid);
+      EXPECT_EQ(read_file(path("shared/hs/hs.mcv")), data);
+    }
   }
 }
 

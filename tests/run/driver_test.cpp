@@ -849,42 +849,59 @@ TEST_F(Driver, ANamesDatOfAGroupThatIsAnotherUsersPrimaryGroupIsNotFollowed) {
 
 // The moment-curvature data is read only from a file of the caller's own or where a link
 // of the caller's own leads. Another user's link under its name (here to a private file
-// of the caller's), another user's regular file and another user's FIFO are refused: the
-// run ends with the file-error status and a runtime-log line naming the file, its owner
-// and how to go on, and nothing of the data reaches any file of the run.
+// of the caller's), another user's regular file and another user's FIFO are never read
+// and never removed (the file may be a colleague's data in a shared folder): a run that
+// reads such data (nonlinear cross sections) ends with the file-error status where its
+// echo comes to read it, with a runtime-log line naming the file, its owner and how to go
+// on; a run that reads none (the example) completes and leaves it as it stands. Nothing of
+// the data reaches any file of the run. (Every run once ended at the opening of the file
+// set, whether it read such data or not.)
 TEST_F(Driver, TheMomentCurvatureDataOfAnotherUserIsNeverRead) {
   if (::geteuid() != 0) GTEST_SKIP() << "a file or link of another user needs root to be made here";
   enum class Kind { Link, File, Fifo };
   const std::pair<Kind, const char*> cases[] = {
       {Kind::Link, "another user's link"}, {Kind::File, "another user's file"}, {Kind::Fifo, "another user's FIFO"}};
+  const std::string reads = read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat");
   for (const auto& [kind, what] : cases) {
-    SCOPED_TRACE(what);
-    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-    put_names();
-    put("in.dat", kExample);
-    put("private.txt", "THE CALLER'S SECRET DATA\n");
-    ASSERT_EQ(::chmod(path("private.txt").c_str(), 0600), 0);
-    const fs::path mcv = path("out.mcv");
-    if (kind == Kind::Link) {
-      fs::create_symlink("private.txt", mcv);
-    } else if (kind == Kind::Fifo) {
-      ASSERT_EQ(::mkfifo(mcv.c_str(), 0666), 0);
-    } else {
-      put("out.mcv", "THE CALLER'S SECRET DATA\n");
-    }
-    ASSERT_EQ(::lchown(mcv.c_str(), 47112, 47110), 0);
-    EXPECT_EQ(analyse(dir_), kStatusFileError);
-    const char* kind_word = kind == Kind::Link ? "SYMBOLIC LINK" : kind == Kind::Fifo ? "FIFO" : "FILE";
-    EXPECT_NE(file("out.log").find("     THE FILE CANNOT BE OPENED: " + mcv.string() + " (THE " + kind_word +
-                                   " OF ANOTHER USER, " + run::user_name(47112) +
-                                   ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE FILE INTO ONE OF"
-                                   " YOUR OWN)\n"),
-              std::string::npos)
-        << file("out.log");
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      const std::string n = e.path().filename().string();
-      if (n == "private.txt" || n == "out.mcv" || !e.is_regular_file()) continue;
-      EXPECT_EQ(read_file(e.path()).find("SECRET"), std::string::npos) << n;
+    for (const bool reads_data : {true, false}) {
+      SCOPED_TRACE(std::string(what) + (reads_data ? ", an input that reads such data" : ", an input that reads none"));
+      for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+      put_names();
+      put("in.dat", reads_data ? reads : kExample);
+      put("private.txt", "THE CALLER'S SECRET DATA\n");
+      ASSERT_EQ(::chmod(path("private.txt").c_str(), 0600), 0);
+      const fs::path mcv = path("out.mcv");
+      if (kind == Kind::Link) {
+        fs::create_symlink("private.txt", mcv);
+      } else if (kind == Kind::Fifo) {
+        ASSERT_EQ(::mkfifo(mcv.c_str(), 0666), 0);
+      } else {
+        put("out.mcv", "THE CALLER'S SECRET DATA\n");
+      }
+      ASSERT_EQ(::lchown(mcv.c_str(), 47112, 47110), 0);
+      struct stat before {};
+      ASSERT_EQ(::lstat(mcv.c_str(), &before), 0);
+      const char* kind_word = kind == Kind::Link ? "SYMBOLIC LINK" : kind == Kind::Fifo ? "FIFO" : "FILE";
+      const std::string refusal = "     THE MOMENT-CURVATURE FILE IS NOT READ: " + mcv.string() + " (THE " + kind_word +
+                                  " OF ANOTHER USER, " + run::user_name(47112) +
+                                  ": THE RUN READS ONLY A FILE OF ITS OWN OR A LINK IT MADE; COPY THE FILE INTO ONE OF"
+                                  " YOUR OWN)\n";
+      if (reads_data) {
+        EXPECT_EQ(analyse(dir_), kStatusFileError);
+        EXPECT_NE(file("out.log").find(refusal), std::string::npos) << file("out.log");
+      } else {
+        EXPECT_EQ(analyse(dir_), kStatusOk);
+        EXPECT_EQ(file("out.log").find("MOMENT-CURVATURE FILE"), std::string::npos) << file("out.log");
+      }
+      struct stat after {};
+      ASSERT_EQ(::lstat(mcv.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_uid, 47112u);
+      for (const auto& e : fs::directory_iterator(dir_)) {
+        const std::string n = e.path().filename().string();
+        if (n == "private.txt" || n == "out.mcv" || !e.is_regular_file()) continue;
+        EXPECT_EQ(read_file(e.path()).find("SECRET"), std::string::npos) << n;
+      }
     }
   }
 }
