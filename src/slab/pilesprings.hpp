@@ -42,6 +42,11 @@ struct SlabPileResponse {
   // tolerance of 0 or less): each ends at its iteration limit, so that no force asked is
   // a solution, and a slab that stops says this cause.
   std::function<bool()> closes_none;
+  // Optional: the force that `force` gives at head displacement ug, the pile's lateral
+  // solution closed at kFineClosure of the closure in use, handing nothing on to the run
+  // (no warning, count or status reaches it): what the force of the same head comes to
+  // where the solution closes a thousand times finer. Returns the pile's status.
+  std::function<int(int pile, std::span<const double, 6> ug, std::span<double, 6> fg)> finer_force;
 };
 
 // The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile

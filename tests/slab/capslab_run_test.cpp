@@ -57,7 +57,24 @@ struct Cap {
   double first = 0.25;
   bool centre = false;  // a fifth pile, the first, at the cap origin
   const char* tolerance = "0.00001";  // the pile tolerance (m)
+  const char* captol = "0.0001";      // the tolerance of the cap iteration
+  int iterations = 100;               // the iteration limit of the cap per load step
+  enum class Soil { Sand, SoftClay, StiffClay } soil = Soil::Sand;
 };
+
+// The soil layer of the piles: the example's sand, a soft clay (c = 40 kPa) or a stiff clay
+// without free water (c = 100 kPa), each 20 m deep.
+std::string soil_layer(Cap::Soil s) {
+  switch (s) {
+    case Cap::Soil::SoftClay:
+      return "1 1\n0.0 20.0\n2 9\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n";
+    case Cap::Soil::StiffClay:
+      return "1 3\n0.0 20.0\n2 9\n9.0 100.0 0.0 0.0 0.0 0.005 0.0 0.0 0.0\n9.0 100.0 0.0 0.0 0.0 0.005 0.0 0.0 0.0\n";
+    case Cap::Soil::Sand:
+      break;
+  }
+  return "1 4\n0.0 20.0\n2 9\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n";
+}
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
 // modulus (kPa), one load case per load (one case is named "THE LOAD CASE", several
@@ -76,7 +93,8 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const Load& l = loads[k];
-    o << "0 0 0 1 0 100 100\n0.0001 " << cap.tolerance << ' ' << cap.first << ' ' << stepmin << "\n"
+    o << "0 0 0 1 0 " << cap.iterations << " 100\n" << cap.captol << ' ' << cap.tolerance << ' ' << cap.first << ' '
+      << stepmin << "\n"
       << (loads.size() == 1 ? std::string("THE LOAD CASE") : "LOAD CASE " + std::to_string(k + 1)) << "\n"
       << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
       // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
@@ -95,8 +113,7 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
     << "610.0 584.6 0.0 0.0 0.0 0.0 0.0 0.0\n"
     << "7.7E7 23832.0 1.0633E9 1.0633E9 0.0 1.6375E5 1181.0 1787.0 2.0E8 0.0 1916.4 0 1181.0 1787.0 0\n"
     << "0 0 0.0 0 0 0\nNONE\n"
-    << "SECTION 10: SOIL LAYERS\n1\n1 4\n0.0 20.0\n2 9\n"
-    << "8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n"
+    << "SECTION 10: SOIL LAYERS\n1\n" << soil_layer(cap.soil)
     << "SECTION 13: GENERATED LOAD-SETTLEMENT CURVES (PILES)\n1\n1\n"
     << "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n"
     << "SECTION 17: USER MOMENT-CURVATURE SETS\n0\nSECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
@@ -119,16 +136,30 @@ std::vector<double> numbers(const std::string& line) {
 }
 
 // What to do about a slab none of whose increments converged: the last lines of its
-// listing, after the reason. The rigid cap is the whole change of the input: control value
-// 4 = 0 and the slab record of section 2 removed.
-const std::string kNoIncrementRemedy =
+// listing, after the reason, for a slab of E = 1 and of E = 300 kPa. The rigid cap is the
+// whole change of the input: control value 4 = 0 and the slab record of section 2 removed;
+// then a modulus a hundred times the slab's, and the load no larger than the rigid cap
+// carries, in a model written again.
+const std::string kNoIncrementRemedyE1 =
     "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
     "CAP\n"
-    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE "
+    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; THEN MAKE THE "
     "SLAB\n"
-    "      STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES "
-    "AT MOST\n"
-    "      A PARTIAL SOLUTION AT A LOW LEVEL\n";
+    "      FAR STIFFER (ITS MODULUS SLABE A HUNDRED TIMES HIGHER, 100 IN PLACE OF 1) AND THE LOAD NO LARGER THAN THAT "
+    "LEVEL, IN\n"
+    "      A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A SMALLER FIRST "
+    "LOAD\n"
+    "      STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
+const std::string kNoIncrementRemedyE300 =
+    "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
+    "CAP\n"
+    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; THEN MAKE THE "
+    "SLAB\n"
+    "      FAR STIFFER (ITS MODULUS SLABE A HUNDRED TIMES HIGHER, 30000 IN PLACE OF 300) AND THE LOAD NO LARGER THAN "
+    "THAT\n"
+    "      LEVEL, IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A "
+    "SMALLER\n"
+    "      FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
 
 // Where no pile solution closes (a pile tolerance of 0), that cause in place of the remedy.
 const std::string kNoClosureCause =
@@ -861,7 +892,7 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
     // log repeats it under the pointer to the listing.
     const std::string tail = "      ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT\n"
                              "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
-                             kNoIncrementRemedy;
+                             kNoIncrementRemedyE1;
     ASSERT_GE(slt.size(), tail.size());
     EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
     const std::string log = file("out.log");
@@ -939,6 +970,88 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
   }
 }
 
+// The solving run solves the model as it was written: a value of the slab, its steps or its
+// piles edited in the solving input after the model was written took no effect and was not
+// said (examples/cap_slab.inp with SLABE edited to 300 completed with its listing still
+// showing YOUNG MODULUS 0.300000E+08, and its advice "A FAR STIFFER SLAB (ITS MODULUS
+// SLABE) ..." followed in the input gave the same miss to the digit). Every value that both
+// the input and the model hold is now compared with the one the option 2 would write: where
+// one differs, the listing (after its echo), the runtime log, the results and the summary
+// say which, with both values, and that the model must be written again with the option 2.
+// Values the solution takes from the input itself (the pile tolerance) or does not read
+// (the tolerance of the cap iteration) are not said. Written again, the model solves as the
+// input gives it.
+TEST_F(CapSlabRun, ModelWrittenFromOtherValuesIsSaid) {
+  const Load l{2000.0, 200.0};
+  struct Case {
+    const char* name;
+    double e = 3e7;
+    Cap cap;
+    double stepmin = 0.01;
+    std::vector<std::string> differ;  // the values named, as the warning gives them
+  };
+  auto cap = [](auto edit) {
+    Cap c;
+    edit(c);
+    return c;
+  };
+  const Case cases[] = {
+      {"the example as written", 3e7, Cap{}, 0.01, {}},
+      {"SLABE 300", 300.0, Cap{}, 0.01, {"SLABE (THE SLAB'S YOUNG MODULUS) 3E+07 IN THE MODEL, 300 IN THE INPUT"}},
+      {"0.3 m thick", 3e7, cap([](Cap& c) { c.thick = 0.3; }), 0.01,
+       {"THE CAP'S THICKNESS (THE SLAB'S) 1.2 IN THE MODEL, 0.3 IN THE INPUT"}},
+      {"a first step of 0.0625", 3e7, cap([](Cap& c) { c.first = 0.0625; }), 0.01,
+       {"THE FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) 0.25 IN THE MODEL, 0.0625 IN THE INPUT"}},
+      {"a smallest step of 0.001 and 50 iterations", 3e7, cap([](Cap& c) { c.iterations = 50; }), 0.001,
+       {"THE SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUE 4) 0.01 IN THE MODEL, 0.001 IN THE INPUT",
+        "THE CAP'S ITERATION LIMIT (SETTINGS A OF THE CASE, VALUE 6) 100 IN THE MODEL, 50 IN THE INPUT"}},
+      {"a mesh of 8 by 4", 3e7, cap([](Cap& c) { c.mesh = 8; c.mesh_z = 4; }), 0.01,
+       {"SLABNY (ELEMENTS ALONG Y) 4 IN THE MODEL, 8 IN THE INPUT"}},
+      {"a cap 5 m square, the piles where they were", 3e7, cap([](Cap& c) { c.side = 5.0; }), 0.01,
+       {"THE CAP'S LENGTH (ALONG Y) 4 IN THE MODEL, 5 IN THE INPUT",
+        "THE CAP'S WIDTH (ALONG Z) 4 IN THE MODEL, 5 IN THE INPUT"}},
+      {"the piles at 1.4 m", 3e7, cap([](Cap& c) { c.pile = 1.4; }), 0.01,
+       {"PILE 1 AT Y -1.5, Z -1.5 IN THE MODEL, Y -1.4, Z -1.4 IN THE INPUT",
+        "PILE 2 AT Y -1.5, Z 1.5 IN THE MODEL, Y -1.4, Z 1.4 IN THE INPUT",
+        "PILE 3 AT Y 1.5, Z -1.5 IN THE MODEL, Y 1.4, Z -1.4 IN THE INPUT", "AND 1 PILE MORE ELSEWHERE"}},
+      {"a fifth pile", 3e7, cap([](Cap& c) { c.centre = true; }), 0.01,
+       {"THE PILE POINTS 4 IN THE MODEL, 5 PILES IN THE INPUT",
+        "PILE 1 AT Y -1.5, Z -1.5 IN THE MODEL, Y 0, Z 0 IN THE INPUT",
+        "PILE 2 AT Y -1.5, Z 1.5 IN THE MODEL, Y -1.5, Z -1.5 IN THE INPUT",
+        "PILE 3 AT Y 1.5, Z -1.5 IN THE MODEL, Y -1.5, Z 1.5 IN THE INPUT", "AND 1 PILE MORE ELSEWHERE"}},
+      {"the pile tolerance 1e-6 m (the input's)", 3e7, cap([](Cap& c) { c.tolerance = "0.000001"; }), 0.01, {}},
+      {"the cap's tolerance 1e-3 (not read)", 3e7, cap([](Cap& c) { c.captol = "0.001"; }), 0.01, {}},
+  };
+  const std::string head = "     ** WARNING **  CAP SLAB: THE SLAB MODEL in.sfe WAS WRITTEN FROM OTHER VALUES THAN THE "
+                           "INPUT'S: ";
+  const std::string again = "\n                    THE MODEL IS SOLVED WITH ITS OWN VALUES, NOT THE INPUT'S: A VALUE "
+                            "CHANGED IN THE INPUT TAKES EFFECT ONLY IN A MODEL WRITTEN AGAIN; RUN THE INPUT WITH THE "
+                            "CAP-SLAB OPTION 2 AGAIN TO WRITE IT WITH THESE, THEN SOLVE IT\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(input(2, 3e7, l)), 0);
+    ASSERT_EQ(run(input(1, c.e, l, c.stepmin, 90.0, c.cap)), 0) << file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log"), res = file("out.res"), sum = file("out.sum");
+    if (c.differ.empty()) {
+      for (const std::string* text : {&slt, &log, &res, &sum})
+        EXPECT_EQ(text->find("OTHER VALUES THAN THE INPUT'S"), std::string::npos) << *text;
+      continue;
+    }
+    std::string said = head;
+    for (std::size_t i = 0; i < c.differ.size(); ++i) said += (i > 0 ? "; " : "") + c.differ[i];
+    said = "\n" + said + again;
+    for (const std::string* text : {&slt, &log, &res, &sum}) EXPECT_NE(text->find(said), std::string::npos) << *text;
+    // In the listing after its echo, before the first step; the model solved as it stands.
+    EXPECT_LT(slt.find(said), slt.find("\n STEP")) << slt;
+    EXPECT_NE(slt.find("     1         0.300000E+08  0.200000E+00  0.120000E+01\n"), std::string::npos) << slt;
+  }
+  // The model written again from the edited input: nothing said, the input's values solved.
+  ASSERT_EQ(run(input(2, 300.0, l)), 0);
+  ASSERT_EQ(run(input(1, 300.0, l)), 0) << file("out.log");
+  EXPECT_EQ(file("out.log").find("OTHER VALUES THAN THE INPUT'S"), std::string::npos) << file("out.log");
+  EXPECT_NE(file("in.slt").find("     1         0.300000E+03  0.200000E+00  0.120000E+01\n"), std::string::npos);
+}
+
 // A slab solution that reaches no increment ends the run with the slab-failure status;
 // the end message points to the listing, and the listing ends with the reason (the last
 // attempt, how it ended, the minimum-increment message) and what to do, which the runtime
@@ -952,7 +1065,7 @@ TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
       "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0312 (INCREMENT 0.0312):\n"
       "      ATTEMPT ENDED: THE ITERATION DIVERGES\n"
       "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
-      kNoIncrementRemedy;
+      kNoIncrementRemedyE300;
   const std::string slt = file("in.slt");
   const std::string tail = "\n\n      THE SOLUTION FAILED\n" + reason;
   ASSERT_GE(slt.size(), tail.size());
@@ -1036,7 +1149,7 @@ TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
   const Load l{30000.0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
   ASSERT_EQ(run(input(1, 300.0, l, 0.02)), kStatusSlabFailed);
-  ASSERT_NE(file("in.slt").find(kNoIncrementRemedy), std::string::npos) << file("in.slt");
+  ASSERT_NE(file("in.slt").find(kNoIncrementRemedyE300), std::string::npos) << file("in.slt");
   // Control value 4 = 0, the slab record left.
   std::string half = input(1, 300.0, l, 0.02);
   const std::string control = "\n2 3 0 1 0 ";

@@ -1,0 +1,108 @@
+// How a slab solution ends and what it says: the reason of a solution none of whose
+// increments converged and what to do about it, how the last attempt of steps that stopped
+// below the full load ended, and, for the state a solution reports, whether its pile
+// forces miss the model's load of its level and why, with what removes the miss.
+//
+// The cause of a miss is decided once, here, from the state itself (miss_cause): the forces
+// of its piles closed a thousand times finer than the closure it converged on, and whether
+// a pile of it is beyond the end of its curve. The advice of every ending that names a value
+// the slab model holds (its modulus, thickness, load or load steps) says that the model must
+// be written again with the cap-slab option 2, since the solving run solves the model as it
+// was written.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "slab/pilesprings.hpp"
+
+namespace trelk {
+struct RunContext;
+}
+
+namespace trelk::slab {
+
+// The scale of a load: its largest force, the moments counted as forces at the lever arm
+// `arm` (the mesh's largest extent); 0 for no load.
+double load_scale(const std::array<double, 6>& load, double arm);
+
+// The share of the load's scale by which the pile forces of a reported state may miss its
+// load without a word.
+inline constexpr double kMissShare = 1e-3;
+
+// The reason at the end of the listing of a solution none of whose increments converged:
+// the last attempt (its step, end time and increment) and how it ended, the
+// minimum-increment message, then what to do: where no pile solution closes (unclosed, a
+// pile tolerance of 0 or less) that cause and its remedy, else the remedy of a slab too soft
+// for its load, with the modulus a hundred times the slab's (modulus, the model's).
+std::vector<std::string> no_increment_reason(int step, double time, double dt, const std::string& ended,
+                                             bool unclosed, double modulus);
+
+// The lines under a solution that stopped below the full load after a converged
+// increment: its last attempt and how it ended, and where no pile solution closes that
+// cause.
+std::vector<std::string> stopped_reason(int step, double time, double dt, const std::string& ended, bool unclosed);
+
+// Whether the final pass over the pile heads took a pile of the state reported beyond the
+// end of its axial or torsional curve: the pile-group response counts such piles in
+// FAILCOUNT from the start of that pass (SlabPileResponse::report). False where the piles
+// count nothing (no report pass: a stand-in of a test).
+bool piles_beyond_curves(const RunContext& ctx, const SlabPileResponse* piles);
+
+// The state a solution reports, as its ending measures it.
+struct ReportedState {
+  std::array<double, 6> sum{};   // its pile forces at the cap origin, on the closure it converged on
+  std::array<double, 6> load{};  // the model's load of the level reached, as the iterations apply it
+  double extent = 0.0;           // the mesh's largest extent: the lever arm of the moments
+  // It converged on pile solutions closed at kFineClosure of the pile tolerance
+  // (SlabPileResponse::refine).
+  bool fine = false;
+  // The same state's pile forces closed a thousand times finer than its own closure
+  // (SlabPileResponse::finer_force), where they were worked out.
+  bool finer_known = false;
+  std::array<double, 6> finer{};
+  bool plunged = false;    // a pile of it is beyond the end of its curve (piles_beyond_curves)
+  double modulus = 0.0;    // the slab's Young modulus, as the model holds it (its first material)
+  double increment = 0.0;  // the increment that reached it, as a share of the load
+  double piletol = 0.0;    // the pile tolerance of the case
+};
+
+// Whether the pile forces `sum` miss `load` by more than kMissShare of its scale in any
+// component (the moments counted as forces at the lever arm `extent`).
+bool misses(const std::array<double, 6>& sum, const std::array<double, 6>& load, double extent);
+
+// What stands behind a miss of the state reported, by what removes it.
+enum class MissCause {
+  // The miss lies within the roughness of the state's pile forces: closed a thousand times
+  // finer, they move by at least as much as the miss (in the largest share of a
+  // component's size), so the slab's iteration may have come to rest at a jump of a pile's
+  // force, by about its stiffness times the closure. A finer pile tolerance makes the jumps,
+  // and such a miss, smaller.
+  Closure,
+  // The miss is beyond that roughness (or the state converged on the finer closure, whose
+  // jumps are a thousand times smaller than any miss said), and a pile of the state is
+  // beyond the end of its curve: the plunging pile moved the slab so far within its
+  // increment that the slab's convergence test, relative to that movement, passed a state
+  // out of balance. A smaller increment moves the slab less.
+  Plunge,
+  // The miss is beyond that roughness, no pile having plunged: the slab's own convergence
+  // test, relative to the movement of a slab far softer than its piles, passed a state out
+  // of balance, by about that test's share of the increment's load times the ratio of the
+  // piles' stiffness to the slab's. A far stiffer slab makes it smaller in proportion.
+  SlabTest,
+};
+
+// The cause of a miss of the state, decided from the state alone: the roughness of its
+// pile forces against the miss, then its plunged piles. Where the forces closed finer are
+// not known (a pile response without finer_force), a state on the pile tolerance is taken
+// to rest at a jump.
+MissCause miss_cause(const ReportedState& st);
+
+// The warning of a state whose pile forces miss its load (misses), for the listing under
+// its rows SUM and LOAD and for the runtime log: every component that misses with both
+// values and the miss, then the cause (miss_cause) and what removes the miss. Empty where
+// the state misses nothing.
+std::vector<std::string> miss_words(const ReportedState& st);
+
+}  // namespace trelk::slab
