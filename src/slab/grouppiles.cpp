@@ -25,8 +25,8 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
     return stiffness(p, ug, iter, kg);
   };
   resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
-  resp_.finer_force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
-    return finer_force(p, ug, fg);
+  resp_.closed_force = [this](int p, std::span<const double, 6> ug, double share, std::span<double, 6> fg) {
+    return closed_force(p, ug, share, fg);
   };
   resp_.attempt = [this] { written_.clear(); };
   resp_.report = [this] { begin_report(); };
@@ -133,11 +133,11 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
   return finish(p, st);
 }
 
-int GroupPileResponse::finer_force(int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+int GroupPileResponse::closed_force(int p, std::span<const double, 6> ug, double share, std::span<double, 6> fg) {
   for (double& f : fg) f = 0.0;
   if (p < 1 || p > ctx_.run.numconst.npiles) return kStatusInternalError;
   const double tol = ctx_.state.pilecase.piletol;
-  if (!(tol > 0.0) || !std::isfinite(tol)) return kStatusInternalError;
+  if (!(tol > 0.0) || !std::isfinite(tol) || !(share > 0.0)) return kStatusInternalError;
   Work& w = *w_;
   // The pile's records go to a loop of its own that is dropped; its events are never
   // handed on, the call is not the iteration's own force evaluation (no failure counted)
@@ -152,7 +152,7 @@ int GroupPileResponse::finer_force(int p, std::span<const double, 6> ug, std::sp
   analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
   for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
   {
-    const ClosureScope closure(ctx_, kFineClosure * (closetol_ > 0.0 ? closetol_ : tol));
+    const ClosureScope closure(ctx_, share * (closetol_ > 0.0 ? closetol_ : tol));
     pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, call);
   }
   ctx_.run.sink.drop_loop();

@@ -39,12 +39,12 @@ std::vector<std::string> wrapped(const std::string& text) {
 // away, or its iteration diverges, from its first steps). The rigid cap tells the two
 // apart: the level its piles carry. The rigid cap is the whole change of the input:
 // control value 4 = 0 leaves section 2 without its slab record, which the reader would
-// otherwise take for the header of section 3. Measured on slabs 0.3 m thick of E = 100 to
-// 1e4 kPa on four and sixteen piles in soft and stiff clay at the pile tolerance 1e-7 m,
-// none of whose increments converged: the rigid cap carried the whole load of each, a
-// modulus a hundred times higher converged every one (ten times higher left one without an
-// increment, as did twice the thickness and a tenth of the load), and first steps a
-// quarter as large converged none. The modulus, the thickness, the load and the first step
+// otherwise take for the header of section 3. Measured on slabs 0.3 and 1.2 m thick of
+// E = 100 to 1e4 kPa on four to sixteen piles in soft and stiff clay at the pile tolerance
+// 1e-7 m, none of whose increments converged: the rigid cap carried the whole load of each;
+// a modulus a hundred times higher converged 24 of 25 (ten times higher left some without
+// an increment, as did twice the thickness and a tenth of the load), a thousand times
+// higher the 25th; first steps a quarter as large converged none. The modulus, the thickness, the load and the first step
 // are values of the slab model: each takes effect in a model written again. Lines of the
 // listing, the modulus (the model's, its first material) filled in.
 std::vector<std::string> no_increment_remedy(double modulus) {
@@ -52,10 +52,10 @@ std::vector<std::string> no_increment_remedy(double modulus) {
   std::snprintf(text, sizeof text,
                 "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE "
                 "RIGID CAP (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; "
-                "THEN MAKE THE SLAB FAR STIFFER (ITS MODULUS SLABE A HUNDRED TIMES HIGHER, %.6G IN PLACE OF %.6G) AND THE "
+                "THEN MAKE THE SLAB FAR STIFFER (ITS MODULUS SLABE A THOUSAND TIMES HIGHER, %.6G IN PLACE OF %.6G) AND THE "
                 "LOAD NO LARGER THAN THAT LEVEL, IN A SLAB MODEL WRITTEN AGAIN " TRELK_WRITE_AGAIN_BEFORE "; A SMALLER "
                 "FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL",
-                100.0 * modulus, modulus);
+                1000.0 * modulus, modulus);
   return wrapped(text);
 }
 
@@ -128,9 +128,17 @@ bool misses(const std::array<double, 6>& sum, const std::array<double, 6>& load,
   return miss_ratio(sum, load, extent) > kMissShare;
 }
 
+namespace {
+
+bool far_softer(const ReportedState& st) { return st.headmove > 0.0 && st.slabmove > kFarSofter * st.headmove; }
+
+
+}  // namespace
+
 MissCause miss_cause(const ReportedState& st) {
+  if (far_softer(st)) return MissCause::SlabTest;
   if (!st.fine && (!st.finer_known || miss_ratio(st.sum, st.load, st.extent) <= miss_ratio(st.finer, st.sum, st.extent)))
-    return MissCause::Closure;
+    return MissCause::Jump;
   return st.plunged ? MissCause::Plunge : MissCause::SlabTest;
 }
 
@@ -153,11 +161,13 @@ std::vector<std::string> miss_words(const ReportedState& st) {
   }
   if (missed.empty()) return {};
   if (const char* dbg = std::getenv("TRELK_DEBUG_MISS"); dbg && *dbg)
-    std::fprintf(stderr, "MISSDEBUG fine=%d finer_known=%d plunged=%d q=%.4g qfiner=%.4g r=%.4g inc=%.4g\n",
+    std::fprintf(stderr, "MISSDEBUG fine=%d finer_known=%d plunged=%d q=%.4g qfiner=%.4g r=%.4g rt=%.4g inc=%.4g beta=%.4g\n",
                  st.fine ? 1 : 0, st.finer_known ? 1 : 0, st.plunged ? 1 : 0,
                  miss_ratio(st.sum, st.load, st.extent) / kMissShare,
                  st.finer_known ? miss_ratio(st.finer, st.load, st.extent) / kMissShare : -1.0,
-                 st.finer_known ? miss_ratio(st.finer, st.sum, st.extent) / kMissShare : -1.0, st.increment);
+                 st.finer_known ? miss_ratio(st.finer, st.sum, st.extent) / kMissShare : -1.0,
+                 st.finer_known ? miss_ratio(st.finer, st.tenth, st.extent) / kMissShare : -1.0, st.increment,
+                 st.headmove > 0 ? st.slabmove / st.headmove : -1.0);
   const std::string head = "** WARNING **  " TRELK_TEXT_SLAB_MISS " BY MORE THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
   const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
   const std::string more = "               ";
@@ -186,17 +196,26 @@ std::vector<std::string> miss_words(const ReportedState& st) {
                     step, st.increment);
       return {head, cause, more + text + " " TRELK_WRITE_AGAIN_BEFORE " (THE STEPS ARE THE MODEL'S)"};
     }
-    case MissCause::SlabTest:
-      return {head,
-              note + (st.fine ? "ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, "
-                                "THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS "
-                                "PILES, PASSED A STATE OUT OF BALANCE"
-                              : "THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS "
-                                "PILES, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE"),
+    case MissCause::SlabTest: {
+      const double moves = st.headmove > 0.0 ? st.slabmove / st.headmove : 0.0;
+      std::string test = st.fine ? "ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY "
+                                   "JUMP, THE SLAB'S CONVERGENCE TEST, "
+                                 : "THE SLAB'S CONVERGENCE TEST, ";
+      if (far_softer(st))
+        std::snprintf(text, sizeof text,
+                      "RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES (IT MOVES %.3G TIMES AS FAR AS THEIR "
+                      "HEADS), PASSED A STATE OUT OF BALANCE",
+                      moves);
+      else
+        std::snprintf(text, sizeof text,
+                      "RELATIVE TO THE SLAB'S MOVEMENT (%.3G TIMES THAT OF ITS PILE HEADS), PASSED A STATE OUT OF BALANCE%s",
+                      moves, st.fine ? "" : " BEYOND ANY JUMP OF A PILE'S FORCE");
+      return {head, note + test + text,
               more + "NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS "
                      "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); " + stiffer + " (THE MODULUS IS THE "
                      "MODEL'S)"};
-    case MissCause::Closure:
+    }
+    case MissCause::Jump:
       break;
   }
   std::string tighten = "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) TENFOLD";

@@ -3,9 +3,9 @@
 // below the full load ended, and, for the state a solution reports, whether its pile
 // forces miss the model's load of its level and why, with what removes the miss.
 //
-// The cause of a miss is decided once, here, from the state itself (miss_cause): the forces
-// of its piles closed a thousand times finer than the closure it converged on, and whether
-// a pile of it is beyond the end of its curve. The advice of every ending that names a value
+// The cause of a miss is decided once, here, from the state itself (miss_cause): how far the
+// slab moves beside its pile heads, the forces of its piles closed a thousand times finer
+// than the closure it converged on, and whether a pile of it is beyond the end of its curve. The advice of every ending that names a value
 // the slab model holds (its modulus, thickness, load or load steps) says that the model must
 // be written again with the cap-slab option 2, since the solving run solves the model as it
 // was written.
@@ -58,15 +58,25 @@ struct ReportedState {
   // It converged on pile solutions closed at kFineClosure of the pile tolerance
   // (SlabPileResponse::refine).
   bool fine = false;
-  // The same state's pile forces closed a thousand times finer than its own closure
-  // (SlabPileResponse::finer_force), where they were worked out.
+  // The same state's pile forces closed a thousand times and ten times finer than its own
+  // closure (SlabPileResponse::closed_force), where they were worked out.
   bool finer_known = false;
-  std::array<double, 6> finer{};
+  std::array<double, 6> finer{}, tenth{};
   bool plunged = false;    // a pile of it is beyond the end of its curve (piles_beyond_curves)
   double modulus = 0.0;    // the slab's Young modulus, as the model holds it (its first material)
   double increment = 0.0;  // the increment that reached it, as a share of the load
   double piletol = 0.0;    // the pile tolerance of the case
+  // The largest translation of a node of the slab and of a pile head (the size of its
+  // three components): a slab that moves far more than its pile heads is far softer than
+  // its piles.
+  double slabmove = 0.0, headmove = 0.0;
 };
+
+// How many times farther than its pile heads a slab moves where it counts as far softer
+// than its piles: slabs of 1e4 kPa and more on piles in sand moved at most 17 times as far
+// as their heads, slabs of 100 to 1,000 kPa (0.3 and 1.2 m thick, on piles in soft and stiff
+// clay) 1,700 to 260,000 times.
+inline constexpr double kFarSofter = 100.0;
 
 // Whether the pile forces `sum` miss `load` by more than kMissShare of its scale in any
 // component (the moments counted as forces at the lever arm `extent`).
@@ -74,29 +84,35 @@ bool misses(const std::array<double, 6>& sum, const std::array<double, 6>& load,
 
 // What stands behind a miss of the state reported, by what removes it.
 enum class MissCause {
-  // The miss lies within the roughness of the state's pile forces: closed a thousand times
-  // finer, they move by at least as much as the miss (in the largest share of a
-  // component's size), so the slab's iteration may have come to rest at a jump of a pile's
-  // force, by about its stiffness times the closure. A finer pile tolerance makes the jumps,
-  // and such a miss, smaller.
-  Closure,
+  // The slab is not far softer than its piles, and the miss lies within the roughness of
+  // the state's pile forces: closed a thousand times finer they move by at least as much
+  // as the miss (as the largest share of a component's size), so the slab's iteration came
+  // to rest at a jump of a pile's force, of about its stiffness times the closure. A finer
+  // pile tolerance makes the jumps, and such a miss, smaller.
+  Jump,
   // The miss is beyond that roughness (or the state converged on the finer closure, whose
-  // jumps are a thousand times smaller than any miss said), and a pile of the state is
-  // beyond the end of its curve: the plunging pile moved the slab so far within its
-  // increment that the slab's convergence test, relative to that movement, passed a state
-  // out of balance. A smaller increment moves the slab less.
+  // jumps are a thousand times smaller than any miss said), a pile of the state is beyond
+  // the end of its curve, and the slab is not far softer than its piles: the plunging pile
+  // moved the slab so far within its increment that the slab's convergence test, relative
+  // to that movement, passed a state out of balance. A smaller increment moves the slab
+  // less.
   Plunge,
-  // The miss is beyond that roughness, no pile having plunged: the slab's own convergence
-  // test, relative to the movement of a slab far softer than its piles, passed a state out
-  // of balance, by about that test's share of the increment's load times the ratio of the
-  // piles' stiffness to the slab's. A far stiffer slab makes it smaller in proportion.
+  // The slab is far softer than its piles (it moves kFarSofter times as far as their heads
+  // or more), or the miss is beyond the roughness of the pile forces with no pile plunged:
+  // the slab's own convergence test, relative to the slab's movement, passed a state out of
+  // balance by about the test's share of the increment's load times the ratio of the
+  // piles' stiffness to the slab's. A far stiffer slab makes such a miss smaller in
+  // proportion; a finer pile tolerance or other load steps only move where the slab comes
+  // to rest (a finer tolerance also stiffens piles in clay at small deflections), or lose
+  // the solution.
   SlabTest,
 };
 
-// The cause of a miss of the state, decided from the state alone: the roughness of its
-// pile forces against the miss, then its plunged piles. Where the forces closed finer are
-// not known (a pile response without finer_force), a state on the pile tolerance is taken
-// to rest at a jump.
+// The cause of a miss of the state, decided from the state alone: how far the slab moves
+// beside its pile heads, the roughness of its pile forces against the miss, then its plunged
+// piles. Where the forces closed finer are not known (a pile response without
+// closed_force), a state on the pile tolerance of a slab not far softer than its piles is
+// taken to rest at a jump.
 MissCause miss_cause(const ReportedState& st);
 
 // The warning of a state whose pile forces miss its load (misses), for the listing under
