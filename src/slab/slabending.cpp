@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <iterator>
 
 #include "core/context.hpp"
@@ -160,14 +159,6 @@ std::vector<std::string> miss_words(const ReportedState& st) {
     missed += text;
   }
   if (missed.empty()) return {};
-  if (const char* dbg = std::getenv("TRELK_DEBUG_MISS"); dbg && *dbg)
-    std::fprintf(stderr, "MISSDEBUG fine=%d finer_known=%d plunged=%d q=%.4g qfiner=%.4g r=%.4g rt=%.4g inc=%.4g beta=%.4g\n",
-                 st.fine ? 1 : 0, st.finer_known ? 1 : 0, st.plunged ? 1 : 0,
-                 miss_ratio(st.sum, st.load, st.extent) / kMissShare,
-                 st.finer_known ? miss_ratio(st.finer, st.load, st.extent) / kMissShare : -1.0,
-                 st.finer_known ? miss_ratio(st.finer, st.sum, st.extent) / kMissShare : -1.0,
-                 st.finer_known ? miss_ratio(st.finer, st.tenth, st.extent) / kMissShare : -1.0, st.increment,
-                 st.headmove > 0 ? st.slabmove / st.headmove : -1.0);
   const std::string head = "** WARNING **  " TRELK_TEXT_SLAB_MISS " BY MORE THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
   const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
   const std::string more = "               ";

@@ -58,10 +58,10 @@ struct ReportedState {
   // It converged on pile solutions closed at kFineClosure of the pile tolerance
   // (SlabPileResponse::refine).
   bool fine = false;
-  // The same state's pile forces closed a thousand times and ten times finer than its own
-  // closure (SlabPileResponse::closed_force), where they were worked out.
+  // The same state's pile forces closed a thousand times finer than its own closure
+  // (SlabPileResponse::closed_force), where they were worked out.
   bool finer_known = false;
-  std::array<double, 6> finer{}, tenth{};
+  std::array<double, 6> finer{};
   bool plunged = false;    // a pile of it is beyond the end of its curve (piles_beyond_curves)
   double modulus = 0.0;    // the slab's Young modulus, as the model holds it (its first material)
   double increment = 0.0;  // the increment that reached it, as a share of the load

@@ -703,28 +703,21 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         st.modulus = c.NMATS >= 1 ? s.a.MATPROPS(1, 1) : 0.0;
         st.increment = span == 0.0 ? 1.0 : lastinc / span;
         st.piletol = ctx.state.pilecase.piletol;
-        // The same state's pile forces closed a thousand times and ten times finer: how
-        // rough its forces are, against the miss, and how much a finer closure smooths them.
+        // The same state's pile forces closed a thousand times finer: how rough its forces
+        // are, against the miss.
         if (!st.fine && setup.piles->closed_force) {
-          const auto closed = [&setup](double share) {
-            return [&setup, share](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
-              return setup.piles->closed_force(p, ug, share, fg);
-            };
+          const auto finer = [&setup](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+            return setup.piles->closed_force(p, ug, kFineClosure, fg);
           };
-          (void)pile_sum(s, w.ASDIS, closed(kFineClosure), st.finer);
-          (void)pile_sum(s, w.ASDIS, closed(0.1), st.tenth);
-          const auto finite = [](const std::array<double, 6>& v) {
-            return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
-          };
-          st.finer_known = finite(st.finer) && finite(st.tenth);
+          (void)pile_sum(s, w.ASDIS, finer, st.finer);
+          st.finer_known = std::all_of(st.finer.begin(), st.finer.end(), [](double x) { return std::isfinite(x); });
         }
-        {
-          double m = 0.0;
-          for (int n = 1; n <= c.NPOIN; ++n)
-            m = std::max(m, std::hypot(w.ASDIS(6L * (n - 1) + 1), w.ASDIS(6L * (n - 1) + 2), w.ASDIS(6L * (n - 1) + 3)));
-          st.slabmove = m;
-          st.headmove = rows.translation;
+        // How far the slab moves beside its pile heads.
+        for (int n = 1; n <= c.NPOIN; ++n) {
+          const long i = 6L * (n - 1);
+          st.slabmove = std::max(st.slabmove, std::hypot(w.ASDIS(i + 1), w.ASDIS(i + 2), w.ASDIS(i + 3)));
         }
+        st.headmove = rows.translation;
         res.miss = miss_words(st);
         ctx.run.units.write_line(sch::SLABLIST, "");
         for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
