@@ -38,13 +38,15 @@ std::vector<std::string> wrapped(const std::string& text) {
 // away, or its iteration diverges, from its first steps). The rigid cap tells the two
 // apart: the level its piles carry. The rigid cap is the whole change of the input:
 // control value 4 = 0 leaves section 2 without its slab record, which the reader would
-// otherwise take for the header of section 3. Measured on slabs 0.3 and 1.2 m thick of
+// otherwise take for the header of section 3. Measured on 26 slabs 0.3 and 1.2 m thick of
 // E = 100 to 1e4 kPa on four to sixteen piles in soft and stiff clay at the pile tolerance
 // 1e-7 m, none of whose increments converged: the rigid cap carried the whole load of each;
-// a modulus a hundred times higher converged 24 of 25 (ten times higher left some without
+// a modulus a hundred times higher converged 25 of them (ten times higher left some without
 // an increment, as did twice the thickness and a tenth of the load), a thousand times
-// higher the 25th; first steps a quarter as large converged none. The modulus, the thickness, the load and the first step
-// are values of the slab model: each takes effect in a model written again. Lines of the
+// higher all 26; first steps a quarter as large converged none. Under 30,000 kN a slab of
+// 300 kPa converged none where the rigid cap carried part of the load, and a thousand times
+// stiffer under that part it misses nothing. The modulus, the load and the first step are
+// values of the slab model: each takes effect in a model written again. Lines of the
 // listing, the modulus (the model's, its first material) filled in.
 std::vector<std::string> no_increment_remedy(double modulus) {
   char text[640];

@@ -5,10 +5,12 @@
 //
 // The cause of a miss is decided once, here, from the state itself (miss_cause): how far the
 // slab moves beside its pile heads, the forces of its piles closed a thousand times finer
-// than the closure it converged on, and whether a pile of it is beyond the end of its curve. The advice of every ending that names a value
-// the slab model holds (its modulus, thickness, load or load steps) says that the model must
-// be written again with the cap-slab option 2, since the solving run solves the model as it
-// was written.
+// than the closure it converged on, and whether a pile of it is beyond the end of its
+// curve. Each advice gives the figure to follow (the pile tolerance, the load steps, the
+// modulus). The advice of every ending that names a value the slab model holds (its
+// modulus, load or load steps) says that it takes effect in a model written again with the
+// cap-slab option 2, since the solving run solves the model as it was written; the pile
+// tolerance is the input's and takes effect as it stands.
 #pragma once
 
 #include <array>
@@ -35,7 +37,7 @@ inline constexpr double kMissShare = 1e-3;
 // the last attempt (its step, end time and increment) and how it ended, the
 // minimum-increment message, then what to do: where no pile solution closes (unclosed, a
 // pile tolerance of 0 or less) that cause and its remedy, else the remedy of a slab too soft
-// for its load, with the modulus a hundred times the slab's (modulus, the model's).
+// for its load, with the modulus a thousand times the slab's (modulus, the model's).
 std::vector<std::string> no_increment_reason(int step, double time, double dt, const std::string& ended,
                                              bool unclosed, double modulus);
 

@@ -1150,12 +1150,16 @@ TEST_F(CapSlabRun, PileToleranceOfZeroIsNamedAsTheCause) {
   }
 }
 
-// The rigid cap that the remedy of a failed slab advises, followed as it reads. Control
-// value 4 = 0 alone (the whole change was not said) left the slab record in section 2,
-// which then reads none: the record was taken for the header of section 3 and the input
-// error blamed "A COUNT IS TOO LOW IN SECTION 2", which has no count. The remedy now names
-// the slab record too, and the reader's error names the record left behind; with it
-// removed, the rigid cap analyses the case, to the level its piles carry.
+// The remedy of a failed slab, followed as it reads. Control value 4 = 0 alone (the whole
+// change was not said) left the slab record in section 2, which then reads none: the
+// record was taken for the header of section 3 and the input error blamed "A COUNT IS TOO
+// LOW IN SECTION 2", which has no count. The remedy now names the slab record too, and the
+// reader's error names the record left behind; with it removed, the rigid cap analyses the
+// case, to the level its piles carry (28.12 % of 30,000 kN). Its rest, "MAKE THE SLAB
+// STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER", said no figure and, followed in the
+// solving input, took no effect (the model is solved as it was written); it now gives the
+// modulus, a thousand times the slab's, and the load, no larger than the rigid cap's
+// level, in a model written again, which completes.
 TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
   const Load l{30000.0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
@@ -1190,7 +1194,7 @@ TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
   const Load carried{l.fx * level};
   ASSERT_EQ(run(input(2, 3e5, carried, 0.02)), 0);
   ASSERT_EQ(run(input(1, 3e5, carried, 0.02)), 0) << file("out.log");
-  EXPECT_NE(file("in.slt").find("PILE HEADS AT THE FINAL DISPLACEMENT"), std::string::npos) << file("in.slt");
+  EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
   EXPECT_TRUE(miss_warning(file("in.slt")).empty()) << file("in.slt");
 }
 
@@ -1875,9 +1879,10 @@ TEST_F(SoftClaySlab, FinerClosureIsAThousandthOfThePileTolerance) {
 //    tolerance a hundred times finer it converges no increment (status 106);
 //  - E = 1e4 kPa, 0.2 m thick, under 8000 kN, 200 kN and 400 kN m, stops at 5/64 (7.81 %),
 //    its piles carrying FY 14.23 kN of 15.625.
-// A first step of 0.0625 leaves both misses as they were. The warning now says so: no
-// setting of the case is sure to remove such a miss; a far stiffer slab does, and a
-// modulus a hundred times higher leaves none in either.
+// A first step of 0.0625 leaves both misses as they were. The warning says so: no setting
+// of the case is sure to remove such a miss; a far stiffer slab does (the slab moves
+// thousands of times as far as its pile heads), and the modulus it gives, a hundred times
+// higher in a model written again, leaves none in either.
 struct FineMissCase {
   const char* name;
   double e, thick;
