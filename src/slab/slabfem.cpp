@@ -212,21 +212,18 @@ bool level_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<doub
 
 // The forces on the pile heads at the total displacement U, summed at the cap origin in
 // the pile group's axes, as `force` gives each (what the pile exerts on the slab, turned
-// round); a point in no element carries nothing. False where a pile's status is not 0
-// (the sum then holds the piles as they came).
-bool pile_sum(Slabsolution& s, const model::Array<double, 1>& U, const PileForce& force, std::array<double, 6>& sum) {
+// round); a point in no element carries nothing, and a pile's status is not looked at.
+void pile_sum(Slabsolution& s, const model::Array<double, 1>& U, const PileForce& force, std::array<double, 6>& sum) {
   sum.fill(0.0);
-  bool clean = true;
   for (int p = 1; p <= s.ctl.NCTSTI; ++p) {
     std::array<double, 6> us{}, fg{};
     double x = 0.0, y = 0.0;
     if (!pile_head_at(s, U, p, us, x, y)) continue;
-    if (force(p, to_group(us), fg) != 0) clean = false;
+    (void)force(p, to_group(us), fg);
     std::array<double, 6> f{};
     for (std::size_t i = 0; i < 6; ++i) f[i] = 0.0 - fg[i];
     add_at_origin(sum, f, y, x);
   }
-  return clean;
 }
 
 // The displacement test of the iteration can pass while the piles carry only part of
@@ -242,7 +239,7 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
   b = Balance{};
   if (!on_piles_alone(c, piles)) return true;
   if (!level_load(ctx, s, w, b.load)) return false;
-  (void)pile_sum(s, U, piles->force, b.sum);
+  pile_sum(s, U, piles->force, b.sum);
   const double arm = extent > 0.0 ? extent : 1.0;
   const double scale = load_scale(b.load, arm);
   if (!(scale > 0.0)) return true;
@@ -709,7 +706,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
           const auto finer = [&setup](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
             return setup.piles->closed_force(p, ug, kFineClosure, fg);
           };
-          (void)pile_sum(s, w.ASDIS, finer, st.finer);
+          pile_sum(s, w.ASDIS, finer, st.finer);
           st.finer_known = std::all_of(st.finer.begin(), st.finer.end(), [](double x) { return std::isfinite(x); });
         }
         // How far the slab moves beside its pile heads.

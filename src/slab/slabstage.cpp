@@ -13,7 +13,6 @@
 #include "model/channels.hpp"
 #include "shared/logtexts.hpp"
 #include "slab/grouppiles.hpp"
-#include "slab/modelcheck.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/slabmodel.hpp"
 #include "slab/stagefiles.hpp"
