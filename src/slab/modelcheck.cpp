@@ -197,7 +197,9 @@ std::string joined(const std::vector<std::string>& parts) {
 std::vector<std::string> model_differences(const Slabsolution& s, const SlabModelValues& v, bool read) {
   std::vector<std::string> out;
   if (read) {
-    mesh_differences(s, v, out);
+    // Elements along Y or Z below 1 are refused by the option 2 and read by no solving run:
+    // the mesh of such an input is none to write again.
+    if (v.g.ny >= 1 && v.g.nz >= 1) mesh_differences(s, v, out);
     material_differences(s, v, out);
     step_differences(s, v, out);
     pile_differences(s, v, out);

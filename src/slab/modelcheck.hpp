@@ -12,7 +12,8 @@
 //   - the slab: its modulus SLABE and Poisson ratio SLABNU and the cap's thickness (every
 //     material of the model), the elements along Y and Z (SLABNY, SLABNZ), the cap's length
 //     and width (the mesh's extents), the offsets SLABYOFF and SLABZOFF (the mesh's centre)
-//     and, where these agree, the nodes themselves;
+//     and, where these agree, the nodes themselves (not where the input's SLABNY or SLABNZ
+//     is below 1, which the option 2 refuses and the solving run does not read);
 //   - the steps: the first and the smallest load step and the cap's iteration limit of the
 //     case (the time record);
 //   - the pile points: their count and the place of each against the input's piles, pile p

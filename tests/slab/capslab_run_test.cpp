@@ -1032,6 +1032,8 @@ TEST_F(CapSlabRun, ModelWrittenFromOtherValuesIsSaid) {
         "PILE 3 AT Y 1.5, Z -1.5 IN THE MODEL, Y -1.5, Z 1.5 IN THE INPUT", "AND 1 PILE MORE ELSEWHERE"}},
       {"the pile tolerance 1e-6 m (the input's)", 3e7, cap([](Cap& c) { c.tolerance = "0.000001"; }), 0.01, {}},
       {"the cap's tolerance 1e-3 (not read)", 3e7, cap([](Cap& c) { c.captol = "0.001"; }), 0.01, {}},
+      {"no elements along Y and Z (not read, and refused by the option 2)", 3e7, cap([](Cap& c) { c.mesh = 0; }), 0.01,
+       {}},
   };
   const std::string head = "     ** WARNING **  CAP SLAB: THE SLAB MODEL in.sfe WAS WRITTEN FROM OTHER VALUES THAN THE "
                            "INPUT'S: ";
