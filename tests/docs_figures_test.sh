@@ -78,7 +78,45 @@ run slab_alone "$src/examples/cap_slab.inp"
 same "cap slab solved without its model, status" "$st" "102"
 grep -qF "RUN THIS INPUT WITH THE CAP-SLAB OPTION 2" "$tmp/slab_alone/slab_alone.log" ||
   bad "cap slab solved without its model: the log does not name the option 2"
-quotes "$input" "Run alone, the solving run ends with the file-error status 102"
+grep -qF "CAP SLAB: THE SLAB MODEL slab_alone.sfe DOES NOT EXIST OR CANNOT BE READ IN THE RUN FOLDER $(cd "$tmp/slab_alone" && pwd -P)" \
+  "$tmp/slab_alone/slab_alone.log" || bad "cap slab solved without its model: the log does not name the run folder"
+grep -qF "A SOLVING RUN READS THE SLAB MODEL NAMED AFTER ITS OWN INPUT (slab_alone.inp: slab_alone.sfe) IN ITS OWN RUN FOLDER" \
+  "$tmp/slab_alone/slab_alone.log" || bad "cap slab solved without its model: the log does not name the input's name"
+quotes "$input" "Run alone, or after the model-writing input was run under its own name"
+quotes "$readme" "CAP SLAB: THE SLAB MODEL cap_slab.sfe DOES NOT EXIST OR CANNOT BE READ IN THE RUN FOLDER"
+
+# README and docs/input.md, the cap-slab example run by hand: the model-writing input under
+# the solving input's name in its run folder, then the solving input, completes.
+mkdir -p "$tmp/byhand/w"
+cp "$src/examples/cap_slab_model.inp" "$tmp/byhand/w/cap_slab.inp"
+(cd "$tmp/byhand" && "$trelk" -d run/cap_slab w/cap_slab.inp >/dev/null 2>&1)
+same "the cap-slab example by hand, the model-writing run" "$?" "0"
+(cd "$tmp/byhand" && "$trelk" -d run/cap_slab "$src/examples/cap_slab.inp" >/dev/null 2>&1)
+same "the cap-slab example by hand, the solving run" "$?" "0"
+grep -qF "    1 ANALYSIS COMPLETED" "$tmp/byhand/run/cap_slab/cap_slab.sta" || bad "the cap-slab example by hand: not completed"
+quotes "$readme" "\`mkdir w && cp examples/cap_slab_model.inp w/cap_slab.inp && build/trelk -d run/cap_slab w/cap_slab.inp\`"
+quotes "$input" "\`trelk -d run/cap_slab w/cap_slab.inp\`, then \`trelk -d run/cap_slab examples/cap_slab.inp\`"
+
+# docs/reports.md, the slab listing: the example solved with SLABE 3.0E2 and a first step of
+# 0.0625 against its model written from the example: both values are said, with the
+# model's and the input's, and the model's are solved (its modulus in the listing, its
+# first step in the slab log).
+run edited "$src/examples/cap_slab_model.inp"
+sed -e '7s/^0.0 0.0 4 4 3.0E7 0.2$/0.0 0.0 4 4 3.0E2 0.2/' -e 's/^0.0001 0.00001 0.25 0.01$/0.0001 0.00001 0.0625 0.01/' \
+  "$src/examples/cap_slab.inp" >"$tmp/edited/edited.inp"
+[ "$(grep -c -e '^0.0 0.0 4 4 3.0E2 0.2$' -e '^0.0001 0.00001 0.0625 0.01$' "$tmp/edited/edited.inp")" = 2 ] ||
+  bad "edited example: the input was not changed"
+run edited "$tmp/edited/edited.inp"
+same "edited example, status" "$st" "0"
+said="** WARNING **  CAP SLAB: THE SLAB MODEL edited.sfe WAS WRITTEN FROM OTHER VALUES THAN THE INPUT'S: SLABE (THE SLAB'S YOUNG MODULUS) 3E+07 IN THE MODEL, 300 IN THE INPUT; THE FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) 0.25 IN THE MODEL, 0.0625 IN THE INPUT"
+for f in edited.slt edited.log edited.res edited.sum; do
+  grep -qxF "     $said" "$tmp/edited/$f" || bad "edited example: $f does not say \"$said\""
+done
+quotes "$reports" "${said/edited.sfe/NAME.sfe}"
+grep -qF "     1         0.300000E+08  0.200000E+00  0.120000E+01" "$tmp/edited/edited.slt" ||
+  bad "edited example: the listing does not show the model's modulus"
+grep -q "^STEP     1   TCUR   =    0.2500" "$tmp/edited/edited.slg" || bad "edited example: the first step is not the model's"
+quotes "$reports" "\`YOUNG MODULUS 0.300000E+08\`, the slab log's"
 
 # docs/input.md, "A cap slab": the example's two runs under one name; the pile heads at
 # the end of the listing: piles 1 and 2 (Y = -1.5 m) and 3 and 4 (Y = +1.5 m) in pairs,
@@ -199,7 +237,7 @@ jump "$src/examples/cap_slab.inp" | sed 's/^0.0001 0.01 1.0 0.01$/0.0001 0.001 1
 run jumpfine "$tmp/jumpfine/jumpfine.inp"
 same "slab at a jump at the pile tolerance 1e-3 m, status" "$st" "0"
 ! grep -qF "THE PILE FORCES MISS" "$tmp/jumpfine/jumpfine.slt" || bad "slab at a jump at 1e-3 m: the listing says a miss"
-advice="                    TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD STEPS LEAVE SUCH A MISS"
+advice="                    TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) TENFOLD, FROM 0.01 TO 0.001 OR FINER, WHICH MAKES THE JUMPS SMALLER; THE PILE TOLERANCE IS THE INPUT'S, NOT THE SLAB MODEL'S, AND TAKES EFFECT AS IT STANDS"
 for f in "$tmp/jump/jump.slt" "$tmp/jump/jump.log"; do
   grep -qxF "$advice" "$f" || bad "slab at a jump: $(basename "$f") does not advise \"${advice#                    }\""
 done
@@ -222,21 +260,23 @@ plunge() {  # tolerance first input
     /^SECTION 7:/ { rows = 1 }
     { print }' "$3"
 }
-for p in "base 0.00001 1.0" "fine 0.00000001 1.0" "small 0.00001 0.25"; do
+for p in "base 0.00001 1.0" "fine 0.00000001 1.0" "small 0.00001 0.25" "advised 0.00001 0.0488"; do
   read -r name tol first <<<"$p"
-  plunge "$tol" "$first" "$src/examples/cap_slab_model.inp" >"$tmp/plunge_$name.dat"
-  [ "$(grep -c -e '^4.0 4.0 0.2 ' -e '^0.0 0.0 8 8 2.0E4 ' -e "^0.0001 $tol $first 0.01\$" -e '^3200.0 0.0 ' -e '^5$' "$tmp/plunge_$name.dat")" = 5 ] ||
+  smallest=0.01
+  [ "$name" = advised ] && smallest=0.0488
+  plunge "$tol" "$first" "$src/examples/cap_slab_model.inp" | sed "s/^0.0001 $tol $first 0.01\$/0.0001 $tol $first $smallest/" >"$tmp/plunge_$name.dat"
+  [ "$(grep -c -e '^4.0 4.0 0.2 ' -e '^0.0 0.0 8 8 2.0E4 ' -e "^0.0001 $tol $first $smallest\$" -e '^3200.0 0.0 ' -e '^5$' "$tmp/plunge_$name.dat")" = 5 ] ||
     bad "plunged pile ($name): the input was not changed"
   run "plunge_$name" "$tmp/plunge_$name.dat"
-  plunge "$tol" "$first" "$src/examples/cap_slab.inp" >"$tmp/plunge_$name/plunge_$name.inp"
+  plunge "$tol" "$first" "$src/examples/cap_slab.inp" | sed "s/^0.0001 $tol $first 0.01\$/0.0001 $tol $first $smallest/" >"$tmp/plunge_$name/plunge_$name.inp"
   run "plunge_$name" "$tmp/plunge_$name/plunge_$name.inp"
   same "plunged pile ($name), status" "$st" "0"
   grep -qF "APPARENT FAILURE IN BEARING    ,  PILE GROUP    1" "$tmp/plunge_$name/plunge_$name.log" ||
     bad "plunged pile ($name): the log does not name pile 1 beyond its curve"
 done
 line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FX 3203.28 AGAINST 3200 (MISS 3.28)"
-cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO THAT MOVEMENT, PASSED A STATE OUT OF BALANCE"
-advice="                    TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"
+cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE"
+advice="                    TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) OF 0.0488 OR LESS (THE STATE'S INCREMENT WAS 0.5000), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S)"
 for l in "$line" "$cause" "$advice"; do
   for f in "$tmp/plunge_base/plunge_base.slt" "$tmp/plunge_base/plunge_base.log"; do
     grep -qxF "$l" "$f" || bad "plunged pile: $(basename "$f") does not say \"$l\""
@@ -248,6 +288,8 @@ grep -qF "FX 3203.25 AGAINST 3200 (MISS 3.25)" "$tmp/plunge_fine/plunge_fine.slt
   bad "plunged pile at 1e-8 m: the listing does not say FX 3203.25 AGAINST 3200 (MISS 3.25)"
 quotes "$reports" "At the pile tolerance 1e-8 m it misses FX by 3.25 kN"
 ! grep -qF "THE PILE FORCES MISS" "$tmp/plunge_small/plunge_small.slt" || bad "plunged pile in steps of 0.25: the listing says a miss"
+! grep -qF "THE PILE FORCES MISS" "$tmp/plunge_advised/plunge_advised.slt" || bad "plunged pile in the steps advised: the listing says a miss"
+quotes "$reports" "in a first and a smallest step of 0.0488, in a model written again, it misses nothing"
 
 # docs/reports.md, a slab none of whose increments converged: the listing and the log end
 # with what to do, which trelk prints; the example's slab of E = 1 kPa converges no
@@ -335,8 +377,8 @@ grep -q "^THE STEPS STOPPED BELOW THE SMALLEST INCREMENT: " "$tmp/finemiss/finem
 fy="$(awk '$1 == "SUM" { print $3 }' "$tmp/finemiss/finemiss.slt")"
 near "soft slab in soft clay, SUM FY" "$fy" 6.39742 1e-5
 line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FY 6.39742 AGAINST 5.85937 (MISS 0.538); FZ -0.110149 AGAINST 0 (MISS -0.11); MZ 0.272765 AGAINST 0 (MISS 0.273)"
-cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A STATE OUT OF BALANCE"
-advice="                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB (ITS MODULUS SLABE) REMOVES IT"
+cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES (IT MOVES 1.51E+04 TIMES AS FAR AS THEIR HEADS), PASSED A STATE OUT OF BALANCE"
+advice="                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS MODULUS SLABE A HUNDRED TIMES HIGHER (10000 IN PLACE OF 100), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S)"
 for l in "$line" "$cause" "$advice"; do
   for f in "$tmp/finemiss/finemiss.slt" "$tmp/finemiss/finemiss.log"; do
     grep -qxF "$l" "$f" || bad "soft slab in soft clay: $(basename "$f") does not say \"$l\""

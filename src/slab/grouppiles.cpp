@@ -25,6 +25,9 @@ GroupPileResponse::GroupPileResponse(RunContext& ctx) : ctx_(ctx), w_(std::make_
     return stiffness(p, ug, iter, kg);
   };
   resp_.force = [this](int p, std::span<const double, 6> ug, std::span<double, 6> fg) { return force(p, ug, fg); };
+  resp_.closed_force = [this](int p, std::span<const double, 6> ug, double share, std::span<double, 6> fg) {
+    return closed_force(p, ug, share, fg);
+  };
   resp_.attempt = [this] { written_.clear(); };
   resp_.report = [this] { begin_report(); };
   resp_.refine = [this] { return refine(); };
@@ -128,6 +131,34 @@ int GroupPileResponse::force(int p, std::span<const double, 6> ug, std::span<dou
   pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, ctx_.state.pilecall);
   for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
   return finish(p, st);
+}
+
+int GroupPileResponse::closed_force(int p, std::span<const double, 6> ug, double share, std::span<double, 6> fg) {
+  for (double& f : fg) f = 0.0;
+  if (p < 1 || p > ctx_.run.numconst.npiles) return kStatusInternalError;
+  const double tol = ctx_.state.pilecase.piletol;
+  if (!(tol > 0.0) || !std::isfinite(tol) || !(share > 0.0)) return kStatusInternalError;
+  Work& w = *w_;
+  // The pile's records go to a loop of its own that is dropped; its events are never
+  // handed on, the call is not the iteration's own force evaluation (no failure counted)
+  // and keeps no node results.
+  ctx_.run.sink.begin_loop(ctx_.run.numconst.npiles);
+  ctx_.run.sink.set_pile(p);
+  w.events.reset(p);
+  model::PileCall call = ctx_.state.pilecall;
+  call.inforce = 0;
+  call.storemode = 0;
+  int st = 0;
+  analysis::PILETRANS(ctx_, p, w.F, w.T, w.R, w.RT);
+  for (std::size_t i = 0; i < 6; ++i) w.head[i] = ug[i];
+  {
+    const ClosureScope closure(ctx_, share * (closetol_ > 0.0 ? closetol_ : tol));
+    pile::PILERESP(ctx_, p, w.reac, w.head, w.R, w.RT, st, w.events, w.scratch, call);
+  }
+  ctx_.run.sink.drop_loop();
+  w.events.reset(p);
+  for (std::size_t i = 0; i < 6; ++i) fg[i] = w.reac[i];
+  return st;
 }
 
 // Hands the pile's records, counts and statuses to the run, as a group loop does after

@@ -17,7 +17,10 @@
 // kFineClosure of the pile tolerance (Pilecase::closetol, set for the evaluation and put
 // back after it); the pile tolerance stays the small-deflection floor of the p-y curves, so
 // the piles are the same model, their forces closed finer. SlabPileResponse::unrefine
-// closes them at the pile tolerance again.
+// closes them at the pile tolerance again. SlabPileResponse::closed_force evaluates a pile
+// closed finer than the closure in use without a trace in the run: its warnings are
+// dropped, its counts and status kept from the run, and the evaluation counts no failure
+// (as outside the iteration's own force evaluation) and keeps no node results.
 #pragma once
 
 #include <array>
@@ -57,6 +60,7 @@ class GroupPileResponse {
   struct Work;
   int stiffness(int pile, std::span<const double, 6> ug, int iter, std::span<double, 36> kg);
   int force(int pile, std::span<const double, 6> ug, std::span<double, 6> fg);
+  int closed_force(int pile, std::span<const double, 6> ug, double share, std::span<double, 6> fg);
   int finish(int pile, int st);
   bool refine();
 

@@ -42,6 +42,12 @@ struct SlabPileResponse {
   // tolerance of 0 or less): each ends at its iteration limit, so that no force asked is
   // a solution, and a slab that stops says this cause.
   std::function<bool()> closes_none;
+  // Optional: the force that `force` gives at head displacement ug, the pile's lateral
+  // solution closed at `share` of the closure in use (the pile tolerance, or kFineClosure
+  // of it once refined), handing nothing on to the run (no warning, count or status reaches
+  // it): what the force of the same head comes to where the solution closes finer. Returns
+  // the pile's status.
+  std::function<int(int pile, std::span<const double, 6> ug, double share, std::span<double, 6> fg)> closed_force;
 };
 
 // The closure of the pile solutions after SlabPileResponse::refine, as a share of the pile

@@ -9,6 +9,7 @@
 // degrees in the order UX, UY, UZ, ROTX, ROTY, ROTZ.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,9 @@ struct Slabsolution {
   // element after which each is assembled (then by pile); filled by the input reader
   // when the pile points act (PILESW > 0).
   std::vector<PointCoupling> couplings;
+  // The pile points as the input gives them (x, y), index p - 1; filled by the input reader
+  // once it has read them all, before it locates them.
+  std::vector<std::array<double, 2>> pile_read;
 };
 
 }  // namespace trelk::slab

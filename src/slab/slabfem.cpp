@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -19,7 +19,9 @@
 #include "slab/elemloads.hpp"
 #include "slab/elemstiff.hpp"
 #include "slab/frontsolve.hpp"
+#include "slab/modelcheck.hpp"
 #include "slab/slabctl.hpp"
+#include "slab/slabending.hpp"
 #include "slab/slabinput.hpp"
 #include "slab/slabaxes.hpp"
 #include "slab/slabout.hpp"
@@ -160,6 +162,8 @@ void prescribed_increments(const Slabsolution& s, StepArrays& w, double lf) {
   }
 }
 
+using PileForce = std::function<int(int, std::span<const double, 6>, std::span<double, 6>)>;
+
 bool all_finite(std::initializer_list<double> v) {
   for (double x : v)
     if (!std::isfinite(x)) return false;
@@ -206,12 +210,20 @@ bool level_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<doub
   return true;
 }
 
-// The scale of a load: its largest force, the moments counted as forces at the lever arm
-// `arm` (the mesh's largest extent); 0 for no load.
-double load_scale(const std::array<double, 6>& load, double arm) {
-  double scale = 0.0;
-  for (std::size_t i = 0; i < 6; ++i) scale = std::max(scale, std::fabs(load[i]) / (i < 3 ? 1.0 : arm));
-  return std::isfinite(scale) ? scale : 0.0;
+// The forces on the pile heads at the total displacement U, summed at the cap origin in
+// the pile group's axes, as `force` gives each (what the pile exerts on the slab, turned
+// round); a point in no element carries nothing, and a pile's status is not looked at.
+void pile_sum(Slabsolution& s, const model::Array<double, 1>& U, const PileForce& force, std::array<double, 6>& sum) {
+  sum.fill(0.0);
+  for (int p = 1; p <= s.ctl.NCTSTI; ++p) {
+    std::array<double, 6> us{}, fg{};
+    double x = 0.0, y = 0.0;
+    if (!pile_head_at(s, U, p, us, x, y)) continue;
+    (void)force(p, to_group(us), fg);
+    std::array<double, 6> f{};
+    for (std::size_t i = 0; i < 6; ++i) f[i] = 0.0 - fg[i];
+    add_at_origin(sum, f, y, x);
+  }
 }
 
 // The displacement test of the iteration can pass while the piles carry only part of
@@ -227,15 +239,7 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
   b = Balance{};
   if (!on_piles_alone(c, piles)) return true;
   if (!level_load(ctx, s, w, b.load)) return false;
-  for (int p = 1; p <= c.NCTSTI; ++p) {
-    std::array<double, 6> us{}, fg{};
-    double x = 0.0, y = 0.0;
-    if (!pile_head_at(s, U, p, us, x, y)) continue;
-    (void)piles->force(p, to_group(us), fg);
-    std::array<double, 6> f{};
-    for (std::size_t i = 0; i < 6; ++i) f[i] = 0.0 - fg[i];
-    add_at_origin(b.sum, f, y, x);
-  }
+  pile_sum(s, U, piles->force, b.sum);
   const double arm = extent > 0.0 ? extent : 1.0;
   const double scale = load_scale(b.load, arm);
   if (!(scale > 0.0)) return true;
@@ -245,132 +249,6 @@ bool check_balance(RunContext& ctx, Slabsolution& s, StepArrays& w, const model:
     if (!(std::fabs(b.sum[i] - b.load[i]) <= tol)) b.holds = false;
   }
   return true;
-}
-
-// The share of the load's scale (load_scale) by which the pile forces of a reported state
-// may miss its load without a word: a state at rest at a jump of a pile's force misses it
-// by up to the jump, about a tenth of a kN at the pile tolerance 1e-5 m and far more at a
-// loose one.
-constexpr double kMissShare = 1e-3;
-
-// What to do about a solution none of whose increments converged, after its reason: such
-// a slab is too soft for its load, or its load is beyond what its piles carry (it runs
-// away, or its iteration diverges, from its first steps). Measured on the slab of
-// examples/cap_slab.inp: at E = 1 kPa it ran away from every step; at 100 kPa it reached
-// 25 %, at 1,000 kPa 46.88 % and at 1e4 kPa the whole load. Under 30,000 kN and 5,000 kN m
-// on a slab of E = 300 kPa no increment converged, where the rigid cap reached 25 % (its
-// piles' capacity) and a slab of 3e7 kPa 25 % too; first steps of 0.05 and of 0.01 there
-// gave partial solutions of 1.25 and 1.12 %. The rigid cap is the whole change of the
-// input: control value 4 = 0 leaves section 2 without its slab record, which the reader
-// would otherwise take for the header of section 3.
-constexpr const char* kNoIncrementRemedy[] = {
-    "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID CAP",
-    "(CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE SLAB",
-    "STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST",
-    "A PARTIAL SOLUTION AT A LOW LEVEL"};
-
-// The cause in place of that remedy where no pile solution closes (a pile tolerance of 0
-// or less): each lateral solution ends at its iteration limit, and the slab converges on
-// none of those forces whatever its stiffness, load or steps (examples/cap_slab.inp with
-// the pile tolerance 0 ended so with the rigid cap, a slab ten times stiffer and twice as
-// thick, a tenth of the load and a smaller first step alike; with 1e-5 m it completes).
-// Said also under a solution that stopped below the full load.
-constexpr const char* kNoClosureCause[] = {
-    "THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) IS 0 OR LESS, WHICH CLOSES NO PILE SOLUTION: EACH ENDS AT ITS",
-    "ITERATION LIMIT (NO CLOSURE OF A LLP), AND THE SLAB CONVERGES ON NONE OF THEIR FORCES, WHATEVER ITS STIFFNESS, LOAD",
-    "OR STEPS; GIVE THE PILE TOLERANCE A LENGTH ABOVE 0 (1E-5 M IN THE EXAMPLES)"};
-
-// Whether the final pass over the pile heads took a pile of the state reported beyond the
-// end of its axial or torsional curve: the pile-group response counts such piles in
-// FAILCOUNT from the start of that pass (SlabPileResponse::report). False where the piles
-// count nothing (no report pass: a stand-in of a test).
-bool piles_beyond_curves(const RunContext& ctx, const SlabPileResponse* piles) {
-  if (!piles || !piles->report) return false;
-  const auto& count = ctx.state.pilestatus.failcount;
-  for (int k = count.lower(); k <= count.upper(); ++k)
-    if (count(k) > 0) return true;
-  return false;
-}
-
-// What stands behind a miss of the state reported (load_miss), by what removes it.
-enum class MissCause {
-  // The iteration came to rest at a jump of a pile's force, out of balance by up to the
-  // jump, which is about a pile's stiffness times the pile tolerance. A finer pile
-  // tolerance makes the jump smaller; smaller load steps come to rest at the same jump
-  // (the slab of examples/cap_slab.inp 0.3 m thick, 16 x 16, at the tolerance 1e-2 m
-  // missed FY by 9.0 kN in one step and by 4.0 kN in steps of 0.25 and of 0.1; at 1e-3 m
-  // it missed nothing).
-  Jump,
-  // A pile of the state is beyond the end of its curve: the plunging pile moved the slab
-  // so far within its increment that the convergence test, relative to the increment's
-  // movement, passed a state whose residual is far from zero. A smaller increment moves
-  // the slab less; a finer pile tolerance changes nothing of that (a soft slab on five
-  // piles whose middle one plunged missed FX by 3.3 kN in increments of 0.5 at the
-  // tolerances 1e-5, 1e-7 and 1e-8 m, and nothing with a first step of 0.25 or 0.1).
-  Plunge,
-  // The state converged on pile solutions closed at a thousandth of the pile tolerance,
-  // whose jumps are a thousand times smaller than any such miss: the slab's own test
-  // passed it, its correction small beside the movement of a slab far softer than its
-  // piles (the miss stays within the 1 % of the balance test). Where such a slab comes to
-  // rest depends on every setting, not only on the jumps. Measured on two soft slabs on
-  // five piles in soft clay (E = 100 kPa, 0.3 m, under 3750 kN, 375 kN and 750 kN m, which
-  // missed FY by 0.54 kN at 1.56 %; E = 1e4 kPa, 0.2 m, under 8000 kN, 200 kN and 400 kN m,
-  // which missed FY by 1.39 kN at 7.81 %): a pile tolerance a hundred times finer lost the
-  // first slab's solution (no increment converged) and removed the second one's miss;
-  // first steps of 0.0625 left both misses as they were; over three pile tolerances and
-  // three first steps, the two slabs with a modulus a hundred times higher missed nothing
-  // in 18 runs, ten times higher one run missed and one lost the solution; the load of the
-  // level reached, as the whole load, completed the second slab with a miss of 2.1 kN.
-  SlabTest,
-};
-
-// The components in which the pile forces of the state reported (sum) miss the model's
-// load of its level by more than kMissShare of the load's scale (the moments counted as
-// forces at the lever arm `extent`), each with both values and the miss; and the warning
-// that says so, for the listing and the runtime log, with its cause and what removes the
-// miss, or, where no setting of the case does, what does. Empty when none does.
-std::vector<std::string> load_miss(const std::array<double, 6>& sum, const std::array<double, 6>& load,
-                                   double extent, MissCause cause) {
-  static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
-  const double arm = extent > 0.0 ? extent : 1.0;
-  const double scale = load_scale(load, arm);
-  if (!(scale > 0.0)) return {};
-  std::string missed;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const double size = scale * (i < 3 ? 1.0 : arm);
-    const double miss = sum[i] - load[i];
-    if (std::fabs(miss) <= kMissShare * size) continue;
-    // A component of the load that is round-off of the assembly beside its scale is 0.
-    const double own = std::fabs(load[i]) <= 1e-12 * size ? 0.0 : load[i];
-    char text[112];
-    std::snprintf(text, sizeof text, "%s%s %.6G AGAINST %.6G (MISS %.3G)", missed.empty() ? "" : "; ", kNames[i],
-                  sum[i], own, miss);
-    missed += text;
-  }
-  if (missed.empty()) return {};
-  const std::string head = "** WARNING **  " TRELK_TEXT_SLAB_MISS " BY MORE THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
-  const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
-  switch (cause) {
-    case MissCause::Plunge:
-      return {head,
-              note + "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
-                     "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
-              "               TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE "
-              "LAST STEP IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS"};
-    case MissCause::SlabTest:
-      return {head,
-              note + "ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE "
-                     "SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A "
-                     "STATE OUT OF BALANCE",
-              "               NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD "
-              "STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB (ITS MODULUS "
-              "SLABE) REMOVES IT"};
-    case MissCause::Jump:
-      break;
-  }
-  return {head, note + "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
-          "               TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; "
-          "SMALLER LOAD STEPS LEAVE SUCH A MISS"};
 }
 
 // The load of the model at its full level (the end of its time), assembled at the nodes
@@ -394,29 +272,6 @@ bool model_load(RunContext& ctx, Slabsolution& s, StepArrays& w, std::array<doub
     add_at_origin(sum, to_group(v), s.a.NODEXY(2, n), s.a.NODEXY(1, n));
   }
   return true;
-}
-
-// A model solved for a case whose load has changed since it was written (a stale model)
-// is solved under its own load, not the case's: the components that differ, each named
-// with both values. Two loads agree where every component is within 1e-4 of the larger
-// load's largest component (the moments counted as forces at the mesh's largest extent),
-// beyond the five digits the model file holds.
-std::vector<std::string> load_differences(const std::array<double, 6>& model, const std::array<double, 6>& input,
-                                          double extent) {
-  static const char* const kNames[6] = {"FX", "FY", "FZ", "MX", "MY", "MZ"};
-  const double arm = extent > 0.0 ? extent : 1.0;
-  double scale = 0.0;
-  for (std::size_t i = 0; i < 6; ++i)
-    scale = std::max({scale, std::fabs(model[i]) / (i < 3 ? 1.0 : arm), std::fabs(input[i]) / (i < 3 ? 1.0 : arm)});
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < 6; ++i) {
-    const double tol = 1e-4 * scale * (i < 3 ? 1.0 : arm);
-    if (std::fabs(model[i] - input[i]) <= tol) continue;
-    char text[96];
-    std::snprintf(text, sizeof text, "%s %.6G IN THE MODEL, %.6G IN THE INPUT", kNames[i], model[i], input[i]);
-    out.emplace_back(text);
-  }
-  return out;
 }
 
 }  // namespace
@@ -519,7 +374,19 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     slab_input_error(ctx, "THE ARRAYS OF THE SOLUTION CANNOT BE ALLOCATED");
     return false;
   }
-  if (!SLABINPUT(ctx, s)) return false;
+  if (!SLABINPUT(ctx, s)) {
+    // A model whose input fails (a pile point in no element, say) may be one written for
+    // other piles: said as for a model that is solved, after the diagnosis.
+    if (setup.model) {
+      const std::vector<std::string> diff = model_differences(s, *setup.model, false);
+      if (!diff.empty()) {
+        res.stale = stale_values_warning(names[1], diff);
+        ctx.run.units.write_line(sch::SLABLIST, "");
+        for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
+      }
+    }
+    return false;
+  }
   ctx.run.units.close(sch::INPUT);
 
   // The largest extent of the mesh: a translation ten times beyond it has run away.
@@ -534,22 +401,26 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
   }
 
-  // The model's load against the case's: a model written for another load is said, on
-  // the listing and (by the caller) in the runtime file, and solved as it stands.
+  // The model against the input it is solved for: its load against the case's, and every
+  // other value both hold against what the option 2 would write now. A model written from
+  // other values is said, on the listing and (by the caller) in the runtime file, and
+  // solved as it stands.
   if (setup.load) {
     std::array<double, 6> own{};
     if (!model_load(ctx, s, w, own)) return false;
     const std::vector<std::string> diff = load_differences(own, *setup.load, extent);
+    if (!diff.empty()) res.stale = stale_load_warning(names[1], diff);
+  }
+  if (setup.model) {
+    const std::vector<std::string> diff = model_differences(s, *setup.model, true);
     if (!diff.empty()) {
-      std::string first = "** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL " + names[1] +
-                          " IS NOT THE LOAD OF THE CASE: ";
-      for (std::size_t i = 0; i < diff.size(); ++i) first += (i > 0 ? "; " : "") + diff[i];
-      res.stale = {first,
-                   "               THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT "
-                   "WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE"};
-      ctx.run.units.write_line(sch::SLABLIST, "");
-      for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
+      const std::vector<std::string> more = stale_values_warning(names[1], diff);
+      res.stale.insert(res.stale.end(), more.begin(), more.end());
     }
+  }
+  if (!res.stale.empty()) {
+    ctx.run.units.write_line(sch::SLABLIST, "");
+    for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
   }
 
   // Time stepping.
@@ -558,6 +429,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // A time that repeated addition leaves just short of TEND is TEND.
   auto snap = [&](double t) { return (t < c.TEND && c.TEND - t <= 1e-9 * std::fabs(span)) ? c.TEND : t; };
   double tlast = c.TINI;  // time of the last converged increment
+  double lastinc = 0.0;   // and its increment
   double DTCUR = c.DT;
   c.TCUR = c.TINI + c.DT;
   if (c.TCUR > c.TEND && c.TINI < c.TEND) c.TCUR = c.TEND;
@@ -730,6 +602,7 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     if (ok_attempt) {
       VECADD(w.ASDIS, w.TSDIS, neq);
       ++res.converged;
+      lastinc = c.TCUR - tlast;
       tlast = c.TCUR;
       if (!SLABNODES(ctx, s, step, c.TCUR, w.ASDIS, w.NODEREACT)) return false;
       if (!SLABSTRESS(ctx, s, step, w.ASDIS, w.NODESTR, w.NODEWT)) return false;
@@ -789,27 +662,15 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   // Stopped below the minimum increment before anything was solved: nothing to report
   // but the reason, at the end of the listing (and for the caller's runtime file).
   if (dtmin_stop && res.converged == 0) {
-    char line[96];
-    std::snprintf(line, sizeof line, "NO INCREMENT CONVERGED. " TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):",
-                  endstep, endtime, enddt);
-    res.reason = {line, ended ? ended : kIterLimit, "error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"};
-    if (unclosed)
-      res.reason.insert(res.reason.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
-    else
-      res.reason.insert(res.reason.end(), std::begin(kNoIncrementRemedy), std::end(kNoIncrementRemedy));
+    res.reason = no_increment_reason(endstep, endtime, enddt, ended ? ended : kIterLimit, unclosed,
+                                     c.NMATS >= 1 ? s.a.MATPROPS(1, 1) : 0.0);
     io::write(ctx.run.units, sch::SLABLIST, ffailed);
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
   }
   // Stopped below the full load after a failed attempt: how that attempt ended, for the
   // caller's runtime file.
-  if (dtmin_stop && ended) {
-    char line[96];
-    std::snprintf(line, sizeof line, TRELK_TEXT_SLAB_LAST_ATTEMPT "STEP %d TO TIME %.4f (INCREMENT %.4f):", endstep, endtime,
-                  enddt);
-    res.reason = {line, ended};
-    if (unclosed) res.reason.insert(res.reason.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
-  }
+  if (dtmin_stop && ended) res.reason = stopped_reason(endstep, endtime, enddt, ended, unclosed);
 
   if (step > 1) {
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
@@ -821,22 +682,40 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     res.head_rotation = rows.rotation;
     // The state reported against the model's own load of its level: a miss beyond a
     // thousandth of the load is said under the rows SUM and LOAD (and by the caller in
-    // the runtime file).
+    // the runtime file), with its cause as the state shows it.
     if (rows.any && on_piles_alone(c, setup.piles)) {
-      std::array<double, 6> load{};
+      ReportedState st;
+      st.sum = rows.sum;
+      st.extent = extent;
       const double tcur = c.TCUR;
       c.TCUR = tlast;
-      const bool ok = level_load(ctx, s, w, load);
+      const bool ok = level_load(ctx, s, w, st.load);
       c.TCUR = tcur;
       if (!ok) return false;
-      // The state converged on the finer closure where the second try converged an
-      // increment beyond the first.
-      const bool fine = res.refined >= 0.0 && res.converged > first.converged;
-      res.miss = load_miss(rows.sum, load, extent,
-                           piles_beyond_curves(ctx, setup.piles) ? MissCause::Plunge
-                           : fine                                ? MissCause::SlabTest
-                                                                 : MissCause::Jump);
-      if (!res.miss.empty()) {
+      if (misses(st.sum, st.load, extent)) {
+        // The closure the state converged on: the finer one where the second try converged
+        // an increment beyond the first.
+        st.fine = res.refined >= 0.0 && res.converged > first.converged;
+        st.plunged = piles_beyond_curves(ctx, setup.piles);
+        st.modulus = c.NMATS >= 1 ? s.a.MATPROPS(1, 1) : 0.0;
+        st.increment = span == 0.0 ? 1.0 : lastinc / span;
+        st.piletol = ctx.state.pilecase.piletol;
+        // The same state's pile forces closed a thousand times finer: how rough its forces
+        // are, against the miss.
+        if (!st.fine && setup.piles->closed_force) {
+          const auto finer = [&setup](int p, std::span<const double, 6> ug, std::span<double, 6> fg) {
+            return setup.piles->closed_force(p, ug, kFineClosure, fg);
+          };
+          pile_sum(s, w.ASDIS, finer, st.finer);
+          st.finer_known = std::all_of(st.finer.begin(), st.finer.end(), [](double x) { return std::isfinite(x); });
+        }
+        // How far the slab moves beside its pile heads.
+        for (int n = 1; n <= c.NPOIN; ++n) {
+          const long i = 6L * (n - 1);
+          st.slabmove = std::max(st.slabmove, std::hypot(w.ASDIS(i + 1), w.ASDIS(i + 2), w.ASDIS(i + 3)));
+        }
+        st.headmove = rows.translation;
+        res.miss = miss_words(st);
         ctx.run.units.write_line(sch::SLABLIST, "");
         for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
       }

@@ -19,6 +19,8 @@ struct RunContext;
 
 namespace trelk::slab {
 
+struct SlabModelValues;
+
 // a(i) = value for i = 1 .. n; nothing when n < 1.
 void FILLVEC(model::Array<double, 1>& a, long n, double value);
 // a(i) += b(i) for i = 1 .. n; nothing when n < 1.
@@ -47,6 +49,10 @@ struct SlabFemSetup {
   // The load of the case at the cap origin in pile-group axes (FX, FY, FZ, MX, MY, MZ),
   // for the sum of the pile forces at the end of the listing; none when not given.
   const std::array<double, 6>* load = nullptr;
+  // What the option 2 would write into the model from the input now (slab/slabmodel.hpp),
+  // for the values of the model that the input changed after it was written; none when
+  // not given.
+  const SlabModelValues* model = nullptr;
   // The size above which the iteration trace fort.9 starts again from its newest
   // iteration (bytes).
   long trace_bound = kTraceBound;
@@ -80,14 +86,19 @@ struct SlabFemResult {
   std::string message;
   // After a time stepping that fell below the minimum increment before any increment
   // converged: the reason, as the end of the listing says it (which attempt failed last,
-  // how it ended, the minimum-increment message, what to do). After one that fell below it past a
-  // converged increment (a partial solution): the attempt that failed last and how it
-  // ended. Where no pile solution closes (SlabPileResponse::closes_none), both end with
-  // that cause and its remedy in place of any other. Empty otherwise.
+  // how it ended, the minimum-increment message, what to do). After one that fell below it
+  // past a converged increment (a partial solution): the attempt that failed last and how
+  // it ended. Where no pile solution closes (SlabPileResponse::closes_none), both end with
+  // that cause and its remedy in place of any other. Empty otherwise. The words are
+  // slab/slabending.hpp's.
   std::vector<std::string> reason;
-  // When the case's load is given and the model's own load differs from it (a model
-  // written for another load): the warning, as the listing holds it, naming every
-  // component that differs with both values. Empty otherwise.
+  // A model written from other values of the input than those it is solved for: the
+  // warning of a load of the model other than the case's (when the case's load is given),
+  // then the warning of every other value of the model that differs from the one the option
+  // 2 would write from the input now (when those are given; slab/modelcheck.hpp), each
+  // naming every value that differs with both values, as the listing holds them after its
+  // echo (or after the diagnosis of an input that failed, for its pile points). Empty
+  // otherwise.
   std::vector<std::string> stale;
   // After a solution that reported a state (the final pass over the pile heads): whether
   // the listing tables any pile head, and the largest size of a head's translation and of
@@ -95,10 +106,8 @@ struct SlabFemResult {
   // the heads' forces (SUM) miss the model's load of the level reached by more than 1e-3
   // of its largest force (the moments as forces at the mesh's largest extent): the
   // warning, as the listing holds it under the rows SUM and LOAD, naming every component
-  // that misses with both values and the miss, then its cause and what removes it, which
-  // differ where the final pass took a pile beyond the end of its curve, and where the
-  // state converged on the finer closure (SlabPileResponse::refine), which no setting of
-  // the case is sure to mend and a far stiffer slab does. Empty otherwise.
+  // that misses with both values and the miss, then its cause, decided from the state, and
+  // what removes the miss (slab/slabending.hpp). Empty otherwise.
   bool heads = false;
   double head_translation = 0.0, head_rotation = 0.0;
   std::vector<std::string> miss;
@@ -140,12 +149,16 @@ struct SlabFemResult {
 // When no increment converged,
 // the listing ends with the reason (SlabFemResult::reason). Before the time stepping,
 // the model's load at its full level, summed at the cap origin, is compared with the
-// case's load (setup.load): where they differ the listing says so after its echo
-// (SlabFemResult::stale), and the model is solved under its own load. The pile response hears of
-// every attempt, and of the final pass, before its piles are asked
+// case's load (setup.load), and the other values of the model that the input gives with
+// those the option 2 would write from it now (setup.model): where they differ the listing
+// says so after its echo (SlabFemResult::stale), and the model is solved as it stands. The
+// pile response hears of every attempt, and of the final pass, before its piles are asked
 // (SlabPileResponse::attempt; of the final pass also SlabPileResponse::report). The state
 // reported whose pile forces miss its load says so under the rows SUM and LOAD
-// (SlabFemResult::miss).
+// (SlabFemResult::miss), with the cause that slab/slabending.hpp decides from the state:
+// to that end the pile forces of such a state on the pile tolerance are worked out once
+// more, closed a thousand times finer (SlabPileResponse::finer_force), which leaves no
+// trace in the run.
 bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup = {}, SlabFemResult* result = nullptr);
 
 }  // namespace trelk::slab

@@ -305,6 +305,7 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
     }
     std::vector<std::array<double, 2>> xy(static_cast<std::size_t>(c.NCTSTI));
     for (int r = 1; r <= c.NCTSTI; ++r) xy[static_cast<std::size_t>(r - 1)] = {a.PILEXY(1, r), a.PILEXY(2, r)};
+    s.pile_read = xy;
     if (!locate_section(ctx, s, "PILE POINT", c.NCTSTI, a.PILEXY, a.PILEELEM)) lost = true;
     locate_shares(s, xy);
     build_couplings(s);

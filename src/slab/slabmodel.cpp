@@ -35,21 +35,10 @@ struct Counts {
   int npoin, nelem, nclod, np;
 };
 
-// The per-case words of the time record: first and smallest load-step size, iteration
-// limit and tolerance of the cap analysis.
-struct TimeWords {
-  double dt0, dts;
-  int itl;
-  double tol;
-};
-
-TimeWords time_words(const RunContext& ctx) {
-  return {ctx.state.capctl.STEPFIRST, ctx.state.capctl.STEPMIN, ctx.state.capctl.CAPITMAX, ctx.state.capctl.CAPTOL};
-}
-
-void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
+void write_numeric(RunContext& ctx, const SlabModelValues& v, const Counts& n,
                    const std::vector<std::array<double, 2>>& nodes, const std::vector<std::array<double, 9>>& loads,
-                   const std::vector<std::array<double, 9>>& piles, const TimeWords& tw) {
+                   const std::vector<std::array<double, 9>>& piles) {
+  const SlabGeometry& g = v.g;
   static const io::Format fint("(20I8)");
   static const io::Format ftime("(4F10.4,I10,E13.5)");
   static const io::Format fnode("(2I8,2F12.4)");
@@ -59,7 +48,7 @@ void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
   io::Units& u = ctx.run.units;
   u.write_line(ch, kTitle);
   io::write(u, ch, fint, n.npoin, n.nelem, 1, 8, 2, 0, 0, 0, 0, 0, n.nclod, 0, 0, 0, n.np, 1);
-  io::write(u, ch, ftime, tw.dt0, 0.0, 1.0, tw.dts, tw.itl, tw.tol);
+  io::write(u, ch, ftime, v.dt0, 0.0, 1.0, v.dts, v.itl, v.tol);
   for (int j = 1; j <= g.nz; ++j) {
     for (int i = 1; i <= g.ny; ++i) {
       const int e = (j - 1) * g.ny + i;
@@ -71,20 +60,20 @@ void write_numeric(RunContext& ctx, const SlabGeometry& g, const Counts& n,
     const int nn = static_cast<int>(i) + 1;
     io::write(u, ch, fnode, nn, nn, nodes[i][1], nodes[i][0]);
   }
-  io::write(u, ch, fmat, 1, ctx.input.capmode.slabfile1, ctx.input.capmode.slabfile2, g.thick);
+  io::write(u, ch, fmat, 1, v.e, v.nu, g.thick);
   for (const auto& l : loads) {
-    const auto v = fe_load(l);
-    io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    const auto r = fe_load(l);
+    io::write(u, ch, fpoint, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
   }
   for (const auto& p : piles) {
-    const auto v = fe_pile(p);
-    io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    const auto r = fe_pile(p);
+    io::write(u, ch, fpoint, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
   }
 }
 
-void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std::array<double, 2>>& nodes,
-                   const std::vector<std::array<double, 9>>& loads, const std::vector<std::array<double, 9>>& piles,
-                   const TimeWords& tw) {
+void write_keyword(RunContext& ctx, const SlabModelValues& v, const std::vector<std::array<double, 2>>& nodes,
+                   const std::vector<std::array<double, 9>>& loads, const std::vector<std::array<double, 9>>& piles) {
+  const SlabGeometry& g = v.g;
   static const io::Format felem("('*',20I8)");
   static const io::Format fnode("('*',I8,3F12.4)");
   static const io::Format fmat("('*','    ALL',3E13.5)");
@@ -112,16 +101,16 @@ void write_keyword(RunContext& ctx, const SlabGeometry& g, const std::vector<std
   }
   line("END_NODE_DATA");
   line("MATERIAL_DATA");
-  io::write(u, ch, fmat, ctx.input.capmode.slabfile1, ctx.input.capmode.slabfile2, g.thick);
+  io::write(u, ch, fmat, v.e, v.nu, g.thick);
   line("END_MATERIAL_DATA");
   line("CONCENTRATED_LOAD_DATA");
-  for (const auto& v : loads) io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+  for (const auto& r : loads) io::write(u, ch, fpoint, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
   line("END_CONCENTRATED_LOAD_DATA");
   line("TOTAL_CONCENTRATED_STIFFNESS_DATA");
-  for (const auto& v : piles) io::write(u, ch, fpoint, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]);
+  for (const auto& r : piles) io::write(u, ch, fpoint, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
   line("END_TOTAL_CONCENTRATED_STIFFNESS_DATA");
   line("TIME_STEPPING_DATA");
-  io::write(u, ch, ftime, tw.dt0, 0.0, 1.0, tw.dts, tw.itl, tw.tol);
+  io::write(u, ch, ftime, v.dt0, 0.0, 1.0, v.dts, v.itl, v.tol);
   line("END_TIME_STEPPING_DATA");
   line("END_DATA");
 }
@@ -138,6 +127,25 @@ SlabGeometry slab_geometry(const RunContext& ctx) {
   g.yoff = ctx.input.capmode.slabgeom1;
   g.zoff = ctx.input.capmode.slabgeom2;
   return g;
+}
+
+SlabModelValues slab_model_values(const RunContext& ctx) {
+  SlabModelValues v;
+  v.g = slab_geometry(ctx);
+  v.e = ctx.input.capmode.slabfile1;
+  v.nu = ctx.input.capmode.slabfile2;
+  const auto& cc = ctx.state.capctl;
+  v.dt0 = cc.STEPFIRST;
+  v.dts = cc.STEPMIN;
+  v.itl = cc.CAPITMAX;
+  v.tol = cc.CAPTOL;
+  const int np = std::max(ctx.run.numconst.npiles, 0);
+  v.piles.reserve(static_cast<std::size_t>(np));
+  for (int p = 1; p <= np; ++p) {
+    const auto r = fe_pile(slab_pile(ctx, p));
+    v.piles.push_back({r[0], r[1]});
+  }
+  return v;
 }
 
 int slab_npoin(int ny, int nz) { return (2 * ny + 1) * (nz + 1) + nz * (ny + 1); }
@@ -235,7 +243,8 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
   StageNames names;
   if (!SLABNAMES(ctx, names, why)) return false;
 
-  const SlabGeometry g = slab_geometry(ctx);
+  const SlabModelValues v = slab_model_values(ctx);
+  const SlabGeometry& g = v.g;
   const auto nodes = slab_nodes(g);
   const auto loads = slab_loads(g, load);
   std::vector<std::array<double, 9>> piles;
@@ -244,7 +253,6 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
   for (int p = 1; p <= np; ++p) piles.push_back(slab_pile(ctx, p));
   const Counts n{static_cast<int>(nodes.size()), std::max(g.ny, 0) * std::max(g.nz, 0),
                  static_cast<int>(loads.size()), np};
-  const TimeWords tw = time_words(ctx);
 
   struct Target {
     int ch;
@@ -258,8 +266,8 @@ bool WRITESLAB(RunContext& ctx, std::span<const double, 6> load, std::string& wh
       return false;
     }
   }
-  write_numeric(ctx, g, n, nodes, loads, piles, tw);
-  write_keyword(ctx, g, nodes, loads, piles, tw);
+  write_numeric(ctx, v, n, nodes, loads, piles);
+  write_keyword(ctx, v, nodes, loads, piles);
   bool ok = true;
   for (const Target t : {Target{stch::NUMMODEL, kNumModel}, Target{stch::KEYMODEL, kKeyModel}}) {
     if (ok && ctx.run.units.write_failed(t.ch)) {

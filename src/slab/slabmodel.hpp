@@ -44,6 +44,21 @@ struct SlabGeometry {
 // conversion.
 SlabGeometry slab_geometry(const RunContext& ctx);
 
+// What the slab model of the current case takes from the input, as WRITESLAB writes it:
+// the geometry, the material, the time record's first and smallest load step, the cap's
+// iteration limit and tolerance (the current case's, as the load-case run copied them),
+// and the pile points (Z, Y of every pile head, in pile order). The load is the run's
+// resultant, which the stage hands over apart.
+struct SlabModelValues {
+  SlabGeometry g;
+  double e = 0.0, nu = 0.0;  // SLABE, SLABNU as read
+  double dt0 = 0.0, dts = 0.0;
+  int itl = 0;
+  double tol = 0.0;
+  std::vector<std::array<double, 2>> piles;
+};
+SlabModelValues slab_model_values(const RunContext& ctx);
+
 // Nodes and elements of the mesh.
 int slab_npoin(int ny, int nz);
 // (Y, Z) of every node, in node-number order (element 0 is node 1), by repeated addition.

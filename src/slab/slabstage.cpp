@@ -1,10 +1,13 @@
 #include "slab/slabstage.hpp"
 
 #include <array>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/context.hpp"
+#include "core/fileopen.hpp"
 #include "core/status.hpp"
 #include "io/format.hpp"
 #include "model/channels.hpp"
@@ -70,6 +73,34 @@ void model_written(RunContext& ctx) {
   u.flush(model::fch::RUNTIMEFILE);
 }
 
+// The run folder as the system names it (the folder the run holds locked), else as the
+// run names it, made absolute.
+std::string run_folder(const RunContext& ctx) {
+  namespace fs = std::filesystem;
+  if (std::string held = run::descriptor_path(ctx.run.folderlock.folder()); !held.empty()) return held;
+  std::error_code e;
+  const fs::path p = ctx.run.workdir.empty() ? fs::current_path(e) : fs::absolute(ctx.run.workdir, e);
+  return e ? (ctx.run.workdir.empty() ? std::string(".") : ctx.run.workdir) : p.lexically_normal().string();
+}
+
+// No model to solve: a solving run reads the model named after its own input in its own
+// run folder, which a run of an input of that name with the option 2 writes there. A new
+// user who runs the model-writing input under its own name (in a run folder of its own)
+// has the model written elsewhere: the line says where the model was looked for, under
+// which name, and what writes it there.
+void no_model(RunContext& ctx, const std::string& model, int& status) {
+  namespace fs = std::filesystem;
+  const std::string input = fs::path(ctx.run.filenames.name(model::frec::INPUTDATA)).filename().string();
+  const std::string folder = run_folder(ctx);
+  runtime_lines(ctx, TRELK_TEXT_FILE_ERROR,
+                "CAP SLAB: THE SLAB MODEL " + model + " DOES NOT EXIST OR CANNOT BE READ IN THE RUN FOLDER " + folder,
+                {"A SOLVING RUN READS THE SLAB MODEL NAMED AFTER ITS OWN INPUT (" + input + ": " + model +
+                     ") IN ITS OWN RUN FOLDER, WHERE A RUN OF AN INPUT OF THE SAME NAME WITH THE CAP-SLAB OPTION 2"
+                     " (CONTROL VALUE 4) WRITES IT: RUN THIS INPUT WITH THE CAP-SLAB OPTION 2 FIRST, UNDER THE NAME " +
+                     input + " IN THE RUN FOLDER " + folder + ", THEN WITH THIS OPTION"});
+  status = kStatusFileError;
+}
+
 }  // namespace
 
 void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, const SlabProgress& progress,
@@ -100,10 +131,12 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, co
 
   GroupPileResponse piles(ctx);
   const std::array<double, 6> resultant{load[0], load[1], load[2], load[3], load[4], load[5]};
+  const SlabModelValues values = slab_model_values(ctx);
   SlabFemSetup setup;
   setup.dir = ctx.run.workdir;
   setup.piles = &piles.response();
   setup.load = &resultant;
+  setup.model = &values;
   setup.progress = progress;
   SlabFemResult res;
   const bool solved = SLABFEM(ctx, setup, &res);
@@ -174,11 +207,7 @@ void SLABSTAGE(RunContext& ctx, std::span<const double, 6> load, int& status, co
   }
   // No model to solve: the solving option reads the model that the option 2 writes.
   if (res.no_input) {
-    file_failure(ctx,
-                 "CAP SLAB: THE SLAB MODEL " + stage_path(ctx.run.workdir, names[kNumModel]) +
-                     " DOES NOT EXIST OR CANNOT BE READ; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2"
-                     " (CONTROL VALUE 4) FIRST, WHICH WRITES IT",
-                 status);
+    no_model(ctx, names[kNumModel], status);
     return;
   }
   // A reason that no file of the solution holds (its files could not be opened or

@@ -12,9 +12,10 @@
 // answered by the pile-group model. The solution's results go to the stage's own files
 // (slab/stagefiles.hpp); nothing flows back into the pile-group model.
 //
-// A model solved under another load than the case's (written for an earlier load of the
-// input) is said, with both loads, under that line in the results and the summary and in
-// the runtime file.
+// A model written from other values than the input's (for an earlier load of the input, or
+// before its modulus, thickness, mesh, load steps or piles changed: slab/modelcheck.hpp) is
+// solved as it stands and said, with both values of each that differs, under that line in
+// the results and the summary and in the runtime file.
 //
 // A solution writes the case's status line as the cap analyses do: "1 ANALYSIS
 // COMPLETED" when it reached the full load; when it stopped below (its increment below
@@ -34,8 +35,9 @@
 //
 // Failures set the run's status word and leave a line in the runtime file: a stage file
 // name that may not be used, gslab.dat or a model file that cannot be written, or a
-// slab model to solve that does not exist (the line names it and the option 2 that writes
-// it), the file-error status; a pile that fails inside the solution, that pile's status;
+// slab model to solve that does not exist (the lines name it, the run folder where it was
+// looked for and the input whose name it bears, and say that a run of an input of that
+// name with the option 2 in that run folder writes it), the file-error status; a pile that fails inside the solution, that pile's status;
 // any other failure of the solution (its diagnosis is in the slab listing; when no
 // increment converged, the reason at the listing's end is repeated in the runtime file
 // under the line that names the listing), kStatusSlabFailed.

@@ -717,11 +717,13 @@ TEST_F(Cli, SaysWhatTheCapSlabStageWroteAndWhyItFailed) {
       // and what to do, on the console where the failure is read.
       "     THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE "
       "RIGID CAP\n"
-      "     (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE "
+      "     (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; THEN MAKE THE "
       "SLAB\n"
-      "     STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES "
-      "AT MOST\n"
-      "     A PARTIAL SOLUTION AT A LOW LEVEL\n";
+      "     FAR STIFFER (ITS MODULUS SLABE A THOUSAND TIMES HIGHER, 300000 IN PLACE OF 300) AND THE LOAD NO LARGER THAN "
+      "THAT\n"
+      "     LEVEL, IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A "
+      "SMALLER\n"
+      "     FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
   const auto end = o.find("     SEE ITS LISTING FILE, THE INPUT FILE'S NAME WITH .slt\n");
   const auto says = o.find(why);
   ASSERT_NE(end, std::string::npos) << o;
@@ -822,6 +824,40 @@ TEST_F(Cli, StateBeyondTheRangeIsTheFirstWarningShown) {
       << o;
   // The input's warnings follow it, in the order of the log.
   EXPECT_NE(first.find("(once, load case 1)\n     WARNING: LINE 6 OF THE INPUT DATA FILE"), std::string::npos) << o;
+}
+
+// A new user copies the two inputs of the cap-slab example and runs the first, then the
+// second, each under its own name: the model is written as cap_slab_model/cap_slab_model.sfe
+// and the solving run, which reads cap_slab/cap_slab.sfe, ended 102 with "THE SLAB MODEL
+// cap_slab.sfe DOES NOT EXIST OR CANNOT BE READ; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2
+// (CONTROL VALUE 4) FIRST", although the model had just been written. The reason now says
+// where the model was looked for (the run folder and the name, the input's own) and that
+// the model-writing run must be of the same input name in the same run folder; followed so,
+// the pair completes.
+TEST_F(Cli, APairRunUnderTwoNamesIsToldWhereTheModelWasLookedFor) {
+  const fs::path examples = fs::path(TRELK_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "cap_slab_model.inp", path("cap_slab_model.inp"));
+  fs::copy_file(examples / "cap_slab.inp", path("cap_slab.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"cap_slab_model.inp"}), 0) << out();
+  ASSERT_TRUE(fs::exists(path("cap_slab_model/cap_slab_model.sfe")));
+  ASSERT_EQ(run_trelk(dir_, {"cap_slab.inp"}), 102) << out();
+  const std::string folder = fs::canonical(path("cap_slab")).string();
+  const std::string why =
+      "     CAP SLAB: THE SLAB MODEL cap_slab.sfe DOES NOT EXIST OR CANNOT BE READ IN THE RUN FOLDER " + folder +
+      "\n     A SOLVING RUN READS THE SLAB MODEL NAMED AFTER ITS OWN INPUT (cap_slab.inp: cap_slab.sfe) IN ITS OWN RUN "
+      "FOLDER, WHERE A RUN OF AN INPUT OF THE SAME NAME WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) WRITES IT: RUN "
+      "THIS INPUT WITH THE CAP-SLAB OPTION 2 FIRST, UNDER THE NAME cap_slab.inp IN THE RUN FOLDER " +
+      folder + ", THEN WITH THIS OPTION\n";
+  EXPECT_NE(out().find(why), std::string::npos) << out();
+  EXPECT_NE(file("cap_slab/cap_slab.log").find(why), std::string::npos) << file("cap_slab/cap_slab.log");
+  // The advice followed: the model-writing input under the name cap_slab.inp, in that run
+  // folder, then the solving input.
+  fs::create_directory(path("writer"));
+  fs::copy_file(examples / "cap_slab_model.inp", path("writer/cap_slab.inp"));
+  ASSERT_EQ(run_trelk(dir_, {"-d", "cap_slab", "writer/cap_slab.inp"}), 0) << out();
+  ASSERT_EQ(run_trelk(dir_, {"cap_slab.inp"}), 0) << out();
+  EXPECT_NE(file("cap_slab/cap_slab.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos)
+      << file("cap_slab/cap_slab.sta");
 }
 
 // A cap slab's state whose pile forces miss their load is shown with what removes the miss,

@@ -57,7 +57,24 @@ struct Cap {
   double first = 0.25;
   bool centre = false;  // a fifth pile, the first, at the cap origin
   const char* tolerance = "0.00001";  // the pile tolerance (m)
+  const char* captol = "0.0001";      // the tolerance of the cap iteration
+  int iterations = 100;               // the iteration limit of the cap per load step
+  enum class Soil { Sand, SoftClay, StiffClay } soil = Soil::Sand;
 };
+
+// The soil layer of the piles: the example's sand, a soft clay (c = 40 kPa) or a stiff clay
+// without free water (c = 100 kPa), each 20 m deep.
+std::string soil_layer(Cap::Soil s) {
+  switch (s) {
+    case Cap::Soil::SoftClay:
+      return "1 1\n0.0 20.0\n2 9\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n8.0 40.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n";
+    case Cap::Soil::StiffClay:
+      return "1 3\n0.0 20.0\n2 9\n9.0 100.0 0.0 0.0 0.0 0.005 0.0 0.0 0.0\n9.0 100.0 0.0 0.0 0.0 0.005 0.0 0.0 0.0\n";
+    case Cap::Soil::Sand:
+      break;
+  }
+  return "1 4\n0.0 20.0\n2 9\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n";
+}
 
 // The input data file: slabopt is control value 4 (0 the rigid cap), e the slab's Young
 // modulus (kPa), one load case per load (one case is named "THE LOAD CASE", several
@@ -76,7 +93,8 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
   o << "SECTION 3: LOAD CASES\n" << loads.size() << " 0 0 1 0\n";
   for (std::size_t k = 0; k < loads.size(); ++k) {
     const Load& l = loads[k];
-    o << "0 0 0 1 0 100 100\n0.0001 " << cap.tolerance << ' ' << cap.first << ' ' << stepmin << "\n"
+    o << "0 0 0 1 0 " << cap.iterations << " 100\n" << cap.captol << ' ' << cap.tolerance << ' ' << cap.first << ' '
+      << stepmin << "\n"
       << (loads.size() == 1 ? std::string("THE LOAD CASE") : "LOAD CASE " + std::to_string(k + 1)) << "\n"
       << "1 0 0 0 0 0 0 0\n2 5 1.0 0 0.0 0.0 0 0 0 0 0\n0\n1 1 23*0\n1\n"
       // The record order of a concentrated load: X, Y, moment Z, Z, moment Y, moment X.
@@ -95,8 +113,7 @@ std::string input(int slabopt, double e, const std::vector<Load>& loads, double 
     << "610.0 584.6 0.0 0.0 0.0 0.0 0.0 0.0\n"
     << "7.7E7 23832.0 1.0633E9 1.0633E9 0.0 1.6375E5 1181.0 1787.0 2.0E8 0.0 1916.4 0 1181.0 1787.0 0\n"
     << "0 0 0.0 0 0 0\nNONE\n"
-    << "SECTION 10: SOIL LAYERS\n1\n1 4\n0.0 20.0\n2 9\n"
-    << "8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n8.6 0.0 35.0 0.0 0.0 0.0 0.0 76.6 7180.0\n"
+    << "SECTION 10: SOIL LAYERS\n1\n" << soil_layer(cap.soil)
     << "SECTION 13: GENERATED LOAD-SETTLEMENT CURVES (PILES)\n1\n1\n"
     << "SECTION 14: GENERATED TORQUE-ROTATION CURVES (PILES)\n1\n1\n"
     << "SECTION 17: USER MOMENT-CURVATURE SETS\n0\nSECTION 18: MOMENT-CURVATURE CURVES OF THE CROSS SECTIONS\n0\n"
@@ -119,16 +136,30 @@ std::vector<double> numbers(const std::string& line) {
 }
 
 // What to do about a slab none of whose increments converged: the last lines of its
-// listing, after the reason. The rigid cap is the whole change of the input: control value
-// 4 = 0 and the slab record of section 2 removed.
-const std::string kNoIncrementRemedy =
+// listing, after the reason, for a slab of E = 1 and of E = 300 kPa. The rigid cap is the
+// whole change of the input: control value 4 = 0 and the slab record of section 2 removed;
+// then a modulus a thousand times the slab's, and the load no larger than the rigid cap
+// carries, in a model written again.
+const std::string kNoIncrementRemedyE1 =
     "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
     "CAP\n"
-    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY, AND MAKE THE "
+    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; THEN MAKE THE "
     "SLAB\n"
-    "      STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER; A SMALLER FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES "
-    "AT MOST\n"
-    "      A PARTIAL SOLUTION AT A LOW LEVEL\n";
+    "      FAR STIFFER (ITS MODULUS SLABE A THOUSAND TIMES HIGHER, 1000 IN PLACE OF 1) AND THE LOAD NO LARGER THAN THAT "
+    "LEVEL,\n"
+    "      IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A SMALLER "
+    "FIRST LOAD\n"
+    "      STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
+const std::string kNoIncrementRemedyE300 =
+    "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
+    "CAP\n"
+    "      (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; THEN MAKE THE "
+    "SLAB\n"
+    "      FAR STIFFER (ITS MODULUS SLABE A THOUSAND TIMES HIGHER, 300000 IN PLACE OF 300) AND THE LOAD NO LARGER THAN "
+    "THAT\n"
+    "      LEVEL, IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A "
+    "SMALLER\n"
+    "      FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
 
 // Where no pile solution closes (a pile tolerance of 0), that cause in place of the remedy.
 const std::string kNoClosureCause =
@@ -390,6 +421,17 @@ HeadTable head_table(const std::string& listing) {
     }
   }
   return t;
+}
+
+// The three lines of the warning of a miss of the pile forces in a listing (the miss, its
+// cause, what to do): empty when it has none.
+std::vector<std::string> miss_warning(const std::string& listing) {
+  const std::vector<std::string> lines = testutil::lines_of(listing);
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
+      for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
+  return out;
 }
 
 // The listing of a slab solution ends with every pile's head displacements and forces in
@@ -861,7 +903,7 @@ TEST_F(CapSlabRun, SlabThatMovesFarBeyondItsSizeIsNoAnswer) {
     // log repeats it under the pointer to the listing.
     const std::string tail = "      ATTEMPT ENDED: THE SLAB MOVES MORE THAN TEN TIMES THE MESH'S LARGEST EXTENT\n"
                              "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
-                             kNoIncrementRemedy;
+                             kNoIncrementRemedyE1;
     ASSERT_GE(slt.size(), tail.size());
     EXPECT_EQ(slt.substr(slt.size() - tail.size()), tail) << slt;
     const std::string log = file("out.log");
@@ -939,6 +981,90 @@ TEST_F(CapSlabRun, StaleModelIsSaidWithBothLoads) {
   }
 }
 
+// The solving run solves the model as it was written: a value of the slab, its steps or its
+// piles edited in the solving input after the model was written took no effect and was not
+// said (examples/cap_slab.inp with SLABE edited to 300 completed with its listing still
+// showing YOUNG MODULUS 0.300000E+08, and its advice "A FAR STIFFER SLAB (ITS MODULUS
+// SLABE) ..." followed in the input gave the same miss to the digit). Every value that both
+// the input and the model hold is now compared with the one the option 2 would write: where
+// one differs, the listing (after its echo), the runtime log, the results and the summary
+// say which, with both values, and that the model must be written again with the option 2.
+// Values the solution takes from the input itself (the pile tolerance) or does not read
+// (the tolerance of the cap iteration) are not said. Written again, the model solves as the
+// input gives it.
+TEST_F(CapSlabRun, ModelWrittenFromOtherValuesIsSaid) {
+  const Load l{2000.0, 200.0};
+  struct Case {
+    const char* name;
+    double e = 3e7;
+    Cap cap;
+    double stepmin = 0.01;
+    std::vector<std::string> differ;  // the values named, as the warning gives them
+  };
+  auto cap = [](auto edit) {
+    Cap c;
+    edit(c);
+    return c;
+  };
+  const Case cases[] = {
+      {"the example as written", 3e7, Cap{}, 0.01, {}},
+      {"SLABE 300", 300.0, Cap{}, 0.01, {"SLABE (THE SLAB'S YOUNG MODULUS) 3E+07 IN THE MODEL, 300 IN THE INPUT"}},
+      {"0.3 m thick", 3e7, cap([](Cap& c) { c.thick = 0.3; }), 0.01,
+       {"THE CAP'S THICKNESS (THE SLAB'S) 1.2 IN THE MODEL, 0.3 IN THE INPUT"}},
+      {"a first step of 0.0625", 3e7, cap([](Cap& c) { c.first = 0.0625; }), 0.01,
+       {"THE FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) 0.25 IN THE MODEL, 0.0625 IN THE INPUT"}},
+      {"a smallest step of 0.001 and 50 iterations", 3e7, cap([](Cap& c) { c.iterations = 50; }), 0.001,
+       {"THE SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUE 4) 0.01 IN THE MODEL, 0.001 IN THE INPUT",
+        "THE CAP'S ITERATION LIMIT (SETTINGS A OF THE CASE, VALUE 6) 100 IN THE MODEL, 50 IN THE INPUT"}},
+      {"a mesh of 8 by 4", 3e7, cap([](Cap& c) { c.mesh = 8; c.mesh_z = 4; }), 0.01,
+       {"SLABNY (ELEMENTS ALONG Y) 4 IN THE MODEL, 8 IN THE INPUT"}},
+      {"a cap 5 m square, the piles where they were", 3e7, cap([](Cap& c) { c.side = 5.0; }), 0.01,
+       {"THE CAP'S LENGTH (ALONG Y) 4 IN THE MODEL, 5 IN THE INPUT",
+        "THE CAP'S WIDTH (ALONG Z) 4 IN THE MODEL, 5 IN THE INPUT"}},
+      {"the piles at 1.4 m", 3e7, cap([](Cap& c) { c.pile = 1.4; }), 0.01,
+       {"PILE 1 AT Y -1.5, Z -1.5 IN THE MODEL, Y -1.4, Z -1.4 IN THE INPUT",
+        "PILE 2 AT Y -1.5, Z 1.5 IN THE MODEL, Y -1.4, Z 1.4 IN THE INPUT",
+        "PILE 3 AT Y 1.5, Z -1.5 IN THE MODEL, Y 1.4, Z -1.4 IN THE INPUT", "AND 1 PILE MORE ELSEWHERE"}},
+      {"a fifth pile", 3e7, cap([](Cap& c) { c.centre = true; }), 0.01,
+       {"THE PILE POINTS 4 IN THE MODEL, 5 PILES IN THE INPUT",
+        "PILE 1 AT Y -1.5, Z -1.5 IN THE MODEL, Y 0, Z 0 IN THE INPUT",
+        "PILE 2 AT Y -1.5, Z 1.5 IN THE MODEL, Y -1.5, Z -1.5 IN THE INPUT",
+        "PILE 3 AT Y 1.5, Z -1.5 IN THE MODEL, Y -1.5, Z 1.5 IN THE INPUT", "AND 1 PILE MORE ELSEWHERE"}},
+      {"the pile tolerance 1e-6 m (the input's)", 3e7, cap([](Cap& c) { c.tolerance = "0.000001"; }), 0.01, {}},
+      {"the cap's tolerance 1e-3 (not read)", 3e7, cap([](Cap& c) { c.captol = "0.001"; }), 0.01, {}},
+      {"no elements along Y and Z (not read, and refused by the option 2)", 3e7, cap([](Cap& c) { c.mesh = 0; }), 0.01,
+       {}},
+  };
+  const std::string head = "     ** WARNING **  CAP SLAB: THE SLAB MODEL in.sfe WAS WRITTEN FROM OTHER VALUES THAN THE "
+                           "INPUT'S: ";
+  const std::string again = "\n                    THE MODEL IS SOLVED WITH ITS OWN VALUES, NOT THE INPUT'S: A VALUE "
+                            "CHANGED IN THE INPUT TAKES EFFECT ONLY IN A MODEL WRITTEN AGAIN; RUN THE INPUT WITH THE "
+                            "CAP-SLAB OPTION 2 AGAIN TO WRITE IT WITH THESE, THEN SOLVE IT\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(run(input(2, 3e7, l)), 0);
+    ASSERT_EQ(run(input(1, c.e, l, c.stepmin, 90.0, c.cap)), 0) << file("out.log");
+    const std::string slt = file("in.slt"), log = file("out.log"), res = file("out.res"), sum = file("out.sum");
+    if (c.differ.empty()) {
+      for (const std::string* text : {&slt, &log, &res, &sum})
+        EXPECT_EQ(text->find("OTHER VALUES THAN THE INPUT'S"), std::string::npos) << *text;
+      continue;
+    }
+    std::string said = head;
+    for (std::size_t i = 0; i < c.differ.size(); ++i) said += (i > 0 ? "; " : "") + c.differ[i];
+    said = "\n" + said + again;
+    for (const std::string* text : {&slt, &log, &res, &sum}) EXPECT_NE(text->find(said), std::string::npos) << *text;
+    // In the listing after its echo, before the first step; the model solved as it stands.
+    EXPECT_LT(slt.find(said), slt.find("\n STEP")) << slt;
+    EXPECT_NE(slt.find("     1         0.300000E+08  0.200000E+00  0.120000E+01\n"), std::string::npos) << slt;
+  }
+  // The model written again from the edited input: nothing said, the input's values solved.
+  ASSERT_EQ(run(input(2, 300.0, l)), 0);
+  ASSERT_EQ(run(input(1, 300.0, l)), 0) << file("out.log");
+  EXPECT_EQ(file("out.log").find("OTHER VALUES THAN THE INPUT'S"), std::string::npos) << file("out.log");
+  EXPECT_NE(file("in.slt").find("     1         0.300000E+03  0.200000E+00  0.120000E+01\n"), std::string::npos);
+}
+
 // A slab solution that reaches no increment ends the run with the slab-failure status;
 // the end message points to the listing, and the listing ends with the reason (the last
 // attempt, how it ended, the minimum-increment message) and what to do, which the runtime
@@ -952,7 +1078,7 @@ TEST_F(CapSlabRun, FailedSlabSolutionSaysWhyInItsListingAndTheLog) {
       "      NO INCREMENT CONVERGED. THE LAST ATTEMPT, STEP 1 TO TIME 0.0312 (INCREMENT 0.0312):\n"
       "      ATTEMPT ENDED: THE ITERATION DIVERGES\n"
       "      error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED\n" +
-      kNoIncrementRemedy;
+      kNoIncrementRemedyE300;
   const std::string slt = file("in.slt");
   const std::string tail = "\n\n      THE SOLUTION FAILED\n" + reason;
   ASSERT_GE(slt.size(), tail.size());
@@ -1026,17 +1152,21 @@ TEST_F(CapSlabRun, PileToleranceOfZeroIsNamedAsTheCause) {
   }
 }
 
-// The rigid cap that the remedy of a failed slab advises, followed as it reads. Control
-// value 4 = 0 alone (the whole change was not said) left the slab record in section 2,
-// which then reads none: the record was taken for the header of section 3 and the input
-// error blamed "A COUNT IS TOO LOW IN SECTION 2", which has no count. The remedy now names
-// the slab record too, and the reader's error names the record left behind; with it
-// removed, the rigid cap analyses the case, to the level its piles carry.
+// The remedy of a failed slab, followed as it reads. Control value 4 = 0 alone (the whole
+// change was not said) left the slab record in section 2, which then reads none: the
+// record was taken for the header of section 3 and the input error blamed "A COUNT IS TOO
+// LOW IN SECTION 2", which has no count. The remedy now names the slab record too, and the
+// reader's error names the record left behind; with it removed, the rigid cap analyses the
+// case, to the level its piles carry (28.12 % of 30,000 kN). Its rest, "MAKE THE SLAB
+// STIFFER (ITS THICKNESS, SLABE) OR THE LOAD SMALLER", said no figure and, followed in the
+// solving input, took no effect (the model is solved as it was written); it now gives the
+// modulus, a thousand times the slab's, and the load, no larger than the rigid cap's
+// level, in a model written again, which completes.
 TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
   const Load l{30000.0};
   ASSERT_EQ(run(input(2, 300.0, l, 0.02)), 0);
   ASSERT_EQ(run(input(1, 300.0, l, 0.02)), kStatusSlabFailed);
-  ASSERT_NE(file("in.slt").find(kNoIncrementRemedy), std::string::npos) << file("in.slt");
+  ASSERT_NE(file("in.slt").find(kNoIncrementRemedyE300), std::string::npos) << file("in.slt");
   // Control value 4 = 0, the slab record left.
   std::string half = input(1, 300.0, l, 0.02);
   const std::string control = "\n2 3 0 1 0 ";
@@ -1053,9 +1183,21 @@ TEST_F(CapSlabRun, RigidCapThatTheRemedyAdvisesIsTheWholeChangeOfTheInput) {
   // The whole change: the rigid cap carries what its piles carry.
   ASSERT_EQ(run(input(0, 300.0, l, 0.02)), 0) << file("out.log");
   const std::string sta = file("out.sta");
-  EXPECT_TRUE(sta.find("\n    1 ANALYSIS COMPLETED\n") != std::string::npos ||
-              sta.find("\n    2 SOLUTION AT ") != std::string::npos)
-      << sta;
+  double level = 1.0;
+  if (const std::size_t at = sta.find("\n    2 SOLUTION AT "); at != std::string::npos)
+    level = std::stod(sta.substr(at + 19, 8)) / 100.0;
+  else
+    ASSERT_NE(sta.find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << sta;
+  ASSERT_GT(level, 0.0) << sta;
+  ASSERT_LT(level, 1.0) << sta;  // the load is beyond what the piles carry
+  // The rest of the remedy: the modulus a thousand times higher and the load no larger
+  // than the rigid cap's level, in a model written again: the slab converges, and its pile
+  // heads miss nothing.
+  const Load carried{l.fx * level};
+  ASSERT_EQ(run(input(2, 3e5, carried, 0.02)), 0);
+  ASSERT_EQ(run(input(1, 3e5, carried, 0.02)), 0) << file("out.log");
+  EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
+  EXPECT_TRUE(miss_warning(file("in.slt")).empty()) << file("in.slt");
 }
 
 // An envelope over load cases that the cap-slab stage analyses would be one of nothing (the
@@ -1263,8 +1405,8 @@ TEST_F(CapSlabRun, PileForcesThatMissTheLoadAreSaid) {
   const std::string head = "** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN "
                            "1E-3 OF ITS LARGEST FORCE: ";
   const std::string advice =
-      "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD STEPS LEAVE "
-      "SUCH A MISS";
+      "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) TENFOLD, FROM 0.01 TO 0.001 OR FINER, WHICH MAKES "
+      "THE JUMPS SMALLER; THE PILE TOLERANCE IS THE INPUT'S, NOT THE SLAB MODEL'S, AND TAKES EFFECT AS IT STANDS";
   for (const char* tolerance : {"0.01", "0.00001"}) {
     SCOPED_TRACE(tolerance);
     cap.tolerance = tolerance;
@@ -1362,105 +1504,136 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
   }
 }
 
-// The three lines of the warning of a miss of the pile forces in a listing (the miss, its
-// cause, what to do): empty when it has none.
-std::vector<std::string> miss_warning(const std::string& listing) {
-  const std::vector<std::string> lines = testutil::lines_of(listing);
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find("** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD") != std::string::npos)
-      for (std::size_t k = i; k < lines.size() && k < i + 3; ++k) out.push_back(lines[k]);
-  return out;
-}
 
-// The advice under a miss of the pile forces follows what removes the miss. Two slabs
-// whose state misses its load by more than 1e-3 of its largest force, each with its cause
-// and its remedy measured by running it again:
-//  - at a jump of a pile's force (no pile beyond its curve): the slab of examples/cap_slab.inp
-//    0.3 m thick, meshed 8 x 8, under FX 1600 kN, FY 160 kN and MX 240 kN m in one step at
-//    the pile tolerance 1e-2 m misses FY by 4.8 kN; steps of 0.25 miss it by 8.0 kN (they
-//    come to rest at a jump all the same), the tolerance 1e-3 m misses nothing;
+// The advice under a miss of the pile forces follows what removes the miss, its cause told
+// from the state; each advice is followed as it reads, and the miss is gone. Three slabs
+// whose state misses its load by more than 1e-3 of its largest force:
+//  - at a jump of a pile's force: the slab of examples/cap_slab.inp 0.3 m thick, meshed
+//    8 x 8, under FX 1600 kN, FY 160 kN and MX 240 kN m in one step at the pile tolerance
+//    1e-2 m misses FY by 4.8 kN, within what its pile forces move by where their solutions
+//    close a thousand times finer; the tolerance tenfold finer, in the solving input alone
+//    (it is not the model's), misses nothing;
 //  - with a plunged pile: a slab 0.2 m thick of E = 2e4 kPa, meshed 8 x 8, on five piles,
 //    the first at the centre under FX 3200 kN, which plunges (39 m down): the slab's
 //    convergence test, relative to that movement, passed a state that misses FX by 3.3 kN
-//    in an increment of 0.5, at the tolerance 1e-5 m as at 1e-8 m; a first step of 0.25
-//    misses nothing.
-// The advice said "TIGHTEN THE PILE TOLERANCE ... OR TAKE SMALLER LOAD STEPS" for both.
+//    in an increment of 0.5, at the tolerance 1e-5 m as at 1e-8 m. The steps advised, a
+//    first and a smallest step of 0.0488 in a model written again, miss nothing;
+//  - a slab far softer than its piles: E = 100 kPa, 0.3 m thick, on the four piles in soft
+//    clay, under 2000 kN, 200 kN and MX 400 kN m, stops at 3.12 % with its piles carrying
+//    FY 5.82 kN of 6.25, on the pile tolerance (its steps went on finer and gained
+//    nothing). It was told "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP
+//    OF A PILE'S FORCE / TIGHTEN THE PILE TOLERANCE", which followed (1e-6 m) converged no
+//    increment at all. The slab moves some 260,000 times as far as its pile heads, and its
+//    own convergence test passed the state: the modulus advised, a hundred times higher in
+//    a model written again, misses nothing.
+struct Follow {
+  Cap cap;
+  double e;
+  bool rewrite;  // the model written again from the input that follows the advice
+};
+
 struct MissCase {
   const char* name;
   Cap cap;
   double e;
   Load load;
-  bool plunges;        // a pile of the state is beyond the end of its curve
-  const char* cause;   // the end of the warning's second line
-  const char* advice;  // its third line
-  Cap helps, leaves;   // the case with the remedy advised, and with the other one
+  bool plunges;             // a pile of the state is beyond the end of its curve
+  const char* cause;        // the end of the warning's second line, as a pattern
+  const char* advice;       // its third line
+  Follow helps;             // the advice followed as it reads
+  int old_status;           // the status of the old advice followed ("TIGHTEN THE PILE TOLERANCE")
+  const char* old;          // its pile tolerance, where it was wrong
 };
 
 void PrintTo(const MissCase& c, std::ostream* os) { *os << c.name; }
 
-Cap miss_cap(double thick, bool centre, const char* tolerance, double first) {
+Cap miss_cap(double thick, bool centre, const char* tolerance, double first,
+             Cap::Soil soil = Cap::Soil::Sand, int mesh = 8) {
   Cap c;
   c.thick = thick;
-  c.mesh = 8;
+  c.mesh = mesh;
   c.centre = centre;
   c.tolerance = tolerance;
   c.first = first;
+  c.soil = soil;
   return c;
 }
 
 class MissAdvice : public CapSlabRun, public ::testing::WithParamInterface<MissCase> {
  protected:
-  // The warning's lines in the listing after its rows SUM and LOAD: empty when it has none.
-  std::vector<std::string> warning(const Cap& cap) {
+  // The model written from (e, cap), then solved from (e2, cap2): the warning's lines in
+  // the listing after its rows SUM and LOAD (empty when it has none) and the status.
+  std::vector<std::string> warning(double e, const Cap& cap, double e2, const Cap& cap2, double stepmin, int& status) {
     const MissCase& c = GetParam();
-    EXPECT_EQ(run(input(2, c.e, c.load, 0.01, 90.0, cap)), 0);
-    EXPECT_EQ(run(input(1, c.e, c.load, 0.01, 90.0, cap)), 0) << file("out.log");
-    EXPECT_NE(file("out.sta").find("\n    1 ANALYSIS COMPLETED\n"), std::string::npos) << file("out.sta");
-    return miss_warning(file("in.slt"));
+    EXPECT_EQ(run(input(2, e, c.load, stepmin, 90.0, cap)), 0);
+    status = run(input(1, e2, c.load, stepmin, 90.0, cap2));
+    return status == 0 ? miss_warning(file("in.slt")) : std::vector<std::string>{};
   }
 };
 
 TEST_P(MissAdvice, AdviceIsTheRemedyThatRemovesTheMiss) {
   const MissCase& c = GetParam();
-  const std::vector<std::string> said = warning(c.cap);
+  int status = -1;
+  const std::vector<std::string> said = warning(c.e, c.cap, c.e, c.cap, 0.01, status);
+  ASSERT_EQ(status, 0) << file("out.log");
   ASSERT_EQ(said.size(), 3u) << file("in.slt");
   const std::string note = "(SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
-  EXPECT_EQ(said[1], "                    " + note + c.cause);
+  EXPECT_TRUE(std::regex_match(said[1], std::regex("                    " + std::regex_replace(
+                                                       note, std::regex(R"([()])"), R"(\$&)") + c.cause)))
+      << said[1];
   EXPECT_EQ(said[2], std::string("                    ") + c.advice);
   // The runtime log says it in the same words.
   const std::string log = file("out.log");
   for (const std::string& l : said) EXPECT_NE(log.find("\n" + l + "\n"), std::string::npos) << l;
   // The cause as the run's other words give it: a pile beyond its curve named or not.
   EXPECT_EQ(log.find("APPARENT FAILURE IN BEARING") != std::string::npos, c.plunges) << log;
-  if (c.plunges) {
-    // The first step advised lies below the increment of the last step in the slab log.
-    const std::string slg = file("in.slg");
-    const std::size_t at = slg.rfind("STEP ");
-    ASSERT_NE(at, std::string::npos) << slg;
-    const std::size_t dt = slg.find("DT = ", at);
-    ASSERT_NE(dt, std::string::npos) << slg.substr(at);
-    EXPECT_LT(c.helps.first, std::stod(slg.substr(dt + 5, 10))) << slg.substr(at, 60);
+  // The advice followed as it reads removes the miss.
+  const double stepmin = c.helps.cap.first < 0.01 ? c.helps.cap.first : 0.01;
+  const std::vector<std::string> after = c.helps.rewrite
+                                             ? warning(c.helps.e, c.helps.cap, c.helps.e, c.helps.cap, stepmin, status)
+                                             : warning(c.e, c.cap, c.helps.e, c.helps.cap, stepmin, status);
+  ASSERT_EQ(status, 0) << file("out.log");
+  EXPECT_TRUE(after.empty()) << file("in.slt");
+  EXPECT_NE(file("in.slt").find("PILE HEADS AT THE FINAL DISPLACEMENT"), std::string::npos) << file("in.slt");
+  // The old advice, where it was wrong, followed: the miss stays or the solution is lost.
+  if (c.old) {
+    Cap tighter = c.cap;
+    tighter.tolerance = c.old;
+    const std::vector<std::string> old = warning(c.e, c.cap, c.e, tighter, 0.01, status);
+    EXPECT_EQ(status, c.old_status) << file("out.log");
+    if (status == 0) {
+      EXPECT_EQ(old.size(), 3u) << file("in.slt");
+    }
   }
-  // The remedy advised removes the miss; the other one leaves it.
-  EXPECT_TRUE(warning(c.helps).empty()) << file("in.slt");
-  EXPECT_EQ(warning(c.leaves).size(), 3u) << file("in.slt");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, MissAdvice,
     ::testing::Values(
         MissCase{"AtAJump", miss_cap(0.3, false, "0.01", 1.0), 3e7, {1600.0, 160.0, 0.0, 240.0}, false,
-                 "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE",
-                 "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE), WHICH MAKES THE JUMPS SMALLER; SMALLER LOAD "
-                 "STEPS LEAVE SUCH A MISS",
-                 miss_cap(0.3, false, "0.001", 1.0), miss_cap(0.3, false, "0.01", 0.25)},
+                 "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP OF A PILE'S FORCE: THE MISS LIES "
+                 "WITHIN WHAT THE STATE'S PILE FORCES MOVE BY WHERE THEIR SOLUTIONS CLOSE A THOUSAND TIMES FINER",
+                 "TIGHTEN THE PILE TOLERANCE (SETTINGS B OF THE CASE, VALUE 2) TENFOLD, FROM 0.01 TO 0.001 OR FINER, "
+                 "WHICH MAKES THE JUMPS SMALLER; THE PILE TOLERANCE IS THE INPUT'S, NOT THE SLAB MODEL'S, AND TAKES "
+                 "EFFECT AS IT STANDS",
+                 {miss_cap(0.3, false, "0.001", 1.0), 3e7, false}, 0, nullptr},
         MissCase{"WithAPlungedPile", miss_cap(0.2, true, "0.00001", 1.0), 2e4, {3200.0}, true,
                  "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
-                 "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE",
-                 "TAKE SMALLER LOAD STEPS (SETTINGS B OF THE CASE: A FIRST STEP BELOW THE INCREMENT OF THE LAST STEP "
-                 "IN THE SLAB LOG); A FINER PILE TOLERANCE LEAVES SUCH A MISS",
-                 miss_cap(0.2, true, "0.00001", 0.25), miss_cap(0.2, true, "0.00000001", 1.0)}),
+                 "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE",
+                 "TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) "
+                 "OF 0.0488 OR LESS (THE STATE'S INCREMENT WAS 0.5000), IN A SLAB MODEL WRITTEN AGAIN WITH THE "
+                 "CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S)",
+                 {miss_cap(0.2, true, "0.00001", 0.0488), 2e4, true}, 0, nullptr},
+        MissCase{"SlabFarSofterThanItsPiles", miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 100.0,
+                 {2000.0, 200.0, 0.0, 400.0}, false,
+                 R"(THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES \(IT )"
+                 R"(MOVES [0-9.E+]+ TIMES AS FAR AS THEIR HEADS\), PASSED A STATE OUT OF BALANCE)",
+                 "NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS "
+                 "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS "
+                 "MODULUS SLABE A HUNDRED TIMES HIGHER (10000 IN PLACE OF 100), IN A SLAB MODEL WRITTEN AGAIN WITH "
+                 "THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S)",
+                 {miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 1e4, true}, kStatusSlabFailed,
+                 "0.000001"}),
     [](const ::testing::TestParamInfo<MissCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
@@ -1708,9 +1881,10 @@ TEST_F(SoftClaySlab, FinerClosureIsAThousandthOfThePileTolerance) {
 //    tolerance a hundred times finer it converges no increment (status 106);
 //  - E = 1e4 kPa, 0.2 m thick, under 8000 kN, 200 kN and 400 kN m, stops at 5/64 (7.81 %),
 //    its piles carrying FY 14.23 kN of 15.625.
-// A first step of 0.0625 leaves both misses as they were. The warning now says so: no
-// setting of the case is sure to remove such a miss; a far stiffer slab does, and a
-// modulus a hundred times higher leaves none in either.
+// A first step of 0.0625 leaves both misses as they were. The warning says so: no setting
+// of the case is sure to remove such a miss; a far stiffer slab does (the slab moves
+// thousands of times as far as its pile heads), and the modulus it gives, a hundred times
+// higher in a model written again, leaves none in either.
 struct FineMissCase {
   const char* name;
   double e, thick;
@@ -1718,6 +1892,7 @@ struct FineMissCase {
   double level;        // the fraction of the load reached (a multiple of 1/64)
   const char* named;   // the component that misses, as the warning names it
   bool finer_loses;    // a pile tolerance a hundred times finer converges no increment
+  const char* stiffer; // the modulus advised, in place of the slab's
 };
 
 void PrintTo(const FineMissCase& c, std::ostream* os) { *os << c.name; }
@@ -1755,13 +1930,19 @@ TEST_P(FineClosureMiss, NoSettingIsSaidToRemoveItAndAStifferSlabDoes) {
   const std::vector<std::string> said = warning();
   ASSERT_EQ(said.size(), 3u) << file("in.slt");
   EXPECT_NE(said[0].find(c.named), std::string::npos) << said[0];
-  EXPECT_EQ(said[1], "                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON "
-                     "PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S "
-                     "CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES, PASSED A STATE OUT "
-                     "OF BALANCE");
-  EXPECT_EQ(said[2], "                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE "
-                     "OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER "
-                     "SLAB (ITS MODULUS SLABE) REMOVES IT");
+  EXPECT_TRUE(std::regex_match(
+      said[1], std::regex(R"(                    \(SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST )"
+                          R"(EXTENT\): ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES )"
+                          R"(HARDLY JUMP, THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER )"
+                          R"(THAN ITS PILES \(IT MOVES [0-9.E+]+ TIMES AS FAR AS THEIR HEADS\), PASSED A STATE OUT OF )"
+                          R"(BALANCE)")))
+      << said[1];
+  EXPECT_EQ(said[2], std::string("                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER "
+                                 "PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE "
+                                 "SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS MODULUS SLABE A HUNDRED TIMES HIGHER (") +
+                         c.stiffer +
+                         "), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS "
+                         "SOLVED (THE MODULUS IS THE MODEL'S)");
   const std::string log = file("out.log");
   for (const std::string& l : said) EXPECT_NE(log.find("\n" + l + "\n"), std::string::npos) << l;
   // Other load steps leave the miss as it was.
@@ -1783,9 +1964,9 @@ TEST_P(FineClosureMiss, NoSettingIsSaidToRemoveItAndAStifferSlabDoes) {
 INSTANTIATE_TEST_SUITE_P(
     Slabs, FineClosureMiss,
     ::testing::Values(FineMissCase{"Modulus100", 100.0, 0.3, {3750.0, 375.0, 0.0, 750.0}, 1.0 / 64.0,
-                                   "FY 6.39742 AGAINST 5.85937 (MISS 0.538)", true},
+                                   "FY 6.39742 AGAINST 5.85937 (MISS 0.538)", true, "10000 IN PLACE OF 100"},
                       FineMissCase{"Modulus1e4", 1e4, 0.2, {8000.0, 200.0, 0.0, 400.0}, 5.0 / 64.0,
-                                   "FY 14.2301 AGAINST 15.625 (MISS -1.39)", false}),
+                                   "FY 14.2301 AGAINST 15.625 (MISS -1.39)", false, "1E+06 IN PLACE OF 10000"}),
     [](const ::testing::TestParamInfo<FineMissCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -385,9 +385,17 @@ TEST_F(SlabStage, MissingModelNamesItAndTheOptionThatWritesIt) {
   const std::array<double, 6> load{4e4, 0.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(stage(load), trelk::kStatusFileError);
   const std::string rt = channel(fch::RUNTIMEFILE);
-  EXPECT_NE(rt.find("     **** FILE ERROR ****\n     CAP SLAB: THE SLAB MODEL " + path("case.sfe") +
-                    " DOES NOT EXIST OR CANNOT BE READ; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4)"
-                    " FIRST, WHICH WRITES IT\n"),
+  // Where it was looked for (the run folder, absolute) and under which name (the input's
+  // own), and what writes it there.
+  const std::string folder = std::filesystem::absolute(dir_).lexically_normal().string();
+  EXPECT_NE(rt.find("     **** FILE ERROR ****\n     CAP SLAB: THE SLAB MODEL case.sfe DOES NOT EXIST OR CANNOT BE READ IN "
+                    "THE RUN FOLDER " +
+                    folder +
+                    "\n     A SOLVING RUN READS THE SLAB MODEL NAMED AFTER ITS OWN INPUT (case.inp: case.sfe) IN ITS OWN "
+                    "RUN FOLDER, WHERE A RUN OF AN INPUT OF THE SAME NAME WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) "
+                    "WRITES IT: RUN THIS INPUT WITH THE CAP-SLAB OPTION 2 FIRST, UNDER THE NAME case.inp IN THE RUN "
+                    "FOLDER " +
+                    folder + ", THEN WITH THIS OPTION\n"),
             std::string::npos)
       << rt;
   EXPECT_EQ(rt.find(".slt"), std::string::npos) << rt;
