@@ -2858,7 +2858,9 @@ TEST_P(CliForeignData, NothingOfItIsRead) {
   EXPECT_NE(echo.find("INTERNALLY GENERATED MOMENT CURVATURE"), std::string::npos);
   for (const auto& [name, text] : snapshot(path("shared"))) {
     EXPECT_EQ(text.find("THE RUNNER'S SECRET"), std::string::npos) << name;
-    if (name != "hs.mcv") EXPECT_EQ(text.find("THE MEMBER'S M-PHI"), std::string::npos) << name;
+    if (name != "hs.mcv") {
+      EXPECT_EQ(text.find("THE MEMBER'S M-PHI"), std::string::npos) << name;
+    }
   }
   struct stat st {};
   ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
@@ -3873,7 +3875,9 @@ TEST_P(CliOthersData, IsKeptAndTheAdviceWorks) {
   // Nothing of the member's data was read, and the member's file is kept or, empty,
   // replaced; the link is gone, what it led to as it was.
   const std::string echo = fs::exists(path("shared/hs/hs.ech")) ? file("shared/hs/hs.ech") : std::string();
-  if (*c.data != '\0') EXPECT_EQ(echo.find(c.data), std::string::npos);
+  if (*c.data != '\0') {
+    EXPECT_EQ(echo.find(c.data), std::string::npos);
+  }
   EXPECT_EQ(read_file(members), c.data);
   struct stat st {};
   ASSERT_EQ(::lstat(mcv.c_str(), &st), 0);
