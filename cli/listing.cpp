@@ -341,6 +341,19 @@ std::string file_error_reason(const Run& r) {
       return "the input file " + in + " cannot be read: it is " + what_and_whose(st) + " (" + std::strerror(err) +
              "). " + step;
     }
+    // trelk reached the input from where it was started; the engine opens it by the name
+    // Names.dat gives, a full path, which a folder on the way that the user may not search
+    // (above the folder trelk was started in) closes to it.
+    std::string named;
+    if (input_record(r, named) && fs::path(named).is_absolute() &&
+        ::faccessat(AT_FDCWD, named.c_str(), R_OK, AT_EACCESS) != 0) {
+      const int err = errno;
+      return "the input file " + in + " cannot be reached by its full path " + named + " (" + std::strerror(err) +
+             "), by which the engine opens it from the run folder" +
+             (err == EACCES ? ": a folder on the way may not be searched by you" : "") +
+             ". Run trelk where you may reach the input from /, or copy the input into a folder of your own, and run "
+             "again";
+    }
   }
   // The engine's opening order: the files that stay open, the moment-curvature data among
   // them (read, or made empty where there is none).

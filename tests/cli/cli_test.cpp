@@ -4185,6 +4185,32 @@ INSTANTIATE_TEST_SUITE_P(
                      "trelk: -d needs a folder\nusage: trelk [-d DIR] [--] INPUT\ntrelk -h for help\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A user started in a folder that they may use but not reach from / (a folder above it may
+// not be searched by them) reaches the input from there, but the engine opens it by its
+// full path from the run folder, and can open nothing: trelk says so (it once blamed the
+// input echo file, which "could not be created").
+TEST_F(Cli, AnInputThatItsFullPathCannotReachIsSaidSo) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  As as{47111, 47110, 022};
+  as.read_all = false;
+  fs::create_directories(path("closed/r"));
+  ASSERT_EQ(::chmod(path("closed").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(path("closed/r").c_str(), 0777), 0);
+  fs::copy_file(kExample, path("closed/r/g4.inp"));
+  ASSERT_TRUE(trelk_for_another_user(path("closed/r"), as));
+  if (const std::string why = cannot_run_as(path("closed/r"), as); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(finish(start(path("closed/r"), {"g4.inp"}, as)), 102);
+  const std::string said = read_file(path("closed/r/stdout.txt")) + read_file(path("closed/r/stderr.txt"));
+  EXPECT_NE(said.find("trelk: the input file g4.inp cannot be reached by its full path " +
+                      path("closed/r/g4.inp").string() +
+                      " (Permission denied), by which the engine opens it from the run folder: a folder on the way "
+                      "may not be searched by you. Run trelk where you may reach the input from /, or copy the input "
+                      "into a folder of your own, and run again"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("echo file"), std::string::npos) << said;
+}
+
 // Two users of one group take turns with one input that reads moment-curvature data (its
 // nonlinear cross sections), in its run folder beside it in their shared project folder:
 // with no data beside it, and with the input owner's data beside it, which each run copies
