@@ -73,6 +73,13 @@ bool target_factor(model::Targethist& t);
 // full history keeps its pairs.
 void record_target_pair(model::Targethist& t);
 
+// The factor of sense s (+1 or -1) that a run of the point asked within 1 % above c, the
+// largest factor of that sense that its runs carried (of the largest factor run where c
+// is 0), and that stopped short of its load or converged on no load step, the smallest in
+// size of such runs: that sense is closed, the group carrying no load of it worth a run
+// beyond c. 0 where there is none.
+double target_closing_run(const model::Targethist& t, double s, double c);
+
 // What the next run of a point is.
 enum class NextRun {
   Fresh,   // a factor that no run of the point has made (or that reached the target)

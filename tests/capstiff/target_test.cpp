@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         IntpCase{"target at the last deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 5.0, 2.0, {}},
         IntpCase{"interior segment", {{1, 0.2}, {3, 1}, {5, 2}}, 4.0, 1.5, {}},
         // Equal deflections on the chosen segment: the newest pair's secant.
-        IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
+        IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 0.9, 1.8, {}},
+        // A target far beyond the runs: at most twice the largest factor run in that sense
+        // (3 worked out, 2 asked; -3 worked out below, none run in that sense, and 2 in
+        // size asked).
+        IntpCase{"extrapolated at most twice the largest factor", {{0, 0}, {2, 1}}, 6.0, 2.0, {{0, 0}, {2, 1}}},
+        IntpCase{"extrapolated at most twice the largest factor, reversed", {{0, 0}, {2, 1}}, -6.0, -2.0, {}},
         // No response at all: the factor worked out is 1 again, and the search for two runs
         // that hold the target takes the first factor of its grid, a quarter of the
         // largest factor run. (A load that moves nothing ends its point before: the check
@@ -336,11 +341,11 @@ bool some_factor_twice(const std::vector<double>& f) {
 // No factor is run twice.
 // - A deflection that takes off past factor 1.1 (2^-17 per unit factor below 1, 2^-10 on
 //   [1, 1.1], 1e18 beyond, as where piles plunge), target 5 x 2^-17, reached at 1 + 5 x
-//   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1, it is overshot at 6, and the
-//   interpolation between 1 and 6 gives 1 + 4e-23, that is 1 again. Halving the bracket
-//   instead comes down to 1.078125, below the take-off; the end at 1 has stayed through
-//   those runs, and with its deflection drawn to the target the interpolation runs
-//   1.00237, from where it reaches the target: 11 runs.
+//   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1 it lies at 6, and the run
+//   asks twice the largest factor run, 2, which overshoots it. The interpolation between
+//   1 and 2 gives 1 + 4e-23, that is 1 again (a creep: the run at 1 misses the target by
+//   all of it); the middle of the pair instead, down to 1.0625, below the take-off, from
+//   where the interpolation lands on the target: 8 runs.
 TEST(TargetSteering, NoFactorRunTwice) {
   const double s = std::ldexp(1.0, -17), g = std::ldexp(1.0, -10);
   const auto takeoff = [&](double f) {
@@ -350,10 +355,9 @@ TEST(TargetSteering, NoFactorRunTwice) {
   EXPECT_TRUE(took.reached);
   EXPECT_FALSE(took.no_new_factor);
   EXPECT_FALSE(some_factor_twice(took.factors));
-  ASSERT_EQ(took.factors.size(), 11u);
-  EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 9)),
-            (std::vector<double>{0.0, 1.0, 6.0, 3.5, 2.25, 1.625, 1.3125, 1.15625, 1.078125}));
-  EXPECT_NEAR(took.factors[9], 1.0023674242424243, 1e-12);
+  ASSERT_EQ(took.factors.size(), 8u);
+  EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 7)),
+            (std::vector<double>{0.0, 1.0, 2.0, 1.5, 1.25, 1.125, 1.0625}));
   EXPECT_NEAR(took.factors.back(), 1.0390625, 1e-12);
 }
 
@@ -420,31 +424,33 @@ TEST(TargetSteering, CreepingBracketClosesWithinTheRuns) {
 }
 
 // A target that no factor reaches: a settlement of 1e-3 under a load that lifts the cap by
-// 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, and then
-// -10 again; the search runs both signs out to 10 in size, never beyond, and finds no
-// factor short of the 19 allowed; none reaches the target and none runs twice. The point
-// ends on its run nearest the target, that at factor 0 (no settlement), run again.
+// 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, which the
+// runs approach by doubling the largest factor run (-2, -4, -8), then -10, and then -10
+// again; the search runs both signs out to 10 in size, never beyond, and finds no factor
+// short of the 40 allowed; none reaches the target and none runs twice. The point ends on
+// its run nearest the target, that at factor 0 (no settlement), run again.
 TEST(TargetSteering, TargetNoFactorReachesEndsTheSearch) {
   const auto lift = [](double f) { return -1e-4 * f * f; };
   Steered r = steer(lift, 1e-3, 0.01, 40);
   EXPECT_FALSE(r.reached);
   // The point ends on its run nearest the target, the one at factor 0, run again.
   EXPECT_TRUE(r.repeated);
-  ASSERT_GE(r.factors.size(), 4u);
+  ASSERT_GE(r.factors.size(), 7u);
   EXPECT_EQ(r.factors.back(), 0.0);
   r.factors.pop_back();
   EXPECT_FALSE(some_factor_twice(r.factors));
-  ASSERT_GE(r.factors.size(), 3u);
-  EXPECT_EQ(r.factors[2], -10.0);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 6)),
+            (std::vector<double>{0.0, 1.0, -2.0, -4.0, -8.0, -10.0}));
   bool both = false;
   for (double f : r.factors) {
     EXPECT_LE(std::fabs(f), 10.0) << f;
     both = both || f > 1.0;
   }
   EXPECT_TRUE(both);
-  // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1 and -10
-  // stand near (1.25 and -10)
-  EXPECT_EQ(r.factors.size(), 3u + 7u + 7u);
+  // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1, -2,
+  // -4, -8 and -10 stand within half the spacing of (-2.5, -5, -7.5, -10; 1.25, 2.5, -2.5,
+  // 5, -3.75, 7.5, -7.5, 10, -10, the last four run at the first spacing)
+  EXPECT_EQ(r.factors.size(), 6u + 4u + 7u);
 }
 
 // A run that stops short of its load is a run of the point at the level it reached. The
@@ -472,33 +478,34 @@ TEST(TargetSteering, RunStoppedShortIsARunAtTheLevelItReached) {
 }
 
 // A softening group (its deflection f / (1 - f / 3), carried up to the factor 2.8) steered
-// to a deflection that it reaches beyond its full load, at the factor 2: the extrapolation
-// of the runs at 0 and 1 asks 4, the run stops short at 2.8, and the state there holds the
-// target with the run at 1; the target is reached within the loads carried.
+// to a deflection that it reaches beyond its full load, at the factor 2.6 (19.5): the
+// extrapolation of the runs at 0 and 1 asks 13, the run asks twice the largest factor run,
+// 2 (a deflection of 6), and from the runs at 1 and 2 the extrapolation asks 5, the run 4;
+// that run stops short at 2.8, and the state there holds the target with the run at 2; the
+// target is reached within the loads carried.
 TEST(TargetSteering, TargetBeyondTheFullLoadOfASofteningGroupIsReached) {
   const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
-  const Steered r = steer(softening, 6.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
-  ASSERT_GE(r.factors.size(), 4u);
-  EXPECT_NEAR(r.factors[2], 4.0, 1e-12);
+  const Steered r = steer(softening, 19.5, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
+  ASSERT_GE(r.factors.size(), 5u);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 4)), (std::vector<double>{0.0, 1.0, 2.0, 4.0}));
   EXPECT_TRUE(r.reached);
-  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
-  EXPECT_NEAR(r.factors.back(), 2.0, 0.02);
+  for (std::size_t i = 4; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
+  EXPECT_NEAR(r.factors.back(), 2.6, 0.02);
   EXPECT_FALSE(some_factor_twice(r.factors));
 }
 
 // A deflection that no load the group carries gives: the same group steered to 100, where
 // it gives 42 at the factor 2.8 beyond which it carries nothing, and less than 3 in the
-// other sense. No factor beyond 2.8 is asked once a run stopped short there; the point is
-// not reached and ends on its run nearest the target, the state at 2.8, run whole.
+// other sense. Once a run stopped short there (asked 4), the one factor beyond 2.8 asked is
+// 1 % above it, 2.828, whose run stops short too; the point is not reached and ends on its
+// run nearest the target, the state at 2.8, run whole.
 TEST(TargetSteering, TargetNoCarriedLoadGivesEndsOnTheLargestLoadCarried) {
   const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
   const Steered r = steer(softening, 100.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
   EXPECT_FALSE(r.reached);
   EXPECT_FALSE(r.failed);
   EXPECT_TRUE(r.repeated);
-  ASSERT_GE(r.factors.size(), 4u);
-  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
-  EXPECT_EQ(r.factors.back(), 2.8);
+  EXPECT_EQ(r.factors, (std::vector<double>{0.0, 1.0, 2.0, 4.0, 2.8 * 1.01, 2.8}));
   EXPECT_NEAR(r.reported, softening(2.8), 1e-12);
   EXPECT_EQ(r.t.THCARRYHI, 2.8);
 }

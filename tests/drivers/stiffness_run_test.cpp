@@ -814,15 +814,16 @@ TEST_F(StiffnessRunWhole, SofteningTargetBeyondTheFullLoadIsReached) {
   EXPECT_LT(f[0].back(), 3.0) << sta;
 }
 
-// A settlement that no load the group carries gives: example 1 steered to 1.855 in along X
-// at the level 2 (its settlement under 2.5 times its load, past what it carries at that
-// level): the runs stop short in both senses of the load, and no factor gives the target.
-// The point ends with status line 11 and says, in the log and both reports, the largest
-// factor the group carried in each sense and the settlement there; it reports its run
-// nearest the target, the largest load carried, run whole again. It used to end at the
-// run that stopped short, with no stiffness.
+// A settlement that no load the group carries gives: example 1 steered to 2.5 in along X
+// at the level 2, where it carries up to 2.75 times its load (a settlement of 1.937 in,
+// as an ordinary run there gives). The run at the factor 2 stops short at 1.375 (2.75
+// times the case load), its step to 1.40625 failing; the runs asked between stop short
+// too, down to one asked within 1 % above 1.375. The point ends with status line 11 and
+// says, in the log and both reports, the largest factor the group carried and the
+// settlement there, and the factor of that run; it reports its run nearest the target,
+// the largest load carried, run whole again.
 TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
-  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "0.92773618");
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "1.25");
   ASSERT_FALSE(in.empty());
   int status = -1;
   const auto files = without_timing(run_in("carried", 2, status, in));
@@ -834,28 +835,71 @@ TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   for (const std::string& l : lines) EXPECT_EQ(l.find("    2 "), std::string::npos) << sta;
   const std::regex carried(
       "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE "
-      "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR *"
-      "([-0-9.E+]+), WHERE DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
+      "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
       "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER [0-9]+ AT "
       "LOAD FACTOR *([-0-9.E+]+)\n");
   for (const char* name : {"out.res", "out.sum", "out.log"}) {
     const std::string& text = files.at(name);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, carried)) << name << "\n" << text;
-    EXPECT_GT(std::stod(m[1].str()), 1.0) << name;
-    EXPECT_LT(std::stod(m[2].str()), 1.855) << name;
-    EXPECT_LT(std::stod(m[3].str()), 0.0) << name;
-    EXPECT_EQ(m[5].str(), m[1].str()) << name;  // the largest load carried, the nearest
+    const double f = std::stod(m[1].str()), g = std::stod(m[3].str());
+    EXPECT_NEAR(f, 1.375, 1e-5) << name;
+    // the settlement of an ordinary run under 2.75 times the case load
+    EXPECT_NEAR(std::stod(m[2].str()), 1.93692, 1e-5) << name;
+    EXPECT_GT(g, f) << name;
+    EXPECT_LE(g, 1.01 * f) << name;
+    EXPECT_EQ(m[4].str(), m[1].str()) << name;  // the largest load carried, the nearest
   }
+}
+
+// A settlement that the group reaches near its capacity: example 1 steered to 1.855 in
+// along X at the level 2, which an ordinary run gives at 2.73046 times the case load
+// (1.85548 in), just below the 2.75 it carries. The run at the factor 2 stops short at
+// 1.375, and the level of the step that failed, 1.40625, bounds the load: the target lies
+// between, and the point reaches it there (status line 1), where it used to take the
+// level reached for its bound and end 11, "no load that the group carries gives the
+// target". An ordinary run under the load the point reports settles as it says.
+TEST_F(StiffnessRunWhole, TargetNearTheCapacityBetweenTheLevelReachedAndTheStepThatFailedIsReached) {
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "0.92773618");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("near", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 4u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NE(files.at("out.log").find("THE RUN STOPPED AT  68.75 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR "
+                                     "     1.37500; ITS STEP TO THE LOAD FACTOR      1.40625 FAILED"),
+            std::string::npos)
+      << files.at("out.log");
+  const std::regex point(
+      "DISPLACEMENT X,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+  EXPECT_NEAR(std::stod(m[2].str()), 1.855472, 0.01 * 1.855472);
+  // The load in kips and kip-in, as the record reports it, in lb and lb-in.
+  const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[4].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[5].str()));
+  int s = -1;
+  const auto ordinary = run_in("near-ordinary", 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[0], 1.855472, 0.01 * 1.855472) << load;
 }
 
 // A bracket steep at its far end: example 3's battered group under FX 400000 lb, FY 20000
 // lb and MZ 3e5 lb-in, its rotation about Z steered to 5.1434e-6 rad at the level 0.5.
-// The extrapolation of the runs at 0 and 1 asks about -4.38, where the cap turns by some
+// The extrapolation of the runs at 0 and 1 asked about -4.38, where the cap turns by some
 // 400 times the target: the interpolation crept from the other end, and the point used to
-// end after 19 runs 188 % off. Halved once the weighted interpolation moves by less than
-// a hundredth of it, the bracket closes within the runs: status line 1.
+// end after 19 runs 188 % off. The run now asks twice the largest factor run, -2, and the
+// pair of runs that holds the target is halved where the interpolation's run has not
+// halved it: the bracket closes within the runs, status line 1.
 TEST_F(StiffnessRunWhole, SteepBracketClosesWithinTheRuns) {
   const std::string in = spatial_target("battered_group", "400000.0 20000.0 300000.0", "0.5", 6, "1.02868e-5");
   ASSERT_FALSE(in.empty());
@@ -869,7 +913,8 @@ TEST_F(StiffnessRunWhole, SteepBracketClosesWithinTheRuns) {
   EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
   const auto f = point_factors(sta);
   ASSERT_EQ(f.size(), 1u) << sta;
-  EXPECT_NEAR(f[0][2], -4.38072, 1e-5) << sta;
+  // twice the largest factor run, where the extrapolation asked -4.38072
+  EXPECT_EQ(f[0][2], -2.0) << sta;
   for (std::size_t i = 0; i < f[0].size(); ++i)
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[0][i], f[0][j]) << sta;
 }
