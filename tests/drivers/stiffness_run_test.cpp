@@ -948,4 +948,160 @@ TEST_F(StiffnessRunWhole, NotReachedEndsOnItsNearestRun) {
   EXPECT_NE(files.at("out.res").find("VALUE REACHED =      0.00000  M"), std::string::npos);
 }
 
+// stiffness_group4.dat of tests/run/fixtures with the edits given (each the first
+// occurrence of a text and its replacement).
+std::string group4_fixture(const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "stiffness_group4.dat");
+  for (const auto& [from, to] : edits) {
+    const auto at = in.find(from);
+    if (at == std::string::npos) return "";
+    in.replace(at, from.size(), to);
+  }
+  return in;
+}
+
+// A run that converges on no load step is followed by a smaller factor, never the same
+// again, and it counts among the runs. stiffness_group4.dat at the levels 0.5 and 12, the
+// target 0.02 in per unit level along Y, 8 runs a point, a smallest load step of 0.25:
+// point 2's run at the factor 1 (12 times the case load) fails its first step, and the
+// group does not carry the factor 0.25; the next run asks 0.125, and the point reaches its
+// target (0.24 in) near 0.198, where an ordinary run under 2.4 times the case load goes
+// past it. Its runs are numbered 1 to 8, each once. (Point 2 used to run the factor 1 in
+// all 8 runs, each "ITER : 1", and fail.)
+TEST_F(StiffnessRunWhole, RunWithNoLoadStepIsFollowedByASmallerFactorAndCounted) {
+  const std::string in = group4_fixture({{"0.0001 0.00001 0.25 0.01", "0.0001 0.00001 0.25 0.25"},
+                                         {"\n0.5\n1.0\n1\n2\n", "\n0.5\n12.0\n1\n2\n"},
+                                         {"\n1.0\n6\n1\n0\n", "\n1.0\n8\n1\n0\n"}});
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("nostep", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::string point2 = sta.substr(sta.find("POINT :    2/   2"));
+  EXPECT_NE(point2.find("      STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000\n"
+                        "    10 NO CONVERGENCE ON PILE CAP\n"
+                        "      STIFFNESS ESTIMATION, ITER :     2 FACTOR :      0.12500\n"),
+            std::string::npos)
+      << sta;
+  EXPECT_NE(files.at("out.log").find("THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR "
+                                     "     0.25000"),
+            std::string::npos);
+  for (int k = 1; k <= 8; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "ITER : %5d FACTOR :", k);
+    EXPECT_EQ(count(point2, line), k <= static_cast<int>(point_factors(sta)[1].size()) ? 1 : 0) << k << sta;
+  }
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  for (std::size_t i = 0; i < f[1].size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[1][i], f[1][j]) << sta;
+  const std::vector<std::string> lines = status_lines(point2);
+  ASSERT_GE(lines.size(), 2u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NEAR(f[1].back(), 0.198, 0.002) << sta;
+}
+
+// With the controlled-component switch every other component stays at its full value in
+// every run. Example 1 with a vertical load of 1.4e6 lb (and its FY 20000 lb and MZ 10000
+// lb-in) steered along Y, the switch on: the run at the factor 0, under those components
+// alone, stops at 79.69 % of its load: the group does not carry them, no run of the point
+// can complete, and the point ends with that run, saying so in the log and the results
+// report: status line "2 SOLUTION AT 79.69 %", the failed point's row in NAME.tab and no
+// stiffness. (The point used to record that run as one at the factor 0 and run another
+// factor again and again, ending without a stiffness all the same.)
+TEST_F(StiffnessRunWhole, ComponentsTheFactorDoesNotScaleNotCarriedEndThePoint) {
+  std::string in = spatial_target("group4", "1400000.0 20000.0 10000.0", "1.0", 2, "0.02");
+  ASSERT_FALSE(in.empty());
+  const std::string params = "\n1\n19\n0\n0\n";
+  ASSERT_NE(in.find(params), std::string::npos);
+  in.replace(in.find(params), params.size(), "\n1\n19\n0\n1\n");
+  int status = -1;
+  const auto files = without_timing(run_in("fixed", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_NE(sta.find("      STIFFNESS ESTIMATION, ITER :     0 FACTOR :      0.00000\n"
+                     "    2 SOLUTION AT    79.69 % OF THE TOTAL LOAD\n"
+                     "      ANALYSIS DUE TO TOTAL LOAD\n"),
+            std::string::npos)
+      << sta;
+  EXPECT_EQ(count(sta, "ITER :"), 1) << sta;
+  const std::string words =
+      "     ** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: UNDER THEM ALONE "
+      "(LOAD FACTOR 0) THE RUN STOPPED AT  79.69 % OF ITS LOAD; THE POINT HAS NO STIFFNESS\n";
+  for (const char* name : {"out.log", "out.res"}) EXPECT_NE(files.at(name).find(words), std::string::npos) << name;
+  EXPECT_NE(files.at("out.tab").find("   -1   N:    1  FACTOR :    1.0000"), std::string::npos);
+}
+
+// A point that no load the group carries brings to its target ends on its run nearest the
+// target as soon as a run asked within 1 % above the largest factor carried stops short,
+// its runs not used up: stiffness_group4.dat with 0.5 in per unit level and 19 runs, point
+// 2 (0.5 in along Y at the level 1). Its ending names the run it repeats and both factors,
+// the one carried and the one asked that stopped short, and no run of it says "MAX.
+// ITER. REACHED" (the point used to end at its sixteenth run with those words).
+TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
+  const std::string in = group4_fixture({{"\n0.02\n", "\n0.5\n"}, {"\n1.0\n6\n1\n0\n", "\n1.0\n19\n1\n0\n"}});
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("early", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  EXPECT_LT(f[1].size(), 19u) << sta;
+  const std::string& log = files.at("out.log");
+  const std::string point2 = log.substr(log.find("POINT :    2/   2"));
+  EXPECT_EQ(point2.find("MAX. ITER. REACHED"), std::string::npos) << point2;
+  EXPECT_EQ(status_lines(sta.substr(sta.find("POINT :    2/   2"))).front().find("10"), 4u) << sta;
+  const std::regex ending(
+      "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE DISPLACEMENT Y IS *"
+      "[-0-9.E+]+ IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER ([0-9]+) REPEATS ITER [0-9]+ AT "
+      "LOAD FACTOR *([-0-9.E+]+)\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(point2, m, ending)) << point2;
+  EXPECT_GT(std::stod(m[2].str()), std::stod(m[1].str()));
+  EXPECT_LE(std::stod(m[2].str()), 1.01 * std::stod(m[1].str()));
+  EXPECT_LT(std::stoi(m[3].str()), 19);
+}
+
+// A target far beyond the first runs' extrapolation, near the group's capacity: example 2
+// steered to 3.5e-3 rad per unit level on its rotation at the levels 0.5 and 1.0. Point
+// 2 (3.5e-3 rad) used to ask the factor -132.57824, whose run stopped at 1.56 % of its
+// load, at -2.07154, which bounded its loads: it ended with status line 11, 90 % off. The
+// extrapolation now asks at most twice the largest load carried, and the point reaches its
+// target near -3.13, which an ordinary run under the load that the point reports confirms.
+TEST_F(StiffnessRunWhole, TargetFarBeyondTheExtrapolationNearTheCapacityIsReached) {
+  const std::string in = rows3_target("4500.0 900.0 1350.0", 6, "3.5e-3", true);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("far", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  for (double x : f[1]) EXPECT_GE(x, -4.0) << sta;
+  const std::string point2 = sta.substr(sta.find("POINT :    2/   2"));
+  const std::vector<std::string> lines = status_lines(point2);
+  ASSERT_GE(lines.size(), 2u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NEAR(f[1].back(), -3.13, 0.02) << sta;
+  const std::regex point(
+      "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  const std::string res2 = res.substr(res.find("N:    2  FACTOR :"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res2, m, point)) << res2;
+  const double reached = std::stod(m[2].str());
+  EXPECT_NEAR(reached, 3.5e-3, 0.01 * 3.5e-3);
+  const std::string load = m[3].str() + " " + m[4].str() + " " + m[5].str();
+  int s = -1;
+  const auto ordinary = run_in("far-ordinary", 2, s, rows3_ordinary(load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_GE(u.size(), 3u);
+  EXPECT_NEAR(u[2], reached, 1e-3 * std::fabs(reached)) << load;
+}
+
 }  // namespace stiffness_run_test
