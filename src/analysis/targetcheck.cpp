@@ -100,7 +100,9 @@ const char* what_is_scaled(const model::Targethist& th) {
 
 // Whether deflections a and b print the same in the warnings (13 columns, 5 significant
 // digits).
-bool same_printed(double a, double b) { return report::real_field(13, 5, a, 1 - 5) == report::real_field(13, 5, b, 1 - 5); }
+bool same_printed(double a, double b) {
+  return report::real_field(13, 5, a, 1 - 5) == report::real_field(13, 5, b, 1 - 5);
+}
 
 // The runtime line of a run checked against its target: "STIFFNESS ESTIMATION, " (with
 // " MAX. ITER. REACHED, " for the last allowed run), the deflection reached and the target

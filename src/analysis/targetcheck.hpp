@@ -17,8 +17,11 @@ namespace trelk::analysis {
 // The check of a converged run of a stiffness-level point. u holds the cap displacement
 // at the origin (ndof components, the model's numbering of THDOF). THACHIEVED := u(THDOF)
 // when THDOF is one of them, and THMOVE := u (the rest 0). States 1 and 2 write the
-// runtime line with the deflection reached, the target and the error |u - T| / |T| in
-// percent ("MAX. ITER. REACHED" at state 1); state 2 with an error beyond THTOLPCT percent
+// runtime line with the deflection reached and the target (in 13 columns with 5
+// significant digits, as the warnings give them) and the error |u - T| / |T| in percent
+// ("MAX. ITER. REACHED" at state 1 where the run is the last allowed, THMADE + 1 of
+// THRUNMAX, or THRUNMAX is 0: not for a run that repeats the run nearest the target
+// before the runs are used up); state 2 with an error beyond THTOLPCT percent
 // writes "    10 ANALYSIS COMPLETED" to STATUSFILE and returns false: the load-case run
 // makes a further run. Otherwise state 2 and 3 become 0, state 1 stays, and true is
 // returned: the run is accepted and its stiffness output follows. A run without a degree
@@ -70,19 +73,24 @@ void target_not_found(RunContext& ctx, int ch);
 
 // For each sense of the load in which the point ran a factor (the load of the point, and
 // it reversed), the line "** WARNING **  THE GROUP CARRIED what UP TO THE LOAD FACTOR f,
-// WHERE name IS d unit, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" (where a run of
-// that sense stopped short: the group carries no more) or "..., THE LARGEST FACTOR RUN IN
-// THAT SENSE" on channel ch: f the largest factor in size of that sense of the recorded
-// pairs (a run that stopped short counts at the level it reached) and of the run just
-// accepted (THLOADF, THACHIEVED), d its deflection; what "THE LOAD OF THE POINT" (with
-// THDOFONLY "THE CONTROLLED LOAD COMPONENT"), " REVERSED" after it for the negative sense.
-// The point ends so where no load the group carries gives its target (THMISSED 3).
+// WHERE name IS d unit, AND A RUN ASKED THE LOAD FACTOR g STOPPED SHORT OF ITS LOAD"
+// (where that sense is closed: g the factor of the run asked within 1 % above f that
+// stopped short, target_closing_run), "..., AND A RUN STOPPED SHORT OF THE LOAD FACTOR b"
+// (where a load of that sense is known not to be carried, b = THCARRYHI or THCARRYLO) or
+// "..., THE LARGEST FACTOR RUN IN THAT SENSE" on channel ch: f the largest factor in size
+// of that sense of the recorded pairs (a run that stopped short counts at the level it
+// reached) and of the run just accepted (THLOADF, THACHIEVED), d its deflection; what "THE
+// LOAD OF THE POINT" (with THDOFONLY "THE CONTROLLED LOAD COMPONENT"), " REVERSED" after it
+// for the negative sense. The point ends so where no load the group carries gives its
+// target (THMISSED 3).
 void target_carried(RunContext& ctx, int ch);
 
 // THEND of th for the run just accepted outside its tolerance (not recorded yet): its
-// place in the order of the runs, and kind 1 with the run it repeats (THREPEAT), kind 2
-// with the recorded run nearer the target (of several the nearest), or kind 0: it is the
-// run nearest the target.
+// place in the order of the runs (after the anchor and the runs logged), and kind 1 with
+// the run it repeats (THREPEAT), kind 2 with the recorded run nearer the target (of
+// several the nearest; a run at the same factor with the same deflection, as the lines of
+// the runs and the warnings print them, is the same run made again and not one), or kind
+// 0: it is the run nearest the target.
 void note_ending(model::Targethist& th);
 
 // The line that says which run the point reports, from THEND and THLOADF, on channel ch

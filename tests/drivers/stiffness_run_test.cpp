@@ -1026,8 +1026,8 @@ TEST_F(StiffnessRunWhole, ComponentsTheFactorDoesNotScaleNotCarriedEndThePoint) 
       << sta;
   EXPECT_EQ(count(sta, "ITER :"), 1) << sta;
   const std::string words =
-      "     ** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: UNDER THEM ALONE "
-      "(LOAD FACTOR 0) THE RUN STOPPED AT  79.69 % OF ITS LOAD; THE POINT HAS NO STIFFNESS\n";
+      "     ** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: UNDER THEM "
+      "ALONE (LOAD FACTOR 0) THE RUN STOPPED AT  79.69 % OF ITS LOAD; THE POINT HAS NO STIFFNESS\n";
   for (const char* name : {"out.log", "out.res"}) EXPECT_NE(files.at(name).find(words), std::string::npos) << name;
   EXPECT_NE(files.at("out.tab").find("   -1   N:    1  FACTOR :    1.0000"), std::string::npos);
 }
