@@ -134,20 +134,14 @@ void deflection_line(RunContext& ctx, bool last_allowed, bool blank_before, doub
 // holds them at their full value, so that no run of the point completes; it has no
 // stiffness.
 void fixed_not_carried(RunContext& ctx, double reach) {
-  static const io::Format stopped(
+  static const io::Format line(
       "(5X,'** WARNING **  ','THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: "
-      "UNDER THEM ALONE (LOAD FACTOR 0) THE RUN STOPPED AT ',F6.2,' % OF ITS LOAD; THE POINT HAS NO STIFFNESS')");
-  static const io::Format none(
-      "(5X,'** WARNING **  ','THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: "
-      "UNDER THEM ALONE (LOAD FACTOR 0) THE RUN CONVERGED ON NO LOAD STEP; THE POINT HAS NO STIFFNESS')");
+      "UNDER THEM ALONE (LOAD FACTOR 0) THE RUN ',A,'; THE POINT HAS NO STIFFNESS')");
+  static const io::Format stopped("('STOPPED AT ',F6.2,' % OF ITS LOAD')");
+  const std::string how =
+      reach > 0.0 ? io::format_to_string(stopped, 100.0 * reach) : std::string("CONVERGED ON NO LOAD STEP");
   io::Units& u = ctx.run.units;
-  for (const int ch : {model::fch::RUNTIMEFILE, model::fch::RESULTSFILE}) {
-    if (reach > 0.0) {
-      io::write(u, ch, stopped, 100.0 * reach);
-    } else {
-      io::write(u, ch, none);
-    }
-  }
+  for (const int ch : {model::fch::RUNTIMEFILE, model::fch::RESULTSFILE}) io::write(u, ch, line, how);
   u.flush(model::fch::RUNTIMEFILE);
 }
 

@@ -584,6 +584,25 @@ class CapTarget : public CapEnding {
     return trelk::testutil::lines_of(file("eq.txt"));
   }
 
+  // A fresh fixture whose run ended below its load: the loop's end (sstop), its step
+  // counter s and the level reached start, the step halved to 0.005 (the step that failed
+  // twice that above the level), the load of the last step tried 0.75 of the whole; the
+  // point's state and target are set (a stopped run reaches 0.25 in, the target, all the
+  // same), nothing handed back yet.
+  void stopped_run(int sstop, int s, double start, int state) {
+    TearDown();
+    SetUp();
+    converged(0.25);
+    st.SSTOP = sstop;
+    st.step = s;
+    st.START = start;
+    st.DT = 0.005;
+    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    ctx.state.targethist.THSTATE = state;
+    ctx.state.targethist.THTARGET = 0.25;
+    loadout.fill(-1.0);
+  }
+
   // A checked run outside the tolerance after end(): ended at once as not moved (state 0,
   // THMISSED 2, "11" in the status file), or left for a further run (state 2, "10").
   void expect_not_moved(bool not_moved) {
@@ -905,16 +924,7 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
                {"smallest step at once", -1, 1, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
                {"half the load", -1, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", true}};
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
-    converged(0.25);
-    st.SSTOP = c.sstop;
-    st.step = c.s;
-    st.START = c.start;
-    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
-    ctx.state.targethist.THSTATE = 1;
-    ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
-    loadout.fill(-1.0);
+    stopped_run(c.sstop, c.s, c.start, 1);  // the target met at the level reached, all the same
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
@@ -951,19 +961,9 @@ TEST_F(CapTarget, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
   } cases[] = {{"smallest step at once", -1, 1, 0.0, "    10 NO CONVERGENCE ON PILE CAP\n", 0.0},
                {"half the load", -1, 3, 0.5, "    10 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", 0.5}};
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
-    converged(0.25);
-    st.SSTOP = c.sstop;
-    st.step = c.s;
-    st.START = c.start;
-    st.DT = 0.005;
-    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    stopped_run(c.sstop, c.s, c.start, 2);
     auto& th = ctx.state.targethist;
-    th.THSTATE = 2;
     th.THLOADF = 2.0;
-    th.THTARGET = 0.25;
-    loadout.fill(-1.0);
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
@@ -1015,19 +1015,10 @@ TEST_F(CapTarget, RunThatStopsShortWithTheSwitchIsNoRunOfThePoint) {
                {"factor 0", 0.0, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", -1},
                {"factor 0, no step", 0.0, 1, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", -1}};
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
-    converged(0.25);
-    st.SSTOP = -1;
-    st.step = c.s;
-    st.START = c.start;
-    st.DT = 0.005;
-    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    stopped_run(-1, c.s, c.start, 2);
     auto& th = ctx.state.targethist;
-    th.THSTATE = 2;
     th.THLOADF = c.factor;
     th.THDOFONLY = 1;
-    th.THTARGET = 0.25;
     th.THACHIEVED = 0.125;  // the deflection of the point's last run
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
