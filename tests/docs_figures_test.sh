@@ -577,31 +577,60 @@ quotes "$input" "0.0739965 in"
 quotes "$input" "$ratio"
 
 # docs/input.md, target deflection: a run of a point that reaches only part of its load is
-# a run of the point at the level it reached; stiffness_group4.dat with a target of 0.5 in
-# per unit level and 19 runs. Point 1 asks 16.62427, stops at 32.81 % (the factor
-# 5.45484) and reaches its target at 4.77116; point 2 asks 15.78406, stops at 17.19 % (the
-# factor 2.71289, 0.36290 in), no load carried gives 0.5 in, and it ends on that load run
-# whole again, with the largest factor carried in each sense.
+# a run of the point at the level it reached, and its step that failed bounds the loads;
+# stiffness_group4.dat with a target of 0.5 in per unit level and 19 runs. Point 1 runs 0,
+# 1, 2 and 4 (twice the largest factor run each time), asks 6.15248, stops at 89.06 % (the
+# factor 5.47955, its step to 5.57568 failing) and reaches its target at 4.77138; point 2
+# runs 1 and 2, asks 4 and stops at 68.75 % (the factor 2.75, 0.37071 in, as an ordinary
+# run under 2.75 times the case's load gives), 2.78125 and 2.76562 stop short too, the
+# second within 1 % above 2.75: no load carried gives 0.5 in, and it ends in its sixth run
+# on that load run whole again, naming both factors, and no run of it says "MAX. ITER.".
 sed -e '25s/^0.02$/0.5/' -e '31s/^6$/19/' "$fx/stiffness_group4.dat" >"$tmp/target.dat"
 run target "$tmp/target.dat"
 sta="$(tr -s ' ' <"$tmp/target/target.sta" | tr '\n' '|')"
-for want in " STIFFNESS ESTIMATION, ITER : 2 FACTOR : 16.62427| 10 SOLUTION AT 32.81 % OF THE TOTAL LOAD|" \
-  " STIFFNESS ESTIMATION, ITER : 6 FACTOR : 4.77116| 1 ANALYSIS COMPLETED| STIFFNESS ESTIMATION, POINT : 2/ 2" \
-  " STIFFNESS ESTIMATION, ITER : 2 FACTOR : 15.78406| 10 SOLUTION AT 17.19 % OF THE TOTAL LOAD|" \
-  " STIFFNESS ESTIMATION, ITER : 16 FACTOR : 2.71289| 11 TARGET NOT REACHED|"; do
+for want in " STIFFNESS ESTIMATION, ITER : 4 FACTOR : 6.15248| 10 SOLUTION AT 89.06 % OF THE TOTAL LOAD|" \
+  " STIFFNESS ESTIMATION, ITER : 7 FACTOR : 4.77138| 1 ANALYSIS COMPLETED| STIFFNESS ESTIMATION, POINT : 2/ 2" \
+  " STIFFNESS ESTIMATION, ITER : 3 FACTOR : 4.00000| 10 SOLUTION AT 68.75 % OF THE TOTAL LOAD|" \
+  " STIFFNESS ESTIMATION, ITER : 6 FACTOR : 2.75000| 11 TARGET NOT REACHED|"; do
   case "$sta" in *"$want"*) ;; *) bad "target: the status file has no \"$want\"" ;; esac
 done
+same "target, the factors of point 1" \
+  "$(awk '/POINT :    2/ { exit } /ITER :/ { printf "%s ", $NF }' "$tmp/target/target.sta")" \
+  "0.00000 1.00000 2.00000 4.00000 6.15248 4.72259 4.85069 4.77138 "
 grep -q "^ *1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no stiffness row in the result tables"
-for want in "THE RUN STOPPED AT  32.81 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR      5.45484" \
-  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.71289, WHERE DISPLACEMENT Y IS      0.36290 IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" \
-  "THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR    -2.41616, WHERE DISPLACEMENT Y IS     -0.27057 IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" \
-  "THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 16 REPEATS ITER 2 AT LOAD FACTOR     2.71289"; do
+for want in "THE RUN STOPPED AT  89.06 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR      5.47955; ITS STEP TO THE LOAD FACTOR      5.57568 FAILED" \
+  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.75000, WHERE DISPLACEMENT Y IS      0.37071 IN, AND A RUN ASKED THE LOAD FACTOR     2.76562 STOPPED SHORT OF ITS LOAD" \
+  "THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 6 REPEATS ITER 3 AT LOAD FACTOR     2.75000"; do
   grep -qF -- "$want" "$tmp/target/target.log" || bad "target: the log has no \"$want\""
   quotes "$input" "$want"
 done
-for q in "FACTOR : 16.62427" "10 SOLUTION AT 32.81 % OF THE TOTAL LOAD" "4.77116" "15.78406" "17.19 %"; do
+grep -q "MAX. ITER. REACHED" "$tmp/target/target.log" && bad "target: a run says MAX. ITER. REACHED before the runs are used up"
+for q in "FACTOR : 6.15248" "10 SOLUTION AT 89.06 % OF THE TOTAL LOAD" "4.77138 in 8 runs" "at 68.75 %, the factor 2.75000" \
+  "its step to 2.81250 failing"; do
   quotes "$input" "$q"
 done
+# the settlement of an ordinary run under 2.75 times the case's load, the state point 2 carried
+sed '17s/^400000.0 20000.0 10000.0 /1100000.0 55000.0 27500.0 /' "$src/examples/group4.inp" >"$tmp/g4x275.dat"
+run g4x275 "$tmp/g4x275.dat"
+same "example 1 under 2.75 times its load, displacement Y" \
+  "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x275/g4x275.tab")" "0.37071"
+
+# docs/input.md, a run that converges on no load step: stiffness_group4.dat at the levels
+# 0.5 and 12, 0.02 in per unit level, 8 runs, a smallest load step of 0.25: point 2's run at
+# 1 converges on no step (the factor 0.25 not carried), the next asks 0.125, and the point
+# reaches 0.24 in at 0.19797 in its eighth run.
+sed -e '10s/^0.0001 0.00001 0.25 0.01$/0.0001 0.00001 0.25 0.25/' -e '21s/^1.0$/12.0/' -e '31s/^6$/8/' \
+  "$fx/stiffness_group4.dat" >"$tmp/nostep.dat"
+grep -q "^0.0001 0.00001 0.25 0.25$" "$tmp/nostep.dat" || bad "no load step: the smallest step was not changed"
+run nostep "$tmp/nostep.dat"
+same "no load step, the factors of point 2" \
+  "$(awk '/POINT :    2/ { on = 1 } on && /ITER :/ { printf "%s ", $NF }' "$tmp/nostep/nostep.sta")" \
+  "1.00000 0.12500 0.18750 0.24583 0.21875 0.20071 0.19679 0.19797 "
+same "no load step, the numbers of point 2's runs" \
+  "$(awk '/POINT :    2/ { on = 1 } on && /ITER :/ { printf "%s ", $5 }' "$tmp/nostep/nostep.sta")" "1 2 3 4 5 6 7 8 "
+grep -qF "THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR      0.25000" "$tmp/nostep/nostep.log" ||
+  bad "no load step: the log does not say so"
+quotes "$input" "the group not carrying the factor 0.25; the next asks 0.125, and the point reaches 0.24 in at the factor 0.19797 in its eighth run"
 
 # docs/input.md, target deflection of the other sign: stiffness_group4.dat with its force
 # along Y and moment about Z reversed, a tolerance of 0.05 % and ten runs reaches +0.01 in
@@ -675,44 +704,46 @@ cap_rotation() {
 # docs/input.md, no factor run twice: example 2 steered at the level 0.5 to a rotation of
 # -3.96e-5 rad per unit level (degree of freedom 6), the whole load scaled, 1 % tolerance,
 # 19 runs. The load turns the cap the other way at factor 1 (the ordinary run under half
-# the load); the third run's factor is the extrapolation of the first two, T / (the
-# rotation at 1), under which the reversed load turns the cap further the same way; from
-# the three the extrapolation asks that factor again, and the search for two runs that
-# hold the target runs -1/4 and +1/2 of it, past the turn of the rotation, from where the
-# interpolation reaches the target in the eighth run. An ordinary run under the load that
-# the point reports gives its rotation.
+# the load); the extrapolation of the first two runs is T / (the rotation at 1), which the
+# runs approach by doubling the largest factor run (-2, -4), under which the reversed load
+# turns the cap further the same way; from those the extrapolation asks that factor again,
+# and the search for two runs that hold the target runs -1/4 and +1/2 of it, past the turn
+# of the rotation, from where the interpolation, the pair halved once, reaches the target
+# in the eleventh run. An ordinary run under the load that the point reports gives its
+# rotation.
 target_rows "$tmp/turning.dat" "0.5 1 6 0 0 0 0 0 -3.96e-5 1 19 0 0"
 run turning "$tmp/turning.dat"
 same "the rotation that turns back, status" "$st" "0"
 same "the rotation that turns back, factors" \
   "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" \
-  "0.00000 1.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.84757 "
+  "0.00000 1.00000 -2.00000 -4.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.95209 1.84810 "
 same "the rotation that turns back, status lines" \
-  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 10 10 10 10 10 1 1 "
+  "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 10 10 10 10 10 10 10 10 1 1 "
 same "the rotation that turns back, rotation reached" \
-  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97686E-05"
+  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97907E-05"
 same "the rotation that turns back, the load of the point" \
   "$(awk '/ROTATION Z,  TARGET =/ { getline; print $2, $3, $4; exit }' "$tmp/turning/turning.res")" \
-  "4157.04 831.408 1247.11"
+  "4158.23 831.646 1247.47"
 r1="$(cap_rotation turn1 "2250.0 450.0 675.0")"
 same "example 2 under half its load, cap rotation" "$r1" "4.5492E-06"
-near "the rotation that turns back, third factor against T / (rotation at 1)" "-4.35241" \
+near "the rotation that turns back, the extrapolation against T / (rotation at 1)" "-4.35241" \
   "$(awk -v r="$r1" 'BEGIN { print -1.98e-5 / r }')" 2e-5
 same "example 2 under the load the point reports, cap rotation" \
-  "$(cap_rotation turnpoint "4157.04 831.408 1247.11")" "-1.9769E-05"
-quotes "$input" "the extrapolation asks the factor -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
+  "$(cap_rotation turnpoint "4158.23 831.646 1247.47")" "-1.9791E-05"
+quotes "$input" "the extrapolation asks the factor -4.35241, and the runs ask -2 and -4 on the way"
+quotes "$input" "then -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
 quotes "$input" "+4.5492e-6 rad at factor 1"
 quotes "$input" "The search runs -1.08810 (a quarter of 4.35241: +1.08810 lies near the run at 1) and 2.17621"
-quotes "$input" "reaches -1.97686E-05 rad at the factor 1.84757 in the eighth run"
-quotes "$input" "\`LOAD 4157.04 831.408 1247.11\`) turns the cap by -1.9769e-5 rad"
+quotes "$input" "reaches -1.97907E-05 rad at the factor 1.84810 in the eleventh run"
+quotes "$input" "\`LOAD 4158.23 831.646 1247.47\`) turns the cap by -1.9791e-5 rad"
 
 # The same steered to +1e-5 rad: reached under the reversed load.
 target_rows "$tmp/turnup.dat" "0.5 1 6 0 0 0 0 0 2e-5 1 19 0 0"
 run turnup "$tmp/turnup.dat"
 same "the rotation reached under the reversed load, status" "$st" "0"
 same "the rotation reached under the reversed load, runs and last factor" \
-  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "10 -1.63456"
-quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in ten runs"
+  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "11 -1.63456"
+quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in eleven runs"
 
 # A target no factor reaches: example 2 under its load along Y alone steered to a
 # settlement of 2e-6 m at the level 0.5: 18 runs find no factor, the 19th repeats the run
@@ -765,9 +796,9 @@ target_rows "$tmp/axial1.dat" "0.5 1.0 1 2 0 0.005 0 0 0 0 1 8 1 0"
 run axial0 "$tmp/axial0.dat"
 run axial1 "$tmp/axial1.dat"
 same "the axial-force switch, the same runs" "$(cat "$tmp/axial0/axial0.sta")" "$(cat "$tmp/axial1/axial1.sta")"
-same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0.res")" "3.47873E+05"
-same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.47111E+05"
-quotes "$input" "reports K(Y, Y) 3.47873E+05 kN/m at point 1 with the switch 0 and 3.47111E+05 with it on"
+same "the axial-force switch off, K(Y, Y) of point 1" "$(kyy "$tmp/axial0/axial0.res")" "3.48993E+05"
+same "the axial-force switch on, K(Y, Y) of point 1" "$(kyy "$tmp/axial1/axial1.res")" "3.48233E+05"
+quotes "$input" "reports K(Y, Y) 3.48993E+05 kN/m at point 1 with the switch 0 and 3.48233E+05 with it on"
 
 # docs/reports.md, a level reached below the load: examples/battered_group.inp with its load
 # times 2.74 stops at 63/64 of it, 2.697 times the example's load (TABLE L: 400 x 2.74 x

@@ -38,6 +38,16 @@ constexpr double kRoundOff = 1e-9;
 // |translation| + |rotation| x R with R the largest distance of a pile head from the
 // origin, times kRoundOff; for a rotation that length over R (without an extent, kRoundOff
 // times the size of the rotation). A change of nothing has a floor of 0.
+// The largest distance of a pile head from the cap origin.
+double group_extent(const RunContext& ctx) {
+  double extent = 0.0;
+  const auto& A = ctx.run.arrays;
+  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
+  for (int p = 1; p <= n; ++p)
+    extent = std::max(extent, std::sqrt(A.PILEX(p) * A.PILEX(p) + A.PILEY(p) * A.PILEY(p) + A.PILEZ(p) * A.PILEZ(p)));
+  return extent;
+}
+
 double roundoff_floor(RunContext& ctx, std::span<const double> du, int dof) {
   const bool planar = ctx.run.anlctl.model == 2;
   const std::size_t ntrans = planar ? 2 : 3;
@@ -45,11 +55,7 @@ double roundoff_floor(RunContext& ctx, std::span<const double> du, int dof) {
   for (std::size_t k = 0; k < du.size(); ++k) (k < ntrans ? t : r) += du[k] * du[k];
   t = std::sqrt(t);
   r = std::sqrt(r);
-  double extent = 0.0;
-  const auto& A = ctx.run.arrays;
-  const int n = std::clamp(ctx.run.numconst.npiles, 0, model::kMaxPiles);
-  for (int p = 1; p <= n; ++p)
-    extent = std::max(extent, std::sqrt(A.PILEX(p) * A.PILEX(p) + A.PILEY(p) * A.PILEY(p) + A.PILEZ(p) * A.PILEZ(p)));
+  const double extent = group_extent(ctx);
   const double length = kRoundOff * (t + r * extent);
   if (static_cast<std::size_t>(dof) <= ntrans) return length;
   return extent > 0.0 ? length / extent : kRoundOff * r;
@@ -90,6 +96,53 @@ const char* dof_name(int d, bool planar) {
 // controlled load component alone (THDOFONLY) or the whole load of the point.
 const char* what_is_scaled(const model::Targethist& th) {
   return th.THDOFONLY != 0 ? "THE CONTROLLED LOAD COMPONENT" : "THE LOAD OF THE POINT";
+}
+
+// Whether deflections a and b print the same in the warnings (13 columns, 5 significant
+// digits).
+bool same_printed(double a, double b) {
+  return report::real_field(13, 5, a, 1 - 5) == report::real_field(13, 5, b, 1 - 5);
+}
+
+// The runtime line of a run checked against its target: "STIFFNESS ESTIMATION, " (with
+// " MAX. ITER. REACHED, " for the last allowed run), the deflection reached and the target
+// in 13 columns with 5 significant digits, as the warnings give them (a rotation of a few
+// millionths of a radian shows), and the error in per cent in F11.4; blank_before: a blank
+// line first.
+void deflection_line(RunContext& ctx, bool last_allowed, bool blank_before, double reached, double T, double e) {
+  static const io::Format head("(5X,'STIFFNESS ESTIMATION, ',\\)");
+  static const io::Format head_blank("(/,5X,'STIFFNESS ESTIMATION, ',\\)");
+  static const io::Format last("(' MAX. ITER. REACHED, ',\\)");
+  static const io::Format computed("(' COMPUTED DEF.:',\\)");
+  static const io::Format target("(' TARGET DEF.:',\\)");
+  static const io::Format error("(' ERROR(%): ',F11.4)");
+  constexpr int kRun = model::fch::RUNTIMEFILE;
+  io::Units& u = ctx.run.units;
+  io::write(u, kRun, blank_before ? head_blank : head);
+  if (last_allowed) io::write(u, kRun, last);
+  io::write(u, kRun, computed);
+  report::PRTREAL(ctx, kRun, 13, 5, reached);
+  io::write(u, kRun, target);
+  report::PRTREAL(ctx, kRun, 13, 5, T);
+  io::write(u, kRun, error, e);
+}
+
+// The line "** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES
+// NOT SCALE: ..." on the runtime file and the results report: with the controlled-component
+// switch the run at the load factor 0, under those components alone, stopped at the
+// fraction reach of its load (reach 0: converged on no load step). Every run of the point
+// holds them at their full value, so that no run of the point completes; it has no
+// stiffness.
+void fixed_not_carried(RunContext& ctx, double reach) {
+  static const io::Format line(
+      "(5X,'** WARNING **  ','THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: "
+      "UNDER THEM ALONE (LOAD FACTOR 0) THE RUN ',A,'; THE POINT HAS NO STIFFNESS')");
+  static const io::Format stopped("('STOPPED AT ',F6.2,' % OF ITS LOAD')");
+  const std::string how =
+      reach > 0.0 ? io::format_to_string(stopped, 100.0 * reach) : std::string("CONVERGED ON NO LOAD STEP");
+  io::Units& u = ctx.run.units;
+  for (const int ch : {model::fch::RUNTIMEFILE, model::fch::RESULTSFILE}) io::write(u, ch, line, how);
+  u.flush(model::fch::RUNTIMEFILE);
 }
 
 }  // namespace
@@ -136,7 +189,8 @@ void target_carried(RunContext& ctx, int ch) {
   static const io::Format head(
       "(5X,'** WARNING **  ','THE GROUP CARRIED ',A,' UP TO THE LOAD FACTOR',A,', WHERE ',A,' IS',\\)");
   static const io::Format unit("(' ',A2,\\)");
-  static const io::Format stopped("(', AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD')");
+  static const io::Format asked("(', AND A RUN ASKED THE LOAD FACTOR',A,' STOPPED SHORT OF ITS LOAD')");
+  static const io::Format stopped("(', AND A RUN STOPPED SHORT OF THE LOAD FACTOR',A)");
   static const io::Format largest("(', THE LARGEST FACTOR RUN IN THAT SENSE')");
   const auto& th = ctx.state.targethist;
   const bool planar = ctx.run.anlctl.model == 2;
@@ -161,8 +215,17 @@ void target_carried(RunContext& ctx, int ch) {
     io::write(u, ch, head, what, report::fixed_or_exp(12, 5, f), dof_name(d, planar));
     report::PRTREAL(ctx, ch, 13, 5, defl);
     if (length) io::write(u, ch, unit, ctx.tables.unitnames.ULEN2);
-    const bool limit = std::isfinite(sense > 0.0 ? th.THCARRYHI : th.THCARRYLO);
-    io::write(u, ch, limit ? stopped : largest);
+    // The run asked just above that factor that stopped short (the sense is closed), or
+    // the load of that sense known not to be carried, or neither.
+    const double g = target_closing_run(th, sense, f);
+    const double bound = sense > 0.0 ? th.THCARRYHI : th.THCARRYLO;
+    if (g != 0.0) {
+      io::write(u, ch, asked, report::fixed_or_exp(12, 5, g));
+    } else if (std::isfinite(bound)) {
+      io::write(u, ch, stopped, report::fixed_or_exp(12, 5, bound));
+    } else {
+      io::write(u, ch, largest);
+    }
   }
 }
 
@@ -170,19 +233,26 @@ void note_ending(model::Targethist& th) {
   const int n = std::min(th.THCOUNT, model::Targethist::kPairs);
   auto& e = th.THEND;
   e = {};
-  // The run accepted is not recorded yet: its place in the order of the runs is one after
-  // the pairs held.
-  e.run = th.THCOUNT + 1;
+  // The run accepted is not logged yet: its place in the order of the runs is one after
+  // the anchor and the runs logged.
+  e.run = th.THANCHOR + th.THLOGN + 1;
   if (th.THREPEAT != 0) {
     e.kind = 1;
     e.other = th.THREPEAT;
     e.other_fact = th.THLOADF;
     return;
   }
+  // A run at the same factor (as the lines of the runs print it) with the same deflection
+  // (as the warnings print it) is the same run made again, not one that came nearer.
+  const auto same = [&](int i) {
+    return report::fixed_or_exp(12, 5, th.THFACT(i)) == report::fixed_or_exp(12, 5, th.THLOADF) &&
+           same_printed(th.THDEFL(i), th.THACHIEVED);
+  };
   const double mine = std::fabs(th.THACHIEVED - th.THTARGET);
   int k = 0;
   for (int i = 1; i <= n; ++i) {
     const double gap = std::fabs(th.THDEFL(i) - th.THTARGET);
+    if (same(i)) continue;
     if (gap < mine && (k == 0 || gap < std::fabs(th.THDEFL(k) - th.THTARGET))) k = i;
   }
   if (k != 0) {
@@ -215,26 +285,43 @@ void target_reported(RunContext& ctx, int ch) {
   }
 }
 
-bool target_short(RunContext& ctx, std::span<const double> u, double reach) {
+bool target_short(RunContext& ctx, std::span<const double> u, double reach, double failed) {
   static const io::Format stopped("(/,5X,'STIFFNESS ESTIMATION, ',' THE RUN STOPPED AT ',F6.2,' % OF ITS LOAD: A RUN "
-                                  "OF THE POINT AT THE LOAD FACTOR ',A)");
-  static const io::Format more_runs(
-      "(5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
+                                  "OF THE POINT AT THE LOAD FACTOR ',A,'; ITS STEP TO THE LOAD FACTOR ',A,' FAILED')");
+  static const io::Format stopped_all(
+      "(/,5X,'STIFFNESS ESTIMATION, ',' THE RUN STOPPED AT ',F6.2,' % OF ITS LOAD, THE COMPONENTS THAT THE FACTOR "
+      "DOES NOT SCALE WITH IT: NO RUN OF THE POINT; NO LOAD FACTOR FROM ',A,' ON IS ASKED')");
   static const io::Format line10("('    10 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
   auto& th = ctx.state.targethist;
   const int dof = th.THDOF;
   const bool dof_ok = dof >= 1 && static_cast<std::size_t>(dof) <= u.size();
+  // With the controlled-component switch the run at factor 0 carries the other components
+  // alone, at their full value as every run of the point does: stopped short, no run of
+  // the point can complete.
+  if (th.THACTIVE == 1 && th.THSTATE > 0 && th.THDOFONLY != 0 && th.THLOADF == 0.0) {
+    fixed_not_carried(ctx, reach);
+    return false;
+  }
   // The last allowed run, or the run that the point ends on, has no run after it.
   if (th.THSTATE != 2 || !dof_ok || !(reach > 0.0)) return false;
   const double reached = u[static_cast<std::size_t>(dof - 1)];
-  th.THACHIEVED = reached;
-  th.THMOVE = {};
-  std::copy_n(u.begin(), std::min<std::size_t>(u.size(), th.THMOVE.size()), th.THMOVE.begin());
-  th.THREACH = reach;
   io::Units& un = ctx.run.units;
-  io::write(un, model::fch::RUNTIMEFILE, stopped, 100.0 * reach, report::fixed_or_exp(12, 5, th.THLOADF * reach));
-  io::write(un, model::fch::RUNTIMEFILE, more_runs, reached, th.THTARGET,
-            100.0 * target_error(reached, th.THTARGET, true));
+  th.THREACH = reach;
+  if (th.THDOFONLY != 0) {
+    // The components that the factor does not scale stopped at that fraction too: the
+    // state is no run of the point at any factor, and shows only that the factor asked is
+    // not carried.
+    th.THFAILED = 1.0;
+    io::write(un, model::fch::RUNTIMEFILE, stopped_all, 100.0 * reach, report::fixed_or_exp(12, 5, th.THLOADF));
+  } else {
+    th.THACHIEVED = reached;
+    th.THMOVE = {};
+    std::copy_n(u.begin(), std::min<std::size_t>(u.size(), th.THMOVE.size()), th.THMOVE.begin());
+    th.THFAILED = std::clamp(failed, reach, 1.0);
+    io::write(un, model::fch::RUNTIMEFILE, stopped, 100.0 * reach, report::fixed_or_exp(12, 5, th.THLOADF * reach),
+              report::fixed_or_exp(12, 5, th.THLOADF * th.THFAILED));
+    deflection_line(ctx, false, false, reached, th.THTARGET, 100.0 * target_error(reached, th.THTARGET, true));
+  }
   un.flush(model::fch::RUNTIMEFILE);
   io::write(un, model::fch::STATUSFILE, line10, 100.0 * reach);
   return true;
@@ -245,8 +332,15 @@ bool target_none_carried(RunContext& ctx, double level) {
                                "NOT CARRY THE LOAD FACTOR ',A)");
   static const io::Format line10("('    10 NO CONVERGENCE ON PILE CAP')");
   auto& th = ctx.state.targethist;
+  if (th.THACTIVE == 1 && th.THSTATE > 0 && th.THDOFONLY != 0 && th.THLOADF == 0.0) {
+    fixed_not_carried(ctx, 0.0);
+    return false;
+  }
   if (th.THACTIVE != 1 || th.THSTATE != 2 || th.THLOADF == 0.0 || !(level > 0.0 && level <= 1.0)) return false;
-  const double f = th.THLOADF * level;
+  // With the controlled-component switch the components that the factor does not scale
+  // failed at that level too: the factor asked is what the run shows not carried.
+  th.THFAILED = th.THDOFONLY != 0 ? 1.0 : level;
+  const double f = th.THLOADF * th.THFAILED;
   if (f > 0.0) th.THCARRYHI = std::fmin(th.THCARRYHI, f);
   if (f < 0.0) th.THCARRYLO = std::fmax(th.THCARRYLO, f);
   th.THREACH = 0.0;
@@ -288,11 +382,6 @@ void load_reversed(RunContext& ctx, int ch) {
 }
 
 bool target_accepted(RunContext& ctx, std::span<const double> u) {
-  static const io::Format last_run(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' MAX. ITER. REACHED, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,"
-      "' ERROR(%): ',F11.4)");
-  static const io::Format more_runs(
-      "(/,5X,'STIFFNESS ESTIMATION, ',' COMPUTED DEF.: ',F11.4,' TARGET DEF.: ',F11.4,' ERROR(%): ',F11.4)");
   static const io::Format line10("('    10 ANALYSIS COMPLETED')");
 
   auto& th = ctx.state.targethist;
@@ -306,7 +395,10 @@ bool target_accepted(RunContext& ctx, std::span<const double> u) {
 
   if (th.THSTATE == 1 || th.THSTATE == 2) {
     const double e = target_error(reached, T, dof_ok);
-    io::write(ctx.run.units, model::fch::RUNTIMEFILE, th.THSTATE == 1 ? last_run : more_runs, reached, T, 100.0 * e);
+    // "MAX. ITER. REACHED" for the last allowed run alone: a run that repeats the run
+    // nearest the target before the runs are used up is not one.
+    const bool last_allowed = th.THSTATE == 1 && (th.THRUNMAX <= 0 || th.THMADE + 1 >= th.THRUNMAX);
+    deflection_line(ctx, last_allowed, true, reached, T, 100.0 * e);
     // The last allowed run is accepted whatever its error; outside the tolerance the
     // point is marked, and its status line, its record in the reports and the log say so.
     // A run outside the tolerance whose deflection has not moved from that of the runs
@@ -355,6 +447,20 @@ void target_status_line(RunContext& ctx) {
   static const io::Format line1("('    1 ANALYSIS COMPLETED')");
   static const io::Format line11("('    11 TARGET NOT REACHED')");
   io::write(ctx.run.units, model::fch::STATUSFILE, ctx.state.targethist.THMISSED != 0 ? line11 : line1);
+}
+
+void target_load_sizes(RunContext& ctx, std::span<const double> base, int dofonly, int dof) {
+  const std::size_t ntrans = ctx.run.anlctl.model == 2 ? 2 : 3;
+  const double extent = group_extent(ctx);
+  double fixed = 0.0, scaled = 0.0;
+  for (std::size_t k = 0; k < base.size(); ++k) {
+    const double v = k < ntrans || !(extent > 0.0) ? base[k] : base[k] / extent;
+    const bool is_scaled = dofonly == 0 || static_cast<int>(k) + 1 == dof;
+    (is_scaled ? scaled : fixed) += v * v;
+  }
+  auto& th = ctx.state.targethist;
+  th.THSIZE0 = std::sqrt(fixed);
+  th.THSIZE1 = std::sqrt(scaled);
 }
 
 void write_eq_matrix(RunContext& ctx, std::span<const double> K, int ndof) {

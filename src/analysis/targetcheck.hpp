@@ -17,8 +17,11 @@ namespace trelk::analysis {
 // The check of a converged run of a stiffness-level point. u holds the cap displacement
 // at the origin (ndof components, the model's numbering of THDOF). THACHIEVED := u(THDOF)
 // when THDOF is one of them, and THMOVE := u (the rest 0). States 1 and 2 write the
-// runtime line with the deflection reached, the target and the error |u - T| / |T| in
-// percent ("MAX. ITER. REACHED" at state 1); state 2 with an error beyond THTOLPCT percent
+// runtime line with the deflection reached and the target (in 13 columns with 5
+// significant digits, as the warnings give them) and the error |u - T| / |T| in percent
+// ("MAX. ITER. REACHED" at state 1 where the run is the last allowed, THMADE + 1 of
+// THRUNMAX, or THRUNMAX is 0: not for a run that repeats the run nearest the target
+// before the runs are used up); state 2 with an error beyond THTOLPCT percent
 // writes "    10 ANALYSIS COMPLETED" to STATUSFILE and returns false: the load-case run
 // makes a further run. Otherwise state 2 and 3 become 0, state 1 stays, and true is
 // returned: the run is accepted and its stiffness output follows. A run without a degree
@@ -70,19 +73,24 @@ void target_not_found(RunContext& ctx, int ch);
 
 // For each sense of the load in which the point ran a factor (the load of the point, and
 // it reversed), the line "** WARNING **  THE GROUP CARRIED what UP TO THE LOAD FACTOR f,
-// WHERE name IS d unit, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD" (where a run of
-// that sense stopped short: the group carries no more) or "..., THE LARGEST FACTOR RUN IN
-// THAT SENSE" on channel ch: f the largest factor in size of that sense of the recorded
-// pairs (a run that stopped short counts at the level it reached) and of the run just
-// accepted (THLOADF, THACHIEVED), d its deflection; what "THE LOAD OF THE POINT" (with
-// THDOFONLY "THE CONTROLLED LOAD COMPONENT"), " REVERSED" after it for the negative sense.
-// The point ends so where no load the group carries gives its target (THMISSED 3).
+// WHERE name IS d unit, AND A RUN ASKED THE LOAD FACTOR g STOPPED SHORT OF ITS LOAD"
+// (where that sense is closed: g the factor of the run asked within 1 % above f that
+// stopped short, target_closing_run), "..., AND A RUN STOPPED SHORT OF THE LOAD FACTOR b"
+// (where a load of that sense is known not to be carried, b = THCARRYHI or THCARRYLO) or
+// "..., THE LARGEST FACTOR RUN IN THAT SENSE" on channel ch: f the largest factor in size
+// of that sense of the recorded pairs (a run that stopped short counts at the level it
+// reached) and of the run just accepted (THLOADF, THACHIEVED), d its deflection; what "THE
+// LOAD OF THE POINT" (with THDOFONLY "THE CONTROLLED LOAD COMPONENT"), " REVERSED" after it
+// for the negative sense. The point ends so where no load the group carries gives its
+// target (THMISSED 3).
 void target_carried(RunContext& ctx, int ch);
 
 // THEND of th for the run just accepted outside its tolerance (not recorded yet): its
-// place in the order of the runs, and kind 1 with the run it repeats (THREPEAT), kind 2
-// with the recorded run nearer the target (of several the nearest), or kind 0: it is the
-// run nearest the target.
+// place in the order of the runs (after the anchor and the runs logged), and kind 1 with
+// the run it repeats (THREPEAT), kind 2 with the recorded run nearer the target (of
+// several the nearest; a run at the same factor with the same deflection, as the lines of
+// the runs and the warnings print them, is the same run made again and not one), or kind
+// 0: it is the run nearest the target.
 void note_ending(model::Targethist& th);
 
 // The line that says which run the point reports, from THEND and THLOADF, on channel ch
@@ -94,24 +102,37 @@ void note_ending(model::Targethist& th);
 void target_reported(RunContext& ctx, int ch);
 
 // A run of a stiffness-level point that stopped short of its load (it converged on the
-// fraction reach of it, u the cap displacement there) while further runs are allowed
-// (state 2): a run of the point at the level it reached. THACHIEVED and THMOVE from u,
-// THREACH := reach; the runtime lines "STIFFNESS ESTIMATION,  THE RUN STOPPED AT p % OF
-// ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR f" and the deflection reached, the
-// target and the error, and "    10 SOLUTION AT p % OF THE TOTAL LOAD" on STATUSFILE; the
-// state stays 2, and the load-case run records the pair and runs the next factor. True
-// then; false (nothing done) for a run of any other state (the last allowed run, or the
-// run the point ends on: the point has failed), or without a converged level.
-bool target_short(RunContext& ctx, std::span<const double> u, double reach);
+// fraction reach of it, u the cap displacement there; failed the level, as a fraction of
+// its load, of the step that failed from there) while further runs are allowed (state 2):
+// a run of the point at the level it reached. THACHIEVED and THMOVE from u, THREACH :=
+// reach, THFAILED := failed (at least reach, at most 1); the runtime lines "STIFFNESS
+// ESTIMATION,  THE RUN STOPPED AT p % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR f;
+// ITS STEP TO THE LOAD FACTOR q FAILED" and the deflection reached, the target and the
+// error, and "    10 SOLUTION AT p % OF THE TOTAL LOAD" on STATUSFILE; the state stays 2,
+// and the load-case run records the pair and runs the next factor. With the
+// controlled-component switch (THDOFONLY) the components that the factor does not scale
+// stopped at that fraction too: the state is no run of the point, THFAILED := 1 (the
+// factor asked is what it shows not carried), THACHIEVED and THMOVE stay, and the runtime
+// line says so ("... THE COMPONENTS THAT THE FACTOR DOES NOT SCALE WITH IT: NO RUN OF THE
+// POINT; NO LOAD FACTOR FROM f ON IS ASKED"). True then; false (nothing done) for a run of
+// any other state (the last allowed run, or the run the point ends on: the point has
+// failed), or without a converged level. A run at the factor 0 with the switch (state 1 or
+// 2), under the components that the factor does not scale alone, that stopped short shows
+// that no run of the point completes: false, with the warning "** WARNING **  THE GROUP
+// DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: ..." on the runtime
+// file and the results report (the point fails).
+bool target_short(RunContext& ctx, std::span<const double> u, double reach, double failed);
 
 // A run of a stiffness-level point that converged on no load step while further runs are
 // allowed (state 2, a factor other than 0): the group does not carry the load of the
-// smallest step it tried, the fraction level of the load asked. THCARRYHI (a positive
-// factor) or THCARRYLO (a negative one) is brought to THLOADF x level, THREACH := 0 (the
-// run leaves no pair: record_target_pair appends none), the runtime line "STIFFNESS
-// ESTIMATION,  THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR
-// f" and "    10 NO CONVERGENCE ON PILE CAP" on STATUSFILE; the state stays 2 and the
-// next run follows. True then; false (nothing done) otherwise: the point has failed.
+// smallest step it tried, the fraction level of the load asked (with the
+// controlled-component switch the load asked). THFAILED := level (1 with the switch),
+// THCARRYHI (a positive factor) or THCARRYLO (a negative one) is brought to THLOADF x
+// THFAILED, THREACH := 0 (the run leaves no pair), the runtime line "STIFFNESS ESTIMATION,
+// THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR f" and "
+// 10 NO CONVERGENCE ON PILE CAP" on STATUSFILE; the state stays 2 and the next run
+// follows. True then; false (nothing done) otherwise: the point has failed (with the
+// warning of target_short for a run at the factor 0 with the switch).
 bool target_none_carried(RunContext& ctx, double level);
 
 // The line "** WARNING **  LOAD REVERSED: LOAD FACTOR = f , THE LOAD OF THE POINT ACTS IN
@@ -126,6 +147,14 @@ void load_reversed(RunContext& ctx, int ch);
 // was accepted outside its tolerance, its load does not move the degree of freedom or its
 // runs found no factor that could reach the target (THMISSED 1, 2 or 3).
 void target_status_line(RunContext& ctx);
+
+// THSIZE0 and THSIZE1 of the point whose load at the factor 1 is base (the model's
+// components at the cap origin): the size of the components that the factor does not scale
+// and of those it scales (all of them with dofonly 0, else component dof alone), each the
+// square root of the sum of the squares of its forces and of its moments over the largest
+// distance of a pile head from the origin (the moments alone where the piles stand at the
+// origin).
+void target_load_sizes(RunContext& ctx, std::span<const double> base, int dofonly, int dof);
 
 // "(5X,'* EQV. STIFFNESS MATRIX AT ORIGIN *')" and the ndof rows of K (ndof x ndof, by
 // columns) on EQSTIFFFILE: 5 blanks and the values of the row in 19 columns with 5

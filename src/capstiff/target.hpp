@@ -26,15 +26,16 @@ double point_param(const PointRow& row, int i);
 // displacement, THMOVES, goes with it), then the target is interpolated on the segment of
 // adjacent pairs whose deflections hold it, whether the deflection rises or falls with the
 // factor, or, beyond every deflection recorded, extrapolated along the segment at the end
-// nearer to it. The rule is the same for a response and its mirror (every deflection and
-// the target negated): both give the same factor. A bracket whose one end has stayed
-// while the other closed in weighs that end less, so that it closes from both sides. No
-// factor is run twice: a factor that a recorded pair holds (one whose run reached the
-// target itself apart) is replaced by the middle of the segment where the segment holds
-// the target strictly between its deflections, or where no two pairs hold the target by a
-// factor searched for among and beyond the factors run; where neither gives one, the
-// point has no factor worth a run, and false is returned (THLOADF then holds the factor
-// worked out). True otherwise.
+// nearer to it, asking no load more than twice the largest carried in that sense. The rule
+// is the same for a response and its mirror (every deflection and the target negated):
+// both give the same factor. A bracket closed in on from one side weighs the end on the
+// other side less, and an interval holding the target that a run inside it has not halved
+// is halved by the next. No factor is run twice: a factor that a recorded pair holds (one
+// whose run reached the target itself apart) is replaced by the middle of the segment
+// where the segment holds the target strictly between its deflections, or where no two
+// pairs hold the target by a factor searched for among and beyond the factors run; where
+// neither gives one, or no load that the group carries gives the target, the point has no
+// factor worth a run, and false is returned. True otherwise.
 bool TARGETINTP(RunContext& ctx);
 
 // The line "name, TARGET = t unit , COMPUTED = a unit" on channel ch, or nothing when the

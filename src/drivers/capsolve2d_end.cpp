@@ -460,7 +460,7 @@ void capsolve2d_ending(RunContext& ctx, CapLoopState2D& st, int kind, int& statu
       target_ending(ctx, st, status, loadout, dispout);
       return;
     }
-    if (target_run_to_check(ctx) && target_short(ctx, st.U, st.START)) {
+    if (target_run_to_check(ctx) && target_short(ctx, st.U, st.START, last_tried(st))) {
       // A run that stopped short of its load while further runs are allowed: a run of the
       // point at the level it reached, which the next run follows.
       ctx.state.pilecall.storemode = 0;

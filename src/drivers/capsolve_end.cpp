@@ -598,7 +598,7 @@ void capsolve_ending(RunContext& ctx, CapLoopState& st, int kind, int& status, s
       failure_ending(ctx, st.words, last_tried(st));
     } else if (th.THACTIVE == 1 && th.THSTATE > 0 && !partial_level(ctx, st)) {
       target_ending(ctx, st, status, load, loadout, dispout);
-    } else if (th.THACTIVE == 1 && th.THSTATE > 0 && target_short(ctx, st.u, st.START)) {
+    } else if (th.THACTIVE == 1 && th.THSTATE > 0 && target_short(ctx, st.u, st.START, last_tried(st))) {
       // A run of the target control that stopped short of its load while further runs
       // are allowed: a run of the point at the level it reached, which the next run
       // follows. The load handed back is that of the level reached.

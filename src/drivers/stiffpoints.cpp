@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "analysis/targetcheck.hpp"
 #include "analysis/targetfactor.hpp"
 #include "capstiff/captstf.hpp"
 #include "capstiff/eqstiff.hpp"
@@ -120,6 +121,10 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
 
   std::array<double, 6> point_base{};
   std::array<double, 36> K{};
+  // Whether the case's first point left its anchor pair, which every later point starts
+  // from (its run at factor 0): not where that run failed without a state of the point
+  // (with the controlled-component switch, the other components not carried).
+  bool anchored = true;
   for (int P = 1; P <= m; ++P) {
     sc.PTINDEX = P;
     ctx.state.pilecase.levelpts = 0;
@@ -141,15 +146,21 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     } else {
       t.THTOLPCT = 1.0;
     }
-    if (P > 1) {
+    if (P > 1 && anchored) {
       t.THCOUNT = 1;
       t.THDEFL(1) = t.THDEFL0;
       t.THFACT(1) = t.THFACT0;
       t.THMOVES(1) = t.THMOVE0;
       t.THRUNS(1) = 1;
+      t.THSHORT(1) = 0;
     } else {
       t.THCOUNT = 0;
     }
+    t.THANCHOR = t.THCOUNT;
+    t.THLOGN = 0;
+    t.THGAPLO = 0.0;
+    t.THGAPHI = 0.0;
+    t.THGAPMID = 0;
     t.THSCAN = 0.0;
     t.THCARRYHI = std::numeric_limits<double>::infinity();
     t.THCARRYLO = -std::numeric_limits<double>::infinity();
@@ -166,6 +177,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     t.THTARGET = dof >= 1 ? unit_target(ctx, m, dof, planar) * level : 0.0;
     std::copy(v.base.begin(), v.base.end(), point_base.begin());
     scale(point_base, level, t.THDOFONLY, dof);
+    target_load_sizes(ctx, point_base, t.THDOFONLY, dof);
     io::write(u, fch::RUNTIMEFILE, point_runtime, P, m, t.THLOADF);
     u.flush(fch::RUNTIMEFILE);
     io::write(u, fch::STATUSFILE, point_status, P, m, t.THLOADF);
@@ -174,40 +186,61 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     // The runs of the point.
     for (int L = 1; L <= runs; ++L) {
       sc.LOOPINDEX = L;
+      // The number of the run in the lines of the runs ("ITER :"), from 0 at a point
+      // without an anchor pair, else from 1: every run counts, one that left no pair too.
+      const int iter = t.THANCHOR + L - 1;
       std::copy(point_base.begin(), point_base.end(), v.load.begin());
       bool repeat = false;
       if (basis == 1) {
         // The factor by the one rule (analysis::next_run): a factor not yet run, or the
         // run nearest the target again for the point to end on; the check of the run
-        // before ended the point where no run follows.
+        // before ended the point where no run follows. A point whose last run was not
+        // accepted (it stopped short) and that has no run to make has failed.
         t.THMADE = L - 1;
-        repeat = next_run(t) == NextRun::Repeat;
+        const NextRun next = next_run(t);
+        if (next == NextRun::None) {
+          t.THSTATE = -1;
+          break;
+        }
+        repeat = next == NextRun::Repeat;
         t.THDOFONLY = level_int(param(ctx, m, kDofOnly));
         scale(v.load, t.THLOADF, t.THDOFONLY, dof);
         if (repeat) {
-          io::write(u, fch::RUNTIMEFILE, iter_repeat, t.THCOUNT, t.THREPEAT - 1);
+          io::write(u, fch::RUNTIMEFILE, iter_repeat, iter, t.THREPEAT - 1);
         }
-        io::write(u, fch::RUNTIMEFILE, iter_runtime, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
+        io::write(u, fch::RUNTIMEFILE, iter_runtime, iter, report::fixed_or_exp(12, 5, t.THLOADF));
         io::write(u, fch::RUNTIMEFILE, iter_load, v.load[0], v.load[1], v.load[2], v.load[3], v.load[4], v.load[5]);
         u.flush(fch::RUNTIMEFILE);
-        io::write(u, fch::ITERTRACE, iter_trace, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
+        io::write(u, fch::ITERTRACE, iter_trace, iter, report::fixed_or_exp(12, 5, t.THLOADF));
         u.flush(fch::ITERTRACE);
       }
-      io::write(u, fch::STATUSFILE, iter_status, t.THCOUNT, report::fixed_or_exp(12, 5, t.THLOADF));
-      // The run that repeats the run nearest the target is the one the point ends on.
-      t.THSTATE = repeat ? 1 : state_before_run(L, runs, basis);
+      io::write(u, fch::STATUSFILE, iter_status, iter, report::fixed_or_exp(12, 5, t.THLOADF));
+      // The run that repeats the run nearest the target is the one the point ends on; where
+      // it is made at the factor of a state that a run stopped short at, with runs left
+      // after it, it is checked as one with further runs allowed: a run there that stops
+      // short in turn leaves the point to end on another.
+      const bool rerun = repeat && t.THRERUN != 0 && L < runs;
+      t.THSTATE = repeat && !rerun ? 1 : state_before_run(L, runs, basis);
       t.THMISSED = 0;
       t.THREACH = 1.0;
+      t.THFAILED = 0.0;
 
       analyse(ctx, v.load, status);
       if (status != 0) return;
 
+      // The anchor of the later points: the first run of the case, accepted at once too.
+      if (P == 1 && t.THCOUNT == 0 && t.THSTATE >= 0) {
+        t.THDEFL0 = t.THACHIEVED;
+        t.THFACT0 = t.THLOADF;
+        t.THMOVE0 = t.THMOVE;
+      }
       if (t.THSTATE <= 0) break;
       record_target_pair(t);
       // The run that repeats the run nearest the target ends the point.
-      if (repeat) break;
+      if (repeat && !rerun) break;
     }
 
+    if (P == 1 && basis == 1 && t.THSTATE < 0 && t.THCOUNT == 0) anchored = false;
     // After the runs: the failed-point row, or the equivalent stiffness of the point.
     if (t.THSTATE < 0) {
       io::write(u, fch::RESULTTABLES, failed_point, P, level);

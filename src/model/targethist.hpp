@@ -39,9 +39,9 @@ struct Targethist {
   std::array<double, 6> THMOVE{};
   FixedArray<std::array<double, 6>, 1, kPairs> THMOVES;
   std::array<double, 6> THMOVE0{};
-  // The order in which each recorded pair was run (1 for the first pair of the point,
-  // the anchor of a later point included; moved along with its pair): which end of a
-  // bracket has stayed while the other closed in.
+  // The place of each recorded pair's run in the order of the point's runs (its number on
+  // the "ITER :" line plus 1: 1 for the anchor of a later point; moved along with its
+  // pair): which end of a bracket has stayed while the other closed in.
   FixedArray<int, 1, kPairs> THRUNS;
   // 0 until no two runs of the point hold the target and the factor worked out is one
   // already run; then the largest factor in size that the point had run, the scale of the
@@ -50,17 +50,66 @@ struct Targethist {
 
   // A run that stops short of its load (it converged on part of it, the status line 2 of
   // an ordinary run) is a run of the point at the level it reached: its pair holds the
-  // deflection there and the factor asked times the fraction reached. THREACH: the
-  // fraction of its load that the last run reached (1 for the whole; set to 1 before every
-  // run, the cap analysis lowers it). THSHORT(i): 1 for a pair that such a run left (no run
-  // has been made at its factor), else 0; moved along with its pair.
+  // deflection there and the factor asked times the fraction reached (not so with the
+  // controlled-component switch, where the components that the factor does not scale
+  // stopped at that fraction too: such a run leaves no pair). THREACH: the fraction of its
+  // load that the last run reached (1 for the whole, 0 for none; set to 1 before every run,
+  // the cap analysis lowers it). THFAILED: the level, as a fraction of its load, of the
+  // step that failed where the last run stopped short (0 before every run; 1 where the run
+  // leaves no pair, so that the factor asked is what it shows not carried). THSHORT(i): 1
+  // for a pair that such a run left (no whole run has been made at its factor), else 0;
+  // moved along with its pair.
   double THREACH = 1.0;
+  double THFAILED = 0.0;
   FixedArray<int, 1, kPairs> THSHORT;
-  // The factors beyond which the point's group carries no load: the smallest positive and
-  // the largest negative factor (in size) that a run stopped short at; +/- infinity while
-  // no run of that sense has stopped short. No factor beyond them is asked.
+  // The runs of the current point in the order made, THLOGN of them (the anchor pair of a
+  // later point, a run of the first point, is not one): the factor each asked, the
+  // fraction of its load it reached (THREACH), the level of the step that failed
+  // (THFAILED), the interval it was asked in (THGAPLO, THGAPHI, THGAPMID), whether it left
+  // a pair (1) or no state of the point (0), and whether it was asked at the factor of a
+  // state that a run stopped short at (THRERUN). THANCHOR: 1
+  // where the point started from the anchor pair, so that its runs are numbered from 1
+  // ("ITER :"), else 0 (from 0).
+  struct Run {
+    double asked = 0.0;
+    double reach = 1.0;
+    double failed = 0.0;
+    double lo = 0.0;
+    double hi = 0.0;
+    int mid = 0;
+    int pair = 1;
+    int rerun = 0;
+  };
+  FixedArray<Run, 1, kPairs> THLOG;
+  int THLOGN = 0;
+  int THANCHOR = 0;
+  // The loads that the point's group has shown it does not carry, beyond the largest
+  // factor of each sense that a run carried: the smallest positive and the largest negative
+  // factor (in size) of a step that failed in a run that stopped short or converged on no
+  // load step (or of the factor such a run asked, where its step lies within what another
+  // run carried); +/- infinity while there is none. Set from THLOG as each run is
+  // recorded.
   double THCARRYHI = std::numeric_limits<double>::infinity();
   double THCARRYLO = -std::numeric_limits<double>::infinity();
+  // The factors between which the current run was asked, where it was asked inside a pair
+  // of runs that hold the target or between the largest factor carried and a load not
+  // carried beyond it (THGAPLO < THGAPHI; both 0 otherwise), and THGAPMID 1 where it was
+  // their middle (set with THLOADF, logged with the run): the next run takes the middle
+  // where this run has not halved them.
+  double THGAPLO = 0.0;
+  double THGAPHI = 0.0;
+  int THGAPMID = 0;
+  // The size of the point's load at the factor f is sqrt(THSIZE0^2 + f^2 THSIZE1^2): THSIZE0
+  // that of the components that the factor does not scale (0 without the
+  // controlled-component switch), THSIZE1 that of those it scales, at the factor 1 (forces,
+  // and moments over the largest distance of a pile head from the origin). The
+  // extrapolation asks no load more than twice the size of the largest carried.
+  double THSIZE0 = 0.0;
+  double THSIZE1 = 1.0;
+  // 1 where the current run is asked at the factor of a state that a run stopped short at,
+  // to reach it whole (set with THLOADF, logged with the run): a state that such a run
+  // stops short at in turn is not asked again.
+  int THRERUN = 0;
   // The runs allowed to the point and the runs made of it so far (set by the load-case run
   // before each run): the last allowed run repeats the run nearest the target where that
   // is not the last run made.

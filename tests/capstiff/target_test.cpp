@@ -2,10 +2,10 @@
 // the target line of the point reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -122,7 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         IntpCase{"target at the last deflection", {{1, 0.2}, {3, 1}, {5, 2}}, 5.0, 2.0, {}},
         IntpCase{"interior segment", {{1, 0.2}, {3, 1}, {5, 2}}, 4.0, 1.5, {}},
         // Equal deflections on the chosen segment: the newest pair's secant.
-        IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 2.0, 4.0, {}},
+        IntpCase{"flat segment, secant of the newest", {{0.5, 0}, {0.5, 1}}, 0.9, 1.8, {}},
+        // A target far beyond the runs: at most twice the largest factor run in that sense
+        // (3 worked out, 2 asked; -3 worked out below, none run in that sense, and 2 in
+        // size asked).
+        IntpCase{"extrapolated at most twice the largest factor", {{0, 0}, {2, 1}}, 6.0, 2.0, {{0, 0}, {2, 1}}},
+        IntpCase{"extrapolated at most twice the largest factor, reversed", {{0, 0}, {2, 1}}, -6.0, -2.0, {}},
         // No response at all: the factor worked out is 1 again, and the search for two runs
         // that hold the target takes the first factor of its grid, a quarter of the
         // largest factor run. (A load that moves nothing ends its point before: the check
@@ -261,15 +266,67 @@ TEST_P(TargetRuns, MirrorTakesTheSameFactors) {
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(m[i], m[j]) << r.name << " runs " << j + 1 << " and " << i + 1;
 }
 
+// How the group carries the runs of a point. A run at the factor f carries the level x of
+// its load (a load of the point at the factor x f) where carries(f, x f); by default where
+// x f lies between lo and hi. first 0: a run beyond them stops short of its load at the
+// bound itself, and the step that failed is taken there. first above 0: the run's load
+// steps, first of its load and a failed step halved down to smallest, as the cap analysis
+// makes them, stop at the last level carried, the step after it failing (none carried: the
+// run converges on no load step). controlled: the factor scales one component of the load
+// (the controlled-component switch), so that a run that stops short leaves no state of
+// the point.
+struct Group {
+  double lo = -std::numeric_limits<double>::infinity();
+  double hi = std::numeric_limits<double>::infinity();
+  double first = 0.0, smallest = 0.0;
+  bool controlled = false;
+  std::function<bool(double, double)> carries;  // (factor asked, load factor of a level)
+  bool carried(double f, double g) const { return carries ? carries(f, g) : (lo <= g && g <= hi); }
+};
+
+// The fraction of its load that a run asked at f reaches (1 the whole) and the level, as a
+// fraction of its load, of the step that failed, on group c.
+void load_steps(const Group& c, double f, double& reach, double& failed) {
+  reach = 1.0;
+  failed = 0.0;
+  if (c.first <= 0.0) {
+    if (c.carried(f, f)) return;
+    reach = std::clamp(f, c.lo, c.hi) / f;
+    failed = reach;
+    return;
+  }
+  double start = 0.0, dt = c.first, tcur = dt;
+  bool clipped = false;
+  while (tcur <= 1.0) {
+    if (c.carried(f, tcur * f)) {
+      start = tcur;
+      if (start >= 1.0) return;
+      tcur += dt;
+      clipped = tcur > 1.0;
+      if (clipped) tcur = 1.0;
+    } else {
+      dt = clipped ? 0.5 * (tcur - start) : 0.5 * dt;
+      if (dt < c.smallest) {
+        reach = start;
+        failed = std::min(1.0, start + 2.0 * dt);
+        return;
+      }
+      tcur = clipped ? start + dt : tcur - dt;
+      clipped = false;
+    }
+  }
+}
+
 // The runs of a point as the load-case run makes them, at most runs (19), each with the
 // factor of the one rule (analysis::next_run, which the load-case run calls): factor 0
-// first, then 1, then TARGETINTP's while it has a factor not yet run, the run nearest the
-// target again where the point ends on it. Each run's deflection from the response,
-// recorded as the load-case run records it; the group carries the loads of the factors
-// from lo to hi: a run beyond them stops short of its load at the level lo or hi (the
-// fraction lo / f or hi / f of it) and is recorded at that level. The runs end at the
-// first whole run within tol (relative) of the target, at a run that repeats the run
-// nearest the target, at the last allowed run, or where no run follows.
+// first (or, from_anchor, factor 1 after the first point's run at factor 0, a pair (0,
+// 0)), then 1, then TARGETINTP's while it has a factor not yet run, the run nearest the
+// target again where the point ends on it. Each run's deflection from the response at the
+// level it reached on group c, recorded as the load-case run records it. The runs end at
+// the first whole run within tol (relative) of the target, at a run that repeats the run
+// nearest the target (one made at the factor of a state that a run stopped short at, with
+// runs left after it, goes on as any run), at the last allowed run, or where no run
+// follows.
 struct Steered {
   std::vector<double> factors;  // the factors run, in order (as asked)
   bool reached = false;         // the last run is within the tolerance
@@ -277,39 +334,56 @@ struct Steered {
   bool repeated = false;        // the last run repeats the run nearest the target
   bool failed = false;          // the last run stopped short of its load
   double reported = 0.0;        // the deflection of the run the point ends on
-  std::vector<double> reached_defl;  // the deflection of each run, at the level it reached
+  std::vector<double> reached_defl;  // the deflection of each run that left a state, at the level it reached
+  std::vector<double> reaches;       // the fraction of its load each run reached
   trelk::model::Targethist t;   // the history as the runs left it
 };
 
-Steered steer(const std::function<double(double)>& defl, double target, double tol, int runs = 19,
-              double lo = -std::numeric_limits<double>::infinity(),
-              double hi = std::numeric_limits<double>::infinity()) {
+Steered steer_on(const std::function<double(double)>& defl, double target, double tol, int runs, const Group& c,
+                 bool from_anchor = false) {
   using trelk::analysis::NextRun;
   trelk::model::Targethist t;
   t.THCOUNT = 0;
+  if (from_anchor) {
+    t.THCOUNT = 1;
+    t.THDEFL(1) = 0.0;
+    t.THFACT(1) = 0.0;
+    t.THRUNS(1) = 1;
+    t.THANCHOR = 1;
+  }
   t.THTARGET = target;
   t.THTOLPCT = 100.0 * tol;
   t.THRUNMAX = runs;
+  t.THDOFONLY = c.controlled ? 1 : 0;
   Steered out;
+  NextRun before = NextRun::Fresh;
   for (int run = 1; run <= runs; ++run) {
     t.THMADE = run - 1;
     const NextRun next = trelk::analysis::next_run(t);
     if (next == NextRun::None) {
       out.no_new_factor = true;
+      out.repeated = before == NextRun::Repeat;
       break;
     }
+    before = next;
     const double f = t.THLOADF;
     out.factors.push_back(f);
-    const double g = std::clamp(f, lo, hi);  // the level the run reaches
-    const double d = defl(g);
-    out.reached_defl.push_back(d);
-    out.reported = d;
-    const bool last = next == NextRun::Repeat || run == runs;
-    if (g != f && last) {
+    double reach = 1.0, failed = 0.0;
+    load_steps(c, f, reach, failed);
+    out.reaches.push_back(reach);
+    const bool whole = reach >= 1.0, state = whole || (reach > 0.0 && !c.controlled);
+    const double d = defl(reach * f);
+    if (state) {
+      out.reached_defl.push_back(d);
+      out.reported = d;
+    }
+    const bool rerun = next == NextRun::Repeat && t.THRERUN != 0 && run < runs;
+    const bool last = (next == NextRun::Repeat && !rerun) || run == runs;
+    if (!whole && last) {
       out.failed = true;
       break;
     }
-    if (g == f && std::fabs(d - target) <= tol * std::fabs(target)) {
+    if (whole && std::fabs(d - target) <= tol * std::fabs(target)) {
       out.reached = true;
       break;
     }
@@ -318,11 +392,23 @@ Steered steer(const std::function<double(double)>& defl, double target, double t
       break;
     }
     t.THACHIEVED = d;
-    t.THREACH = g == f ? 1.0 : g / f;
+    t.THREACH = reach;
+    t.THFAILED = failed;
     trelk::analysis::record_target_pair(t);
   }
   out.t = t;
   return out;
+}
+
+// The runs on a group that carries the factors from lo to hi, a run beyond them stopping
+// short at the bound.
+Steered steer(const std::function<double(double)>& defl, double target, double tol, int runs = 19,
+              double lo = -std::numeric_limits<double>::infinity(),
+              double hi = std::numeric_limits<double>::infinity()) {
+  Group c;
+  c.lo = lo;
+  c.hi = hi;
+  return steer_on(defl, target, tol, runs, c);
 }
 
 // Whether some factor of the list stands twice in it.
@@ -336,11 +422,11 @@ bool some_factor_twice(const std::vector<double>& f) {
 // No factor is run twice.
 // - A deflection that takes off past factor 1.1 (2^-17 per unit factor below 1, 2^-10 on
 //   [1, 1.1], 1e18 beyond, as where piles plunge), target 5 x 2^-17, reached at 1 + 5 x
-//   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1, it is overshot at 6, and the
-//   interpolation between 1 and 6 gives 1 + 4e-23, that is 1 again. Halving the bracket
-//   instead comes down to 1.078125, below the take-off; the end at 1 has stayed through
-//   those runs, and with its deflection drawn to the target the interpolation runs
-//   1.00237, from where it reaches the target: 11 runs.
+//   2^-7 = 1.0390625: extrapolated from the runs at 0 and 1 it lies at 6, and the run
+//   asks twice the largest factor run, 2, which overshoots it. The interpolation between
+//   1 and 2 gives 1 + 4e-23, that is 1 again (a creep: the run at 1 misses the target by
+//   all of it); the middle of the pair instead, down to 1.0625, below the take-off, from
+//   where the interpolation lands on the target: 8 runs.
 TEST(TargetSteering, NoFactorRunTwice) {
   const double s = std::ldexp(1.0, -17), g = std::ldexp(1.0, -10);
   const auto takeoff = [&](double f) {
@@ -350,10 +436,9 @@ TEST(TargetSteering, NoFactorRunTwice) {
   EXPECT_TRUE(took.reached);
   EXPECT_FALSE(took.no_new_factor);
   EXPECT_FALSE(some_factor_twice(took.factors));
-  ASSERT_EQ(took.factors.size(), 11u);
-  EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 9)),
-            (std::vector<double>{0.0, 1.0, 6.0, 3.5, 2.25, 1.625, 1.3125, 1.15625, 1.078125}));
-  EXPECT_NEAR(took.factors[9], 1.0023674242424243, 1e-12);
+  ASSERT_EQ(took.factors.size(), 8u);
+  EXPECT_EQ((std::vector<double>(took.factors.begin(), took.factors.begin() + 7)),
+            (std::vector<double>{0.0, 1.0, 2.0, 1.5, 1.25, 1.125, 1.0625}));
   EXPECT_NEAR(took.factors.back(), 1.0390625, 1e-12);
 }
 
@@ -420,31 +505,33 @@ TEST(TargetSteering, CreepingBracketClosesWithinTheRuns) {
 }
 
 // A target that no factor reaches: a settlement of 1e-3 under a load that lifts the cap by
-// 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, and then
-// -10 again; the search runs both signs out to 10 in size, never beyond, and finds no
-// factor short of the 19 allowed; none reaches the target and none runs twice. The point
-// ends on its run nearest the target, that at factor 0 (no settlement), run again.
+// 1e-4 f^2 whatever its sign. The extrapolation of the runs at 0 and 1 asks -10, which the
+// runs approach by doubling the largest factor run (-2, -4, -8), then -10, and then -10
+// again; the search runs both signs out to 10 in size, never beyond, and finds no factor
+// short of the 40 allowed; none reaches the target and none runs twice. The point ends on
+// its run nearest the target, that at factor 0 (no settlement), run again.
 TEST(TargetSteering, TargetNoFactorReachesEndsTheSearch) {
   const auto lift = [](double f) { return -1e-4 * f * f; };
   Steered r = steer(lift, 1e-3, 0.01, 40);
   EXPECT_FALSE(r.reached);
   // The point ends on its run nearest the target, the one at factor 0, run again.
   EXPECT_TRUE(r.repeated);
-  ASSERT_GE(r.factors.size(), 4u);
+  ASSERT_GE(r.factors.size(), 7u);
   EXPECT_EQ(r.factors.back(), 0.0);
   r.factors.pop_back();
   EXPECT_FALSE(some_factor_twice(r.factors));
-  ASSERT_GE(r.factors.size(), 3u);
-  EXPECT_EQ(r.factors[2], -10.0);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 6)),
+            (std::vector<double>{0.0, 1.0, -2.0, -4.0, -8.0, -10.0}));
   bool both = false;
   for (double f : r.factors) {
     EXPECT_LE(std::fabs(f), 10.0) << f;
     both = both || f > 1.0;
   }
   EXPECT_TRUE(both);
-  // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1 and -10
-  // stand near (1.25 and -10)
-  EXPECT_EQ(r.factors.size(), 3u + 7u + 7u);
+  // a grid of eight factors at 2.5 and eight at 1.25, less those the runs at 0, 1, -2,
+  // -4, -8 and -10 stand within half the spacing of (-2.5, -5, -7.5, -10; 1.25, 2.5, -2.5,
+  // 5, -3.75, 7.5, -7.5, 10, -10, the last four run at the first spacing)
+  EXPECT_EQ(r.factors.size(), 6u + 4u + 7u);
 }
 
 // A run that stops short of its load is a run of the point at the level it reached. The
@@ -472,33 +559,34 @@ TEST(TargetSteering, RunStoppedShortIsARunAtTheLevelItReached) {
 }
 
 // A softening group (its deflection f / (1 - f / 3), carried up to the factor 2.8) steered
-// to a deflection that it reaches beyond its full load, at the factor 2: the extrapolation
-// of the runs at 0 and 1 asks 4, the run stops short at 2.8, and the state there holds the
-// target with the run at 1; the target is reached within the loads carried.
+// to a deflection that it reaches beyond its full load, at the factor 2.6 (19.5): the
+// extrapolation of the runs at 0 and 1 asks 13, the run asks twice the largest factor run,
+// 2 (a deflection of 6), and from the runs at 1 and 2 the extrapolation asks 5, the run 4;
+// that run stops short at 2.8, and the state there holds the target with the run at 2; the
+// target is reached within the loads carried.
 TEST(TargetSteering, TargetBeyondTheFullLoadOfASofteningGroupIsReached) {
   const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
-  const Steered r = steer(softening, 6.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
-  ASSERT_GE(r.factors.size(), 4u);
-  EXPECT_NEAR(r.factors[2], 4.0, 1e-12);
+  const Steered r = steer(softening, 19.5, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
+  ASSERT_GE(r.factors.size(), 5u);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 4)), (std::vector<double>{0.0, 1.0, 2.0, 4.0}));
   EXPECT_TRUE(r.reached);
-  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
-  EXPECT_NEAR(r.factors.back(), 2.0, 0.02);
+  for (std::size_t i = 4; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
+  EXPECT_NEAR(r.factors.back(), 2.6, 0.02);
   EXPECT_FALSE(some_factor_twice(r.factors));
 }
 
 // A deflection that no load the group carries gives: the same group steered to 100, where
 // it gives 42 at the factor 2.8 beyond which it carries nothing, and less than 3 in the
-// other sense. No factor beyond 2.8 is asked once a run stopped short there; the point is
-// not reached and ends on its run nearest the target, the state at 2.8, run whole.
+// other sense. Once a run stopped short there (asked 4), the one factor beyond 2.8 asked is
+// 1 % above it, 2.828, whose run stops short too; the point is not reached and ends on its
+// run nearest the target, the state at 2.8, run whole.
 TEST(TargetSteering, TargetNoCarriedLoadGivesEndsOnTheLargestLoadCarried) {
   const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
   const Steered r = steer(softening, 100.0, 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
   EXPECT_FALSE(r.reached);
   EXPECT_FALSE(r.failed);
   EXPECT_TRUE(r.repeated);
-  ASSERT_GE(r.factors.size(), 4u);
-  for (std::size_t i = 3; i < r.factors.size(); ++i) EXPECT_LE(r.factors[i], 2.8) << i;
-  EXPECT_EQ(r.factors.back(), 2.8);
+  EXPECT_EQ(r.factors, (std::vector<double>{0.0, 1.0, 2.0, 4.0, 2.8 * 1.01, 2.8}));
   EXPECT_NEAR(r.reported, softening(2.8), 1e-12);
   EXPECT_EQ(r.t.THCARRYHI, 2.8);
 }
@@ -558,6 +646,192 @@ TEST(TargetSteering, NotReachedEndsOnItsNearestRun) {
     }
   }
   EXPECT_GT(repeats, 0);
+}
+
+// A run that stops short bounds the load at its step that failed, not at the level it
+// reached, and the point looks between them. The group carries the factors up to 2.7, its
+// deflection f + f^3 / 4, the target 6.994 that of the factor 2.6; each run goes in load
+// steps of a quarter of its load (and none smaller), or of half of it:
+// - quarters: the runs at 0 and 1 extrapolate to 5.595, which asks more than twice the
+//   largest factor run; the run at 2 and then 3.089 (the extrapolation of 1 and 2), whose
+//   steps of 0.772 reach 2.317 and fail at 3.089. The target lies between the two: the point
+//   reaches it there. (The run at 5.595 that the point used to ask stopped at its first
+//   step, 1.399, which bounded the point's loads: it never reached the target.)
+// - halves: the run at 3.089 stops at its first step, 1.544 (below the runs made), its
+//   step to 3.089 failing, and so does the run at 2.889 after it: the loads between 2 and
+//   the factors those runs asked are closed in on until the target is reached.
+TEST(TargetSteering, TargetBeyondARunThatStoppedAtItsFirstStepIsReached) {
+  const auto defl = [](double f) { return f + 0.25 * f * f * f; };
+  const double T = defl(2.6);
+  for (const double step : {0.25, 0.5}) {
+    Group c;
+    c.hi = 2.7;
+    c.first = c.smallest = step;
+    const Steered r = steer_on(defl, T, 0.01, 19, c);
+    EXPECT_TRUE(r.reached) << step << ::testing::PrintToString(r.factors);
+    EXPECT_FALSE(some_factor_twice(r.factors)) << step;
+    ASSERT_GE(r.factors.size(), 4u) << step;
+    EXPECT_NEAR(r.factors.back(), 2.6, 0.01) << step;
+    // every factor asked no more than twice the largest carried before it
+    double carried = 1.0;
+    for (std::size_t i = 2; i < r.factors.size(); ++i) {
+      EXPECT_LE(r.factors[i], 2.0 * carried + 1e-12) << step << " run " << i;
+      if (r.reaches[i] > 0.0) carried = std::max(carried, r.factors[i] * r.reaches[i]);
+    }
+    // a run stopped short and its state lay below the target
+    bool stopped = false;
+    for (std::size_t i = 0; i < r.reaches.size(); ++i)
+      stopped = stopped || (r.reaches[i] < 1.0 && defl(r.reaches[i] * r.factors[i]) < T);
+    EXPECT_TRUE(stopped) << step;
+  }
+}
+
+// A run that converges on no load step bounds the load at the step it tried, and the next
+// run asks less, never the same factor again. A later point (its first run at 1 after the
+// first point's run at 0) of a group that carries up to the factor 0.2, load steps of a
+// quarter and none smaller, the deflection f, the target 0.15: the run at 1 fails its
+// first step (0.25) and the next asks 0.125, the middle of 0 and that bound, and the point
+// reaches its target at 0.15. (It used to ask 1 in every run and fail.)
+TEST(TargetSteering, RunWithNoLoadStepIsFollowedByASmallerFactor) {
+  Group c;
+  c.hi = 0.2;
+  c.first = c.smallest = 0.25;
+  const Steered r = steer_on([](double f) { return f; }, 0.15, 0.01, 8, c, true);
+  EXPECT_TRUE(r.reached) << ::testing::PrintToString(r.factors);
+  ASSERT_GE(r.factors.size(), 3u);
+  EXPECT_EQ(r.factors[0], 1.0);
+  EXPECT_EQ(r.reaches[0], 0.0);
+  EXPECT_EQ(r.factors[1], 0.125);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+  EXPECT_NEAR(r.factors.back(), 0.15, 1e-12);
+}
+
+// A bound that a run with no load step set, with runs on the other side: the middle. A
+// group that carries up to the factor 3 and whose runs take their load in one step (a run
+// beyond it converges on no step), the deflection f, the target 3.5: the runs at 0, 1 and
+// 2 (twice the largest), then the extrapolation 3.5, which converges on no step: the
+// group does not carry 3.5. The next run asks 2.75, the middle between the largest factor
+// carried and that bound, and the loads between are halved, the runs below 3 carried and
+// those above not, until a run asked within 1 % above the largest carried stops: no load
+// that the group carries gives the target, and the point ends on the largest carried, its
+// nearest run, made again.
+TEST(TargetSteering, BoundOfARunWithNoLoadStepIsApproachedByItsMiddle) {
+  Group c;
+  c.hi = 3.0;
+  c.first = c.smallest = 1.0;
+  const Steered r = steer_on([](double f) { return f; }, 3.5, 0.01, 19, c);
+  EXPECT_FALSE(r.reached) << ::testing::PrintToString(r.factors);
+  ASSERT_GE(r.factors.size(), 6u);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 5)),
+            (std::vector<double>{0.0, 1.0, 2.0, 3.5, 2.75}));
+  EXPECT_EQ(r.reaches[3], 0.0);
+  double carried = 0.0, asked = 4.0;
+  for (std::size_t i = 0; i + 1 < r.factors.size(); ++i) {
+    if (r.reaches[i] >= 1.0) carried = std::max(carried, r.factors[i]);
+    if (r.reaches[i] < 1.0) asked = std::min(asked, r.factors[i]);
+  }
+  EXPECT_LE(asked, 1.01 * carried) << ::testing::PrintToString(r.factors);
+  EXPECT_TRUE(r.repeated || r.no_new_factor);
+  EXPECT_NEAR(r.reported, carried, 1e-12);
+  EXPECT_FALSE(some_factor_twice(std::vector<double>(r.factors.begin(), r.factors.end() - 1)));
+}
+
+// A run at the level of a state that a run stopped short at, within the tolerance of the
+// target, that stops short in turn is not asked again. The group carries up to 2.75 a run
+// asked at 3.5 or more, but up to 2.6 one asked at less (another path of load steps), in
+// load steps of a quarter halved down to a hundredth; the deflection f^3 / 8, the target
+// 0.5 % above that at 2.75, the tolerance 10 %. The runs at 0, 1 and 2, then 3.843 (the
+// extrapolation of 1 and 2), which stops at 70.31 % of its load, 2.702, within the
+// tolerance; the run at 2.702 stops short of it; 2.702 is not asked again (it used to be
+// asked run after run), and the point ends on a run made whole.
+TEST(TargetSteering, RerunThatStopsShortIsNotAskedAgain) {
+  const auto cubic = [](double f) { return f * f * f / 8.0; };
+  Group c;
+  c.first = 0.25;
+  c.smallest = 0.01;
+  c.carries = [](double f, double g) { return g <= (f >= 3.5 ? 2.75 : 2.6); };
+  const double T = 1.005 * cubic(2.75);
+  const Steered r = steer_on(cubic, T, 0.1, 19, c);
+  EXPECT_FALSE(r.failed) << ::testing::PrintToString(r.factors);
+  ASSERT_GE(r.factors.size(), 6u);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 3)), (std::vector<double>{0.0, 1.0, 2.0}));
+  EXPECT_NEAR(r.factors[3], 2.0 + (T - 1.0) / 0.875, 1e-12);
+  EXPECT_EQ(r.reaches[3], 0.703125);
+  const double state = r.factors[3] * r.reaches[3];
+  EXPECT_LE(std::fabs(cubic(state) - T), 0.1 * T);
+  EXPECT_EQ(r.factors[4], state);
+  EXPECT_LT(r.reaches[4], 1.0);
+  EXPECT_EQ(std::count(r.factors.begin(), r.factors.end(), state), 1) << ::testing::PrintToString(r.factors);
+  EXPECT_EQ(r.reaches.back(), 1.0) << ::testing::PrintToString(r.factors);
+}
+
+// With the controlled-component switch a run that stops short holds the other components
+// at the fraction reached too: its state is no run of the point at any factor, and it
+// bounds the factor it asked. The group carries the factors up to 2.5 (the deflection f,
+// the target 3): the run at 3 stops short, leaves no pair, and no factor from 3 on is asked;
+// no state of a run that stopped short stands among the pairs.
+TEST(TargetSteering, StoppedRunWithTheSwitchIsNoRunOfThePoint) {
+  Group c;
+  c.hi = 2.5;
+  c.controlled = true;
+  const Steered r = steer_on([](double f) { return f; }, 3.0, 0.01, 19, c);
+  EXPECT_FALSE(r.reached) << ::testing::PrintToString(r.factors);
+  EXPECT_FALSE(r.failed);
+  ASSERT_GE(r.factors.size(), 5u);
+  EXPECT_EQ((std::vector<double>(r.factors.begin(), r.factors.begin() + 4)), (std::vector<double>{0.0, 1.0, 2.0, 3.0}));
+  for (std::size_t i = 4; i < r.factors.size(); ++i) EXPECT_LT(r.factors[i], 3.0) << i;
+  for (int i = 1; i <= r.t.THCOUNT; ++i) {
+    EXPECT_EQ(r.t.THSHORT(i), 0) << i;
+    EXPECT_LE(r.t.THFACT(i), 2.5) << i;
+  }
+  EXPECT_GT(r.t.THCARRYHI, 2.5);
+  EXPECT_LT(r.t.THCARRYHI, 3.0);
+  EXPECT_NEAR(r.reported, 2.5, 0.025);
+}
+
+// A bracket whose far end lies far past the target, at a cliff: a deflection that rises
+// smoothly, 0.05 f + 0.02 f^3 (1.194 at 3.695), and jumps to 47 at 3.70, rising on beyond;
+// the target 1.10344 near 3.588. The pair of runs that holds the target is at least halved
+// by every two runs, and the target is reached within the runs.
+TEST(TargetSteering, CliffBracketClosesWithinItsRuns) {
+  const auto cliff = [](double f) {
+    const double smooth = 0.05 * f + 0.02 * f * f * f;
+    if (f <= 3.695) return smooth;
+    return f <= 3.70 ? 1.194 + (f - 3.695) * (47.0 - 1.194) / 0.005 : 47.0 + 10.0 * (f - 3.70);
+  };
+  const double T = 1.10344;
+  const Steered r = steer(cliff, T, 0.01);
+  EXPECT_TRUE(r.reached) << ::testing::PrintToString(r.factors);
+  EXPECT_FALSE(some_factor_twice(r.factors));
+  // The pair that holds the target after each run, from the run that formed it: halved by
+  // every two runs (its width after 2j runs at most 2^-j of its first).
+  std::vector<double> width;
+  for (std::size_t k = 1; k <= r.factors.size(); ++k) {
+    double below = -1e300, above = 1e300;
+    for (std::size_t i = 0; i < k; ++i) {
+      const double f = r.factors[i], d = cliff(f);
+      if (d < T) below = std::max(below, f);
+      if (d > T) above = std::min(above, f);
+    }
+    if (above < 1e300 && below > -1e300) width.push_back(above - below);
+  }
+  ASSERT_GE(width.size(), 2u) << ::testing::PrintToString(r.factors);
+  for (std::size_t j = 1; 2 * j < width.size(); ++j)
+    EXPECT_LE(width[2 * j], std::ldexp(width[0], -static_cast<int>(j)) * (1.0 + 1e-12))
+        << j << " " << ::testing::PrintToString(r.factors);
+  EXPECT_NEAR(r.factors.back(), 3.588, 0.005);
+}
+
+// A state that a run stopped short at, within the tolerance of the target, is run once
+// more as a whole run at its factor, which reaches the target and gives the point its
+// stiffness: the softening group carried up to 2.8, the target 0.5 % above the deflection
+// at 2.8. The runs at 0, 1 and 2, then 4, which stops at 2.8, within the tolerance; the
+// fifth run, at 2.8, reaches the target.
+TEST(TargetSteering, StoppedStateWithinTheToleranceIsRunWhole) {
+  const auto softening = [](double f) { return f / (1.0 - f / 3.0); };
+  const Steered r = steer(softening, 1.005 * softening(2.8), 0.01, 19, -std::numeric_limits<double>::infinity(), 2.8);
+  EXPECT_TRUE(r.reached) << ::testing::PrintToString(r.factors);
+  EXPECT_EQ(r.factors, (std::vector<double>{0.0, 1.0, 2.0, 4.0, 2.8}));
 }
 
 // A count above the capacity is taken as the capacity; nothing is read beyond it.

@@ -855,26 +855,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Target2DCase{"TotalLoadBasis", 3, 0.5, 0.3, "", "    1 ANALYSIS COMPLETED\n", 0, true},
         Target2DCase{"WithinTolerance", 2, 0.5, 0.49,
-                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5000 TARGET DEF.:      0.4900 "
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.50000 TARGET DEF.:      0.49000 "
                      "ERROR(%):      2.0408\n",
                      "    1 ANALYSIS COMPLETED\n", 0, true},
         Target2DCase{"OutsideTolerance", 2, 0.55, 0.5,
-                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5500 TARGET DEF.:      0.5000 "
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.55000 TARGET DEF.:      0.50000 "
                      "ERROR(%):     10.0000\n",
                      "    10 ANALYSIS COMPLETED\n", 2, false},
         Target2DCase{"NegativeTarget", 2, -0.55, -0.5,
-                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.5500 TARGET DEF.:     -0.5000 "
+                     "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.55000 TARGET DEF.:     -0.50000 "
                      "ERROR(%):     10.0000\n",
                      "    10 ANALYSIS COMPLETED\n", 2, false},
         Target2DCase{"LastAllowedRunWithinTolerance", 1, 0.5, 0.49,
-                     "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5000 TARGET DEF.:"
-                     "      0.4900 ERROR(%):      2.0408\n",
+                     "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.50000 TARGET DEF.:"
+                     "      0.49000 ERROR(%):      2.0408\n",
                      "    1 ANALYSIS COMPLETED\n", 1, true},
         // accepted all the same, outside the tolerance: the warning with the value
         // reached, and the status line of a target not reached
         Target2DCase{"LastAllowedRun", 1, 0.55, 0.5,
-                     "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
-                     "      0.5000 ERROR(%):     10.0000\n"
+                     "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.55000 TARGET DEF.:"
+                     "      0.50000 ERROR(%):     10.0000\n"
                      "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.55000 IN , TARGET =      0.50000 "
                      "IN , ERROR(%) =    10.0000\n"
                      "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 0 AT LOAD FACTOR "

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analysis/groupforce.hpp"
+#include "analysis/targetfactor.hpp"
 #include "capstiff/eqstiff.hpp"
 #include "capstiff/pointfiles.hpp"
 #include "common/golden.hpp"
@@ -583,6 +584,25 @@ class CapTarget : public CapEnding {
     return trelk::testutil::lines_of(file("eq.txt"));
   }
 
+  // A fresh fixture whose run ended below its load: the loop's end (sstop), its step
+  // counter s and the level reached start, the step halved to 0.005 (the step that failed
+  // twice that above the level), the load of the last step tried 0.75 of the whole; the
+  // point's state and target are set (a stopped run reaches 0.25 in, the target, all the
+  // same), nothing handed back yet.
+  void stopped_run(int sstop, int s, double start, int state) {
+    TearDown();
+    SetUp();
+    converged(0.25);
+    st.SSTOP = sstop;
+    st.step = s;
+    st.START = start;
+    st.DT = 0.005;
+    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    ctx.state.targethist.THSTATE = state;
+    ctx.state.targethist.THTARGET = 0.25;
+    loadout.fill(-1.0);
+  }
+
   // A checked run outside the tolerance after end(): ended at once as not moved (state 0,
   // THMISSED 2, "11" in the status file), or left for a further run (state 2, "10").
   void expect_not_moved(bool not_moved) {
@@ -662,26 +682,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TargetStateCase{"TotalLoadBasis", 3, 0.5, 0.3, "", "    1 ANALYSIS COMPLETED\n", 0, true},
         TargetStateCase{"WithinTolerance", 2, 0.5, 0.49,
-                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5000 TARGET DEF.:      0.4900 "
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.50000 TARGET DEF.:      0.49000 "
                         "ERROR(%):      2.0408\n",
                         "    1 ANALYSIS COMPLETED\n", 0, true},
         TargetStateCase{"OutsideTolerance", 2, 0.55, 0.5,
-                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.5500 TARGET DEF.:      0.5000 "
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:      0.55000 TARGET DEF.:      0.50000 "
                         "ERROR(%):     10.0000\n",
                         "    10 ANALYSIS COMPLETED\n", 2, false},
         TargetStateCase{"NegativeTarget", 2, -0.55, -0.5,
-                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.5500 TARGET DEF.:     -0.5000 "
+                        "\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:     -0.55000 TARGET DEF.:     -0.50000 "
                         "ERROR(%):     10.0000\n",
                         "    10 ANALYSIS COMPLETED\n", 2, false},
         TargetStateCase{"LastAllowedRunWithinTolerance", 1, 0.5, 0.49,
-                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5000 TARGET DEF.:"
-                        "      0.4900 ERROR(%):      2.0408\n",
+                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.50000 TARGET DEF.:"
+                        "      0.49000 ERROR(%):      2.0408\n",
                         "    1 ANALYSIS COMPLETED\n", 1, true},
         // accepted all the same, outside the tolerance: the warning with the value
         // reached, and the status line of a target not reached
         TargetStateCase{"LastAllowedRun", 1, 0.55, 0.5,
-                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.5500 TARGET DEF.:"
-                        "      0.5000 ERROR(%):     10.0000\n"
+                        "\n     STIFFNESS ESTIMATION,  MAX. ITER. REACHED,  COMPUTED DEF.:      0.55000 TARGET DEF.:"
+                        "      0.50000 ERROR(%):     10.0000\n"
                         "     ** WARNING **  TARGET NOT REACHED, VALUE REACHED =      0.55000 IN , TARGET =      0.50000 "
                         "IN , ERROR(%) =    10.0000\n"
                         "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 0 AT LOAD FACTOR "
@@ -904,16 +924,7 @@ TEST_F(CapTarget, RunBelowTheFullLoadMarksThePointFailed) {
                {"smallest step at once", -1, 1, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", false},
                {"half the load", -1, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", true}};
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
-    converged(0.25);
-    st.SSTOP = c.sstop;
-    st.step = c.s;
-    st.START = c.start;
-    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
-    ctx.state.targethist.THSTATE = 1;
-    ctx.state.targethist.THTARGET = 0.25;  // met at the level reached, all the same
-    loadout.fill(-1.0);
+    stopped_run(c.sstop, c.s, c.start, 1);  // the target met at the level reached, all the same
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
@@ -950,19 +961,9 @@ TEST_F(CapTarget, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
   } cases[] = {{"smallest step at once", -1, 1, 0.0, "    10 NO CONVERGENCE ON PILE CAP\n", 0.0},
                {"half the load", -1, 3, 0.5, "    10 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", 0.5}};
   for (const auto& c : cases) {
-    TearDown();
-    SetUp();
-    converged(0.25);
-    st.SSTOP = c.sstop;
-    st.step = c.s;
-    st.START = c.start;
-    st.DT = 0.005;
-    for (std::size_t k = 0; k < 6; ++k) load[k] = 0.75 * st.L0[k];
+    stopped_run(c.sstop, c.s, c.start, 2);
     auto& th = ctx.state.targethist;
-    th.THSTATE = 2;
     th.THLOADF = 2.0;
-    th.THTARGET = 0.25;
-    loadout.fill(-1.0);
     end();
     ASSERT_EQ(status, 0) << c.name << text(kRuntime);
     EXPECT_EQ(text(kStatus), c.statusline) << c.name;
@@ -975,8 +976,10 @@ TEST_F(CapTarget, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
       EXPECT_EQ(th.THMOVE, st.u) << c.name;
       EXPECT_TRUE(std::isinf(th.THCARRYHI)) << c.name;  // recorded with the pair
       EXPECT_EQ(loadout, (std::array<double, 6>{1e5, 0, 0, 0, 0, 0})) << c.name;
+      // the step that failed from there: twice the step halved below the smallest
+      EXPECT_EQ(th.THFAILED, 0.51) << c.name;
       EXPECT_NE(text(kRuntime).find("THE RUN STOPPED AT  50.00 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR "
-                                    "     1.00000"),
+                                    "     1.00000; ITS STEP TO THE LOAD FACTOR      1.02000 FAILED"),
                 std::string::npos)
           << text(kRuntime);
     } else {
@@ -986,6 +989,130 @@ TEST_F(CapTarget, RunBelowTheFullLoadIsARunOfThePointAtTheLevelItReached) {
                 std::string::npos)
           << text(kRuntime);
     }
+  }
+}
+
+// With the controlled-component switch the components that the factor does not scale stay
+// at their full value in every run, so that a run that stops short holds them at the
+// fraction reached too: its state is no run of the point at any factor. Stopped at half
+// its load (asked at the factor 2, the step to 0.51 failing), it leaves the deflection of
+// the point as it was, says in the log that it is no run of the point and that no factor
+// from 2 on is asked, and its status line is "10 SOLUTION AT 50.00 %"; recorded, it leaves
+// no pair and bounds the factor at 2, the factor it asked. The run at the factor 0 (the
+// other components alone) that stops short ends the point: the group does not carry the
+// components the factor does not scale, which the log and the results report say; its
+// status line is "2 SOLUTION AT 50.00 %" and the point fails. So does one at the factor 0
+// that converges on no load step.
+TEST_F(CapTarget, RunThatStopsShortWithTheSwitchIsNoRunOfThePoint) {
+  struct {
+    const char* name;
+    double factor;
+    int s;
+    double start;
+    const char* statusline;
+    int state_after;
+  } cases[] = {{"factor 2", 2.0, 3, 0.5, "    10 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", 2},
+               {"factor 0", 0.0, 3, 0.5, "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD\n", -1},
+               {"factor 0, no step", 0.0, 1, 0.0, "    3 NO CONVERGENCE ON PILE CAP\n", -1}};
+  for (const auto& c : cases) {
+    stopped_run(-1, c.s, c.start, 2);
+    auto& th = ctx.state.targethist;
+    th.THLOADF = c.factor;
+    th.THDOFONLY = 1;
+    th.THACHIEVED = 0.125;  // the deflection of the point's last run
+    end();
+    ASSERT_EQ(status, 0) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kStatus), c.statusline) << c.name;
+    EXPECT_EQ(th.THSTATE, c.state_after) << c.name;
+    const std::string fixed =
+        "     ** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: UNDER THEM "
+        "ALONE (LOAD FACTOR 0) THE RUN ";
+    if (c.factor != 0.0) {
+      EXPECT_EQ(th.THACHIEVED, 0.125) << c.name;
+      EXPECT_EQ(th.THREACH, 0.5) << c.name;
+      EXPECT_EQ(th.THFAILED, 1.0) << c.name;
+      EXPECT_NE(text(kRuntime).find("THE RUN STOPPED AT  50.00 % OF ITS LOAD, THE COMPONENTS THAT THE FACTOR DOES NOT "
+                                    "SCALE WITH IT: NO RUN OF THE POINT; NO LOAD FACTOR FROM      2.00000 ON IS ASKED"),
+                std::string::npos)
+          << text(kRuntime);
+      EXPECT_EQ(text(kRuntime).find("COMPUTED DEF."), std::string::npos) << text(kRuntime);
+      trelk::analysis::record_target_pair(th);
+      EXPECT_EQ(th.THCOUNT, 0) << c.name;
+      EXPECT_EQ(th.THCARRYHI, 2.0) << c.name;
+    } else {
+      const std::string end = c.start > 0.0 ? "STOPPED AT  50.00 % OF ITS LOAD; THE POINT HAS NO STIFFNESS\n"
+                                            : "CONVERGED ON NO LOAD STEP; THE POINT HAS NO STIFFNESS\n";
+      EXPECT_NE(text(kRuntime).find(fixed + end), std::string::npos) << c.name << text(kRuntime);
+      EXPECT_NE(text(kResults).find(fixed + end), std::string::npos) << c.name << text(kResults);
+    }
+  }
+}
+
+// The line of a run checked against its target gives the deflection and the target with
+// the digits of the warnings: a rotation of a few millionths of a radian shows (it read
+// "0.0000" for both).
+TEST_F(CapTarget, CheckedRunGivesTheDeflectionWithTheDigitsOfTheWarnings) {
+  converged(1.6e-5);
+  auto& th = ctx.state.targethist;
+  th.THSTATE = 2;
+  th.THTARGET = 1.5332e-5;
+  th.THTOLPCT = 1.0;
+  end();
+  ASSERT_EQ(status, 0) << text(kRuntime);
+  EXPECT_NE(text(kRuntime).find("\n     STIFFNESS ESTIMATION,  COMPUTED DEF.:  1.60000E-05 TARGET DEF.:  1.53320E-05 "
+                                "ERROR(%):      4.3569\n"),
+            std::string::npos)
+      << text(kRuntime);
+}
+
+// The last allowed run, aimed by the interpolation between two runs that hold the target,
+// that lands farther from it than an earlier run: the point reports it (it is the last
+// run made) and names the earlier run that came nearer, by their numbers on the lines of
+// the runs. A run at the same factor with the same deflection, as the lines print them (a
+// state that a run stopped short at, made whole), is the same run made again: not named as
+// one that came nearer; the point reports its run nearest the target. A run that repeats
+// the run nearest the target before the runs allowed are used up is no "MAX. ITER.
+// REACHED"; the last allowed run is.
+TEST_F(CapTarget, LastAllowedRunNamesTheRunThatCameNearer) {
+  struct {
+    const char* name;
+    double factor, defl;  // the earlier run's
+    int made;             // runs made before the one checked, of 3 allowed
+    int repeat;           // the run it repeats (its place in the order of the runs), or 0
+    const char* words;
+  } cases[] = {
+      {"nearer", 0.9, 0.48, 2, 0,
+       "     ** WARNING **  THE POINT REPORTS ITER 2, ITS LAST ALLOWED RUN, AT LOAD FACTOR     1.20000; ITER 1 AT "
+       "LOAD FACTOR     0.90000 CAME NEARER THE TARGET\n"},
+      {"the same run", 1.2, 0.599999999, 2, 0,
+       "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 2 AT LOAD FACTOR     1.20000\n"},
+      {"a repeat before the last", 1.2, 0.6, 1, 2,
+       "     ** WARNING **  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 2 REPEATS ITER 1 AT LOAD FACTOR "
+       "    1.20000\n"}};
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    converged(0.6);
+    auto& th = ctx.state.targethist;
+    th.THTOLPCT = 1.0;
+    // the runs made: at 0 (no settlement) and the earlier run
+    th.THLOADF = 0.0;
+    th.THACHIEVED = 0.0;
+    trelk::analysis::record_target_pair(th);
+    th.THLOADF = c.factor;
+    th.THACHIEVED = c.defl;
+    trelk::analysis::record_target_pair(th);
+    th.THRUNMAX = 3;
+    th.THMADE = c.made;
+    th.THSTATE = 1;
+    th.THLOADF = 1.2;
+    th.THREPEAT = c.repeat;
+    th.THREPEATWHY = c.repeat != 0 ? 3 : 0;
+    end();
+    ASSERT_EQ(status, 0) << text(kRuntime);
+    EXPECT_EQ(text(kStatus).substr(0, 27), "    11 TARGET NOT REACHED\n") << c.name;
+    EXPECT_NE(text(kRuntime).find(c.words), std::string::npos) << c.name << text(kRuntime);
+    EXPECT_EQ(text(kRuntime).find("MAX. ITER. REACHED") != std::string::npos, c.made == 2) << c.name;
   }
 }
 

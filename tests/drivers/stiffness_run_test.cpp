@@ -814,15 +814,16 @@ TEST_F(StiffnessRunWhole, SofteningTargetBeyondTheFullLoadIsReached) {
   EXPECT_LT(f[0].back(), 3.0) << sta;
 }
 
-// A settlement that no load the group carries gives: example 1 steered to 1.855 in along X
-// at the level 2 (its settlement under 2.5 times its load, past what it carries at that
-// level): the runs stop short in both senses of the load, and no factor gives the target.
-// The point ends with status line 11 and says, in the log and both reports, the largest
-// factor the group carried in each sense and the settlement there; it reports its run
-// nearest the target, the largest load carried, run whole again. It used to end at the
-// run that stopped short, with no stiffness.
+// A settlement that no load the group carries gives: example 1 steered to 2.5 in along X
+// at the level 2, where it carries up to 2.75 times its load (a settlement of 1.937 in,
+// as an ordinary run there gives). The run at the factor 2 stops short at 1.375 (2.75
+// times the case load), its step to 1.40625 failing; the runs asked between stop short
+// too, down to one asked within 1 % above 1.375. The point ends with status line 11 and
+// says, in the log and both reports, the largest factor the group carried and the
+// settlement there, and the factor of that run; it reports its run nearest the target,
+// the largest load carried, run whole again.
 TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
-  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "0.92773618");
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "1.25");
   ASSERT_FALSE(in.empty());
   int status = -1;
   const auto files = without_timing(run_in("carried", 2, status, in));
@@ -834,28 +835,71 @@ TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   for (const std::string& l : lines) EXPECT_EQ(l.find("    2 "), std::string::npos) << sta;
   const std::regex carried(
       "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE "
-      "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT REVERSED UP TO THE LOAD FACTOR *"
-      "([-0-9.E+]+), WHERE DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN BEYOND IT STOPPED SHORT OF ITS LOAD\n"
+      "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
       "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER [0-9]+ AT "
       "LOAD FACTOR *([-0-9.E+]+)\n");
   for (const char* name : {"out.res", "out.sum", "out.log"}) {
     const std::string& text = files.at(name);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, carried)) << name << "\n" << text;
-    EXPECT_GT(std::stod(m[1].str()), 1.0) << name;
-    EXPECT_LT(std::stod(m[2].str()), 1.855) << name;
-    EXPECT_LT(std::stod(m[3].str()), 0.0) << name;
-    EXPECT_EQ(m[5].str(), m[1].str()) << name;  // the largest load carried, the nearest
+    const double f = std::stod(m[1].str()), g = std::stod(m[3].str());
+    EXPECT_NEAR(f, 1.375, 1e-5) << name;
+    // the settlement of an ordinary run under 2.75 times the case load
+    EXPECT_NEAR(std::stod(m[2].str()), 1.93692, 1e-5) << name;
+    EXPECT_GT(g, f) << name;
+    EXPECT_LE(g, 1.01 * f) << name;
+    EXPECT_EQ(m[4].str(), m[1].str()) << name;  // the largest load carried, the nearest
   }
+}
+
+// A settlement that the group reaches near its capacity: example 1 steered to 1.855 in
+// along X at the level 2, which an ordinary run gives at 2.73046 times the case load
+// (1.85548 in), just below the 2.75 it carries. The run at the factor 2 stops short at
+// 1.375, and the level of the step that failed, 1.40625, bounds the load: the target lies
+// between, and the point reaches it there (status line 1), where it used to take the
+// level reached for its bound and end 11, "no load that the group carries gives the
+// target". An ordinary run under the load the point reports settles as it says.
+TEST_F(StiffnessRunWhole, TargetNearTheCapacityBetweenTheLevelReachedAndTheStepThatFailedIsReached) {
+  const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "0.92773618");
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("near", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::vector<std::string> lines = status_lines(sta);
+  ASSERT_GE(lines.size(), 4u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NE(files.at("out.log").find("THE RUN STOPPED AT  68.75 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR "
+                                     "     1.37500; ITS STEP TO THE LOAD FACTOR      1.40625 FAILED"),
+            std::string::npos)
+      << files.at("out.log");
+  const std::regex point(
+      "DISPLACEMENT X,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+  EXPECT_NEAR(std::stod(m[2].str()), 1.855472, 0.01 * 1.855472);
+  // The load in kips and kip-in, as the record reports it, in lb and lb-in.
+  const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[4].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[5].str()));
+  int s = -1;
+  const auto ordinary = run_in("near-ordinary", 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[0], 1.855472, 0.01 * 1.855472) << load;
 }
 
 // A bracket steep at its far end: example 3's battered group under FX 400000 lb, FY 20000
 // lb and MZ 3e5 lb-in, its rotation about Z steered to 5.1434e-6 rad at the level 0.5.
-// The extrapolation of the runs at 0 and 1 asks about -4.38, where the cap turns by some
+// The extrapolation of the runs at 0 and 1 asked about -4.38, where the cap turns by some
 // 400 times the target: the interpolation crept from the other end, and the point used to
-// end after 19 runs 188 % off. Halved once the weighted interpolation moves by less than
-// a hundredth of it, the bracket closes within the runs: status line 1.
+// end after 19 runs 188 % off. The run now asks twice the largest factor run, -2, and the
+// pair of runs that holds the target is halved where the interpolation's run has not
+// halved it: the bracket closes within the runs, status line 1.
 TEST_F(StiffnessRunWhole, SteepBracketClosesWithinTheRuns) {
   const std::string in = spatial_target("battered_group", "400000.0 20000.0 300000.0", "0.5", 6, "1.02868e-5");
   ASSERT_FALSE(in.empty());
@@ -869,7 +913,8 @@ TEST_F(StiffnessRunWhole, SteepBracketClosesWithinTheRuns) {
   EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
   const auto f = point_factors(sta);
   ASSERT_EQ(f.size(), 1u) << sta;
-  EXPECT_NEAR(f[0][2], -4.38072, 1e-5) << sta;
+  // twice the largest factor run, where the extrapolation asked -4.38072
+  EXPECT_EQ(f[0][2], -2.0) << sta;
   for (std::size_t i = 0; i < f[0].size(); ++i)
     for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[0][i], f[0][j]) << sta;
 }
@@ -901,6 +946,162 @@ TEST_F(StiffnessRunWhole, NotReachedEndsOnItsNearestRun) {
               std::string::npos)
         << name << "\n" << files.at(name);
   EXPECT_NE(files.at("out.res").find("VALUE REACHED =      0.00000  M"), std::string::npos);
+}
+
+// stiffness_group4.dat of tests/run/fixtures with the edits given (each the first
+// occurrence of a text and its replacement).
+std::string group4_fixture(const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string in = read_file(fs::path(TRELK_SOURCE_DIR) / "tests" / "run" / "fixtures" / "stiffness_group4.dat");
+  for (const auto& [from, to] : edits) {
+    const auto at = in.find(from);
+    if (at == std::string::npos) return "";
+    in.replace(at, from.size(), to);
+  }
+  return in;
+}
+
+// A run that converges on no load step is followed by a smaller factor, never the same
+// again, and it counts among the runs. stiffness_group4.dat at the levels 0.5 and 12, the
+// target 0.02 in per unit level along Y, 8 runs a point, a smallest load step of 0.25:
+// point 2's run at the factor 1 (12 times the case load) fails its first step, and the
+// group does not carry the factor 0.25; the next run asks 0.125, and the point reaches its
+// target (0.24 in) near 0.198, where an ordinary run under 2.4 times the case load goes
+// past it. Its runs are numbered 1 to 8, each once. (Point 2 used to run the factor 1 in
+// all 8 runs, each "ITER : 1", and fail.)
+TEST_F(StiffnessRunWhole, RunWithNoLoadStepIsFollowedByASmallerFactorAndCounted) {
+  const std::string in = group4_fixture({{"0.0001 0.00001 0.25 0.01", "0.0001 0.00001 0.25 0.25"},
+                                         {"\n0.5\n1.0\n1\n2\n", "\n0.5\n12.0\n1\n2\n"},
+                                         {"\n1.0\n6\n1\n0\n", "\n1.0\n8\n1\n0\n"}});
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("nostep", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const std::string point2 = sta.substr(sta.find("POINT :    2/   2"));
+  EXPECT_NE(point2.find("      STIFFNESS ESTIMATION, ITER :     1 FACTOR :      1.00000\n"
+                        "    10 NO CONVERGENCE ON PILE CAP\n"
+                        "      STIFFNESS ESTIMATION, ITER :     2 FACTOR :      0.12500\n"),
+            std::string::npos)
+      << sta;
+  EXPECT_NE(files.at("out.log").find("THE RUN CONVERGED ON NO LOAD STEP: THE GROUP DOES NOT CARRY THE LOAD FACTOR "
+                                     "     0.25000"),
+            std::string::npos);
+  for (int k = 1; k <= 8; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "ITER : %5d FACTOR :", k);
+    EXPECT_EQ(count(point2, line), k <= static_cast<int>(point_factors(sta)[1].size()) ? 1 : 0) << k << sta;
+  }
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  for (std::size_t i = 0; i < f[1].size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) EXPECT_NE(f[1][i], f[1][j]) << sta;
+  const std::vector<std::string> lines = status_lines(point2);
+  ASSERT_GE(lines.size(), 2u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NEAR(f[1].back(), 0.198, 0.002) << sta;
+}
+
+// With the controlled-component switch every other component stays at its full value in
+// every run. Example 1 with a vertical load of 1.4e6 lb (and its FY 20000 lb and MZ 10000
+// lb-in) steered along Y, the switch on: the run at the factor 0, under those components
+// alone, stops at 79.69 % of its load: the group does not carry them, no run of the point
+// can complete, and the point ends with that run, saying so in the log and the results
+// report: status line "2 SOLUTION AT 79.69 %", the failed point's row in NAME.tab and no
+// stiffness. (The point used to record that run as one at the factor 0 and run another
+// factor again and again, ending without a stiffness all the same.)
+TEST_F(StiffnessRunWhole, ComponentsTheFactorDoesNotScaleNotCarriedEndThePoint) {
+  std::string in = spatial_target("group4", "1400000.0 20000.0 10000.0", "1.0", 2, "0.02");
+  ASSERT_FALSE(in.empty());
+  const std::string params = "\n1\n19\n0\n0\n";
+  ASSERT_NE(in.find(params), std::string::npos);
+  in.replace(in.find(params), params.size(), "\n1\n19\n0\n1\n");
+  int status = -1;
+  const auto files = without_timing(run_in("fixed", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  EXPECT_NE(sta.find("      STIFFNESS ESTIMATION, ITER :     0 FACTOR :      0.00000\n"
+                     "    2 SOLUTION AT    79.69 % OF THE TOTAL LOAD\n"
+                     "      ANALYSIS DUE TO TOTAL LOAD\n"),
+            std::string::npos)
+      << sta;
+  EXPECT_EQ(count(sta, "ITER :"), 1) << sta;
+  const std::string words =
+      "     ** WARNING **  THE GROUP DOES NOT CARRY THE LOAD COMPONENTS THAT THE FACTOR DOES NOT SCALE: UNDER THEM "
+      "ALONE (LOAD FACTOR 0) THE RUN STOPPED AT  79.69 % OF ITS LOAD; THE POINT HAS NO STIFFNESS\n";
+  for (const char* name : {"out.log", "out.res"}) EXPECT_NE(files.at(name).find(words), std::string::npos) << name;
+  EXPECT_NE(files.at("out.tab").find("   -1   N:    1  FACTOR :    1.0000"), std::string::npos);
+}
+
+// A point that no load the group carries brings to its target ends on its run nearest the
+// target as soon as a run asked within 1 % above the largest factor carried stops short,
+// its runs not used up: stiffness_group4.dat with 0.5 in per unit level and 19 runs, point
+// 2 (0.5 in along Y at the level 1). Its ending names the run it repeats and both factors,
+// the one carried and the one asked that stopped short, and no run of it says "MAX.
+// ITER. REACHED" (the point used to end at its sixteenth run with those words).
+TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
+  const std::string in = group4_fixture({{"\n0.02\n", "\n0.5\n"}, {"\n1.0\n6\n1\n0\n", "\n1.0\n19\n1\n0\n"}});
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("early", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  EXPECT_LT(f[1].size(), 19u) << sta;
+  const std::string& log = files.at("out.log");
+  const std::string point2 = log.substr(log.find("POINT :    2/   2"));
+  EXPECT_EQ(point2.find("MAX. ITER. REACHED"), std::string::npos) << point2;
+  EXPECT_EQ(status_lines(sta.substr(sta.find("POINT :    2/   2"))).front().find("10"), 4u) << sta;
+  const std::regex ending(
+      "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE DISPLACEMENT Y IS *"
+      "[-0-9.E+]+ IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER ([0-9]+) REPEATS ITER [0-9]+ AT "
+      "LOAD FACTOR *([-0-9.E+]+)\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(point2, m, ending)) << point2;
+  EXPECT_GT(std::stod(m[2].str()), std::stod(m[1].str()));
+  EXPECT_LE(std::stod(m[2].str()), 1.01 * std::stod(m[1].str()));
+  EXPECT_LT(std::stoi(m[3].str()), 19);
+}
+
+// A target far beyond the first runs' extrapolation, near the group's capacity: example 2
+// steered to 3.5e-3 rad per unit level on its rotation at the levels 0.5 and 1.0. Point
+// 2 (3.5e-3 rad) used to ask the factor -132.57824, whose run stopped at 1.56 % of its
+// load, at -2.07154, which bounded its loads: it ended with status line 11, 90 % off. The
+// extrapolation now asks at most twice the largest load carried, and the point reaches its
+// target near -3.13, which an ordinary run under the load that the point reports confirms.
+TEST_F(StiffnessRunWhole, TargetFarBeyondTheExtrapolationNearTheCapacityIsReached) {
+  const std::string in = rows3_target("4500.0 900.0 1350.0", 6, "3.5e-3", true);
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("far", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto f = point_factors(sta);
+  ASSERT_EQ(f.size(), 2u) << sta;
+  for (double x : f[1]) EXPECT_GE(x, -4.0) << sta;
+  const std::string point2 = sta.substr(sta.find("POINT :    2/   2"));
+  const std::vector<std::string> lines = status_lines(point2);
+  ASSERT_GE(lines.size(), 2u) << sta;
+  EXPECT_EQ(lines[lines.size() - 2], "    1 ANALYSIS COMPLETED") << sta;
+  EXPECT_NEAR(f[1].back(), -3.13, 0.02) << sta;
+  const std::regex point(
+      "ROTATION Z,  TARGET = *([-0-9.E+]+) , COMPUTED = *([-0-9.E+]+) *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  const std::string res2 = res.substr(res.find("N:    2  FACTOR :"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res2, m, point)) << res2;
+  const double reached = std::stod(m[2].str());
+  EXPECT_NEAR(reached, 3.5e-3, 0.01 * 3.5e-3);
+  const std::string load = m[3].str() + " " + m[4].str() + " " + m[5].str();
+  int s = -1;
+  const auto ordinary = run_in("far-ordinary", 2, s, rows3_ordinary(load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_GE(u.size(), 3u);
+  EXPECT_NEAR(u[2], reached, 1e-3 * std::fabs(reached)) << load;
 }
 
 }  // namespace stiffness_run_test

@@ -425,15 +425,18 @@ TEST_F(StiffnessRun, FailedPointGetsItsRowAndTheNextPointIsComputed) {
       << st;
 }
 
-// A response that barely moves the controlled degree of freedom: the Y spring 1e-15, so
-// that point 1 (level 0.5, T = 0.005) reaches 0 at factor 0 and 1e-15 x 10 = 1e-14 at
-// factor 1, and its third run takes the factor 0.005 / 1e-14 = 5e11, which meets the
-// target; point 2 (level 2, T = 0.02) reaches 4e-14 at factor 1 and takes 0.02 / 4e-14 =
-// 5e11. A factor that large does not fit F12.5: its lines in the status file, the runtime
-// file and the trace give it in the exponent form, " 0.50000E+12", not as asterisks.
+// A controlled component that barely moves its degree of freedom: FY 2e-11 alone scaled
+// (the controlled-component switch on), the rest of the load at its full value, so that
+// point 1 (level 0.5, T = 0.005) reaches 0 at factor 0 and 1e-3 x 1e-11 = 1e-14 at factor
+// 1, and its third run takes the factor 0.005 / 1e-14 = 5e11 (a load of 1e-11 x 5e11 = 5
+// along Y, small against the rest, so that nothing bounds the extrapolation), which meets
+// the target; point 2 (level 2, T = 0.02) reaches 4e-14 at factor 1 and takes 0.02 / 4e-14
+// = 5e11. A factor that large does not fit F12.5: its lines in the status file, the
+// runtime file and the trace give it in the exponent form, " 0.50000E+12", not as
+// asterisks.
 TEST_F(StiffnessRun, AFactorTooLargeForItsFieldIsPrintedWithItsValue) {
-  flex[1] = 1e-15;
-  add_case(with_params({0.5, 2.0}, 1, 2, {0, 0.01, 0, 0, 0, 0}, 1.0, 4, 1, 0));
+  add_case(with_params({0.5, 2.0}, 1, 2, {0, 0.01, 0, 0, 0, 0}, 1.0, 4, 1, 1));
+  edit_input(ctx).loadinput.lcase(1).conload(1).fy = 2e-11;
   ASSERT_EQ(run(), 0) << text(fch::RUNTIMEFILE);
   ASSERT_EQ(runs.size(), 6u);
   EXPECT_NEAR(runs[2].thloadf, 5e11, 5e11 * 1e-12);
