@@ -4052,7 +4052,10 @@ INSTANTIATE_TEST_SUITE_P(Umasks, CliOneRound, ::testing::Values(mode_t{002}, mod
 // the colleague's that the runner may not remove (hs.res), the one refusal names the data
 // too, on a line of its own, with the step of its own words, so that one round clears the
 // folder: the colleague removes what it names, and the next run completes (trelk once named
-// hs.res alone, and the next run ended on the data: a second round). Where the runner may
+// hs.res alone, and the next run ended on the data: a second round). So beside the
+// colleague's lock file that the runner cannot read, and so cannot lock, which is no file
+// that trelk cannot replace: the refusal then says that the lock cannot be taken (it once
+// counted the lock file among such files, "it is a file, a regular file ..."). Where the runner may
 // not read the data (the colleague's umask of 077), the refusal and the words after a run
 // that ended on it say so, and the step to run with it is one that works: its owner copies
 // it into a file that the runner may read, which the runner copies under its name into a
@@ -4062,8 +4065,9 @@ INSTANTIATE_TEST_SUITE_P(Umasks, CliOneRound, ::testing::Values(mode_t{002}, mod
 // by its full path).
 struct DataRound {
   const char* name;
-  bool result;  // the colleague's hs.res stands there too, in the way of every run
-  mode_t mode;  // of the colleague's hs.mcv (of the runner's group)
+  const char* in_the_way;  // the colleague's file there too, in the way of every run (hs.res,
+                           // trelk.lock of 0600), or none
+  mode_t mode;             // of the colleague's hs.mcv (of the runner's group)
   int code;
 };
 
@@ -4089,7 +4093,9 @@ TEST_P(CliDataRound, TheColleaguesDataIsNamedWithAStepThatWorks) {
              runner.uid, group, 0644);
   group_folder(path("shared"), 03775);
   owned_file(path("shared/hs.mcv"), data, member_uid, group, c.mode);
-  if (c.result) owned_file(path("shared/hs.res"), "THE MEMBER'S RESULTS\n", member_uid, group, 0644);
+  const bool lock = c.in_the_way != nullptr && std::string(c.in_the_way) == "trelk.lock";
+  if (c.in_the_way != nullptr)
+    owned_file(path("shared") / c.in_the_way, lock ? "" : "THE MEMBER'S RESULTS\n", member_uid, group, lock ? 0600 : 0644);
   const auto before = entries_of(path("shared"));
   const std::vector<std::string> args{"-d", "shared", "w/hs.inp"};
   EXPECT_EQ(finish(start(dir_, args, runner)), c.code) << out() << file("stderr.txt");
@@ -4102,22 +4108,25 @@ TEST_P(CliDataRound, TheColleaguesDataIsNamedWithAStepThatWorks) {
                                       : "to run with that data, copy it under this name into a run folder of your "
                                         "own and run there (-d DIR)";
   const std::string without = "; to run without it, run in a run folder of your own (-d DIR), or have its owner remove it";
-  if (c.result) {
-    EXPECT_EQ(said, "trelk: cannot replace 1 file in the run folder shared; nothing in the folder was changed. What "
-                    "stands there, and the step that clears it:\n  1 file of " +
-                        who +
-                        ", which the folder lets only its owner remove (Operation not permitted): hs.res; have its "
-                        "owner remove it\n  and the moment-curvature data of " +
-                        who +
+  if (c.in_the_way != nullptr) {
+    const std::string head =
+        lock ? "trelk: the lock of the run folder shared cannot be taken; nothing in the folder was changed. What stands "
+               "there, and the step that clears it:\n  the lock file, whose lock cannot be taken (it is a regular file "
+               "of " + who + ", which the user may not read): trelk.lock; have its owner remove it\n"
+             : "trelk: cannot replace 1 file in the run folder shared; nothing in the folder was changed. What stands "
+               "there, and the step that clears it:\n  1 file of " + who +
+                   ", which the folder lets only its owner remove (Operation not permitted): hs.res; have its owner "
+                   "remove it\n";
+    EXPECT_EQ(said, head + "  and the moment-curvature data of " + who +
                         ", which a run that reads moment-curvature data does not read (trelk leaves it as it is" +
                         (unreadable ? "; you may not read it" : "") + "): hs.mcv; for such a run, " + with + without +
                         " too\nThen run again, or run in another folder (-d DIR)\n");
     auto after = entries_of(path("shared"));
-    after.erase("trelk.lock");  // the lock, taken before anything else
+    if (!lock) after.erase("trelk.lock");  // the lock, taken before anything else
     EXPECT_EQ(after, before);
     // One round: the colleague removes what the refusal names, and the next run completes.
-    for (const char* f : {"shared/hs.res", "shared/hs.mcv"}) {
-      const std::string p = path(f).string();
+    for (const std::string f : {std::string(c.in_the_way), std::string("hs.mcv")}) {
+      const std::string p = path("shared/" + f).string();
       ASSERT_TRUE(as_member(member_uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
     }
     EXPECT_EQ(finish(start(dir_, args, runner)), 0) << out() << file("stderr.txt");
@@ -4149,9 +4158,10 @@ TEST_P(CliDataRound, TheColleaguesDataIsNamedWithAStepThatWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliDataRound,
-                         ::testing::Values(DataRound{"BesideAFileInTheWay", true, 0644, 73},
-                                           DataRound{"UnreadableBesideAFileInTheWay", true, 0600, 73},
-                                           DataRound{"UnreadableTheRunEndsOnIt", false, 0600, 102}),
+                         ::testing::Values(DataRound{"BesideAFileInTheWay", "hs.res", 0644, 73},
+                                           DataRound{"UnreadableBesideAFileInTheWay", "hs.res", 0600, 73},
+                                           DataRound{"BesideALockFileThatCannotBeLocked", "trelk.lock", 0644, 73},
+                                           DataRound{"UnreadableTheRunEndsOnIt", nullptr, 0600, 102}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The runner's own symbolic link as the run folder, or on the way to it, that leads into a
