@@ -320,7 +320,11 @@ int refuse_in_the_way(const Run& run, const struct stat& folder_st, const Cleari
   std::vector<InTheWay> models;
   for (const OthersEntry& m : c.others.models)
     if (!m.removed && only_owner_removes(folder_st, m.st)) models.push_back({m.file, m.st, Blocks::OnlyOwner, {}});
-  if (c.in_the_way.size() == 1 && models.empty()) {
+  // The other user's moment-curvature data kept: a run that reads such data ends on it
+  // (trelk cannot tell before the run whether the input reads any), so it is named with
+  // the rest too, with the step of its own, for such a run.
+  const OthersEntry* kept_data = c.others.mcv && !c.others.mcv->removed ? &*c.others.mcv : nullptr;
+  if (c.in_the_way.size() == 1 && models.empty() && kept_data == nullptr) {
     refuse_one(run, c.in_the_way.front(), data);
     return kExitCantCreate;
   }
@@ -332,10 +336,22 @@ int refuse_in_the_way(const Run& run, const struct stat& folder_st, const Cleari
     if (g == nullptr) g = &groups.emplace_back(Group{e.why, e.st.st_uid, {}});
     g->entries.push_back(&e);
   }
-  std::fprintf(stderr,
-               "trelk: cannot replace %zu %s in the run folder %s; nothing in the folder was changed. What stands "
-               "there, and the step that clears it:\n",
-               c.in_the_way.size(), c.in_the_way.size() == 1 ? "file" : "files", visible(run.folder.string()).c_str());
+  // The files it cannot replace, the lock file aside (it is not replaced: its lock cannot
+  // be taken, said on its own line).
+  std::size_t files = 0;
+  for (const InTheWay& e : c.in_the_way) files += e.why == Blocks::LockFile ? 0 : 1;
+  const std::string folder = visible(run.folder.string());
+  if (files > 0) {
+    std::fprintf(stderr,
+                 "trelk: cannot replace %zu %s in the run folder %s; nothing in the folder was changed. What stands "
+                 "there, and the step that clears it:\n",
+                 files, files == 1 ? "file" : "files", folder.c_str());
+  } else {
+    std::fprintf(stderr,
+                 "trelk: the lock of the run folder %s cannot be taken; nothing in the folder was changed. What stands "
+                 "there, and the step that clears it:\n",
+                 folder.c_str());
+  }
   for (const Group& g : groups) std::fprintf(stderr, "  %s\n", group_line(g, data).c_str());
   // The models, by owner.
   std::vector<Group> kept;
@@ -355,6 +371,14 @@ int refuse_in_the_way(const Run& run, const struct stat& folder_st, const Cleari
                  "cap-slab option 2) could not replace: %s; for such a run, have %s owner remove %s too\n",
                  g.entries.size(), one ? "model" : "models", whose(g.owner).c_str(), one ? "it is" : "they are",
                  names.c_str(), one ? "its" : "their", one ? "it" : "them");
+  }
+  if (kept_data != nullptr) {
+    const InTheWay d{kept_data->file, kept_data->st, Blocks::OthersData, {}};
+    std::fprintf(stderr,
+                 "  and the moment-curvature data of %s, which a run that reads moment-curvature data does not read "
+                 "(trelk leaves it as it is%s): %s; for such a run, %s\n",
+                 whose(kept_data->st.st_uid).c_str(), may_not_read(run.folder_fd, *kept_data) ? "; you may not read it" : "",
+                 listed_name(d).c_str(), others_data_step(run.folder_fd, *kept_data, true).c_str());
   }
   std::fputs("Then run again, or run in another folder (-d DIR)\n", stderr);
   return kExitCantCreate;

@@ -126,8 +126,8 @@ std::string lock_file_fault(int dir, int held) {
   // Before trelk holds a lock, a regular file keeps it out only when it cannot be read
   // (the lock needs no more).
   if (held < 0 && !unreadable) return std::string();
-  std::string kind = held >= 0 ? "it is another file than the one trelk locked" : "it is a file";
-  kind += ", " + what_and_whose(st);
+  std::string kind = held >= 0 ? "it is another file than the one trelk locked, " + what_and_whose(st)
+                                : "it is " + what_and_whose(st);
   if (unreadable) kind += ", which the user may not read";
   return kind;
 }
@@ -431,6 +431,45 @@ int refuse_link_to_nothing(const fs::path& folder, const Reached& r) {
   return kExitCantCreate;
 }
 
+// Says that the run folder is, or is reached through, the symbolic link `link` (of the
+// user's own or root's, st: its status; to: where it leads) that leads where the user may
+// not search (a folder on its way closed to the user, Permission denied): whether what it
+// leads to exists cannot be told from there, so no folder is made through it.
+int refuse_link_to_closed(const fs::path& folder, const fs::path& link, const struct stat& st, const std::string& to) {
+  const bool itself = link.lexically_normal() == folder.lexically_normal();
+  const std::string where = itself ? std::string("is") : "leads through " + visible(link.string()) + ",";
+  const bool mine = st.st_uid == ::geteuid();
+  std::fprintf(stderr,
+               "trelk: the run folder %s %s a symbolic link of %s, to %s, which leads to no folder that you may reach "
+               "(%s: a folder on its way may not be searched by you); nothing was written. %s, or have the folders on "
+               "its way opened to you, and run again, or choose another run folder with -d\n",
+               visible(folder.string()).c_str(), where.c_str(), whose(st.st_uid).c_str(), visible(to).c_str(),
+               std::strerror(EACCES), mine ? "Remove the link" : "Have its owner remove the link");
+  return kExitCantCreate;
+}
+
+// The first symbolic link on the way to the run folder (the folder itself included) that
+// trelk follows (the user's own or root's) and whose walk ends where the user may not
+// search: its path as given (link), its status and where it leads; false when none.
+bool link_to_closed(const fs::path& folder, fs::path& link, struct stat& st, std::string& to) {
+  fs::path at;
+  for (const fs::path& part : folder) {
+    at /= part;
+    if (part.empty() || part == "/" || part == "." || part == "..") continue;
+    if (::lstat(at.c_str(), &st) != 0) return false;
+    if (!S_ISLNK(st.st_mode) || !follows_links_of(st.st_uid)) continue;
+    Reached r = reach(at, follows_links_of, false);
+    if (r.look >= 0) ::close(r.look);
+    if (r.found || r.err != EACCES) continue;
+    std::string text(4096, '\0');
+    const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+    to = n > 0 ? text.substr(0, static_cast<std::size_t>(n)) : std::string();
+    link = at;
+    return true;
+  }
+  return false;
+}
+
 // Makes the run folder where it is missing and opens it (run.folder_fd): the folder, and
 // every folder on the way to it, reached only through symbolic links of the user's own or
 // of the system's administrator (a link of another user, which a member of a folder that
@@ -472,6 +511,14 @@ int open_run_folder(Run& run) {
     } else if (dir < 0) {
       made.err = errno;
     }
+  }
+  if (dir < 0 && made.err == EACCES) {
+    // A link of the user's own (or root's) that leads where the user may not search: said
+    // as a link that leads to no folder, with the step that fits it.
+    fs::path link;
+    struct stat st {};
+    std::string to;
+    if (link_to_closed(run.folder, link, st, to)) return refuse_link_to_closed(run.folder, link, st, to);
   }
   if (dir < 0) {
     std::fprintf(stderr, "trelk: cannot create the run folder %s: %s (-d DIR runs it in another folder)\n",

@@ -300,7 +300,10 @@ std::string open_fault(int dir, const fs::path& f, const struct stat& st, bool r
 // another user's or may not be written (the opening stops there, before the runtime log
 // when it comes first); else a write that failed, the file system full. Each file is
 // looked at under its name in the run folder, a link not followed: what the engine met.
-std::string file_error_reason(const Run& r) {
+// refusal: the reason refuses the input (its full path, by which the engine opens it, that
+// the user cannot reach), said on standard error as every refusal.
+std::string file_error_reason(const Run& r, bool& refusal) {
+  refusal = false;
   const int dir = r.folder_fd;
   {
     const fs::path names = r.folder / "Names.dat";
@@ -348,6 +351,7 @@ std::string file_error_reason(const Run& r) {
     if (input_record(r, named) && fs::path(named).is_absolute() &&
         ::faccessat(AT_FDCWD, named.c_str(), R_OK, AT_EACCESS) != 0) {
       const int err = errno;
+      refusal = true;
       return "the input file " + in + " cannot be reached by its full path " + named + " (" + std::strerror(err) +
              "), by which the engine opens it from the run folder" +
              (err == EACCES ? ": a folder on the way may not be searched by you" : "") +
@@ -546,7 +550,11 @@ void print_listing(const Run& run, int status, const SlabSnapshot& slab_before) 
   if (status == TRELK_STATUS_ALLOC_FAIL) {
     std::printf("trelk: the engine ran out of memory (status %d)\n", status);
   } else if (status == TRELK_STATUS_FILE_ERROR && err.empty()) {
-    std::printf("trelk: %s (status %d)\n", visible(file_error_reason(run)).c_str(), status);
+    // An input that the engine cannot reach by the name trelk gave it is refused as every
+    // refusal is, on standard error.
+    bool refusal = false;
+    const std::string reason = visible(file_error_reason(run, refusal));
+    std::fprintf(refusal ? stderr : stdout, "trelk: %s (status %d)\n", reason.c_str(), status);
   } else if (status == TRELK_STATUS_NAMES_REFUSED) {
     std::printf("trelk: %s (status %d)\n", visible(names_refusal_reason(run)).c_str(), status);
   } else if (status == TRELK_STATUS_INPUT_ERROR && err.empty()) {

@@ -1,5 +1,6 @@
 #include "others.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,12 +75,13 @@ void say_mcv(const Run& run, const OthersEntry& e, int status, const LogView& lo
     // A colleague's data, kept: said where the run came to read such data and ended on it.
     if (status != TRELK_STATUS_FILE_ERROR || !ended_on(log, e.file) || !echo_read_mcv(run) || !still_stands(run, e))
       return;
+    std::string step = others_data_step(run.folder_fd, e, false);
+    step[0] = 'T';
     std::fprintf(stderr,
-                 "trelk: %s in the run folder is %s; the run reads no moment-curvature data of another user, and trelk "
-                 "left it as it is. To run with that data, copy it under this name into a run folder of your own and "
-                 "run there (-d DIR); to run without it, run in a run folder of your own (-d DIR), or have its owner "
-                 "remove it and run again\n",
-                 visible(e.file.string()).c_str(), what_and_whose(e.st).c_str());
+                 "trelk: %s in the run folder is %s%s; the run reads no moment-curvature data of another user, and "
+                 "trelk left it as it is. %s\n",
+                 visible(e.file.string()).c_str(), what_and_whose(e.st).c_str(),
+                 may_not_read(run.folder_fd, e) ? ", which you may not read" : "", step.c_str());
     return;
   }
   // A link removed that led to data: said where the run read such data (an empty file of
@@ -199,6 +201,20 @@ void say_models(const Run& run, const std::vector<OthersEntry>& models, int stat
 }
 
 }  // namespace
+
+bool may_not_read(int dir, const OthersEntry& e) {
+  return ::faccessat(dir, e.file.filename().c_str(), R_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0;
+}
+
+std::string others_data_step(int dir, const OthersEntry& e, bool too) {
+  const std::string with = may_not_read(dir, e) ? "to run with that data, have its owner copy it into a file that you "
+                                                  "may read, and copy that under this name into a run folder of your "
+                                                  "own and run there (-d DIR)"
+                                                : "to run with that data, copy it under this name into a run folder of "
+                                                  "your own and run there (-d DIR)";
+  return with + "; to run without it, run in a run folder of your own (-d DIR), or have its owner remove it" +
+         (too ? " too" : " and run again");
+}
 
 void say_others_files(const Run& run, const OthersFiles& others, int status) {
   // The error that ended the run, where it ended with the file error: the words that fit

@@ -30,6 +30,18 @@ struct OthersFiles {
   std::vector<OthersEntry> models;  // the slab models
 };
 
+// The step for another user's moment-curvature data e, kept in the run folder open on dir,
+// for a run that reads such data: "to run with that data, ...; to run without it, ...",
+// ending "or have its owner remove it and run again" (too: "... remove it too", for a list
+// of steps that ends in running again). To run with it: a copy under its name in a run
+// folder of the user's own; where the user may not read it, its owner first copies it
+// into a file that the user may read (a copy of the user's would fail).
+std::string others_data_step(int dir, const OthersEntry& e, bool too);
+
+// True when the user may not read the entry e of the run folder open on dir (the effective
+// ids deciding, a link not followed).
+bool may_not_read(int dir, const OthersEntry& e);
+
 // Says, after the run that ended with status, what became of the files of another user
 // that the run reads as data (others), each with what stands there, whose, and the step
 // that fits the run that met it; the words of a run that ended with the file error on such

@@ -102,7 +102,6 @@ const std::string& ListReader::value_line_text(std::size_t i) const {
 // up to a slash or to the first text that is not a value (a note).
 void ListReader::report_surplus(const std::string& line, std::size_t from, long rest_copies,
                                 std::string_view rest_value) {
-  if (!surplus_) return;
   std::vector<std::string> vals;
   if (rest_copies > 0) vals.push_back(std::to_string(rest_copies) + "*" + std::string(rest_value));
   std::size_t i = from, n = line.size();
@@ -124,6 +123,8 @@ void ListReader::report_surplus(const std::string& line, std::size_t from, long 
     i = j;
   }
   if (vals.empty()) return;
+  span_.surplus = true;
+  if (!surplus_) return;
   std::string text;
   for (std::size_t k = 0; k < vals.size() && k < static_cast<std::size_t>(kSurplusShown); ++k) {
     if (k > 0) text += ' ';
@@ -146,7 +147,11 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
   // the start or after another comma is a null value).
   enum { Start, Value, Comma } prev = Start;
 
+  before_ = span_;
+  span_ = Span{};
   auto fail = [&](const std::string& what) {
+    span_.first = next > 0 ? rec_lines_[value_rec_line_[0]].first : 0;
+    span_.last = u_.line_number(ch_);
     err.line = u_.line_number(ch_);
     err.text = line;
     err.what = what;
@@ -168,6 +173,8 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
       err.what = err.read_failed ? "the file cannot be read"
                  : next == 0     ? "end of file where a record was expected"
                                  : "end of file inside a record";
+      span_.first = next > 0 ? rec_lines_[value_rec_line_[0]].first : 0;
+      span_.last = u_.line_number(ch_);
       return false;
     }
     // The record keeps the lines its values stand on and its last line: a line that holds
@@ -196,6 +203,9 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
       }
       if (c == '/') {  // the record ends here; the rest keep their values
         mark(want);
+        span_.first = rec_lines_[value_rec_line_[0]].first;
+        span_.last = u_.line_number(ch_);
+        span_.whole = true;
         return true;
       }
       std::size_t j = i;
@@ -246,10 +256,16 @@ bool ListReader::read(const std::vector<Target>& targets, ReadError& err) {
     // A record of no values takes a line whole: whatever stands on it is left over.
     if (want == 0) report_surplus(line, 0, 0, "");
   } while (next < want);
+  span_.first = want > 0 ? rec_lines_[value_rec_line_[0]].first : u_.line_number(ch_);
+  span_.last = u_.line_number(ch_);
+  span_.whole = true;
   return true;
 }
 
 bool ListReader::read_text(std::string& out, std::size_t width, ReadError& err) {
+  // A line of text is a record of its own among the spans.
+  before_ = span_;
+  span_ = Span{u_.line_number(ch_) + 1, u_.line_number(ch_) + 1, false, true};
   std::string line;
   if (!u_.read_line(ch_, line)) {
     err.line = 0;

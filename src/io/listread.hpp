@@ -64,6 +64,19 @@ class ListReader {
   void on_surplus(SurplusHandler h) { surplus_ = std::move(h); }
   static constexpr int kSurplusShown = 8;
 
+  // The lines a record's values stood on: the line of its first value (0: it took none)
+  // and the last line the reader read for it (where a failed read stopped); surplus, its
+  // last line held values after its end; whole, all its values were read.
+  struct Span {
+    long first = 0;
+    long last = 0;
+    bool surplus = false;
+    bool whole = false;
+  };
+  // The record read last (or whose read failed) and the record before it.
+  const Span& last_record() const { return span_; }
+  const Span& record_before() const { return before_; }
+
  private:
   void report_surplus(const std::string& line, std::size_t from, long rest_copies, std::string_view rest_value);
 
@@ -73,6 +86,7 @@ class ListReader {
   std::vector<std::size_t> value_rec_line_;  // per value of the last record: index into rec_lines_
   std::vector<std::pair<long, std::string>> rec_lines_;  // the lines of the last record
   SurplusHandler surplus_;
+  Span span_, before_;
 };
 
 // The warning of a line with values after the end of its record, as the runtime file and

@@ -29,6 +29,9 @@ struct InputCursor {
   // Every header read so far, in file order: at the end of the file the message names the
   // first section the file lacks.
   std::vector<HeaderRead> headers;
+  // The section being read has read a count (sections 1 and 2 hold none, but for the
+  // cap's ignored data): where none, a section that runs short is no count too high.
+  bool counted = false;
 };
 
 // Report an input error: a message naming the section header (the last "READING" line)

@@ -470,6 +470,7 @@ void READSEC2(RunContext& ctx, InputCursor& cur, int& status) {
 
   // Blocks of data that this engine does not use: read and discarded.
   if (ignored == 1) {
+    cur.counted = true;
     int n = 0;
     if (!rd(ctx, cur, {&n}, status)) return;
     for (int i = 1; i <= n; ++i) {

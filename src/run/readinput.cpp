@@ -82,6 +82,7 @@ bool read_header(RunContext& ctx, InputCursor& cur, int section, int& status) {
   }
   cur.header = hdr;
   cur.section = section;
+  cur.counted = section > 2;
   cur.headers.push_back(HeaderRead{section, cur.in.line_number(), hdr});
   ctx.run.units.write_line(kRuntime, "     READING " + hdr);
   return true;
@@ -264,6 +265,68 @@ std::vector<std::string> count_lines(const HeaderRead& prev, const char* what) {
           "THEY COUNT"};
 }
 
+// A record whose values ran on past its first line into a line they were not written for:
+// from, the first line of that record (0: none), to, the line it ran on to.
+struct RunOn {
+  long from = 0;
+  long to = 0;
+};
+
+// Where the read that failed (err) may have taken a value of the next record: the record
+// being read took values of an earlier line and then met a line of text (a header, a name)
+// for its next value; or it failed on its first value, on the line after a record that ran
+// on past its first line and left values over on its last (the warning of that line): the
+// first value of its own line went to the record before. None after a check of a record
+// read whole, nor for a record that goes on over lines as written and meets a wrong number.
+RunOn ran_on(const InputCursor& cur, const io::ReadError& err) {
+  const io::ListReader::Span& now = cur.in.last_record();
+  if (now.whole || err.line <= 0) return {};
+  if (now.first > 0 && now.first < err.line && !data_line(err.text)) return {now.first, err.line};
+  const io::ListReader::Span& before = cur.in.record_before();
+  if (now.first == 0 && before.whole && before.surplus && before.first > 0 && before.first < before.last &&
+      err.line > before.last)
+    return {before.first, before.last};
+  return {};
+}
+
+// The lines that say a record above may be a value short, naming the first line whose
+// values ran on.
+std::vector<std::string> value_short_lines(const RunOn& r) {
+  return {"     A RECORD ABOVE MAY BE A VALUE SHORT: THE RECORD THAT BEGINS ON LINE " + std::to_string(r.from) +
+              " RAN ON TO LINE " + std::to_string(r.to),
+          "     LOOK AT THE NUMBER OF VALUES FROM LINE " + std::to_string(r.from) +
+              " ON: A RECORD GOES ON OVER LINES UNTIL ALL ITS VALUES ARE READ, SO A RECORD A VALUE SHORT TAKES THE "
+              "FIRST VALUE OF THE LINE AFTER IT"};
+}
+
+// The lines of a section that holds no count (1, or 2 without the cap's ignored data)
+// whose next section's header was read as one of its records, no record having run on: a
+// record that the control values ask for is missing. They name the records the control
+// record asks the section for.
+std::vector<std::string> missing_record_lines(const RunContext& ctx, const HeaderRead& sec) {
+  const model::Anlctl& a = ctx.run.anlctl;
+  std::vector<std::string> asks;
+  if (sec.section == 1) {
+    asks.push_back("THE CONTROL RECORD (24 VALUES)");
+    if (a.group_factor_ctl() == 3 || a.group_factor_ctl() == 4)
+      asks.push_back("THE SECOND CONTROL RECORD (CONTROL VALUE 8 = " + std::to_string(a.group_factor_ctl()) + ")");
+  } else {
+    asks.push_back("THE CAP RECORD (6 VALUES)");
+    if (a.embedded_cap_ctl() == 2) asks.push_back("THE EMBEDDED-CAP RECORD OF 2 VALUES (CONTROL VALUE 3 = 2)");
+    if (a.embedded_cap_ctl() > 2)
+      asks.push_back("THE EMBEDDED-CAP RECORD OF 6 VALUES (CONTROL VALUE 3 = " + std::to_string(a.embedded_cap_ctl()) +
+                     ")");
+    if (a.cap_slab_ctl() > 0)
+      asks.push_back("THE SLAB RECORD (CONTROL VALUE 4 = " + std::to_string(a.cap_slab_ctl()) + ")");
+  }
+  std::string list;
+  for (std::size_t k = 0; k < asks.size(); ++k)
+    list += (k == 0 ? "" : k + 1 == asks.size() ? " AND " : ", ") + asks[k];
+  return {"     " + section_named(sec.section) + ", FROM ITS HEADER ON LINE " + std::to_string(sec.line) +
+              ", HOLDS NO COUNT: A RECORD THAT THE CONTROL RECORD ASKS FOR IS MISSING",
+          "     LOOK AT ITS RECORDS: THIS CONTROL RECORD ASKS IT FOR " + list};
+}
+
 // The values of a line of numbers, separated by blanks or commas.
 std::size_t value_count(const std::string& text) {
   std::size_t n = 0;
@@ -403,13 +466,20 @@ void input_error(RunContext& ctx, const InputCursor& cur, const io::ReadError& e
   tail.push_back("     " + err.text);
   if (!err.what.empty()) tail.push_back("     " + err.what);
   std::vector<std::string> misplaced = misplaced_section_lines(ctx, cur, false);
+  const RunOn run_on = ran_on(cur, err);
   // The header of a later section where a record was looked for (as the examples write
-  // them, "SECTION" and its number): the section being read has fewer records than its
-  // counts say.
+  // them, "SECTION" and its number): a record that ran on into it is a value short; else
+  // the section being read has fewer records than its counts say, or, where it holds no
+  // count, than its control values ask for.
   if (const int n = header_number(err.text); misplaced.empty() && n > cur.section && !cur.headers.empty()) {
     misplaced.push_back("     LINE " + std::to_string(err.line) + " IS THE HEADER OF SECTION " + std::to_string(n) +
                         ", READ AS A RECORD OF SECTION " + std::to_string(cur.section) + ":");
-    for (std::string& l : count_lines(cur.headers.back(), "A COUNT IS TOO HIGH IN")) misplaced.push_back(std::move(l));
+    const std::vector<std::string> why = run_on.from > 0 ? value_short_lines(run_on)
+                                         : !cur.counted  ? missing_record_lines(ctx, cur.headers.back())
+                                                         : count_lines(cur.headers.back(), "A COUNT IS TOO HIGH IN");
+    misplaced.insert(misplaced.end(), why.begin(), why.end());
+  } else if (misplaced.empty() && run_on.from > 0) {
+    misplaced = value_short_lines(run_on);
   }
   for (std::string& l : misplaced) tail.push_back(std::move(l));
   write_error(ctx, cur, tail, status);

@@ -68,16 +68,35 @@ struct As {
   // and /etc/group (bound over them in a mount namespace of its own), when given.
   std::string passwd = {};
   std::string group = {};
+  // The folder it is started in, bound over this folder (view_folder()) and entered there,
+  // when given: a user without the right to search every folder reaches it from / by that
+  // path (the engine opens the input by its full path), wherever the test's folder lies.
+  std::string view = {};
 };
 
-// Puts the account files of `as` in place of the system's, for this process alone (a
-// mount namespace of its own, its mounts kept from the rest of the system). System calls
-// only; true when there is nothing to do or it is done.
-bool own_accounts(const As& as) {
-  if (as.passwd.empty() && as.group.empty()) return true;
+// Puts the account files of `as` in place of the system's, and the folder `where` it is
+// started in over as.view (entered there), for this process alone (a mount namespace of
+// its own, its mounts kept from the rest of the system). System calls only; true when
+// there is nothing to do or it is done.
+bool own_accounts(const As& as, const char* where) {
+  if (as.passwd.empty() && as.group.empty() && as.view.empty()) return true;
   if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
   if (!as.passwd.empty() && ::mount(as.passwd.c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0) return false;
+  if (!as.view.empty() &&
+      (::mount(where, as.view.c_str(), nullptr, MS_BIND, nullptr) != 0 || ::chdir(as.view.c_str()) != 0))
+    return false;
   return as.group.empty() || ::mount(as.group.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+}
+
+// An empty folder of the system that every user may search, over which a test binds its
+// own folder (As::view), for the child alone; empty when there is none.
+std::string view_folder() {
+  for (const char* f : {"/srv", "/media"}) {
+    struct stat st {};
+    std::error_code ec;
+    if (::stat(f, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0005) == 0005 && fs::is_empty(f, ec)) return f;
+  }
+  return std::string();
 }
 
 // Drops the child to the user of `as`, keeping only the right to search and read (an
@@ -122,7 +141,7 @@ Proc start(const fs::path& dir, const std::vector<std::string>& args, const As& 
     if (as.closed_out) ::close(1);
     if (as.closed_err) ::close(2);
     ::umask(as.umask);
-    if (!own_accounts(as)) _exit(124);
+    if (!own_accounts(as, where.c_str())) _exit(124);
     if (!become(as)) _exit(126);
     execve(prog.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -3942,10 +3961,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the colleague's in the way with their owner, why and the step, and, on a line of their
 // own, the colleague's slab models, which a solving run leaves and a run that writes its
 // model could not replace; under a colleague's umask of 077 its lock file, which the
-// runner cannot read and so cannot lock, is named in the same refusal. The colleague
-// removes every file it names, one round, and the runner's run then writes its model.
-// (trelk once named one file per refusal: the folder took a round for each of its 22
-// files, and one more for a lock file that could not be locked.)
+// runner cannot read and so cannot lock, is named in the same refusal, on a line of its
+// own and not counted among the files it cannot replace. The colleague removes every file
+// it names, one round, and the runner's run then writes its model. (trelk once named one
+// file per refusal: the folder took a round for each of its 22 files, and one more for a
+// lock file that could not be locked; then it counted the lock file among the files, "it
+// is a file, a regular file ...".)
 class CliOneRound : public Cli, public ::testing::WithParamInterface<mode_t> {};
 
 TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
@@ -3976,7 +3997,7 @@ TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   EXPECT_EQ(finish(start(dir_, {"-d", "shared", "w/pile.inp"}, runner)), 73) << out();
   const std::string said = file("stderr.txt");
   const std::string who = "another user" + account_words(member.uid);
-  const std::size_t n = members.size() - 2 + (lock ? 1 : 0);  // but the two models
+  const std::size_t n = members.size() - 2;  // but the two models (and the lock file, on a line of its own)
   EXPECT_TRUE(said.starts_with("trelk: cannot replace " + std::to_string(n) +
                                " files in the run folder shared; nothing in the folder was changed. What stands there, "
                                "and the step that clears it:\n"))
@@ -3995,7 +4016,7 @@ TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
   auto named = names_listed(files, files_head);
   for (const std::string& m : names_listed(models, models_head)) named.push_back(m);
   if (lock) {
-    EXPECT_NE(said.find("\n  the lock file, whose lock cannot be taken (it is a file, a regular file of " + who +
+    EXPECT_NE(said.find("\n  the lock file, whose lock cannot be taken (it is a regular file of " + who +
                         ", which the user may not read): trelk.lock; have its owner remove it\n"),
               std::string::npos)
         << said;
@@ -4025,6 +4046,180 @@ TEST_P(CliOneRound, AStickyFolderHoldingAColleaguesRunIsClearedInOneRound) {
 
 INSTANTIATE_TEST_SUITE_P(Umasks, CliOneRound, ::testing::Values(mode_t{002}, mode_t{077}),
                          [](const auto& info) { return info.param == 002 ? "umask002" : "umask077"; });
+
+// A colleague's moment-curvature data (NAME.mcv holding data) kept in a sticky project
+// folder (3775), which the run folder of an input that reads such data: beside a file of
+// the colleague's that the runner may not remove (hs.res), the one refusal names the data
+// too, on a line of its own, with the step of its own words, so that one round clears the
+// folder: the colleague removes what it names, and the next run completes (trelk once named
+// hs.res alone, and the next run ended on the data: a second round). So beside the
+// colleague's lock file that the runner cannot read, and so cannot lock, which is no file
+// that trelk cannot replace: the refusal then says that the lock cannot be taken (it once
+// counted the lock file among such files, "it is a file, a regular file ..."). Where the runner may
+// not read the data (the colleague's umask of 077), the refusal and the words after a run
+// that ended on it say so, and the step to run with it is one that works: its owner copies
+// it into a file that the runner may read, which the runner copies under its name into a
+// run folder of its own (trelk once advised a copy of the file itself, which the runner
+// cannot read). The runner runs without the right to read everything, in the test's folder
+// shown at a folder of the system that every user may search (the engine opens the input
+// by its full path).
+struct DataRound {
+  const char* name;
+  const char* in_the_way;  // the colleague's file there too, in the way of every run (hs.res,
+                           // trelk.lock of 0600), or none
+  mode_t mode;             // of the colleague's hs.mcv (of the runner's group)
+  int code;
+};
+
+void PrintTo(const DataRound& c, std::ostream* os) { *os << c.name; }
+
+class CliDataRound : public Cli, public ::testing::WithParamInterface<DataRound> {};
+
+TEST_P(CliDataRound, TheColleaguesDataIsNamedWithAStepThatWorks) {
+  uid_t member_uid = 0;
+  if (const std::string why = no_member(member_uid); !why.empty()) GTEST_SKIP() << why;
+  const std::string view = view_folder();
+  if (view.empty()) GTEST_SKIP() << "no empty folder /srv or /media that every user may search, to show the test's in";
+  const DataRound& c = GetParam();
+  const gid_t group = 47110;
+  As runner{47111, group, 002};
+  runner.read_all = false;
+  runner.view = view;
+  ASSERT_TRUE(trelk_for_another_user(dir_, runner));
+  if (const std::string why = cannot_run_as(dir_, runner); !why.empty()) GTEST_SKIP() << why;
+  const std::string data = "THE MEMBER'S M-PHI \n";
+  fs::create_directories(path("w"));
+  owned_file(path("w/hs.inp"), read_file(fs::path(TRELK_SOURCE_DIR) / "tests/run/fixtures/hinges_sections_group4.dat"),
+             runner.uid, group, 0644);
+  group_folder(path("shared"), 03775);
+  owned_file(path("shared/hs.mcv"), data, member_uid, group, c.mode);
+  const bool lock = c.in_the_way != nullptr && std::string(c.in_the_way) == "trelk.lock";
+  if (c.in_the_way != nullptr)
+    owned_file(path("shared") / c.in_the_way, lock ? "" : "THE MEMBER'S RESULTS\n", member_uid, group, lock ? 0600 : 0644);
+  const auto before = entries_of(path("shared"));
+  const std::vector<std::string> args{"-d", "shared", "w/hs.inp"};
+  EXPECT_EQ(finish(start(dir_, args, runner)), c.code) << out() << file("stderr.txt");
+  const std::string said = file("stderr.txt");
+  const std::string who = "another user" + account_words(member_uid);
+  const bool unreadable = (c.mode & 0040) == 0;
+  const std::string with = unreadable ? "to run with that data, have its owner copy it into a file that you may read, "
+                                        "and copy that under this name into a run folder of your own and run there "
+                                        "(-d DIR)"
+                                      : "to run with that data, copy it under this name into a run folder of your "
+                                        "own and run there (-d DIR)";
+  const std::string without = "; to run without it, run in a run folder of your own (-d DIR), or have its owner remove it";
+  if (c.in_the_way != nullptr) {
+    const std::string head =
+        lock ? "trelk: the lock of the run folder shared cannot be taken; nothing in the folder was changed. What stands "
+               "there, and the step that clears it:\n  the lock file, whose lock cannot be taken (it is a regular file "
+               "of " + who + ", which the user may not read): trelk.lock; have its owner remove it\n"
+             : "trelk: cannot replace 1 file in the run folder shared; nothing in the folder was changed. What stands "
+               "there, and the step that clears it:\n  1 file of " + who +
+                   ", which the folder lets only its owner remove (Operation not permitted): hs.res; have its owner "
+                   "remove it\n";
+    EXPECT_EQ(said, head + "  and the moment-curvature data of " + who +
+                        ", which a run that reads moment-curvature data does not read (trelk leaves it as it is" +
+                        (unreadable ? "; you may not read it" : "") + "): hs.mcv; for such a run, " + with + without +
+                        " too\nThen run again, or run in another folder (-d DIR)\n");
+    auto after = entries_of(path("shared"));
+    if (!lock) after.erase("trelk.lock");  // the lock, taken before anything else
+    EXPECT_EQ(after, before);
+    // One round: the colleague removes what the refusal names, and the next run completes.
+    for (const std::string f : {std::string(c.in_the_way), std::string("hs.mcv")}) {
+      const std::string p = path("shared/" + f).string();
+      ASSERT_TRUE(as_member(member_uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
+    }
+    EXPECT_EQ(finish(start(dir_, args, runner)), 0) << out() << file("stderr.txt");
+    EXPECT_NE(file("shared/hs.log").find("     ANALYSIS COMPLETED\n"), std::string::npos);
+    return;
+  }
+  EXPECT_NE(said.find("trelk: shared/hs.mcv in the run folder is a regular file of " + who +
+                      (unreadable ? ", which you may not read" : "") +
+                      "; the run reads no moment-curvature data of another user, and trelk left it as it is. T" +
+                      with.substr(1) + without + " and run again\n"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(read_file(path("shared/hs.mcv")), data);
+  // The step followed: the colleague copies the data into a file that the runner may
+  // read, and the runner copies that under its name into a run folder of its own.
+  fs::path from = path("shared/hs.mcv");
+  if (unreadable) {
+    group_folder(path("m"), 02775);
+    ASSERT_TRUE(copy_as(member_uid, group, from, path("m/hs.mcv")));
+    from = path("m/hs.mcv");
+  }
+  fs::create_directories(path("mine"));
+  ASSERT_EQ(::chown(path("mine").c_str(), runner.uid, group), 0);
+  ASSERT_TRUE(copy_as(runner.uid, group, from, path("mine/hs.mcv")));
+  EXPECT_EQ(finish(start(dir_, {"-d", "mine", "w/hs.inp"}, runner)), 0) << out() << file("stderr.txt");
+  EXPECT_NE(file("mine/hs.ech").find("       INTERNALLY GENERATED MOMENT CURVATURE\n\n" + data), std::string::npos)
+      << file("mine/hs.ech");
+  EXPECT_EQ(read_file(path("shared/hs.mcv")), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CliDataRound,
+                         ::testing::Values(DataRound{"BesideAFileInTheWay", "hs.res", 0644, 73},
+                                           DataRound{"UnreadableBesideAFileInTheWay", "hs.res", 0600, 73},
+                                           DataRound{"BesideALockFileThatCannotBeLocked", "trelk.lock", 0644, 73},
+                                           DataRound{"UnreadableTheRunEndsOnIt", nullptr, 0600, 102}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The runner's own symbolic link as the run folder, or on the way to it, that leads into a
+// folder the runner may not search (another user's 0700 folder): said as the link that it
+// is, where it leads, that it leads to no folder the runner may reach, and the step, as a
+// link of the user's own that leads to no folder is; nothing is made (trelk once said only
+// "cannot create the run folder r/lk: Permission denied"). The runner runs without the
+// right to search every folder.
+struct ClosedLink {
+  const char* name;
+  const char* folder;  // the run folder given with -d
+  const char* says;    // %F the run folder, %L its words for the link, %T where the link leads, %O whose
+};
+
+void PrintTo(const ClosedLink& c, std::ostream* os) { *os << c.name; }
+
+class CliClosedLink : public Cli, public ::testing::WithParamInterface<ClosedLink> {};
+
+TEST_P(CliClosedLink, IsSaidAsALinkThatLeadsToNoFolder) {
+  if (!can_switch_users()) GTEST_SKIP() << "the test cannot run trelk as other users";
+  const ClosedLink& c = GetParam();
+  As runner{47111, 47110, 022};
+  runner.read_all = false;
+  ASSERT_TRUE(trelk_for_another_user(dir_, runner));
+  if (const std::string why = cannot_run_as(dir_, runner); !why.empty()) GTEST_SKIP() << why;
+  fs::copy_file(kExample, path("g4.inp"));
+  fs::create_directories(path("closed"));
+  ASSERT_EQ(::chmod(path("closed").c_str(), 0700), 0);
+  fs::create_directories(path("r"));
+  ASSERT_EQ(::chown(path("r").c_str(), runner.uid, runner.gid), 0);
+  const std::string target = path("closed/nope").string(), link = path("r/lk").string();
+  ASSERT_TRUE(as_member(runner.uid, runner.gid, [&] { return ::symlink(target.c_str(), link.c_str()) == 0; }));
+  const auto before = entries_of(path("r"));
+  EXPECT_EQ(finish(start(dir_, {"-d", c.folder, "g4.inp"}, runner)), 73);
+  std::string says = c.says;
+  for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"%O", "your own" + account_words(runner.uid)}, {"%T", target}}) {
+    for (std::size_t at; (at = says.find(key)) != std::string::npos;) says.replace(at, key.size(), value);
+  }
+  EXPECT_EQ(file("stderr.txt"), says);
+  EXPECT_EQ(entries_of(path("r")), before);
+  EXPECT_TRUE(fs::is_empty(path("closed")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, CliClosedLink,
+    ::testing::Values(
+        ClosedLink{"TheRunFolder", "r/lk",
+                   "trelk: the run folder r/lk is a symbolic link of %O, to %T, which leads to no folder that you may "
+                   "reach (Permission denied: a folder on its way may not be searched by you); nothing was written. "
+                   "Remove the link, or have the folders on its way opened to you, and run again, or choose another "
+                   "run folder with -d\n"},
+        ClosedLink{"OnTheWay", "r/lk/run",
+                   "trelk: the run folder r/lk/run leads through r/lk, a symbolic link of %O, to %T, which leads to no "
+                   "folder that you may reach (Permission denied: a folder on its way may not be searched by you); "
+                   "nothing was written. Remove the link, or have the folders on its way opened to you, and run "
+                   "again, or choose another run folder with -d\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What another member put under the name of the slab model that the runner's solving run
 // reads, in the group's project folder (2775), is not read: trelk removes it and says what
@@ -4200,7 +4395,9 @@ TEST_F(Cli, AnInputThatItsFullPathCannotReachIsSaidSo) {
   ASSERT_TRUE(trelk_for_another_user(path("closed/r"), as));
   if (const std::string why = cannot_run_as(path("closed/r"), as); !why.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(finish(start(path("closed/r"), {"g4.inp"}, as)), 102);
-  const std::string said = read_file(path("closed/r/stdout.txt")) + read_file(path("closed/r/stderr.txt"));
+  // A refusal, on standard error as every refusal (it once stood on standard output).
+  const std::string said = read_file(path("closed/r/stderr.txt"));
+  EXPECT_EQ(read_file(path("closed/r/stdout.txt")).find("cannot be reached"), std::string::npos);
   EXPECT_NE(said.find("trelk: the input file g4.inp cannot be reached by its full path " +
                       path("closed/r/g4.inp").string() +
                       " (Permission denied), by which the engine opens it from the run folder: a folder on the way "

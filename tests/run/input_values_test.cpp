@@ -438,6 +438,100 @@ TEST_F(InputValues, ACountThatDoesNotMatchItsRecordsIsPointedTo) {
   }
 }
 
+// A record one value short runs on into the next line for its last value, and the reading
+// then fails on a line that is not what it was read as: the control record (24 values) or
+// the cap record (6) takes the next section's header, the pile coordinates (7) the first
+// value of the next pile's record, whose other values are left over (the warning of that
+// line), and the next record fails on the line after. The message says that a record
+// above may be a value short and names the first line whose values ran on, never a count
+// too high where the section holds none (sections 1 and 2) or where the value read is the
+// next record's. A record that the control record asks for and the section lacks (no
+// record having run on) is named as missing, with the records asked for. A record written
+// over two lines as it should be runs on too, but where the reading fails on a line of
+// numbers after it, no values left over, nothing is said of it. (A short control or cap
+// record was once told as "A COUNT IS TOO HIGH IN SECTION 1 ...", the short pile line
+// not named at all.) examples/group4.inp: control record on line 4, cap record on line 6,
+// pile 2's coordinates on line 35, pile 4's on line 41.
+TEST_F(InputValues, ARecordAValueShortIsToldAsShort) {
+  const std::string base = example("group4.inp");
+  const std::vector<std::string> lines = testutil::lines_of(base);
+  ASSERT_EQ(lines[3], "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0");
+  ASSERT_EQ(lines[5], "10.0 10.0 3.0 0.0 0.0 0");
+  ASSERT_EQ(lines[34], "0.0 3.0 -3.0 0.0 90.0 0.0 0.0");
+  ASSERT_EQ(lines[40], "0.0 -3.0 3.0 0.0 90.0 0.0 0.0");
+  const auto short_of = [](long from, long to) {
+    const std::string f = std::to_string(from);
+    return "     A RECORD ABOVE MAY BE A VALUE SHORT: THE RECORD THAT BEGINS ON LINE " + f + " RAN ON TO LINE " +
+           std::to_string(to) + "\n     LOOK AT THE NUMBER OF VALUES FROM LINE " + f +
+           " ON: A RECORD GOES ON OVER LINES UNTIL ALL ITS VALUES ARE READ, SO A RECORD A VALUE SHORT TAKES THE FIRST "
+           "VALUE OF THE LINE AFTER IT\n";
+  };
+  const std::string sec1 = "     READING SECTION 1: CONTROL PARAMETERS\n";
+  const std::string sec2 = "     READING SECTION 2: PILE CAP (LENGTH Y, WIDTH Z, THICKNESS X, EQ. DIAMETER [FT])\n";
+  const std::string header2 = "SECTION 2: PILE CAP (LENGTH Y, WIDTH Z, THICKNESS X, EQ. DIAMETER [FT])\n";
+  const std::string as_record = "     malformed value \"SECTION\"\n";
+  const struct {
+    const char* name;
+    int line;         // of group4.inp, replaced by
+    const char* with;  // these lines
+    std::string says;  // after "IN THE SECTION READ LAST:"
+  } cases[] = {
+      {"control record, 23 of 24", 4, "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0",
+       sec1 + "     LINE 5 OF THE INPUT DATA FILE:\n     " + header2 + as_record +
+           "     LINE 5 IS THE HEADER OF SECTION 2, READ AS A RECORD OF SECTION 1:\n" + short_of(4, 5)},
+      {"control record over two lines, 23 of 24", 4, "1 3 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 1 0 0 0",
+       sec1 + "     LINE 6 OF THE INPUT DATA FILE:\n     " + header2 + as_record +
+           "     LINE 6 IS THE HEADER OF SECTION 2, READ AS A RECORD OF SECTION 1:\n" + short_of(4, 6)},
+      {"control record under a header of words", 4, "1 3 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0\nPILE CAP",
+       sec1 + "     LINE 5 OF THE INPUT DATA FILE:\n     PILE CAP\n     malformed value \"PILE\"\n" + short_of(4, 5)},
+      {"cap record, 5 of 6", 6, "10.0 10.0 3.0 0.0 0.0",
+       sec2 + "     LINE 7 OF THE INPUT DATA FILE:\n     SECTION 3: LOAD CASES\n" + as_record +
+           "     LINE 7 IS THE HEADER OF SECTION 3, READ AS A RECORD OF SECTION 2:\n" + short_of(6, 7)},
+      {"pile 2's coordinates, 6 of 7", 35, "0.0 3.0 -3.0 0.0 90.0 0.0",
+       "     READING SECTION 7: PILE ROWS (SPATIAL)\n     LINE 37 OF THE INPUT DATA FILE:\n"
+       "     0.0 0.0 1.0 1.0 1.0 1.0 1.0\n     a whole number was expected, not \"0.0\"\n" +
+           short_of(35, 36)},
+      {"pile 4's coordinates, 6 of 7, the section's last record", 41, "0.0 -3.0 3.0 0.0 90.0 0.0",
+       "     READING SECTION 7: PILE ROWS (SPATIAL)\n     LINE 42 OF THE INPUT DATA FILE:\n"
+       "     SECTION 8: PILE PROPERTIES\n" + as_record +
+           "     LINE 42 IS THE HEADER OF SECTION 8, READ AS A RECORD OF SECTION 7:\n" + short_of(41, 42)},
+      {"pile 2's coordinates over two lines, then a real for pile 3's connection", 35,
+       "0.0 3.0 -3.0\n0.0 90.0 0.0 0.0\n2.0 2 1 0 0 0 0 0 1 1",
+       "     READING SECTION 7: PILE ROWS (SPATIAL)\n     LINE 37 OF THE INPUT DATA FILE:\n"
+       "     2.0 2 1 0 0 0 0 0 1 1\n     a whole number was expected, not \"2.0\"\n"},
+      {"the second control record missing", 4, "1 3 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0",
+       sec1 + "     LINE 5 OF THE INPUT DATA FILE:\n     " + header2 + as_record +
+           "     LINE 5 IS THE HEADER OF SECTION 2, READ AS A RECORD OF SECTION 1:\n"
+           "     SECTION 1 (CONTROL RECORD, ALWAYS READ), FROM ITS HEADER ON LINE 3, HOLDS NO COUNT: A RECORD THAT THE "
+           "CONTROL RECORD ASKS FOR IS MISSING\n"
+           "     LOOK AT ITS RECORDS: THIS CONTROL RECORD ASKS IT FOR THE CONTROL RECORD (24 VALUES) AND THE SECOND "
+           "CONTROL RECORD (CONTROL VALUE 8 = 3)\n"},
+      {"the embedded-cap record missing", 4, "1 3 2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0",
+       sec2 + "     LINE 7 OF THE INPUT DATA FILE:\n     SECTION 3: LOAD CASES\n" + as_record +
+           "     LINE 7 IS THE HEADER OF SECTION 3, READ AS A RECORD OF SECTION 2:\n"
+           "     SECTION 2 (PILE CAP, ALWAYS READ), FROM ITS HEADER ON LINE 5, HOLDS NO COUNT: A RECORD THAT THE "
+           "CONTROL RECORD ASKS FOR IS MISSING\n"
+           "     LOOK AT ITS RECORDS: THIS CONTROL RECORD ASKS IT FOR THE CAP RECORD (6 VALUES) AND THE EMBEDDED-CAP "
+           "RECORD OF 2 VALUES (CONTROL VALUE 3 = 2)\n"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int status = -1;
+    const auto files = run_whole("short" + std::to_string(++k), with_line(base, c.line, c.with), 1, status);
+    EXPECT_EQ(status, kStatusInputError);
+    const std::string& log = files.at("out.log");
+    const std::string head = "     **** INPUT ERROR ****\n     IN THE SECTION READ LAST:\n";
+    const std::size_t at = log.find(head);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string error = log.substr(at + head.size());
+    EXPECT_TRUE(error.starts_with(c.says)) << error;
+    EXPECT_EQ(error.find("COUNT IS TOO"), std::string::npos) << error;
+    EXPECT_EQ(error.find("A RECORD ABOVE") != std::string::npos, c.says.find("A RECORD ABOVE") != std::string::npos)
+        << error;
+  }
+}
+
 // The rigid cap made of examples/cap_slab.inp by control value 4 = 0 alone, as a failed
 // slab's advice read: section 2 then reads no slab record, and the one left there was
 // taken for the header of section 3, the error blaming "A COUNT IS TOO LOW IN SECTION 2",
