@@ -377,14 +377,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   if (!SLABINPUT(ctx, s)) {
     // A model whose input fails (a pile point in no element, say) may be one written for
     // other piles: said as for a model that is solved, after the diagnosis.
-    if (setup.model) {
-      const std::vector<std::string> diff = model_differences(s, *setup.model, false);
-      if (!diff.empty()) {
-        res.stale = stale_values_warning(names[1], diff);
-        ctx.run.units.write_line(sch::SLABLIST, "");
-        for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
-      }
-    }
+    if (setup.model) res.stale = unsolved_model_warning(s, *setup.model, names[1]);
+    if (!res.stale.empty()) ctx.run.units.write_line(sch::SLABLIST, "");
+    for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
     return false;
   }
   ctx.run.units.close(sch::INPUT);
