@@ -248,27 +248,26 @@ std::vector<std::string> load_differences(const std::array<double, 6>& model, co
 }
 
 std::vector<std::string> unheld_steps_warning(const SlabModelValues& v) {
-  std::vector<std::string> out;
   const struct {
     const char* name;
     double value;
   } steps[2] = {{"THE FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3)", v.dt0},
                 {"THE SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUE 4)", v.dts}};
+  std::vector<std::string> below;
+  bool zero = false;
   for (const auto& st : steps) {
     if (!(st.value > 0.0 && st.value < kSmallestHeldStep)) continue;
     const double held = as_held(fstep(), st.value) + 0.0;
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "** WARNING **  CAP SLAB: %s %.6G IS BELOW 0.0001, THE SMALLEST STEP THE MODEL'S RECORD HOLDS (F10.4): "
-                  "THE MODEL HOLDS IT AS %.4f%s",
-                  st.name, st.value, held,
-                  held > 0.0 ? "" : ", WHICH NO SOLVING RUN ACCEPTS (A STEP MUST BE ABOVE 0)");
-    out.emplace_back(text);
+    zero = zero || !(held > 0.0);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %.6G, HELD AS %.4f", st.name, st.value, held);
+    below.emplace_back(text);
   }
-  if (!out.empty())
-    out.push_back("               GIVE THE LOAD STEPS 0.0001 OR MORE AND RUN THE INPUT WITH THE CAP-SLAB OPTION 2 "
-                  "(CONTROL VALUE 4) AGAIN TO WRITE THE MODEL WITH THEM");
-  return out;
+  if (below.empty()) return {};
+  return {"** WARNING **  CAP SLAB: A LOAD STEP BELOW 0.0001, THE SMALLEST STEP THE SLAB MODEL'S RECORD HOLDS (F10.4): " +
+              joined(below) + (zero ? "; A STEP HELD AS 0 NO SOLVING RUN ACCEPTS (ITS STEPS MUST BE ABOVE 0)" : ""),
+          "               GIVE THE LOAD STEPS 0.0001 OR MORE AND RUN THE INPUT WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE "
+          "4) AGAIN TO WRITE THE MODEL WITH THEM"};
 }
 
 std::vector<std::string> stale_load_warning(const std::string& name, const std::vector<std::string>& differences) {
