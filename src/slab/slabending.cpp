@@ -241,7 +241,7 @@ std::vector<std::string> miss_words(const ReportedState& st) {
                     TRELK_WRITE_AGAIN_BEFORE " (THE STEPS ARE THE MODEL'S); NEVER BELOW 0.0001, THE SMALLEST STEP THE "
                     "MODEL HOLDS. IT COSTS SOME %.0f STEPS TO THE LEVEL NOW REACHED (%.2f %%), AND THE PLUNGING PILE MAY "
                     "STOP THE SMALLER STEPS BELOW THAT LEVEL: THEN A STIFFER SLAB IS THE OTHER WAY",
-                    step, st.increment, smallest, std::ceil(st.level / step), 100.0 * st.level);
+                    step, st.increment, smallest, std::ceil(st.level / step - 1e-9), 100.0 * st.level);
       return {head, cause, more + text};
     }
     case MissCause::SlabTest: {

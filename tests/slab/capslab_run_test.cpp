@@ -1517,15 +1517,18 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
 //    the first at the centre under FX 3200 kN, which plunges (39 m down): the slab's
 //    convergence test, relative to that movement, passed a state that misses FX by 3.3 kN
 //    in an increment of 0.5, at the tolerance 1e-5 m as at 1e-8 m. The steps advised, a
-//    first and a smallest step of 0.0488 in a model written again, miss nothing;
+//    first step of 0.0488 and a smallest one of 0.01 (the model's, below a quarter of the
+//    first) in a model written again, miss nothing;
 //  - a slab far softer than its piles: E = 100 kPa, 0.3 m thick, on the four piles in soft
 //    clay, under 2000 kN, 200 kN and MX 400 kN m, stops at 3.12 % with its piles carrying
 //    FY 5.82 kN of 6.25, on the pile tolerance (its steps went on finer and gained
 //    nothing). It was told "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP
 //    OF A PILE'S FORCE / TIGHTEN THE PILE TOLERANCE", which followed (1e-6 m) converged no
 //    increment at all. The slab moves some 260,000 times as far as its pile heads, and its
-//    own convergence test passed the state: the modulus advised, a hundred times higher in
-//    a model written again, misses nothing.
+//    own convergence test passed the state: the modulus advised, 30,000 times higher (the
+//    factor that brings its bending beyond its heads, 2.58e5 - 1, down to 9) in a model
+//    written again, misses nothing (a hundred times higher, the advice of the last release,
+//    reached 25.00 % and missed nothing there either).
 struct Follow {
   Cap cap;
   double e;
@@ -1620,19 +1623,24 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"WithAPlungedPile", miss_cap(0.2, true, "0.00001", 1.0), 2e4, {3200.0}, true,
                  "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
                  "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE",
-                 "TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) "
-                 "OF 0.0488 OR LESS (THE STATE'S INCREMENT WAS 0.5000), IN A SLAB MODEL WRITTEN AGAIN WITH THE "
-                 "CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S)",
+                 "TAKE SMALLER LOAD STEPS: A FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) OF 0.0488 (THE STATE'S "
+                 "INCREMENT WAS 0.5000) AND A SMALLEST ONE (VALUE 4) OF 0.0100, IN A SLAB MODEL WRITTEN AGAIN WITH THE "
+                 "CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S); NEVER BELOW "
+                 "0.0001, THE SMALLEST STEP THE MODEL HOLDS. IT COSTS SOME 21 STEPS TO THE LEVEL NOW REACHED (100.00 "
+                 "%), AND THE PLUNGING PILE MAY STOP THE SMALLER STEPS BELOW THAT LEVEL: THEN A STIFFER SLAB IS THE "
+                 "OTHER WAY",
                  {miss_cap(0.2, true, "0.00001", 0.0488), 2e4, true}, 0, nullptr},
         MissCase{"SlabFarSofterThanItsPiles", miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 100.0,
                  {2000.0, 200.0, 0.0, 400.0}, false,
                  R"(THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES \(IT )"
                  R"(MOVES [0-9.E+]+ TIMES AS FAR AS THEIR HEADS\), PASSED A STATE OUT OF BALANCE)",
                  "NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS "
-                 "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS "
-                 "MODULUS SLABE A HUNDRED TIMES HIGHER (10000 IN PLACE OF 100), IN A SLAB MODEL WRITTEN AGAIN WITH "
-                 "THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S)",
-                 {miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 1e4, true}, kStatusSlabFailed,
+                 "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB MAKES IT SMALLER "
+                 "IN PROPORTION: ITS MODULUS SLABE 30000 TIMES HIGHER (3E+06 IN PLACE OF 100: THE SLAB MOVES 2.58E+05 "
+                 "TIMES AS FAR AS ITS PILE HEADS, SO STIFFER ABOUT TEN TIMES AT MOST), IN A SLAB MODEL WRITTEN AGAIN "
+                 "WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S); IT MAY "
+                 "REACH ANOTHER LEVEL, WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND",
+                 {miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 3e6, true}, kStatusSlabFailed,
                  "0.000001"}),
     [](const ::testing::TestParamInfo<MissCase>& i) { return std::string(i.param.name); });
 
