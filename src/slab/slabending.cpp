@@ -55,10 +55,13 @@ std::vector<std::string> no_increment_remedy(double modulus) {
                 "RIGID CAP (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; "
                 "THEN MAKE THE SLAB FAR STIFFER (ITS MODULUS SLABE A THOUSAND TIMES HIGHER, %.6G IN PLACE OF %.6G) AND THE "
                 "LOAD NO LARGER THAN THAT LEVEL, IN A SLAB MODEL WRITTEN AGAIN " TRELK_WRITE_AGAIN_BEFORE "; A SMALLER "
-                "FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL. THE STIFFER "
-                "SLAB MAY STILL STOP BELOW THE LEVEL THE RIGID CAP CARRIES: ITS OWN ENDING THEN SAYS WHAT TO DO NEXT",
+                "FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL",
                 1000.0 * modulus, modulus);
-  return wrapped(text);
+  // The remedy promises no full load: a slab a thousand times stiffer on piles in clay
+  // converged where the rigid cap carried the whole load, but stopped below it.
+  std::vector<std::string> lines = wrapped(text);
+  lines.push_back("THE STIFFER SLAB MAY STILL STOP BELOW THE LEVEL THE RIGID CAP CARRIES: ITS OWN ENDING THEN SAYS WHAT TO DO");
+  return lines;
 }
 
 // The cause in place of that remedy where no pile solution closes (a pile tolerance of 0
@@ -212,9 +215,11 @@ std::vector<std::string> miss_words(const ReportedState& st) {
   char text[900];
   const double q = miss_ratio(st.sum, st.load, st.extent) / kMissShare;
   // A far stiffer slab: the miss of the slab's test falls in proportion to the slab's
-  // modulus, by the factor the state gives (stiffer_factor). The stiffer slab is solved
-  // afresh and may stop at another level, where a miss of its own may stand.
-  const double f = stiffer_factor(st, q);
+  // modulus, by the factor the state gives (stiffer_factor), never below the hundred that
+  // removed every such miss of the matrix of 1,287 slabs. The stiffer slab is solved afresh
+  // and may stop at another level, where a miss of its own may stand, or stop below the
+  // load without one (whose ending then gives its own figure).
+  const double f = std::max(100.0, stiffer_factor(st, q));
   std::snprintf(text, sizeof text,
                 "A FAR STIFFER SLAB MAKES IT SMALLER IN PROPORTION: ITS MODULUS SLABE %.6G TIMES HIGHER (%.6G IN PLACE OF "
                 "%.6G: THE SLAB MOVES %.3G TIMES AS FAR AS ITS PILE HEADS, SO STIFFER ABOUT TEN TIMES AT MOST), IN A SLAB "
