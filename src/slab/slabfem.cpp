@@ -713,7 +713,8 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     // Stopped below the full load after a failed attempt: how that attempt ended and, for a
     // state that misses nothing, what to do, for the caller's runtime file.
     const bool advise = res.miss.empty() && rows.any && on_piles_alone(c, setup.piles);
-    if (dtmin_stop && ended) res.reason = stopped_reason(endstep, endtime, enddt, ended, unclosed, advise ? &st : nullptr);
+    if (dtmin_stop && ended)
+      res.reason = stopped_reason(endstep, endtime, enddt, ended, unclosed, advise ? &st : nullptr);
   }
   io::write(ctx.run.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {
