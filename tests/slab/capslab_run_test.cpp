@@ -177,17 +177,7 @@ class CapSlabRun : public RunFolder {
   // the case goes through `seam` when it is set, the slab stage through `probe`. Returns
   // the run status.
   int run(const std::string& text, Seams::CapSolveFn seam = nullptr, decltype(Seams::slabprobe) probe = nullptr) {
-    put_names();
-    put("in.dat", text);
-    auto ctx = std::make_unique<RunContext>();
-    ctx->run.workdir = dir_.string();
-    ctx->seams.clock = [] { return 1000.0; };
-    ctx->seams.procs = [] { return 2; };
-    ctx->seams.capsolve = std::move(seam);
-    ctx->seams.slabprobe = std::move(probe);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    return status;
+    return run_input(text, std::move(seam), std::move(probe));
   }
 
   // The pile heads of the rigid cap from its compact tables: the global displacements

@@ -71,16 +71,7 @@ std::string us_pair(int option, int ny, int nz) {
 class ModelPair : public RunFolder {
  protected:
   int run(const std::string& text, decltype(Seams::slabprobe) probe = nullptr) {
-    put_names();
-    put("in.dat", text);
-    auto ctx = std::make_unique<RunContext>();
-    ctx->run.workdir = dir_.string();
-    ctx->seams.clock = [] { return 1000.0; };
-    ctx->seams.procs = [] { return 2; };
-    ctx->seams.slabprobe = std::move(probe);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    return status;
+    return run_input(text, nullptr, std::move(probe));
   }
 
   // The model of `text` written (option 2), then read back in a run of the same input with
