@@ -263,7 +263,6 @@ plunge() {  # tolerance first input
 for p in "base 0.00001 1.0" "fine 0.00000001 1.0" "small 0.00001 0.25" "advised 0.00001 0.0488"; do
   read -r name tol first <<<"$p"
   smallest=0.01
-  [ "$name" = advised ] && smallest=0.0488
   plunge "$tol" "$first" "$src/examples/cap_slab_model.inp" | sed "s/^0.0001 $tol $first 0.01\$/0.0001 $tol $first $smallest/" >"$tmp/plunge_$name.dat"
   [ "$(grep -c -e '^4.0 4.0 0.2 ' -e '^0.0 0.0 8 8 2.0E4 ' -e "^0.0001 $tol $first $smallest\$" -e '^3200.0 0.0 ' -e '^5$' "$tmp/plunge_$name.dat")" = 5 ] ||
     bad "plunged pile ($name): the input was not changed"
@@ -276,7 +275,7 @@ for p in "base 0.00001 1.0" "fine 0.00000001 1.0" "small 0.00001 0.25" "advised 
 done
 line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FX 3203.28 AGAINST 3200 (MISS 3.28)"
 cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE"
-advice="                    TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) OF 0.0488 OR LESS (THE STATE'S INCREMENT WAS 0.5000), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S)"
+advice="                    TAKE SMALLER LOAD STEPS: A FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) OF 0.0488 (THE STATE'S INCREMENT WAS 0.5000) AND A SMALLEST ONE (VALUE 4) OF 0.0100, IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S); NEVER BELOW 0.0001, THE SMALLEST STEP THE MODEL HOLDS. IT COSTS SOME 21 STEPS TO THE LEVEL NOW REACHED (100.00 %), AND THE PLUNGING PILE MAY STOP THE SMALLER STEPS BELOW THAT LEVEL: THEN A STIFFER SLAB IS THE OTHER WAY"
 for l in "$line" "$cause" "$advice"; do
   for f in "$tmp/plunge_base/plunge_base.slt" "$tmp/plunge_base/plunge_base.log"; do
     grep -qxF "$l" "$f" || bad "plunged pile: $(basename "$f") does not say \"$l\""
@@ -289,7 +288,7 @@ grep -qF "FX 3203.25 AGAINST 3200 (MISS 3.25)" "$tmp/plunge_fine/plunge_fine.slt
 quotes "$reports" "At the pile tolerance 1e-8 m it misses FX by 3.25 kN"
 ! grep -qF "THE PILE FORCES MISS" "$tmp/plunge_small/plunge_small.slt" || bad "plunged pile in steps of 0.25: the listing says a miss"
 ! grep -qF "THE PILE FORCES MISS" "$tmp/plunge_advised/plunge_advised.slt" || bad "plunged pile in the steps advised: the listing says a miss"
-quotes "$reports" "in a first and a smallest step of 0.0488, in a model written again, it misses nothing"
+quotes "$reports" "in a first step of 0.0488 and a smallest of 0.01, in a model written again, it misses nothing"
 
 # docs/reports.md, a slab none of whose increments converged: the listing and the log end
 # with what to do, which trelk prints; the example's slab of E = 1 kPa converges no
@@ -378,7 +377,7 @@ fy="$(awk '$1 == "SUM" { print $3 }' "$tmp/finemiss/finemiss.slt")"
 near "soft slab in soft clay, SUM FY" "$fy" 6.39742 1e-5
 line="     ** WARNING **  CAP SLAB: THE PILE FORCES MISS THE LOAD OF THE LEVEL REACHED BY MORE THAN 1E-3 OF ITS LARGEST FORCE: FY 6.39742 AGAINST 5.85937 (MISS 0.538); FZ -0.110149 AGAINST 0 (MISS -0.11); MZ 0.272765 AGAINST 0 (MISS 0.273)"
 cause="                    (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY JUMP, THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES (IT MOVES 1.51E+04 TIMES AS FAR AS THEIR HEADS), PASSED A STATE OUT OF BALANCE"
-advice="                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS MODULUS SLABE A HUNDRED TIMES HIGHER (10000 IN PLACE OF 100), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S)"
+advice="                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB MAKES IT SMALLER IN PROPORTION: ITS MODULUS SLABE 2000 TIMES HIGHER (200000 IN PLACE OF 100: THE SLAB MOVES 1.51E+04 TIMES AS FAR AS ITS PILE HEADS, SO STIFFER ABOUT TEN TIMES AT MOST), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S); IT MAY REACH ANOTHER LEVEL, WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND"
 for l in "$line" "$cause" "$advice"; do
   for f in "$tmp/finemiss/finemiss.slt" "$tmp/finemiss/finemiss.log"; do
     grep -qxF "$l" "$f" || bad "soft slab in soft clay: $(basename "$f") does not say \"$l\""
@@ -394,6 +393,36 @@ grep -qF "    2 SOLUTION AT    25.00 % OF THE TOTAL LOAD" "$tmp/finestiff/finest
 ! grep -qF "THE PILE FORCES MISS" "$tmp/finestiff/finestiff.slt" || bad "soft slab in soft clay of E = 1e4 kPa: the listing says a miss"
 quotes "$reports" "of E = 1e4 kPa it reaches 25.00 % and misses nothing"
 quotes "$readme" "missed nothing with E = 1e4 kPa"
+# The partial stop of E = 1e4 kPa says what to do: the rigid cap (87.50 % of this load), then
+# a modulus ten times higher (the slab moves 1.1 times as far as its heads); each round of the
+# advice followed gains, up to the rigid cap's level: 1e5 kPa 42.19 %, 1e6 kPa 65.62 %; the
+# miss of 100 kPa advised 2e5 kPa: 42.19 %, then 2e6 kPa: 83.89 %.
+flat() { tr '\n' ' ' <"$1" | tr -s ' '; }
+for l in "THE STEPS STOPPED AT 25.00 % OF THE LOAD WITH THE PILE FORCES BALANCING IT: SOLVE THE CASE WITH THE RIGID CAP" \
+         "(IT MOVES 1.1 TIMES AS FAR AS ITS PILE HEADS): MAKE IT STIFFER, ITS MODULUS SLABE 10 TIMES HIGHER (100000 IN PLACE OF 10000)" \
+         "SMALLER LOAD STEPS (SETTINGS B OF THE CASE) DO NOT RAISE THE LEVEL"; do
+  flat "$tmp/finestiff/finestiff.log" | grep -qF "$l" || bad "soft slab in soft clay of E = 1e4 kPa: the log does not say \"$l\""
+  quotes "$reports" "$l"
+done
+softclay 0 0.00001 0.25 "$src/examples/cap_slab_model.inp" | sed -e '4s/^2 3 0 2 /2 3 0 0 /' -e '7d' >"$tmp/finerigid.dat"
+run finerigid "$tmp/finerigid.dat"
+same "soft slab in soft clay under the rigid cap, status" "$st" "0"
+grep -qF "    2 SOLUTION AT    87.50 % OF THE TOTAL LOAD" "$tmp/finerigid/finerigid.sta" || bad "soft slab in soft clay: the rigid cap does not carry 87.50 %"
+quotes "$reports" "The rigid cap carries 87.50 % of that load"
+for p in "round1 1.0E5 42.19" "round2 1.0E6 65.62" "miss1 2.0E5 42.19" "miss2 2.0E6 83.89"; do
+  read -r name e pct <<<"$p"
+  softclay "$e" 0.00001 0.25 "$src/examples/cap_slab_model.inp" >"$tmp/$name.dat"
+  run "$name" "$tmp/$name.dat"
+  softclay "$e" 0.00001 0.25 "$src/examples/cap_slab.inp" >"$tmp/$name/$name.inp"
+  run "$name" "$tmp/$name/$name.inp"
+  same "soft slab in soft clay of E = $e, status" "$st" "0"
+  grep -qF "    2 SOLUTION AT    $pct % OF THE TOTAL LOAD" "$tmp/$name/$name.sta" || bad "soft slab in soft clay of E = $e: not $pct %"
+  ! grep -qF "THE PILE FORCES MISS" "$tmp/$name/$name.slt" || bad "soft slab in soft clay of E = $e: the listing says a miss"
+done
+flat "$tmp/round1/round1.log" | grep -qF "SLABE 10 TIMES HIGHER (1E+06 IN PLACE OF 100000)" || bad "soft slab of 1e5 kPa: the second round is not 1e6"
+flat "$tmp/miss1/miss1.log" | grep -qF "SLABE 10 TIMES HIGHER (2E+06 IN PLACE OF 200000)" || bad "soft slab of 2e5 kPa: the second round is not 2e6"
+quotes "$reports" "of 1e5 kPa, as advised, the slab reaches 42.19 %, and of 1e6 kPa, the figure of that run's ending, 65.62 %"
+quotes "$reports" "of 2e5 kPa as its warning advised, 42.19 %, and of 2e6 kPa, the figure of that run's ending, 83.89 %"
 
 # docs/input.md, settings B: the pile tolerance has no default; 0 closes no lateral
 # solution, and examples/group4.inp with 0 ends at status line 3.

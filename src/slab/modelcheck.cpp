@@ -33,15 +33,28 @@ double as_held(const io::Format& f, double x) {
   return end != t.c_str() ? v : x;
 }
 
-// Whether two values stand alike in layout f (a value that no layout holds, such as a
-// number beyond every finite one, stands as its own text).
+// Whether two values stand alike in layout f: the same text, or texts that read back as the
+// same number. A zero stands as "0.0000" or "-0.0000" (a node on a centre line summed to a
+// tiny negative number is written with its sign, and read back as -0.0): either is the one
+// value 0. A value that no layout holds, such as a number beyond every finite one, stands
+// as its own text.
 bool alike(const io::Format& f, double a, double b) {
-  return io::format_to_string(f, a) == io::format_to_string(f, b);
+  const std::string ta = io::format_to_string(f, a), tb = io::format_to_string(f, b);
+  if (ta == tb) return true;
+  char *ea = nullptr, *eb = nullptr;
+  const double va = std::strtod(ta.c_str(), &ea), vb = std::strtod(tb.c_str(), &eb);
+  const auto whole = [](const std::string& t, const char* e) {
+    return e != t.c_str() && std::string(e).find_first_not_of(' ') == std::string::npos;
+  };
+  return whole(ta, ea) && whole(tb, eb) && std::isfinite(va) && va == vb;
 }
+
+// A value as it is said: a zero of either sign is 0.
+double plain(double x) { return x + 0.0; }
 
 std::string said(const std::string& name, double model, double input) {
   char text[160];
-  std::snprintf(text, sizeof text, " %.6G IN THE MODEL, %.6G IN THE INPUT", model, input);
+  std::snprintf(text, sizeof text, " %.6G IN THE MODEL, %.6G IN THE INPUT", plain(model), plain(input));
   return name + text;
 }
 
@@ -108,10 +121,13 @@ void mesh_differences(const Slabsolution& s, const SlabModelValues& v, std::vect
   for (int n = 1; n <= c.NPOIN; ++n) mine.add(as_held(fcoord(), s.a.NODEXY(1, n)), as_held(fcoord(), s.a.NODEXY(2, n)));
   for (const auto& yz : want) theirs.add(as_held(fcoord(), yz[1]), as_held(fcoord(), yz[0]));
   if (mine.any && theirs.any) {
+    // The cap's length and width as the input gives them (feet where it holds feet); the
+    // offsets are read in internal units and said so.
+    const double u = v.length_unit > 0.0 ? v.length_unit : 1.0;
     if (!same_length(mine.yhi - mine.ylo, theirs.yhi - theirs.ylo))
-      out.push_back(said("THE CAP'S LENGTH (ALONG Y)", mine.yhi - mine.ylo, g.length));
+      out.push_back(said("THE CAP'S LENGTH (ALONG Y)", (mine.yhi - mine.ylo) / u, g.length / u));
     if (!same_length(mine.xhi - mine.xlo, theirs.xhi - theirs.xlo))
-      out.push_back(said("THE CAP'S WIDTH (ALONG Z)", mine.xhi - mine.xlo, g.width));
+      out.push_back(said("THE CAP'S WIDTH (ALONG Z)", (mine.xhi - mine.xlo) / u, g.width / u));
     if (!same_length(mine.yhi + mine.ylo, theirs.yhi + theirs.ylo))
       out.push_back(said("SLABYOFF", 0.5 * (mine.yhi + mine.ylo), g.yoff));
     if (!same_length(mine.xhi + mine.xlo, theirs.xhi + theirs.xlo))
@@ -136,11 +152,15 @@ void material_differences(const Slabsolution& s, const SlabModelValues& v, std::
   for (int m = 1; m <= c.NMATS; ++m) {
     const std::string of = c.NMATS > 1 ? " OF MATERIAL " + std::to_string(m) : std::string();
     const double own[3] = {s.a.MATPROPS(1, m), s.a.MATPROPS(2, m), s.a.MATPROPS(3, m)};
+    // The thickness as the input gives it (feet where it holds feet).
+    const double u = v.length_unit > 0.0 ? v.length_unit : 1.0;
     const double input[3] = {v.e, v.nu, v.g.thick};
+    const double shown[2] = {own[2] / u, v.g.thick / u};
     const char* names[3] = {"SLABE (THE SLAB'S YOUNG MODULUS)", "SLABNU (ITS POISSON RATIO)",
                             "THE CAP'S THICKNESS (THE SLAB'S)"};
     for (int i = 0; i < 3; ++i)
-      if (!alike(freal(), own[i], input[i])) out.push_back(said(names[i] + of, own[i], input[i]));
+      if (!alike(freal(), own[i], input[i]))
+        out.push_back(i < 2 ? said(names[i] + of, own[i], input[i]) : said(names[i] + of, shown[0], shown[1]));
   }
 }
 
@@ -176,9 +196,11 @@ void pile_differences(const Slabsolution& s, const SlabModelValues& v, std::vect
     const auto& input = v.piles[static_cast<std::size_t>(p - 1)];
     if (alike(freal(), own[0], input[0]) && alike(freal(), own[1], input[1])) continue;
     if (++elsewhere > kNamed) continue;
+    // Said as the input gives the pile heads (feet where it holds feet).
+    const double u = v.length_unit > 0.0 ? v.length_unit : 1.0;
     char text[200];
-    std::snprintf(text, sizeof text, "PILE %d AT Y %.6G, Z %.6G IN THE MODEL, Y %.6G, Z %.6G IN THE INPUT", p, own[1],
-                  own[0], input[1], input[0]);
+    std::snprintf(text, sizeof text, "PILE %d AT Y %.6G, Z %.6G IN THE MODEL, Y %.6G, Z %.6G IN THE INPUT", p,
+                  plain(own[1] / u), plain(own[0] / u), plain(input[1] / u), plain(input[0] / u));
     out.emplace_back(text);
   }
   if (elsewhere > kNamed)
@@ -196,7 +218,7 @@ std::string joined(const std::vector<std::string>& parts) {
 
 std::vector<std::string> model_differences(const Slabsolution& s, const SlabModelValues& v, bool read) {
   std::vector<std::string> out;
-  if (read) {
+  if (read || s.piles_reached) {
     // Elements along Y or Z below 1 are refused by the option 2 and read by no solving run:
     // the mesh of such an input is none to write again.
     if (v.g.ny >= 1 && v.g.nz >= 1) mesh_differences(s, v, out);
@@ -225,11 +247,48 @@ std::vector<std::string> load_differences(const std::array<double, 6>& model, co
   return out;
 }
 
+std::vector<std::string> unheld_steps_warning(const SlabModelValues& v) {
+  const struct {
+    const char* name;
+    double value;
+  } steps[2] = {{"THE FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3)", v.dt0},
+                {"THE SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUE 4)", v.dts}};
+  std::vector<std::string> below;
+  bool zero = false;
+  for (const auto& st : steps) {
+    if (!(st.value > 0.0 && st.value < kSmallestHeldStep)) continue;
+    const double held = as_held(fstep(), st.value) + 0.0;
+    zero = zero || !(held > 0.0);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s %.6G, HELD AS %.4f", st.name, st.value, held);
+    below.emplace_back(text);
+  }
+  if (below.empty()) return {};
+  return {"** WARNING **  CAP SLAB: A LOAD STEP BELOW 0.0001, THE SMALLEST STEP THE SLAB MODEL'S RECORD HOLDS (F10.4): " +
+              joined(below) + (zero ? "; A STEP HELD AS 0 NO SOLVING RUN ACCEPTS (ITS STEPS MUST BE ABOVE 0)" : ""),
+          "               GIVE THE LOAD STEPS 0.0001 OR MORE AND RUN THE INPUT WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE "
+          "4) AGAIN TO WRITE THE MODEL WITH THEM"};
+}
+
 std::vector<std::string> stale_load_warning(const std::string& name, const std::vector<std::string>& differences) {
   return {"** WARNING **  CAP SLAB: THE LOAD OF THE SLAB MODEL " + name + " IS NOT THE LOAD OF THE CASE: " +
               joined(differences),
           "               THE MODEL WAS WRITTEN FOR ANOTHER LOAD AND IS SOLVED UNDER ITS OWN; RUN THE INPUT WITH THE "
           "CAP-SLAB OPTION 2 AGAIN TO WRITE IT FOR THIS ONE"};
+}
+
+std::vector<std::string> unsolved_model_warning(const Slabsolution& s, const SlabModelValues& v,
+                                                const std::string& name) {
+  const std::vector<std::string> differences = model_differences(s, v, false);
+  if (differences.empty()) return {};
+  const bool more_points = s.ctl.NCTSTI > static_cast<int>(v.piles.size());
+  return {"** WARNING **  CAP SLAB: THE SLAB MODEL " + name + " WAS WRITTEN FROM OTHER VALUES THAN THE INPUT'S: " +
+              joined(differences),
+          std::string("               ") +
+              (more_points ? "THE MODEL HOLDS MORE PILE POINTS THAN THE INPUT HAS PILES AND IS NOT SOLVED"
+                           : "THE MODEL'S INPUT FAILED (SEE THE SLAB LISTING) AND IT IS NOT SOLVED") +
+              ": IT WAS WRITTEN FROM ANOTHER INPUT OR BEFORE THIS ONE CHANGED; RUN THIS INPUT WITH THE CAP-SLAB OPTION 2 "
+              "(CONTROL VALUE 4) AGAIN TO WRITE THE MODEL FROM IT, THEN SOLVE IT"};
 }
 
 std::vector<std::string> stale_values_warning(const std::string& name, const std::vector<std::string>& differences) {

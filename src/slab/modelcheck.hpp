@@ -34,9 +34,11 @@ namespace trelk::slab {
 
 // Every value of the slab, the steps and the pile points that differs between the model as
 // read (s, after the input reader) and the values the option 2 would write (v), each as
-// "NAME a IN THE MODEL, b IN THE INPUT". Where the input reader did not get as far as the
-// pile points, only what it read is compared; read says how far it got (false: it stopped
-// before the end, and only the pile points it read, if all of them, are compared).
+// "NAME a IN THE MODEL, b IN THE INPUT" (lengths of the cap and the pile heads in the
+// input's units, v.length_unit). read says how far the reader got (false: it stopped
+// before the end); then every value is compared where it read all the sections before the
+// pile points (Slabsolution::piles_reached), with the pile count and the pile points it
+// read, if all of them; otherwise only those pile points.
 std::vector<std::string> model_differences(const Slabsolution& s, const SlabModelValues& v, bool read);
 
 // The components of the load that differ between the model's load at its full level and
@@ -47,8 +49,25 @@ std::vector<std::string> model_differences(const Slabsolution& s, const SlabMode
 std::vector<std::string> load_differences(const std::array<double, 6>& model, const std::array<double, 6>& input,
                                           double extent);
 
+// The smallest load step the model's time record holds: its steps stand in F10.4.
+inline constexpr double kSmallestHeldStep = 1e-4;
+
+// The warning of the model-writing run (option 2) whose first or smallest load step lies
+// above 0 but below kSmallestHeldStep: each such step with the value the model holds it as
+// (a step written as 0.0000 no solving run accepts), and the steps to give. Empty where
+// both steps are held.
+std::vector<std::string> unheld_steps_warning(const SlabModelValues& v);
+
 // The warning of a model written for another load (name: the model as gslab.dat names it).
 std::vector<std::string> stale_load_warning(const std::string& name, const std::vector<std::string>& differences);
+// The warning of a model whose input failed (SLABINPUT) before it was solved, where it
+// differs from what the option 2 would write from the input now (model_differences as far
+// as the reader got: every value where it read all the sections before the pile points, the
+// pile count among them): the differences with both values, that it is not solved (a model
+// with more pile points than the input has piles: for that reason), and that it must be
+// written again from this input. Empty where nothing differs.
+std::vector<std::string> unsolved_model_warning(const Slabsolution& s, const SlabModelValues& v,
+                                                const std::string& name);
 // The warning of a model written from other values of the input than its load.
 std::vector<std::string> stale_values_warning(const std::string& name, const std::vector<std::string>& differences);
 

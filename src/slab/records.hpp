@@ -160,6 +160,9 @@ struct Slabsolution {
   // The pile points as the input gives them (x, y), index p - 1; filled by the input reader
   // once it has read them all, before it locates them.
   std::vector<std::array<double, 2>> pile_read;
+  // The input reader read every section before the pile points (the mesh, the materials
+  // and the time record are there to compare, whatever became of the pile points).
+  bool piles_reached = false;
 };
 
 }  // namespace trelk::slab

@@ -49,7 +49,7 @@ std::vector<std::string> wrapped(const std::string& text) {
 // values of the slab model: each takes effect in a model written again. Lines of the
 // listing, the modulus (the model's, its first material) filled in.
 std::vector<std::string> no_increment_remedy(double modulus) {
-  char text[640];
+  char text[900];
   std::snprintf(text, sizeof text,
                 "THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE "
                 "RIGID CAP (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY; "
@@ -57,7 +57,11 @@ std::vector<std::string> no_increment_remedy(double modulus) {
                 "LOAD NO LARGER THAN THAT LEVEL, IN A SLAB MODEL WRITTEN AGAIN " TRELK_WRITE_AGAIN_BEFORE "; A SMALLER "
                 "FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL",
                 1000.0 * modulus, modulus);
-  return wrapped(text);
+  // The remedy promises no full load: a slab a thousand times stiffer on piles in clay
+  // converged where the rigid cap carried the whole load, but stopped below it.
+  std::vector<std::string> lines = wrapped(text);
+  lines.push_back("THE STIFFER SLAB MAY STILL STOP BELOW THE LEVEL THE RIGID CAP CARRIES: ITS OWN ENDING THEN SAYS WHAT TO DO");
+  return lines;
 }
 
 // The cause in place of that remedy where no pile solution closes (a pile tolerance of 0
@@ -90,6 +94,9 @@ double miss_ratio(const std::array<double, 6>& sum, const std::array<double, 6>&
   return q;
 }
 
+// How many times as far as its pile heads the slab of a state moves (0 where they do not move).
+double moves_of(const ReportedState& st) { return st.headmove > 0.0 ? st.slabmove / st.headmove : 0.0; }
+
 }  // namespace
 
 double load_scale(const std::array<double, 6>& load, double arm) {
@@ -111,10 +118,51 @@ std::vector<std::string> no_increment_reason(int step, double time, double dt, c
   return out;
 }
 
-std::vector<std::string> stopped_reason(int step, double time, double dt, const std::string& ended, bool unclosed) {
+std::vector<std::string> stopped_reason(int step, double time, double dt, const std::string& ended, bool unclosed,
+                                        const ReportedState* st) {
   std::vector<std::string> out = {attempt_line("", step, time, dt), ended};
-  if (unclosed) out.insert(out.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
+  if (unclosed) {
+    out.insert(out.end(), std::begin(kNoClosureCause), std::end(kNoClosureCause));
+    return out;
+  }
+  if (!st) return out;
+  // Steps that stopped below the full load with a state that misses nothing: the piles
+  // carry no more, or the slab is too soft for more. The rigid cap tells the two apart; a
+  // slab stiffer by the state's own figure moves less beside its pile heads and carries on
+  // towards the level of the rigid cap (the docs' soft slab 0.15 m thick on soft clay,
+  // stopped at 91.80 %, completes ten times stiffer). Smaller steps do not raise the level:
+  // the steps already halved below the smallest increment there.
+  const double f = stiffer_factor(*st, 1.0);
+  char text[1100];
+  std::snprintf(text, sizeof text,
+                "THE STEPS STOPPED AT %.2f %% OF THE LOAD WITH THE PILE FORCES BALANCING IT: SOLVE THE CASE WITH THE RIGID "
+                "CAP (CONTROL VALUE 4 = 0, AND THE SLAB RECORD OF SECTION 2 REMOVED) FOR THE LEVEL ITS PILES CARRY. WHERE "
+                "IT CARRIES MORE, THE SLAB IS TOO SOFT FOR THE REST (IT MOVES %.3G TIMES AS FAR AS ITS PILE HEADS): MAKE "
+                "IT STIFFER, ITS MODULUS SLABE %.6G TIMES HIGHER (%.6G IN PLACE OF %.6G), IN A SLAB MODEL WRITTEN AGAIN "
+                TRELK_WRITE_AGAIN_BEFORE "; IT MAY STOP AGAIN BELOW THAT LEVEL, AND ITS OWN ENDING THEN SAYS WHAT TO DO "
+                "NEXT. WHERE THE RIGID CAP CARRIES NO MORE, THE LOAD IS BEYOND WHAT THE PILES CARRY. SMALLER LOAD STEPS "
+                "(SETTINGS B OF THE CASE) DO NOT RAISE THE LEVEL: THE STEPS HALVED BELOW THE SMALLEST ONE THERE",
+                100.0 * st->level, moves_of(*st), f, f * st->modulus, st->modulus);
+  const std::vector<std::string> more = wrapped(text);
+  out.insert(out.end(), more.begin(), more.end());
   return out;
+}
+
+double largest_translation(const model::Array<double, 1>& u, int npoin) {
+  double m = 0.0;
+  for (int n = 1; n <= npoin; ++n) {
+    const long i = 6L * (n - 1);
+    m = std::max(m, std::hypot(u(i + 1), u(i + 2), u(i + 3)));
+  }
+  return m;
+}
+
+double stiffer_factor(const ReportedState& st, double miss_multiple) {
+  const double bending = (moves_of(st) - 1.0) / (kStiffMove - 1.0);
+  double f = std::max({10.0, 10.0 * miss_multiple, std::isfinite(bending) ? bending : 0.0});
+  const double digit = std::pow(10.0, std::floor(std::log10(f)));
+  f = std::ceil(f / digit * (1.0 - 1e-12)) * digit;
+  return f;
 }
 
 bool piles_beyond_curves(const RunContext& ctx, const SlabPileResponse* piles) {
@@ -164,33 +212,45 @@ std::vector<std::string> miss_words(const ReportedState& st) {
   const std::string head = "** WARNING **  " TRELK_TEXT_SLAB_MISS " BY MORE THAN 1E-3 OF ITS LARGEST FORCE: " + missed;
   const std::string note = "               (SUM AGAINST LOAD, THE MOMENTS AS FORCES AT THE MESH'S LARGEST EXTENT): ";
   const std::string more = "               ";
-  char text[400];
+  char text[900];
+  const double q = miss_ratio(st.sum, st.load, st.extent) / kMissShare;
   // A far stiffer slab: the miss of the slab's test falls in proportion to the slab's
-  // modulus, and a miss said is at most ten times the share that is said (the balance test
-  // accepts up to 1 % of the load), so a hundred times the modulus leaves a tenth of it.
+  // modulus, by the factor the state gives (stiffer_factor), never below the hundred that
+  // removed every such miss of the matrix of 1,287 slabs. The stiffer slab is solved afresh
+  // and may stop at another level, where a miss of its own may stand, or stop below the
+  // load without one (whose ending then gives its own figure).
+  const double f = std::max(100.0, stiffer_factor(st, q));
   std::snprintf(text, sizeof text,
-                "A FAR STIFFER SLAB REMOVES IT: ITS MODULUS SLABE A HUNDRED TIMES HIGHER (%.6G IN PLACE OF %.6G), IN A "
-                "SLAB MODEL WRITTEN AGAIN",
-                100.0 * st.modulus, st.modulus);
-  const std::string stiffer = std::string(text) + " " TRELK_WRITE_AGAIN_BEFORE;
+                "A FAR STIFFER SLAB MAKES IT SMALLER IN PROPORTION: ITS MODULUS SLABE %.6G TIMES HIGHER (%.6G IN PLACE OF "
+                "%.6G: THE SLAB MOVES %.3G TIMES AS FAR AS ITS PILE HEADS, SO STIFFER ABOUT TEN TIMES AT MOST), IN A SLAB "
+                "MODEL WRITTEN AGAIN " TRELK_WRITE_AGAIN_BEFORE " (THE MODULUS IS THE MODEL'S); IT MAY REACH ANOTHER "
+                "LEVEL, WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND",
+                f, f * st.modulus, st.modulus, moves_of(st));
+  const std::string stiffer = text;
   switch (miss_cause(st)) {
     case MissCause::Plunge: {
       // The miss of the slab's test falls with the increment that reached the state; ten
-      // times more than its share over 1e-3, as the model file holds a step (four decimals).
-      const double q = miss_ratio(st.sum, st.load, st.extent) / kMissShare;
+      // times more than its share over 1e-3, as the model file holds a step (four decimals,
+      // kSmallestHeldStep at least). The smallest step no larger than the model's, nor
+      // than a quarter of the first, so that a failed attempt is halved and not the end.
       const double step = std::floor(1e4 * st.increment / (10.0 * std::max(q, 1.0))) / 1e4;
       const std::string cause = note + "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE "
                                        "TEST, RELATIVE TO THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF "
                                        "A PILE'S FORCE";
       if (!(step >= 1e-4)) return {head, cause, more + stiffer};
+      const double smallest = std::max(1e-4, std::floor(1e4 * std::min(st.smallest > 0.0 ? st.smallest : step,
+                                                                        0.25 * step)) / 1e4);
       std::snprintf(text, sizeof text,
-                    "TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) "
-                    "OF %.4f OR LESS (THE STATE'S INCREMENT WAS %.4f), IN A SLAB MODEL WRITTEN AGAIN",
-                    step, st.increment);
-      return {head, cause, more + text + " " TRELK_WRITE_AGAIN_BEFORE " (THE STEPS ARE THE MODEL'S)"};
+                    "TAKE SMALLER LOAD STEPS: A FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) OF %.4f (THE STATE'S "
+                    "INCREMENT WAS %.4f) AND A SMALLEST ONE (VALUE 4) OF %.4f, IN A SLAB MODEL WRITTEN AGAIN "
+                    TRELK_WRITE_AGAIN_BEFORE " (THE STEPS ARE THE MODEL'S); NEVER BELOW 0.0001, THE SMALLEST STEP THE "
+                    "MODEL HOLDS. IT COSTS SOME %.0f STEPS TO THE LEVEL NOW REACHED (%.2f %%), AND THE PLUNGING PILE MAY "
+                    "STOP THE SMALLER STEPS BELOW THAT LEVEL: THEN A STIFFER SLAB IS THE OTHER WAY",
+                    step, st.increment, smallest, std::ceil(st.level / step - 1e-9), 100.0 * st.level);
+      return {head, cause, more + text};
     }
     case MissCause::SlabTest: {
-      const double moves = st.headmove > 0.0 ? st.slabmove / st.headmove : 0.0;
+      const double moves = moves_of(st);
       std::string test = st.fine ? "ON PILE SOLUTIONS CLOSED AT A THOUSANDTH OF THE PILE TOLERANCE, WHOSE FORCES HARDLY "
                                    "JUMP, THE SLAB'S CONVERGENCE TEST, "
                                  : "THE SLAB'S CONVERGENCE TEST, ";
@@ -205,8 +265,7 @@ std::vector<std::string> miss_words(const ReportedState& st) {
                       moves, st.fine ? "" : " BEYOND ANY JUMP OF A PILE'S FORCE");
       return {head, note + test + text,
               more + "NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS "
-                     "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); " + stiffer + " (THE MODULUS IS THE "
-                     "MODEL'S)"};
+                     "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); " + stiffer};
     }
     case MissCause::Jump:
       break;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "model/array.hpp"
 #include "slab/pilesprings.hpp"
 
 namespace trelk {
@@ -41,10 +42,20 @@ inline constexpr double kMissShare = 1e-3;
 std::vector<std::string> no_increment_reason(int step, double time, double dt, const std::string& ended,
                                              bool unclosed, double modulus);
 
+struct ReportedState;
+
 // The lines under a solution that stopped below the full load after a converged
-// increment: its last attempt and how it ended, and where no pile solution closes that
-// cause.
-std::vector<std::string> stopped_reason(int step, double time, double dt, const std::string& ended, bool unclosed);
+// increment: its last attempt and how it ended, then where no pile solution closes that
+// cause, else, for a state that misses nothing (state: the state reported; none where it
+// misses its load, whose warning says what to do), what to do: the rigid cap for the level
+// the piles carry, then a stiffer slab with the figure of stiffer_factor (the
+// steps are said not to raise the level).
+std::vector<std::string> stopped_reason(int step, double time, double dt, const std::string& ended, bool unclosed,
+                                        const ReportedState* state = nullptr);
+
+// The largest translation of a node (the size of its three components) of a nodal vector of
+// npoin nodes.
+double largest_translation(const model::Array<double, 1>& u, int npoin);
 
 // Whether the final pass over the pile heads took a pile of the state reported beyond the
 // end of its axial or torsional curve: the pile-group response counts such piles in
@@ -68,6 +79,8 @@ struct ReportedState {
   double modulus = 0.0;    // the slab's Young modulus, as the model holds it (its first material)
   double increment = 0.0;  // the increment that reached it, as a share of the load
   double piletol = 0.0;    // the pile tolerance of the case
+  double level = 0.0;      // the level reached, as a share of the load
+  double smallest = 0.0;   // the smallest increment of the model (DTMIN)
   // The largest translation of a node of the slab and of a pile head (the size of its
   // three components): a slab that moves far more than its pile heads is far softer than
   // its piles.
@@ -79,6 +92,19 @@ struct ReportedState {
 // as their heads, slabs of 100 to 1,000 kPa (0.3 and 1.2 m thick, on piles in soft and stiff
 // clay) 1,700 to 260,000 times.
 inline constexpr double kFarSofter = 100.0;
+
+// How many times farther than its pile heads a slab made stiffer by the advice moves: slabs
+// of 1e4 kPa and more on piles in sand moved at most 17 times as far as their heads.
+inline constexpr double kStiffMove = 10.0;
+
+// The factor on the slab's modulus that the advice gives, from the state: the slab's own
+// bending (its movement beyond its pile heads', slabmove - headmove) falls in proportion to
+// its modulus, so the factor that brings the slab to move at most kStiffMove times as far as
+// its heads is (slabmove / headmove - 1) / (kStiffMove - 1); a miss of the slab's test
+// falls in proportion too, so the factor is at least ten times the miss's multiple of
+// kMissShare (misses: a miss left at a tenth of the share said); and never below ten. Rounded
+// up to one significant digit.
+double stiffer_factor(const ReportedState& st, double miss_multiple);
 
 // Whether the pile forces `sum` miss `load` by more than kMissShare of its scale in any
 // component (the moments counted as forces at the lever arm `extent`).

@@ -377,14 +377,9 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
   if (!SLABINPUT(ctx, s)) {
     // A model whose input fails (a pile point in no element, say) may be one written for
     // other piles: said as for a model that is solved, after the diagnosis.
-    if (setup.model) {
-      const std::vector<std::string> diff = model_differences(s, *setup.model, false);
-      if (!diff.empty()) {
-        res.stale = stale_values_warning(names[1], diff);
-        ctx.run.units.write_line(sch::SLABLIST, "");
-        for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
-      }
-    }
+    if (setup.model) res.stale = unsolved_model_warning(s, *setup.model, names[1]);
+    if (!res.stale.empty()) ctx.run.units.write_line(sch::SLABLIST, "");
+    for (const std::string& l : res.stale) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
     return false;
   }
   ctx.run.units.close(sch::INPUT);
@@ -668,9 +663,6 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     for (const std::string& l : res.reason) io::write(ctx.run.units, sch::SLABLIST, freason, l);
     return false;
   }
-  // Stopped below the full load after a failed attempt: how that attempt ended, for the
-  // caller's runtime file.
-  if (dtmin_stop && ended) res.reason = stopped_reason(endstep, endtime, enddt, ended, unclosed);
 
   if (step > 1) {
     if (setup.piles && setup.piles->attempt) setup.piles->attempt();
@@ -683,8 +675,14 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
     // The state reported against the model's own load of its level: a miss beyond a
     // thousandth of the load is said under the rows SUM and LOAD (and by the caller in
     // the runtime file), with its cause as the state shows it.
+    ReportedState st;
+    st.modulus = c.NMATS >= 1 ? s.a.MATPROPS(1, 1) : 0.0;
+    st.increment = span == 0.0 ? 1.0 : lastinc / span;
+    st.level = res.level;
+    st.smallest = c.DTMIN;
+    st.slabmove = largest_translation(w.ASDIS, c.NPOIN);  // how far the slab moves beside its pile heads
+    st.headmove = rows.translation;
     if (rows.any && on_piles_alone(c, setup.piles)) {
-      ReportedState st;
       st.sum = rows.sum;
       st.extent = extent;
       const double tcur = c.TCUR;
@@ -697,8 +695,6 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
         // an increment beyond the first.
         st.fine = res.refined >= 0.0 && res.converged > first.converged;
         st.plunged = piles_beyond_curves(ctx, setup.piles);
-        st.modulus = c.NMATS >= 1 ? s.a.MATPROPS(1, 1) : 0.0;
-        st.increment = span == 0.0 ? 1.0 : lastinc / span;
         st.piletol = ctx.state.pilecase.piletol;
         // The same state's pile forces closed a thousand times finer: how rough its forces
         // are, against the miss.
@@ -709,17 +705,16 @@ bool SLABFEM(RunContext& ctx, const SlabFemSetup& setup, SlabFemResult* result) 
           pile_sum(s, w.ASDIS, finer, st.finer);
           st.finer_known = std::all_of(st.finer.begin(), st.finer.end(), [](double x) { return std::isfinite(x); });
         }
-        // How far the slab moves beside its pile heads.
-        for (int n = 1; n <= c.NPOIN; ++n) {
-          const long i = 6L * (n - 1);
-          st.slabmove = std::max(st.slabmove, std::hypot(w.ASDIS(i + 1), w.ASDIS(i + 2), w.ASDIS(i + 3)));
-        }
-        st.headmove = rows.translation;
         res.miss = miss_words(st);
         ctx.run.units.write_line(sch::SLABLIST, "");
         for (const std::string& l : res.miss) ctx.run.units.write_line(sch::SLABLIST, "     " + l);
       }
     }
+    // Stopped below the full load after a failed attempt: how that attempt ended and, for a
+    // state that misses nothing, what to do, for the caller's runtime file.
+    const bool advise = res.miss.empty() && rows.any && on_piles_alone(c, setup.piles);
+    if (dtmin_stop && ended)
+      res.reason = stopped_reason(endstep, endtime, enddt, ended, unclosed, advise ? &st : nullptr);
   }
   io::write(ctx.run.units, sch::SLABSTEPS, fend);
   for (int ch : {sch::SLABLIST, sch::SLABSTEPS, sch::SLABLOG, sch::FORT2, sch::FORT3, sch::FORT4, sch::SLABITER}) {

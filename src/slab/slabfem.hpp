@@ -88,7 +88,8 @@ struct SlabFemResult {
   // converged: the reason, as the end of the listing says it (which attempt failed last,
   // how it ended, the minimum-increment message, what to do). After one that fell below it
   // past a converged increment (a partial solution): the attempt that failed last and how
-  // it ended. Where no pile solution closes (SlabPileResponse::closes_none), both end with
+  // it ended, then, where the state reported misses nothing, what to do (the rigid cap, a
+  // stiffer slab by the state's figure). Where no pile solution closes (SlabPileResponse::closes_none), both end with
   // that cause and its remedy in place of any other. Empty otherwise. The words are
   // slab/slabending.hpp's.
   std::vector<std::string> reason;

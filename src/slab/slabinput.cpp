@@ -290,6 +290,7 @@ bool read_all(RunContext& ctx, Slabsolution& s) {
   if (!edge_section("EDGE LOAD", felodhead, c.NELOD, a.ELODROW, a.ELODVAL)) return false;
   if (!edge_section("EDGE STIFFNESS", festihead, c.NESTI, a.ESTIROW, a.ESTIVAL)) return false;
 
+  s.piles_reached = true;
   if (c.NCTSTI > 0) {
     // Every pile point asks the response of its own pile of the pile-group model.
     if (c.NCTSTI > ctx.run.numconst.npiles) {

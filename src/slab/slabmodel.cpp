@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/context.hpp"
+#include "core/converters.hpp"
 #include "core/fileopen.hpp"
 #include "io/format.hpp"
 #include "io/single_precision.hpp"
@@ -139,6 +140,7 @@ SlabModelValues slab_model_values(const RunContext& ctx) {
   v.dts = cc.STEPMIN;
   v.itl = cc.CAPITMAX;
   v.tol = cc.CAPTOL;
+  v.length_unit = run::CNVMUL12(ctx, 1.0);
   const int np = std::max(ctx.run.numconst.npiles, 0);
   v.piles.reserve(static_cast<std::size_t>(np));
   for (int p = 1; p <= np; ++p) {

@@ -56,6 +56,9 @@ struct SlabModelValues {
   int itl = 0;
   double tol = 0.0;
   std::vector<std::array<double, 2>> piles;
+  // Internal units of length per unit of the input's geometry (12 where the input holds
+  // feet, 1 in SI): the cap's size and the pile heads are said as the input gives them.
+  double length_unit = 1.0;
 };
 SlabModelValues slab_model_values(const RunContext& ctx);
 

@@ -13,6 +13,7 @@
 #include "model/channels.hpp"
 #include "shared/logtexts.hpp"
 #include "slab/grouppiles.hpp"
+#include "slab/modelcheck.hpp"
 #include "slab/slabfem.hpp"
 #include "slab/slabmodel.hpp"
 #include "slab/stagefiles.hpp"
@@ -55,20 +56,58 @@ void partial_solution(RunContext& ctx, double level, const std::string& listing,
   io::write(u, model::fch::STATUSFILE, line2, pct);
 }
 
+// The listing, step data and log of an earlier solution of the model under this run's
+// names are of the model as it stood before: a run that writes the model again replaces
+// each that stands there (a regular file; the opening follows no link) with one line that
+// says so, as the run replaces its other reports. Files that do not stand there are not
+// made; one that may not be replaced (another user's, say) is left as it stands and said,
+// in the lines returned, and the model stays written.
+std::vector<std::string> earlier_solution_cleared(RunContext& ctx) {
+  namespace fs = std::filesystem;
+  const StageNames names = stage_names(ctx);
+  const std::string text = "CAP SLAB: NO SOLUTION OF THE SLAB MODEL " + names[kNumModel] +
+                           ", WRITTEN AGAIN BY A RUN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4); A RUN OF THE "
+                           "INPUT WITH THE OPTION 1 SOLVES IT";
+  std::vector<std::string> left;
+  for (int k : {kListing, kSteps, kLog}) {
+    const std::string path = stage_path(ctx.run.workdir, names[static_cast<std::size_t>(k)]);
+    std::error_code e;
+    if (!fs::is_regular_file(fs::symlink_status(path, e))) continue;
+    const int err = run::open_path(ctx, stch::NUMMODEL, path, io::Access::Write);
+    if (err == 0) {
+      ctx.run.units.write_line(stch::NUMMODEL, text);
+      const bool failed = ctx.run.units.write_failed(stch::NUMMODEL);
+      ctx.run.units.close(stch::NUMMODEL);
+      if (!failed) continue;
+    }
+    left.push_back("** WARNING **  CAP SLAB: " + names[static_cast<std::size_t>(k)] +
+                   " OF AN EARLIER SOLUTION IS LEFT AS IT STANDS" + (err != 0 ? run::open_refusal(ctx, err) : "") +
+                   "; IT IS NOT OF THE MODEL NOW WRITTEN");
+  }
+  return left;
+}
+
 // Option 2 analyses nothing: under the heading of the case (or combination) the results,
 // the summary and the runtime file say that its slab model was written and where, so that
 // no heading stands empty and a reader of the runtime file (the host program) can tell
 // the case from one whose analysis the run cut short. The status file gets no line.
+// A load step below what the model's record holds is said there too, as the model is
+// written (a step written as 0.0000 no solving run accepts), and the files of an earlier
+// solution are replaced (earlier_solution_cleared).
 void model_written(RunContext& ctx) {
   const StageNames names = stage_names(ctx);
   // The names as gslab.dat holds them: in the run's working folder, as the reports'
   // headings name the run's files.
   const std::string line = "     " TRELK_TEXT_SLAB_MODEL_WRITTEN + names[kNumModel] + " AND " + names[kKeyModel] +
                            "; NOT ANALYSED (CAP-SLAB OPTION 2)";
+  std::vector<std::string> steps = unheld_steps_warning(slab_model_values(ctx));
+  for (std::string& l : earlier_solution_cleared(ctx)) steps.push_back(std::move(l));
   io::Units& u = ctx.run.units;
   for (int ch : {model::fch::RESULTSFILE, model::fch::SUMMARYFILE, model::fch::RUNTIMEFILE}) {
     u.write_line(ch, "");
     u.write_line(ch, line);
+    if (!steps.empty()) u.write_line(ch, "");
+    for (const std::string& l : steps) u.write_line(ch, "     " + l);
   }
   u.flush(model::fch::RUNTIMEFILE);
 }

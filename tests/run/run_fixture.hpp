@@ -291,6 +291,24 @@ class RunFolder : public ::testing::Test {
     put("Names.dat", names_dat(names));
   }
 
+  // One run of the engine on `text` (in.dat, beside the default Names.dat) in the test's
+  // folder, on a clock that stands still and two processors, its cap analysis through
+  // `seam` and its slab stage through `probe` where they are set: the run status.
+  int run_input(const std::string& text, Seams::CapSolveFn seam = nullptr,
+                decltype(Seams::slabprobe) probe = nullptr) const {
+    put_names();
+    put("in.dat", text);
+    auto ctx = std::make_unique<RunContext>();
+    ctx->run.workdir = dir_.string();
+    ctx->seams.clock = [] { return 1000.0; };
+    ctx->seams.procs = [] { return 2; };
+    ctx->seams.capsolve = std::move(seam);
+    ctx->seams.slabprobe = std::move(probe);
+    int status = -1;
+    run::RUNANALYSIS(*ctx, status);
+    return status;
+  }
+
   // One whole run of `input` in the subfolder `sub` of the test's folder (Names.dat and
   // in.dat written there) with a fixed context whose thread rule sees `procs` processors;
   // every file of the subfolder afterwards, by name.

@@ -149,7 +149,8 @@ const std::string kNoIncrementRemedyE1 =
     "LEVEL,\n"
     "      IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A SMALLER "
     "FIRST LOAD\n"
-    "      STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
+    "      STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n"
+    "      THE STIFFER SLAB MAY STILL STOP BELOW THE LEVEL THE RIGID CAP CARRIES: ITS OWN ENDING THEN SAYS WHAT TO DO\n";
 const std::string kNoIncrementRemedyE300 =
     "      THE SLAB IS TOO SOFT FOR ITS LOAD, OR THE LOAD IS BEYOND WHAT ITS PILES CARRY: SOLVE THE CASE WITH THE RIGID "
     "CAP\n"
@@ -159,7 +160,8 @@ const std::string kNoIncrementRemedyE300 =
     "THAT\n"
     "      LEVEL, IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED; A "
     "SMALLER\n"
-    "      FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n";
+    "      FIRST LOAD STEP (SETTINGS B OF THE CASE) GIVES AT MOST A PARTIAL SOLUTION AT A LOW LEVEL\n"
+    "      THE STIFFER SLAB MAY STILL STOP BELOW THE LEVEL THE RIGID CAP CARRIES: ITS OWN ENDING THEN SAYS WHAT TO DO\n";
 
 // Where no pile solution closes (a pile tolerance of 0), that cause in place of the remedy.
 const std::string kNoClosureCause =
@@ -175,17 +177,7 @@ class CapSlabRun : public RunFolder {
   // the case goes through `seam` when it is set, the slab stage through `probe`. Returns
   // the run status.
   int run(const std::string& text, Seams::CapSolveFn seam = nullptr, decltype(Seams::slabprobe) probe = nullptr) {
-    put_names();
-    put("in.dat", text);
-    auto ctx = std::make_unique<RunContext>();
-    ctx->run.workdir = dir_.string();
-    ctx->seams.clock = [] { return 1000.0; };
-    ctx->seams.procs = [] { return 2; };
-    ctx->seams.capsolve = std::move(seam);
-    ctx->seams.slabprobe = std::move(probe);
-    int status = -1;
-    run::RUNANALYSIS(*ctx, status);
-    return status;
+    return run_input(text, std::move(seam), std::move(probe));
   }
 
   // The pile heads of the rigid cap from its compact tables: the global displacements
@@ -1517,15 +1509,18 @@ TEST_F(CapSlabRun, PlungedPileIsNamedAsUnderTheRigidCap) {
 //    the first at the centre under FX 3200 kN, which plunges (39 m down): the slab's
 //    convergence test, relative to that movement, passed a state that misses FX by 3.3 kN
 //    in an increment of 0.5, at the tolerance 1e-5 m as at 1e-8 m. The steps advised, a
-//    first and a smallest step of 0.0488 in a model written again, miss nothing;
+//    first step of 0.0488 and a smallest one of 0.01 (the model's, below a quarter of the
+//    first) in a model written again, miss nothing;
 //  - a slab far softer than its piles: E = 100 kPa, 0.3 m thick, on the four piles in soft
 //    clay, under 2000 kN, 200 kN and MX 400 kN m, stops at 3.12 % with its piles carrying
 //    FY 5.82 kN of 6.25, on the pile tolerance (its steps went on finer and gained
 //    nothing). It was told "THE SLAB'S ITERATION CAME TO REST OUT OF BALANCE, AS AT A JUMP
 //    OF A PILE'S FORCE / TIGHTEN THE PILE TOLERANCE", which followed (1e-6 m) converged no
 //    increment at all. The slab moves some 260,000 times as far as its pile heads, and its
-//    own convergence test passed the state: the modulus advised, a hundred times higher in
-//    a model written again, misses nothing.
+//    own convergence test passed the state: the modulus advised, 30,000 times higher (the
+//    factor that brings its bending beyond its heads, 2.58e5 - 1, down to 9) in a model
+//    written again, misses nothing (a hundred times higher, the advice of the last release,
+//    reached 25.00 % and missed nothing there either).
 struct Follow {
   Cap cap;
   double e;
@@ -1620,19 +1615,24 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"WithAPlungedPile", miss_cap(0.2, true, "0.00001", 1.0), 2e4, {3200.0}, true,
                  "A PILE BEYOND THE END OF ITS CURVE MOVED THE SLAB SO FAR THAT ITS CONVERGENCE TEST, RELATIVE TO "
                  "THAT MOVEMENT, PASSED A STATE OUT OF BALANCE BEYOND ANY JUMP OF A PILE'S FORCE",
-                 "TAKE SMALLER LOAD STEPS: A FIRST AND A SMALLEST LOAD STEP (SETTINGS B OF THE CASE, VALUES 3 AND 4) "
-                 "OF 0.0488 OR LESS (THE STATE'S INCREMENT WAS 0.5000), IN A SLAB MODEL WRITTEN AGAIN WITH THE "
-                 "CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S)",
+                 "TAKE SMALLER LOAD STEPS: A FIRST LOAD STEP (SETTINGS B OF THE CASE, VALUE 3) OF 0.0488 (THE STATE'S "
+                 "INCREMENT WAS 0.5000) AND A SMALLEST ONE (VALUE 4) OF 0.0100, IN A SLAB MODEL WRITTEN AGAIN WITH THE "
+                 "CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE STEPS ARE THE MODEL'S); NEVER BELOW "
+                 "0.0001, THE SMALLEST STEP THE MODEL HOLDS. IT COSTS SOME 21 STEPS TO THE LEVEL NOW REACHED (100.00 "
+                 "%), AND THE PLUNGING PILE MAY STOP THE SMALLER STEPS BELOW THAT LEVEL: THEN A STIFFER SLAB IS THE "
+                 "OTHER WAY",
                  {miss_cap(0.2, true, "0.00001", 0.0488), 2e4, true}, 0, nullptr},
         MissCase{"SlabFarSofterThanItsPiles", miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 100.0,
                  {2000.0, 200.0, 0.0, 400.0}, false,
                  R"(THE SLAB'S CONVERGENCE TEST, RELATIVE TO THE MOVEMENT OF A SLAB FAR SOFTER THAN ITS PILES \(IT )"
                  R"(MOVES [0-9.E+]+ TIMES AS FAR AS THEIR HEADS\), PASSED A STATE OUT OF BALANCE)",
                  "NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER PILE TOLERANCE OR OTHER LOAD STEPS "
-                 "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS "
-                 "MODULUS SLABE A HUNDRED TIMES HIGHER (10000 IN PLACE OF 100), IN A SLAB MODEL WRITTEN AGAIN WITH "
-                 "THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S)",
-                 {miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 1e4, true}, kStatusSlabFailed,
+                 "ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION); A FAR STIFFER SLAB MAKES IT SMALLER "
+                 "IN PROPORTION: ITS MODULUS SLABE 30000 TIMES HIGHER (3E+06 IN PLACE OF 100: THE SLAB MOVES 2.58E+05 "
+                 "TIMES AS FAR AS ITS PILE HEADS, SO STIFFER ABOUT TEN TIMES AT MOST), IN A SLAB MODEL WRITTEN AGAIN "
+                 "WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS SOLVED (THE MODULUS IS THE MODEL'S); IT MAY "
+                 "REACH ANOTHER LEVEL, WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND",
+                 {miss_cap(0.3, false, "0.00001", 0.25, Cap::Soil::SoftClay, 4), 3e6, true}, kStatusSlabFailed,
                  "0.000001"}),
     [](const ::testing::TestParamInfo<MissCase>& i) { return std::string(i.param.name); });
 
@@ -1883,8 +1883,9 @@ TEST_F(SoftClaySlab, FinerClosureIsAThousandthOfThePileTolerance) {
 //    its piles carrying FY 14.23 kN of 15.625.
 // A first step of 0.0625 leaves both misses as they were. The warning says so: no setting
 // of the case is sure to remove such a miss; a far stiffer slab does (the slab moves
-// thousands of times as far as its pile heads), and the modulus it gives, a hundred times
-// higher in a model written again, leaves none in either.
+// thousands of times as far as its pile heads), and the modulus it gives, from how far the
+// slab moves beside its heads, in a model written again, leaves none in either and carries
+// the whole load (a hundred times higher, the last release's, left none either).
 struct FineMissCase {
   const char* name;
   double e, thick;
@@ -1892,7 +1893,8 @@ struct FineMissCase {
   double level;        // the fraction of the load reached (a multiple of 1/64)
   const char* named;   // the component that misses, as the warning names it
   bool finer_loses;    // a pile tolerance a hundred times finer converges no increment
-  const char* stiffer; // the modulus advised, in place of the slab's
+  const char* stiffer; // the slab's modulus, as the advice names it
+  double after;        // the level reached with the modulus advised
 };
 
 void PrintTo(const FineMissCase& c, std::ostream* os) { *os << c.name; }
@@ -1937,12 +1939,21 @@ TEST_P(FineClosureMiss, NoSettingIsSaidToRemoveItAndAStifferSlabDoes) {
                           R"(THAN ITS PILES \(IT MOVES [0-9.E+]+ TIMES AS FAR AS THEIR HEADS\), PASSED A STATE OUT OF )"
                           R"(BALANCE)")))
       << said[1];
-  EXPECT_EQ(said[2], std::string("                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS (A FINER "
-                                 "PILE TOLERANCE OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE "
-                                 "SOLUTION); A FAR STIFFER SLAB REMOVES IT: ITS MODULUS SLABE A HUNDRED TIMES HIGHER (") +
-                         c.stiffer +
-                         "), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 (CONTROL VALUE 4) BEFORE IT IS "
-                         "SOLVED (THE MODULUS IS THE MODEL'S)");
+  // The modulus advised: the factor the state gives times the slab's own.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(
+      said[2], m,
+      std::regex(R"(                    NO SETTING OF THE CASE IS SURE TO REMOVE SUCH A MISS \(A FINER PILE TOLERANCE )"
+                 R"(OR OTHER LOAD STEPS ONLY MOVE WHERE THE SLAB COMES TO REST, OR LOSE THE SOLUTION\); A FAR STIFFER )"
+                 R"(SLAB MAKES IT SMALLER IN PROPORTION: ITS MODULUS SLABE ([0-9.E+]+) TIMES HIGHER \(([0-9.E+]+) IN )"
+                 R"(PLACE OF )" + std::string(c.stiffer) + R"(: THE SLAB MOVES [0-9.E+]+ TIMES AS FAR AS ITS PILE HEADS, )"
+                 R"(SO STIFFER ABOUT TEN TIMES AT MOST\), IN A SLAB MODEL WRITTEN AGAIN WITH THE CAP-SLAB OPTION 2 )"
+                 R"(\(CONTROL VALUE 4\) BEFORE IT IS SOLVED \(THE MODULUS IS THE MODEL'S\); IT MAY REACH ANOTHER )"
+                 R"(LEVEL, WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND)")))
+      << said[2];
+  const double advised = std::stod(m[2]);
+  EXPECT_NEAR(advised, std::stod(m[1]) * c.e, 1e-5 * advised);
+  EXPECT_GE(advised, 100.0 * c.e);
   const std::string log = file("out.log");
   for (const std::string& l : said) EXPECT_NE(log.find("\n" + l + "\n"), std::string::npos) << l;
   // Other load steps leave the miss as it was.
@@ -1955,18 +1966,127 @@ TEST_P(FineClosureMiss, NoSettingIsSaidToRemoveItAndAStifferSlabDoes) {
   if (c.finer_loses) {
     EXPECT_EQ(solve(1e-7, c.e, 0.25), kStatusSlabFailed) << file("out.sta");
   }
-  // The advice followed: a far stiffer slab leaves no miss.
-  ASSERT_EQ(solve(1e-5, 100.0 * c.e, 0.25), 0) << file("out.log");
-  EXPECT_GT(level(), 0.0) << file("out.sta");
+  // The advice followed: a far stiffer slab leaves no miss, and reaches a higher level;
+  // where it stops below the load, its own ending gives the figure of a second round, which
+  // followed comes within a sixteenth of the load of what the rigid cap carries, and never
+  // beyond it (87.50 % and 40.62 %: the load is beyond the piles, as that ending says the
+  // rigid cap tells).
+  ASSERT_EQ(solve(1e-5, advised, 0.25), 0) << file("out.log");
+  EXPECT_GT(level(), c.level) << file("out.sta");
+  EXPECT_NEAR(level(), c.after, 5e-5) << file("out.sta");
   EXPECT_TRUE(warning().empty()) << file("in.slt");
+  if (level() < 1.0) {
+    const std::string flat = std::regex_replace(file("out.log"), std::regex("\n +"), " ");
+    ASSERT_TRUE(std::regex_search(flat, m, std::regex(R"(SLABE [0-9.E+]+ TIMES HIGHER \(([0-9.E+]+) IN PLACE OF)")))
+        << flat;
+    const double e2 = std::stod(m[1]);
+    ASSERT_EQ(run(text(0, 1e-5, c.load, c.e, 0.25, c.thick)), 0) << file("out.log");
+    const double rigid = level();
+    ASSERT_GT(rigid, 0.0) << file("out.sta");
+    ASSERT_EQ(solve(1e-5, e2, 0.25), 0) << file("out.log");
+    EXPECT_GT(level(), c.after) << file("out.sta");
+    EXPECT_LE(level(), rigid + 1e-4) << file("out.sta");
+    EXPECT_GE(level(), rigid - 1.0 / 16.0) << rigid;
+    EXPECT_TRUE(warning().empty()) << file("in.slt");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Slabs, FineClosureMiss,
     ::testing::Values(FineMissCase{"Modulus100", 100.0, 0.3, {3750.0, 375.0, 0.0, 750.0}, 1.0 / 64.0,
-                                   "FY 6.39742 AGAINST 5.85937 (MISS 0.538)", true, "10000 IN PLACE OF 100"},
+                                   "FY 6.39742 AGAINST 5.85937 (MISS 0.538)", true, "100", 0.4219},
                       FineMissCase{"Modulus1e4", 1e4, 0.2, {8000.0, 200.0, 0.0, 400.0}, 5.0 / 64.0,
-                                   "FY 14.2301 AGAINST 15.625 (MISS -1.39)", false, "1E+06 IN PLACE OF 10000"}),
+                                   "FY 14.2301 AGAINST 15.625 (MISS -1.39)", false, "10000", 0.1875}),
     [](const ::testing::TestParamInfo<FineMissCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+namespace {
+
+// Each advice followed as it reads, around the soft slab of docs/input.md (the 4 m slab on
+// five piles in soft clay under 1,500 kN, 150 kN and 300 kN m), its soil and thickness
+// varied, and the level reached after it:
+//  - 0.15 m of E = 300 kPa stops at 2/64 with its piles missing the load: its slab moves
+//    some 14,000 times as far as its pile heads, and the modulus advised (the factor that
+//    brings that bending down to nine times the heads' movement) carries the whole load
+//    without a miss; the last release's hundred times reached 48.44 %;
+//  - 0.15 m of E = 3,000 kPa stops at 4/64 with its piles balancing the load, where the last
+//    release said only how its last attempt ended: the rigid cap carries the whole load, and
+//    the modulus advised carries it too;
+//  - 0.15 m of E = 3e4 kPa on a clay of unit weight 6 stops at 7/64: the modulus advised
+//    raises the level to 92.38 %, where its own ending advises a second round, which carries
+//    the whole load (the advice says it may stop again and that its ending then says what to
+//    do).
+struct FollowCase {
+  const char* name;
+  double e, thick;
+  bool light;         // the clay's unit weight 6 in place of 8 kN/m3
+  bool misses;        // the state reached misses its load (else a partial stop that does not)
+  double before;      // the level it reaches
+  double after;       // the level of the advice followed once
+  bool second_round;  // that level's own ending advises again, and followed it completes
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+
+class AdviceFollowed : public SoftClaySlab, public ::testing::WithParamInterface<FollowCase> {
+ protected:
+  int pair(double e) {
+    const FollowCase& c = GetParam();
+    auto with_soil = [&c](std::string t) {
+      if (c.light) t = std::regex_replace(t, std::regex("\n8\\.0 40\\.0 "), "\n6.0 40.0 ");
+      return t;
+    };
+    const Load load{1500.0, 150.0, 0.0, 300.0};
+    if (run(with_soil(text(2, 1e-5, load, e, 0.25, c.thick))) != 0) {
+      ADD_FAILURE() << file("out.log");
+      return -1;
+    }
+    return run(with_soil(text(1, 1e-5, load, e, 0.25, c.thick)));
+  }
+  // The runtime log, its lines as one text (the reasons are broken over lines).
+  std::string flat_log() { return std::regex_replace(file("out.log"), std::regex("\n +"), " "); }
+  // The modulus the runtime log advises ("... (X IN PLACE OF Y"), 0 where it advises none.
+  double advised() {
+    std::smatch m;
+    const std::string log = flat_log();
+    if (!std::regex_search(log, m, std::regex(R"(SLABE [0-9.E+]+ TIMES HIGHER \(([0-9.E+]+) IN PLACE OF)")))
+      return 0.0;
+    return std::stod(m[1]);
+  }
+};
+
+TEST_P(AdviceFollowed, ReachesAHigherLevelAndSaysWhereItMayNeedASecondRound) {
+  const FollowCase& c = GetParam();
+  ASSERT_EQ(pair(c.e), 0) << file("out.log");
+  EXPECT_NEAR(level(), c.before, 5e-5) << file("out.sta");
+  const std::string log = flat_log();
+  EXPECT_EQ(log.find("THE PILE FORCES MISS THE LOAD") != std::string::npos, c.misses) << log;
+  if (!c.misses) {
+    EXPECT_NE(log.find("RIGID CAP (CONTROL VALUE 4 = 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("IT MAY STOP AGAIN BELOW THAT LEVEL"), std::string::npos) << log;
+  } else {
+    EXPECT_NE(log.find("WHERE A MISS MAY REMAIN: ITS OWN WARNING THEN GIVES THE FIGURE OF A SECOND ROUND"),
+              std::string::npos)
+        << log;
+  }
+  const double e1 = advised();
+  ASSERT_GE(e1, 10.0 * c.e) << log;
+  ASSERT_EQ(pair(e1), 0) << file("out.log");
+  EXPECT_NEAR(level(), c.after, 5e-5) << file("out.sta");
+  EXPECT_EQ(file("out.log").find("THE PILE FORCES MISS THE LOAD"), std::string::npos) << file("out.log");
+  if (!c.second_round) return;
+  const double e2 = advised();
+  ASSERT_GE(e2, 10.0 * e1) << file("out.log");
+  ASSERT_EQ(pair(e2), 0) << file("out.log");
+  EXPECT_EQ(level(), 1.0) << file("out.sta");
+  EXPECT_EQ(file("out.log").find("THE PILE FORCES MISS THE LOAD"), std::string::npos) << file("out.log");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DocsSoftSlab, AdviceFollowed,
+    ::testing::Values(FollowCase{"MissOnThinSoftSlab", 300.0, 0.15, false, true, 2.0 / 64.0, 1.0, false},
+                      FollowCase{"PartialStopOfThinSlab", 3000.0, 0.15, false, false, 4.0 / 64.0, 1.0, false},
+                      FollowCase{"PartialStopOnLightClay", 3e4, 0.15, true, false, 7.0 / 64.0, 0.9238, true}),
+    [](const ::testing::TestParamInfo<FollowCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
