@@ -4125,8 +4125,8 @@ TEST_P(CliDataRound, TheColleaguesDataIsNamedWithAStepThatWorks) {
     if (!lock) after.erase("trelk.lock");  // the lock, taken before anything else
     EXPECT_EQ(after, before);
     // One round: the colleague removes what the refusal names, and the next run completes.
-    for (const std::string f : {std::string(c.in_the_way), std::string("hs.mcv")}) {
-      const std::string p = path("shared/" + f).string();
+    for (const char* f : {c.in_the_way, "hs.mcv"}) {
+      const std::string p = path(std::string("shared/") + f).string();
       ASSERT_TRUE(as_member(member_uid, group, [&] { return ::unlink(p.c_str()) == 0; })) << f;
     }
     EXPECT_EQ(finish(start(dir_, args, runner)), 0) << out() << file("stderr.txt");
