@@ -388,8 +388,8 @@ Steered steer_on(const std::function<double(double)>& defl, double target, doubl
       out.reached_defl.push_back(d);
       out.reported = d;
     }
-    const bool rerun = next == NextRun::Repeat && t.THRERUN != 0 && run < runs;
-    const bool last = (next == NextRun::Repeat && !rerun) || run == runs;
+    // the run the search ends the point on (THFINAL), or the last allowed one
+    const bool last = t.THFINAL != 0 || run == runs;
     if (!whole && last) {
       out.failed = true;
       out.ended_failed = true;
@@ -863,7 +863,9 @@ TEST(TargetSteering, StoppedStateWithinTheToleranceIsRunWhole) {
 //    target, takes the interpolation between them (their middle only where that is a
 //    factor already asked);
 // 4. a target that the response reaches over a window of factors, each carried by a whole
-//    run, wider than 1/1000 of the factor is reached within 19 runs;
+//    run, wider than 1/1000 of the factor is reached within 19 runs (on a response that
+//    turns back at most once: one that rises and falls again and again may hide its target
+//    beyond a peak that falls short, where no search of 19 runs is bound to look);
 // 5. the ending's words are true: a point that ends because no factor is worth a run
 //    (THREPEATWHY 3) has every state on one side of the target, and a point that ends not
 //    reached reports a whole run at least as near the target as every whole run it made;
@@ -886,6 +888,7 @@ struct Generated {
   double tol = 0.01;
   bool from_anchor = false;
   double aimed = 0.0;  // the factor the target was drawn at (0: a target not drawn from one)
+  bool turns_once = true;  // the response turns back at most once (promise 4 is checked)
 };
 
 const char* const kFamilies[] = {"smooth",   "softening",      "steep near capacity", "cliff",
@@ -978,6 +981,7 @@ Generated generate(std::mt19937_64& g, int family) {
       } else {
         const double w = draw(g, 1.0, 4.0), A = draw(g, 1.1, 3.0) / w;
         p.defl = [=](double f) { return a * (f + A * std::sin(w * f)); };
+        p.turns_once = false;
         fstar = sign * draw(g, 0.1, 5.0);
       }
       c.hi = draw(g, 0.0, 1.0) < 0.5 ? std::numeric_limits<double>::infinity() : draw(g, 4.0, 8.0);
@@ -1035,7 +1039,7 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
                     const std::string& what) {
   const auto fail = [&](const std::string& msg) {
     ++broken[msg.substr(0, msg.find(": run"))];
-    if (++bad <= 12) ADD_FAILURE() << what << ": " << msg << " factors " << ::testing::PrintToString(r.factors)
+    if (++bad <= 40) ADD_FAILURE() << what << ": " << msg << " factors " << ::testing::PrintToString(r.factors)
                                    << " reaches " << ::testing::PrintToString(r.reaches);
   };
   const double T = p.target;
@@ -1061,8 +1065,11 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
   // 3. Halving, and the best estimate at the last allowed run.
   for (std::size_t k = 0; k + 1 < m; ++k) {
     if (r.repeats[k] != 0 || r.repeats[k + 1] != 0 || k + 1 == static_cast<std::size_t>(p.runs) - 1) continue;
+    if (k + 1 == m - 1 && r.reached) continue;  // the target reached: no interval left to close
     for (const auto& [lo, hi] : brackets(states(p, r, k), T)) {
-      if (!(lo < r.factors[k] && r.factors[k] < hi)) continue;
+      // runs k and k + 1 asked inside the interval (a response that turns back may hold the
+      // target in two, and the search goes to the one nearer it)
+      if (!(lo < r.factors[k] && r.factors[k] < hi && lo < r.factors[k + 1] && r.factors[k + 1] < hi)) continue;
       double narrowest = hi - lo;
       for (const auto& [a, b] : brackets(states(p, r, k + 2), T))
         if (lo <= a && b <= hi) narrowest = std::min(narrowest, b - a);
@@ -1084,7 +1091,7 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
     }
   }
   // 4. A wide window is reached within 19 runs.
-  if (p.runs == 19 && p.aimed != 0.0 && wide_window(p, p.aimed) && !r.reached) fail("a target reached over a wide window of factors not reached");
+  if (p.runs == 19 && p.turns_once && p.aimed != 0.0 && wide_window(p, p.aimed) && !r.reached) fail("a target reached over a wide window of factors not reached");
   // 5. The ending's words.
   if (!r.reached && !r.ended_failed) {
     const auto s = states(p, r, m);
