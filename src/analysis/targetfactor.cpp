@@ -202,7 +202,7 @@ struct Asked {
   // that an interval holding the target is at least halved every two runs whatever the
   // response (an end far steeper than the other keeps the interpolation near that other
   // end, and it creeps).
-  bool halve(double a, double b) const { return hi > lo && std::fabs(b - a) > 0.5 * (hi - lo); }
+  bool halve(double a, double b) const { return hi > lo && !mid && std::fabs(b - a) > 0.5 * (hi - lo); }
 };
 
 Asked last_asked(const model::Targethist& t) {
@@ -669,6 +669,9 @@ bool aim(model::Targethist& t, bool last) {
   }
   t.THLOADF = f;
   if (!search && !searching && may_ask(t, n, f)) return true;
+  // The factor worked out is that of the run nearest the target (within kSameFactor): the
+  // target lies within what a factor resolves of that run, and no run is worth making.
+  if (!search && !searching && same_factor(f, t.THFACT(nearest_pair(t, n, true)))) return false;
   // No two runs hold the target, and the factor worked out, or the search under way,
   // leads to no new run (or to a load the group does not carry): search for two that
   // hold it.

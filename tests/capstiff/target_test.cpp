@@ -858,8 +858,9 @@ TEST(TargetSteering, StoppedStateWithinTheToleranceIsRunWhole) {
 // 2. a point with a carried run (a whole run, or the anchor) keeps a stiffness: it never
 //    ends on a run that stopped short;
 // 3. an interval that holds the target (two adjacent states on either side of it) is at
-//    least halved by the two runs after a run asked inside it, unless the second is the
-//    last allowed run; the last allowed run, asked afresh where two states hold the
+//    least halved by a run that the interpolation asked inside it and the run after it
+//    (unless that is the last allowed run): the interpolation and a halving run take turns
+//    at worst; the last allowed run, asked afresh where two states hold the
 //    target, takes the interpolation between them (their middle only where that is a
 //    factor already asked);
 // 4. a target that the response reaches over a window of factors, each carried by a whole
@@ -1066,6 +1067,9 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
   for (std::size_t k = 0; k + 1 < m; ++k) {
     if (r.repeats[k] != 0 || r.repeats[k + 1] != 0 || k + 1 == static_cast<std::size_t>(p.runs) - 1) continue;
     if (k + 1 == m - 1 && r.reached) continue;  // the target reached: no interval left to close
+    // run k asked by the interpolation (not at a halving factor), as its log says
+    const int j = static_cast<int>(k) + 1;
+    if (j > r.t.THLOGN || r.t.THLOG(j).mid != 0) continue;
     for (const auto& [lo, hi] : brackets(states(p, r, k), T)) {
       // runs k and k + 1 asked inside the interval (a response that turns back may hold the
       // target in two, and the search goes to the one nearer it)
