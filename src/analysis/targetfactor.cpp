@@ -230,6 +230,10 @@ void clear_ask(model::Targethist& t) {
 // for: it takes f, the best estimate, or the middle where f may not be asked. THLOADF and
 // the interval asked in (THGAPLO, THGAPHI; THGAPMID 1 for a halving factor) are set.
 // False, nothing set, where none of them may be asked.
+// A run that misses the target by no more than this share of it, where the next factor
+// would lie within kSameFactor of its own, leaves no factor worth a run.
+constexpr double kResolved = 1e-4;
+
 bool inside_factor(model::Targethist& t, int n, double p, double q, double f, const Asked& asked, bool last) {
   const double lo = std::fmin(p, q), hi = std::fmax(p, q);
   const auto fresh = [&](double g) { return lo < g && g < hi && may_ask(t, n, g); };
@@ -251,6 +255,12 @@ bool inside_factor(model::Targethist& t, int n, double p, double q, double f, co
     if (fresh(mid)) return ask(mid, true);
   }
   if (fresh(f)) return ask(f, false);
+  // The interpolation lands on an end (within kSameFactor) whose run misses the target by
+  // next to nothing: the target lies within what a factor resolves of that run.
+  for (int i = 1; i <= n && std::isfinite(f); ++i)
+    if ((t.THFACT(i) == lo || t.THFACT(i) == hi) && same_factor(f, t.THFACT(i)) &&
+        std::fabs(t.THDEFL(i) - t.THTARGET) <= kResolved * std::fabs(t.THTARGET))
+      return false;
   if (fresh(mid)) return ask(mid, true);
   return false;
 }
