@@ -245,6 +245,12 @@ bool inside_factor(model::Targethist& t, int n, double p, double q, double f, co
     return true;
   };
   const double mid = std::midpoint(lo, hi);
+  // The interpolation lands on an end (within kSameFactor) whose run misses the target by
+  // next to nothing: the target lies within what a factor resolves of that run.
+  for (int i = 1; i <= n && std::isfinite(f); ++i)
+    if ((t.THFACT(i) == lo || t.THFACT(i) == hi) && same_factor(f, t.THFACT(i)) &&
+        std::fabs(t.THDEFL(i) - t.THTARGET) <= kResolved * std::fabs(t.THTARGET))
+      return false;
   if (!last && asked.halve(lo, hi)) {
     const double w = 0.5 * (asked.hi - asked.lo);
     const double a = hi - w, b = lo + w;
@@ -255,12 +261,6 @@ bool inside_factor(model::Targethist& t, int n, double p, double q, double f, co
     if (fresh(mid)) return ask(mid, true);
   }
   if (fresh(f)) return ask(f, false);
-  // The interpolation lands on an end (within kSameFactor) whose run misses the target by
-  // next to nothing: the target lies within what a factor resolves of that run.
-  for (int i = 1; i <= n && std::isfinite(f); ++i)
-    if ((t.THFACT(i) == lo || t.THFACT(i) == hi) && same_factor(f, t.THFACT(i)) &&
-        std::fabs(t.THDEFL(i) - t.THTARGET) <= kResolved * std::fabs(t.THTARGET))
-      return false;
   if (fresh(mid)) return ask(mid, true);
   return false;
 }

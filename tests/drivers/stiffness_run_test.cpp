@@ -818,10 +818,10 @@ TEST_F(StiffnessRunWhole, SofteningTargetBeyondTheFullLoadIsReached) {
 // at the level 2, where it carries up to 2.75 times its load (a settlement of 1.937 in,
 // as an ordinary run there gives). The run at the factor 2 stops short at 1.375 (2.75
 // times the case load), its step to 1.40625 failing; the runs asked between stop short
-// too, down to one asked within 1 % above 1.375. The point ends with status line 11 and
-// says, in the log and both reports, the largest factor the group carried and the
-// settlement there, and the factor of that run; it reports its run nearest the target,
-// the largest load carried, run whole again.
+// too, until the gap above the largest factor carried is narrower than 1/1000 of it. The
+// point ends with status line 11 and says, in the log and both reports, the largest factor
+// the group carried and the settlement there, and the factor of that run; it reports its
+// run nearest the target, the largest load carried.
 TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "1.25");
   ASSERT_FALSE(in.empty());
@@ -836,20 +836,38 @@ TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   const std::regex carried(
       "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE "
       "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER [0-9]+ AT "
-      "LOAD FACTOR *([-0-9.E+]+)\n");
-  for (const char* name : {"out.res", "out.sum", "out.log"}) {
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET(?:: ITER [0-9]+ REPEATS ITER [0-9]+|, "
+      "ITER [0-9]+) AT LOAD FACTOR *([-0-9.E+]+)\n");
+  std::string said;  // the words of the log, which the reports repeat
+  for (const char* name : {"out.log", "out.res", "out.sum"}) {
     const std::string& text = files.at(name);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, carried)) << name << "\n" << text;
+    if (said.empty()) said = m[0].str();
+    EXPECT_EQ(m[0].str(), said) << name;
     const double f = std::stod(m[1].str()), g = std::stod(m[3].str());
-    EXPECT_NEAR(f, 1.375, 1e-5) << name;
-    // the settlement of an ordinary run under 2.75 times the case load
-    EXPECT_NEAR(std::stod(m[2].str()), 1.93692, 1e-5) << name;
+    // at or above the 1.375 (2.75 times the case load) that the first run that stopped
+    // short reached, below the 1.40625 at which its step failed
+    EXPECT_GE(f, 1.375) << name;
+    EXPECT_LT(f, 1.40625) << name;
     EXPECT_GT(g, f) << name;
-    EXPECT_LE(g, 1.01 * f) << name;
+    EXPECT_LE(g, 1.001 * f) << name;  // the gap searched until narrower than 1/1000
     EXPECT_EQ(m[4].str(), m[1].str()) << name;  // the largest load carried, the nearest
   }
+  // An ordinary run under the load carried (the level 2 times the factor) settles as the
+  // words say.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(said, m, carried));
+  const double x = 2.0 * std::stod(m[1].str());
+  const std::string load = std::to_string(400000.0 * x) + " " + std::to_string(20000.0 * x) + " " +
+                           std::to_string(10000.0 * x);
+  int s = -1;
+  const auto ordinary = run_in("carried-ordinary", 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos) << ordinary.at("out.sta");
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[0], std::stod(m[2].str()), 1e-4 * std::fabs(u[0]));
 }
 
 // A settlement that the group reaches near its capacity: example 1 steered to 1.855 in
@@ -1033,9 +1051,10 @@ TEST_F(StiffnessRunWhole, ComponentsTheFactorDoesNotScaleNotCarriedEndThePoint) 
 }
 
 // A point that no load the group carries brings to its target ends on its run nearest the
-// target as soon as a run asked within 1 % above the largest factor carried stops short,
-// its runs not used up: stiffness_group4.dat with 0.5 in per unit level and 19 runs, point
-// 2 (0.5 in along Y at the level 1). Its ending names the run it repeats and both factors,
+// target as soon as the gap between the largest factor carried and the smallest asked that
+// stopped short is narrower than 1/1000 of it, its runs not used up: stiffness_group4.dat
+// with 0.5 in per unit level and 19 runs, point 2 (0.5 in along Y at the level 1). Its
+// ending names the run it reports (made again, or the run made last) and both factors,
 // the one carried and the one asked that stopped short, and no run of it says "MAX.
 // ITER. REACHED" (the point used to end at its sixteenth run with those words).
 TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
@@ -1055,13 +1074,14 @@ TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
   const std::regex ending(
       "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE DISPLACEMENT Y IS *"
       "[-0-9.E+]+ IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER ([0-9]+) REPEATS ITER [0-9]+ AT "
-      "LOAD FACTOR *([-0-9.E+]+)\n");
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET(?:: ITER ([0-9]+) REPEATS ITER [0-9]+|, "
+      "ITER ([0-9]+)) AT LOAD FACTOR *([-0-9.E+]+)\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(point2, m, ending)) << point2;
   EXPECT_GT(std::stod(m[2].str()), std::stod(m[1].str()));
-  EXPECT_LE(std::stod(m[2].str()), 1.01 * std::stod(m[1].str()));
-  EXPECT_LT(std::stoi(m[3].str()), 19);
+  // the gap above the largest load carried searched until narrower than 1/1000 of it
+  EXPECT_LE(std::stod(m[2].str()), 1.001 * std::stod(m[1].str()));
+  EXPECT_LT(std::stoi(m[3].matched ? m[3].str() : m[4].str()), 19);
 }
 
 // A target far beyond the first runs' extrapolation, near the group's capacity: example 2
