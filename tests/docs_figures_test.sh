@@ -582,16 +582,18 @@ quotes "$input" "$ratio"
 # 1, 2 and 4 (twice the largest factor run each time), asks 6.15248, stops at 89.06 % (the
 # factor 5.47955, its step to 5.57568 failing) and reaches its target at 4.77138; point 2
 # runs 1 and 2, asks 4 and stops at 68.75 % (the factor 2.75, 0.37071 in, as an ordinary
-# run under 2.75 times the case's load gives), 2.78125 and 2.76562 stop short too, the
-# second within 1 % above 2.75: no load carried gives 0.5 in, and it ends in its sixth run
-# on that load run whole again, naming both factors, and no run of it says "MAX. ITER.".
+# run under 2.75 times the case's load gives), 2.78125, 2.76562 and 2.75781 stop short too,
+# 2.75391 and 2.75586 complete: the gap above 2.75586 is narrower than 1/1000 of it, no load
+# carried gives 0.5 in, and it ends in its eighth run on 2.75586 (0.37195 in, as an
+# ordinary run under that load gives), naming both factors, and no run of it says "MAX.
+# ITER.".
 sed -e '25s/^0.02$/0.5/' -e '31s/^6$/19/' "$fx/stiffness_group4.dat" >"$tmp/target.dat"
 run target "$tmp/target.dat"
 sta="$(tr -s ' ' <"$tmp/target/target.sta" | tr '\n' '|')"
 for want in " STIFFNESS ESTIMATION, ITER : 4 FACTOR : 6.15248| 10 SOLUTION AT 89.06 % OF THE TOTAL LOAD|" \
   " STIFFNESS ESTIMATION, ITER : 7 FACTOR : 4.77138| 1 ANALYSIS COMPLETED| STIFFNESS ESTIMATION, POINT : 2/ 2" \
   " STIFFNESS ESTIMATION, ITER : 3 FACTOR : 4.00000| 10 SOLUTION AT 68.75 % OF THE TOTAL LOAD|" \
-  " STIFFNESS ESTIMATION, ITER : 6 FACTOR : 2.75000| 11 TARGET NOT REACHED|"; do
+  " STIFFNESS ESTIMATION, ITER : 8 FACTOR : 2.75586| 11 TARGET NOT REACHED|"; do
   case "$sta" in *"$want"*) ;; *) bad "target: the status file has no \"$want\"" ;; esac
 done
 same "target, the factors of point 1" \
@@ -599,8 +601,8 @@ same "target, the factors of point 1" \
   "0.00000 1.00000 2.00000 4.00000 6.15248 4.72259 4.85069 4.77138 "
 grep -q "^ *1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no stiffness row in the result tables"
 for want in "THE RUN STOPPED AT  89.06 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR      5.47955; ITS STEP TO THE LOAD FACTOR      5.57568 FAILED" \
-  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.75000, WHERE DISPLACEMENT Y IS      0.37071 IN, AND A RUN ASKED THE LOAD FACTOR     2.76562 STOPPED SHORT OF ITS LOAD" \
-  "THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 6 REPEATS ITER 3 AT LOAD FACTOR     2.75000"; do
+  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.75586, WHERE DISPLACEMENT Y IS      0.37195 IN, AND A RUN ASKED THE LOAD FACTOR     2.75781 STOPPED SHORT OF ITS LOAD" \
+  "THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 8 AT LOAD FACTOR     2.75586"; do
   grep -qF -- "$want" "$tmp/target/target.log" || bad "target: the log has no \"$want\""
   quotes "$input" "$want"
 done
@@ -614,6 +616,11 @@ sed '17s/^400000.0 20000.0 10000.0 /1100000.0 55000.0 27500.0 /' "$src/examples/
 run g4x275 "$tmp/g4x275.dat"
 same "example 1 under 2.75 times its load, displacement Y" \
   "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x275/g4x275.tab")" "0.37071"
+# and under 2.75586 times it, the largest load point 2 carried
+sed '17s/^400000.0 20000.0 10000.0 /1102344.0 55117.2 27558.6 /' "$src/examples/group4.inp" >"$tmp/g4x2756.dat"
+run g4x2756 "$tmp/g4x2756.dat"
+same "example 1 under 2.75586 times its load, displacement Y" \
+  "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x2756/g4x2756.tab")" "0.37195"
 
 # docs/input.md, a run that converges on no load step: stiffness_group4.dat at the levels
 # 0.5 and 12, 0.02 in per unit level, 8 runs, a smallest load step of 0.25: point 2's run at
@@ -742,8 +749,8 @@ target_rows "$tmp/turnup.dat" "0.5 1 6 0 0 0 0 0 2e-5 1 19 0 0"
 run turnup "$tmp/turnup.dat"
 same "the rotation reached under the reversed load, status" "$st" "0"
 same "the rotation reached under the reversed load, runs and last factor" \
-  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "11 -1.63456"
-quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in eleven runs"
+  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "13 -1.63386"
+quotes "$input" "reaches it under the reversed load, at the factor -1.63386 in thirteen runs"
 
 # A target no factor reaches: example 2 under its load along Y alone steered to a
 # settlement of 2e-6 m at the level 0.5: 18 runs find no factor, the 19th repeats the run

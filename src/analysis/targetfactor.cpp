@@ -403,50 +403,28 @@ double stayed_weight(int m) { return m >= 3 ? std::ldexp(1.0, -(m - 2)) : 1.0; }
 // scale and of each further level half the one before.
 constexpr int kScanLevels = 2;
 
-// Whether the runs of sense s (+1 or -1) among the n pairs of t all moved the deflection
-// away from the target: there is one, and each lies farther from the target than the pair
-// of the factor smallest in size (the run at 0, or the anchor).
-bool moved_away(const model::Targethist& t, int n, double s) {
-  int z = 1;
-  for (int i = 2; i <= n; ++i)
-    if (std::fabs(t.THFACT(i)) < std::fabs(t.THFACT(z))) z = i;
-  const double e0 = std::fabs(t.THDEFL(z) - t.THTARGET);
-  bool any = false;
-  for (int i = 1; i <= n; ++i) {
-    if (!(t.THFACT(i) * s > 0.0) || i == z) continue;
-    any = true;
-    if (std::fabs(t.THDEFL(i) - t.THTARGET) <= e0) return false;
-  }
-  return any;
-}
-
 // Where no two of the n pairs of t (ascending in the factor) hold the target, every
 // deflection lies on one side of it: the factor of the next run of the search for two
 // runs that hold it, on the scale S = THSCAN (the largest factor in size the point had run
 // when the search began). The search runs the factors of a grid on [-S, S], at the
 // spacing S / 4 and then S / 8: of the factors of a grid that no run lies within half its
-// spacing of and that may be asked, the one smallest in size (the positive one first),
-// first in a sense whose runs did not all move away from the target (moved_away), so that
-// the search looks both ways from the factors run, out to the largest of them in size and
-// no further, and the smaller loads first. False where every factor of both grids has a
-// run that near.
+// spacing of and that may be asked, the one smallest in size (the positive one first), so
+// that the search looks both ways from the factors run, out to the largest of them in size
+// and no further, and the smaller loads first. False where every factor of both grids has
+// a run that near.
 bool search_factor(const model::Targethist& t, int n, double& out) {
   const double S = t.THSCAN;
   if (!(S > 0.0) || !std::isfinite(S)) return false;
-  const bool away[2] = {moved_away(t, n, 1.0), moved_away(t, n, -1.0)};
-  for (int pass = 0; pass < 2; ++pass) {
-    int cells = 4;
-    for (int level = 1; level <= kScanLevels; ++level, cells *= 2) {
-      const double h = S / cells;
-      for (int k = 1; k <= cells; ++k) {
-        for (const double f : {k * h, -k * h}) {
-          if (away[f > 0.0 ? 0 : 1] != (pass == 1)) continue;
-          bool near = false;
-          for (int i = 1; i <= n && !near; ++i) near = std::fabs(t.THFACT(i) - f) < 0.5 * h;
-          if (near || beyond_carried(t, f) || !may_ask(t, n, f)) continue;
-          out = f;
-          return true;
-        }
+  int cells = 4;
+  for (int level = 1; level <= kScanLevels; ++level, cells *= 2) {
+    const double h = S / cells;
+    for (int k = 1; k <= cells; ++k) {
+      for (const double f : {k * h, -k * h}) {
+        bool near = false;
+        for (int i = 1; i <= n && !near; ++i) near = std::fabs(t.THFACT(i) - f) < 0.5 * h;
+        if (near || beyond_carried(t, f) || !may_ask(t, n, f)) continue;
+        out = f;
+        return true;
       }
     }
   }
