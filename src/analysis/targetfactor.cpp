@@ -108,9 +108,10 @@ double largest_run(const model::Targethist& t, int n) {
   return S;
 }
 
-// A run asked within this share above the largest factor of its sense carried, that stops
-// short of its load, shows that the group carries no load of that sense between them worth
-// a run: the target, lying beyond the deflection carried, is not reached in that sense.
+// A gap narrower than this share of the largest factor of its sense carried, between it and
+// the smallest load of that sense shown not carried, holds no load worth a run: the sense is
+// closed, and the target, lying beyond the deflection carried, is not reached in it. A peak
+// narrower than this share of its factor is not looked at further.
 constexpr double kClosed = 0.001;
 
 // The extrapolation asks no load larger than this many times the largest load of its sense
@@ -134,8 +135,8 @@ double reach_out(const model::Targethist& t, int n, double c) {
   return std::sqrt(std::fmax(0.0, (out - s0) * (out + s0))) / s1;
 }
 
-// How far above the largest factor c of its sense carried a run that stops short closes
-// that sense: kClosed of c, or where nothing of that sense has been carried of the largest
+// The width below which the gap above the largest factor c of its sense carried closes that
+// sense: kClosed of c, or where nothing of that sense has been carried of the largest
 // factor run (of the point's own load, factor 1, where that is 0).
 double closing_width(const model::Targethist& t, int n, double c) {
   double scale = std::fabs(c);
