@@ -1124,4 +1124,90 @@ TEST_F(StiffnessRunWhole, TargetFarBeyondTheExtrapolationNearTheCapacityIsReache
   EXPECT_NEAR(u[2], reached, 1e-3 * std::fabs(reached)) << load;
 }
 
+
+// The last allowed run keeps to the loads the point's whole runs carried: a point with a
+// whole run ends with a stiffness, reached or with status line 11, never 2 through its last
+// run stopping short. stiffness_group4.dat at 0.5 in per unit level along Y with 4 runs a
+// point: point 2 (0.5 in at the level 1) runs 1 and 2 and asks 4, which stops at 2.75; the
+// interpolation between that state and the run at 2 lies beyond every whole run, and the
+// point makes its whole run nearest the target again (it used to ask it as its last run,
+// which stopped short too: status line 2 and the failed-point row). Planar: example 2
+// steered to a rotation of 1e-4 rad per unit level with 6 runs, point 1 (level 0.5) used
+// to end so as well.
+TEST_F(StiffnessRunWhole, LastAllowedRunKeepsToTheLoadsCarried) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int point;
+  };
+  std::string rows = rows3_target("4500.0 900.0 1350.0", 6, "1e-4", true);
+  const std::string runs19 = "\n1\n19\n0\n0\n";
+  ASSERT_NE(rows.find(runs19), std::string::npos);
+  rows.replace(rows.find(runs19), runs19.size(), "\n1\n6\n0\n0\n");
+  const Case cases[] = {
+      {"last-spatial", group4_fixture({{"\n0.02\n", "\n0.5\n"}, {"\n1.0\n6\n1\n0\n", "\n1.0\n4\n1\n0\n"}}), 2},
+      {"last-planar", rows, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.input.empty()) << c.name;
+    int status = -1;
+    const auto files = without_timing(run_in(c.name, 2, status, c.input));
+    ASSERT_EQ(status, 0) << c.name << files.at("out.log");
+    const std::string& sta = files.at("out.sta");
+    const std::string head = "POINT :    " + std::to_string(c.point) + "/";
+    const auto at = sta.find(head);
+    ASSERT_NE(at, std::string::npos) << c.name << sta;
+    std::string point = sta.substr(at);
+    const auto next = point.find("POINT :", head.size());
+    point = point.substr(0, next == std::string::npos ? point.find("ANALYSIS DUE TO TOTAL LOAD") : next);
+    const std::vector<std::string> lines = status_lines(point);
+    ASSERT_FALSE(lines.empty()) << c.name << sta;
+    EXPECT_TRUE(lines.back() == "    11 TARGET NOT REACHED" || lines.back() == "    1 ANALYSIS COMPLETED")
+        << c.name << sta;
+    for (const std::string& l : lines) EXPECT_NE(l.rfind("    2 ", 0), 0u) << c.name << sta;
+    EXPECT_EQ(files.at("out.tab").find("   -1   N:    " + std::to_string(c.point)), std::string::npos)
+        << c.name << files.at("out.tab");
+  }
+}
+
+// The last allowed run takes the best estimate, the interpolation between the two runs
+// that hold the target, not the factor that would halve them for runs that do not follow:
+// stiffness_group4.dat with its case's loads scaled by 3 (settings D, value 3) and by 1.5,
+// 0.02 in per unit level along Y, 6 runs a point. Point 1 (0.01 in at the level 0.5) is
+// reached (it used to end 11, 40 % off, its last run at the middle of the pair that held
+// the target), and an ordinary run under the load it reports moves the cap as it says.
+TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheInterpolation) {
+  for (const char* scale : {"3.0", "1.5"}) {
+    const std::string in = group4_fixture({{"\n2 5 1.0 0 ", std::string("\n2 5 ") + scale + " 0 "}});
+    ASSERT_FALSE(in.empty());
+    int status = -1;
+    const auto files = without_timing(run_in(std::string("best-") + scale, 2, status, in));
+    ASSERT_EQ(status, 0) << files.at("out.log");
+    const std::string& sta = files.at("out.sta");
+    const std::string point1 = sta.substr(0, sta.find("POINT :    2/"));
+    const std::vector<std::string> lines = status_lines(point1);
+    ASSERT_FALSE(lines.empty()) << sta;
+    EXPECT_EQ(lines.back(), "    1 ANALYSIS COMPLETED") << scale << sta;
+    const std::regex point(
+        "DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN *\n(?:.*\n)*?"
+        "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+    const std::string& res = files.at("out.res");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+    const double reached = std::stod(m[2].str());
+    EXPECT_NEAR(reached, 0.01, 0.01 * 0.01) << scale;
+    // The load in kips and kip-in, as the record reports it, in lb and lb-in.
+    const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
+                             std::to_string(1000.0 * std::stod(m[4].str())) + " " +
+                             std::to_string(1000.0 * std::stod(m[5].str()));
+    int s = -1;
+    const auto ordinary = run_in(std::string("best-ordinary-") + scale, 2, s, spatial_ordinary("group4", load));
+    ASSERT_EQ(s, 0) << ordinary.at("out.log");
+    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+    ASSERT_EQ(u.size(), 6u);
+    EXPECT_NEAR(u[1], reached, 1e-3 * std::fabs(reached)) << load;
+  }
+}
+
 }  // namespace stiffness_run_test
