@@ -197,20 +197,41 @@ bool one_way(const model::Targethist& t, int n) {
 struct Asked {
   double lo = 0.0, hi = 0.0;
   bool mid = false;
+  // The last run came at least twice as near the target as every run before it: the
+  // interpolation predicts the response.
+  bool gained = false;
   // Whether the interval a to b that holds the target now must be halved: the last run
-  // was asked inside an interval that held it, by a factor other than its middle, and the
-  // interval is not half as wide as that one. A safeguarded root finder halves so, so
-  // that an interval holding the target is at least halved every two runs whatever the
-  // response (an end far steeper than the other keeps the interpolation near that other
-  // end, and it creeps).
-  bool halve(double a, double b) const { return hi > lo && !mid && std::fabs(b - a) > 0.5 * (hi - lo); }
+  // was asked inside an interval that held it, by a factor other than its middle, did not
+  // come twice as near the target as the runs before it, and the interval is not half as
+  // wide as that one. A safeguarded root finder halves so, so that an interval holding the
+  // target is at least halved every two runs unless the interpolation closes in on the
+  // target itself (an end far steeper than the other keeps the interpolation near that
+  // other end, and it creeps, its runs gaining little; a small target near a run at 0 is
+  // approached run by run).
+  bool halve(double a, double b) const {
+    return hi > lo && !mid && !gained && std::fabs(b - a) > 0.5 * (hi - lo);
+  }
 };
 
 Asked last_asked(const model::Targethist& t) {
   const int j = logged_runs(t);
   if (j == 0) return {};
   const auto& r = t.THLOG(j);
-  return {r.lo, r.hi, r.mid != 0};
+  Asked a{r.lo, r.hi, r.mid != 0, false};
+  // The pair that run left, and the nearest miss of the others.
+  const int n = std::min(t.THCOUNT, model::Targethist::kPairs);
+  const double T = t.THTARGET;
+  int k = 0;
+  double before = std::numeric_limits<double>::infinity();
+  for (int i = 1; i <= n; ++i) {
+    if (r.pair != 0 && t.THRUNS(i) == t.THANCHOR + j) {
+      k = i;
+    } else {
+      before = std::fmin(before, std::fabs(t.THDEFL(i) - T));
+    }
+  }
+  a.gained = k != 0 && std::isfinite(before) && std::fabs(t.THDEFL(k) - T) <= 0.5 * before;
+  return a;
 }
 
 // The interval of the run to be asked: none, until a rule asks inside one.

@@ -864,8 +864,9 @@ TEST(TargetSteering, StoppedStateWithinTheToleranceIsRunWhole) {
 //    ends on a run that stopped short;
 // 3. an interval that holds the target (two adjacent states on either side of it) is at
 //    least halved by a run that the interpolation asked inside it and the run after it
-//    (unless that is the last allowed run): the interpolation and a halving run take turns
-//    at worst; the last allowed run, asked afresh where two states hold the
+//    (unless that is the last allowed run), where that run did not come at least twice as
+//    near the target as every run before it: the interpolation and a halving run take
+//    turns at worst, and a response that the interpolation predicts is followed; the last allowed run, asked afresh where two states hold the
 //    target, takes the interpolation between them (their middle only where that is a
 //    factor already asked);
 // 4. a target that the response reaches over a window of factors, each carried by a whole
@@ -1075,6 +1076,14 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
     // run k asked by the interpolation (not at a halving factor), as its log says
     const int j = static_cast<int>(k) + 1;
     if (j > r.t.THLOGN || r.t.THLOG(j).mid != 0) continue;
+    // nor where run k came at least twice as near the target as every state before it: the
+    // interpolation predicts the response, and follows it
+    const double reach = r.reaches[k];
+    if (reach >= 1.0 || (reach > 0.0 && !p.group.controlled)) {
+      double before = std::numeric_limits<double>::infinity();
+      for (const auto& [f, d] : states(p, r, k)) before = std::min(before, std::fabs(d - T));
+      if (std::fabs(p.defl(r.factors[k] * reach) - T) <= 0.5 * before) continue;
+    }
     for (const auto& [lo, hi] : brackets(states(p, r, k), T)) {
       // runs k and k + 1 asked inside the interval (a response that turns back may hold the
       // target in two, and the search goes to the one nearer it)
