@@ -419,7 +419,7 @@ int closing_streak(const model::Targethist& t, int n, int& side) {
 // falsi) lands nearer that end, so that a bracket closes from both sides and cannot creep
 // from one. Two such runs are let pass, as a response curved only a little takes them to
 // its target.
-double stayed_weight(int m) { return m >= 3 ? std::ldexp(1.0, -(m - 2)) : 1.0; }
+double stayed_weight(int m) { return m >= 2 ? std::ldexp(1.0, -(m - 1)) : 1.0; }
 
 // The number of grid levels of the search, the spacing of the first a quarter of its
 // scale and of each further level half the one before.
@@ -506,12 +506,19 @@ bool peak_factor(model::Targethist& t, int n, double& out) {
   return false;
 }
 
-// Whether factor f lies within what the whole runs among the n pairs of t carried: between
-// 0 and a whole run of its sense (f 0 where a whole run was made at 0).
-bool within_whole(const model::Targethist& t, int n, double f) {
+// Whether factor f lies within what the runs among the n pairs of t carried: between 0 and
+// a whole run of its sense, or below a state of that sense that a run stopped short at
+// (whose load steps carried it; the step beyond failed); f 0 where a whole run was made
+// at 0.
+bool within_carried(const model::Targethist& t, int n, double f) {
   for (int i = 1; i <= n; ++i) {
-    if (t.THSHORT(i) != 0) continue;
-    if (f == 0.0 ? t.THFACT(i) == 0.0 : (t.THFACT(i) * f > 0.0 && std::fabs(t.THFACT(i)) >= std::fabs(f))) return true;
+    const double g = t.THFACT(i);
+    if (f == 0.0) {
+      if (g == 0.0 && t.THSHORT(i) == 0) return true;
+      continue;
+    }
+    if (!(g * f > 0.0)) continue;
+    if (t.THSHORT(i) == 0 ? std::fabs(g) >= std::fabs(f) : std::fabs(g) > std::fabs(f)) return true;
   }
   return false;
 }
@@ -786,11 +793,12 @@ NextRun next_run(model::Targethist& t) {
   }
   int why = 3;
   // The last allowed run: a factor aimed at the target (not one of the search's grids),
-  // where the runs show that the group carries it: within a whole run of its sense. (After
-  // a single pair, factor 1 as ever, unless a run of its sense has stopped short.)
+  // where the runs show that the group carries it: within a whole run of its sense, or
+  // below a state of that sense that a run stopped short at. (After a single pair, factor
+  // 1 as ever, unless a run of its sense has stopped short.)
   if (fresh && last) {
     const bool shown = n >= 2 || std::isfinite(smallest_stopped(t, t.THLOADF >= 0.0 ? 1.0 : -1.0));
-    if (shown && (t.THSEARCHED != 0 || !within_whole(t, n, t.THLOADF))) {
+    if (shown && (t.THSEARCHED != 0 || !within_carried(t, n, t.THLOADF))) {
       fresh = false;
       why = 1;
     }

@@ -53,7 +53,7 @@ bool target_factor(model::Targethist& t);
 // A full history keeps its pairs.
 void record_target_pair(model::Targethist& t);
 
-// The factor of sense s (+1 or -1) that a run of the point asked within 1 % above c, the
+// The factor of sense s (+1 or -1) that a run of the point asked within 1/1000 above c, the
 // largest factor of that sense that its runs carried (of the largest factor run where c
 // is 0), and that stopped short of its load or converged on no load step, the smallest in
 // size of such runs: that sense is closed, the group carrying no load of it worth a run
