@@ -715,7 +715,7 @@ cap_rotation() {
 # runs approach by doubling the largest factor run (-2, -4), under which the reversed load
 # turns the cap further the same way; from those the extrapolation asks that factor again,
 # and the search for two runs that hold the target runs -1/4 and +1/2 of it, past the turn
-# of the rotation, from where the interpolation, the pair halved once, reaches the target
+# of the rotation, from where the interpolation, the far end weighed by half once, reaches the target
 # in the eleventh run. An ordinary run under the load that the point reports gives its
 # rotation.
 target_rows "$tmp/turning.dat" "0.5 1 6 0 0 0 0 0 -3.96e-5 1 19 0 0"
@@ -723,34 +723,34 @@ run turning "$tmp/turning.dat"
 same "the rotation that turns back, status" "$st" "0"
 same "the rotation that turns back, factors" \
   "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" \
-  "0.00000 1.00000 -2.00000 -4.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.95209 1.84810 "
+  "0.00000 1.00000 -2.00000 -4.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.85550 1.84831 "
 same "the rotation that turns back, status lines" \
   "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 10 10 10 10 10 10 10 10 1 1 "
 same "the rotation that turns back, rotation reached" \
-  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97907E-05"
+  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97994E-05"
 same "the rotation that turns back, the load of the point" \
   "$(awk '/ROTATION Z,  TARGET =/ { getline; print $2, $3, $4; exit }' "$tmp/turning/turning.res")" \
-  "4158.23 831.646 1247.47"
+  "4158.69 831.739 1247.61"
 r1="$(cap_rotation turn1 "2250.0 450.0 675.0")"
 same "example 2 under half its load, cap rotation" "$r1" "4.5492E-06"
 near "the rotation that turns back, the extrapolation against T / (rotation at 1)" "-4.35241" \
   "$(awk -v r="$r1" 'BEGIN { print -1.98e-5 / r }')" 2e-5
 same "example 2 under the load the point reports, cap rotation" \
-  "$(cap_rotation turnpoint "4158.23 831.646 1247.47")" "-1.9791E-05"
+  "$(cap_rotation turnpoint "4158.69 831.739 1247.61")" "-1.9799E-05"
 quotes "$input" "the extrapolation asks the factor -4.35241, and the runs ask -2 and -4 on the way"
 quotes "$input" "then -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
 quotes "$input" "+4.5492e-6 rad at factor 1"
 quotes "$input" "The search runs -1.08810 (a quarter of 4.35241: +1.08810 lies near the run at 1) and 2.17621"
-quotes "$input" "reaches -1.97907E-05 rad at the factor 1.84810 in the eleventh run"
-quotes "$input" "\`LOAD 4158.23 831.646 1247.47\`) turns the cap by -1.9791e-5 rad"
+quotes "$input" "reaches -1.97994E-05 rad at the factor 1.84831 in the eleventh run"
+quotes "$input" "\`LOAD 4158.69 831.739 1247.61\`) turns the cap by -1.9799e-5 rad"
 
 # The same steered to +1e-5 rad: reached under the reversed load.
 target_rows "$tmp/turnup.dat" "0.5 1 6 0 0 0 0 0 2e-5 1 19 0 0"
 run turnup "$tmp/turnup.dat"
 same "the rotation reached under the reversed load, status" "$st" "0"
 same "the rotation reached under the reversed load, runs and last factor" \
-  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "13 -1.63386"
-quotes "$input" "reaches it under the reversed load, at the factor -1.63386 in thirteen runs"
+  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "12 -1.63304"
+quotes "$input" "reaches it under the reversed load, at the factor -1.63304 in twelve runs"
 
 # A target no factor reaches: example 2 under its load along Y alone steered to a
 # settlement of 2e-6 m at the level 0.5: 18 runs find no factor, the 19th repeats the run

@@ -413,11 +413,10 @@ int closing_streak(const model::Targethist& t, int n, int& side) {
 }
 
 // The weight of the deflection (less the target) of the end of a bracket on the far side
-// from m runs that closed in on one side (closing_streak): with m >= 3 it is 2^-(m-2), else
-// 1. The
-// interpolation with the stayed end's deflection so lowered (the Illinois rule of regula
-// falsi) lands nearer that end, so that a bracket closes from both sides and cannot creep
-// from one. Two such runs are let pass, as a response curved only a little takes them to
+// from m runs that closed in on one side (closing_streak): with m >= 2 it is 2^-(m-1), else
+// 1. The interpolation with the stayed end's deflection so lowered (the Illinois rule of
+// regula falsi) lands nearer that end, so that a bracket closes from both sides and cannot
+// creep from one. One such run is let pass, as a response curved only a little takes it to
 // its target.
 double stayed_weight(int m) { return m >= 2 ? std::ldexp(1.0, -(m - 1)) : 1.0; }
 

@@ -19,7 +19,7 @@ namespace trelk::analysis {
 //   run at its factor may still reach (THRERUN := 1): its factor;
 // - two adjacent pairs whose deflections hold the target (of several, the one holding the
 //   deflection nearest it): the interpolation between them, the end on the other side from
-//   three or more runs that closed in from one side weighed less (the Illinois rule of
+//   two or more runs that closed in from one side weighed less (the Illinois rule of
 //   regula falsi), at least halving the interval with the run before (THGAPLO, THGAPHI,
 //   THGAPMID, logged with the run); a run between them that left no state narrows it;
 // - every deflection on one side of the target: the peak of a response that turns back
