@@ -242,6 +242,10 @@ void clear_ask(model::Targethist& t) {
   t.THRERUN = 0;
 }
 
+// A run that misses the target by no more than this share of it, where the next factor
+// would lie within kSameFactor of its own, leaves no factor worth a run.
+constexpr double kResolved = 1e-4;
+
 // The factor of the next run inside the interval from p to q (either order) that holds
 // the target, f the factor worked out for it (the interpolation): f where it lies strictly
 // inside and may be asked; but where the last run, asked inside an interval by a factor
@@ -251,11 +255,8 @@ void clear_ask(model::Targethist& t) {
 // where neither may be asked. The last allowed run (last) has no run after it to halve
 // for: it takes f, the best estimate, or the middle where f may not be asked. THLOADF and
 // the interval asked in (THGAPLO, THGAPHI; THGAPMID 1 for a halving factor) are set.
-// False, nothing set, where none of them may be asked.
-// A run that misses the target by no more than this share of it, where the next factor
-// would lie within kSameFactor of its own, leaves no factor worth a run.
-constexpr double kResolved = 1e-4;
-
+// False, nothing set, where none of them may be asked, or where f lands on an end whose
+// run misses the target by no more than kResolved of it.
 bool inside_factor(model::Targethist& t, int n, double p, double q, double f, const Asked& asked, bool last) {
   const double lo = std::fmin(p, q), hi = std::fmax(p, q);
   const auto fresh = [&](double g) { return lo < g && g < hi && may_ask(t, n, g); };
@@ -532,7 +533,8 @@ bool within_carried(const model::Targethist& t, int n, double f) {
 //   run may still reach: its factor (not for the last run, which no run follows);
 // - two adjacent pairs that hold the target: the interpolation between them (regula
 //   falsi, the end that stayed while the other closed in weighed less), the interval
-//   halved by every two runs (inside_factor); the last run takes the plain interpolation;
+//   halved by every two runs unless the interpolation's run came twice as near the target
+//   (inside_factor); the last run takes the plain interpolation;
 // - every deflection on one side of the target: the peak of a response that turns back
 //   towards it (peak_factor), then the extrapolation along the end nearer the target,
 //   bounded by twice the load carried and searched inside the gap below a load not carried

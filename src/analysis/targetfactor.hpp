@@ -21,7 +21,8 @@ namespace trelk::analysis {
 //   deflection nearest it): the interpolation between them, the end on the other side from
 //   two or more runs that closed in from one side weighed less (the Illinois rule of
 //   regula falsi), at least halving the interval with the run before (THGAPLO, THGAPHI,
-//   THGAPMID, logged with the run); a run between them that left no state narrows it;
+//   THGAPMID, logged with the run) unless that run came twice as near the target as every
+//   run before it; a run between them that left no state narrows it;
 // - every deflection on one side of the target: the peak of a response that turns back
 //   towards it (between the pairs around the one nearest the target, until narrower than
 //   1/1000 of the factor); else the extrapolation along the segment at the end nearer the
@@ -77,9 +78,10 @@ enum class NextRun {
 //   1 or below, a factor between the pair and that load;
 // - otherwise the factor of target_factor's rules; the last allowed run takes the plain
 //   interpolation where two pairs hold the target, keeps no stopped state to run whole;
-// - the last allowed run only between 0 and a whole run of its sense (after a single pair
-//   only where a run of that sense stopped short), and never a factor of the grids: else
-//   the whole run nearest the target again (THREPEATWHY 1);
+// - the last allowed run only between 0 and a whole run of its sense, or below a state of
+//   that sense that a run stopped short at (after a single pair only where a run of that
+//   sense stopped short), and never a factor of the grids: else the whole run nearest the
+//   target again (THREPEATWHY 1);
 // - no factor worth a run: the run nearest the target again (THREPEATWHY 3, or 1 where two
 //   pairs hold the target and no factor between them is resolved);
 // the run nearest the target again (Repeat; THREPEAT its place in the order of the runs,
