@@ -709,11 +709,13 @@ void record_target_pair(model::Targethist& t) {
   // A run that reached its whole load, or (without the controlled-component switch) part
   // of it, left a state of the point: the pair of the level it reached.
   const bool state = reach >= 1.0 || (reach > 0.0 && t.THDOFONLY == 0);
-  // The level of the step that failed: at least the level reached (a bound set from it no
-  // lower than the state carried), the whole load asked where the run left no state.
+  // The level of the step that failed, at or above the level reached; where the run reports
+  // one below it (a step of a pass of its load steps thrown away, below the pass it kept),
+  // the whole load asked: a bound never set below the state the run carried, which would
+  // close the gap above it unsearched. The whole load asked where the run left no state.
   double failed = 0.0;
   if (state && reach < 1.0) {
-    failed = std::clamp(t.THFAILED, reach, 1.0);
+    failed = t.THFAILED >= reach ? std::fmin(t.THFAILED, 1.0) : 1.0;
   } else if (!state) {
     failed = reach == 0.0 && t.THFAILED > 0.0 ? std::fmin(t.THFAILED, 1.0) : 1.0;
   }

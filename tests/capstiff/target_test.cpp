@@ -286,6 +286,10 @@ struct Group {
   double first = 0.0, smallest = 0.0;
   bool controlled = false;
   std::function<bool(double, double)> carries;  // (factor asked, load factor of a level)
+  // Above 0: a run that stops short reports as the step that failed this share of the level
+  // it reached, a step of a pass of its load steps thrown away and started again (the run
+  // kept the pass that went further).
+  double restarted = 0.0;
   bool carried(double f, double g) const { return carries ? carries(f, g) : (lo <= g && g <= hi); }
 };
 
@@ -313,7 +317,7 @@ void load_steps(const Group& c, double f, double& reach, double& failed) {
       dt = clipped ? 0.5 * (tcur - start) : 0.5 * dt;
       if (dt < c.smallest) {
         reach = start;
-        failed = std::min(1.0, start + 2.0 * dt);
+        failed = c.restarted > 0.0 ? c.restarted * start : std::min(1.0, start + 2.0 * dt);
         return;
       }
       tcur = clipped ? start + dt : tcur - dt;
@@ -953,8 +957,16 @@ Generated generate(std::mt19937_64& g, int family) {
       if (family == 5) {
         c.first = draw(g, 0.1, 0.5);
         c.smallest = c.first / draw(g, 2.0, 64.0);
+        if (draw(g, 0.0, 1.0) < 0.3) c.restarted = draw(g, 0.3, 1.0);
       }
       c.controlled = family == 7;
+      if (family == 7 && draw(g, 0.0, 1.0) < 0.1) {
+        // the components that the factor does not scale not carried: every run stops at its
+        // first step, the run at 0 too
+        c.first = c.smallest = 0.25;
+        c.carries = [](double, double) { return false; };
+        p.from_anchor = false;  // the first point's run at 0 stopped: no anchor to start from
+      }
       fstar = sign * hi * draw(g, 0.05, 0.98);
       if (beyond) p.target = sign * p.defl(hi) * draw(g, 1.05, 2.0);
       break;
@@ -1125,6 +1137,10 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
       for (const auto& [f, d] : s)
         if (f * sense > 0.0 && std::fabs(f) > std::fabs(c)) c = f;
       if (c == 0.0) continue;
+      // "A RUN STOPPED SHORT OF THE LOAD FACTOR b": b beyond the load carried
+      const double bound = sense > 0.0 ? r.t.THCARRYHI : r.t.THCARRYLO;
+      if (std::isfinite(bound) && !(std::fabs(bound) >= std::fabs(c)))
+        fail("a load named not carried lies within the loads carried");
       const double g = trelk::analysis::target_closing_run(r.t, sense, c);
       if (g == 0.0) continue;
       bool stopped = false;
