@@ -611,16 +611,18 @@ quotes "$input" "$ratio"
 # 1, 2 and 4 (twice the largest factor run each time), asks 6.15248, stops at 89.06 % (the
 # factor 5.47955, its step to 5.57568 failing) and reaches its target at 4.77138; point 2
 # runs 1 and 2, asks 4 and stops at 68.75 % (the factor 2.75, 0.37071 in, as an ordinary
-# run under 2.75 times the case's load gives), 2.78125 and 2.76562 stop short too, the
-# second within 1 % above 2.75: no load carried gives 0.5 in, and it ends in its sixth run
-# on that load run whole again, naming both factors, and no run of it says "MAX. ITER.".
+# run under 2.75 times the case's load gives), 2.78125, 2.76562 and 2.75781 stop short too,
+# 2.75391 and 2.75586 complete: the gap above 2.75586 is narrower than 1/1000 of it, no load
+# carried gives 0.5 in, and it ends in its eighth run on 2.75586 (0.37195 in, as an
+# ordinary run under that load gives), naming both factors, and no run of it says "MAX.
+# ITER.".
 sed -e '25s/^0.02$/0.5/' -e '31s/^6$/19/' "$fx/stiffness_group4.dat" >"$tmp/target.dat"
 run target "$tmp/target.dat"
 sta="$(tr -s ' ' <"$tmp/target/target.sta" | tr '\n' '|')"
 for want in " STIFFNESS ESTIMATION, ITER : 4 FACTOR : 6.15248| 10 SOLUTION AT 89.06 % OF THE TOTAL LOAD|" \
   " STIFFNESS ESTIMATION, ITER : 7 FACTOR : 4.77138| 1 ANALYSIS COMPLETED| STIFFNESS ESTIMATION, POINT : 2/ 2" \
   " STIFFNESS ESTIMATION, ITER : 3 FACTOR : 4.00000| 10 SOLUTION AT 68.75 % OF THE TOTAL LOAD|" \
-  " STIFFNESS ESTIMATION, ITER : 6 FACTOR : 2.75000| 11 TARGET NOT REACHED|"; do
+  " STIFFNESS ESTIMATION, ITER : 8 FACTOR : 2.75586| 11 TARGET NOT REACHED|"; do
   case "$sta" in *"$want"*) ;; *) bad "target: the status file has no \"$want\"" ;; esac
 done
 same "target, the factors of point 1" \
@@ -628,8 +630,8 @@ same "target, the factors of point 1" \
   "0.00000 1.00000 2.00000 4.00000 6.15248 4.72259 4.85069 4.77138 "
 grep -q "^ *1   N:    1  FACTOR :    0.5000" "$tmp/target/target.tab" || bad "target point 1: no stiffness row in the result tables"
 for want in "THE RUN STOPPED AT  89.06 % OF ITS LOAD: A RUN OF THE POINT AT THE LOAD FACTOR      5.47955; ITS STEP TO THE LOAD FACTOR      5.57568 FAILED" \
-  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.75000, WHERE DISPLACEMENT Y IS      0.37071 IN, AND A RUN ASKED THE LOAD FACTOR     2.76562 STOPPED SHORT OF ITS LOAD" \
-  "THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER 6 REPEATS ITER 3 AT LOAD FACTOR     2.75000"; do
+  "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR     2.75586, WHERE DISPLACEMENT Y IS      0.37195 IN, AND A RUN ASKED THE LOAD FACTOR     2.75781 STOPPED SHORT OF ITS LOAD" \
+  "THE POINT REPORTS ITS RUN NEAREST THE TARGET, ITER 8 AT LOAD FACTOR     2.75586"; do
   grep -qF -- "$want" "$tmp/target/target.log" || bad "target: the log has no \"$want\""
   quotes "$input" "$want"
 done
@@ -643,6 +645,11 @@ sed '17s/^400000.0 20000.0 10000.0 /1100000.0 55000.0 27500.0 /' "$src/examples/
 run g4x275 "$tmp/g4x275.dat"
 same "example 1 under 2.75 times its load, displacement Y" \
   "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x275/g4x275.tab")" "0.37071"
+# and under 2.75586 times it, the largest load point 2 carried
+sed '17s/^400000.0 20000.0 10000.0 /1102344.0 55117.2 27558.6 /' "$src/examples/group4.inp" >"$tmp/g4x2756.dat"
+run g4x2756 "$tmp/g4x2756.dat"
+same "example 1 under 2.75586 times its load, displacement Y" \
+  "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x2756/g4x2756.tab")" "0.37195"
 
 # docs/input.md, a run that converges on no load step: stiffness_group4.dat at the levels
 # 0.5 and 12, 0.02 in per unit level, 8 runs, a smallest load step of 0.25: point 2's run at
@@ -737,7 +744,7 @@ cap_rotation() {
 # runs approach by doubling the largest factor run (-2, -4), under which the reversed load
 # turns the cap further the same way; from those the extrapolation asks that factor again,
 # and the search for two runs that hold the target runs -1/4 and +1/2 of it, past the turn
-# of the rotation, from where the interpolation, the pair halved once, reaches the target
+# of the rotation, from where the interpolation, the far end weighed by half once, reaches the target
 # in the eleventh run. An ordinary run under the load that the point reports gives its
 # rotation.
 target_rows "$tmp/turning.dat" "0.5 1 6 0 0 0 0 0 -3.96e-5 1 19 0 0"
@@ -745,34 +752,34 @@ run turning "$tmp/turning.dat"
 same "the rotation that turns back, status" "$st" "0"
 same "the rotation that turns back, factors" \
   "$(awk '/ITER :/ { printf "%s ", $NF }' "$tmp/turning/turning.sta")" \
-  "0.00000 1.00000 -2.00000 -4.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.95209 1.84810 "
+  "0.00000 1.00000 -2.00000 -4.00000 -4.35241 -1.08810 2.17621 1.72797 1.83925 1.85550 1.84831 "
 same "the rotation that turns back, status lines" \
   "$(awk '/^ +[0-9]+ [A-Z]/ { printf "%s ", $1 }' "$tmp/turning/turning.sta")" "10 10 10 10 10 10 10 10 10 10 1 1 "
 same "the rotation that turns back, rotation reached" \
-  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97907E-05"
+  "$(awk '/ROTATION Z,  TARGET =/ { print $9; exit }' "$tmp/turning/turning.res")" "-1.97994E-05"
 same "the rotation that turns back, the load of the point" \
   "$(awk '/ROTATION Z,  TARGET =/ { getline; print $2, $3, $4; exit }' "$tmp/turning/turning.res")" \
-  "4158.23 831.646 1247.47"
+  "4158.69 831.739 1247.61"
 r1="$(cap_rotation turn1 "2250.0 450.0 675.0")"
 same "example 2 under half its load, cap rotation" "$r1" "4.5492E-06"
 near "the rotation that turns back, the extrapolation against T / (rotation at 1)" "-4.35241" \
   "$(awk -v r="$r1" 'BEGIN { print -1.98e-5 / r }')" 2e-5
 same "example 2 under the load the point reports, cap rotation" \
-  "$(cap_rotation turnpoint "4158.23 831.646 1247.47")" "-1.9791E-05"
+  "$(cap_rotation turnpoint "4158.69 831.739 1247.61")" "-1.9799E-05"
 quotes "$input" "the extrapolation asks the factor -4.35241, and the runs ask -2 and -4 on the way"
 quotes "$input" "then -4.35241, under which the reversed load turns the cap by +5.36992E-04 rad"
 quotes "$input" "+4.5492e-6 rad at factor 1"
 quotes "$input" "The search runs -1.08810 (a quarter of 4.35241: +1.08810 lies near the run at 1) and 2.17621"
-quotes "$input" "reaches -1.97907E-05 rad at the factor 1.84810 in the eleventh run"
-quotes "$input" "\`LOAD 4158.23 831.646 1247.47\`) turns the cap by -1.9791e-5 rad"
+quotes "$input" "reaches -1.97994E-05 rad at the factor 1.84831 in the eleventh run"
+quotes "$input" "\`LOAD 4158.69 831.739 1247.61\`) turns the cap by -1.9799e-5 rad"
 
 # The same steered to +1e-5 rad: reached under the reversed load.
 target_rows "$tmp/turnup.dat" "0.5 1 6 0 0 0 0 0 2e-5 1 19 0 0"
 run turnup "$tmp/turnup.dat"
 same "the rotation reached under the reversed load, status" "$st" "0"
 same "the rotation reached under the reversed load, runs and last factor" \
-  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "11 -1.63456"
-quotes "$input" "reaches it under the reversed load, at the factor -1.63456 in eleven runs"
+  "$(awk '/ITER :/ { n++; f = $NF } END { print n, f }' "$tmp/turnup/turnup.sta")" "12 -1.63304"
+quotes "$input" "reaches it under the reversed load, at the factor -1.63304 in twelve runs"
 
 # A target no factor reaches: example 2 under its load along Y alone steered to a
 # settlement of 2e-6 m at the level 0.5: 18 runs find no factor, the 19th repeats the run

@@ -317,9 +317,12 @@ bool target_short(RunContext& ctx, std::span<const double> u, double reach, doub
     th.THACHIEVED = reached;
     th.THMOVE = {};
     std::copy_n(u.begin(), std::min<std::size_t>(u.size(), th.THMOVE.size()), th.THMOVE.begin());
-    th.THFAILED = std::clamp(failed, reach, 1.0);
+    // The level as the run reports it (record_target_pair takes the load asked for a level
+    // below the one reached, of a pass thrown away); the words say no step below the level
+    // reached.
+    th.THFAILED = std::fmin(failed, 1.0);
     io::write(un, model::fch::RUNTIMEFILE, stopped, 100.0 * reach, report::fixed_or_exp(12, 5, th.THLOADF * reach),
-              report::fixed_or_exp(12, 5, th.THLOADF * th.THFAILED));
+              report::fixed_or_exp(12, 5, th.THLOADF * std::clamp(failed, reach, 1.0)));
     deflection_line(ctx, false, false, reached, th.THTARGET, 100.0 * target_error(reached, th.THTARGET, true));
   }
   un.flush(model::fch::RUNTIMEFILE);

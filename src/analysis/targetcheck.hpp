@@ -74,7 +74,7 @@ void target_not_found(RunContext& ctx, int ch);
 // For each sense of the load in which the point ran a factor (the load of the point, and
 // it reversed), the line "** WARNING **  THE GROUP CARRIED what UP TO THE LOAD FACTOR f,
 // WHERE name IS d unit, AND A RUN ASKED THE LOAD FACTOR g STOPPED SHORT OF ITS LOAD"
-// (where that sense is closed: g the factor of the run asked within 1 % above f that
+// (where that sense is closed: g the factor of the run asked within 1/1000 above f that
 // stopped short, target_closing_run), "..., AND A RUN STOPPED SHORT OF THE LOAD FACTOR b"
 // (where a load of that sense is known not to be carried, b = THCARRYHI or THCARRYLO) or
 // "..., THE LARGEST FACTOR RUN IN THAT SENSE" on channel ch: f the largest factor in size

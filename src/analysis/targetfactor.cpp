@@ -22,26 +22,63 @@ double one_pair(double target, double defl, double fact) {
 // The runs of the point that t logs.
 int logged_runs(const model::Targethist& t) { return std::clamp(t.THLOGN, 0, model::Targethist::kPairs); }
 
+// Two factors within this share (relative) of each other ask the same run: a run there
+// gives the run already made again, and the same factor after it.
+constexpr double kSameFactor = 1e-5;
+
+bool same_factor(double a, double b) {
+  return a == b || (std::isfinite(a) && std::isfinite(b) &&
+                    std::fabs(a - b) <= kSameFactor * std::fmax(std::fabs(a), std::fabs(b)));
+}
+
 // Whether a run of the point asked factor f and stopped short of its load (or converged on
 // no load step): asked again, it would stop again.
 bool asked_and_stopped(const model::Targethist& t, double f) {
   for (int j = 1; j <= logged_runs(t); ++j)
-    if (t.THLOG(j).asked == f && t.THLOG(j).reach < 1.0) return true;
+    if (same_factor(t.THLOG(j).asked, f) && t.THLOG(j).reach < 1.0) return true;
   return false;
 }
 
-// Whether one of the n pairs of t holds factor f, or a run of the point asked it; reached:
-// one of the pairs at f has the target itself for its deflection.
+// The factor of sense s (+1 or -1) smallest in size that a run of the point asked and
+// stopped short at (or converged on no load step at); s x infinity where there is none. No
+// factor at or beyond it in size is asked again.
+double smallest_stopped(const model::Targethist& t, double s) {
+  double a = s * std::numeric_limits<double>::infinity();
+  for (int j = 1; j <= logged_runs(t); ++j) {
+    const auto& r = t.THLOG(j);
+    if (r.reach < 1.0 && r.asked * s > 0.0 && std::fabs(r.asked) < std::fabs(a)) a = r.asked;
+  }
+  return a;
+}
+
+// Whether one of the n pairs of t holds factor f, or a run of the point asked it (within
+// kSameFactor); reached: one of the pairs at f has the target itself for its deflection.
 bool factor_run(const model::Targethist& t, int n, double f, bool& reached) {
   bool run = false;
   reached = false;
   for (int i = 1; i <= n; ++i) {
-    if (t.THFACT(i) != f) continue;
+    if (!same_factor(t.THFACT(i), f)) continue;
     run = true;
     if (t.THDEFL(i) == t.THTARGET) reached = true;
   }
-  for (int j = 1; j <= logged_runs(t) && !run; ++j) run = t.THLOG(j).asked == f;
+  for (int j = 1; j <= logged_runs(t) && !run; ++j) run = same_factor(t.THLOG(j).asked, f);
   return run;
+}
+
+// Whether factor f may be asked: finite, no run made or asked at it (within kSameFactor;
+// one that reached the target itself excepted), below in size the smallest factor of its
+// sense that a run asked and stopped short at, and not beyond a load of its sense that the
+// group has shown it does not carry (THCARRYHI, THCARRYLO: the bound itself may be asked,
+// a fresh run taking its own load steps).
+bool may_ask(const model::Targethist& t, int n, double f) {
+  if (!std::isfinite(f)) return false;
+  bool reached = false;
+  if (factor_run(t, n, f, reached) && !reached) return false;
+  if (f > 0.0 && (f > t.THCARRYHI || f >= smallest_stopped(t, 1.0) || same_factor(f, smallest_stopped(t, 1.0))))
+    return false;
+  if (f < 0.0 && (f < t.THCARRYLO || f <= smallest_stopped(t, -1.0) || same_factor(f, smallest_stopped(t, -1.0))))
+    return false;
+  return true;
 }
 
 // Whether deflection d lies within the tolerance of the target (as the check of a run
@@ -71,10 +108,11 @@ double largest_run(const model::Targethist& t, int n) {
   return S;
 }
 
-// A run asked within this share above the largest factor of its sense carried, that stops
-// short of its load, shows that the group carries no load of that sense between them worth
-// a run: the target, lying beyond the deflection carried, is not reached in that sense.
-constexpr double kClosed = 0.01;
+// A gap narrower than this share of the largest factor of its sense carried, between it and
+// the smallest load of that sense shown not carried, holds no load worth a run: the sense is
+// closed, and the target, lying beyond the deflection carried, is not reached in it. A peak
+// narrower than this share of its factor is not looked at further.
+constexpr double kClosed = 0.001;
 
 // The extrapolation asks no load larger than this many times the largest load of its sense
 // carried (or, where none has been carried in that sense, the load of the largest factor
@@ -97,8 +135,8 @@ double reach_out(const model::Targethist& t, int n, double c) {
   return std::sqrt(std::fmax(0.0, (out - s0) * (out + s0))) / s1;
 }
 
-// How far above the largest factor c of its sense carried a run that stops short closes
-// that sense: kClosed of c, or where nothing of that sense has been carried of the largest
+// The width below which the gap above the largest factor c of its sense carried closes that
+// sense: kClosed of c, or where nothing of that sense has been carried of the largest
 // factor run (of the point's own load, factor 1, where that is 0).
 double closing_width(const model::Targethist& t, int n, double c) {
   double scale = std::fabs(c);
@@ -159,20 +197,41 @@ bool one_way(const model::Targethist& t, int n) {
 struct Asked {
   double lo = 0.0, hi = 0.0;
   bool mid = false;
+  // The last run came at least twice as near the target as every run before it: the
+  // interpolation predicts the response.
+  bool gained = false;
   // Whether the interval a to b that holds the target now must be halved: the last run
-  // was asked inside an interval that held it, by a factor other than its middle, and the
-  // interval is not half as wide as that one. A safeguarded root finder halves so, so
-  // that an interval holding the target is at least halved every two runs whatever the
-  // response (an end far steeper than the other keeps the interpolation near that other
-  // end, and it creeps).
-  bool halve(double a, double b) const { return hi > lo && !mid && std::fabs(b - a) > 0.5 * (hi - lo); }
+  // was asked inside an interval that held it, by a factor other than its middle, did not
+  // come twice as near the target as the runs before it, and the interval is not half as
+  // wide as that one. A safeguarded root finder halves so, so that an interval holding the
+  // target is at least halved every two runs unless the interpolation closes in on the
+  // target itself (an end far steeper than the other keeps the interpolation near that
+  // other end, and it creeps, its runs gaining little; a small target near a run at 0 is
+  // approached run by run).
+  bool halve(double a, double b) const {
+    return hi > lo && !mid && !gained && std::fabs(b - a) > 0.5 * (hi - lo);
+  }
 };
 
 Asked last_asked(const model::Targethist& t) {
   const int j = logged_runs(t);
   if (j == 0) return {};
   const auto& r = t.THLOG(j);
-  return {r.lo, r.hi, r.mid != 0};
+  Asked a{r.lo, r.hi, r.mid != 0, false};
+  // The pair that run left, and the nearest miss of the others.
+  const int n = std::min(t.THCOUNT, model::Targethist::kPairs);
+  const double T = t.THTARGET;
+  int k = 0;
+  double before = std::numeric_limits<double>::infinity();
+  for (int i = 1; i <= n; ++i) {
+    if (r.pair != 0 && t.THRUNS(i) == t.THANCHOR + j) {
+      k = i;
+    } else {
+      before = std::fmin(before, std::fabs(t.THDEFL(i) - T));
+    }
+  }
+  a.gained = k != 0 && std::isfinite(before) && std::fabs(t.THDEFL(k) - T) <= 0.5 * before;
+  return a;
 }
 
 // The interval of the run to be asked: none, until a rule asks inside one.
@@ -183,30 +242,24 @@ void clear_ask(model::Targethist& t) {
   t.THRERUN = 0;
 }
 
-// A factor worked out inside an interval that holds the target, within this share of the
-// interval from one of its ends, creeps: its run would move that end by next to nothing
-// (as the interpolation does where the end beyond the target is far steeper than the
-// other, a pile giving way there), and the middle halves the interval instead.
-constexpr double kCreep = 0.01;
-
-// The share of the target by which the run at that end must still miss it for such a
-// factor to be a creep: an end closer than that is closing in on the target (as the
-// interpolation does near it, its steps small against the interval), and the interpolation
-// finishes there sooner than halvings would.
-constexpr double kFar = 0.1;
+// A run that misses the target by no more than this share of it, where the next factor
+// would lie within kSameFactor of its own, leaves no factor worth a run.
+constexpr double kResolved = 1e-4;
 
 // The factor of the next run inside the interval from p to q (either order) that holds
-// the target, f the factor worked out for it: f where it lies strictly inside and no run
-// has been made at it; but where the last run, asked inside an interval by a factor other
-// than a halving one, has not halved it (Asked), the factor that halves that interval
-// whichever side of the target the run lands (within half its width of both ends) nearest
-// to f, the middle where that is not a factor worth a run; the middle where f does not
-// lie inside. THLOADF and the interval asked in (THGAPLO, THGAPHI; THGAPMID 1 for a
-// halving factor) are set. False, nothing set, where none of them is a factor not yet run.
-bool inside_factor(model::Targethist& t, int n, double p, double q, double f, const Asked& asked) {
+// the target, f the factor worked out for it (the interpolation): f where it lies strictly
+// inside and may be asked; but where the last run, asked inside an interval by a factor
+// other than a halving one, has not halved it (Asked), the factor that halves that
+// interval whichever side of the target the run lands (within half its width of both ends)
+// nearest to f, so that the interval is at least halved by every two runs; the middle
+// where neither may be asked. The last allowed run (last) has no run after it to halve
+// for: it takes f, the best estimate, or the middle where f may not be asked. THLOADF and
+// the interval asked in (THGAPLO, THGAPHI; THGAPMID 1 for a halving factor) are set.
+// False, nothing set, where none of them may be asked, or where f lands on an end whose
+// run misses the target by no more than kResolved of it.
+bool inside_factor(model::Targethist& t, int n, double p, double q, double f, const Asked& asked, bool last) {
   const double lo = std::fmin(p, q), hi = std::fmax(p, q);
-  bool reached = false;
-  const auto fresh = [&](double g) { return lo < g && g < hi && !factor_run(t, n, g, reached); };
+  const auto fresh = [&](double g) { return lo < g && g < hi && may_ask(t, n, g); };
   const auto ask = [&](double g, bool halving) {
     t.THLOADF = g;
     t.THGAPLO = lo;
@@ -215,17 +268,13 @@ bool inside_factor(model::Targethist& t, int n, double p, double q, double f, co
     return true;
   };
   const double mid = std::midpoint(lo, hi);
-  // A factor that would move an end by less than kCreep of the interval, where the run at
-  // that end misses the target by more than kFar of it, creeps (the other end far
-  // steeper): the middle.
-  if (std::isfinite(f) && std::fmin(std::fabs(f - lo), std::fabs(hi - f)) < kCreep * (hi - lo)) {
-    const double end = std::fabs(f - lo) <= std::fabs(hi - f) ? lo : hi;
-    bool far = false;
-    for (int i = 1; i <= n; ++i)
-      if (t.THFACT(i) == end) far = std::fabs(t.THDEFL(i) - t.THTARGET) > kFar * std::fabs(t.THTARGET);
-    if (far && fresh(mid)) return ask(mid, true);
-  }
-  if (asked.halve(lo, hi)) {
+  // The interpolation lands on an end (within kSameFactor) whose run misses the target by
+  // next to nothing: the target lies within what a factor resolves of that run.
+  for (int i = 1; i <= n && std::isfinite(f); ++i)
+    if ((t.THFACT(i) == lo || t.THFACT(i) == hi) && same_factor(f, t.THFACT(i)) &&
+        std::fabs(t.THDEFL(i) - t.THTARGET) <= kResolved * std::fabs(t.THTARGET))
+      return false;
+  if (!last && asked.halve(lo, hi)) {
     const double w = 0.5 * (asked.hi - asked.lo);
     const double a = hi - w, b = lo + w;
     if (a <= b && std::isfinite(f)) {
@@ -241,31 +290,35 @@ bool inside_factor(model::Targethist& t, int n, double p, double q, double f, co
 
 // What the factor f worked out for the next run comes to where it lies beyond every load of
 // its sense s that the point's runs carried (the largest, c): at most kReachOut times c
-// (or the largest factor run); where a load of that sense is known not to be carried (the
-// bound b), a factor between c and b: f where it lies between them and the interval has
-// not to be halved (Asked), else their middle, or, where they lie within the closing
-// width, b (or c and that width, where b is c): a run there that stops short closes the
-// sense. Fresh: a factor set (THLOADF); Closed: the sense is closed and the deflections go
-// one way with the factor (no load that the group carries gives the target); Search: no
-// factor of that sense is worth a run (closed, the response turning; or the factors left
-// already run); Open: no load of that sense is known not to be carried, f as limited.
+// (or the largest factor run). Where a load of that sense is known not to be carried, the
+// gap from c up to u, the smaller in size of that load (THCARRYHI, THCARRYLO, which may be
+// asked itself) and the smallest factor of that sense asked that stopped short (which may
+// not), holds whatever the group carries beyond c: while it is wider than the closing
+// width (kClosed of c), the next run lies inside it (f where it lies inside, halved as an
+// interval that holds the target is, else the middle); narrower, the bound itself where
+// it may still be asked (the closing run), else the sense is closed. Fresh: a factor set
+// (THLOADF); Closed: the sense is closed and the deflections go one way with the factor
+// (no load that the group carries gives the target); Search: no factor of that sense is
+// worth a run (closed, the response turning; or the factors left already run); Open: no
+// load of that sense is known not to be carried, f as limited.
 enum class Beyond { Fresh, Closed, Search, Open };
 
-Beyond beyond_factor(model::Targethist& t, int n, double& f, double s, double c, const Asked& asked) {
+Beyond beyond_factor(model::Targethist& t, int n, double& f, double s, double c, const Asked& asked, bool last) {
   const double out = reach_out(t, n, c);
   if (std::fabs(f) > out) f = s * out;
   const double b = s > 0.0 ? t.THCARRYHI : t.THCARRYLO;
-  if (!std::isfinite(b)) return Beyond::Open;
-  if (closing_run(t, n, s, c) != 0.0) return one_way(t, n) ? Beyond::Closed : Beyond::Search;
-  const double w = std::fabs(b) - std::fabs(c), tol = closing_width(t, n, c);
-  bool reached = false;
-  if (w <= tol) {
-    const double g = w > 0.0 ? b : c + s * tol;
-    if (factor_run(t, n, g, reached)) return Beyond::Search;
-    t.THLOADF = g;
-    return Beyond::Fresh;
+  const double stopped = smallest_stopped(t, s);
+  const double u = std::fabs(b) < std::fabs(stopped) ? b : stopped;
+  if (!std::isfinite(u)) return Beyond::Open;
+  const double w = std::fabs(u) - std::fabs(c), tol = closing_width(t, n, c);
+  if (w < tol) {
+    if (u == b && std::fabs(b) > std::fabs(c) && may_ask(t, n, b)) {
+      t.THLOADF = b;
+      return Beyond::Fresh;
+    }
+    return one_way(t, n) ? Beyond::Closed : Beyond::Search;
   }
-  return inside_factor(t, n, c, b, f, asked) ? Beyond::Fresh : Beyond::Search;
+  return inside_factor(t, n, c, u, f, asked, last) ? Beyond::Fresh : Beyond::Search;
 }
 
 // Whether pair i of the n is a state that a run stopped short at which a run asked at its
@@ -283,12 +336,13 @@ bool rerunnable(const model::Targethist& t, int n, int i) {
 
 // The pair of the n whose deflection lies nearest the target, of two as near the newer,
 // among the whole runs and the states that a run stopped short at which a run at their
-// factor may still reach whole (rerunnable); of every pair where there is none.
-int nearest_pair(const model::Targethist& t, int n) {
+// factor may still reach whole (rerunnable; whole: among the whole runs alone); of every
+// pair where there is none.
+int nearest_pair(const model::Targethist& t, int n, bool whole = false) {
   const auto nearest = [&](bool pass_over) {
     int k = 0;
     for (int i = 1; i <= n; ++i) {
-      if (pass_over && t.THSHORT(i) != 0 && !rerunnable(t, n, i)) continue;
+      if (pass_over && t.THSHORT(i) != 0 && (whole || !rerunnable(t, n, i))) continue;
       const double e = std::fabs(t.THDEFL(i) - t.THTARGET);
       if (k == 0) {
         k = i;
@@ -360,13 +414,12 @@ int closing_streak(const model::Targethist& t, int n, int& side) {
 }
 
 // The weight of the deflection (less the target) of the end of a bracket on the far side
-// from m runs that closed in on one side (closing_streak): with m >= 3 it is 2^-(m-2), else
-// 1. The
-// interpolation with the stayed end's deflection so lowered (the Illinois rule of regula
-// falsi) lands nearer that end, so that a bracket closes from both sides and cannot creep
-// from one. Two such runs are let pass, as a response curved only a little takes them to
+// from m runs that closed in on one side (closing_streak): with m >= 2 it is 2^-(m-1), else
+// 1. The interpolation with the stayed end's deflection so lowered (the Illinois rule of
+// regula falsi) lands nearer that end, so that a bracket closes from both sides and cannot
+// creep from one. One such run is let pass, as a response curved only a little takes it to
 // its target.
-double stayed_weight(int m) { return m >= 3 ? std::ldexp(1.0, -(m - 2)) : 1.0; }
+double stayed_weight(int m) { return m >= 2 ? std::ldexp(1.0, -(m - 1)) : 1.0; }
 
 // The number of grid levels of the search, the spacing of the first a quarter of its
 // scale and of each further level half the one before.
@@ -377,9 +430,10 @@ constexpr int kScanLevels = 2;
 // runs that hold it, on the scale S = THSCAN (the largest factor in size the point had run
 // when the search began). The search runs the factors of a grid on [-S, S], at the
 // spacing S / 4 and then S / 8: of the factors of a grid that no run lies within half its
-// spacing of, the one smallest in size (the positive one first), so that the search looks
-// both ways from the factors run, out to the largest of them in size and no further, and
-// the smaller loads first. False where every factor of both grids has a run that near.
+// spacing of and that may be asked, the one smallest in size (the positive one first), so
+// that the search looks both ways from the factors run, out to the largest of them in size
+// and no further, and the smaller loads first. False where every factor of both grids has
+// a run that near.
 bool search_factor(const model::Targethist& t, int n, double& out) {
   const double S = t.THSCAN;
   if (!(S > 0.0) || !std::isfinite(S)) return false;
@@ -390,7 +444,7 @@ bool search_factor(const model::Targethist& t, int n, double& out) {
       for (const double f : {k * h, -k * h}) {
         bool near = false;
         for (int i = 1; i <= n && !near; ++i) near = std::fabs(t.THFACT(i) - f) < 0.5 * h;
-        if (near || beyond_carried(t, f)) continue;
+        if (near || beyond_carried(t, f) || !may_ask(t, n, f)) continue;
         out = f;
         return true;
       }
@@ -399,13 +453,96 @@ bool search_factor(const model::Targethist& t, int n, double& out) {
   return false;
 }
 
-}  // namespace
+// Where every deflection of the n pairs of t (ascending in the factor) lies on one side of
+// the target and the one nearest it is not at an end (of the pairs of other factors on
+// both sides, each lies farther from it): the response turns back there, its peak towards
+// the target lies between the two neighbours, and the next run looks there, until they are
+// narrower than kClosed of the factor: at the vertex of the parabola through the three
+// pairs where that lies inside, more than a tenth of its side from each of them, else the
+// middle of the wider side. False where there is no such peak to look at, or no factor
+// there may be asked.
+bool peak_factor(model::Targethist& t, int n, double& out) {
+  const double T = t.THTARGET;
+  int k = 1;
+  for (int i = 2; i <= n; ++i)
+    if (std::fabs(t.THDEFL(i) - T) < std::fabs(t.THDEFL(k) - T)) k = i;
+  int i = k - 1, j = k + 1;
+  while (i >= 1 && t.THFACT(i) == t.THFACT(k)) --i;
+  while (j <= n && t.THFACT(j) == t.THFACT(k)) ++j;
+  if (i < 1 || j > n) return false;
+  const double ek = std::fabs(t.THDEFL(k) - T);
+  if (!(std::fabs(t.THDEFL(i) - T) > ek && std::fabs(t.THDEFL(j) - T) > ek)) return false;
+  const double fa = t.THFACT(i), fk = t.THFACT(k), fb = t.THFACT(j);
+  const double da = t.THDEFL(i), dk = t.THDEFL(k), db = t.THDEFL(j);
+  const double scale = std::fmax(std::fabs(fk), closing_width(t, n, 0.0) / kClosed);
+  if (fb - fa < kClosed * scale) return false;
+  const double num = (fk - fa) * (fk - fa) * (dk - db) - (fk - fb) * (fk - fb) * (dk - da);
+  const double den = (fk - fa) * (dk - db) - (fk - fb) * (dk - da);
+  const double v = den != 0.0 ? fk - 0.5 * num / den : std::numeric_limits<double>::quiet_NaN();
+  // The parabola's peak falls short of the target by far (it gains less than a quarter of
+  // what the nearest pair still misses): the response turns back before the target, and
+  // the runs are better spent beyond.
+  if (std::isfinite(v)) {
+    const auto L = [&](double x) {
+      return da * (x - fk) * (x - fb) / ((fa - fk) * (fa - fb)) + dk * (x - fa) * (x - fb) / ((fk - fa) * (fk - fb)) +
+             db * (x - fa) * (x - fk) / ((fb - fa) * (fb - fk));
+    };
+    const double dv = L(v);
+    if ((dv - T) * (dk - T) > 0.0 && std::fabs(dv - dk) < 0.25 * std::fabs(T - dk)) return false;
+  }
+  const auto clear_of = [&](double x) {
+    if (fa < x && x < fk) return x - fa > 0.1 * (fk - fa) && fk - x > 0.1 * (fk - fa);
+    if (fk < x && x < fb) return x - fk > 0.1 * (fb - fk) && fb - x > 0.1 * (fb - fk);
+    return false;
+  };
+  const double wide = fk - fa >= fb - fk ? std::midpoint(fa, fk) : std::midpoint(fk, fb);
+  const double narrow = fk - fa >= fb - fk ? std::midpoint(fk, fb) : std::midpoint(fa, fk);
+  for (const double g : {v, wide, narrow}) {
+    if (std::isfinite(g) && (g != v || clear_of(g)) && may_ask(t, n, g)) {
+      out = g;
+      return true;
+    }
+  }
+  return false;
+}
 
-bool target_factor(model::Targethist& t) {
+// Whether factor f lies within what the runs among the n pairs of t carried: between 0 and
+// a whole run of its sense, or below a state of that sense that a run stopped short at
+// (whose load steps carried it; the step beyond failed); f 0 where a whole run was made
+// at 0.
+bool within_carried(const model::Targethist& t, int n, double f) {
+  for (int i = 1; i <= n; ++i) {
+    const double g = t.THFACT(i);
+    if (f == 0.0) {
+      if (g == 0.0 && t.THSHORT(i) == 0) return true;
+      continue;
+    }
+    if (!(g * f > 0.0)) continue;
+    if (t.THSHORT(i) == 0 ? std::fabs(g) >= std::fabs(f) : std::fabs(g) > std::fabs(f)) return true;
+  }
+  return false;
+}
+
+// The one search: the factor of the next run (THLOADF) from the pairs and the log of the
+// point's runs; last: the next run is the last allowed one. True where THLOADF is a
+// factor that may be asked (or the one that reached the target), false where no factor is
+// worth a run. The rules, in this order:
+// - no pair: 0; one pair: the secant through the origin (TARGETINTP's; the load-case run
+//   asks 1 after a single pair, next_run);
+// - a state that a run stopped short at, within the tolerance of the target, that a whole
+//   run may still reach: its factor (not for the last run, which no run follows);
+// - two adjacent pairs that hold the target: the interpolation between them (regula
+//   falsi, the end that stayed while the other closed in weighed less), the interval
+//   halved by every two runs unless the interpolation's run came twice as near the target
+//   (inside_factor); the last run takes the plain interpolation;
+// - every deflection on one side of the target: the peak of a response that turns back
+//   towards it (peak_factor), then the extrapolation along the end nearer the target,
+//   bounded by twice the load carried and searched inside the gap below a load not carried
+//   (beyond_factor), then the grids (search_factor).
+bool aim(model::Targethist& t, bool last) {
   int n = t.THCOUNT;
   if (n > model::Targethist::kPairs) n = model::Targethist::kPairs;
   const double T = t.THTARGET;
-  bool reached = false;
   t.THSEARCHED = 0;
   const Asked asked = last_asked(t);
   clear_ask(t);
@@ -415,7 +552,7 @@ bool target_factor(model::Targethist& t) {
   }
   if (n == 1) {
     t.THLOADF = one_pair(T, t.THDEFL(1), t.THFACT(1));
-    return !factor_run(t, n, t.THLOADF, reached) || reached;
+    return may_ask(t, n, t.THLOADF);
   }
 
   // Put the newest pair among the older ones, which are ascending in the factor.
@@ -425,8 +562,8 @@ bool target_factor(model::Targethist& t) {
 
   // A state that a run stopped short at, within the tolerance of the target: a run at its
   // factor, which no run has made or asked (rerunnable), reaches the target and gives the
-  // point its stiffness.
-  {
+  // point its stiffness. Not as the last run: it may stop short again.
+  if (!last) {
     int k = 0;
     for (int i = 1; i <= n; ++i) {
       if (!within_tolerance(t, t.THDEFL(i)) || !rerunnable(t, n, i)) continue;
@@ -444,11 +581,8 @@ bool target_factor(model::Targethist& t) {
   // several (a response that turns back), the one that holds the deflection nearest the
   // target. Without one the target lies beyond every deflection recorded, and it is
   // extrapolated along the segment at the end whose deflection lies nearer to it (the
-  // last one on a tie). For a deflection that rises with the factor this is the first
-  // segment whose upper deflection reaches the target, the first segment below the
-  // recorded deflections and the last above them; a deflection that falls with the
-  // factor is handled as its mirror, so that a negative target of a rising response, or
-  // a target on the falling side, is found in as many runs as its mirror.
+  // last one on a tie); a deflection that falls with the factor is handled as the mirror
+  // of one that rises.
   int a = 0, b = 0;
   double best = 0.0;
   for (int k = 2; k <= n; ++k) {
@@ -480,9 +614,10 @@ bool target_factor(model::Targethist& t) {
   const bool strict = bracket && t.THDEFL(a) != T && t.THDEFL(b) != T;
 
   // The interpolation; in a bracket closed in on from one side run after run, with the
-  // deflection of the end on the other side drawn towards the target (stayed_weight).
+  // deflection of the end on the other side drawn towards the target (stayed_weight); the
+  // last run takes the plain interpolation, the best estimate.
   int side = 0;
-  const int m = strict ? closing_streak(t, n, side) : 0;
+  const int m = strict && !last ? closing_streak(t, n, side) : 0;
   const double w = stayed_weight(m);
   double dx = t.THDEFL(b) - t.THDEFL(a);
   double f = 0.0;
@@ -499,16 +634,13 @@ bool target_factor(model::Targethist& t) {
   t.THLOADF = f;
 
   if (strict) {
-    // Runs on both sides of the target: the factor worked out between them, or their
-    // middle where the run asked inside the interval that held the target before has not
-    // halved it (or where the factor worked out is one already run: the point would go
-    // round in the same run).
+    // Runs on both sides of the target. A run asked between the two that left no state of
+    // the point (it converged on no load step, or stopped short with the
+    // controlled-component switch) shows that load not carried, whatever the farther run
+    // carried on its own load steps: the interval goes from the end smaller in size up to
+    // the nearest such factor. (A run that stopped short at a state of the point is among
+    // the pairs.)
     const double fa = t.THFACT(a), fb = t.THFACT(b);
-    // A run asked between the two that left no state of the point (it converged on no
-    // load step, or stopped short with the controlled-component switch) shows that load not
-    // carried, whatever the farther run carried on its own load steps: the interval goes
-    // from the end smaller in size up to the nearest such factor. (A run that stopped short
-    // at a state of the point is among the pairs.)
     const double small = std::fabs(fa) <= std::fabs(fb) ? fa : fb, large = small == fa ? fb : fa;
     double far = large;
     for (int j = 1; j <= logged_runs(t); ++j) {
@@ -516,13 +648,18 @@ bool target_factor(model::Targethist& t) {
       const bool between = (r.asked - small) * (r.asked - far) < 0.0;
       if (r.reach < 1.0 && r.pair == 0 && between) far = r.asked;
     }
-    return inside_factor(t, n, small, far, f, asked);
+    return inside_factor(t, n, small, far, f, asked, last);
   }
-  if (bracket) {
-    // A run at the target itself: its factor, the one worth a run.
-    return !factor_run(t, n, f, reached) || reached;
-  }
+  // A run at the target itself: its factor, the one worth a run.
+  if (bracket) return may_ask(t, n, f);
 
+  // Every deflection on one side of the target. A response that turns back towards it:
+  // its peak first.
+  double g = 0.0;
+  if (t.THSCAN == 0.0 && peak_factor(t, n, g)) {
+    t.THLOADF = g;
+    return true;
+  }
   // Beyond every deflection recorded. Once the search for two runs that hold the target
   // has begun, it goes on until they are found, unless the factor worked out lies beyond
   // every load of its sense carried, where a load not carried bounds it.
@@ -532,7 +669,7 @@ bool target_factor(model::Targethist& t) {
     const double s = f > 0.0 ? 1.0 : -1.0;
     const double c = largest_carried(t, n, s);
     if (std::fabs(f) > std::fabs(c)) {
-      switch (beyond_factor(t, n, f, s, c, asked)) {
+      switch (beyond_factor(t, n, f, s, c, asked, last)) {
         case Beyond::Fresh:
           return true;
         case Beyond::Closed:
@@ -549,32 +686,36 @@ bool target_factor(model::Targethist& t) {
     }
   }
   t.THLOADF = f;
-  // A factor already run would give the run already made again, and the same factor after
-  // it: the point would go round in one run. Only a run that reached the target itself is
-  // worth its factor. Nor is a factor at or beyond a load that the group has shown it does
-  // not carry.
-  if (!search && !searching && !beyond_carried(t, f) && (!factor_run(t, n, f, reached) || reached)) return true;
+  if (!search && !searching && may_ask(t, n, f)) return true;
+  // The factor worked out is that of the run nearest the target (within kSameFactor): the
+  // target lies within what a factor resolves of that run, and no run is worth making.
+  if (!search && !searching && same_factor(f, t.THFACT(nearest_pair(t, n, true)))) return false;
   // No two runs hold the target, and the factor worked out, or the search under way,
   // leads to no new run (or to a load the group does not carry): search for two that
   // hold it.
   if (t.THSCAN == 0.0) t.THSCAN = largest_run(t, n);
-  double g = 0.0;
   if (!search_factor(t, n, g)) return false;
   t.THLOADF = g;
   t.THSEARCHED = 1;
   return true;
 }
 
+}  // namespace
+
+bool target_factor(model::Targethist& t) { return aim(t, false); }
+
 void record_target_pair(model::Targethist& t) {
   const double reach = std::isnan(t.THREACH) ? 0.0 : std::clamp(t.THREACH, 0.0, 1.0);
   // A run that reached its whole load, or (without the controlled-component switch) part
   // of it, left a state of the point: the pair of the level it reached.
   const bool state = reach >= 1.0 || (reach > 0.0 && t.THDOFONLY == 0);
-  // The level of the step that failed: at least the level reached (a bound set from it no
-  // lower than the state carried), the whole load asked where the run left no state.
+  // The level of the step that failed, at or above the level reached; where the run reports
+  // one below it (a step of a pass of its load steps thrown away, below the pass it kept),
+  // the whole load asked: a bound never set below the state the run carried, which would
+  // close the gap above it unsearched. The whole load asked where the run left no state.
   double failed = 0.0;
   if (state && reach < 1.0) {
-    failed = std::clamp(t.THFAILED, reach, 1.0);
+    failed = t.THFAILED >= reach ? std::fmin(t.THFAILED, 1.0) : 1.0;
   } else if (!state) {
     failed = reach == 0.0 && t.THFAILED > 0.0 ? std::fmin(t.THFAILED, 1.0) : 1.0;
   }
@@ -604,6 +745,7 @@ void record_target_pair(model::Targethist& t) {
 NextRun next_run(model::Targethist& t) {
   t.THREPEAT = 0;
   t.THREPEATWHY = 0;
+  t.THFINAL = 0;
   const int n = std::min(t.THCOUNT, model::Targethist::kPairs);
   if (t.THRUNMAX > 0 && t.THMADE >= t.THRUNMAX) return NextRun::None;
   if (n <= 0) {
@@ -613,59 +755,66 @@ NextRun next_run(model::Targethist& t) {
     return asked_and_stopped(t, 0.0) ? NextRun::None : NextRun::Fresh;
   }
   insert_newest(t, n);
-  const int near = nearest_pair(t, n);
-  // The run nearest the target again: a run whole at its factor, which the point ends on
-  // (THRERUN where it is a state that a run stopped short at).
+  // The last allowed run has no run after it: it keeps to what the runs show the group
+  // carries.
+  const bool last = t.THRUNMAX > 1 && t.THMADE + 1 >= t.THRUNMAX;
+  const int near = nearest_pair(t, n, last);
+  // The run nearest the target again, the run the point ends on (THFINAL; not where it is
+  // made whole at the level of a state that a run stopped short at with runs left after
+  // it: a run there that stops short in turn leaves the point to go on).
   const auto repeat = [&](int why) {
     clear_ask(t);
     t.THLOADF = t.THFACT(near);
     t.THREPEAT = t.THRUNS(near);
     t.THREPEATWHY = why;
     t.THRERUN = t.THSHORT(near);
+    t.THFINAL = t.THRERUN != 0 && !last ? 0 : 1;
     return NextRun::Repeat;
   };
-  // The last allowed run: the point ends on its run nearest the target. Where the rule
-  // has no factor for it, or only one of the search (a grid's factor, which may land
-  // anywhere), the run nearest the target is run again where it is not the run made
-  // last (or is a state that a run stopped short at); where it is, the point ends on it
-  // and the last run is not made. A factor that the interpolation or the extrapolation
-  // works out is tried: it is aimed at the target.
-  const bool last_allowed = t.THRUNMAX > 1 && t.THMADE + 1 >= t.THRUNMAX;
   // Whether the run nearest the target is to be made again for the point to end on: it is
   // not the run made last (after it the point ran others, or the last run left no state),
   // or it is a state that a run stopped short at.
   const bool again = t.THRUNS(near) != t.THANCHOR + logged_runs(t) || t.THSHORT(near) != 0;
 
-  if (last_allowed && n >= 2) {
-    model::Targethist aim = t;
-    const bool fresh = target_factor(aim);
-    if (!fresh || aim.THSEARCHED != 0) {
-      const int why = fresh ? 1 : 3;
-      clear_ask(t);
-      if (again) return repeat(why);
-      t.THREPEATWHY = why;
-      return NextRun::None;
-    }
-  }
-  // The load-case run runs factor 1.0 after a single pair (below a load that the group
-  // has shown it does not carry: between the pair and it), TARGETINTP's factor otherwise.
+  bool fresh = false;
   if (n == 1) {
-    bool reached = false;
+    // The load-case run runs factor 1.0 after a single pair (below a load that the group
+    // has shown it does not carry: between the pair and it).
     const Asked asked = last_asked(t);
     clear_ask(t);
     double f = 1.0;
     t.THLOADF = f;
     const double c = largest_carried(t, n, 1.0);
-    if (beyond_factor(t, n, f, 1.0, c, asked) == Beyond::Fresh) return NextRun::Fresh;
-    t.THLOADF = 1.0;
-    if (!beyond_carried(t, 1.0) && (!factor_run(t, 1, 1.0, reached) || reached)) return NextRun::Fresh;
-  } else if (target_factor(t)) {
-    return NextRun::Fresh;
+    if (beyond_factor(t, n, f, 1.0, c, asked, last) == Beyond::Fresh) {
+      fresh = true;
+    } else {
+      t.THLOADF = 1.0;
+      fresh = !beyond_carried(t, 1.0) && may_ask(t, 1, 1.0);
+    }
+  } else {
+    fresh = aim(t, last);
   }
-  // No factor worth a run: no load the group carries gives the target. The point ends on
-  // its run nearest the target.
-  if (again) return repeat(3);
-  t.THREPEATWHY = 3;
+  int why = 3;
+  // The last allowed run: a factor aimed at the target (not one of the search's grids),
+  // where the runs show that the group carries it: within a whole run of its sense, or
+  // below a state of that sense that a run stopped short at. (After a single pair, factor
+  // 1 as ever, unless a run of its sense has stopped short.)
+  if (fresh && last) {
+    const bool shown = n >= 2 || std::isfinite(smallest_stopped(t, t.THLOADF >= 0.0 ? 1.0 : -1.0));
+    if (shown && (t.THSEARCHED != 0 || !within_carried(t, n, t.THLOADF))) {
+      fresh = false;
+      why = 1;
+    }
+  }
+  if (fresh) return NextRun::Fresh;
+  clear_ask(t);
+  // No factor worth a run: the point ends on its run nearest the target; where two of its
+  // runs hold the target (a jump between them that no factor resolves), as where the runs
+  // are used up: not for want of a load that gives it.
+  for (int i = 2; i <= n && why == 3; ++i)
+    if ((t.THDEFL(i - 1) - t.THTARGET) * (t.THDEFL(i) - t.THTARGET) < 0.0) why = 1;
+  if (again) return repeat(why);
+  t.THREPEATWHY = why;
   return NextRun::None;
 }
 

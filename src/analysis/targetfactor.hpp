@@ -9,70 +9,34 @@
 
 namespace trelk::analysis {
 
-// THLOADF from the pairs of t and THTARGET: 0 for no pair; the secant through the origin
-// for one pair (1.0 when its deflection is at most 1e-4 in magnitude); with two or more the
-// newest pair (the last) is first put in its place among the ascending factors (after any
-// equal factor; its run's cap displacement, THMOVES, its place in the order of the runs,
-// THRUNS, and its mark THSHORT go with it), then the target is interpolated on the segment
-// of adjacent pairs whose deflections hold it, whether the deflection rises or falls with
-// the factor (of several, the one holding the deflection nearest the target), or, beyond
-// every deflection recorded, extrapolated along the segment at the end nearer to it (to
-// the nearest pair of another factor). A segment whose two deflections are equal has no
-// slope: the one-pair rule is then applied to the newest pair. A count above the capacity
-// of the record is taken as the capacity.
-//
-// In a bracket (adjacent pairs whose deflections hold the target strictly between them)
-// closed in on from one side by three runs or more (the runs asked inside an interval by
-// the interpolation whose deflections fell on one side, those asked at a halving factor
-// passed over), the deflection less the target of the end on the other side is halved for
-// each run after the second (the Illinois rule of regula falsi). A run asked between the
-// two ends that left no state of the point (it converged on no load step, or stopped short
-// with the controlled-component switch) narrows the bracket: it goes from the end smaller
-// in size up to the nearest such factor.
-//
-// A pair that a run which stopped short of its load left (THSHORT) whose deflection lies
-// within the tolerance of the target (THTOLPCT) gives its factor (of several, the nearest
-// the target), where a run there may still reach it whole (no whole run has been made at
-// it, no run asked there stopped short, and the run that left it was not itself asked at
-// such a state's factor): a whole run there confirms it (THRERUN := 1).
-//
-// Beyond every deflection recorded, a factor beyond the largest of its sense that a run
-// carried (c) asks no load larger than twice that of c (with the controlled-component
-// switch the size of the load, THSIZE0 and THSIZE1; where nothing of that sense has been
-// carried, twice that of the largest factor run). Where a load of that sense is known not
-// to be carried (THCARRYHI, THCARRYLO: the step that failed in a run that stopped short or
-// converged on no load step), the factor lies between c and that bound: the one worked out
-// where it lies inside, else their middle; where the two lie within 1 % of c (of the
-// largest factor run where c is 0), the bound itself (or 1 % above c where it is c): a run
-// there that stops short closes the sense. A sense is closed where a run asked within 1 %
-// above c stopped short: no load of that sense is asked beyond c, and where the deflections
-// of the pairs go one way with the factor, no factor is worth a run (false is returned);
-// where they turn, the search below follows.
-//
-// An interval that holds the target (a bracket, or c and the bound beyond it) is halved at
-// least by every two runs: where the run asked inside it by the interpolation (THGAPLO,
-// THGAPHI, logged with the run) has not halved it, the next run takes the factor nearest
-// the one worked out that halves it whichever side of the target the run lands, and a
-// factor worked out within 1 % of the interval from an end whose run misses the target by
-// more than a tenth of it (a creep, the other end far steeper) takes the middle.
-//
-// No factor is run twice (nor a factor that a run asked and stopped short at). Where the
-// factor worked out is one already run:
-// - inside a bracket, the middle of the bracket (no recorded factor lies between them);
-// - when a recorded run at that factor reached the target itself, the factor stays;
-// - when no two pairs hold the target (every deflection on one side of it, the response
-//   turning back or leading away), the point searches for two runs that hold it, and goes
-//   on searching until two do: on the scale S (THSCAN, the largest factor in size that
-//   the point had run when the search began) it runs the factors of a grid on [-S, S] of
-//   spacing S / 4, then of one of spacing S / 8, skipping every factor that a recorded run
-//   lies within half the spacing of or that lies at or beyond a load the group does not
-//   carry, the smallest in size first (of two the same size the positive one; THSEARCHED
-//   := 1), so that it looks both ways from the factors run and between them, and never
-//   asks a load larger than the largest it has run;
-// - otherwise (a bracket whose two factors have no double between them, or a search that
-//   has run through both grids) there is no factor worth a run: false is returned.
-// True is returned when THLOADF is a factor that no recorded pair holds, or the one that
-// reached the target.
+// THLOADF from the pairs of t and THTARGET, by the rules of the one search (next_run) for a
+// run that is not the last allowed: 0 for no pair; the secant through the origin for one
+// pair (1.0 when its deflection is at most 1e-4 in magnitude); with two or more the newest
+// pair (the last) is first put in its place among the ascending factors (after any equal
+// factor; its run's cap displacement, THMOVES, its place in the order of the runs, THRUNS,
+// and its mark THSHORT go with it), then, in this order:
+// - a state that a run stopped short at within the tolerance of the target, which a whole
+//   run at its factor may still reach (THRERUN := 1): its factor;
+// - two adjacent pairs whose deflections hold the target (of several, the one holding the
+//   deflection nearest it): the interpolation between them, the end on the other side from
+//   two or more runs that closed in from one side weighed less (the Illinois rule of
+//   regula falsi), at least halving the interval with the run before (THGAPLO, THGAPHI,
+//   THGAPMID, logged with the run) unless that run came twice as near the target as every
+//   run before it; a run between them that left no state narrows it;
+// - every deflection on one side of the target: the peak of a response that turns back
+//   towards it (between the pairs around the one nearest the target, until narrower than
+//   1/1000 of the factor); else the extrapolation along the segment at the end nearer the
+//   target, asking no load above twice the largest of its sense carried (THSIZE0, THSIZE1)
+//   and, below a load not carried (THCARRYHI, THCARRYLO, or a factor asked that stopped
+//   short), searching the gap until it is narrower than 1/1000 of the factor (the bound
+//   itself asked once where it lies within the gap's last thousandth: the closing run);
+//   where the sense is closed and the deflections go one way with the factor, no factor;
+//   else, or where the factor worked out is one already run, the grids of factors on
+//   [-S, S] (THSCAN, THSEARCHED := 1) at the spacing S / 4 and then S / 8.
+// No factor within 1e-5 (relative) of one a run made or asked, nor one at or beyond in size
+// the smallest factor of its sense that a run asked and stopped short at, is returned.
+// True when THLOADF is a factor that may be asked (or the one that reached the target);
+// false where no factor is worth a run.
 bool target_factor(model::Targethist& t);
 
 // The run just made logged (THLOG: the factor asked, THREACH, THFAILED, the interval it
@@ -90,7 +54,7 @@ bool target_factor(model::Targethist& t);
 // A full history keeps its pairs.
 void record_target_pair(model::Targethist& t);
 
-// The factor of sense s (+1 or -1) that a run of the point asked within 1 % above c, the
+// The factor of sense s (+1 or -1) that a run of the point asked within 1/1000 above c, the
 // largest factor of that sense that its runs carried (of the largest factor run where c
 // is 0), and that stopped short of its load or converged on no load step, the smallest in
 // size of such runs: that sense is closed, the group carrying no load of it worth a run
@@ -104,25 +68,27 @@ enum class NextRun {
   None,    // no run: the point ends on the run made last, its run nearest the target
 };
 
-// The one rule for the factor of the next run of a point steered to its target (THLOADF),
-// from its history, THMADE runs made of THRUNMAX allowed (THRUNMAX 0: no limit); the load-
-// case run calls it before every run, and the check of a run through run_after:
+// The one search for the next run of a point steered to its target (THLOADF), from its
+// history, THMADE runs made of THRUNMAX allowed (THRUNMAX 0: no limit); the load-case run
+// calls it before every run, and the check of a run through run_after. Its promises stand
+// in docs/architecture.md ("The target search"):
 // - no pair: factor 0 (the first run of the case's first point), None where a run at
 //   factor 0 stopped short already;
-// - the next run the last allowed (THRUNMAX above 1, two pairs or more) where
-//   target_factor has no factor, or only one of its search: the run nearest the target
-//   (among the whole runs and the states that a run at their factor may still reach
-//   whole) again where it is not the run made last or is a state that a run stopped short
-//   at (Repeat: THREPEAT its place in the order of the runs; THRERUN 1 for such a state),
-//   else None (the point ends on the run made last); THREPEATWHY 3 where there is no
-//   factor, else 1 (the runs are used up);
 // - a single pair: factor 1, or where a load of that sense is known not to be carried at
-//   1 or below, a factor between the pair and that load (as target_factor takes one);
-// - otherwise target_factor; where it has no factor worth a run (no load the group
-//   carries gives the target), the run nearest the target again as above (THREPEATWHY 3),
-//   or None;
-// - None also where the runs allowed are made.
-// The newest pair is put in its place among the others first, as target_factor does.
+//   1 or below, a factor between the pair and that load;
+// - otherwise the factor of target_factor's rules; the last allowed run takes the plain
+//   interpolation where two pairs hold the target, keeps no stopped state to run whole;
+// - the last allowed run only between 0 and a whole run of its sense, or below a state of
+//   that sense that a run stopped short at (after a single pair only where a run of that
+//   sense stopped short), and never a factor of the grids: else the whole run nearest the
+//   target again (THREPEATWHY 1);
+// - no factor worth a run: the run nearest the target again (THREPEATWHY 3, or 1 where two
+//   pairs hold the target and no factor between them is resolved);
+// the run nearest the target again (Repeat; THREPEAT its place in the order of the runs,
+// THRERUN 1 for a stopped state, THFINAL 1 where the point ends on it: not for a stopped
+// state with runs left after it) where it is not the run made last or is a stopped state,
+// else None (the point ends on the run made last); None also where the runs allowed are
+// made. The newest pair is put in its place among the others first, as target_factor does.
 NextRun next_run(model::Targethist& t);
 
 // What follows the run just checked: its pair recorded on a copy of t, one run more made,

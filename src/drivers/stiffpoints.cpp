@@ -167,6 +167,7 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
     t.THRUNMAX = basis == 1 ? runs : 0;
     t.THREPEAT = 0;
     t.THREPEATWHY = 0;
+    t.THFINAL = 0;
     t.THEND = {};
     int dof = level_int(param(ctx, m, kDof));
     if (planar && dof == 6) dof = 3;
@@ -215,12 +216,11 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
         u.flush(fch::ITERTRACE);
       }
       io::write(u, fch::STATUSFILE, iter_status, iter, report::fixed_or_exp(12, 5, t.THLOADF));
-      // The run that repeats the run nearest the target is the one the point ends on; where
-      // it is made at the factor of a state that a run stopped short at, with runs left
-      // after it, it is checked as one with further runs allowed: a run there that stops
-      // short in turn leaves the point to end on another.
-      const bool rerun = repeat && t.THRERUN != 0 && L < runs;
-      t.THSTATE = repeat && !rerun ? 1 : state_before_run(L, runs, basis);
+      // The run the search ends the point on (THFINAL: it repeats the run nearest the
+      // target) is checked as the last allowed run is; any other as its place in the runs
+      // says.
+      const bool final_run = basis == 1 && t.THFINAL != 0;
+      t.THSTATE = final_run ? 1 : state_before_run(L, runs, basis);
       t.THMISSED = 0;
       t.THREACH = 1.0;
       t.THFAILED = 0.0;
@@ -236,8 +236,8 @@ void run_stiffness_points(RunContext& ctx, int k, const StiffnessVectors& v, con
       }
       if (t.THSTATE <= 0) break;
       record_target_pair(t);
-      // The run that repeats the run nearest the target ends the point.
-      if (repeat && !rerun) break;
+      // The run the search ends the point on ends it.
+      if (final_run) break;
     }
 
     if (P == 1 && basis == 1 && t.THSTATE < 0 && t.THCOUNT == 0) anchored = false;

@@ -124,6 +124,10 @@ struct Targethist {
   // carries gives the target.
   int THREPEAT = 0;
   int THREPEATWHY = 0;
+  // 1 where the point ends on the current run whatever it gives (set by the search with
+  // THLOADF): a run that repeats the run nearest the target; it is checked as the last
+  // allowed run is.
+  int THFINAL = 0;
   // What the ending of a point that missed its target says of the run it reports (set by
   // the check of the run accepted): the run's place in the order of the runs; kind 0 it is
   // the run of the point nearest the target, 1 it repeats the run `other` (nearest), 2 it

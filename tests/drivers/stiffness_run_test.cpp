@@ -818,10 +818,10 @@ TEST_F(StiffnessRunWhole, SofteningTargetBeyondTheFullLoadIsReached) {
 // at the level 2, where it carries up to 2.75 times its load (a settlement of 1.937 in,
 // as an ordinary run there gives). The run at the factor 2 stops short at 1.375 (2.75
 // times the case load), its step to 1.40625 failing; the runs asked between stop short
-// too, down to one asked within 1 % above 1.375. The point ends with status line 11 and
-// says, in the log and both reports, the largest factor the group carried and the
-// settlement there, and the factor of that run; it reports its run nearest the target,
-// the largest load carried, run whole again.
+// too, until the gap above the largest factor carried is narrower than 1/1000 of it. The
+// point ends with status line 11 and says, in the log and both reports, the largest factor
+// the group carried and the settlement there, and the factor of that run; it reports its
+// run nearest the target, the largest load carried.
 TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   const std::string in = spatial_target("group4", "400000.0 20000.0 10000.0", "2.0", 1, "1.25");
   ASSERT_FALSE(in.empty());
@@ -836,20 +836,38 @@ TEST_F(StiffnessRunWhole, TargetNoCarriedLoadGivesEndsWithTheLoadsCarried) {
   const std::regex carried(
       "     \\*\\* WARNING \\*\\*  THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE "
       "DISPLACEMENT X IS *([-0-9.E+]+) IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER [0-9]+ REPEATS ITER [0-9]+ AT "
-      "LOAD FACTOR *([-0-9.E+]+)\n");
-  for (const char* name : {"out.res", "out.sum", "out.log"}) {
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET(?:: ITER [0-9]+ REPEATS ITER [0-9]+|, "
+      "ITER [0-9]+) AT LOAD FACTOR *([-0-9.E+]+)\n");
+  std::string said;  // the words of the log, which the reports repeat
+  for (const char* name : {"out.log", "out.res", "out.sum"}) {
     const std::string& text = files.at(name);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, carried)) << name << "\n" << text;
+    if (said.empty()) said = m[0].str();
+    EXPECT_EQ(m[0].str(), said) << name;
     const double f = std::stod(m[1].str()), g = std::stod(m[3].str());
-    EXPECT_NEAR(f, 1.375, 1e-5) << name;
-    // the settlement of an ordinary run under 2.75 times the case load
-    EXPECT_NEAR(std::stod(m[2].str()), 1.93692, 1e-5) << name;
+    // at or above the 1.375 (2.75 times the case load) that the first run that stopped
+    // short reached, below the 1.40625 at which its step failed
+    EXPECT_GE(f, 1.375) << name;
+    EXPECT_LT(f, 1.40625) << name;
     EXPECT_GT(g, f) << name;
-    EXPECT_LE(g, 1.01 * f) << name;
+    EXPECT_LE(g, 1.001 * f) << name;  // the gap searched until narrower than 1/1000
     EXPECT_EQ(m[4].str(), m[1].str()) << name;  // the largest load carried, the nearest
   }
+  // An ordinary run under the load carried (the level 2 times the factor) settles as the
+  // words say.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(said, m, carried));
+  const double x = 2.0 * std::stod(m[1].str());
+  const std::string load = std::to_string(400000.0 * x) + " " + std::to_string(20000.0 * x) + " " +
+                           std::to_string(10000.0 * x);
+  int s = -1;
+  const auto ordinary = run_in("carried-ordinary", 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos) << ordinary.at("out.sta");
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[0], std::stod(m[2].str()), 1e-4 * std::fabs(u[0]));
 }
 
 // A settlement that the group reaches near its capacity: example 1 steered to 1.855 in
@@ -1033,9 +1051,10 @@ TEST_F(StiffnessRunWhole, ComponentsTheFactorDoesNotScaleNotCarriedEndThePoint) 
 }
 
 // A point that no load the group carries brings to its target ends on its run nearest the
-// target as soon as a run asked within 1 % above the largest factor carried stops short,
-// its runs not used up: stiffness_group4.dat with 0.5 in per unit level and 19 runs, point
-// 2 (0.5 in along Y at the level 1). Its ending names the run it repeats and both factors,
+// target as soon as the gap between the largest factor carried and the smallest asked that
+// stopped short is narrower than 1/1000 of it, its runs not used up: stiffness_group4.dat
+// with 0.5 in per unit level and 19 runs, point 2 (0.5 in along Y at the level 1). Its
+// ending names the run it reports (made again, or the run made last) and both factors,
 // the one carried and the one asked that stopped short, and no run of it says "MAX.
 // ITER. REACHED" (the point used to end at its sixteenth run with those words).
 TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
@@ -1055,13 +1074,14 @@ TEST_F(StiffnessRunWhole, NotReachedBeforeTheRunsAreUsedUpSaysNoMaxIter) {
   const std::regex ending(
       "THE GROUP CARRIED THE LOAD OF THE POINT UP TO THE LOAD FACTOR *([-0-9.E+]+), WHERE DISPLACEMENT Y IS *"
       "[-0-9.E+]+ IN, AND A RUN ASKED THE LOAD FACTOR *([-0-9.E+]+) STOPPED SHORT OF ITS LOAD\n"
-      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET: ITER ([0-9]+) REPEATS ITER [0-9]+ AT "
-      "LOAD FACTOR *([-0-9.E+]+)\n");
+      "     \\*\\* WARNING \\*\\*  THE POINT REPORTS ITS RUN NEAREST THE TARGET(?:: ITER ([0-9]+) REPEATS ITER [0-9]+|, "
+      "ITER ([0-9]+)) AT LOAD FACTOR *([-0-9.E+]+)\n");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(point2, m, ending)) << point2;
   EXPECT_GT(std::stod(m[2].str()), std::stod(m[1].str()));
-  EXPECT_LE(std::stod(m[2].str()), 1.01 * std::stod(m[1].str()));
-  EXPECT_LT(std::stoi(m[3].str()), 19);
+  // the gap above the largest load carried searched until narrower than 1/1000 of it
+  EXPECT_LE(std::stod(m[2].str()), 1.001 * std::stod(m[1].str()));
+  EXPECT_LT(std::stoi(m[3].matched ? m[3].str() : m[4].str()), 19);
 }
 
 // A target far beyond the first runs' extrapolation, near the group's capacity: example 2
@@ -1102,6 +1122,92 @@ TEST_F(StiffnessRunWhole, TargetFarBeyondTheExtrapolationNearTheCapacityIsReache
   const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
   ASSERT_GE(u.size(), 3u);
   EXPECT_NEAR(u[2], reached, 1e-3 * std::fabs(reached)) << load;
+}
+
+
+// The last allowed run keeps to the loads the point's whole runs carried: a point with a
+// whole run ends with a stiffness, reached or with status line 11, never 2 through its last
+// run stopping short. stiffness_group4.dat at 0.5 in per unit level along Y with 4 runs a
+// point: point 2 (0.5 in at the level 1) runs 1 and 2 and asks 4, which stops at 2.75; the
+// interpolation between that state and the run at 2 lies beyond every whole run, and the
+// point makes its whole run nearest the target again (it used to ask it as its last run,
+// which stopped short too: status line 2 and the failed-point row). Planar: example 2
+// steered to a rotation of 1e-4 rad per unit level with 6 runs, point 1 (level 0.5) used
+// to end so as well.
+TEST_F(StiffnessRunWhole, LastAllowedRunKeepsToTheLoadsCarried) {
+  struct Case {
+    const char* name;
+    std::string input;
+    int point;
+  };
+  std::string rows = rows3_target("4500.0 900.0 1350.0", 6, "1e-4", true);
+  const std::string runs19 = "\n1\n19\n0\n0\n";
+  ASSERT_NE(rows.find(runs19), std::string::npos);
+  rows.replace(rows.find(runs19), runs19.size(), "\n1\n6\n0\n0\n");
+  const Case cases[] = {
+      {"last-spatial", group4_fixture({{"\n0.02\n", "\n0.5\n"}, {"\n1.0\n6\n1\n0\n", "\n1.0\n4\n1\n0\n"}}), 2},
+      {"last-planar", rows, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.input.empty()) << c.name;
+    int status = -1;
+    const auto files = without_timing(run_in(c.name, 2, status, c.input));
+    ASSERT_EQ(status, 0) << c.name << files.at("out.log");
+    const std::string& sta = files.at("out.sta");
+    const std::string head = "POINT :    " + std::to_string(c.point) + "/";
+    const auto at = sta.find(head);
+    ASSERT_NE(at, std::string::npos) << c.name << sta;
+    std::string point = sta.substr(at);
+    const auto next = point.find("POINT :", head.size());
+    point = point.substr(0, next == std::string::npos ? point.find("ANALYSIS DUE TO TOTAL LOAD") : next);
+    const std::vector<std::string> lines = status_lines(point);
+    ASSERT_FALSE(lines.empty()) << c.name << sta;
+    EXPECT_TRUE(lines.back() == "    11 TARGET NOT REACHED" || lines.back() == "    1 ANALYSIS COMPLETED")
+        << c.name << sta;
+    for (const std::string& l : lines) EXPECT_NE(l.rfind("    2 ", 0), 0u) << c.name << sta;
+    EXPECT_EQ(files.at("out.tab").find("   -1   N:    " + std::to_string(c.point)), std::string::npos)
+        << c.name << files.at("out.tab");
+  }
+}
+
+// The last allowed run takes the best estimate, the interpolation between the two runs
+// that hold the target, not the factor that would halve them for runs that do not follow:
+// stiffness_group4.dat with its case's loads scaled by 3 (settings D, value 3) and by 1.5,
+// 0.02 in per unit level along Y, 6 runs a point. Point 1 (0.01 in at the level 0.5) is
+// reached (it used to end 11, 40 % off, its last run at the middle of the pair that held
+// the target), and an ordinary run under the load it reports moves the cap as it says.
+TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheInterpolation) {
+  for (const char* scale : {"3.0", "1.5"}) {
+    const std::string in = group4_fixture({{"\n2 5 1.0 0 ", std::string("\n2 5 ") + scale + " 0 "}});
+    ASSERT_FALSE(in.empty());
+    int status = -1;
+    const auto files = without_timing(run_in(std::string("best-") + scale, 2, status, in));
+    ASSERT_EQ(status, 0) << files.at("out.log");
+    const std::string& sta = files.at("out.sta");
+    const std::string point1 = sta.substr(0, sta.find("POINT :    2/"));
+    const std::vector<std::string> lines = status_lines(point1);
+    ASSERT_FALSE(lines.empty()) << sta;
+    EXPECT_EQ(lines.back(), "    1 ANALYSIS COMPLETED") << scale << sta;
+    const std::regex point(
+        "DISPLACEMENT Y,  TARGET = *([-0-9.E+]+) IN , COMPUTED = *([-0-9.E+]+) IN *\n(?:.*\n)*?"
+        "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+    const std::string& res = files.at("out.res");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+    const double reached = std::stod(m[2].str());
+    EXPECT_NEAR(reached, 0.01, 0.01 * 0.01) << scale;
+    // The load in kips and kip-in, as the record reports it, in lb and lb-in.
+    const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
+                             std::to_string(1000.0 * std::stod(m[4].str())) + " " +
+                             std::to_string(1000.0 * std::stod(m[5].str()));
+    int s = -1;
+    const auto ordinary = run_in(std::string("best-ordinary-") + scale, 2, s, spatial_ordinary("group4", load));
+    ASSERT_EQ(s, 0) << ordinary.at("out.log");
+    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+    ASSERT_EQ(u.size(), 6u);
+    EXPECT_NEAR(u[1], reached, 1e-3 * std::fabs(reached)) << load;
+  }
 }
 
 }  // namespace stiffness_run_test
