@@ -57,6 +57,11 @@ class StiffnessRunWhole : public RunFolder {
     static const std::regex procs("\\( ?[0-9]+/ ?[0-9]+ proc\\.\\)");
     return std::regex_replace(text, procs, "(n/m proc.)");
   }
+  // An ordinary run of example group4 under the load of a point's LOAD row (FX, FY and MZ
+  // in kips and kip-in, m[i] to m[i + 2]) completes, and moves the cap along component dof
+  // (0-based) by reached, within 1e-3 of it.
+  void expect_ordinary_moves(const std::string& sub, const std::smatch& m, std::size_t i, std::size_t dof,
+                             double reached);
   // The factors of the "ITER" lines of STATUSFILE, in order.
   static std::vector<double> iter_factors(const std::string& sta) {
     std::vector<double> f;
@@ -743,6 +748,21 @@ std::vector<double> ordinary_displacement(const std::string& tab) {
   return u;
 }
 
+void StiffnessRunWhole::expect_ordinary_moves(const std::string& sub, const std::smatch& m, std::size_t i,
+                                              std::size_t dof, double reached) {
+  // The load in lb and lb-in.
+  const std::string load = std::to_string(1000.0 * std::stod(m[i].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[i + 1].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[i + 2].str()));
+  int s = -1;
+  const auto ordinary = run_in(sub, 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[dof], reached, 1e-3 * std::fabs(reached)) << load;
+}
+
 // A run that stops short of its load is a run of the point at the level it reached. The
 // group of example 1 under FX 400000 lb, FY 20000 lb and MZ 1e6 lb-in, its rotation about
 // Z steered to 1.5332e-5 rad at the level 2: factor 1 turns the cap the other way, and the
@@ -1196,17 +1216,7 @@ TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheInterpolation) {
     ASSERT_TRUE(std::regex_search(res, m, point)) << res;
     const double reached = std::stod(m[2].str());
     EXPECT_NEAR(reached, 0.01, 0.01 * 0.01) << scale;
-    // The load in kips and kip-in, as the record reports it, in lb and lb-in.
-    const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
-                             std::to_string(1000.0 * std::stod(m[4].str())) + " " +
-                             std::to_string(1000.0 * std::stod(m[5].str()));
-    int s = -1;
-    const auto ordinary = run_in(std::string("best-ordinary-") + scale, 2, s, spatial_ordinary("group4", load));
-    ASSERT_EQ(s, 0) << ordinary.at("out.log");
-    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
-    const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
-    ASSERT_EQ(u.size(), 6u);
-    EXPECT_NEAR(u[1], reached, 1e-3 * std::fabs(reached)) << load;
+    expect_ordinary_moves(std::string("best-ordinary-") + scale, m, 3, 1, reached);
   }
 }
 
@@ -1241,17 +1251,7 @@ TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheCurvature) {
   ASSERT_TRUE(std::regex_search(res, m, point)) << res;
   const double reached = std::stod(m[1].str());
   EXPECT_NEAR(reached, 0.05, 0.01 * 0.05);
-  // The load in kips and kip-in, as the record reports it, in lb and lb-in.
-  const std::string load = std::to_string(1000.0 * std::stod(m[2].str())) + " " +
-                           std::to_string(1000.0 * std::stod(m[3].str())) + " " +
-                           std::to_string(1000.0 * std::stod(m[4].str()));
-  int s = -1;
-  const auto ordinary = run_in("curvature-ordinary", 2, s, spatial_ordinary("group4", load));
-  ASSERT_EQ(s, 0) << ordinary.at("out.log");
-  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
-  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
-  ASSERT_EQ(u.size(), 6u);
-  EXPECT_NEAR(u[0], reached, 1e-3 * std::fabs(reached)) << load;
+  expect_ordinary_moves("curvature-ordinary", m, 2, 0, reached);
 }
 
 }  // namespace stiffness_run_test
