@@ -506,9 +506,8 @@ bool peak_factor(model::Targethist& t, int n, double& out) {
   return false;
 }
 
-// A neighbour of a bracket farther than this many times the bracket's width from its far
-// end (the three factors spanning more) shows the curvature of another stretch of the
-// response.
+// A neighbour of a bracket whose factor and the bracket's span more than this many times
+// the bracket's width shows the curvature of another stretch of the response.
 constexpr double kNearby = 2.0;
 
 // The best estimate of the factor that gives the target between the adjacent pairs a and b
@@ -517,9 +516,10 @@ constexpr double kNearby = 2.0;
 // and above b) show the curvature of the response there: through each, with a and b, the
 // inverse quadratic interpolation (the factor as a parabola in the deflection). Where every
 // such neighbour gives one that is sound (its deflection continues the way of the
-// bracket's, its factor within kNearby of the bracket's width, the parabola going one way
-// with the deflection over the three, its factor strictly between a and b) and all lie on
-// one side of f (the curvature seen on both sides agrees), the estimate is that of the
+// bracket's, the three factors span at most kNearby times the bracket's width, the
+// parabola goes one way with the deflection from the neighbour to the target, and its
+// factor lies at most half-way from f to the end of the bracket it moves towards) and all
+// lie on one side of f (the curvature seen on both sides agrees), the estimate is that of the
 // neighbour whose deflection lies nearer the target; else (no neighbour, or states whose
 // curvature disagrees or turns) f. A response that softens towards its capacity lies above
 // the chord of its bracket, and the plain interpolation falls short of the target there.
@@ -534,7 +534,8 @@ double best_estimate(const model::Targethist& t, int n, int a, int b, double f) 
     const bool continues = fk < fa ? (da - dk) * (db - da) > 0.0 : (dk - db) * (db - da) > 0.0;
     if (!continues || std::fmax(fb, fk) - std::fmin(fa, fk) > kNearby * (fb - fa)) return none;
     // Its divided differences in the deflection; its slope, linear in the deflection, of
-    // one sign at both ends of the three, else it turns back between them.
+    // the bracket's sign at the neighbour and at the target, else it turns back between
+    // them.
     const double s1 = (fb - fa) / (db - da), s2 = ((fk - fb) / (dk - db) - s1) / (dk - da);
     const auto slope = [&](double d) { return s1 + s2 * ((d - da) + (d - db)); };
     if (!(slope(dk) * s1 > 0.0 && slope(T) * s1 > 0.0)) return none;
@@ -592,7 +593,7 @@ bool within_carried(const model::Targethist& t, int n, double f) {
 // - two adjacent pairs that hold the target: the interpolation between them (regula
 //   falsi, the end that stayed while the other closed in weighed less), the interval
 //   halved by every two runs unless the interpolation's run came twice as near the target
-//   (inside_factor); the last run takes the plain interpolation;
+//   (inside_factor); the last run takes the best estimate (best_estimate);
 // - every deflection on one side of the target: the peak of a response that turns back
 //   towards it (peak_factor), then the extrapolation along the end nearer the target,
 //   bounded by twice the load carried and searched inside the gap below a load not carried
@@ -673,7 +674,8 @@ bool aim(model::Targethist& t, bool last) {
 
   // The interpolation; in a bracket closed in on from one side run after run, with the
   // deflection of the end on the other side drawn towards the target (stayed_weight); the
-  // last run takes the plain interpolation, the best estimate.
+  // last run takes the plain interpolation, which best_estimate bends by the curvature of
+  // the states around the bracket.
   int side = 0;
   const int m = strict && !last ? closing_streak(t, n, side) : 0;
   const double w = stayed_weight(m);

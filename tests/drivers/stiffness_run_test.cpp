@@ -1224,9 +1224,9 @@ TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheInterpolation) {
 // two that hold the target: stiffness_group4.dat with its case's loads scaled by 1.5,
 // 0.05 in per unit level along X, 4 runs a point. Point 2 (0.05 in at the level 1) runs 1
 // (0.169 in), 0.29526 (0.0306) and 0.39388 (0.0444); the group softens, and the plain
-// interpolation between the last two runs, 0.42088, gives 0.0482 in (3.5 % off, status
-// line 11); the parabola through them and the run at 0.29526 asks 0.43172, and the point is
-// reached. An ordinary run under the load it reports moves the cap as it says.
+// interpolation between the runs at 0.39388 and 1, 0.42088, gives 0.0482 in (3.5 % off,
+// status line 11); the parabola through those two and the run at 0.29526 asks 0.43172, and
+// the point is reached. An ordinary run under the load it reports moves the cap as it says.
 TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheCurvature) {
   const std::string in = group4_fixture({{"400000.0 20000.0 10000.0 ", "600000.0 30000.0 15000.0 "},
                                          {"\n2\n0\n0.02\n", "\n1\n0.05\n0\n"},
