@@ -651,6 +651,33 @@ run g4x2756 "$tmp/g4x2756.dat"
 same "example 1 under 2.75586 times its load, displacement Y" \
   "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; printf "%.5f", $2; exit }' "$tmp/g4x2756/g4x2756.tab")" "0.37195"
 
+# docs/input.md, the best estimate of the last allowed run: stiffness_group4.dat with its
+# case's loads scaled by 1.5, 0.05 in per unit level along X, 4 runs. Point 2 runs 1,
+# 0.29526 and 0.39388, and its last run takes 0.43172 (the parabola through the runs at
+# 0.39388 and 1, which hold the target, and the run at 0.29526), where the cap moves
+# 0.0497522 in along X: reached. The plain interpolation between the runs at 0.39388 and
+# 1, 0.42088, is worked out from their deflections as the log gives them; an ordinary run under 0.43172 times the scaled load moves the cap as the
+# point says.
+sed -e '17s/^400000.0 20000.0 10000.0 /600000.0 30000.0 15000.0 /' -e '23s/^2$/1/' -e '24s/^0$/0.05/' \
+  -e '25s/^0.02$/0/' -e '31s/^6$/4/' "$fx/stiffness_group4.dat" >"$tmp/curvature.dat"
+grep -q "^600000.0 30000.0 15000.0 " "$tmp/curvature.dat" || bad "the best estimate: the load was not changed"
+run curvature "$tmp/curvature.dat"
+same "the best estimate, the factors of point 2" \
+  "$(awk '/POINT :    2/ { on = 1 } on && /ITER :/ { printf "%s ", $NF }' "$tmp/curvature/curvature.sta")" \
+  "1.00000 0.29526 0.39388 0.43172 "
+same "the best estimate, point 2's ending" \
+  "$(awk '/POINT :    2/ { on = 1 } on && /ANALYSIS DUE TO TOTAL LOAD/ { exit } on && /^ *[0-9]+ [A-Z]/ { l = $0 } END { print l }' \
+    "$tmp/curvature/curvature.sta" | tr -s ' ')" " 1 ANALYSIS COMPLETED"
+cdefl="$(awk '/POINT :    2/ { on = 1 } on && /COMPUTED DEF/ { split($0, p, "COMPUTED DEF.:"); split(p[2], w, " "); d[++n] = w[1] } END { print d[1], d[2], d[3], d[4] }' "$tmp/curvature/curvature.log")"
+same "the best estimate, point 2's deflections" "$cdefl" "0.16934 0.0305817 0.0444365 0.0497522"
+same "the best estimate, the plain interpolation" \
+  "$(awk -v d="$cdefl" 'BEGIN { split(d, x, " "); printf "%.5f", 0.39388 + (0.05 - x[3]) * (1 - 0.39388) / (x[1] - x[3]) }')" "0.42088"
+sed '17s/^400000.0 20000.0 10000.0 /259032.0 12951.6 6475.8 /' "$src/examples/group4.inp" >"$tmp/g4best.dat"
+run g4best "$tmp/g4best.dat"
+near "example 1 under 0.43172 times 1.5 times its load, displacement X" \
+  "$(awk '/DISPLACEMENT OF PILE CAP AT ORIGIN/ { getline; print $1; exit }' "$tmp/g4best/g4best.tab")" 0.0497522 1e-3
+quotes "$input" "runs 1, 0.29526 and 0.39388, and its last run takes 0.43172 (0.0497522 in, 0.50 % off) where the plain interpolation between the runs at 0.39388 and 1 gives 0.42088 (3.5 % short)"
+
 # docs/input.md, a run that converges on no load step: stiffness_group4.dat at the levels
 # 0.5 and 12, 0.02 in per unit level, 8 runs, a smallest load step of 0.25: point 2's run at
 # 1 converges on no step (the factor 0.25 not carried), the next asks 0.125, and the point

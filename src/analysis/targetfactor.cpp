@@ -506,6 +506,65 @@ bool peak_factor(model::Targethist& t, int n, double& out) {
   return false;
 }
 
+// A neighbour of a bracket whose factor and the bracket's span more than this many times
+// the bracket's width shows the curvature of another stretch of the response.
+constexpr double kNearby = 2.0;
+
+// The best estimate of the factor that gives the target between the adjacent pairs a and b
+// (of the n, ascending in the factor) whose deflections hold it, f the plain interpolation
+// between them. The states next to the bracket (the nearest pair of another factor below a,
+// and above b) show the curvature of the response there: through each, with a and b, the
+// inverse quadratic interpolation (the factor as a parabola in the deflection). Where every
+// such neighbour gives one that is sound (its deflection continues the way of the
+// bracket's, the three factors span at most kNearby times the bracket's width, the
+// parabola goes one way with the deflection from the neighbour to the target, and its
+// factor lies at most half-way from f to the end of the bracket it moves towards) and all
+// lie on one side of f (the curvature seen on both sides agrees), the estimate is that of the
+// neighbour whose deflection lies nearer the target; else (no neighbour, or states whose
+// curvature disagrees or turns) f. A response that softens towards its capacity lies above
+// the chord of its bracket, and the plain interpolation falls short of the target there.
+double best_estimate(const model::Targethist& t, int n, int a, int b, double f) {
+  const double T = t.THTARGET;
+  const double fa = t.THFACT(a), fb = t.THFACT(b), da = t.THDEFL(a), db = t.THDEFL(b);
+  if (!(fa < fb) || !((da - T) * (db - T) < 0.0) || !std::isfinite(f)) return f;
+  // The parabola through a, b and neighbour k; NaN where it is not sound.
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const auto through = [&](int k) {
+    const double fk = t.THFACT(k), dk = t.THDEFL(k);
+    const bool continues = fk < fa ? (da - dk) * (db - da) > 0.0 : (dk - db) * (db - da) > 0.0;
+    if (!continues || std::fmax(fb, fk) - std::fmin(fa, fk) > kNearby * (fb - fa)) return none;
+    // Its divided differences in the deflection; its slope, linear in the deflection, of
+    // the bracket's sign at the neighbour and at the target, else it turns back between
+    // them.
+    const double s1 = (fb - fa) / (db - da), s2 = ((fk - fb) / (dk - db) - s1) / (dk - da);
+    const auto slope = [&](double d) { return s1 + s2 * ((d - da) + (d - db)); };
+    if (!(slope(dk) * s1 > 0.0 && slope(T) * s1 > 0.0)) return none;
+    const double g = fa + s1 * (T - da) + s2 * (T - da) * (T - db);
+    // Not more than half-way from f to the end of the bracket it moves towards: a parabola
+    // that moves farther bends with more curvature than the three states vouch for.
+    if (!std::isfinite(g) || !(std::fabs(g - f) <= 0.5 * std::fabs((g > f ? fb : fa) - f))) return none;
+    return g;
+  };
+  int i = a - 1, j = b + 1;
+  while (i >= 1 && t.THFACT(i) == fa) --i;
+  while (j <= n && t.THFACT(j) == fb) ++j;
+  double e = none, near = 0.0;
+  int side = 0;
+  for (const int k : {i, j}) {
+    if (k < 1 || k > n) continue;
+    const double g = through(k);
+    const int sg = g > f ? 1 : g < f ? -1 : 0;
+    if (std::isnan(g) || sg == 0 || (side != 0 && sg != side)) return f;
+    side = sg;
+    const double miss = std::fabs(t.THDEFL(k) - T);
+    if (std::isnan(e) || miss < near) {
+      e = g;
+      near = miss;
+    }
+  }
+  return std::isnan(e) ? f : e;
+}
+
 // Whether factor f lies within what the runs among the n pairs of t carried: between 0 and
 // a whole run of its sense, or below a state of that sense that a run stopped short at
 // (whose load steps carried it; the step beyond failed); f 0 where a whole run was made
@@ -534,7 +593,7 @@ bool within_carried(const model::Targethist& t, int n, double f) {
 // - two adjacent pairs that hold the target: the interpolation between them (regula
 //   falsi, the end that stayed while the other closed in weighed less), the interval
 //   halved by every two runs unless the interpolation's run came twice as near the target
-//   (inside_factor); the last run takes the plain interpolation;
+//   (inside_factor); the last run takes the best estimate (best_estimate);
 // - every deflection on one side of the target: the peak of a response that turns back
 //   towards it (peak_factor), then the extrapolation along the end nearer the target,
 //   bounded by twice the load carried and searched inside the gap below a load not carried
@@ -615,7 +674,8 @@ bool aim(model::Targethist& t, bool last) {
 
   // The interpolation; in a bracket closed in on from one side run after run, with the
   // deflection of the end on the other side drawn towards the target (stayed_weight); the
-  // last run takes the plain interpolation, the best estimate.
+  // last run takes the plain interpolation, which best_estimate bends by the curvature of
+  // the states around the bracket.
   int side = 0;
   const int m = strict && !last ? closing_streak(t, n, side) : 0;
   const double w = stayed_weight(m);
@@ -647,6 +707,13 @@ bool aim(model::Targethist& t, bool last) {
       const auto& r = t.THLOG(j);
       const bool between = (r.asked - small) * (r.asked - far) < 0.0;
       if (r.reach < 1.0 && r.pair == 0 && between) far = r.asked;
+    }
+    // The last allowed run: the best estimate, the curvature of the states around the
+    // bracket taken in, where it lies inside the interval and may be asked.
+    if (last) {
+      const double e = best_estimate(t, n, a, b, f);
+      if (e != f && std::fmin(small, far) < e && e < std::fmax(small, far) && may_ask(t, n, e)) f = e;
+      t.THLOADF = f;
     }
     return inside_factor(t, n, small, far, f, asked, last);
   }

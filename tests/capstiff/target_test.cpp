@@ -1046,6 +1046,50 @@ std::vector<std::pair<double, double>> brackets(const std::vector<std::pair<doub
   return b;
 }
 
+// The best estimate between the adjacent states s[i - 1] and s[i] that hold the target T,
+// worked out from the states as the search promises it: the plain interpolation f, or the
+// inverse quadratic through the two and a neighbouring state (the nearest of another factor
+// below and above), where every neighbour gives a sound one (its deflection continuing the
+// bracket's way, the three factors spanning at most twice the bracket, the parabola's slope
+// of the bracket's sign from the neighbour to the target, at most half-way from f to the
+// end it moves towards) all on one side of f: that of the neighbour nearer the target.
+double best_estimate(const std::vector<std::pair<double, double>>& s, std::size_t i, double T) {
+  const auto [fa, da] = s[i - 1];
+  const auto [fb, db] = s[i];
+  const double f = fa + (T - da) * (fb - fa) / (db - da);
+  std::vector<std::pair<double, double>> nb;
+  for (std::size_t k = i - 1; k-- > 0;)
+    if (s[k].first != fa) {
+      nb.push_back(s[k]);
+      break;
+    }
+  for (std::size_t k = i + 1; k < s.size(); ++k)
+    if (s[k].first != fb) {
+      nb.push_back(s[k]);
+      break;
+    }
+  double e = f, near = std::numeric_limits<double>::infinity();
+  int side = 0;
+  for (const auto& [fk, dk] : nb) {
+    // Newton's form of the parabola f(d) through (da, fa), (db, fb), (dk, fk)
+    const double c1 = (fb - fa) / (db - da), c2 = ((fk - fb) / (dk - db) - c1) / (dk - da);
+    const double g = fa + c1 * (T - da) + c2 * (T - da) * (T - db);
+    const bool continues = fk < fa ? (da - dk) * (db - da) > 0.0 : (dk - db) * (db - da) > 0.0;
+    const auto slope = [&](double d) { return c1 + c2 * ((d - da) + (d - db)); };
+    const bool sound = continues && std::max(fb, fk) - std::min(fa, fk) <= 2.0 * (fb - fa) &&
+                       slope(dk) * c1 > 0.0 && slope(T) * c1 > 0.0 && std::isfinite(g) &&
+                       std::fabs(g - f) <= 0.5 * std::fabs((g > f ? fb : fa) - f);
+    const int sg = g > f ? 1 : g < f ? -1 : 0;
+    if (!sound || sg == 0 || (side != 0 && sg != side)) return f;
+    side = sg;
+    if (std::fabs(dk - T) < near) {
+      near = std::fabs(dk - T);
+      e = g;
+    }
+  }
+  return e;
+}
+
 bool same_factor(double a, double b) { return a == b || std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b)); }
 
 // The tally of one family.
@@ -1112,12 +1156,13 @@ void check_promises(const Generated& p, const Steered& r, int& bad, std::map<std
     const auto b = brackets(s, T);
     if (!b.empty()) {
       bool estimate = false;
-      for (const auto& [lo, hi] : b) {
-        const double dlo = p.defl(lo), dhi = p.defl(hi);
-        const double f = lo + (T - dlo) * (hi - lo) / (dhi - dlo);
+      for (std::size_t i = 1; i < s.size(); ++i) {
+        const double lo = s[i - 1].first, hi = s[i].first;
+        if (lo == hi || !((s[i].second - T) * (s[i - 1].second - T) < 0.0)) continue;
+        const double f = best_estimate(s, i, T);
         estimate = estimate || same_factor(r.factors[m - 1], f) || same_factor(r.factors[m - 1], 0.5 * (lo + hi));
       }
-      if (!estimate) fail("the last allowed run takes no interpolation between two states that hold the target");
+      if (!estimate) fail("the last allowed run takes no best estimate between two states that hold the target");
     }
   }
   // 4. A wide window is reached within 19 runs.

@@ -57,6 +57,11 @@ class StiffnessRunWhole : public RunFolder {
     static const std::regex procs("\\( ?[0-9]+/ ?[0-9]+ proc\\.\\)");
     return std::regex_replace(text, procs, "(n/m proc.)");
   }
+  // An ordinary run of example group4 under the load of a point's LOAD row (FX, FY and MZ
+  // in kips and kip-in, m[i] to m[i + 2]) completes, and moves the cap along component dof
+  // (0-based) by reached, within 1e-3 of it.
+  void expect_ordinary_moves(const std::string& sub, const std::smatch& m, std::size_t i, std::size_t dof,
+                             double reached);
   // The factors of the "ITER" lines of STATUSFILE, in order.
   static std::vector<double> iter_factors(const std::string& sta) {
     std::vector<double> f;
@@ -743,6 +748,21 @@ std::vector<double> ordinary_displacement(const std::string& tab) {
   return u;
 }
 
+void StiffnessRunWhole::expect_ordinary_moves(const std::string& sub, const std::smatch& m, std::size_t i,
+                                              std::size_t dof, double reached) {
+  // The load in lb and lb-in.
+  const std::string load = std::to_string(1000.0 * std::stod(m[i].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[i + 1].str())) + " " +
+                           std::to_string(1000.0 * std::stod(m[i + 2].str()));
+  int s = -1;
+  const auto ordinary = run_in(sub, 2, s, spatial_ordinary("group4", load));
+  ASSERT_EQ(s, 0) << ordinary.at("out.log");
+  EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
+  const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
+  ASSERT_EQ(u.size(), 6u);
+  EXPECT_NEAR(u[dof], reached, 1e-3 * std::fabs(reached)) << load;
+}
+
 // A run that stops short of its load is a run of the point at the level it reached. The
 // group of example 1 under FX 400000 lb, FY 20000 lb and MZ 1e6 lb-in, its rotation about
 // Z steered to 1.5332e-5 rad at the level 2: factor 1 turns the cap the other way, and the
@@ -1170,8 +1190,8 @@ TEST_F(StiffnessRunWhole, LastAllowedRunKeepsToTheLoadsCarried) {
   }
 }
 
-// The last allowed run takes the best estimate, the interpolation between the two runs
-// that hold the target, not the factor that would halve them for runs that do not follow:
+// The last allowed run takes the best estimate between the two runs that hold the target
+// (here the plain interpolation between them), not the factor that would halve them for runs that do not follow:
 // stiffness_group4.dat with its case's loads scaled by 3 (settings D, value 3) and by 1.5,
 // 0.02 in per unit level along Y, 6 runs a point. Point 1 (0.01 in at the level 0.5) is
 // reached (it used to end 11, 40 % off, its last run at the middle of the pair that held
@@ -1196,18 +1216,42 @@ TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheInterpolation) {
     ASSERT_TRUE(std::regex_search(res, m, point)) << res;
     const double reached = std::stod(m[2].str());
     EXPECT_NEAR(reached, 0.01, 0.01 * 0.01) << scale;
-    // The load in kips and kip-in, as the record reports it, in lb and lb-in.
-    const std::string load = std::to_string(1000.0 * std::stod(m[3].str())) + " " +
-                             std::to_string(1000.0 * std::stod(m[4].str())) + " " +
-                             std::to_string(1000.0 * std::stod(m[5].str()));
-    int s = -1;
-    const auto ordinary = run_in(std::string("best-ordinary-") + scale, 2, s, spatial_ordinary("group4", load));
-    ASSERT_EQ(s, 0) << ordinary.at("out.log");
-    EXPECT_NE(ordinary.at("out.sta").find("    1 ANALYSIS COMPLETED"), std::string::npos);
-    const std::vector<double> u = ordinary_displacement(ordinary.at("out.tab"));
-    ASSERT_EQ(u.size(), 6u);
-    EXPECT_NEAR(u[1], reached, 1e-3 * std::fabs(reached)) << load;
+    expect_ordinary_moves(std::string("best-ordinary-") + scale, m, 3, 1, reached);
   }
+}
+
+// The best estimate of the last allowed run takes in the curvature of the runs next to the
+// two that hold the target: stiffness_group4.dat with its case's loads scaled by 1.5,
+// 0.05 in per unit level along X, 4 runs a point. Point 2 (0.05 in at the level 1) runs 1
+// (0.169 in), 0.29526 (0.0306) and 0.39388 (0.0444); the group softens, and the plain
+// interpolation between the runs at 0.39388 and 1, 0.42088, gives 0.0482 in (3.5 % off,
+// status line 11); the parabola through those two and the run at 0.29526 asks 0.43172, and
+// the point is reached. An ordinary run under the load it reports moves the cap as it says.
+TEST_F(StiffnessRunWhole, LastAllowedRunTakesTheCurvature) {
+  const std::string in = group4_fixture({{"400000.0 20000.0 10000.0 ", "600000.0 30000.0 15000.0 "},
+                                         {"\n2\n0\n0.02\n", "\n1\n0.05\n0\n"},
+                                         {"\n1.0\n6\n1\n", "\n1.0\n4\n1\n"}});
+  ASSERT_FALSE(in.empty());
+  int status = -1;
+  const auto files = without_timing(run_in("curvature", 2, status, in));
+  ASSERT_EQ(status, 0) << files.at("out.log");
+  const std::string& sta = files.at("out.sta");
+  const auto at = sta.find("POINT :    2/");
+  ASSERT_NE(at, std::string::npos) << sta;
+  std::string point2 = sta.substr(at);
+  point2 = point2.substr(0, point2.find("ANALYSIS DUE TO TOTAL LOAD"));
+  const std::vector<std::string> lines = status_lines(point2);
+  ASSERT_EQ(lines.size(), 4u) << sta;
+  EXPECT_EQ(lines.back(), "    1 ANALYSIS COMPLETED") << sta;
+  const std::regex point(
+      "DISPLACEMENT X,  TARGET = *0.0500000 IN , COMPUTED = *([-0-9.E+]+) IN *\n(?:.*\n)*?"
+      "   LOAD +([-0-9.E+]+) +([-0-9.E+]+) +[-0-9.E+]+ +[-0-9.E+]+ +[-0-9.E+]+ +([-0-9.E+]+) *\n");
+  const std::string& res = files.at("out.res");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(res, m, point)) << res;
+  const double reached = std::stod(m[1].str());
+  EXPECT_NEAR(reached, 0.05, 0.01 * 0.05);
+  expect_ordinary_moves("curvature-ordinary", m, 2, 0, reached);
 }
 
 }  // namespace stiffness_run_test
