@@ -214,6 +214,12 @@ std::string joined(const std::vector<std::string>& parts) {
   return s;
 }
 
+// The first line of the warnings of a model written from other values than the input's.
+std::string other_values_line(const std::string& name, const std::vector<std::string>& differences) {
+  return "** WARNING **  CAP SLAB: THE SLAB MODEL " + name + " WAS WRITTEN FROM OTHER VALUES THAN THE INPUT'S: " +
+         joined(differences);
+}
+
 }  // namespace
 
 std::vector<std::string> model_differences(const Slabsolution& s, const SlabModelValues& v, bool read) {
@@ -282,8 +288,7 @@ std::vector<std::string> unsolved_model_warning(const Slabsolution& s, const Sla
   const std::vector<std::string> differences = model_differences(s, v, false);
   if (differences.empty()) return {};
   const bool more_points = s.ctl.NCTSTI > static_cast<int>(v.piles.size());
-  return {"** WARNING **  CAP SLAB: THE SLAB MODEL " + name + " WAS WRITTEN FROM OTHER VALUES THAN THE INPUT'S: " +
-              joined(differences),
+  return {other_values_line(name, differences),
           std::string("               ") +
               (more_points ? "THE MODEL HOLDS MORE PILE POINTS THAN THE INPUT HAS PILES AND IS NOT SOLVED"
                            : "THE MODEL'S INPUT FAILED (SEE THE SLAB LISTING) AND IT IS NOT SOLVED") +
@@ -292,8 +297,7 @@ std::vector<std::string> unsolved_model_warning(const Slabsolution& s, const Sla
 }
 
 std::vector<std::string> stale_values_warning(const std::string& name, const std::vector<std::string>& differences) {
-  return {"** WARNING **  CAP SLAB: THE SLAB MODEL " + name + " WAS WRITTEN FROM OTHER VALUES THAN THE INPUT'S: " +
-              joined(differences),
+  return {other_values_line(name, differences),
           "               THE MODEL IS SOLVED WITH ITS OWN VALUES, NOT THE INPUT'S: A VALUE CHANGED IN THE INPUT TAKES "
           "EFFECT ONLY IN A MODEL WRITTEN AGAIN; RUN THE INPUT WITH THE CAP-SLAB OPTION 2 AGAIN TO WRITE IT WITH THESE, "
           "THEN SOLVE IT"};
